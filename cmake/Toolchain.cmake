@@ -1,0 +1,34 @@
+# Compiler and linker settings for every target.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+
+find_program(CCACHE ccache)
+if(CCACHE)
+    # Relative paths let several checkouts share one cache.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE})
+endif()
+
+find_program(MOLD mold)
+if(MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
+# No fused multiply-add: a run must give the same bits on every machine.
+add_compile_options(-g1 -ffp-contract=off -fno-math-errno)
+add_compile_options(-Wall -Wextra -Wshadow=local -Wno-missing-field-initializers)
+if(TARROW_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+if(TARROW_SANITIZE)
+    set(sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+    add_compile_options(-Og -fno-omit-frame-pointer ${sanitizers})
+    add_link_options(${sanitizers})
+else()
+    add_compile_options(-O2)
+endif()
