@@ -1,0 +1,15 @@
+#pragma once
+
+/// Plays sounds. Owned by the engine root. The engine plays no sound yet.
+class ADAudio2Mgr {
+public:
+    bool Init() { return true; }
+    void InitWwiseDebugCommunications() {}
+    void Update(float) {}
+    void KillAllSounds() {}
+    [[nodiscard]] bool HaveSounds() const { return false; }
+    void UpdateEndingProcess() {}
+    void Terminate() {}
+};
+
+inline ADAudio2Mgr* gpAudio2MgrPtr = nullptr;
