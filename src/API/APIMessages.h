@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+/// The numbered messages that the engine sends to logic objects. A payload is only valid during
+/// the call that delivers it.
+enum MessageIds_e : u32 {
+    kMessage_PackageLoaded = 8,    ///< Payload: the package's u32 ID.
+    kMessage_LanguageChanged = 88, ///< No payload.
+    kMessage_ResourceLoadFailed =
+        126,                         ///< Payload: the ResourceHandle whose data could not be read.
+    kMessage_PackageActivated = 174, ///< Payload: the package's u32 ID.
+    kMessage_PackageUnloaded = 179,  ///< Payload: the package's u32 ID.
+};

@@ -1,0 +1,54 @@
+#include "DiscWriter/DWChunk.h"
+
+namespace {
+
+constexpr u32 kStoredTypeBit = 0x80000000;
+
+} // namespace
+
+DWChunk::DWChunk(u32 uiType, std::span<const u8> payload) : muiType(uiType)
+{
+    mPayload.Bytes(payload);
+}
+
+DWChunk::DWChunk(u32 uiType, std::initializer_list<DWChunk> children) : muiType(uiType)
+{
+    for (const DWChunk& child : children)
+        Add(child);
+}
+
+DWChunk DWChunk::Count(size_t uiCount)
+{
+    return {kCMChunkType_GenSub_Count, DWBytes().U32(static_cast<u32>(uiCount))};
+}
+
+DWChunk& DWChunk::Version(u16 uiVersion)
+{
+    muiVersion = uiVersion;
+    return *this;
+}
+
+DWChunk& DWChunk::DataType(u16 uiDataType)
+{
+    muiDataType = uiDataType;
+    return *this;
+}
+
+DWChunk& DWChunk::Add(const DWChunk& child)
+{
+    child.AppendTo(mPayload);
+    return *this;
+}
+
+void DWChunk::AppendTo(DWBytes& out) const
+{
+    out.U32(muiType | kStoredTypeBit).U16(muiVersion).U16(muiDataType).U64(mPayload.Size());
+    out.Bytes(mPayload);
+}
+
+DWBytes DWChunk::Bytes() const
+{
+    DWBytes bytes;
+    AppendTo(bytes);
+    return bytes;
+}
