@@ -1,0 +1,127 @@
+#include "Platform/Host/HostOptionParser.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+template <class Enum>
+using Choices = std::vector<std::pair<std::string, Enum>>;
+
+/// The build puts the sample disc beside the folder of the executable.
+std::string GetSampleDiscDir()
+{
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return executable.parent_path().parent_path() / "disc";
+}
+
+std::string GetDefaultStorageDir()
+{
+    if (const char* pszData = std::getenv("XDG_DATA_HOME"); pszData && *pszData)
+        return std::filesystem::path(pszData) / "tarrow";
+    const char* pszHome = std::getenv("HOME");
+    return std::filesystem::path(pszHome ? pszHome : ".") / ".local/share/tarrow";
+}
+
+template <class Enum>
+void AddChoice(CLI::App& app, const char* pszName, Enum& eValue, const Choices<Enum>& choices,
+               const char* pszHelp)
+{
+    const auto choose = [&eValue, choices](const std::string& chosen) {
+        for (const auto& [name, eChoice] : choices) {
+            if (name == chosen)
+                eValue = eChoice;
+        }
+    };
+    app.add_option_function<std::string>(pszName, choose, pszHelp)
+        ->transform(CLI::IsMember(choices, CLI::ignore_case))
+        ->type_name("");
+}
+
+void AddConsoleSettings(CLI::App& app, HostOptions& options)
+{
+    AddChoice(app, "--language", options.eLanguage,
+              {{"en", kSCLanguage_English},
+               {"ja", kSCLanguage_Japanese},
+               {"de", kSCLanguage_German},
+               {"fr", kSCLanguage_French},
+               {"es", kSCLanguage_Spanish},
+               {"it", kSCLanguage_Italian},
+               {"nl", kSCLanguage_Dutch},
+               {"zh-hans", kSCLanguage_SimplifiedChinese},
+               {"zh-hant", kSCLanguage_TraditionalChinese},
+               {"ko", kSCLanguage_Korean}},
+              "The console's language (default: en)");
+    app.add_flag("--widescreen", options.bWidescreen, "The television is 16:9");
+    AddChoice(app, "--tv-format", options.eTVFormat,
+              {{"ntsc", kHostTVFormat_NTSC},
+               {"pal", kHostTVFormat_PAL},
+               {"mpal", kHostTVFormat_MPAL},
+               {"eurgb60", kHostTVFormat_EURGB60}},
+              "The television's format (default: ntsc)");
+}
+
+void AddOptions(CLI::App& app, HostOptions& options)
+{
+    app.add_option("--disc", options.discDir, "The disc's root (default: the sample disc)")
+        ->type_name("DIR");
+    app.add_option("--storage", options.storageDir,
+                   "Console storage (default: $XDG_DATA_HOME/tarrow)")
+        ->type_name("DIR");
+    AddConsoleSettings(app, options);
+    app.add_flag("--headless", options.bHeadless, "Draw off screen and open no device");
+    app.add_flag("--virtual-clock", options.bVirtualClock,
+                 "Simulated time: as fast as possible and exactly repeatable");
+    app.add_option("--frames", options.uiFrames, "Switch the console off after N frames")
+        ->check(CLI::Range(u32{1}, UINT32_MAX).description(""))
+        ->type_name("N");
+    app.add_option("--screenshot", options.screenshotFile,
+                   "Write the last picture of the game as PNG")
+        ->type_name("FILE");
+    app.add_option("--input", options.inputFile,
+                   "Controller input from a text file, by frame number")
+        ->type_name("FILE");
+}
+
+HostExitStatus_e ReportUsage(const std::string& problem)
+{
+    HostWarn("%s (see --help)", problem.c_str());
+    return kHostExit_Usage;
+}
+
+} // namespace
+
+std::variant<HostOptions, HostExitStatus_e> HostParseCommandLine(int argc, const char* const* argv)
+{
+    HostOptions options = {.discDir = GetSampleDiscDir(),
+                           .storageDir = GetDefaultStorageDir(),
+                           .bHeadless = false,
+                           .bVirtualClock = false};
+
+    CLI::App app("Plays a game disc on a stand-in console.", "tarrow");
+    app.footer("Arguments that do not begin with two dashes go to the engine's command line.");
+    app.set_help_flag("--help", "Print this text"); // No "-h": one dash is the engine's.
+    app.allow_extras();
+    app.option_defaults()->take_last();
+    AddOptions(app, options);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return kHostExit_Orderly;
+    } catch (const CLI::ParseError& error) {
+        return ReportUsage(error.what());
+    }
+
+    options.engineArguments = {argv[0]};
+    for (const std::string& argument : app.remaining()) {
+        if (argument.starts_with("--"))
+            return ReportUsage("unknown option " + argument);
+        options.engineArguments.push_back(argument);
+    }
+    return options;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/OS/SCSettings.h"
+
+#include <string>
+#include <vector>
+
+/// The values are those that the video interface reports.
+enum HostTVFormat_e : u8 {
+    kHostTVFormat_NTSC = 0,
+    kHostTVFormat_PAL = 1,
+    kHostTVFormat_MPAL = 2,
+    kHostTVFormat_EURGB60 = 5,
+};
+
+/// How the stand-in console is set up. The defaults suit a test; the command line has its own.
+struct HostOptions {
+    std::string discDir;
+    std::string storageDir;
+    SCLanguage_e eLanguage = kSCLanguage_English;
+    bool bWidescreen = false;
+    HostTVFormat_e eTVFormat = kHostTVFormat_NTSC;
+    bool bHeadless = true;
+    bool bVirtualClock = true;
+    u32 uiFrames = 0; ///< Frames until the power button is pressed; 0 for never.
+    std::string screenshotFile;
+    std::string inputFile;
+
+    std::vector<std::string> engineArguments; ///< The program's name, then all that is not ours.
+};
+
+/// The options that the console was switched on with; the defaults before that.
+[[nodiscard]] const HostOptions& HostGetOptions();
+
+/// Switches the console on, once in a program's life. The caller becomes its main thread.
+void HostSwitchOn(const HostOptions& options = {});
