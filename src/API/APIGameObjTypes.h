@@ -15,6 +15,10 @@ inline constexpr GameObjHandle kGameObjHandleLastFound = 0x80000006;
 inline constexpr GameObjHandle kGameObjHandleNotLoaded = 0x80000010;
 inline constexpr GameObjHandle kGameObjHandleInvalid = 0xFFFFFFFF;
 
+/// The index of a bone in its object's hierarchy.
+using BoneID = u32;
+inline constexpr BoneID kBoneIDNone = 255;
+
 enum GameObjectTypes_e : u16 {
     kGameObjectType_Base = 257,
     kGameObjectType_3dObj = 258,
