@@ -1,0 +1,85 @@
+#pragma once
+
+#include "BaseUtils/Multithread/BUThread.h"
+#include "Engine/GEEngineMgrBC.h"
+#include "Engine/wii/GEHomeMenu.h"
+
+/// Restarts the console once the HOME menu has had time to fade to black.
+class GEForceResetThread : public BUThread {
+public:
+    u32 MainThreadEntryFn() override;
+};
+
+/// The console layer of the engine root: the console's settings and services, its reset and power
+/// buttons, and the ways out of the program.
+class GEEngineMgrImp : public GEEngineMgrBC {
+public:
+    /// Keeps a copy of the arguments. Fails if one is too long for the logic's buffers.
+    static bool SaveCmdLine(int argc, const char* const* argv);
+
+    /// These run in interrupt context, so they only raise their flag.
+    static void ResetCallback() { msbReset = true; }
+    static void PowerCallback() { msbPower = true; }
+
+    /// Ends the engine as soon as no menu or error is up, then starts another program. A request
+    /// that does not fit is refused, and changes nothing.
+    bool QuitAndLaunch(const char* pszProgram, const void* pData, u32 uiSize);
+    bool QuitAndLaunchEx(const char* pszProgram, u32 uiCount, const char* const* ppszArguments);
+
+    static void QuitAndShowDataManager() { mbQuitAndShowDataManager = true; }
+    static void DemoGetLaunchData(const u8*& pData, u32& uiSize);
+    [[nodiscard]] static u32 DemoGetTimeOutValue() { return 0; }
+
+    /// Leaves the program in the way that was asked for, after the engine has ended.
+    [[noreturn]] static void LeaveProgram();
+
+    static void GetSysClock(SysTime* pTime);
+
+    /// This console cannot write pictures to a file.
+    static void SaveFrontBuf(const char*) {}
+
+    /// These nest.
+    void DisableInterrupts();
+    void RestoreInterrupts();
+
+    static inline bool msbReset = false;
+    static inline bool msbPower = false;
+    static inline bool mbQuitAndShowDataManager = false;
+
+    bool mbInsideInterrupt = false;
+    GEHomeMenu mHomeMenu;
+    bool mbCheckReadyForQuit = false; ///< A launch is waiting for the engine to end.
+    bool mbPowerAndResetAllowedByGL = true;
+    Languages_e muiConsoleLanguage = kLanguage_None;
+    TVModes_e muiTVMode = kTVMode_Unknown;
+
+protected:
+    GEEngineMgrImp();
+
+    void Init();
+
+    /// Serves the console, once a frame between simulation and output.
+    void UpdateImpl();
+
+    void CheckReadyForQuitAndLaunch();
+    void PostMainLoop() { mHomeMenu.Terminate(); }
+
+    /// For waits during start-up, when there is nothing to lose by obeying the buttons at once.
+    static void ObeyResetAndPower();
+
+private:
+    static constexpr s32 kNoSavedInterrupts = -1;
+
+    void LoadHardwareLanguageSetting();
+    void LoadHardwareTVModeSetting();
+    void ServeLeaveRequests();
+    void ServeReset();
+
+    s32 miInterruptStack = 0;
+    s32 miOldInterrupts = kNoSavedInterrupts;
+    GEForceResetThread mForceResetThread;
+    bool mbForceResetStarted = false;
+};
+
+/// Quietens the console just before it restarts or is switched off.
+void SetupForEngineShutdown();
