@@ -1,0 +1,27 @@
+#pragma once
+
+#include "API/APIResourceTypes.h"
+#include "BaseUtils/BUMemory.h"
+
+class RZResource;
+
+/// How the resources of one type are stored in packages.
+struct RZLibChunkSetup {
+    u32 uiLibraryChunk;
+    u32 uiLibraryVersion; ///< Not tested when loading.
+    u32 uiDataChunk;      ///< Not tested either.
+    u32 uiCategory;       ///< Not used by the engine.
+    MemoryHeaps_e eHeap;  ///< Pushed while the resources load, unless kMemoryHeap_All.
+};
+
+/// Indexed by resource type.
+extern const RZLibChunkSetup siRezLibChunkSetup[kCMResourceType_BaseCount];
+
+/// The type of the resources in a library; kCMResourceType_Invalid if it holds none.
+[[nodiscard]] CMResourceTypes_e RZGetLibraryType(u32 uiLibraryChunk);
+
+/// A new, empty and unregistered resource; null for a type without a class.
+[[nodiscard]] RZResource* RZCreateResource(u32 uiType, u32 uiCRC);
+
+/// Prepares the pools of all resource classes.
+void RZStaticInitClasses();
