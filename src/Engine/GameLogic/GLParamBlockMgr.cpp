@@ -1,0 +1,63 @@
+#include "Engine/GameLogic/GLParamBlockMgr.h"
+
+#include "BaseUtils/Multithread/BUAtomic.h"
+#include "Engine/Loading/CMChunkTypes.h"
+#include "Engine/Loading/LDChunk.h"
+
+bool GLParamBlockMgr::Load(LDChunk& chunk, BUStream& stream, bool, GLParamBlock*& pBlock)
+{
+    if (chunk.mChunk.uiType != kCMChunkType_GenSub_ParamBlock)
+        return false;
+
+    // Read before locking: the main thread releases blocks, and must not wait for the disc.
+    LDPayload in = chunk.ReadPayload(stream);
+    if (!in.Ok() || (in.Size() > 0 && in.Size() < sizeof(u32))) {
+        stream.mbFailed = true;
+        return BUFail("a parameter block is cut short");
+    }
+    pBlock = Share(in.Bytes(in.Size()));
+    return true;
+}
+
+bool GLParamBlockMgr::Load(LDChunk& chunk, BUStream& stream, bool bFlag, GLParamBlockArray*& pArray)
+{
+    if (chunk.mChunk.uiType != kCMChunkType_ParamBlock_Data)
+        return false;
+
+    if (pArray)
+        pArray->Release();
+    pArray = new GLParamBlockArray;
+    for (LDChunk sub; !stream.Fail() && chunk.ReadSub(sub, stream);)
+        if (GLParamBlock* pBlock = nullptr; Load(sub, stream, bFlag, pBlock))
+            pArray->mBlocks.Append(pBlock);
+    return !stream.Fail();
+}
+
+void GLParamBlockMgr::LoadNameTable(LDChunk& chunk, BUStream& stream)
+{
+    chunk.Close(stream);
+}
+
+GLParamBlock* GLParamBlockMgr::Share(std::span<const u8> stored)
+{
+    const BUScopedLock lock(mLock);
+    if (GLParamBlock* pKnown =
+            stored.empty() ? nullptr : mSharedBlocks.Get(LoadBigEndian<u32>(stored.data()))) {
+        pKnown->AddRef();
+        return pKnown;
+    }
+
+    auto* pBlock = new GLParamBlock(stored);
+    if (pBlock->GetKey() != GLParamBlock::kUnsharedCRC)
+        mSharedBlocks.Insert(pBlock);
+    return pBlock;
+}
+
+void GLParamBlockMgr::Release(const GLParamBlock& block)
+{
+    const BUScopedLock lock(mLock);
+    if (AtomicDecrement(&block.miRefCount) > 0)
+        return;
+    mSharedBlocks.Remove(block.GetKey());
+    delete &block;
+}
