@@ -41,7 +41,8 @@ bool OSSetThreadPriority(OSThread* pThread, int iPriority);
 /// Lets ready threads of the same priority run.
 void OSYieldThread();
 
-/// Any sleep, however short, lets another ready thread run, whatever its priority.
+/// Any sleep, however short, lets another ready thread run, whatever its priority, at least as far
+/// as its next switch point.
 void OSSleepTicks(OSTime iTicks);
 void OSSleepUntil(OSTime iTime);
 
