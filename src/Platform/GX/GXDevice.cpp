@@ -1,0 +1,132 @@
+#include "Platform/GX/GXDevice.h"
+
+#include "Platform/GX/GXRaster.h"
+#include "Platform/GX/GXReport.h"
+#include "Platform/GX/GXTexels.h"
+#include "Platform/OS/OSArena.h"
+
+void GXDevice::Execute(GXBytes commands)
+{
+    if (const char* pszFault = mPipeCommands.Parse(commands, mState.layout, true))
+        GXRefuse(pszFault);
+    if (!mPipeCommands.mIndices.empty())
+        mPipeMesh.Decode({mPipeCommands, commands, mState.layout, mState.arrays});
+    Run(mPipeCommands, &mPipeMesh);
+}
+
+void GXDevice::CallList(GXBytes list)
+{
+    if (GXReadableSize(list.data(), list.size()) < list.size())
+        return GXRefuse("a display list does not lie in memory");
+    const auto [commands, pMesh] = mLists.Find(list, mState.layout, mState.arrays);
+    Run(commands, pMesh);
+}
+
+void GXDevice::CallListAt(u32 uiAddress, u32 uiSize)
+{
+    const bool bInMemory = gpOSArenaBase && uiAddress < kOSArenasSize;
+    CallList({bInMemory ? gpOSArenaBase + uiAddress : nullptr, uiSize});
+}
+
+void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
+{
+    for (const GXCommand& command : list.mCommands) {
+        switch (command.eKind) {
+        case GXCommand::kTriangles:
+        case GXCommand::kLines:
+            if (pMesh->IsSound() && PrepareDraw())
+                pMesh->Draw(command);
+            break;
+        case GXCommand::kCombiner: LoadCombinerWord(command.uiFirst); break;
+        case GXCommand::kAmbient:
+            mState.rows[kRow_Ambient + command.uiFirst] =
+                GXToUnitRow(GXColor::FromRGBA(command.uiSecond));
+            break;
+        case GXCommand::kCall: CallListAt(command.uiFirst, command.uiSecond); break;
+        }
+    }
+}
+
+void GXDevice::LoadCombinerWord(u32 uiWord)
+{
+    const u32 uiRegister = (uiWord >> 24) - GXColorCombiner::kFirstRegister;
+    GXTevStage& stage = mState.ChangeShader().stages[uiRegister / 2];
+    (uiRegister % 2 == 0 ? stage.uiColorWord : stage.uiAlphaWord) = uiWord;
+}
+
+bool GXDevice::PrepareDraw()
+{
+    GXRows& rows = mState.rows;
+    if (std::exchange(mState.bRasterChanged, false)) {
+        mFrameBuffer.Bind();
+        GXApplyRasterState(mState.raster, &rows[kRow_Projection]);
+        if (mState.shader.bConstantAlpha != mState.raster.StoresConstantAlpha())
+            mState.ChangeShader().bConstantAlpha = mState.raster.StoresConstantAlpha();
+    }
+    if (std::exchange(mState.bShaderChanged, false))
+        mpProgram = &mShaders.Find(mState.shader);
+    if (!BindTextures())
+        return false;
+
+    UpdateCoordScales();
+    std::copy_n(&rows[kRow_Matrices + mState.uiCurrentMatrix], 3, &rows[kRow_CurrentMatrix]);
+    std::copy_n(&rows[kRow_NormalMatrices + mState.uiCurrentMatrix], 3,
+                &rows[kRow_CurrentNormalMatrix]);
+    mpProgram->Use(rows);
+    return true;
+}
+
+bool GXDevice::BindTextures()
+{
+    for (u32 uiMap = 0; uiMap < GX_MAX_TEXMAP; ++uiMap)
+        if (mpProgram->GetMaps() >> uiMap & 1 && !mTextures.Bind(mState.textures[uiMap], uiMap))
+            return false;
+    return true;
+}
+
+/// Unless it is scaled by hand, a coordinate spans the map that the last stage pairs it with.
+void GXDevice::UpdateCoordScales()
+{
+    const GXShaderState& shader = mState.shader;
+    const auto pair = [&](const auto& stage) {
+        if (stage.uiCoord == kGXUnused || stage.uiMap == kGXUnused ||
+            shader.texGens[stage.uiCoord].bScaledManually)
+            return;
+        const GXTexObj& texture = mState.textures[stage.uiMap];
+        mState.rows[kRow_CoordScales + stage.uiCoord] = {float(texture.uiWidth),
+                                                         float(texture.uiHeight)};
+    };
+    std::for_each_n(shader.indirectStages.begin(), shader.uiIndirectCount, pair);
+    std::for_each_n(shader.stages.begin(), shader.uiStageCount, pair);
+}
+
+GXFrameBuffer& GXDevice::UseFrameBuffer()
+{
+    mState.bRasterChanged = true;
+    return mFrameBuffer;
+}
+
+void GXDevice::CopyToTexture(const void* pDestination, bool bClear)
+{
+    const GXCopyState& copy = mState.copy;
+    const size_t uiSize = GXGetLevelSize(copy.uiWidth, copy.uiHeight, copy.format);
+    if (uiSize == 0 || std::max(copy.uiWidth, copy.uiHeight) > kGXMaxTextureSize || !pDestination) {
+        GXRefuse("a copy has an impossible destination");
+    } else {
+        const GXBytes destination(static_cast<const u8*>(pDestination), uiSize);
+        UseFrameBuffer().CopyToTexture(
+            mTextures.TakeCopyTarget(destination, copy.uiWidth, copy.uiHeight), copy, HasAlpha());
+    }
+    if (bClear)
+        UseFrameBuffer().Clear(copy.textureSource, copy.clearColor, copy.uiClearDepth);
+}
+
+void GXDevice::CopyToDisplay(const void* pDisplayBuffer, bool bClear)
+{
+    const GXCopyState& copy = mState.copy;
+    UseFrameBuffer().CopyToDisplay(pDisplayBuffer, copy);
+    if (bClear)
+        UseFrameBuffer().Clear(copy.displaySource, copy.clearColor, copy.uiClearDepth);
+    mLists.EndFrame();
+    mTextures.EndFrame();
+}

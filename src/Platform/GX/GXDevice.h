@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/GX/GXFrameBuffer.h"
+#include "Platform/GX/GXListCache.h"
+#include "Platform/GX/GXShaderCache.h"
+#include "Platform/GX/GXTextureCache.h"
+#include "Platform/OS/OSHostCall.h"
+
+/// The GPU: carries out commands with the state that the GX calls have set. Made by GXInit, and
+/// like the console's never switched off. Drawing thread only, but for NoteMemoryChange.
+class GXDevice {
+public:
+    explicit GXDevice(GXState& state) : mState(state) {}
+
+    /// Carries out commands from the pipe, up to the first that is malformed.
+    void Execute(GXBytes commands);
+    void CallList(GXBytes list);
+
+    void CopyToTexture(const void* pDestination, bool bClear);
+    /// Also ends the frame, as far as the caches go.
+    void CopyToDisplay(const void* pDisplayBuffer, bool bClear);
+
+    void NoteMemoryChange(GXBytes bytes) { mWatch.NoteChange(bytes); }
+
+    /// For passes of its own, after which OpenGL has to be set up again.
+    [[nodiscard]] GXFrameBuffer& UseFrameBuffer();
+    [[nodiscard]] bool HasAlpha() const { return mState.raster.HasAlpha(); }
+
+private:
+    void Run(const GXCommandList& list, const GXMesh* pMesh);
+    void LoadCombinerWord(u32 uiWord);
+    void CallListAt(u32 uiAddress, u32 uiSize);
+
+    [[nodiscard]] bool PrepareDraw();
+    [[nodiscard]] bool BindTextures();
+    void UpdateCoordScales();
+
+    GXState& mState;
+    GXMemoryWatch mWatch;
+    GXFrameBuffer mFrameBuffer;
+    GXListCache mLists{mWatch};
+    GXTextureCache mTextures{mWatch};
+    GXShaderCache mShaders;
+    GXProgram* mpProgram = nullptr;
+    GXCommandList mPipeCommands;
+    GXMesh mPipeMesh;
+};
+
+/// Opens every call that works with the device: crosses into the host, and first carries out what
+/// waits in the pipe. Fatal before GXInit.
+class GXDeviceCall {
+public:
+    GXDeviceCall();
+    GXDevice* operator->() const { return mpDevice; }
+
+private:
+    OSPlatformCall mPlatformCall;
+    GXDevice* mpDevice;
+};
+
+/// The commands that wait in the pipe. They are gone from it, but last until its next write.
+[[nodiscard]] GXBytes GXTakePipeCommands();
+[[nodiscard]] bool GXHasPipeCommands();

@@ -1,0 +1,220 @@
+#include "Platform/GX/GXFrameBuffer.h"
+
+#include "Platform/GX/GXRaster.h"
+#include "Platform/GX/GXReport.h"
+#include "Platform/GX/GXShaderText.h"
+
+namespace {
+
+/// One triangle that covers the viewport, across which `across` runs from 0 to 1.
+constexpr const char* kPassVertexShader = R"(
+out vec2 across;
+void main()
+{
+    across = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0;
+    gl_Position = vec4(across * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kPassPreamble = R"(
+uniform sampler2D source;
+uniform vec4 arguments;
+in vec2 across;
+out vec4 pixel;
+
+// Keeps each component's top bits, and repeats them below.
+ivec4 Keep(ivec4 value, ivec4 bits)
+{
+    ivec4 top = value >> (8 - bits) << (8 - bits);
+    return top | top >> bits | top >> 2 * bits;
+}
+
+int Luma(ivec4 value)
+{
+    return (77 * value.r + 150 * value.g + 29 * value.b + 128) >> 8;
+}
+)";
+
+/// From a pixel `c` of the frame buffer to a texel.
+const char* Conversion(GXTexFmt format)
+{
+    switch (format) {
+    case GX_TF_I4: return "Keep(ivec4(Luma(c)), ivec4(4))";
+    case GX_TF_I8: return "ivec4(Luma(c))";
+    case GX_TF_IA8: return "ivec4(ivec3(Luma(c)), c.a)";
+    case GX_TF_CMPR: // The GPU cannot compress, so it keeps the precision of a block's ends.
+    case GX_TF_RGB565: return "Keep(ivec4(c.rgb, 255), ivec4(5, 6, 5, 8))";
+    case GX_TF_RGB5A3: return "Keep(c, c.a >= 224 ? ivec4(5, 5, 5, 3) : ivec4(4, 4, 4, 3))";
+    case GX_CTF_R4: return "Keep(c.rrrr, ivec4(4))";
+    case GX_CTF_A8: return "c.aaaa";
+    default: return "c";
+    }
+}
+
+/// The arguments are the source's left and top.
+std::string CopyBody(GXTexFmt format, bool bHalve, bool bHasAlpha)
+{
+    const std::string place =
+        GXJoin("(gl_FragCoord.xy * ", bHalve ? "2.0" : "1.0", " + arguments.xy)");
+    const std::string nearest = GXJoin("texelFetch(source, ivec2(", place, " - 0.25), 0)");
+
+    // Halving takes one depth of the four: their mean would belong to no surface.
+    if (format == GX_TF_Z24X8)
+        return GXJoin("int z = int(round(", nearest, ".r * ", kGXMaxDepth, ".0));\n",
+                      "pixel = vec4(ivec4(z >> 16, z >> 8, z, 255) & 255) / 255.0;");
+
+    // Filtering at the corner between four pixels gives their mean.
+    const std::string mean =
+        GXJoin("texture(source, ", place, " / vec2(", kGXFrameWidth, ", ", kGXFrameHeight, "))");
+    return GXJoin("ivec4 c = ivec4(", bHalve ? mean : nearest, " * 255.0 + 0.5);\n",
+                  bHasAlpha ? "c = Keep(c, ivec4(6));\n" : "c.a = 255;\n", "pixel = vec4(",
+                  Conversion(format), ") * (1.0 / 255.0);");
+}
+
+void DrawInto(const GLTarget& target)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target.mFramebuffer);
+    glViewport(0, 0, target.muiWidth, target.muiHeight);
+}
+
+GXImage Read(const GLTarget& target)
+{
+    ++gGXCounters.uiReadBacks;
+    GXImage image = {target.muiWidth, target.muiHeight};
+    image.pixels.resize(image.uiWidth * image.uiHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.mFramebuffer);
+    glReadPixels(0, 0, image.uiWidth, image.uiHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    return image;
+}
+
+constexpr GXRect kWholeFrame = {0, 0, kGXFrameWidth, kGXFrameHeight};
+
+} // namespace
+
+GXFrameBuffer::GXFrameBuffer() : mColor(kGXFrameWidth, kGXFrameHeight)
+{
+    GLBeginTexture(mDepth, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kGXFrameWidth, kGXFrameHeight, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    Bind();
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, mDepth, 0);
+    glDisable(GL_DITHER);
+    Clear(kWholeFrame, {}, kGXMaxDepth);
+}
+
+void GXFrameBuffer::Bind() const
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, mColor.mFramebuffer);
+}
+
+void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth) const
+{
+    Bind();
+    GXApplyPlainState();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.iLeft, rect.iTop, rect.iWidth, rect.iHeight);
+    const GXRow unit = GXToUnitRow(color);
+    glClearColor(unit[0], unit[1], unit[2], unit[3]);
+    glClearDepth(double(uiDepth) / kGXMaxDepth);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments)
+{
+    const auto [place, bNew] = mPasses.try_emplace(body);
+    Pass& pass = place->second;
+    if (bNew) {
+        pass.uiProgram = GLLinkProgram(kPassVertexShader,
+                                       GXJoin(kPassPreamble, "void main()\n{\n", body, "\n}\n"));
+        pass.iArguments = glGetUniformLocation(pass.uiProgram, "arguments");
+        glUseProgram(pass.uiProgram);
+        glUniform1i(glGetUniformLocation(pass.uiProgram, "source"), kGLSpareUnit);
+    }
+
+    GXApplyPlainState();
+    glUseProgram(pass.uiProgram);
+    glUniform4fv(pass.iArguments, 1, arguments.data());
+    glActiveTexture(GL_TEXTURE0 + kGLSpareUnit);
+    glBindTexture(GL_TEXTURE_2D, uiSource);
+    glBindVertexArray(mNoVertices);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GXFrameBuffer::CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha)
+{
+    DrawInto(target);
+    RunPass(CopyBody(copy.format, copy.bHalve, bHasAlpha),
+            copy.format == GX_TF_Z24X8 ? mDepth : mColor.mTexture,
+            {float(copy.textureSource.iLeft), float(copy.textureSource.iTop)});
+}
+
+void GXFrameBuffer::CopyToDisplay(const void* pDisplayBuffer, const GXCopyState& copy)
+{
+    const GXRect source = GXIntersect(copy.displaySource, kWholeFrame);
+    if (source.iWidth == 0 || source.iHeight == 0)
+        return GXRefuse("a copy has no source in the frame buffer");
+
+    auto place = mPictures.find(pDisplayBuffer);
+    if (place == mPictures.end() || s32(place->second.target.muiWidth) != source.iWidth ||
+        s32(place->second.target.muiHeight) != source.iHeight) {
+        Picture picture = {GLTarget(source.iWidth, source.iHeight)};
+        place = mPictures.insert_or_assign(pDisplayBuffer, std::move(picture)).first;
+    }
+
+    // The gain waits for the pass that shows the picture, where it costs nothing.
+    place->second.fGain = copy.fGain;
+    CopyToTexture(place->second.target, {.textureSource = source}, false);
+}
+
+void GXFrameBuffer::DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast)
+{
+    const std::string color =
+        GXJoin("min(texture(source, ", bTopRowLast ? "vec2(across.x, 1.0 - across.y)" : "across",
+               ").rgb * arguments.x, 1.0)");
+    const std::string corrected = GXJoin("pow(", color, ", arguments.yyy)");
+    RunPass(GXJoin("pixel = vec4(", fGamma == 1 ? color : corrected, ", 1.0);"),
+            picture.target.mTexture, {picture.fGain, 1 / fGamma});
+}
+
+void GXFrameBuffer::Show(const void* pDisplayBuffer, float fGamma, const GXRect& place)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GXApplyPlainState();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    if (const auto found = mPictures.find(pDisplayBuffer); found != mPictures.end()) {
+        glViewport(place.iLeft, place.iTop, place.iWidth, place.iHeight);
+        DrawPicture(found->second, fGamma, true);
+    }
+}
+
+GXImage GXFrameBuffer::ReadDisplay(const void* pDisplayBuffer, float fGamma)
+{
+    const auto found = mPictures.find(pDisplayBuffer);
+    if (found == mPictures.end())
+        return {};
+
+    const Picture& picture = found->second;
+    const GLTarget target(picture.target.muiWidth, picture.target.muiHeight);
+    DrawInto(target);
+    DrawPicture(picture, fGamma, false);
+    return Read(target);
+}
+
+GXImage GXFrameBuffer::ReadColor(bool bHasAlpha)
+{
+    const GLTarget target(kGXFrameWidth, kGXFrameHeight);
+    CopyToTexture(target, {}, bHasAlpha);
+    return Read(target);
+}
+
+u32 GXFrameBuffer::ReadDepth(u32 uiX, u32 uiY) const
+{
+    ++gGXCounters.uiReadBacks;
+    u32 uiDepth = 0;
+    Bind();
+    glReadPixels(uiX, uiY, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &uiDepth);
+    return uiDepth >> 8;
+}

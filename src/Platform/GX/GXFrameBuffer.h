@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/GX/GXInspect.h"
+#include "Platform/GX/GXObjects.h"
+#include "Platform/GX/GXState.h"
+
+#include <unordered_map>
+
+/// The embedded frame buffer, the display buffers, and the passes that copy between them. Every
+/// operation but Bind leaves OpenGL set up for itself. Owned by the device.
+class GXFrameBuffer {
+public:
+    GXFrameBuffer();
+
+    void Bind() const;
+    void Clear(const GXRect& rect, GXColor color, u32 uiDepth) const;
+
+    /// Stores in the target what sampling a texture of the copy's format would give.
+    void CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha);
+    void CopyToDisplay(const void* pDisplayBuffer, const GXCopyState& copy);
+
+    /// Draws a display buffer into part of the window, and black around it. Unknown is all black.
+    void Show(const void* pDisplayBuffer, float fGamma, const GXRect& place);
+
+    [[nodiscard]] GXImage ReadDisplay(const void* pDisplayBuffer, float fGamma);
+    [[nodiscard]] GXImage ReadColor(bool bHasAlpha);
+    [[nodiscard]] u32 ReadDepth(u32 uiX, u32 uiY) const;
+
+private:
+    struct Picture {
+        GLTarget target;
+        float fGain = 1;
+    };
+
+    struct Pass {
+        GLuint uiProgram;
+        GLint iArguments;
+    };
+
+    void RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments);
+    void DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast);
+
+    GLTarget mColor;
+    GLTexture mDepth;
+    GLVertexArray mNoVertices;
+    std::unordered_map<std::string, Pass> mPasses;
+    std::unordered_map<const void*, Picture> mPictures;
+};

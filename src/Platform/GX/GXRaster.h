@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Platform/GX/GXState.h"
+
+/// The part of a rectangle that lies in another.
+[[nodiscard]] GXRect GXIntersect(const GXRect& first, const GXRect& second);
+
+/// Sets OpenGL up for drawing into the frame buffer, and gives the four rows that lead from view
+/// space to OpenGL's clip space.
+void GXApplyRasterState(const GXRasterState& state, GXRow projection[4]);
+
+/// Sets OpenGL up for passes that just store what they compute.
+void GXApplyPlainState();

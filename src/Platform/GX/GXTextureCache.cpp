@@ -1,0 +1,172 @@
+#include "Platform/GX/GXTextureCache.h"
+
+#include "Platform/GX/GX.h"
+#include "Platform/GX/GXReport.h"
+#include "Platform/GX/GXTexels.h"
+
+#include <algorithm>
+
+namespace {
+
+/// Mesa's software renderer takes many times as long over such a texel, and the frame rate is
+/// worth more than the sharpness.
+bool CanAffordAnisotropy()
+{
+    const std::string_view renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") &&
+           !renderer.starts_with("llvmpipe");
+}
+
+bool UsesMipMaps(const GXTexObj& texture)
+{
+    return texture.bMipMap && texture.minFilter == GX_LIN_MIP_LIN;
+}
+
+bool IsExtentSound(u32 uiExtent)
+{
+    return uiExtent >= 1 && uiExtent <= kGXMaxTextureSize;
+}
+
+} // namespace
+
+GXTextureCache::GXTextureCache(GXMemoryWatch& watch)
+    : mWatch(watch), mbAnisotropy(CanAffordAnisotropy())
+{
+}
+
+bool GXTextureCache::Bind(const GXTexObj& texture, u32 uiMap)
+{
+    const GLuint uiTexture = FindTexture(texture);
+    if (uiTexture == 0)
+        return false;
+    glActiveTexture(GL_TEXTURE0 + uiMap);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    glBindSampler(uiMap, FindSampler(texture));
+    return true;
+}
+
+GLuint GXTextureCache::FindTexture(const GXTexObj& texture)
+{
+    const auto copy = mCopies.find(texture.pTexels);
+    if (copy != mCopies.end() && mWatch.IsUnchanged(copy->second.lease))
+        return copy->second.target.mTexture;
+
+    if (!IsExtentSound(texture.uiWidth) || !IsExtentSound(texture.uiHeight) ||
+        GXGetTileShape(texture.format).uiBytes == 0) {
+        GXRefuse("a draw samples a texture of an impossible size or format");
+        return 0;
+    }
+    const u32 uiFullCount = GXGetFullLevelCount(texture.uiWidth, texture.uiHeight);
+    const u16 uiLevelCount =
+        UsesMipMaps(texture) ? std::min(texture.uiMaxLod + 1u, uiFullCount) : 1;
+    return FindImage(
+        {texture.pTexels, texture.uiWidth, texture.uiHeight, u16(texture.format), uiLevelCount});
+}
+
+GLuint GXTextureCache::FindImage(const ImageKey& key)
+{
+    auto place = mImages.find(key);
+    if (place == mImages.end() || !mWatch.IsUnchanged(place->second.lease)) {
+        const u32 uiSize = GXGetTexBufferSize(key.uiWidth, key.uiHeight, GXTexFmt(key.uiFormat),
+                                              true, key.uiLevelCount);
+        if (GXReadableSize(key.pTexels, uiSize) < uiSize) {
+            GXRefuse("a draw samples a texture that does not lie in memory");
+            return 0;
+        }
+        // A new texture, because writing to the old one would wait for the draws that use it.
+        const GXBytes texels(static_cast<const u8*>(key.pTexels), uiSize);
+        place = mImages.insert_or_assign(key, Image{.lease = mWatch.Watch(texels)}).first;
+        Upload(place->second, key);
+    }
+    place->second.age = {muiFrame};
+    return place->second.texture;
+}
+
+void GXTextureCache::Upload(Image& image, const ImageKey& key)
+{
+    ++gGXCounters.uiTexturesDecoded;
+    mPixels.resize(std::max<size_t>(mPixels.size(), key.uiWidth * key.uiHeight));
+    GLBeginTexture(image.texture, key.uiLevelCount);
+
+    const auto format = GXTexFmt(key.uiFormat);
+    const u8* pTexels = image.lease.bytes.data();
+    for (u32 uiLevel = 0; uiLevel < key.uiLevelCount; ++uiLevel) {
+        const u32 uiWidth = GXGetLevelExtent(key.uiWidth, uiLevel);
+        const u32 uiHeight = GXGetLevelExtent(key.uiHeight, uiLevel);
+        GXDecodeLevel(pTexels, uiWidth, uiHeight, format, mPixels.data());
+        glTexImage2D(GL_TEXTURE_2D, uiLevel, GL_RGBA8, uiWidth, uiHeight, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, mPixels.data());
+        pTexels += GXGetLevelSize(uiWidth, uiHeight, format);
+    }
+}
+
+GLuint GXTextureCache::FindSampler(const GXTexObj& texture)
+{
+    const SamplerKey key = {std::bit_cast<u32>(texture.fLodBias),
+                            texture.wrapS,
+                            texture.wrapT,
+                            texture.minFilter != GX_NEAR,
+                            texture.magFilter != GX_NEAR,
+                            UsesMipMaps(texture),
+                            texture.anisotropy,
+                            texture.uiMinLod};
+    const auto [place, bNew] = mSamplers.try_emplace(key);
+    const GLuint uiSampler = place->second;
+    if (!bNew)
+        return uiSampler;
+
+    const auto wrap = [](GXTexWrapMode mode) {
+        return mode == GX_REPEAT ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    };
+    const auto filter = [](bool bLinear) { return bLinear ? GL_LINEAR : GL_NEAREST; };
+    glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_S, wrap(key.wrapS));
+    glSamplerParameteri(uiSampler, GL_TEXTURE_WRAP_T, wrap(key.wrapT));
+    glSamplerParameteri(uiSampler, GL_TEXTURE_MAG_FILTER, filter(key.bLinearMag));
+    glSamplerParameteri(uiSampler, GL_TEXTURE_MIN_FILTER,
+                        key.bMipMap ? GL_LINEAR_MIPMAP_LINEAR : filter(key.bLinearMin));
+    glSamplerParameterf(uiSampler, GL_TEXTURE_MIN_LOD, key.uiMinLod);
+    glSamplerParameterf(uiSampler, GL_TEXTURE_LOD_BIAS, texture.fLodBias);
+    if (mbAnisotropy)
+        glSamplerParameterf(uiSampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1 << key.anisotropy);
+    return uiSampler;
+}
+
+const GLTarget& GXTextureCache::TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight)
+{
+    if (auto old = mCopies.extract(destination.data()))
+        mSpareTargets.push_back({std::move(old.mapped().target), {muiFrame}});
+
+    mWatch.NoteChange(destination); // Ends whatever else stood for some of these bytes.
+    Copy copy = {TakeSpareTarget(uiWidth, uiHeight), mWatch.Watch(destination)};
+    return mCopies.emplace(destination.data(), std::move(copy)).first->second.target;
+}
+
+GLTarget GXTextureCache::TakeSpareTarget(u32 uiWidth, u32 uiHeight)
+{
+    const auto spare = std::ranges::find_if(mSpareTargets, [&](const SpareTarget& candidate) {
+        return candidate.target.muiWidth == uiWidth && candidate.target.muiHeight == uiHeight;
+    });
+    if (spare == mSpareTargets.end())
+        return {uiWidth, uiHeight};
+
+    GLTarget target = std::move(spare->target);
+    mSpareTargets.erase(spare);
+    return target;
+}
+
+void GXTextureCache::EndFrame()
+{
+    if (++muiFrame % GXAge::kSweepInterval != 0)
+        return;
+
+    for (auto place = mImages.begin(); place != mImages.end();) {
+        Image& image = place->second;
+        const bool bKeep = !image.age.IsForgotten(muiFrame) && mWatch.IsUnchanged(image.lease);
+        place = bKeep ? std::next(place) : mImages.erase(place);
+    }
+    // A copy cannot be made again from memory, so it stays however long it goes unused.
+    for (auto place = mCopies.begin(); place != mCopies.end();)
+        place = mWatch.IsUnchanged(place->second.lease) ? std::next(place) : mCopies.erase(place);
+    std::erase_if(mSpareTargets,
+                  [&](const SpareTarget& spare) { return !spare.age.IsRecent(muiFrame); });
+}
