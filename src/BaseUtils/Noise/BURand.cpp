@@ -1,5 +1,7 @@
 #include "BaseUtils/Noise/BURand.h"
 
+#include "BaseUtils/Multithread/BUThreadData.h"
+
 namespace {
 
 // Needs no lock: engine threads switch only inside OS calls.
@@ -13,6 +15,11 @@ s32 Advance(u32& uiSeed, u32 uiMultiplier, u32 uiIncrement)
 }
 
 } // namespace
+
+s32 BURand()
+{
+    return Advance(BUThreadDataMgr::GetThreadData()->uiRandomSeed, 214013, 2531011);
+}
 
 s32 BUSharedRand()
 {
