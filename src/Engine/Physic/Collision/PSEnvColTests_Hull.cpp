@@ -163,7 +163,7 @@ u32 TestOtherDirections(const Data& data, Work& work, PSColTestContactInfo* pOut
     const u32 uiFace = TestConvexHullStaticColWithEnvFace(data, work, pOut);
     if (uiFace == kEnvCol_Clear)
         return uiFace;
-    if (uiFace == kEnvCol_Better && !tri.IsTwoSided() &&
+    if (work.uiContactCount != 0 && !tri.IsTwoSided() &&
         Dot(pOut->vNormal, tri.Plane.mNormal) < 0.0f)
         work.uiContactCount = 0;
 

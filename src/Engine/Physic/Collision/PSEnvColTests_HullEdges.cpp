@@ -23,13 +23,14 @@ struct HullPlaneEdgeIntersectionOut {
     u32 uiEdgeIdx[2]; ///< The sides of the face that the points lie on.
 };
 
-/// The best of the directions across an edge of the triangle and the sides of a face.
+/// A direction across an edge of the triangle and an edge of the hull.
 struct EdgeCrossing {
     float fGap = -kfFloatMax;
     BUVector3 vNormal{};
-    u32 uiSide = 0;
+    PSEnvColEdge hullEdge{};
 };
 
+/// The best direction across the sides of one face.
 EdgeCrossing FindBestCrossing(const PSHullFace& face, const PSEnvColEdge& edge,
                               const BUVector3& vOutward)
 {
@@ -45,9 +46,40 @@ EdgeCrossing FindBestCrossing(const PSHullFace& face, const PSEnvColEdge& edge,
         if (Dot(vNormal, vOutward) < 0.0f || Dot(vNormal, sidePlane.mNormal) > 0.0f)
             continue;
         if (const float fGap = Dot(face.GetCorner(i) - vLow, vNormal); fGap >= best.fGap)
-            best = {fGap, vNormal, uiSide};
+            best = {fGap, vNormal, face.GetSide(uiSide)};
     }
     return best;
+}
+
+/// The best direction across the edges that form the hull's outline when seen along the edge, of
+/// those that really pass it. This visits every face, so it is kept for edges close to the hull.
+EdgeCrossing FindBestOutlineCrossing(const CMConvexHullDef& hull, const PSEnvColEdge& edge,
+                                     const BUVector3& vOutward, float fThreshold)
+{
+    EdgeCrossing best;
+    if (Distance(hull.BBox.mOrigin, edge.NearestTo(hull.BBox.mOrigin)) >
+        Length(hull.BBox.mHalfDims) + fThreshold)
+        return best;
+
+    for (u32 uiFace = 0; uiFace < hull.uiFaceCount; ++uiFace) {
+        const PSHullFace face(hull, uiFace);
+        const float fAhead = Dot(face.GetNormal(), edge.vVector);
+        for (u32 k = 0; fAhead > 0.0f && k < face.GetNbSides(); ++k) {
+            const BUVector3& vOtherNormal = face.GetNeighbour(k).GetNormal();
+            const float fBehind = -Dot(vOtherNormal, edge.vVector);
+            if (fBehind <= 0.0f)
+                continue;
+            // The one blend of the two faces' normals that stands square to the edge.
+            const BUVector3 vNormal =
+                -NormalizedOr(face.GetNormal() * fBehind + vOtherNormal * fAhead, face.GetNormal());
+            const float fGap = Dot(face.GetCorner(k) - edge.vStart, vNormal);
+            if (fGap > best.fGap && Dot(vNormal, vOutward) >= 0.0f)
+                best = {fGap, vNormal, face.GetSide(k)};
+        }
+    }
+    const bool bPasses = edge.Covers(edge.FactorFacing(best.hullEdge)) &&
+                         edge.Covers(best.hullEdge.FactorFacing(edge));
+    return bPasses ? best : EdgeCrossing{};
 }
 
 /// Walks downhill, around the lowest corner of each face, to a face that reaches through a plane.
@@ -228,18 +260,22 @@ PSEnvColResult_e TestConvexHullStaticColWithEnvTriEdge(const Data& data, Work& w
         face.GetPlane().GetDist(work.vHullSpaceTriVertex[PreviousCorner(uiEdge)]);
     if (fFaceGap > data.fContactThreshold)
         return fThirdGap > data.fContactThreshold ? kEnvCol_Clear : kEnvCol_Nothing;
-    if (fThirdGap < fFaceGap)
-        return kEnvCol_Nothing;
 
-    const EdgeCrossing crossing = FindBestCrossing(face, edge, vOutward);
+    // An edge much longer than the hull is wide draws the walk to a face that lies parallel to it,
+    // which need not border on the hull edge that crosses it.
+    const float fBar = work.fBestContactDepth + kfEnvColEpsilon;
+    EdgeCrossing crossing =
+        fThirdGap < fFaceGap ? EdgeCrossing{} : FindBestCrossing(face, edge, vOutward);
+    if (crossing.fGap < fBar)
+        crossing = FindBestOutlineCrossing(*data.pHull, edge, vOutward, data.fContactThreshold);
     if (crossing.fGap > data.fContactThreshold)
         return kEnvCol_Clear;
-    if (crossing.fGap < work.fBestContactDepth + kfEnvColEpsilon)
+    if (crossing.fGap < fBar)
         return kEnvCol_Nothing;
 
     if (AcceptPush(data, work, BUSign(Dot(crossing.vNormal, work.hullSpaceTriPlane.mNormal)),
                    crossing.fGap)) {
-        const float fAlong = BUSaturate(edge.FactorFacing(face.GetSide(crossing.uiSide)));
+        const float fAlong = BUSaturate(edge.FactorFacing(crossing.hullEdge));
         pOut[work.uiContactCount++] =
             ToWorld(data, {crossing.fGap, crossing.vNormal, edge.At(fAlong)});
     }

@@ -181,14 +181,24 @@ PSEnvColResult_e TestConvexHullStaticColWithEnvFace(const Data& data, Work& work
     const BUVector3& vLow = work.vHullSpaceTriVertex[uiLow];
 
     // Interior features must not push along a face's normal; later steps deal with them.
-    HullFaceContacts contacts(data, work, face, pOut);
-    if (vGaps[uiOther] > vGaps[uiLow] + work.fTolerance) {
-        if (!data.pEnvPrim->IsPointInterior(uiLow))
-            return contacts.TouchCorner(vLow);
+    const bool bCorner = vGaps[uiOther] > vGaps[uiLow] + work.fTolerance;
+    if (bCorner && data.pEnvPrim->IsPointInterior(uiLow)) {
         work.uiTestPtInterior[uiLow] = 1;
         return kEnvCol_Nothing;
     }
-    if (data.pEnvPrim->IsEdgeInterior(bBackwards ? uiOther : uiLow))
+    if (!bCorner && data.pEnvPrim->IsEdgeInterior(bBackwards ? uiOther : uiLow))
         return kEnvCol_Nothing;
-    return contacts.TouchEdge(PSEnvColEdge::Between(vLow, work.vHullSpaceTriVertex[uiOther]));
+
+    HullFaceContacts contacts(data, work, face, pOut);
+    const PSEnvColResult_e result =
+        bCorner
+            ? contacts.TouchCorner(vLow)
+            : contacts.TouchEdge(PSEnvColEdge::Between(vLow, work.vHullSpaceTriVertex[uiOther]));
+    if (result != kEnvCol_Clear || fGap >= 0.0f)
+        return result;
+
+    // The feature is far from the face, but the rest of the triangle may still cut into the hull.
+    work.fBestContactDepth = fGap;
+    work.uiContactCount = 0;
+    return kEnvCol_Better;
 }
