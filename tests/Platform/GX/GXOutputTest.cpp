@@ -1,0 +1,140 @@
+#include "Support/PixelMatchers.h"
+#include "Support/TestGPU.h"
+
+namespace {
+
+class GXOutput : public testing::Test, protected TestGPU {
+protected:
+    static constexpr float kNear = 1, kFar = 101;
+
+    static void UsePerspective()
+    {
+        const float fDepth = kFar - kNear;
+        const float projection[4][4] = {
+            {1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -kNear / fDepth, -kNear * kFar / fDepth}};
+        GXSetProjection(projection, GX_PERSPECTIVE);
+    }
+
+    static void DrawWall(float fDistance, GXColor color)
+    {
+        DrawQuad({-fDistance, -fDistance, 2 * fDistance, 2 * fDistance, -fDistance}, color);
+    }
+};
+
+TEST_F(GXOutput, BlendsAndMasks)
+{
+    const auto draw = [](GXBlendMode mode, GXBlendFactor source, GXBlendFactor destination) {
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ZERO, GX_BL_ZERO, GX_LO_NOOP);
+        DrawQuad({}, {100, 200, 40, 0});
+        GXSetBlendMode(mode, source, destination, GX_LO_NOOP);
+        DrawQuad({}, {200, 100, 0, 51});
+        return PixelAt(5, 5);
+    };
+    EXPECT_THAT(draw(GX_BM_NONE, GX_BL_ZERO, GX_BL_ZERO), IsRGB(200, 100, 0));
+    EXPECT_THAT(draw(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA), IsRGB(120, 180, 32));
+    EXPECT_THAT(draw(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE), IsRGB(140, 220, 40));
+    EXPECT_THAT(draw(GX_BM_SUBTRACT, GX_BL_ZERO, GX_BL_ZERO), IsRGB(0, 100, 40));
+    EXPECT_THAT(draw(GX_BM_BLEND, GX_BL_DSTALPHA, GX_BL_INVDSTALPHA), IsRGB(200, 100, 0));
+
+    // The constant is stored, while the pixel's own alpha blends.
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    GXSetDstAlpha(true, 0xC3);
+    const GXColor blended = draw(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+    EXPECT_THAT(blended, IsColorNear(GXColor{120, 180, 32, 0xC3}, 3));
+
+    GXSetDstAlpha(false, 0);
+    GXSetColorUpdate(false);
+    DrawQuad({}, kWhite);
+    EXPECT_EQ(PixelAt(5, 5), (GXColor{blended.r, blended.g, blended.b, 255}));
+    GXSetColorUpdate(true);
+    GXSetAlphaUpdate(false);
+    EXPECT_EQ(draw(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO), (GXColor{203, 101, 0, 255}));
+}
+
+TEST_F(GXOutput, TheViewportPlacesAndTheScissorCuts)
+{
+    GXSetViewport(100, 50, 320, 240, 0, 1);
+    GXSetScissor(0, 60, 640, 480);
+    DrawQuad({-100, 0, 140, 40});
+    const GXImage picture = GXReadFrameBuffer();
+    EXPECT_EQ(std::ranges::count(picture.pixels, kWhite), 20 * 10);
+    EXPECT_EQ(picture.At(100, 60), kWhite);
+    EXPECT_EQ(picture.At(119, 69), kWhite);
+}
+
+TEST_F(GXOutput, DepthFollowsTheViewportsRange)
+{
+    const auto depthOf = [&](float fZ) {
+        CopyToDisplay();
+        DrawQuad({.fZ = fZ});
+        return GXReadDepth(5, 5) / double(0xFFFFFF);
+    };
+    EXPECT_NEAR(depthOf(-0.25f), 0.25, 1e-6);
+    GXSetViewport(0, 0, 640, 480, 0.5f, 0.75f);
+    EXPECT_NEAR(depthOf(-0.5f), 0.625, 1e-6);
+    EXPECT_EQ(depthOf(0.1f), 1); // Nearer than the near plane.
+    GXSetViewport(0, 0, 640, 480, -0.0001f, 0.9999f);
+    EXPECT_NEAR(depthOf(-0.25f), 0.2499, 1e-6);
+
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    DrawQuad({.fZ = -0.25f}, kRed);
+    EXPECT_EQ(PixelAt(5, 5), kWhite); // The biased quad is in front.
+}
+
+TEST_F(GXOutput, ADomeShowsThroughAClearingQuadAndBehindAllElse)
+{
+    GXSetZMode(true, GX_ALWAYS, true);
+    GXSetClipMode(GX_CLIP_DISABLE);
+    DrawQuad({.fZ = -0.99999994f}, kBlack);
+    GXSetClipMode(GX_CLIP_ENABLE);
+    GXSetZMode(true, GX_LEQUAL, true);
+    DrawQuad({0, 0, 10, 10, -0.999f}, kRed);
+
+    GXSetZScaleOffset(0, 1);
+    DrawQuad({.fZ = -0.1f}, kBlue);
+    EXPECT_EQ(PixelAt(5, 5), kRed);
+    EXPECT_EQ(PixelAt(300, 300), kBlue);
+}
+
+TEST_F(GXOutput, APixelThatFailsTheAlphaTestLeavesNoTrace)
+{
+    GXSetAlphaCompare(GX_GEQUAL, 128, GX_AOP_AND, GX_ALWAYS, 0);
+    DrawQuad({0, 0, 1, 1}, {255, 0, 0, 127});
+    DrawQuad({1, 0, 1, 1}, {255, 0, 0, 128});
+    DrawQuad({.fZ = -0.5f}, kGreen);
+    EXPECT_EQ(PixelAt(0, 0), kGreen);
+    EXPECT_EQ(PixelAt(1, 0), kRed);
+}
+
+TEST_F(GXOutput, FogGrowsLinearlyWithDistance)
+{
+    UsePerspective();
+    GXSetFog(GX_FOG_PERSP_LIN, 20, 60, kNear, kFar, {0, 0, 200, 0});
+    for (const auto& [fDistance, iFog] : {std::pair{90.0f, 200}, {50, 150}, {30, 50}, {10, 0}}) {
+        DrawWall(fDistance, {200, 0, 0, 255});
+        EXPECT_THAT(PixelAt(500, 100), IsRGB(200 - iFog, 0, iFog)) << fDistance;
+    }
+}
+
+/// How depth of field finds each pixel's blur.
+TEST_F(GXOutput, FogTakesItsDistanceFromADepthTexture)
+{
+    u8* const pDepth = Reserve(320 * 240 * 4);
+    UsePerspective();
+    DrawWall(50, kRed);
+    const u32 uiDepth = GXReadDepth(5, 5);
+    GXSetTexCopySrc(0, 0, 640, 480);
+    GXSetTexCopyDst(320, 240, GX_TF_Z24X8, true);
+    GXCopyTex(pDepth, true);
+
+    LoadTexture(GX_TEXMAP0, pDepth, 320, 240, GX_TF_Z24X8);
+    ShowTexture();
+    SetStage(0, {}, {});
+    GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+    GXSetFog(GX_FOG_PERSP_LIN, 20, 60, kNear, kFar, {200, 200, 200, 200});
+    DrawWall(2, kRed);
+    EXPECT_THAT(PixelAt(5, 5), IsRGB(150, 150, 150));
+    EXPECT_NEAR(GXReadDepth(5, 5), uiDepth, 1);
+}
+
+} // namespace
