@@ -17,7 +17,8 @@ inline void PrintTo(GXColor color, std::ostream* pOut)
 
 MATCHER_P2(IsColorNear, expected, iTolerance, "")
 {
-    return std::abs(arg.r - expected.r) <= iTolerance && std::abs(arg.g - expected.g) <= iTolerance &&
+    return std::abs(arg.r - expected.r) <= iTolerance &&
+           std::abs(arg.g - expected.g) <= iTolerance &&
            std::abs(arg.b - expected.b) <= iTolerance && std::abs(arg.a - expected.a) <= iTolerance;
 }
 

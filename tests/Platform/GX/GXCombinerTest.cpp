@@ -20,8 +20,9 @@ protected:
     /// Red and green say which texel it is.
     void LoadRuler(GXTexMapID map, u32 uiWidth, u32 uiHeight)
     {
-        LoadImage(map, DWPaintImage(uiWidth, uiHeight,
-                                    [](u32 x, u32 y) { return GXColor{u8(x), u8(y), 0, 255}; }));
+        LoadImage(map, DWPaintImage(uiWidth, uiHeight, [](u32 x, u32 y) {
+                      return GXColor{u8(x), u8(y), 0, 255};
+                  }));
     }
 
     static void Generate(GXTexCoordID coord, GXTexGenType type, GXTexGenSrc source,
@@ -44,8 +45,8 @@ struct ReferenceStage {
         Quad value;
         for (int i = 0; i < 3; ++i) {
             const int constants[] = {255, 128, konst[i], 0};
-            value[i] = rgb >= GX_CC_ONE ? constants[rgb - GX_CC_ONE]
-                                        : sources[rgb / 2][rgb % 2 ? 3 : i];
+            value[i] =
+                rgb >= GX_CC_ONE ? constants[rgb - GX_CC_ONE] : sources[rgb / 2][rgb % 2 ? 3 : i];
         }
         value[3] = a == GX_CA_ZERO ? 0 : a == GX_CA_KONST ? konst[3] : sources[a][3];
         return value;
@@ -60,7 +61,8 @@ struct ReferenceStage {
         double fResult;
         if (half.op >= GX_TEV_COMP_R8_GT) {
             const auto key = [&](const Quad& v) {
-                const int keys[] = {v[0], v[0] + 256 * v[1], v[0] + 256 * v[1] + 65536 * v[2], v[i]};
+                const int keys[] = {v[0], v[0] + 256 * v[1], v[0] + 256 * v[1] + 65536 * v[2],
+                                    v[i]};
                 return keys[(half.op - GX_TEV_COMP_R8_GT) / 2];
             };
             fResult = d[i] + ((half.op % 2 ? key(a) == key(b) : key(a) > key(b)) ? iC : 0);
@@ -72,7 +74,8 @@ struct ReferenceStage {
                           ? std::floor((iBase + iSign * std::floor(fMix)) / 2)
                           : std::floor((iBase + iSign * fMix) * (1 << half.scale) + 0.5);
         }
-        return half.bClamp ? std::clamp<int>(fResult, 0, 255) : std::clamp<int>(fResult, -1024, 1023);
+        return half.bClamp ? std::clamp<int>(fResult, 0, 255)
+                           : std::clamp<int>(fResult, -1024, 1023);
     }
 
     Quad Run(Quad* pRegisters) const
@@ -283,7 +286,8 @@ TEST_F(GXCombinerStages, LightsFadeWithAngleDistanceAndCone)
         GXInitLightPos(&light, fX, 0.5f, fZ);
         GXInitLightDir(&light, 0, 0, -1);
         GXInitLightSpot(&light, fCutOff, fCutOff > 0 ? GX_SP_COS : GX_SP_OFF);
-        GXInitLightDistAttn(&light, fHalfDistance, 0.5f, fHalfDistance > 0 ? GX_DA_GENTLE : GX_DA_OFF);
+        GXInitLightDistAttn(&light, fHalfDistance, 0.5f,
+                            fHalfDistance > 0 ? GX_DA_GENTLE : GX_DA_OFF);
         GXLoadLightObjImm(&light, GX_LIGHT7);
         DrawQuad({0, 0, 1, 1});
         return PixelAt(0, 0);

@@ -105,7 +105,7 @@ TEST_F(GXTextures, EncodedPicturesComeBackWithinTheirFormatsPrecision)
         return GXColor{uiShade, uiShade, uiShade, uiShade};
     });
     const std::tuple<GXTexFmt, const GXImage&, int> cases[] = {
-        {GX_TF_I4, grey, 8},        {GX_TF_I8, grey, 0},       {GX_TF_IA8, grey, 0},
+        {GX_TF_I4, grey, 8},        {GX_TF_I8, grey, 0},        {GX_TF_IA8, grey, 0},
         {GX_TF_RGB565, picture, 4}, {GX_TF_RGB5A3, picture, 8}, {GX_TF_RGBA8, picture, 0},
         {GX_TF_CMPR, picture, 16},
     };

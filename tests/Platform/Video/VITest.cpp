@@ -99,8 +99,7 @@ TEST(Video, AWindowKeepsTheAspectRatioAndClosesWithThePowerButton)
     // The window is still the target, and its rows count from the bottom.
     GXColor topRight = {};
     const VIPictureArea area = VIGetPictureArea();
-    glReadPixels(
-        area.iWidth - 1, area.iHeight - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &topRight);
+    glReadPixels(area.iWidth - 1, area.iHeight - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &topRight);
     EXPECT_EQ(topRight, kRed);
 
     static bool sbPressed = false;
@@ -117,7 +116,8 @@ TEST(Video, WithoutADisplayItNamesTheOptionThatNeedsNone)
     for (const char* pszVariable : {"DISPLAY", "SDL_VIDEODRIVER"})
         unsetenv(pszVariable);
     setenv("WAYLAND_DISPLAY", "/nonexistent", true);
-    EXPECT_EXIT(TestGPU({.bHeadless = false}), testing::ExitedWithCode(1), "no display.*--headless");
+    EXPECT_EXIT(TestGPU({.bHeadless = false}), testing::ExitedWithCode(1),
+                "no display.*--headless");
 }
 
 TEST(Video, TheScreenshotIsWrittenWhenTheConsoleIsSwitchedOff)
@@ -135,7 +135,8 @@ TEST(Video, TheScreenshotIsWrittenWhenTheConsoleIsSwitchedOff)
         HostSwitchOff();
     };
     EXPECT_EXIT(play(file), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(play("/nonexistent/a.png"), testing::ExitedWithCode(1), "cannot write /nonexistent");
+    EXPECT_EXIT(play("/nonexistent/a.png"), testing::ExitedWithCode(1),
+                "cannot write /nonexistent");
 
     png_image png = {.version = PNG_IMAGE_VERSION};
     ASSERT_TRUE(png_image_begin_read_from_file(&png, file.c_str()));
