@@ -1,0 +1,11 @@
+#pragma once
+
+#include "DiscWriter/DWDisc.h"
+
+/// The sample's packages besides the main one.
+enum SamplePackages_e : u16 {
+    kSamplePackage_Common = 2, ///< What every level uses.
+    kSamplePackage_Level = 3,
+};
+
+[[nodiscard]] DWDisc MakeSampleDisc();
