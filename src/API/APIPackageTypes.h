@@ -24,7 +24,7 @@ enum PKLoadFlags_e : u32 {
     kPKLoadFlag_HiResTextures = 0x004,
     kPKLoadFlag_HiResTexturesWanted = 0x008,
     kPKLoadFlag_KeepResources = 0x020, ///< Passed to the resource manager on destruction.
-    kPKLoadFlag_Container = 0x040,     ///< Passed to the stream layer on opening.
+    kPKLoadFlag_Optional = 0x040,      ///< A missing file fails the load, but is not reported.
     kPKLoadFlag_IgnoreMemory = 0x080,  ///< A package in memory reads as empty.
     kPKLoadFlag_CloseStream = 0x100,   ///< Closes the file at the next chance, however busy.
     kPKLoadFlag_FromMemory = 0x200,

@@ -9,6 +9,7 @@ public:
     void KillAllSounds() {}
     [[nodiscard]] bool HaveSounds() const { return false; }
     void UpdateEndingProcess() {}
+    void ForceResetVisibleNodesForAllAudioObjects() {}
     void Terminate() {}
 };
 

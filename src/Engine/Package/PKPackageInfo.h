@@ -17,6 +17,8 @@ struct PKPackageInfo {
         return {puiPakDeps, uiPakDepCount};
     }
 
+    [[nodiscard]] u32 GetLoadFlags() const { return uiLoadFlags & ~kLoadFlag_Pooled; }
+
     char zName[kNameSize] = {}; ///< The file's path.
     u32 uiPakDepCount = 0;
     u16 puiPakDeps[kMaxDependencies] = {};

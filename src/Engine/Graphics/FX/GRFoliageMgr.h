@@ -1,0 +1,10 @@
+#pragma once
+
+class GRFoliageInfo;
+
+/// Draws the active foliage. Owned by the graphics manager. It keeps none yet.
+class GRFoliageMgr {
+public:
+    void Register(GRFoliageInfo*) {}
+    void Unregister(GRFoliageInfo*) {}
+};
