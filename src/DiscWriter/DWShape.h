@@ -1,7 +1,7 @@
 #pragma once
 
 #include "API/APICollision.h"
-#include "DiscWriter/DWBytes.h"
+#include "DiscWriter/DWConvexHull.h"
 
 /// A collision shape for a model or a map: its kind, and the definition that follows its record.
 struct DWShape {
@@ -9,6 +9,7 @@ struct DWShape {
     static DWShape Capsule(float fRadius, float fHalfLength);
     static DWShape Box(const BUVector3& vHalfExtents);
     static DWShape Hull(std::span<const BUVector3> points);
+    static DWShape Hull(DWConvexHull hull);
     static DWShape Plane();
 
     CMColPrimTypes_e kind;

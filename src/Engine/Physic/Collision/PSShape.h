@@ -7,10 +7,6 @@
 
 struct BUFrame;
 
-/// The skin of boxes, capsules and hulls, in world units. Distances are measured between the cores
-/// beneath it, which is cheap, and only cores that overlap need the penetration solver.
-inline constexpr float kCollisionMargin = 0.04f;
-
 /// A collision volume, owned by a primitive of a body, by a collision map or by a cache.
 ///
 /// The tests read the pose of the last PrecalcData and change nothing in the shape, so they are
@@ -56,6 +52,13 @@ public:
     /// The copy needs a PrecalcData before it is tested. This base fills `pDest` with its fields.
     virtual PSShape* Copy(PSShape* pDest, void* pMemory) const;
 
+    /// Builds a shape in the given memory, or in its pool.
+    template <class Shape>
+    static Shape* Construct(void* pMemory)
+    {
+        return pMemory ? ::new (pMemory) Shape : new Shape;
+    }
+
     /// Prepares the pools of all kinds.
     static void StaticInitAll();
 
@@ -97,14 +100,6 @@ public:
     BUMatrix mWorldTransform{true}; ///< For a shape of an instance, in the instance's space.
     float mfMaxRadius = 0.0f;       ///< Of a sphere about the origin that contains the shape.
     float mfMinRadius = 0.0f;       ///< Of a sphere about the origin that the shape contains.
-
-protected:
-    /// Builds a shape in the given memory, or in its pool.
-    template <class Shape>
-    static Shape* Construct(void* pMemory)
-    {
-        return pMemory ? ::new (pMemory) Shape : new Shape;
-    }
 };
 
 /// A convex core with a margin around it, which the distance solvers know by its support points.
