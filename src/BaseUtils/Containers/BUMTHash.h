@@ -1,101 +1,110 @@
 #pragma once
 
-#include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "BaseUtils/Multithread/BUAtomic.h"
 
+/// One key and its value. All tables of a kind share a pool, which grows by N entries.
 template <class K, class V, u32 N>
-struct BUMTHashEntry : BUDoubleListNode<BUMTHashEntry<K, V, N>> {
+struct BUMTHashEntry {
     BU_POOLED(BUMTHashEntry, 4, N, N, kMemoryHeap_All);
 
+    BUMTHashEntry* pNext;
     K key;
     V obj;
 };
 
-/// A map from a 32- or 64-bit key to a small value, for any thread: each bucket has its own lock.
-/// It never rehashes. Its entries come from a pool that grows by N, shared by all tables of a type.
+/// A map from an integer key to a small value, for any thread. Each bucket has its own lock, and
+/// their number never changes. Values leave it as copies, so another thread's removal is harmless.
 template <class K, class V, u32 N>
 class BUMTHash {
 public:
-    using Entry = BUMTHashEntry<K, V, N>;
-
-    /// What a search found. Valid only while no thread can run Cleanup or clear.
-    struct iterator {
-        Entry* pEntry;
-
-        [[nodiscard]] bool IsNull() const { return pEntry == nullptr; }
-        V& operator*() const { return pEntry->obj; }
-    };
-
-    explicit BUMTHash(u32 uiBucketCount) : mBuckets(uiBucketCount) {}
+    explicit BUMTHash(u32 uiBucketCount) { mBuckets.Allocate(uiBucketCount); }
     ~BUMTHash() { clear(); }
 
-    /// After this, the first N insertions allocate nothing.
+    /// Makes the first N insertions cost no allocation.
     static void PreAllocatePool() { Entry::StaticInit(); }
 
-    [[nodiscard]] u32 GetBucketIdx(K key) const
-    {
-        return static_cast<u32>(key % mBuckets.GetCount());
-    }
-
-    [[nodiscard]] iterator find(K key) const
-    {
-        const Bucket& bucket = mBuckets[GetBucketIdx(key)];
-        const BUScopedLock lock(bucket.critical);
-        return {bucket.Find(key)};
-    }
-
-    /// Replaces the value if the key is there already.
+    /// Replaces the value of a key that is there already.
     void insert(K key, const V& value)
     {
         Bucket& bucket = mBuckets[GetBucketIdx(key)];
         const BUScopedLock lock(bucket.critical);
-        if (Entry* pEntry = bucket.Find(key)) {
+        if (Entry*& pEntry = bucket.LinkTo(key); pEntry) {
             pEntry->obj = value;
-            return;
+        } else {
+            pEntry = new Entry{nullptr, key, value};
+            AtomicIncrement(&mlSize);
         }
-        bucket.entries.PushBack(new Entry{{}, key, value});
-        AtomicIncrement(&mlSize);
     }
 
-    /// Removes every entry for which `shouldRemove(value)` is true.
+    /// Leaves `value` alone and returns false if the key is not there.
+    bool find(K key, V& value) const
+    {
+        Bucket& bucket = mBuckets[GetBucketIdx(key)];
+        const BUScopedLock lock(bucket.critical);
+        const Entry* pEntry = bucket.LinkTo(key);
+        if (pEntry)
+            value = pEntry->obj;
+        return pEntry != nullptr;
+    }
+
+    void erase(K key)
+    {
+        Bucket& bucket = mBuckets[GetBucketIdx(key)];
+        const BUScopedLock lock(bucket.critical);
+        if (Entry*& pEntry = bucket.LinkTo(key); pEntry)
+            Remove(pEntry);
+    }
+
+    /// Removes every entry for which `shouldRemove(key, value)` holds.
     template <class Predicate>
     void Cleanup(Predicate shouldRemove)
     {
         for (Bucket& bucket : mBuckets) {
             const BUScopedLock lock(bucket.critical);
-            for (Entry* pEntry : bucket.entries) {
-                if (!shouldRemove(pEntry->obj))
-                    continue;
-                bucket.entries.Remove(pEntry);
-                delete pEntry;
-                AtomicDecrement(&mlSize);
+            for (Entry** ppLink = &bucket.pFirst; *ppLink;) {
+                if (shouldRemove((*ppLink)->key, (*ppLink)->obj))
+                    Remove(*ppLink);
+                else
+                    ppLink = &(*ppLink)->pNext;
             }
         }
     }
 
     void clear()
     {
-        Cleanup([](const V&) { return true; });
+        Cleanup([](K, const V&) { return true; });
     }
 
-    [[nodiscard]] u32 size() const { return static_cast<u32>(mlSize); }
+    [[nodiscard]] u32 size() const { return mlSize; }
+    [[nodiscard]] u32 GetBucketIdx(K key) const { return key % mBuckets.Span().size(); }
 
 private:
+    using Entry = BUMTHashEntry<K, V, N>;
+
     struct Bucket {
-        [[nodiscard]] Entry* Find(K key) const
+        /// The link that points to the key's entry, or else the null link at the chain's end.
+        Entry*& LinkTo(K key)
         {
-            Entry* pEntry = entries.GetHead();
-            while (pEntry && pEntry->key != key)
-                pEntry = pEntry->GetNext();
-            return pEntry;
+            Entry** ppLink = &pFirst;
+            while (*ppLink && (*ppLink)->key != key)
+                ppLink = &(*ppLink)->pNext;
+            return *ppLink;
         }
 
-        BUDoubleList<Entry> entries;
-        mutable BUCriticalSection critical;
+        Entry* pFirst = nullptr;
+        BUCriticalSection critical;
     };
 
-    BUHeapArray<Bucket> mBuckets;
+    void Remove(Entry*& pLink)
+    {
+        Entry* pEntry = pLink;
+        pLink = pEntry->pNext;
+        delete pEntry;
+        AtomicDecrement(&mlSize);
+    }
+
+    mutable BUHeapArray<Bucket> mBuckets;
     volatile int mlSize = 0;
 };

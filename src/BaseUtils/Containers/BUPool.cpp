@@ -1,34 +1,30 @@
 #include "BaseUtils/Containers/BUPool.h"
 
 #include "Platform/Host/HostExit.h"
-#include "Platform/OS/OSCache.h"
 #include "Platform/OS/OSPoison.h"
 
 #include <new>
 
-/// The header of one array of slots.
-struct BUPoolBase::ArrayNode {
-    ArrayNode* pNext = nullptr; ///< In order of allocation.
-    void* pFreeHead = nullptr;  ///< Freed slots are chained through their first word.
-    u32 uiNbUsed = 0;
+/// The header of one array. Its slots follow it.
+struct alignas(32) BUPoolBase::ArrayNode {
+    ArrayNode* pNext;
+    void* pFreeHead; ///< Freed slots are chained through their first word, the latest first.
+    u32 uiNbUsed;
     u32 uiMaxSize;
-    u32 uiBytes; ///< Of the whole block.
 };
 
 namespace {
 
-constexpr u32 kArrayHeaderSize = 32;
+// Only a live object's own bytes are open to the sanitizer, so the pool's words need these two.
 
-// All of a slot is poisoned but a live object, so the pool's own words need these two.
-
-OS_IGNORE_POISON void* ReadLink(const void* pAt)
+OS_IGNORE_POISON void* LoadWord(const void* pSlot, u32 uiOffset)
 {
-    return *static_cast<void* const*>(pAt);
+    return static_cast<void* const*>(pSlot)[uiOffset / sizeof(void*)];
 }
 
-OS_IGNORE_POISON void WriteLink(void* pAt, void* pValue)
+OS_IGNORE_POISON void StoreWord(void* pSlot, u32 uiOffset, void* pValue)
 {
-    *static_cast<void**>(pAt) = pValue;
+    static_cast<void**>(pSlot)[uiOffset / sizeof(void*)] = pValue;
 }
 
 } // namespace
@@ -43,7 +39,7 @@ void BUPoolBase::Init(SlotLayout layout, u32 uiFirstCount)
 void* BUPoolBase::Alloc(SlotLayout layout, size_t uiSize)
 {
     if (uiSize > layout.uiObjectSize)
-        HostFatal("%zu bytes asked of a pool of %u-byte objects", uiSize, layout.uiObjectSize);
+        HostFatal("an object of %zu bytes does not fit a pool of %u", uiSize, layout.uiObjectSize);
 
     const BUScopedLock lock(mCritical);
     void* pSlot = TakeFreedSlot();
@@ -60,15 +56,14 @@ void BUPoolBase::Free(SlotLayout layout, void* pSlot)
 {
     if (!pSlot)
         return;
-    OSNotifyMemoryChanged(pSlot, layout.uiObjectSize);
-    OSPoison(pSlot, layout.GetSlotSize());
 
     const BUScopedLock lock(mCritical);
-    auto* pArray =
-        static_cast<ArrayNode*>(ReadLink(static_cast<u8*>(pSlot) + layout.GetArrayRefOffset()));
-    WriteLink(pSlot, pArray->pFreeHead);
+    auto* pArray = static_cast<ArrayNode*>(LoadWord(pSlot, layout.GetArrayRefOffset()));
+    StoreWord(pSlot, 0, pArray->pFreeHead);
+    OSPoison(pSlot, layout.GetSlotSize());
     pArray->pFreeHead = pSlot;
     --muiNbUsed;
+
     if (--pArray->uiNbUsed == 0 && pArray != mpArrayList)
         Resize(pArray);
     mpFirstAvailableArray = mpArrayList;
@@ -76,17 +71,13 @@ void BUPoolBase::Free(SlotLayout layout, void* pSlot)
 
 void BUPoolBase::AllocArray(SlotLayout layout, u32 uiCount)
 {
-    static_assert(sizeof(ArrayNode) <= kArrayHeaderSize);
-    const u32 uiAlign = layout.uiAlign > kDefaultAlignment ? layout.uiAlign : kDefaultAlignment;
-    const u32 uiHeaderSize = BUAlignUp(kArrayHeaderSize, uiAlign);
     const size_t uiSlotBytes = size_t{uiCount} * layout.GetSlotSize();
-    u8* pBlock = static_cast<u8*>(BUAlloc(uiHeaderSize + uiSlotBytes, uiAlign, mHeap));
-    auto* pArray = ::new (pBlock)
-        ArrayNode{.uiMaxSize = uiCount, .uiBytes = static_cast<u32>(uiHeaderSize + uiSlotBytes)};
+    void* pBlock = BUAlloc(sizeof(ArrayNode) + uiSlotBytes, alignof(ArrayNode), mHeap);
+    auto* pArray = new (pBlock) ArrayNode{nullptr, nullptr, 0, uiCount};
 
     (mpCurArray ? mpCurArray->pNext : mpArrayList) = pArray;
     mpCurArray = mpFirstAvailableArray = pArray;
-    mpNextInArray = pBlock + uiHeaderSize;
+    mpNextInArray = reinterpret_cast<u8*>(pArray + 1);
     muiFreeInArray = uiCount;
     muiNbElementsAllocated += uiCount;
     OSPoison(mpNextInArray, uiSlotBytes);
@@ -95,10 +86,9 @@ void BUPoolBase::AllocArray(SlotLayout layout, u32 uiCount)
 void* BUPoolBase::TakeFreedSlot()
 {
     for (ArrayNode* pArray = mpFirstAvailableArray; pArray; pArray = pArray->pNext) {
-        __builtin_prefetch(pArray->pNext);
         mpFirstAvailableArray = pArray;
         if (void* pSlot = pArray->pFreeHead) {
-            pArray->pFreeHead = ReadLink(pSlot);
+            pArray->pFreeHead = LoadWord(pSlot, 0);
             ++pArray->uiNbUsed;
             return pSlot;
         }
@@ -113,30 +103,31 @@ void* BUPoolBase::TakeNewSlot(SlotLayout layout)
             return nullptr;
         AllocArray(layout, muiAllocNb);
     }
+
+    // Written only now, so that the pages of unused slots are never touched.
     u8* pSlot = mpNextInArray;
+    StoreWord(pSlot, layout.GetArrayRefOffset(), mpCurArray);
     mpNextInArray += layout.GetSlotSize();
     --muiFreeInArray;
-    // Written only now, so that the pages of slots that are never used stay untouched.
-    WriteLink(pSlot + layout.GetArrayRefOffset(), mpCurArray);
     ++mpCurArray->uiNbUsed;
     return pSlot;
 }
 
 void BUPoolBase::Resize(ArrayNode* pArray)
 {
-    // Without a slot to spare elsewhere, the next object would bring the array straight back.
+    // Without a slot to spare, the very next object would bring the array back.
     if (muiNbUsed >= muiNbElementsAllocated - pArray->uiMaxSize)
         return;
     muiNbElementsAllocated -= pArray->uiMaxSize;
 
-    ArrayNode* pPrev = mpArrayList;
-    while (pPrev->pNext != pArray)
-        pPrev = pPrev->pNext;
-    pPrev->pNext = pArray->pNext;
+    ArrayNode* pPrevious = mpArrayList;
+    while (pPrevious->pNext != pArray)
+        pPrevious = pPrevious->pNext;
+    pPrevious->pNext = pArray->pNext;
+
     if (pArray == mpCurArray) {
         muiFreeInArray = 0;
-        mpCurArray = pPrev;
+        mpCurArray = pPrevious;
     }
-    OSUnpoison(pArray, pArray->uiBytes);
     BUFree(pArray);
 }
