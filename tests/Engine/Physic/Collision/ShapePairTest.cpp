@@ -1,0 +1,272 @@
+#include "Engine/Physic/Collision/PSColConvexHull.h"
+#include "Engine/Physic/Collision/PSGJKPair.h"
+#include "Support/MathMatchers.h"
+#include "Support/TestRandom.h"
+#include "Support/TestShapes.h"
+
+namespace {
+
+using testing::SizeIs;
+
+const BUVector3 kvOne(1.0f);
+
+DWShape CubeHull(float fHalfExtent = 1.0f)
+{
+    return DWShape::Hull(DWConvexHull::Box(BUVector3(fHalfExtent)));
+}
+
+std::vector<DWShape> EveryConvexKind()
+{
+    return {DWShape::Sphere(1.0f), DWShape::Capsule(0.5f, 0.5f), DWShape::Box(kvOne), CubeHull()};
+}
+
+/// The gap between two shapes along one direction, from their support points alone.
+float GetGapAlong(const TestShape& a, const TestShape& b, const BUVector3& vTowardsA)
+{
+    const auto GetReach = [](const TestShape& shape, const BUVector3& vDir) {
+        const BUMatrix& pose = shape->mWorldTransform;
+        const BUVector3 vSupport = shape.Get<PSConvexPrim>()->GetSupportVertexNonVirtual(
+            pose.InverseTransformVector(vDir));
+        return Dot(vDir, pose.TransformPoint(vSupport));
+    };
+    return -GetReach(a, -vTowardsA) - GetReach(b, vTowardsA);
+}
+
+/// The largest gap along any face normal or edge pair of two cubes of half extent 1.
+float GetCubeGap(const BUMatrix& a, const BUMatrix& b)
+{
+    std::vector<BUVector3> axes;
+    for (u32 i = 0; i < 3; ++i) {
+        axes.insert(axes.end(), {a.Axis(i), b.Axis(i)});
+        for (u32 j = 0; j < 3; ++j)
+            axes.push_back(NormalizedOr(Cross(a.Axis(i), b.Axis(j)), a.Axis(i)));
+    }
+    float fGap = -kfFloatMax;
+    for (const BUVector3& vAxis : axes) {
+        const float fRadii =
+            Dot(kvOne, Abs(a.InverseTransformVector(vAxis)) + Abs(b.InverseTransformVector(vAxis)));
+        fGap = BUMax(fGap, BUAbs(Dot(vAxis, b.Trans() - a.Trans())) - fRadii);
+    }
+    return fGap;
+}
+
+TEST(BoxBox, StackedBoxesGiveFourContactsUnderAnyCommonRotation)
+{
+    TestRandom random;
+    TestShape lower(DWShape::Box(kvOne)), upper(DWShape::Box(kvOne));
+    for (int i = 0; i < 2000; ++i) {
+        const BUMatrix pose = i == 0 ? BUMatrix::Identity() : random.Pose(10.0f);
+        lower.SetPose(pose);
+        upper.SetPose(BUMatrix::Translation({0, 1.5f, 0}) * pose);
+
+        const auto contacts = lower.Collide(upper);
+        ASSERT_THAT(contacts, SizeIs(4)) << i;
+        for (const PSManifoldPoint& contact : contacts) {
+            ASSERT_NEAR(contact.mfDistance, -0.5f, 1e-4f) << i;
+            ASSERT_THAT(contact.mNormal, IsNear(-pose.Up())) << i;
+            if (i == 0) {
+                EXPECT_THAT(Abs(contact.mWorldPoint1), IsNear({1, 0.5f, 1}));
+            }
+        }
+    }
+}
+
+TEST(BoxBox, ASlightTwistDoesNotTurnARestingFaceIntoAnEdge)
+{
+    TestRandom random;
+    TestShape lower(DWShape::Box(kvOne)), upper(DWShape::Box(kvOne));
+    for (int i = 0; i < 2000; ++i) {
+        const BUMatrix pose(random.Rotation(), kvZero);
+        const BUMatrix twist = BUMatrix::Rotation(kvAxisY, random.Float(0.0f, 1e-4f));
+        lower.SetPose(pose);
+        upper.SetPose(twist * BUMatrix::Translation({0, 1.999f, 0}) * pose);
+        ASSERT_THAT(lower.Collide(upper), SizeIs(4)) << i;
+    }
+}
+
+TEST(BoxBox, CountsContactsByHowTheBoxesMeet)
+{
+    const BUMatrix eighthTurn = BUMatrix::Rotation(kvAxisY, kfPi / 4);
+    const TestShape box(DWShape::Box(kvOne));
+    const auto CollideAt = [&](const BUMatrix& turn, float fHeight) {
+        return box.Collide(
+            TestShape(DWShape::Box(kvOne), turn * BUMatrix::Translation({0, fHeight, 0})), 1.0f);
+    };
+    EXPECT_THAT(CollideAt(BUMatrix::Identity(), 2.0f), SizeIs(4));
+    EXPECT_THAT(CollideAt(BUMatrix::Identity(), 2.1f), SizeIs(0)) << "whatever the threshold";
+    EXPECT_THAT(CollideAt(BUMatrix::Rotation(kvAxisX, kfPi / 4), 2.3f), SizeIs(2));
+
+    // Of an octagon, every second corner is kept.
+    const auto contacts = CollideAt(eighthTurn, 1.9f);
+    ASSERT_THAT(contacts, SizeIs(4));
+    BUVector3 vSum = kvZero;
+    for (const PSManifoldPoint& contact : contacts)
+        vSum += contact.mWorldPoint1;
+    EXPECT_THAT(vSum / 4.0f, IsNear({0, 0.9f, 0}));
+}
+
+TEST(BoxBox, CrossedEdgesGiveOneContactWhereTheyCross)
+{
+    const float fRoot2 = BUFastSqrtf(2.0f);
+    const TestShape lower(DWShape::Box(kvOne), BUMatrix::Rotation(kvAxisX, kfPi / 4));
+    const TestShape upper(DWShape::Box(kvOne),
+                          BUMatrix::Rotation(kvAxisZ, kfPi / 4) *
+                              BUMatrix::Translation({0.3f, 2 * fRoot2 - 0.1f, 0.2f}));
+    const auto contacts = lower.Collide(upper);
+    ASSERT_THAT(contacts, SizeIs(1));
+    EXPECT_THAT(contacts[0].mNormal, IsNear({0, -1, 0}));
+    EXPECT_THAT(contacts[0].mWorldPoint0, IsNear({0.3f, fRoot2, 0}));
+    EXPECT_THAT(contacts[0].mWorldPoint1, IsNear({0.3f, fRoot2 - 0.1f, 0}));
+}
+
+TEST(BoxBox, TouchesExactlyWhenNoAxisSeparates)
+{
+    TestRandom random;
+    TestShape a(DWShape::Box(kvOne)), b(DWShape::Box(kvOne));
+    for (int i = 0; i < 3000; ++i) {
+        const auto contacts = a.SetPose(random.Pose(1.5f)).Collide(b.SetPose(random.Pose(1.5f)));
+        const float fGap = GetCubeGap(a->mWorldTransform, b->mWorldTransform);
+        if (BUAbs(fGap) > 1e-4f) {
+            ASSERT_EQ(contacts.empty(), fGap > 0.0f) << i;
+        }
+        for (const PSManifoldPoint& contact : contacts)
+            ASSERT_GE(contact.mfDistance, 1.05f * fGap - 1e-4f) << i;
+    }
+}
+
+TEST(ShapePair, EveryPairGivesTheAnalyticContactAndSwappingReversesIt)
+{
+    // Every kind reaches 1 above and below its centre.
+    TestRandom random;
+    for (const DWShape& upperKind : EveryConvexKind()) {
+        for (const DWShape& lowerKind : EveryConvexKind()) {
+            SCOPED_TRACE(testing::Message() << upperKind.kind << " on " << lowerKind.kind);
+            const BUMatrix pose = random.Pose(50.0f);
+            const TestShape lower(lowerKind, pose);
+            TestShape upper(upperKind, BUMatrix::Translation({0, 1.95f, 0}) * pose);
+            const auto down = upper.Collide(lower);
+            const auto up = lower.Collide(upper);
+            ASSERT_FALSE(down.empty() || up.empty());
+            EXPECT_THAT(down[0].mNormal, IsNear(pose.Up(), 5e-3f));
+            EXPECT_THAT(up[0].mNormal, IsNear(-pose.Up(), 5e-3f));
+            EXPECT_NEAR(down[0].mfDistance, -0.05f, 1e-3f);
+            EXPECT_NEAR(up[0].mfDistance, -0.05f, 1e-3f);
+
+            if (upperKind.kind == kCMColPrimType_Box && lowerKind.kind == kCMColPrimType_Box)
+                continue;
+            EXPECT_NEAR(pose.InverseTransformPoint(down[0].mWorldPoint1).y, 1.0f, 1e-3f);
+            EXPECT_NEAR(pose.InverseTransformPoint(up[0].mWorldPoint1).y, 0.95f, 1e-3f);
+
+            upper->Translate(pose.Up() * 0.15f);
+            EXPECT_THAT(upper.Collide(lower, 0.09f), SizeIs(0));
+            EXPECT_THAT(upper.Collide(lower, 0.11f), SizeIs(1));
+        }
+    }
+}
+
+TEST(ShapePair, AHullFindsTheAnalyticDepthByDistanceAndByPenetration)
+{
+    TestRandom random;
+    for (const DWShape& kind : EveryConvexKind()) {
+        for (int i = 0; i < 100; ++i) {
+            // The cores of a sphere and a hull meet only once the centre is inside.
+            const bool bDeep = i % 2;
+            const float fDepth = !bDeep ? 0.05f : kind.kind == kCMColPrimType_Sphere ? 1.3f : 0.4f;
+            const BUMatrix pose = i < 2 ? BUMatrix::Identity() : random.Pose(20.0f);
+            const BUVector3 vAside = i < 2 ? kvZero : Mul(random.Point(0.3f), {1, 0, 1});
+            const TestShape hull(CubeHull(), pose);
+            const TestShape other(kind,
+                                  BUMatrix::Translation(vAside + kvAxisY * (2.0f - fDepth)) * pose);
+
+            SCOPED_TRACE(testing::Message() << "kind " << kind.kind << ", case " << i);
+            PSGJKPair gjk(hull.Get<PSConvexPrim>(), other.Get<PSConvexPrim>());
+            ASSERT_TRUE(
+                gjk.GetClosestPoints({4.0f, hull->mWorldTransform, other->mWorldTransform}, {}));
+            ASSERT_EQ(gjk.miLastUsedMethod,
+                      bDeep ? PSGJKPair::kMethod_Penetration : PSGJKPair::kMethod_Distance);
+            ASSERT_NEAR(gjk.mfCachedSeparatingDistance, -fDepth, 2e-3f);
+            ASSERT_THAT(gjk.mCachedSeparatingAxis, IsNear(-pose.Up(), 0.02f));
+        }
+    }
+}
+
+TEST(ShapePair, AHullsContactIsTheShortestWayOutInAnyPose)
+{
+    TestRandom random;
+    std::vector<BUVector3> cloud;
+    for (int i = 0; i < 30; ++i)
+        cloud.push_back(random.Point(1.0f));
+    TestShape hull(DWShape::Hull(cloud));
+
+    for (const DWShape& kind : EveryConvexKind()) {
+        TestShape other(kind);
+        for (int i = 0; i < 500; ++i) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind.kind << ", case " << i);
+            const auto contacts =
+                hull.SetPose(random.Pose(0.5f)).Collide(other.SetPose(random.Pose(1.8f)), 10.0f);
+            ASSERT_THAT(contacts, SizeIs(1));
+            const float fDepth = contacts[0].mfDistance;
+            const float fTolerance = 0.01f + 0.03f * BUAbs(fDepth);
+            EXPECT_NEAR(GetGapAlong(hull, other, contacts[0].mNormal), fDepth, fTolerance);
+
+            float fBestGap = -kfFloatMax;
+            for (int j = 0; j < 200; ++j)
+                fBestGap = BUMax(fBestGap, GetGapAlong(hull, other, random.Direction()));
+            EXPECT_LE(fBestGap, fDepth + fTolerance);
+        }
+    }
+}
+
+TEST(ShapePair, RandomAndExactlyAlignedPosesGiveFiniteUnitNormals)
+{
+    std::vector<DWShape> kinds = EveryConvexKind();
+    kinds.push_back(DWShape::Capsule(1.0f, 0.0f));
+    TestRandom random;
+    const auto OnGrid = [&] { return 0.5f * static_cast<float>(random.Index(5)); };
+    for (const DWShape& kindA : kinds) {
+        for (const DWShape& kindB : kinds) {
+            TestShape a(kindA), b(kindB);
+            for (int i = 0; i < 400; ++i) {
+                const BUVector3 vOffset = i == 0 ? kvZero : BUVector3{OnGrid(), OnGrid(), OnGrid()};
+                b.SetPose(i % 2 ? random.Pose(2.0f) : BUMatrix::Translation(vOffset));
+                const auto contacts = a.Collide(b, 0.1f);
+
+                SCOPED_TRACE(testing::Message() << kindA.kind << " and " << kindB.kind << " at "
+                                                << b->mWorldTransform);
+                ASSERT_FALSE(contacts.empty() && Length(b->mWorldTransform.Trans()) < 0.99f);
+                for (const PSManifoldPoint& contact : contacts) {
+                    ASSERT_THAT(contact.mNormal, IsUnitVector());
+                    ASSERT_TRUE(IsFinite(contact.mWorldPoint0) && IsFinite(contact.mWorldPoint1));
+                }
+            }
+        }
+    }
+}
+
+TEST(ShapePair, AnAxisOrCentreInsideABoxIsOneRadiusDeep)
+{
+    const BUMatrix pose = TestRandom().Pose(100.0f);
+    const TestShape box(DWShape::Box(BUVector3(20.0f)), pose);
+    const auto ball = TestShape(DWShape::Sphere(0.5f), pose.TransformPoint({7, 9, 3})).Collide(box);
+    ASSERT_THAT(ball, SizeIs(1));
+    EXPECT_THAT(ball[0].mNormal, IsNear({0, 1, 0}));
+    EXPECT_FLOAT_EQ(ball[0].mfDistance, -0.5f);
+
+    const auto rod =
+        TestShape(DWShape::Capsule(0.5f, 30.0f), BUMatrix::Translation({15, 0, 0}) * pose)
+            .Collide(box);
+    ASSERT_THAT(rod, SizeIs(1));
+    EXPECT_THAT(rod[0].mNormal, IsNear(pose.TransformVector({0.6f, 0.8f, 0})));
+    EXPECT_FLOAT_EQ(rod[0].mfDistance, -0.5f);
+}
+
+TEST(ShapePair, APlaneTouchesNothing)
+{
+    const TestShape plane(DWShape::Plane());
+    for (const DWShape& kind : EveryConvexKind()) {
+        EXPECT_THAT(plane.Collide(TestShape(kind)), SizeIs(0));
+        EXPECT_THAT(TestShape(kind).Collide(plane), SizeIs(0));
+    }
+}
+
+} // namespace
