@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Containers/BUStack.h"
 #include "BaseUtils/Multithread/BUThreadData.h"
+#include "Engine/Memory/MMWorkBuffer.h"
 
 template <class T>
 class BUDoubleList;
@@ -25,6 +26,7 @@ struct MTThreadDataBC : BUThreadData {
 
     BUStack<u8, kHeapStackDepth> allocHeap; ///< The top one serves allocations that name no heap.
     BUDoubleList<GLPostedMessage>* pPostedDelayedMsgs = nullptr;
+    MMWorkBuffer workBuf; ///< Serves a thread for which the memory manager holds none.
     BUStack<GLLogicInstance*, kLogicStackDepth> logicStack; ///< Those whose code is running.
     u32 workerThreadIndex = kNoWorker;
     MTThreadTypes_e muiThreadType = kMTThreadTypes_Count;

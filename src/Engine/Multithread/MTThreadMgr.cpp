@@ -1,5 +1,6 @@
 #include "Engine/Multithread/MTThreadMgr.h"
 
+#include "Engine/Memory/MMMemoryMgr.h"
 #include "Platform/Host/HostExit.h"
 
 MTThreadData gMTThreadData;
@@ -19,12 +20,12 @@ void MTThreadMgr::SetThreadData(MTThreadData* pData, const char* /*pszName*/)
 {
     BUThreadDataMgr::SetThreadData(pData);
     if (pData)
-        pData->allocHeap.Push(kMemoryHeap_Main);
+        MMMemoryMgr::InitMemThreadData();
 }
 
 void MTThreadMgr::ReleaseThreadData()
 {
-    GetThreadData()->allocHeap.Pop();
+    MMMemoryMgr::DestroyMemThreadData();
 }
 
 u32 MTThreadMgr::ThreadDataThreadStart(BUThread* pThread)

@@ -1,5 +1,6 @@
 #include "Engine/Multithread/MTThreadMgrBC.h"
 
+#include "Engine/Memory/MMWorkBuffer.h"
 #include "Platform/Host/HostExit.h"
 
 #include <algorithm>
@@ -202,8 +203,8 @@ void MTThreadMgrBC::GroupProcessed(u32 uiGroup)
     if (!bWasOpen || muiGroupDependentJobsCount == 0)
         return;
 
-    MTJob* released[kMaxParkedJobs];
-    const u32 uiCount = UnparkJobs(uiGroup, released);
+    MMAutoWorkBuffer<MTJob*> released(muiGroupDependentJobsCount);
+    const u32 uiCount = UnparkJobs(uiGroup, released.data());
     lock.Release();
     for (u32 i = 0; i < uiCount; ++i)
         released[i]->DecrementDependencyCount();
