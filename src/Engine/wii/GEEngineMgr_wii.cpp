@@ -1,0 +1,185 @@
+#include "Engine/wii/GEEngineMgr_wii.h"
+
+#include "BaseUtils/BUFailure.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Input/INInputMgr.h"
+#include "Engine/Memory/MMMemoryMgr.h"
+#include "Engine/Movie/MVMovieMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
+#include "Engine/SaveGame/SGSaveGameMgr.h"
+#include "Engine/Streaming/STStreamMgr.h"
+#include "Platform/OS/OSLockedCache.h"
+#include "Platform/OS/OSReset.h"
+#include "Platform/OS/SCSettings.h"
+#include "Platform/Video/VI.h"
+
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+u32 GEForceResetThread::MainThreadEntryFn()
+{
+    constexpr s64 kBlackOutMilliseconds = 2000;
+    OSSleepMilliseconds(kBlackOutMilliseconds);
+    SetupForEngineShutdown();
+    OSRestart(0);
+}
+
+void SetupForEngineShutdown()
+{
+    gbShuttingDownEngine = true;
+    gpStreamMgrPtr->muiStreamMgrLoadedFlags |= kStreamMgrFlag_ShuttingDown;
+    gpInputMgrPtr->StopAllVibrations();
+    OSYieldThread();
+    gpGraphicsMgrPtr->StopRendering();
+}
+
+bool GEEngineMgrImp::SaveCmdLine(int argc, const char* const* argv)
+{
+    if (argc <= 0)
+        return true;
+
+    for (int i = 1; i < argc; ++i) {
+        if (std::strlen(argv[i]) >= kCmdLineArgumentSize)
+            return BUFail("argument %d has over %zu characters", i, kCmdLineArgumentSize - 1);
+    }
+
+    sppCmdLine = new char*[argc];
+    suiCmdLineArgCount = argc;
+    for (int i = 0; i < argc; ++i) {
+        // Only the program's own name can be longer, and it is no fault to live in a deep folder.
+        const size_t uiLength = strnlen(argv[i], kCmdLineArgumentSize - 1);
+        sppCmdLine[i] = new char[uiLength + 1]();
+        std::memcpy(sppCmdLine[i], argv[i], uiLength);
+    }
+    return true;
+}
+
+GEEngineMgrImp::GEEngineMgrImp()
+{
+    VIInit();
+    LoadHardwareLanguageSetting();
+    LoadHardwareTVModeSetting();
+}
+
+void GEEngineMgrImp::LoadHardwareLanguageSetting()
+{
+    static constexpr Languages_e kBySetting[] = {
+        kLanguage_Japanese,  kLanguage_EnglishUS, kLanguage_German, kLanguage_FrenchFrance,
+        kLanguage_SpanishUS, kLanguage_Italian,   kLanguage_Dutch,
+    };
+    const size_t uiSetting = SCGetLanguage();
+    muiConsoleLanguage = uiSetting < std::size(kBySetting) ? kBySetting[uiSetting] : kLanguage_None;
+    muiActiveLanguage = muiNextActiveLanguage = muiConsoleLanguage;
+}
+
+void GEEngineMgrImp::LoadHardwareTVModeSetting()
+{
+    switch (VIGetTvFormat()) {
+    case VI_NTSC: muiTVMode = kTVMode_NTSC; break;
+    case VI_PAL: muiTVMode = kTVMode_PAL; break;
+    case VI_EURGB60: muiTVMode = kTVMode_EURGB60; break;
+    case VI_MPAL: muiTVMode = kTVMode_PALM; break;
+    default: muiTVMode = kTVMode_Unknown; break;
+    }
+}
+
+void GEEngineMgrImp::Init()
+{
+    OSSetResetCallback(ResetCallback);
+    OSSetPowerCallback(PowerCallback);
+    LCEnable();
+    mbCheckReadyForQuit = false;
+
+    gpMemoryMgr->InitWorkBuffer();
+    gpResourceMgrPtr->PostInit();
+}
+
+void GEEngineMgrImp::UpdateImpl()
+{
+    // Leaving in the middle of a write could cost the player a saved game.
+    const bool bStorageIdle = gpSaveGameMgrPtr->GetCurrentSubState() == 0;
+    if (bStorageIdle && mbPowerAndResetAllowedByGL)
+        ServeLeaveRequests();
+
+    mHomeMenu.Update();
+
+    // The movie's decoder is less urgent than this thread.
+    if (gpMovieMgr->IsStreamingMoviePlaying())
+        OSSleepMilliseconds(1);
+}
+
+void GEEngineMgrImp::ServeLeaveRequests()
+{
+    if (msbReset)
+        ServeReset();
+    if (msbPower) {
+        SetupForEngineShutdown();
+        OSShutdownSystem();
+    }
+    if (mbQuitAndShowDataManager) {
+        SetupForEngineShutdown();
+        OSReturnToDataManager();
+    }
+}
+
+void GEEngineMgrImp::ServeReset()
+{
+    gpInputMgrPtr->StopAllVibrations();
+    if (mHomeMenu.miState != kHomeMenuState_Active) {
+        SetupForEngineShutdown();
+        OSRestart(0);
+    }
+
+    if (!std::exchange(mbForceResetStarted, true)) {
+        constexpr u32 kStackSize = 16384;
+        mHomeMenu.StartBlackOut();
+        mForceResetThread.StartThread(kOSPriority_Main, kStackSize, "Mouhahahaha");
+    }
+    msbReset = false;
+}
+
+void GEEngineMgrImp::ObeyResetAndPower()
+{
+    if (!msbPower && !msbReset)
+        return;
+    SetupForEngineShutdown();
+    if (msbPower)
+        OSShutdownSystem();
+    OSRestart(0);
+}
+
+void GEEngineMgrImp::CheckReadyForQuitAndLaunch()
+{
+    const bool bMenuUp =
+        mHomeMenu.miState == kHomeMenuState_Active || mHomeMenu.miState == kHomeMenuState_Closing;
+    if (mbCheckReadyForQuit && !bMenuUp)
+        Quit();
+}
+
+void GEEngineMgrImp::DisableInterrupts()
+{
+    if (mbInsideInterrupt)
+        return;
+    if (miInterruptStack == 0)
+        miOldInterrupts = OSDisableInterrupts();
+    ++miInterruptStack;
+}
+
+void GEEngineMgrImp::RestoreInterrupts()
+{
+    if (!mbInsideInterrupt && --miInterruptStack == 0)
+        OSRestoreInterrupts(std::exchange(miOldInterrupts, kNoSavedInterrupts) != 0);
+}
+
+void GEEngineMgrImp::GetSysClock(SysTime* pTime)
+{
+    const OSCalendarTime now = OSGetCalendarTime();
+    pTime->uiYear = now.iYear;
+    pTime->uiMonth = now.iMonth + 1;
+    pTime->uiDay = now.iMonthDay;
+    pTime->uiDayOfWeek = now.iWeekDay + 1;
+    pTime->uiHour = now.iHour;
+    pTime->uiMin = now.iMinute;
+    pTime->uiSec = now.iSecond;
+}
