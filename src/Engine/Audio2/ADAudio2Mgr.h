@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Types.h"
+
 /// Plays sounds. Owned by the engine root. The engine plays no sound yet.
 class ADAudio2Mgr {
 public:
@@ -7,6 +9,7 @@ public:
     void InitWwiseDebugCommunications() {}
     void Update(float) {}
     void KillAllSounds() {}
+    void CancelAllStreamingFromIndirectStreamCRC(u32 /*uiStreamCRC*/) {}
     [[nodiscard]] bool HaveSounds() const { return false; }
     void UpdateEndingProcess() {}
     void ForceResetVisibleNodesForAllAudioObjects() {}
