@@ -56,8 +56,8 @@ STIOErrors_e STFile::ReadFileHeader()
 
 STIOErrors_e STFile::DecodeHeader(STIOBuffer& firstBlock)
 {
-    const u32 uiHeaderSize = mCompression.InitV2(firstBlock.pBuffer, kSTBlockSize, muiFileSize, this,
-                                                 CompressionCallback);
+    const u32 uiHeaderSize = mCompression.InitV2(firstBlock.pBuffer, kSTBlockSize, muiFileSize,
+                                                 this, CompressionCallback);
     if (uiHeaderSize == BUDecompressStruct::kNotCompressed) {
         InitUncompressedFile();
         return STIOError_Success;

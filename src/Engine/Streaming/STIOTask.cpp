@@ -160,8 +160,9 @@ STIOErrors_e STIOTask::Read()
     const bool bCompressed = mpFile->IsCompressed();
     const bool bInPlace = !bCompressed && CanReadInPlace();
     u8* pBlock = bInPlace ? mDestinations.parts[0].data() : mpTargetIOBuffer->pBuffer;
-    const STIOErrors_e error = bCompressed ? mpFile->ReadInternal(mpSourceIOBuffer, muiTaskArguments)
-                                           : mpFile->ReadBlock(pBlock, muiTaskArguments);
+    const STIOErrors_e error = bCompressed
+                                   ? mpFile->ReadInternal(mpSourceIOBuffer, muiTaskArguments)
+                                   : mpFile->ReadBlock(pBlock, muiTaskArguments);
 
     const BUScopedLock lock(mTaskCritical);
     if (IsAbandoned())
@@ -222,7 +223,8 @@ void STIOTask::UpdateFinalTargetBuffer(bool bCopy)
     const u64 uiEnd = uiStart + mpFile->GetDataReadSize(uiStart);
     auto& [parts, uiCount] = mDestinations;
     while (uiCount != 0 && muiTaskArguments < uiEnd) {
-        const u32 uiSize = static_cast<u32>(std::min<u64>(parts[0].size(), uiEnd - muiTaskArguments));
+        const u32 uiSize =
+            static_cast<u32>(std::min<u64>(parts[0].size(), uiEnd - muiTaskArguments));
         if (bCopy) {
             STStreamMgr::MemCopy(parts[0].data(),
                                  mpTargetIOBuffer->pBuffer + (muiTaskArguments - uiStart), uiSize);

@@ -101,7 +101,7 @@ private:
     void FinishPart(STIOErrors_e error);
 
     int miRefCount = 1;
-    int miOpenParts = 1; ///< The task itself, and each of its sectors not yet inflated.
+    int miOpenParts = 1;             ///< The task itself, and each of its sectors not yet inflated.
     BUCriticalSection mTaskCritical; ///< Keeps a cancellation out of the middle of a change.
     STFile* mpFile;
     STIOTask* mpReadTask = nullptr;         ///< The read that a decompressing task is part of.

@@ -13,7 +13,8 @@ bool STStreamMgr::Init()
 
 bool STStreamMgr::IsIdle() const
 {
-    return mWorkerThread[kSTWorker_Disc].IsIdle() && mWorkerThread[kSTWorker_Decompression].IsIdle();
+    return mWorkerThread[kSTWorker_Disc].IsIdle() &&
+           mWorkerThread[kSTWorker_Decompression].IsIdle();
 }
 
 void STStreamMgr::RequestFileOperation(STIOTask* pTask)

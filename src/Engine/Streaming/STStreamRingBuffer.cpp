@@ -176,7 +176,8 @@ void STStreamRingBuffer::StartReads()
     for (Buffer* pBuffer = &mpBuffers[muiCurBufferToFill]; pBuffer->DataNeeded();
          pBuffer = &mpBuffers[pBuffer->uiNext]) {
         const u64 uiPos = muiNextReadPos;
-        const u32 uiSize = static_cast<u32>(std::min<u64>(GetRoom(*pBuffer), muiStreamEndPos - uiPos));
+        const u32 uiSize =
+            static_cast<u32>(std::min<u64>(GetRoom(*pBuffer), muiStreamEndPos - uiPos));
         u8* pDest = pBuffer->pBuf.data() + pBuffer->uiDataSize;
 
         AtomicOr(&pBuffer->iFlags, Buffer::kReading);
@@ -281,7 +282,8 @@ void STStreamRingBuffer::CancelStreamingByCRC(u32 uiID)
 void STStreamRingBuffer::ClearAll()
 {
     for (const Buffer& buffer : mpBuffers) {
-        const bool bFirstWithID = std::ranges::find(mpBuffers, buffer.uiID, &Buffer::uiID) == &buffer;
+        const bool bFirstWithID =
+            std::ranges::find(mpBuffers, buffer.uiID, &Buffer::uiID) == &buffer;
         if (bFirstWithID && buffer.uiID != 0 && buffer.uiID != kNoID)
             gpAudio2MgrPtr->CancelAllStreamingFromIndirectStreamCRC(buffer.uiID);
     }
