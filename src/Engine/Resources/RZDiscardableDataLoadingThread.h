@@ -10,7 +10,7 @@ class PKPackage;
 
 /// Says that a thread's load walk has ended, so that all its requests have been made.
 struct RZUpdatePostPonedRez {
-    RefRequestableThreads_e uiThread;
+    RefRequestableThreads_e uiThread; ///< The count stands for no walk: it only prompts a look.
     s32 iToken;
 };
 
@@ -54,16 +54,17 @@ public:
 
     void AddUpdatePostPonedRezToken(const RZUpdatePostPonedRez& token);
     void AddPostPonedRezToLoad(const RZPostPonedRezToLoad& record);
-    void AddPostPonedRezToUnload(RZPostPonedRezToUnload& record);
+    void AddPostPonedRezToUnload(RZResourceDiscardable* pRez, RZResDiscardablePriority_e ePriority);
 
     /// False if no package holds the resource.
     bool AddResToRefresh(RZResourceDiscardable* pRez, RZResDiscardablePriority_e ePriority);
 
     /// Queues the entry, merging it with what is already queued for its resource.
-    void AddResToProcess(Entry& entry, RZResDiscardablePriority_e ePriority);
+    void AddResToProcess(Entry entry, RZResDiscardablePriority_e ePriority);
 
-    /// Queues the operation afresh, from the package that now has the resource's data.
-    void ReAddResToProcess(const Entry& entry, RZResDiscardablePriority_e ePriority);
+    /// Queues an operation, to be served from the package that now has the resource's data.
+    void ReAddResToProcess(RZResourceDiscardable* pRez, RZResDiscardableType_e eType,
+                           RZResDiscardablePriority_e ePriority);
 
     /// Reads an entry's data and marks it present, whatever the outcome. False comes with a reason.
     [[nodiscard]] static bool LoadDiscardableData(BUStream& stream, const Entry& entry);
@@ -83,7 +84,10 @@ private:
     void EndPostponement(RZResourceDiscardable* pRez, RZResDiscardableType_e eType,
                          RZResDiscardablePriority_e ePriority);
     void WithdrawFromBatches(Entry& entry);
+    void WithdrawFromQueues(const RZResourceDiscardable* pRez);
     [[nodiscard]] bool HasWork(RZResDiscardablePriority_e ePriority) const;
+
+    /// Points the entry at a package that has the data. False if none holds the resource.
     [[nodiscard]] static bool ChooseSource(Entry& entry);
 
     // The thread's rounds. A count is that of the items done.
@@ -98,17 +102,16 @@ private:
     // One item. False means: try again later.
     bool ProcessRes(Entry& entry);
     bool ProcessLoad(Entry& entry);
-    bool ProcessUnload(const Entry& entry);
+    static bool ProcessUnload(const Entry& entry);
     bool ProcessRefresh(Entry& entry);
 
     // The packages' streams.
-    [[nodiscard]] PKPackage* AcquirePackage(u32 uiPackageId, bool& bTryLater);
-    [[nodiscard]] PKPackage* AcquireSource(Entry& entry, bool& bTryLater);
-    void ReleasePackage(PKPackage* pPackage);
+    [[nodiscard]] static PKPackage* AcquirePackage(Entry& entry, bool& bTryLater);
+    static void ReleasePackage(PKPackage* pPackage);
     [[nodiscard]] bool OpenPackageStream(PKPackage& package, RZResDiscardablePriority_e ePriority);
-    void ClosePackageStream(u32 uiPackageId);
+    static void ClosePackageStream(u32 uiPackageId);
     void CloseLastPackageStream();
-    void CloseUnusedStreams();
+    static void CloseUnusedStreams();
 
     s32 miFlags = 0;
 

@@ -36,6 +36,9 @@ enum RZResFlags_e : s32 {
     kRZFlags_OfData = kRZFlag_Loaded | kRZFlag_DataPresent | 0x400 | 0x20000,
 };
 
+/// The delete delay of resources that the GPU may still be reading after their last use.
+inline constexpr s16 kRZGPUDeleteDelay = 3;
+
 /// A piece of game data, known by its type and the CRC of its name, and shared by all packages that
 /// contain it. Owned by the resource manager; counts and flags may be changed from any thread.
 ///
@@ -110,6 +113,10 @@ public:
     [[nodiscard]] u32 GetCRC() const { return muiCRC; }
     [[nodiscard]] ResourceHandle GetHandle() const { return muiHandle; }
     void SetHandle(ResourceHandle hResource) { muiHandle = hResource; }
+
+    /// False, leaving the handle invalid, if all are taken.
+    bool TakeHandle();
+
     [[nodiscard]] RZRefResourceArray* GetResRefArray() { return &mRefResourceArray; }
 
     // For the manager's table.

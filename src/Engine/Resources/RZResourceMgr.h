@@ -26,7 +26,15 @@ public:
     bool Init() { return true; }
     bool StartResourceThreads();
     void Update(float fDeltaT);
+    void StopThreads();
     void Terminate();
+
+    /// Has the second-stage thread bring packages and sounds to the engine's active language.
+    void RequestLanguageUpdate();
+    [[nodiscard]] bool IsUpdatingLanguage() const
+    {
+        return mDiscardableDataLoadingThread.NeedUpdateActiveLanguage();
+    }
 
     // Look-up, on any thread. A resource comes with a usage, which the caller releases.
 
@@ -143,6 +151,7 @@ private:
     [[nodiscard]] bool LoadLibraryEntry(LDChunk& entry, BUStream& stream, LibraryLoad& library);
     [[nodiscard]] bool LoadNewResource(LDChunk& entry, BUStream& stream, LibraryLoad& library,
                                        const RZResChunkHeader& header);
+    void RegisterAll(BUList<RZResource>& newestFirst);
     [[nodiscard]] bool LoadAutoPreloadRezList(LDChunk& chunk, BUStream& stream, u32 uiPackageId,
                                               u32 uiRezTypeId);
     [[nodiscard]] bool LoadPackageDiscardableData(BUStream& stream, const RZPackageRez& rez,
