@@ -1,11 +1,48 @@
 #pragma once
 
-/// Keeps the windows of the heads-up display. Owned by the engine root. It has none yet.
+#include "API/APIHUDTypes.h"
+#include "API/APIPackageTypes.h"
+#include "BaseUtils/Containers/BUHash.h"
+#include "BaseUtils/Containers/BUMTHash.h"
+#include "BaseUtils/Multithread/BUCriticalSection.h"
+
+class HUDWindow;
+
+/// The names of one package's strings.
+struct HUDStringCRCTableByPak : BUListNode<HUDStringCRCTableByPak> {
+    explicit HUDStringCRCTableByPak(u32 uiPakId) : muiPakId(uiPakId) {}
+    [[nodiscard]] u32 GetKey() const { return muiPakId; }
+
+    u32 muiPakId;
+    BUMTHash<u32, StringHandle, 4096> mHash{109};
+};
+
+/// Keeps the heads-up display. Owned by the engine root. It knows the names of strings, windows and
+/// 3D objects, which any thread may ask for, but has no tree of windows yet.
 class HUDMgr {
 public:
     /// Prepares the pools of the window classes.
     static void StaticInit() {}
     void UpdateActiveLanguage() {}
+
+    /// A name that the package has already takes the new handle.
+    void AddStringCRC(u32 uiCRC, StringHandle hString);
+    [[nodiscard]] StringHandle FindString(u32 uiPackageID, u32 uiCRC);
+
+    /// Forgets the names of a package's strings, windows and 3D objects.
+    void RemoveCRCFromPak(u32 uiPackageID);
+
+    void DestroyWin(HUDWindow* pWindow, bool);
+    void DestroyWinFromPackage(u32) {}
+
+    BUMTHash<u32, HUDWndHandle, 4096> mHUDWndCRCHash{kNbBuckets};
+    BUMTHash<u32, HUD3DObjHandle, 4096> mHUD3DObjCRCHash{kNbBuckets};
+
+private:
+    static constexpr u32 kNbBuckets = 109;
+
+    BUCriticalSection mStringCRCLock;
+    BUHash<HUDStringCRCTableByPak> mStringCRCHash{kNbBuckets};
 };
 
 inline HUDMgr* gpHUDMgrPtr = nullptr;

@@ -10,7 +10,7 @@
 #include "Engine/Package/PKPackageInfo.h"
 #include "Engine/Package/PKStringTable.h"
 
-class BUBitArray;
+
 class BUStream;
 class GLPostedMessage;
 class GOGameObj;
@@ -20,6 +20,7 @@ class HUDWindow;
 class LDChunk;
 class PKPackage;
 class PKPackageLoadingThread;
+class PKPackageSet;
 class STIOStream;
 
 enum PKFlags_e : int {
@@ -203,7 +204,7 @@ private:
     bool LoadFromFile();
     void ReportFailure();
     bool WaitForSecondStage();
-    bool IsAllDiscardableDataLoaded(BUBitArray* pPakDependencyBits) const;
+    bool IsAllDiscardableDataLoaded(PKPackageSet& visited) const;
     [[nodiscard]] std::span<const u8> GetMemSource() const;
 
     // PKPackage_Chunks.cpp
@@ -232,7 +233,7 @@ private:
     bool ReloadStringTables();
     bool ReloadStringTables(BUStream& stream);
     bool LoadStringTableLibrary(LDChunk& chunk, BUStream& stream);
-    bool LoadStringTable(LDChunk& chunk, BUStream& stream, StringTable& table);
+    bool LoadStringTable(LDChunk& chunk, BUStream& stream, StringTable& table, u32 uiCRC);
     void RegisterStringNames() const;
     [[nodiscard]] std::span<const CMSubStringTableEntry> GetSubStrings(u32 uiTable,
                                                                        u32 uiString) const;
@@ -251,7 +252,6 @@ private:
 
     // PKPackage_Environment.cpp
     GROcclusionPrim* GetOccluder(u32 uiIndex, u32 uiOccluder);
-    void ApplyRenderCamMask(GOGameObj& obj) const;
     [[nodiscard]] std::span<GRProjectedDecal> GetProjectedDecals() const;
 
     // PKPackage_HUD.cpp
@@ -259,7 +259,6 @@ private:
     bool LoadHUDWindow(LDChunk& entry, BUStream& stream, u32 uiCRC);
     bool LoadHUD3DObjLib(LDChunk& chunk, BUStream& stream);
     bool LoadHUD3DObj(LDChunk& entry, BUStream& stream, u32 uiCRC);
-    HUD3DObj* AddHUD3DObj();
     void ResolveHUD();
     void RequestHUDData();
     void SetHUDActive(bool bActive);

@@ -1,0 +1,40 @@
+#include "Engine/Hud/HUDMgr.h"
+
+#include "Engine/Hud/HUDWindow.h"
+
+void HUDMgr::AddStringCRC(u32 uiCRC, StringHandle hString)
+{
+    const BUScopedLock lock(mStringCRCLock);
+    HUDStringCRCTableByPak* pTable = mStringCRCHash.Get(StringHandleGetPak(hString));
+    if (!pTable) {
+        pTable = new HUDStringCRCTableByPak(StringHandleGetPak(hString));
+        mStringCRCHash.Insert(pTable);
+    }
+    pTable->mHash.Insert(uiCRC, hString);
+}
+
+StringHandle HUDMgr::FindString(u32 uiPackageID, u32 uiCRC)
+{
+    const BUScopedLock lock(mStringCRCLock);
+    StringHandle hString = kStringHandleInvalid;
+    if (HUDStringCRCTableByPak* pTable = mStringCRCHash.Get(uiPackageID))
+        pTable->mHash.Get(uiCRC, hString);
+    return hString;
+}
+
+void HUDMgr::RemoveCRCFromPak(u32 uiPackageID)
+{
+    const auto isOfPackage = [=](u32, u32 hElement) {
+        return HUDWndHandleGetPak(hElement) == uiPackageID;
+    };
+    mHUDWndCRCHash.RemoveIf(isOfPackage);
+    mHUD3DObjCRCHash.RemoveIf(isOfPackage);
+
+    const BUScopedLock lock(mStringCRCLock);
+    delete mStringCRCHash.Remove(uiPackageID);
+}
+
+void HUDMgr::DestroyWin(HUDWindow* pWindow, bool)
+{
+    delete pWindow;
+}
