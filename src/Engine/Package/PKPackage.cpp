@@ -169,7 +169,8 @@ void PKPackageBC::Finish()
 void PKPackageBC::SendPostedDelayedMessages()
 {
     // A delay begins to count now, however long ago the message was posted.
-    while (auto* pMessage = static_cast<GLPostedDelayedMessage*>(mPostedDelayedMessages.PopFront())) {
+    while (auto* pMessage =
+               static_cast<GLPostedDelayedMessage*>(mPostedDelayedMessages.PopFront())) {
         pMessage->SetNext(nullptr);
         pMessage->SetPrev(nullptr);
         pMessage->muiFrameCount += gpEngineMgrPtr->muiFrameCount - pMessage->muiEngineFrameCount;

@@ -10,7 +10,6 @@
 #include "Engine/Package/PKPackageInfo.h"
 #include "Engine/Package/PKStringTable.h"
 
-
 class BUStream;
 class GLPostedMessage;
 class GOGameObj;

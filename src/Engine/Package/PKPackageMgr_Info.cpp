@@ -25,7 +25,8 @@ bool LeavesDirectory(std::string_view name)
 {
     if (name.starts_with('/') || name.starts_with('\\') || name.find(':') != name.npos)
         return true;
-    for (size_t uiEnd; (uiEnd = name.find_first_of("/\\")) != name.npos; name.remove_prefix(uiEnd + 1))
+    for (size_t uiEnd; (uiEnd = name.find_first_of("/\\")) != name.npos;
+         name.remove_prefix(uiEnd + 1))
         if (name.substr(0, uiEnd) == "..")
             return true;
     return false;
@@ -66,7 +67,8 @@ bool Decode(BUByteReader& in, std::string_view directory, u32& uiPackageID, PKPa
     return true;
 }
 
-bool Needs(const PKPackageMgrBC& manager, const PKPackageInfo* pInfo, u32 uiID, PKPackageSet& visited)
+bool Needs(const PKPackageMgrBC& manager, const PKPackageInfo* pInfo, u32 uiID,
+           PKPackageSet& visited)
 {
     if (!pInfo)
         return false;

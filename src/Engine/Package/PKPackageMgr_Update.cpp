@@ -44,8 +44,8 @@ void PKPackageMgrBC::ProcessLoadQueue(bool bIgnorePackageKillingProcess)
         CollectLoadingPackage();
     }
 
-    const bool bFreeing =
-        gpResourceMgrPtr->mbFreeingPackageResources || gpResourceMgrPtr->mbKillPackageProcessStarted;
+    const bool bFreeing = gpResourceMgrPtr->mbFreeingPackageResources ||
+                          gpResourceMgrPtr->mbKillPackageProcessStarted;
     if ((bFreeing && !bIgnorePackageKillingProcess) || mPackageLoadQueue.IsEmpty())
         return;
 

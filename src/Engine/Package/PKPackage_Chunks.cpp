@@ -85,24 +85,15 @@ bool PKPackageBC::LoadChunk(LDChunk& chunk, BUStream& stream)
 {
     const auto eType = static_cast<CMChunkTypes_e>(chunk.mChunk.uiType);
     switch (eType) {
-    case kCMChunkType_Gen_LevelHeader:
-        return LoadLevelHeader(chunk, stream);
-    case kCMChunkType_Gen_StringTableLibrary:
-        return LoadStringTableLibrary(chunk, stream);
-    case kCMChunkType_Gen_HUDLibrary:
-        return LoadHUDWindowsLib(chunk, stream);
-    case kCMChunkType_Gen_FoliageLibrary:
-        return LoadGlobalFoliage(chunk, stream);
-    case kCMChunkType_Gen_Languages:
-        return LoadLanguageMap(chunk, stream);
-    case kCMChunkType_Gen_ExportContext:
-        return LoadExportContext(chunk, stream);
-    case kCMChunkType_Gen_LODDistances:
-        return LoadLODDistances(chunk, stream);
-    case kCMChunkType_Gen_EnvironmentLibrary:
-        return LoadEnvironments(chunk, stream);
-    case kCMChunkType_Gen_Hud3dLibrary:
-        return LoadHUD3DObjLib(chunk, stream);
+    case kCMChunkType_Gen_LevelHeader: return LoadLevelHeader(chunk, stream);
+    case kCMChunkType_Gen_StringTableLibrary: return LoadStringTableLibrary(chunk, stream);
+    case kCMChunkType_Gen_HUDLibrary: return LoadHUDWindowsLib(chunk, stream);
+    case kCMChunkType_Gen_FoliageLibrary: return LoadGlobalFoliage(chunk, stream);
+    case kCMChunkType_Gen_Languages: return LoadLanguageMap(chunk, stream);
+    case kCMChunkType_Gen_ExportContext: return LoadExportContext(chunk, stream);
+    case kCMChunkType_Gen_LODDistances: return LoadLODDistances(chunk, stream);
+    case kCMChunkType_Gen_EnvironmentLibrary: return LoadEnvironments(chunk, stream);
+    case kCMChunkType_Gen_Hud3dLibrary: return LoadHUD3DObjLib(chunk, stream);
     case kCMChunkType_Gen_ParamBlockNameTable:
         gpParamBlockMgrPtr->LoadNameTable(chunk, stream);
         return true;
@@ -111,8 +102,7 @@ bool PKPackageBC::LoadChunk(LDChunk& chunk, BUStream& stream)
     case kCMChunkType_Gen_GameLogicHeader:
     case kCMChunkType_Gen_CityLibrary:
     case kCMChunkType_Gen_Streamable:
-    case kCMChunkType_Gen_DecalInstanceLibrary:
-        return true;
+    case kCMChunkType_Gen_DecalInstanceLibrary: return true;
 
     default:
         LDLoader* pLoader = LDLoader::GetLoader(eType);

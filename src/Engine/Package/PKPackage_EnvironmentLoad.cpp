@@ -71,22 +71,14 @@ bool PKPackageBC::LoadEnvironment(LDChunk& chunk, BUStream& stream, u32 uiIndex)
 bool PKPackageBC::LoadComponent(LDChunk& chunk, BUStream& stream, u32 uiIndex, u32 uiCRC)
 {
     switch (chunk.mChunk.uiType) {
-    case kCMChunkType_Env_Render:
-        return LoadRenderOctree(chunk, stream, uiIndex, uiCRC);
-    case kCMChunkType_Env_Collision:
-        return LoadCollisionMap(chunk, stream, uiIndex, uiCRC);
-    case kCMChunkType_Env_Occlusion:
-        return LoadOcclusionPrims(chunk, stream, uiIndex);
-    case kCMChunkType_Env_SoundOcclusion:
-        return LoadAudioOcclusion(chunk, stream, uiIndex);
-    case kCMChunkType_Env_NavMesh:
-        return LoadNavMeshMap(chunk, stream, uiIndex);
-    case kCMChunkType_LightGrid_Group:
-        return LoadLightGridGroup(chunk, stream, uiIndex);
-    case kCMChunkType_ProbeSet_Group:
-        return LoadProbeSetGroup(chunk, stream, uiIndex);
-    default:
-        return true;
+    case kCMChunkType_Env_Render: return LoadRenderOctree(chunk, stream, uiIndex, uiCRC);
+    case kCMChunkType_Env_Collision: return LoadCollisionMap(chunk, stream, uiIndex, uiCRC);
+    case kCMChunkType_Env_Occlusion: return LoadOcclusionPrims(chunk, stream, uiIndex);
+    case kCMChunkType_Env_SoundOcclusion: return LoadAudioOcclusion(chunk, stream, uiIndex);
+    case kCMChunkType_Env_NavMesh: return LoadNavMeshMap(chunk, stream, uiIndex);
+    case kCMChunkType_LightGrid_Group: return LoadLightGridGroup(chunk, stream, uiIndex);
+    case kCMChunkType_ProbeSet_Group: return LoadProbeSetGroup(chunk, stream, uiIndex);
+    default: return true;
     }
 }
 

@@ -208,7 +208,7 @@ void PKPackageBC::ReportFailure()
     // The engine cannot run without its two own packages.
     if (!bExpected)
         (muiPackageID <= kPackageID_Main ? HostReportFailure : HostWarn)("cannot load %s: %s",
-                                                                        GetName(), pszReason);
+                                                                         GetName(), pszReason);
     AddFlags(kPKFlag_LoadFailed);
 }
 
