@@ -1,8 +1,9 @@
 #include "Engine/GEEngineMgr.h"
 
 #include "BaseUtils/BUFailure.h"
-#include "BaseUtils/Noise/BURand.h"
+#include "BaseUtils/Math/BUDynBoundingVolumeTree.h"
 #include "BaseUtils/Noise/BUPerlinNoise.h"
+#include "BaseUtils/Noise/BURand.h"
 #include "BaseUtils/Stream/BUFileStream.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
@@ -46,6 +47,15 @@ bool Started(bool bStarted, const char* pszService)
     return bStarted;
 }
 
+void PreAllocateHandleHashes()
+{
+    BUMTHash<u32, GameObjHandle, 4096>::PreAllocatePool();
+    BUMTHash<u32, HUDWndHandle, 1024>::PreAllocatePool();
+    BUMTHash<u32, HUD3DObjHandle, 256>::PreAllocatePool();
+    BUMTHash<u32, StringHandle, 4096>::PreAllocatePool();
+    BUMTHash<u32, EnvironmentHandle, 4096>::PreAllocatePool();
+}
+
 } // namespace
 
 bool GEEngineMgr::PrepareProgram(int argc, const char* const* argv)
@@ -55,7 +65,8 @@ bool GEEngineMgr::PrepareProgram(int argc, const char* const* argv)
 
     InitMMGR();
     gMTThreadData.allocHeap.Push(kMemoryHeap_Main);
-    InitDynBufferMgr();
+    gpDynBufMgr = new GRDynBufferMgr;
+    gpDynBufMgr->Init();
 
     if (!Started(SaveCmdLine(argc, argv), "with this command line"))
         return false;
@@ -78,7 +89,7 @@ void GEEngineMgr::Run()
 
 GEEngineMgr* GEEngineMgr::Instantiate()
 {
-    gpMemoryMgr->PostInitHeap();
+    gpMemoryMgrPtr->PostInitHeap();
     if (!guiEngineMgrBuf.Construct().Init())
         Terminate();
     return gpEngineMgrPtr;
@@ -163,10 +174,6 @@ bool GEEngineMgr::InitOutsideServices()
 
     gpAudio2MgrPtr->InitWwiseDebugCommunications();
     return Started(gpMovieMgr->Init(), "movies");
-}
-
-void GEEngineMgr::LoadMainPackage()
-{
 }
 
 void GEEngineMgr::Terminate()

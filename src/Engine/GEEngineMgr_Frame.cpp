@@ -59,7 +59,7 @@ void GEEngineMgr::UpdateFrame()
     EndRaycastJobs();
 
     gpStreamMgrPtr->Update();
-    gpMemoryMgr->Update();
+    gpMemoryMgrPtr->Update();
     gpPortalDriverPtr->Update();
     UpdateProfile(mEngineTimer.mfDelta);
     CheckReadyForQuitAndLaunch();

@@ -10,7 +10,7 @@ void HUDMgr::AddStringCRC(u32 uiCRC, StringHandle hString)
         pTable = new HUDStringCRCTableByPak(StringHandleGetPak(hString));
         mStringCRCHash.Insert(pTable);
     }
-    pTable->mHash.Insert(uiCRC, hString);
+    pTable->mHash.insert(uiCRC, hString);
 }
 
 StringHandle HUDMgr::FindString(u32 uiPackageID, u32 uiCRC)
@@ -18,7 +18,7 @@ StringHandle HUDMgr::FindString(u32 uiPackageID, u32 uiCRC)
     const BUScopedLock lock(mStringCRCLock);
     StringHandle hString = kStringHandleInvalid;
     if (HUDStringCRCTableByPak* pTable = mStringCRCHash.Get(uiPackageID))
-        pTable->mHash.Get(uiCRC, hString);
+        pTable->mHash.find(uiCRC, hString);
     return hString;
 }
 
@@ -27,8 +27,8 @@ void HUDMgr::RemoveCRCFromPak(u32 uiPackageID)
     const auto isOfPackage = [=](u32, u32 hElement) {
         return HUDWndHandleGetPak(hElement) == uiPackageID;
     };
-    mHUDWndCRCHash.RemoveIf(isOfPackage);
-    mHUD3DObjCRCHash.RemoveIf(isOfPackage);
+    mHUDWndCRCHash.Cleanup(isOfPackage);
+    mHUD3DObjCRCHash.Cleanup(isOfPackage);
 
     const BUScopedLock lock(mStringCRCLock);
     delete mStringCRCHash.Remove(uiPackageID);

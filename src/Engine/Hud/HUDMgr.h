@@ -10,11 +10,13 @@ class HUDWindow;
 
 /// The names of one package's strings.
 struct HUDStringCRCTableByPak : BUListNode<HUDStringCRCTableByPak> {
+    BU_POOLED(HUDStringCRCTableByPak, 16, 16, 16, kMemoryHeap_Main);
+
     explicit HUDStringCRCTableByPak(u32 uiPakId) : muiPakId(uiPakId) {}
     [[nodiscard]] u32 GetKey() const { return muiPakId; }
 
     u32 muiPakId;
-    BUMTHash<u32, StringHandle, 4096> mHash{109};
+    BUMTHash<u32, StringHandle, 4096> mHash{79};
 };
 
 /// Keeps the heads-up display. Owned by the engine root. It knows the names of strings, windows and
@@ -35,14 +37,12 @@ public:
     void DestroyWin(HUDWindow* pWindow, bool);
     void DestroyWinFromPackage(u32) {}
 
-    BUMTHash<u32, HUDWndHandle, 4096> mHUDWndCRCHash{kNbBuckets};
-    BUMTHash<u32, HUD3DObjHandle, 4096> mHUD3DObjCRCHash{kNbBuckets};
+    BUMTHash<u32, HUDWndHandle, 1024> mHUDWndCRCHash{109};
+    BUMTHash<u32, HUD3DObjHandle, 256> mHUD3DObjCRCHash{64};
 
 private:
-    static constexpr u32 kNbBuckets = 109;
-
     BUCriticalSection mStringCRCLock;
-    BUHash<HUDStringCRCTableByPak> mStringCRCHash{kNbBuckets};
+    BUHash<HUDStringCRCTableByPak> mStringCRCHash{13};
 };
 
 inline HUDMgr* gpHUDMgrPtr = nullptr;

@@ -191,6 +191,6 @@ bool PKPackageMgrBC::UpdateActiveLanguage(bool bWaitForLoading)
 
 void PKPackageMgrBC::RemoveCRCFromPak(u32 uiPackageID)
 {
-    mEnvCRCHash.RemoveIf(
+    mEnvCRCHash.Cleanup(
         [=](u32, EnvironmentHandle hEnv) { return EnvironmentHandleGetPak(hEnv) == uiPackageID; });
 }

@@ -61,7 +61,7 @@ bool PKPackageBC::LoadEnvironment(LDChunk& chunk, BUStream& stream, u32 uiIndex)
     if (!PKReadEntryName(chunk, stream, *Self(), uiCRC))
         return true;
 
-    gpPackageMgrPtr->mEnvCRCHash.Insert(uiCRC, MakeEnvironmentHandle(muiPackageID, uiIndex));
+    gpPackageMgrPtr->mEnvCRCHash.insert(uiCRC, MakeEnvironmentHandle(muiPackageID, uiIndex));
     for (LDChunk component; chunk.ReadSub(component, stream);)
         if (!LoadComponent(component, stream, uiIndex, uiCRC))
             return false;

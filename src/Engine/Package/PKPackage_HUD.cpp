@@ -42,7 +42,7 @@ bool PKPackageBC::LoadHUDWindowsLib(LDChunk& chunk, BUStream& stream)
 bool PKPackageBC::LoadHUDWindow(LDChunk& entry, BUStream& stream, u32 uiCRC)
 {
     const HUDWndHandle hWindow = MakeHUDHandle(muiPackageID, mHUDWins.GetCount());
-    gpHUDMgrPtr->mHUDWndCRCHash.Insert(uiCRC, hWindow);
+    gpHUDMgrPtr->mHUDWndCRCHash.insert(uiCRC, hWindow);
     if (mHUDWins.IsFull())
         return true;
 
@@ -89,7 +89,7 @@ bool PKPackageBC::LoadHUD3DObj(LDChunk& entry, BUStream& stream, u32 uiCRC)
     HUD3DObj* pObj = CreateHUD3DObj();
     if (!pObj)
         return BUFail("there are more HUD 3D objects than their library says");
-    gpHUDMgrPtr->mHUD3DObjCRCHash.Insert(uiCRC, hObj);
+    gpHUDMgrPtr->mHUD3DObjCRCHash.insert(uiCRC, hObj);
     pObj->muiCRC = uiCRC;
 
     LDChunk sub;

@@ -8,12 +8,12 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/SaveGame/SGSaveGameMgr.h"
 #include "Engine/Streaming/STStreamMgr.h"
-#include "Platform/OS/OSLockedCache.h"
 #include "Platform/OS/OSReset.h"
 #include "Platform/OS/SCSettings.h"
 #include "Platform/Video/VI.h"
 
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <utility>
 
@@ -28,7 +28,7 @@ u32 GEForceResetThread::MainThreadEntryFn()
 void SetupForEngineShutdown()
 {
     gbShuttingDownEngine = true;
-    gpStreamMgrPtr->muiStreamMgrLoadedFlags |= kStreamMgrFlag_ShuttingDown;
+    gpStreamMgrPtr->SetupForEngineShutdown();
     gpInputMgrPtr->StopAllVibrations();
     OSYieldThread();
     gpGraphicsMgrPtr->StopRendering();
@@ -88,10 +88,9 @@ void GEEngineMgrImp::Init()
 {
     OSSetResetCallback(ResetCallback);
     OSSetPowerCallback(PowerCallback);
-    LCEnable();
     mbCheckReadyForQuit = false;
 
-    gpMemoryMgr->InitWorkBuffer();
+    gpMemoryMgrPtr->InitWorkBuffer();
     gpResourceMgrPtr->PostInit();
 }
 
@@ -174,12 +173,15 @@ void GEEngineMgrImp::RestoreInterrupts()
 
 void GEEngineMgrImp::GetSysClock(SysTime* pTime)
 {
-    const OSCalendarTime now = OSGetCalendarTime();
-    pTime->uiYear = now.iYear;
-    pTime->uiMonth = now.iMonth + 1;
-    pTime->uiDay = now.iMonthDay;
-    pTime->uiDayOfWeek = now.iWeekDay + 1;
-    pTime->uiHour = now.iHour;
-    pTime->uiMin = now.iMinute;
-    pTime->uiSec = now.iSecond;
+    const std::time_t iNow = OSGetUnixTime();
+    std::tm now;
+    gmtime_r(&iNow, &now);
+
+    pTime->uiYear = 1900 + now.tm_year;
+    pTime->uiMonth = now.tm_mon + 1;
+    pTime->uiDay = now.tm_mday;
+    pTime->uiDayOfWeek = now.tm_wday + 1;
+    pTime->uiHour = now.tm_hour;
+    pTime->uiMin = now.tm_min;
+    pTime->uiSec = now.tm_sec;
 }

@@ -147,7 +147,7 @@ TEST(PackageEnvironment, KeepsItsIndexAndItsSwitchesAcrossActivations)
     PKPackage& package = rig.Load(kA);
 
     EnvironmentHandle hHall = kEnvironmentHandleInvalid;
-    EXPECT_TRUE(gpPackageMgrPtr->mEnvCRCHash.Get(DWNameCRC("Hall"), hHall));
+    EXPECT_TRUE(gpPackageMgrPtr->mEnvCRCHash.find(DWNameCRC("Hall"), hHall));
     EXPECT_EQ(hHall, 0x00020001u);
     EXPECT_EQ(package.FindOccluderIndexFromCRC(0, DWNameCRC("North")), PKPackage::kNotFound);
     for (u32 i = 0; const char* pszName : {"North", "East", "South"})
@@ -173,7 +173,7 @@ TEST(PackageEnvironment, KeepsItsIndexAndItsSwitchesAcrossActivations)
     EXPECT_NE(east.pClipOccluder, nullptr);
 
     rig.Unload(kA);
-    EXPECT_FALSE(gpPackageMgrPtr->mEnvCRCHash.Get(DWNameCRC("Hall"), hHall));
+    EXPECT_FALSE(gpPackageMgrPtr->mEnvCRCHash.find(DWNameCRC("Hall"), hHall));
 }
 
 TEST(ParamBlocks, AreSharedByTheirFirstWordAndReadWithinBounds)

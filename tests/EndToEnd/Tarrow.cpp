@@ -1,0 +1,64 @@
+#include "EndToEnd/Tarrow.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+} // namespace
+
+Tarrow::Tarrow(std::vector<std::string> arguments)
+{
+    // The tests lie one folder below the executable.
+    const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    arguments.insert(arguments.begin(), bin / "tarrow");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("XDG_DATA_HOME", mDir.Path().c_str(), 1);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (const auto& [iFile, pszName] : {std::pair{STDOUT_FILENO, "out"}, {STDERR_FILENO, "err"}}) {
+        posix_spawn_file_actions_addopen(&files, iFile, (mDir.Path() / pszName).c_str(),
+                                         O_WRONLY | O_CREAT, 0600);
+    }
+    const int iError = posix_spawn(&mChild, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (iError != 0)
+        throw std::system_error(iError, std::generic_category(), argv[0]);
+}
+
+void Tarrow::Signal(int iSignal) const
+{
+    kill(mChild, iSignal);
+}
+
+RunResult Tarrow::Wait()
+{
+    int iStatus = 0;
+    waitpid(mChild, &iStatus, 0);
+    return {WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -WTERMSIG(iStatus),
+            ReadText(mDir.Path() / "out"), ReadText(mDir.Path() / "err")};
+}
+
+RunResult Play(int iFrames, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(),
+                     {"--headless", "--virtual-clock", "--frames", std::to_string(iFrames)});
+    return Tarrow(std::move(arguments)).Wait();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Support/TempDir.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+/// How a run of the executable ended.
+struct RunResult {
+    int iStatus = -1; ///< The exit status, or minus the signal that killed it.
+    std::string out;
+    std::string err;
+};
+
+/// The real executable, running without a display and with console storage of its own.
+class Tarrow {
+public:
+    explicit Tarrow(std::vector<std::string> arguments);
+
+    void Signal(int iSignal) const;
+    RunResult Wait();
+
+private:
+    TempDir mDir;
+    pid_t mChild = 0;
+};
+
+/// Plays that many frames headless on the virtual clock.
+RunResult Play(int iFrames, std::vector<std::string> arguments = {});

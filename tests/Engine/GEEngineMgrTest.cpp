@@ -1,0 +1,89 @@
+#include "Engine/GEEngineMgr.h"
+
+#include "Platform/OS/OSReset.h"
+#include "Support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+TEST(Engine, AnswersQuestionsAboutItsCommandLine)
+{
+    TestEngine engine({.engineArguments = {"-Self", "-stresstest", "-Lives", "3", "-Gravity",
+                                           "-9.5", "-Scene", "yard", "-Last"}});
+    EXPECT_TRUE(gbSkipAllAsserts);
+    EXPECT_FALSE(GEEngineMgr::GetCmdLineBoolOption("Self", nullptr));
+    EXPECT_FALSE(GEEngineMgr::GetCmdLineBoolOption(nullptr, nullptr));
+
+    int iLives = 0;
+    float fGravity = 0.0f;
+    EXPECT_TRUE(GEEngineMgr::GetCmdLineIntOption("LIVES", &iLives));
+    EXPECT_TRUE(GEEngineMgr::GetCmdLineFloatOption("Gravity", &fGravity));
+    EXPECT_FALSE(GEEngineMgr::GetCmdLineIntOption("Last", &iLives));
+    EXPECT_EQ(iLives, 3);
+    EXPECT_EQ(fGravity, -9.5f);
+
+    char szText[GEEngineMgr::kCmdLineArgumentSize] = {};
+    EXPECT_TRUE(GEEngineMgr::GetCmdLineStrOption("Scene", szText));
+    EXPECT_TRUE(GEEngineMgr::GetCmdLineStrOption("Last", szText));
+    EXPECT_FALSE(GEEngineMgr::GetCmdLineArgument(9, szText));
+    EXPECT_STREQ(szText, "yard");
+}
+
+TEST(Engine, TakesItsSettingsFromTheConsole)
+{
+    TestEngine engine({.eLanguage = kSCLanguage_Spanish, .eTVFormat = kHostTVFormat_MPAL});
+    EXPECT_EQ(gpEngineMgrPtr->muiActiveLanguage, kLanguage_SpanishUS);
+    EXPECT_EQ(gpEngineMgrPtr->muiTVMode, kTVMode_PALM);
+}
+
+TEST(Engine, CountsFramesButPassesNoTimeWhileInactive)
+{
+    TestEngine engine;
+    gpEngineMgrPtr->mfNextTimeScale = 0.5f;
+    engine.RunFrames(2);
+    const GEEngineTimer& timer = gpEngineMgrPtr->mEngineTimer;
+    EXPECT_FLOAT_EQ(timer.mfDelta, 0.5f * timer.mfUnscaledDelta);
+    EXPECT_FALSE(gpEngineMgrPtr->mbBeforeGameObjUpdate);
+
+    gpEngineMgrPtr->mbActive = false;
+    engine.RunFrames();
+    EXPECT_EQ(timer.mfDelta, 0.0f);
+    EXPECT_TRUE(gpEngineMgrPtr->mbBeforeGameObjUpdate);
+    EXPECT_EQ(gpEngineMgrPtr->GetFrameCount(), 3u);
+}
+
+TEST(Engine, RefusesALaunchThatDoesNotFitAndQuitsForOneThatDoes)
+{
+    TestEngine engine;
+    const std::string longText(256, 'x');
+    const char* arguments[9] = {"a", longText.c_str()};
+    const u8 data[1025] = {};
+    EXPECT_FALSE(gpEngineMgrPtr->QuitAndLaunch(std::string(260, 'x').c_str(), data, 4));
+    EXPECT_FALSE(gpEngineMgrPtr->QuitAndLaunch("other", data, 1025));
+    EXPECT_FALSE(gpEngineMgrPtr->QuitAndLaunchEx("other", 2, arguments));
+    EXPECT_FALSE(gpEngineMgrPtr->QuitAndLaunchEx("other", 9, arguments));
+    engine.RunFrames();
+    EXPECT_FALSE(gpEngineMgrPtr->mbQuit);
+
+    EXPECT_TRUE(gpEngineMgrPtr->QuitAndLaunchEx("other", 1, arguments));
+    gpEngineMgrPtr->mHomeMenu.miState = kHomeMenuState_Closing;
+    engine.RunFrames();
+    EXPECT_FALSE(gpEngineMgrPtr->mbQuit);
+    gpEngineMgrPtr->mHomeMenu.miState = kHomeMenuState_Inactive;
+    engine.RunFrames();
+    EXPECT_TRUE(gpEngineMgrPtr->mbQuit);
+}
+
+TEST(Engine, PowerWaitsUntilTheLogicAllowsIt)
+{
+    const auto PressPower = [] {
+        TestEngine engine;
+        gpEngineMgrPtr->mbPowerAndResetAllowedByGL = false;
+        OSPressPowerButton();
+        engine.RunFrames(3);
+        std::fputs("still on", stderr);
+        gpEngineMgrPtr->mbPowerAndResetAllowedByGL = true;
+        engine.RunFrames();
+        std::abort();
+    };
+    EXPECT_EXIT(PressPower(), testing::ExitedWithCode(0), "still on");
+}
