@@ -89,7 +89,7 @@ void GEEngineMgr::Run()
 
 GEEngineMgr* GEEngineMgr::Instantiate()
 {
-    gpMemoryMgrPtr->PostInitHeap();
+    gpMemoryMgr->PostInitHeap();
     if (!guiEngineMgrBuf.Construct().Init())
         Terminate();
     return gpEngineMgrPtr;

@@ -59,7 +59,7 @@ void GEEngineMgr::UpdateFrame()
     EndRaycastJobs();
 
     gpStreamMgrPtr->Update();
-    gpMemoryMgrPtr->Update();
+    gpMemoryMgr->Update();
     gpPortalDriverPtr->Update();
     UpdateProfile(mEngineTimer.mfDelta);
     CheckReadyForQuitAndLaunch();

@@ -141,12 +141,13 @@ void PKPackageST::InitLoadingThread()
     while (mpLoadingWorkBuf)
         OSSleepMilliseconds(kWorkBufferPollMs);
     mpLoadingWorkBuf = BUAlloc(kWorkBufferSize, kDefaultAlignment, kMemoryHeap_Custom);
-    gpMemoryMgrPtr->InitLoadingWorkBuffer(mpLoadingWorkBuf, kWorkBufferSize);
+    gpMemoryMgr->InitLoadingWorkBuffer(BUGetThreadId(), static_cast<u8*>(mpLoadingWorkBuf),
+                                       kWorkBufferSize);
 }
 
 void PKPackageST::DestroyLoadingThread()
 {
-    gpMemoryMgrPtr->DestroyLoadingWorkBuffer();
+    gpMemoryMgr->DestroyLoadingWorkBuffer();
     BUFree(std::exchange(mpLoadingWorkBuf, nullptr));
 }
 

@@ -116,8 +116,7 @@ void RZDiscardableDataLoadingThread::SetUpdatingActivelanguage(bool bUpdating)
 u32 RZDiscardableDataLoadingThread::MainThreadEntryFn()
 {
     BUHeapArray<u8> workBuffer(kWorkBufferSize, kMemoryHeap_Custom);
-    gpMemoryMgrPtr->InitDiscardableThreadWorkBuffer(muiThreadId, workBuffer.data(),
-                                                    kWorkBufferSize);
+    gpMemoryMgr->InitDiscardableThreadWorkBuffer(muiThreadId, workBuffer.data(), kWorkBufferSize);
     BUTimer sweepTimer(true);
     while (!mbStop) {
         // The reset follows the wait, or it could swallow the signal of a Stop.
@@ -136,7 +135,7 @@ u32 RZDiscardableDataLoadingThread::MainThreadEntryFn()
         }
         CloseLastPackageStream();
     }
-    gpMemoryMgrPtr->DestroyDiscardableThreadWorkBuffer();
+    gpMemoryMgr->DestroyDiscardableThreadWorkBuffer();
     return 0;
 }
 

@@ -139,8 +139,8 @@ s32 RZRefResourceProcessRequestThread::GetCurrentRequestId() const
 u32 RZRefResourceProcessRequestThread::MainThreadEntryFn()
 {
     BUHeapArray<u8> workBuffer(kWorkBufferSize);
-    gpMemoryMgrPtr->InitRefRezProcessRequestThreadWorkBuffer(muiThreadId, workBuffer.data(),
-                                                             kWorkBufferSize);
+    gpMemoryMgr->InitRefRezProcessRequestThreadWorkBuffer(muiThreadId, workBuffer.data(),
+                                                          kWorkBufferSize);
     // The reset follows the wait, or it could swallow the signal of a Stop.
     while (!mbStop) {
         mOpEvent.Wait();
@@ -148,6 +148,6 @@ u32 RZRefResourceProcessRequestThread::MainThreadEntryFn()
         while (ProcessResRefRequest()) {
         }
     }
-    gpMemoryMgrPtr->DestroyRezProcessRequestThreadWorkBuffer();
+    gpMemoryMgr->DestroyRezProcessRequestThreadWorkBuffer();
     return 0;
 }

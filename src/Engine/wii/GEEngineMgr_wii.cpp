@@ -90,7 +90,7 @@ void GEEngineMgrImp::Init()
     OSSetPowerCallback(PowerCallback);
     mbCheckReadyForQuit = false;
 
-    gpMemoryMgrPtr->InitWorkBuffer();
+    gpMemoryMgr->InitWorkBuffer();
     gpResourceMgrPtr->PostInit();
 }
 

@@ -27,7 +27,7 @@ HeapBaseline::Figures HeapBaseline::Measure()
 {
     Figures used{};
     for (int iHeap = 0; iHeap < kMemoryHeap_Count; ++iHeap)
-        used[iHeap] = gpMemoryMgrPtr->GetUsedSize(static_cast<MemoryHeaps_e>(iHeap));
+        used[iHeap] = gpMemoryMgr->GetUsedSize(static_cast<MemoryHeaps_e>(iHeap));
     return used;
 }
 
