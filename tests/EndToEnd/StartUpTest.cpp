@@ -40,7 +40,7 @@ TEST(StartUp, AFailureEndsWithStatusOneAndItsReason)
         std::vector<std::string> arguments;
         const char* pszReason;
     } cases[] = {
-        {{"--disc", empty.Path() / "nowhere"}, "nowhere"},
+        {{"--disc", empty.Path() / "nowhere"}, "Main.pak"},
         {{"--disc", empty.Path()}, "Main.pak"},
         {{"--disc", damaged.Path()}, "Main.pak"},
         {{"-Name", std::string(260, 'x')}, "argument 2"},

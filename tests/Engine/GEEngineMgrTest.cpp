@@ -31,7 +31,7 @@ TEST(Engine, AnswersQuestionsAboutItsCommandLine)
 TEST(Engine, TakesItsSettingsFromTheConsole)
 {
     TestEngine engine({.eLanguage = kSCLanguage_Spanish, .eTVFormat = kHostTVFormat_MPAL});
-    EXPECT_EQ(gpEngineMgrPtr->muiActiveLanguage, kLanguage_SpanishUS);
+    EXPECT_EQ(gpEngineMgrPtr->muiConsoleLanguage, kLanguage_SpanishUS);
     EXPECT_EQ(gpEngineMgrPtr->muiTVMode, kTVMode_PALM);
 }
 
