@@ -1,0 +1,125 @@
+#include "Engine/Physic/Collision/PSOctree.h"
+
+#include "BaseUtils/BUFailure.h"
+#include "BaseUtils/Math/BUMathDecode.h"
+
+/// Turns stored nodes into an array in which siblings lie side by side.
+class PSOctree::Decoder {
+public:
+    Decoder(const BUByteReader& blob, BUArray<u32>& leafBodies)
+        : mBlob(blob), mLeafBodies(leafBodies)
+    {
+        // A tree cannot have more nodes than fit in its bytes, however they refer to each other.
+        const auto uiMaxNodes = static_cast<u32>(blob.Size() / kMinStoredSize + 1);
+        mNodes.Init(uiMaxNodes, 0);
+        mNodes.Append();
+        mLeafBodies.Init(uiMaxNodes, 0);
+    }
+
+    bool DecodeNode(u32 uiNode, u32 uiOffset, u32 uiDepth)
+    {
+        BUByteReader in = mBlob.At(uiOffset);
+        PSOctreeNode& node = mNodes[uiNode];
+        node.uiFlags = in.U32() & (PSOctreeNode::kLeafBit | PSOctreeNode::kChildrenMask);
+        node.box = ReadBox(in);
+        if (!in.Ok())
+            return BUFail("an octree node lies outside its tree");
+        if (!IsFinite(node.box.GetMin()) || !IsFinite(node.box.GetMax()) ||
+            !AllLessEqual(kvZero, node.box.mHalfDims))
+            return BUFail("an octree node has a bad box");
+        if (!node.IsLeaf())
+            return DecodeChildren(node, in, uiDepth);
+
+        node.uiIndex = mLeafBodies.GetCount();
+        mLeafBodies.Append(uiOffset + kStoredBodyOffset);
+        return true;
+    }
+
+    [[nodiscard]] std::span<const PSOctreeNode> GetNodes() const { return mNodes; }
+
+private:
+    static constexpr u32 kMinStoredSize = 32;
+
+    /// Halving a box this often exhausts the precision of its coordinates.
+    static constexpr u32 kMaxDepth = 64;
+
+    bool DecodeChildren(PSOctreeNode& node, BUByteReader& in, u32 uiDepth)
+    {
+        u32 uiOffsets[8];
+        in.Array(uiOffsets);
+        if (!in.Ok())
+            return BUFail("an octree node is cut short");
+
+        node.uiIndex = mNodes.GetCount();
+        const u32 uiEnd = node.uiIndex + static_cast<u32>(std::popcount(node.uiFlags));
+        if (uiDepth == kMaxDepth || uiEnd > mNodes.GetCapacity())
+            return BUFail("the nodes of an octree form a cycle");
+        mNodes.SetCount(uiEnd);
+
+        u32 uiChild = node.uiIndex;
+        for (u32 uiOctant = 0; uiOctant < 8; ++uiOctant) {
+            if (node.HasChild(uiOctant) && !DecodeNode(uiChild++, uiOffsets[uiOctant], uiDepth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    const BUByteReader& mBlob;
+    BUArray<u32>& mLeafBodies;
+    BUArray<PSOctreeNode> mNodes;
+};
+
+bool PSOctree::Decode(const BUByteReader& blob, BUArray<u32>& leafBodies)
+{
+    if (blob.Size() == 0)
+        return true;
+    Decoder decoder(blob, leafBodies);
+    if (!decoder.DecodeNode(0, 0, 0))
+        return false;
+    mNodes.Assign(decoder.GetNodes(), kMemoryHeap_Custom);
+    return true;
+}
+
+PSOctree::Ray::Ray(const BUVector3& vStart, const BUVector3& vRay)
+{
+    // The inverse of anything less could overflow.
+    constexpr float kfMinMotion = 1e-20f;
+    for (u32 i = 0; i < 3; ++i) {
+        fOrigin[i] = vStart[i];
+        fInverse[i] = BUAbs(vRay[i]) > kfMinMotion ? 1.0f / vRay[i] : 0.0f;
+    }
+}
+
+bool PSOctree::Ray::Enter(const BUBox& box, float fMaxK, Crossing& crossing) const
+{
+    // Keeps rounding from losing a box that the ray only grazes.
+    constexpr float kfGrazingSlack = 1.00001f;
+
+    float fEntryK = 0.0f;
+    float fExitK = kfFloatMax;
+    float fToCenter[3];
+    for (u32 i = 0; i < 3; ++i) {
+        fToCenter[i] = box.mOrigin[i] - fOrigin[i];
+        if (fInverse[i] != 0.0f) {
+            const float fHalfSpan = box.mHalfDims[i] * BUAbs(fInverse[i]);
+            fEntryK = BUMax(fEntryK, fToCenter[i] * fInverse[i] - fHalfSpan);
+            fExitK = BUMin(fExitK, fToCenter[i] * fInverse[i] + fHalfSpan);
+        } else if (BUAbs(fToCenter[i]) > box.mHalfDims[i] * kfGrazingSlack) {
+            return false;
+        }
+    }
+    crossing.fExitK = fExitK * kfGrazingSlack;
+    if (fEntryK > BUMin(fMaxK, crossing.fExitK))
+        return false;
+
+    crossing.uiOctant = 0;
+    for (u32 i = 0; i < 3; ++i) {
+        const bool bMoves = fInverse[i] != 0.0f;
+        const float fMiddleK = fToCenter[i] * fInverse[i];
+        const bool bYetToPass = bMoves && fMiddleK >= fEntryK;
+        const bool bPositiveSide = bMoves ? (fInverse[i] > 0.0f) != bYetToPass : fToCenter[i] < 0.0f;
+        crossing.uiOctant |= u32{bPositiveSide} << i;
+        crossing.fMiddleK[i] = bYetToPass ? fMiddleK : kfFloatMax;
+    }
+    return true;
+}

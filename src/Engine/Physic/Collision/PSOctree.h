@@ -1,0 +1,133 @@
+#pragma once
+
+#include "BaseUtils/BUByteReader.h"
+#include "BaseUtils/Containers/BUArray.h"
+#include "BaseUtils/Math/BUShapes.h"
+
+#include <bit>
+
+/// Child i covers the positive half of the box along x, y and z where bit 0, 1 and 2 of i is set.
+struct PSOctreeNode {
+    static constexpr u32 kChildrenMask = 0xFF;
+    static constexpr u32 kLeafBit = 0x100;
+
+    [[nodiscard]] bool IsLeaf() const { return uiFlags & kLeafBit; }
+    [[nodiscard]] bool HasChild(u32 uiOctant) const { return uiFlags >> uiOctant & 1; }
+
+    u32 uiFlags;
+    BUBox box;
+    u32 uiIndex; ///< A leaf's number, or else the first of the node's children, which lie in a row.
+};
+
+/// The nodes of a collision map or a navigation map. What a leaf holds is its owner's business: the
+/// tree knows only the leaf's number. Read-only once decoded, and walks may nest.
+class PSOctree {
+public:
+    /// In a stored node, where the children's offsets or the leaf's own fields begin.
+    static constexpr u32 kStoredBodyOffset = 28;
+
+    /// Reads and checks a blob of nodes; no bytes give an empty tree. `leafBodies` receives the
+    /// position in the blob of each leaf's own fields, by the leaf's number.
+    [[nodiscard]] bool Decode(const BUByteReader& blob, BUArray<u32>& leafBodies);
+
+    /// Null for an empty tree.
+    [[nodiscard]] const PSOctreeNode* GetRoot() const { return mNodes.data(); }
+
+    /// A point at the origin for an empty tree.
+    [[nodiscard]] BUAABB GetBounds() const { return GetRoot() ? GetRoot()->box.ToAABB() : BUAABB{}; }
+
+    /// Descends, in the order of the octants, into each node for which `Enters(box)` holds, and
+    /// calls `Visit(node)` for the leaves among them.
+    template <class EnterFn, class VisitFn>
+    void ForEachLeaf(EnterFn&& Enters, VisitFn&& Visit) const
+    {
+        if (GetRoot())
+            Descend(*GetRoot(), Enters, Visit);
+    }
+
+    template <class VisitFn>
+    void ForEachLeafInSphere(const BUSphere& sphere, VisitFn&& Visit) const
+    {
+        ForEachLeaf([&](const BUBox& box) { return box.ToAABB().IntersectWithSphere(sphere); },
+                    Visit);
+    }
+
+    /// Calls `Hits(node)` for the leaves along a ray, front to back, as far as the fraction `fMaxK`,
+    /// which the calls may lower. Returns whether any of them returned true.
+    template <class HitFn>
+    bool CastRay(const BUVector3& vOrigin, const BUVector3& vRay, const float& fMaxK,
+                 bool bStopAtFirst, HitFn&& Hits) const
+    {
+        return GetRoot() && CastFrom(*GetRoot(), Ray(vOrigin, vRay), fMaxK, bStopAtFirst, Hits);
+    }
+
+private:
+    /// A ray's way through the octants of one node.
+    struct Crossing {
+        /// Goes on to the next octant. False if the ray leaves the node first, or ends at `fMaxK`.
+        bool Advance(float fMaxK)
+        {
+            const u32 uiLesser = fMiddleK[1] < fMiddleK[0] ? 1 : 0;
+            const u32 uiAxis = fMiddleK[2] < fMiddleK[uiLesser] ? 2 : uiLesser;
+            if (!(fMiddleK[uiAxis] <= BUMin(fMaxK, fExitK)) || fMiddleK[uiAxis] == kfFloatMax)
+                return false;
+            uiOctant ^= 1 << uiAxis;
+            fMiddleK[uiAxis] = kfFloatMax;
+            return true;
+        }
+
+        u32 uiOctant;
+        float fMiddleK[3]; ///< Where it has yet to pass the middle of each axis; else kfFloatMax.
+        float fExitK;
+    };
+
+    struct Ray {
+        Ray(const BUVector3& vStart, const BUVector3& vRay);
+
+        /// False if the ray does not reach the box by `fMaxK`.
+        bool Enter(const BUBox& box, float fMaxK, Crossing& crossing) const;
+
+        float fOrigin[3];
+        float fInverse[3]; ///< 0 along an axis on which the ray does not move.
+    };
+
+    class Decoder;
+
+    [[nodiscard]] const PSOctreeNode& GetChild(const PSOctreeNode& node, u32 uiOctant) const
+    {
+        const u32 uiEarlier = node.uiFlags & ((1 << uiOctant) - 1);
+        return mNodes[node.uiIndex + static_cast<u32>(std::popcount(uiEarlier))];
+    }
+
+    template <class EnterFn, class VisitFn>
+    void Descend(const PSOctreeNode& node, EnterFn& Enters, VisitFn& Visit) const
+    {
+        if (!Enters(node.box))
+            return;
+        if (node.IsLeaf())
+            return Visit(node);
+        u32 uiChild = node.uiIndex;
+        for (u32 uiLeft = node.uiFlags; uiLeft != 0; uiLeft &= uiLeft - 1)
+            Descend(mNodes[uiChild++], Enters, Visit);
+    }
+
+    template <class HitFn>
+    bool CastFrom(const PSOctreeNode& node, const Ray& ray, const float& fMaxK, bool bStopAtFirst,
+                  HitFn& Hits) const
+    {
+        Crossing crossing;
+        if (!ray.Enter(node.box, fMaxK, crossing))
+            return false;
+        if (node.IsLeaf())
+            return Hits(node);
+
+        bool bHit = false;
+        do {
+            if (node.HasChild(crossing.uiOctant))
+                bHit |= CastFrom(GetChild(node, crossing.uiOctant), ray, fMaxK, bStopAtFirst, Hits);
+        } while (!(bHit && bStopAtFirst) && crossing.Advance(fMaxK));
+        return bHit;
+    }
+
+    BUHeapArray<PSOctreeNode> mNodes;
+};
