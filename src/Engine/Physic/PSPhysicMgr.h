@@ -1,14 +1,37 @@
 #pragma once
 
-class PSCollisionMap;
+#include "BaseUtils/Containers/BUList.h"
+#include "BaseUtils/Math/BUDynBoundingVolumeTree.h"
+#include "BaseUtils/Math/BUFrame.h"
 
-/// Steps the rigid bodies. Owned by the engine root. It has none yet.
+class PSCollisionMap;
+struct PSGetPrimInVolume;
+
+enum PSPhysicMgrFlags_e : u32 {
+    kPhysicMgrFlag_MaterialEnabled = 0x4,   ///< Since the last step.
+    kPhysicMgrFlag_MaterialDisabled = 0x18, ///< Since the last step.
+    kPhysicMgrFlag_MaterialsChanged = 0x200, ///< Some carry a change mark that is to be cleared.
+};
+
+/// Keeps the active collision maps. Owned by the engine root. It steps no bodies yet.
 class PSPhysicMgr {
 public:
     void Init() {}
     void Update(float) {}
-    void Register(PSCollisionMap*) {}
-    void Unregister(PSCollisionMap*) {}
+    void Register(PSCollisionMap* pMap);
+    void Unregister(PSCollisionMap* pMap);
+
+    /// Gathers from all registered maps, and gives the numbers written.
+    void GetPrimitivesInSphere(const PSGetPrimInVolume& in, u32& uiNbTriangles,
+                               u32& uiNbEnvColPrims, u32& uiNbInstances);
+
+    BUList<PSCollisionMap> mMapsList;
+    BUDynBoundingVolumeTree<PSCollisionMap> mDbvtMaps;
+    u32 muiColMapDeletionCount = 0; ///< Counts maps that come as well: either outdates the caches.
+    u32 muiCollisionFlagsModifiedLastFrame = 0; ///< The types that materials have lost.
+    u32 muiFlags = 0;                           ///< PSPhysicMgrFlags_e
+    float mfLastFrameDeltaT = 0.0f;
+    BUFrame mRootFrame{BUMatrix::Identity(), BUMatrix::Identity()};
 };
 
 inline PSPhysicMgr* gpPhysicMgrPtr = nullptr;
