@@ -2,7 +2,8 @@
 
 #include "API/APICollision.h"
 
-// What the logic gives to ray and arc queries and gets back. Each record starts with its id and size.
+// What the logic gives to ray and arc queries and gets back. Each record starts with its id and
+// size.
 
 struct PSEnvColMaterial;
 

@@ -9,6 +9,8 @@ enum MessageIds_e : u32 {
     kMessage_LanguageChanged = 88, ///< No payload.
     kMessage_ResourceLoadFailed =
         126,                         ///< Payload: the ResourceHandle whose data could not be read.
+    kMessage_RaycastResult = 127,    ///< Payload: PSRaycastResult_MsgData.
+    kMessage_RayHitTriangle = 132,   ///< Payload: PSRayIntersectionOut.
     kMessage_PackageActivated = 174, ///< Payload: the package's u32 ID.
     kMessage_PackageUnloaded = 179,  ///< Payload: the package's u32 ID.
 };

@@ -8,8 +8,8 @@ class PSCollisionMap;
 struct PSGetPrimInVolume;
 
 enum PSPhysicMgrFlags_e : u32 {
-    kPhysicMgrFlag_MaterialEnabled = 0x4,   ///< Since the last step.
-    kPhysicMgrFlag_MaterialDisabled = 0x18, ///< Since the last step.
+    kPhysicMgrFlag_MaterialEnabled = 0x4,    ///< Since the last step.
+    kPhysicMgrFlag_MaterialDisabled = 0x18,  ///< Since the last step.
     kPhysicMgrFlag_MaterialsChanged = 0x200, ///< Some carry a change mark that is to be cleared.
 };
 

@@ -9,8 +9,8 @@ class PSRigidBody;
 class PSRigidBodyGO;
 
 /// Answers rays, sphere casts and arcs against the whole world, and keeps the rays that the logic
-/// has put off until the frame is drawn. Owned by the engine root. Main thread only, between physics
-/// steps; logic that a query runs may make queries of its own.
+/// has put off until the frame is drawn. Owned by the engine root. Main thread only, between
+/// physics steps; logic that a query runs may make queries of its own.
 class PSRaycastMgrBC {
 public:
     static constexpr u32 kMaxDelayedRaycasts = 256;
@@ -38,6 +38,9 @@ public:
     bool TestArcCircleCollision(const TestArcCircleCollisionInputData& in,
                                 TestArcCircleCollisionOutputData& out);
 
+    /// Works out a sector's planes. False if its three points lie in a line.
+    static bool MakeArc(const TestArcCircleCollisionInputData& in, TestArcCircleCollisionIn& arc);
+
     /// Returns the handle that the answer will carry; 0 without an owner, or if the queue is full.
     u32 QueueDelayedRaycast(const PSRayIntersectionIn& request);
 
@@ -48,6 +51,8 @@ public:
     void EndRaycastJobs() {}
 
 private:
+    PSRayIntersectIn TakeFirstRequest();
+
     PSRayIntersectIn mDelayedRaycasts[kMaxDelayedRaycasts]; ///< A ring.
     u32 muiFirstRequest = 0;
     u32 muiNbRequests = 0;

@@ -27,6 +27,11 @@ public:
                                                PSRayIntersectOut& out, float& fMaxK,
                                                PSEnvRayContact& contact);
 
+    [[nodiscard]] static auto GetTriangleTest(bool bWithRadius)
+    {
+        return bWithRadius ? &CheckRayIntersectionWithRadius : &CheckRayIntersectionNoRadius;
+    }
+
     static bool CheckRayIntersectionEnvColPrim(const PSRayIntersectIn& in, PSRayIntersectOut& out,
                                                std::span<PSEnvColPrim* const> prims,
                                                std::span<PSEnvColPrimInstances* const> instances,
@@ -75,7 +80,8 @@ public:
     /// The object that such a handle stands for now, or kGameObjHandleInvalid if there is none.
     [[nodiscard]] static GameObjHandle ResolveRayOwner(GameObjHandle hOwner);
 
-    /// One step of kIntersectFlag_ReportAllTriangles: tests a triangle and tells the owner of a hit.
+    /// One step of kIntersectFlag_ReportAllTriangles: tests a triangle and tells the owner of a
+    /// hit.
     static bool ReportTriangleHit(GameObjHandle hOwner, PSEnvMapColTri& tri,
                                   const PSRayIntersectIn& in, PSRayIntersectOut& out, float fMaxK,
                                   PSEnvRayContact& contact, bool bWithRadius);

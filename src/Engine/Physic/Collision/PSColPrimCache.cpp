@@ -23,6 +23,7 @@ void PSColPrimCache::Update(const BUSphere& worldSphere, const u64* puiColModelF
     muiColMapCount = gpPhysicMgrPtr->muiColMapDeletionCount;
     Gather(puiColModelFlags ? *puiColModelFlags : uiColFlags);
     mbFilled = true;
+    mbParamsChanged = false;
 }
 
 void PSColPrimCache::UpdateSubCache(const PSColPrimCache& source)
@@ -74,9 +75,7 @@ BUSphere PSColPrimCache::Widen(const BUSphere& sphere) const
     return {sphere.mOrigin, sphere.mfRadius + kfMargin + mCacheParams.fExtraRadius};
 }
 
-void PSColPrimCache::LookAhead(GOGameObj*)
-{
-}
+void PSColPrimCache::LookAhead(GOGameObj*) {}
 
 void PSColPrimCache::Gather(u64 uiTypes)
 {
@@ -137,7 +136,8 @@ void PSColPrimCache::FillColPrims(std::span<PSEnvColPrimInstances* const> instan
             PSShape* pCopy = pPrim->mpShape->Copy(nullptr, pShapeMemory);
             pCopy->mWorldTransform *= pInstance->mToWorldMat;
             pShapeMemory += PSShape::GetSizeOf(pCopy->mShape);
-            *ppNext++ = ::new (pRecord++) PSEnvColPrim{pCopy, pPrim->mpColMaterial, pPrim->muiCount};
+            *ppNext++ =
+                ::new (pRecord++) PSEnvColPrim{pCopy, pPrim->mpColMaterial, pPrim->muiCount};
         }
     }
 }

@@ -84,5 +84,6 @@ private:
     BUHeapArray<u8> mShapeData; ///< The copied shapes, their records, and mppEnvColPrims.
     u32 muiColMapCount = 0;     ///< The physics manager's count of map changes at the last fill.
     bool mbFilled = false;
+    bool mbParamsChanged = false;
     BUSpinLock mRefillLock;
 };

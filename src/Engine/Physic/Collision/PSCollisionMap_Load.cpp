@@ -279,7 +279,8 @@ void PSCollisionMapBC::Loader::BuildShapes(std::span<const BUMatrix> poses)
     u8* pMemory = mMap.mShapeData.data();
     for (u32 i = 0; i < mInfo.uiNbShapes; ++i) {
         mShapes[i] = mMap.mShapeDefs[i].CreateShape(pMemory);
-        mShapes[i]->PrecalcData(&gpPhysicMgrPtr->mRootFrame, &poses[i], BUMatrix::Identity(), false);
+        mShapes[i]->PrecalcData(&gpPhysicMgrPtr->mRootFrame, &poses[i], BUMatrix::Identity(),
+                                false);
         pMemory += PSShape::GetSizeOf(mShapes[i]->mShape);
     }
 }

@@ -117,7 +117,8 @@ bool PSOctree::Ray::Enter(const BUBox& box, float fMaxK, Crossing& crossing) con
         const bool bMoves = fInverse[i] != 0.0f;
         const float fMiddleK = fToCenter[i] * fInverse[i];
         const bool bYetToPass = bMoves && fMiddleK >= fEntryK;
-        const bool bPositiveSide = bMoves ? (fInverse[i] > 0.0f) != bYetToPass : fToCenter[i] < 0.0f;
+        const bool bPositiveSide =
+            bMoves ? (fInverse[i] > 0.0f) != bYetToPass : fToCenter[i] < 0.0f;
         crossing.uiOctant |= u32{bPositiveSide} << i;
         crossing.fMiddleK[i] = bYetToPass ? fMiddleK : kfFloatMax;
     }

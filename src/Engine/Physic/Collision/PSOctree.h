@@ -34,7 +34,10 @@ public:
     [[nodiscard]] const PSOctreeNode* GetRoot() const { return mNodes.data(); }
 
     /// A point at the origin for an empty tree.
-    [[nodiscard]] BUAABB GetBounds() const { return GetRoot() ? GetRoot()->box.ToAABB() : BUAABB{}; }
+    [[nodiscard]] BUAABB GetBounds() const
+    {
+        return GetRoot() ? GetRoot()->box.ToAABB() : BUAABB{};
+    }
 
     /// Descends, in the order of the octants, into each node for which `Enters(box)` holds, and
     /// calls `Visit(node)` for the leaves among them.
@@ -52,8 +55,8 @@ public:
                     Visit);
     }
 
-    /// Calls `Hits(node)` for the leaves along a ray, front to back, as far as the fraction `fMaxK`,
-    /// which the calls may lower. Returns whether any of them returned true.
+    /// Calls `Hits(node)` for the leaves along a ray, front to back, as far as the fraction
+    /// `fMaxK`, which the calls may lower. Returns whether any of them returned true.
     template <class HitFn>
     bool CastRay(const BUVector3& vOrigin, const BUVector3& vRay, const float& fMaxK,
                  bool bStopAtFirst, HitFn&& Hits) const
