@@ -12,7 +12,11 @@ class GRGraphicsMgr {
 public:
     GRGraphicsMgr() { gpLightGridsMgr = &mLightGridsMgr; }
 
-    bool Init() { return true; }
+    bool Init()
+    {
+        mClipMgr.Init();
+        return true;
+    }
     void Update(float) {}
     void Render() { ++muiRenderedFrame; }
     void Flush() {}
