@@ -4,12 +4,15 @@
 #include "Engine/Resources/RZBinaryData.h"
 #include "Engine/Resources/RZCurve.h"
 #include "Engine/Resources/RZFont.h"
+#include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZHeightMap.h"
+#include "Engine/Resources/RZHierarchy.h"
 #include "Engine/Resources/RZLogicCode.h"
 #include "Engine/Resources/RZMotionTrail.h"
 #include "Engine/Resources/RZParamBlock.h"
 #include "Engine/Resources/RZParamGraph.h"
 #include "Engine/Resources/RZParamTree.h"
+#include "Engine/Resources/RZParticleType.h"
 #include "Engine/Resources/RZProjectedDecal.h"
 #include "Engine/Resources/RZRefResourceProcessRequestThread.h"
 #include "Engine/Resources/RZResourcesList.h"
@@ -51,6 +54,9 @@ constexpr ResourceClass kClasses[] = {
     Class<RZLogicCode>(),
     Class<RZProjectedDecal>(),
     Class<RZSequence>(),
+    Class<RZGeometry>(),
+    Class<RZHierarchy>(),
+    Class<RZParticleType>(),
 };
 // clang-format on
 
@@ -132,5 +138,7 @@ void RZStaticInitClasses()
 {
     for (const ResourceClass& resourceClass : kClasses)
         resourceClass.pfnStaticInit();
+    RZGeomLODSkinningRLE::StaticInit();
+    RZFindBoneCRCFromBoneID::StaticInit();
     RZRefResourceProcessRequestThread::StaticInit();
 }

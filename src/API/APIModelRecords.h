@@ -1,0 +1,77 @@
+#pragma once
+
+// What geometries, particle types, animation trees and cutscenes exchange with the logic.
+
+#include "API/APIGameObjTypes.h"
+#include "API/APIResourceTypes.h"
+#include "BaseUtils/Math/BUVector2.h"
+#include "BaseUtils/Math/BUVector4.h"
+
+/// A geometry that hangs from a bone of another.
+struct SubModelInfo {
+    static constexpr u32 kStructId = 4;
+
+    u32 uiStructId = kStructId;
+    u32 uiSizeof = sizeof(SubModelInfo);
+    BUVector3 Right = {};
+    BUVector3 Up = {};
+    BUVector3 At = {};
+    BUVector3 Trans = {};
+    u32 uiGeoCRC = 0;
+    u32 uiHierCRC = 0xFFFFFFFF;
+    u32 uiAttachBoneCRC = 0xFFFFFFFF;
+    u32 uiFlags = 0;
+};
+static_assert(sizeof(SubModelInfo) == 72);
+
+enum EmitterStructIds_e : u32 {
+    kEmitterStructId_ParticleTypeDesc = 0x87410000,
+    kEmitterStructId_EmissionParams = 0x87410001,
+    kEmitterStructId_EmitterCollideParams = 0x87410002,
+};
+
+/// A particle's curves have this many keys. The first is at its birth.
+inline constexpr u32 kParticleKeyCount = 4;
+
+/// The parameters of a particle type that the logic may read and replace.
+struct ParticleTypeDesc {
+    u32 uiStructId = kEmitterStructId_ParticleTypeDesc;
+    u32 uiSizeof = sizeof(ParticleTypeDesc);
+    u32 uiFlags = 0;
+    u32 uiFlags2 = 0; ///< Neither read nor written by the engine.
+    float fMinLifeTime = 0.0f;
+    float fMaxLifeTime = 0.0f;
+    float fMinScale = 0.0f;
+    float fMaxScale = 0.0f;
+    float fAnimFPS = 0.0f;
+    float fAnimCycleCount = 0.0f;
+    float pTimes[kParticleKeyCount - 1] = {}; ///< Of the later keys, as fractions of the life.
+    BUVector2 size[kParticleKeyCount] = {};
+    BUVector4 color[kParticleKeyCount] = {};
+    float fAngle[kParticleKeyCount] = {};
+};
+static_assert(sizeof(ParticleTypeDesc) == 164);
+
+inline constexpr u32 kAnimBlenderMaxChildren = 8;
+
+/// A blender's mode, as the logic names it: its flags in a tree resource, moved up by this much.
+inline constexpr u32 kAnimBlendModeShift = 21;
+
+/// One node of an animation tree that the logic builds.
+struct AnimTreeCreateNode {
+    u32 uiChildCount = 0; ///< 0 makes it a leaf.
+    union {
+        u32 uiAnimCRC = 0xFFFFFFFF; ///< A leaf's cue.
+        u32 uiBlendFlags;           ///< A blender's mode.
+    };
+    float fBlendFactor = 0.0f;
+    AnimTreeCreateNode* pChild[kAnimBlenderMaxChildren] = {};
+};
+
+/// A sound that the logic plays along with a cutscene.
+struct CutsceneSoundtrackParams {
+    ResourceHandle hAudioEvent = kResourceHandleInvalid;
+    GameObjHandle hCueParentObj = kGameObjHandleInvalid;
+    BoneID uiParentBoneIndex = kBoneIDNone;
+};
+static_assert(sizeof(CutsceneSoundtrackParams) == 12);
