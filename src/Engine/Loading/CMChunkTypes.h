@@ -99,6 +99,9 @@ enum CMChunkTypes_e : u32 {
     kCMChunkType_Logic_NameList = 402,
     kCMChunkType_GO_Physic = 503,
     kCMChunkType_GO_MotionTrail = 510,
+    kCMChunkType_Logic_Instance = 600,
+    kCMChunkType_Logic_InstanceHeader = 601,
+    kCMChunkType_Logic_UpdateFrequency = 602,
     kCMChunkType_Logic_Resource = 613,
     kCMChunkType_Logic_HeaderData = 2207,
 

@@ -1,0 +1,271 @@
+#include "Engine/GameLogic/GLLogicInstance.h"
+
+#include "BaseUtils/BUFailure.h"
+#include "BaseUtils/Math/BUMath.h"
+#include "BaseUtils/Stream/BUStream.h"
+#include "Engine/GameLogic/GLLogicMgr.h"
+#include "Engine/GameLogic/GLParamBlockMgr.h"
+#include "Engine/GameLogic/GLStateMachine.h"
+#include "Engine/GameObj/GOGameObj.h"
+#include "Engine/Loading/CMChunkTypes.h"
+#include "Engine/Loading/LDChunk.h"
+#include "Engine/Multithread/MTThreadMgr.h"
+#include "Engine/Resources/RZLogicCode.h"
+#include "Engine/Resources/RZResourceMgr.h"
+
+GLLogicInstance::GLLogicInstance(GOGameObj* pOwner, const GLLogicInstance& source)
+    : mpOwner(pOwner), muiFlags(source.muiFlags & kLogicUpdate_All),
+      muiJobDepGroup(source.muiJobDepGroup), muiJobDepGroupMask(source.muiJobDepGroupMask),
+      mpArgs(source.mpArgs), muiLogicCodeCRC(source.muiLogicCodeCRC)
+{
+    if (mpArgs)
+        mpArgs->AddRef();
+    if (source.mpUpdateFrequency)
+        SetUpdateFrequency(source.mpUpdateFrequency->params);
+}
+
+GLLogicInstance::~GLLogicInstance()
+{
+    Terminate();
+    if (mpArgs)
+        mpArgs->Release();
+}
+
+bool GLLogicInstance::Load(LDChunk& chunk, BUStream& stream)
+{
+    LDPayload in = chunk.ReadSubPayload(stream);
+    muiLogicCodeCRC = in.U32();
+    muiFlags = in.U32() & kLogicUpdate_All;
+    const u32 uiGroup = in.U16();
+    muiJobDepGroupMask = in.U16();
+    if (!in.Ok())
+        return BUFail("a logic instance's record is cut short");
+    if (uiGroup != MTJob::kNoGroup && uiGroup >= MTJob::kGroupCount)
+        return BUFail("a logic instance is in job group %u", uiGroup);
+    if (uiGroup != MTJob::kNoGroup && muiJobDepGroupMask >> uiGroup != 0)
+        return BUFail("a logic instance of job group %u may wait only for lower groups", uiGroup);
+    muiJobDepGroup = static_cast<u8>(uiGroup);
+
+    for (LDChunk sub; chunk.ReadSub(sub, stream);) {
+        if (sub.muiType == kCMChunkType_Logic_UpdateFrequency) {
+            LDPayload frequency = sub.ReadPayload(stream);
+            CMUpdateFrequencyParams params;
+            if (!Decode(frequency, params))
+                return BUFail("a logic instance's update frequency is malformed");
+            SetUpdateFrequency(params);
+        } else if (!mpArgs) {
+            gpParamBlockMgrPtr->Load(sub, stream, false, mpArgs);
+        }
+    }
+    return !stream.Fail();
+}
+
+/// Objects that answer each other for ever run out of logic stack, and the last call is dropped.
+template <class Code>
+void GLLogicInstance::RunLogic(Code code)
+{
+    auto& stack = MTThreadMgr::GetThreadData()->logicStack;
+    if (stack.IsFull())
+        return;
+    stack.Push(this);
+    code();
+    stack.Pop();
+}
+
+void GLLogicInstance::Construct(const BaseArgs* pArgs)
+{
+    if (mpLogicCode)
+        return;
+    mpLogicCode = gpResourceMgrPtr->GetResourceByCRC<RZLogicCode>(muiLogicCodeCRC);
+    const GLConstructorFn pfnConstruct =
+        mpLogicCode ? gpLogicMgrPtr->GetConstructor(mpLogicCode->mszClassName) : nullptr;
+    if (!pfnConstruct)
+        return;
+
+    if (!pArgs && mpArgs)
+        pArgs = mpArgs->GetData();
+    RunLogic([&] { mpBaseObject = pfnConstruct(pArgs); });
+    if (mpBaseObject) {
+        GLStateMachine(*mpBaseObject).Adopt();
+        muiFlags |= kFlag_CopyAllowed;
+    }
+}
+
+void GLLogicInstance::Init()
+{
+    if (mpBaseObject)
+        RunLogic([&] { mpBaseObject->Init(); });
+}
+
+void GLLogicInstance::PostInit()
+{
+    if (mpBaseObject)
+        RunLogic([&] { mpBaseObject->PostInit(); });
+}
+
+void GLLogicInstance::Activate(u32 uiFlags)
+{
+    if (!mpBaseObject || HasFlag(kFlag_Active | kFlag_Finished))
+        return;
+    muiFlags |= kFlag_Active;
+    gpLogicMgrPtr->Register(this);
+    RunLogic([&] { mpBaseObject->Activate({.uiFlags = uiFlags}); });
+}
+
+void GLLogicInstance::Deactivate(u32 uiFlags)
+{
+    if (!HasFlag(kFlag_Active))
+        return;
+    muiFlags &= ~kFlag_Active;
+    gpLogicMgrPtr->Unregister(this);
+    if (!(uiFlags & kDeactivateFlag_KeepLogicStates))
+        Suspend();
+    RunLogic([&] { mpBaseObject->Deactivate({.uiFlags = uiFlags}); });
+}
+
+void GLLogicInstance::StopUpdating()
+{
+    muiFlags |= kFlag_Finished;
+    if (mpEntry)
+        gpLogicMgrPtr->NotifyInstanceFinished();
+}
+
+u32 GLLogicInstance::SendMessage(u32 uiMessage, void* pData)
+{
+    u32 uiAnswer = 0;
+    if (mpBaseObject)
+        RunLogic([&] { uiAnswer = mpBaseObject->HandleMessage(uiMessage, pData); });
+    return uiAnswer;
+}
+
+void GLLogicInstance::Terminate()
+{
+    if (mpBaseObject) {
+        muiFlags = (muiFlags | kFlag_Finished) & ~(kFlag_Active | kFlag_CopyAllowed);
+        gpLogicMgrPtr->Unregister(this);
+        Suspend();
+        // A message that the destructor causes must not reach the half-destroyed object.
+        BaseObject* pObject = std::exchange(mpBaseObject, nullptr);
+        RunLogic([&] { delete pObject; });
+    }
+    RZSafeRelease(mpLogicCode);
+}
+
+/// Changes of state do not nest: what an enter or exit function brings about comes afterwards.
+template <class Change>
+void GLLogicInstance::ChangeStates(Change change)
+{
+    if (!mpBaseObject || HasFlag(kFlag_InTransition))
+        return;
+
+    muiFlags |= kFlag_InTransition;
+    RunLogic([&] {
+        GLStateMachine machine(*mpBaseObject);
+        change(machine);
+        if (HasFlag(kFlag_SuspendPending)) {
+            machine.Suspend();
+            muiFlags |= kFlag_TransitionRequested;
+        }
+    });
+
+    muiFlags &= ~(kFlag_InTransition | kFlag_SuspendPending | kFlag_HasStateUpdate |
+                  kFlag_HasPostLogicUpdate);
+    if (BaseObjectHasStateUpdate(mpBaseObject))
+        muiFlags |= kFlag_HasStateUpdate;
+    if (BaseObjectHasPostLogicStateUpdate(mpBaseObject))
+        muiFlags |= kFlag_HasPostLogicUpdate;
+}
+
+void GLLogicInstance::Suspend()
+{
+    muiFlags |= kFlag_SuspendPending;
+    ChangeStates([](GLStateMachine&) {});
+}
+
+void GLLogicInstance::HandleStateTransition()
+{
+    ChangeStates([](GLStateMachine& machine) { machine.Transition(); });
+}
+
+void GLLogicInstance::ForceModuleTransition()
+{
+    ChangeStates([](GLStateMachine& machine) { machine.TransitionModules(); });
+}
+
+void GLLogicInstance::Transition()
+{
+    if (HasFlag(kFlag_TransitionRequested)) {
+        muiFlags &= ~kFlag_TransitionRequested;
+        HandleStateTransition();
+    }
+}
+
+bool GLLogicInstance::CanRun() const
+{
+    return (muiFlags & (kFlag_Active | kFlag_Finished)) == kFlag_Active && !mpOwner->IsAnyPaused();
+}
+
+void GLLogicInstance::Update(float fDeltaT, float fEngineTimeScale, float fPackageTimeScale)
+{
+    if (!CanRun())
+        return;
+    Transition();
+    float fStep = 0.0f;
+    if (ShouldUpdate(fDeltaT, fEngineTimeScale, fPackageTimeScale, fStep))
+        UpdateState(fStep);
+}
+
+bool GLLogicInstance::ShouldUpdate(float fDeltaT, float fEngineTimeScale, float fPackageTimeScale,
+                                   float& fOutDeltaT)
+{
+    if (!HasFlag(kFlag_HasStateUpdate | kFlag_HasPostLogicUpdate) || !CanRun())
+        return false;
+    fOutDeltaT = mpOwner->ScaleDeltaT(fDeltaT, fEngineTimeScale, fPackageTimeScale);
+    return !mpUpdateFrequency || IsDelayOver(fOutDeltaT);
+}
+
+/// If so, the step grows by the time of the updates that were left out.
+bool GLLogicInstance::IsDelayOver(float& fDeltaT)
+{
+    GEUpdateFrequencyData& data = *mpUpdateFrequency;
+    const auto [fDistance, bVisible] = mpOwner->GetViewState();
+    const CMUpdateFrequencyParamsSet& set = bVisible ? data.params.visible : data.params.hidden;
+    if (fDistance >= set.fMinDistToPauseUpdate)
+        return false;
+
+    data.fAccumulated += fDeltaT;
+    const float fDelay = bVisible ? data.fVisibleDelay : data.fHiddenDelay;
+    if (data.fAccumulated < BUMin(fDelay, data.fMaxAllowedDelay))
+        return false;
+    fDeltaT = data.fAccumulated;
+    data.Reset(fDistance, false);
+    return true;
+}
+
+void GLLogicInstance::UpdateState(float fDeltaT)
+{
+    if (HasFlag(kFlag_HasStateUpdate))
+        RunLogic([&] { GLStateMachine(*mpBaseObject).Update(fDeltaT); });
+    if (HasFlag(kFlag_HasPostLogicUpdate))
+        gpLogicMgrPtr->AddPostLogicUpdate(this, fDeltaT);
+}
+
+void GLLogicInstance::UpdatePostLogicState(float fDeltaT)
+{
+    if (CanRun())
+        RunLogic([&] { GLStateMachine(*mpBaseObject).UpdatePostLogic(fDeltaT); });
+}
+
+void GLLogicInstance::SetUpdateFrequency(const CMUpdateFrequencyParams& params)
+{
+    if (!mpUpdateFrequency)
+        mpUpdateFrequency = BUMakeOwned<GEUpdateFrequencyData>();
+    mpUpdateFrequency->params = params;
+    mpUpdateFrequency->Validate();
+    mpUpdateFrequency->Reset(0.0f, true);
+}
+
+CMUpdateFrequencyParams GLLogicInstance::GetUpdateFrequency() const
+{
+    return mpUpdateFrequency ? mpUpdateFrequency->params : CMUpdateFrequencyParams();
+}
