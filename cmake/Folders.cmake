@@ -28,3 +28,12 @@ function(tarrow_add_tests name)
     gtest_discover_tests(${name} TEST_PREFIX ${name}/ DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     tarrow_add_subfolders()
 endfunction()
+
+# Makes a logic module of this folder's sources. It links with nothing: all that it does not hold
+# itself comes from the program that loads it.
+function(tarrow_add_logic_module name)
+    file(GLOB sources CONFIGURE_DEPENDS *.cpp)
+    add_library(${name} MODULE ${sources})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ..)
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX .rso CXX_VISIBILITY_PRESET hidden)
+endfunction()

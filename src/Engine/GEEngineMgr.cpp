@@ -11,6 +11,7 @@
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/GEManagers.h"
 #include "Engine/GEStaticBuffer.h"
+#include "Engine/GameLogic/common/GLAPIDebug.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/wii/GRDynBufferMgr.h"
@@ -185,6 +186,7 @@ void GEEngineMgr::Terminate()
     GEDestroyManagers();
     delete std::exchange(gpProfileMgr, nullptr);
 
+    GLAPIDebug::Terminate();
     BUFileStream::Terminate();
     guiEngineMgrBuf.Destroy();
 }

@@ -31,4 +31,5 @@ void GEEngineMgr::LoadMainPackage()
             return;
     }
     gpPackageMgrPtr->ActivatePackage(kPackageID_Main);
+    PostMainPackageLoad();
 }

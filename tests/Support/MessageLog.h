@@ -28,9 +28,10 @@ private:
     /// Room enough that logging does not show in the heaps' figures.
     static constexpr size_t kReserved = 1024;
 
-    void SendMessage(u32 uiMessage, void* pData) const override
+    u32 SendMessage(u32 uiMessage, void* pData) const override
     {
         mEntries.emplace_back(uiMessage, pData ? *static_cast<u32*>(pData) : 0);
+        return 0;
     }
 
     mutable std::vector<Entry> mEntries;

@@ -3,30 +3,33 @@
 #include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Containers/BUList.h"
+#include "Engine/GameLogic/GLLogicChain.h"
 
 class RZRefResourceArrayRef;
 
 enum GOFlags_e : int {
     kGOFlag_Active = 0x1,
+    kGOFlag_PackagePaused = 0x4,
+    kGOFlag_AutoActive = 0x80,
     kGOFlag_Killed = 0x20000000,
 };
 
-/// A thing in the world. It has a handle and a package, but no place, resources or logic yet.
+/// A thing in the world. It has a handle, a package and logic, but no place or resources yet.
 class GOGameObj : public BUListNode<GOGameObj> {
 public:
     GOGameObj();
     virtual ~GOGameObj();
 
     virtual void ResolveCRC() {}
-    virtual void Init() {}
-    void PostInit() {}
-    void ConstructLogic() {}
-    void TerminateLogic() {}
-    void Kill() {}
+    virtual void Init() { mLogic.Init(); }
+    void PostInit() { mLogic.PostInit(); }
+    void ConstructLogic() { mLogic.Construct(); }
+    void TerminateLogic() { mLogic.Terminate(); }
+    void Kill() { mLogic.StopUpdating(); }
     [[nodiscard]] virtual bool CanBeDeleted() const { return true; }
 
     /// The payload is only read during the call.
-    virtual void SendMessage(u32 /*uiMessage*/, void* /*pData*/) const {}
+    virtual u32 SendMessage(u32 uiMessage, void* pData) const { return mLogic.SendMessage(uiMessage, pData); }
 
     [[nodiscard]] RZRefResourceArrayRef* GetUsedResources() const { return nullptr; }
     void LoadUsedResourcesDiscardableData(bool, RZResDiscardablePriority_e, bool) {}
@@ -36,10 +39,28 @@ public:
     virtual void SetRenderCamMask(u32) {}
 
     [[nodiscard]] u32 GetPackagePausable() const { return 0xFFFFFFFF; }
-    void SetPackagePaused(bool) {}
+    void SetPackagePaused(bool bPaused)
+    {
+        miGOFlags = (miGOFlags & ~kGOFlag_PackagePaused) | (bPaused ? kGOFlag_PackagePaused : 0);
+    }
+    [[nodiscard]] bool IsAnyPaused() const { return miGOFlags & kGOFlag_PackagePaused; }
+
+    /// The object's own step, for a frame's step that has the engine's time scale in it.
+    [[nodiscard]] float ScaleDeltaT(float fDeltaT, float /*fEngineTimeScale*/, float fPackageTimeScale) const
+    {
+        return fDeltaT * fPackageTimeScale;
+    }
+
+    /// How the cameras see the object, for those who update it less often from afar.
+    struct ViewState {
+        float fDistance = 0.0f; ///< To the nearest camera.
+        bool bVisible = true;
+    };
+    [[nodiscard]] ViewState GetViewState() const { return {}; }
 
     [[nodiscard]] GameObjHandle GetHandle() const { return mhHandle; }
 
+    GLLogicChain mLogic;
     int miGOFlags = 0;
     u16 muiPackageOwner = 0;
     GameObjectTypes_e mGameObjType = kGameObjectType_Base;

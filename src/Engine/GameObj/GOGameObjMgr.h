@@ -22,7 +22,7 @@ public:
 
     /// The object that a handle names, of any type; kGameObjHandleCurrent is the one whose logic is
     /// running. Null for a stale handle and for all other reserved ones.
-    [[nodiscard]] GOGameObj* FindObj(GameObjHandle hObj) const { return mHandles.GetObj(hObj); }
+    [[nodiscard]] GOGameObj* FindObj(GameObjHandle hObj) const;
     [[nodiscard]] GameObjHandle FindGameObjFromCRC(GameObjectTypes_e, u32, bool) const
     {
         return kGameObjHandleInvalid;
@@ -34,13 +34,13 @@ public:
     void Register(GOGameObj* pObj);
     /// Hands the package's registered objects back to it.
     void UnregisterAllPackageObjs(PKPackage* pPackage);
-    void PauseAllPackageObjs(u32 /*uiPackageID*/, u32 /*uiMask*/) {}
+    void PauseAllPackageObjs(u32 uiPackageID, u32 uiMask);
     void SetPackageObjsRenderCamMask(u32 /*uiPackageID*/, u32 /*uiCamMask*/) {}
 
 private:
     friend class GOGameObj;
 
-    BUHandle<GOGameObj, 1024> mHandles;
+    BUHandle<GOGameObj, 8192> mHandles;
     BUList<GOGameObj> mRegistered;
 };
 

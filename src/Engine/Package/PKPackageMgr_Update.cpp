@@ -1,5 +1,5 @@
+#include "API/APIPackage.h"
 #include "Engine/GEEngineMgr.h"
-#include "Engine/GameLogic/GLAPIPackage.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Multithread/MTThreadMgr.h"
@@ -130,7 +130,7 @@ void PKPackageMgrBC::DestroyAndNotify(PKPackage* pPackage)
     u32 uiPayload = uiPackageID;
     gpGameObjMgrPtr->SendMessage(hRequester, kMessage_PackageUnloaded, &uiPayload);
     if (bReload)
-        GLAPIPackage::Load(uiPackageID, uiLoadFlags, ePriority);
+        gpAPIPackage->Load(uiPackageID, uiLoadFlags, ePriority);
 }
 
 void PKPackageMgrBC::AddGOToDelete(GOGameObj* pObj)

@@ -90,8 +90,11 @@ void GEEngineMgrImp::Init()
     OSSetPowerCallback(PowerCallback);
     mbCheckReadyForQuit = false;
 
+    LoadEmbeddedPak();
     gpMemoryMgr->InitWorkBuffer();
     gpResourceMgrPtr->PostInit();
+    if (!mbQuit)
+        InitGL();
 }
 
 void GEEngineMgrImp::UpdateImpl()

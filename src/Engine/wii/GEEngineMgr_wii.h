@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/LogicModule.h"
 #include "BaseUtils/Multithread/BUThread.h"
 #include "Engine/GEEngineMgrBC.h"
 #include "Engine/wii/GEHomeMenu.h"
@@ -38,6 +39,10 @@ public:
     /// This console cannot write pictures to a file.
     static void SaveFrontBuf(const char*) {}
 
+    /// The package that the executable carries.
+    [[nodiscard]] static const u8* GetEmbeddedPakData();
+    [[nodiscard]] static u32 GetEmbeddedPakDataSize();
+
     /// These nest.
     void DisableInterrupts();
     void RestoreInterrupts();
@@ -46,6 +51,8 @@ public:
     static inline bool msbPower = false;
     static inline bool mbQuitAndShowDataManager = false;
 
+    GLGetLogicFn mGLGetLogicFn = nullptr; ///< Null if the disc has no logic module.
+    bool mbEmbeddedPakLoaded = false;
     bool mbInsideInterrupt = false;
     GEHomeMenu mHomeMenu;
     bool mbCheckReadyForQuit = false; ///< A launch is waiting for the engine to end.
@@ -56,7 +63,9 @@ public:
 protected:
     GEEngineMgrImp();
 
+    /// A failure is reported, and sets `mbQuit`.
     void Init();
+    void PostMainPackageLoad();
 
     /// Serves the console, once a frame between simulation and output.
     void UpdateImpl();
@@ -70,6 +79,9 @@ protected:
 private:
     static constexpr s32 kNoSavedInterrupts = -1;
 
+    void LoadEmbeddedPak();
+    /// Reads and links the logic module.
+    void InitGL();
     void LoadHardwareLanguageSetting();
     void LoadHardwareTVModeSetting();
     void ServeLeaveRequests();

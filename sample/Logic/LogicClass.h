@@ -1,0 +1,29 @@
+#pragma once
+
+#include "API/BaseObject.h"
+#include "API/LogicModule.h"
+
+/// Makes a class known to the engine by its name. A class is one source file that ends with
+///
+///     LOGIC_CLASS(Door);
+///
+/// and has a constructor that takes its arguments, a `const BaseArgs*`.
+#define LOGIC_CLASS(Class)                                                                         \
+    static const LogicClass s##Class(#Class, [](const BaseArgs* pArgs) -> BaseObject* {            \
+        return new Class(pArgs);                                                                   \
+    })
+
+/// An entry of the module's list of classes.
+class LogicClass {
+public:
+    LogicClass(const char* pszName, GLConstructorFn pfnConstruct);
+
+    [[nodiscard]] static GLConstructorFn Find(const char* pszName);
+
+private:
+    static inline const LogicClass* spFirst = nullptr;
+
+    const char* mpszName;
+    GLConstructorFn mpfnConstruct;
+    const LogicClass* mpNext;
+};

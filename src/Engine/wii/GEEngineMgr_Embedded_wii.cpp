@@ -1,0 +1,55 @@
+#include "Engine/Package/PKPackage.h"
+#include "Engine/Package/PKPackageMgr.h"
+#include "Engine/wii/GEEngineMgr_wii.h"
+#include "Platform/BigEndian.h"
+
+/// Made by the build: two header words, the disc-error texts, then a package.
+extern const u8 sgEmbeddedPakData[];
+
+namespace {
+
+constexpr u32 kHeaderSize = 8;
+constexpr u32 kTextBlockSize = 1024;
+constexpr s64 kPollMs = 10;
+
+} // namespace
+
+const u8* GEEngineMgrImp::GetEmbeddedPakData()
+{
+    const u32 uiTextBlockCount = LoadBigEndian<u32>(sgEmbeddedPakData) >> 1 & 7;
+    return sgEmbeddedPakData + kHeaderSize + uiTextBlockCount * kTextBlockSize;
+}
+
+u32 GEEngineMgrImp::GetEmbeddedPakDataSize()
+{
+    return LoadBigEndian<u32>(sgEmbeddedPakData) >> 4;
+}
+
+void GEEngineMgrImp::LoadEmbeddedPak()
+{
+    const PKPackage* pPackage = gpPackageMgrPtr->LoadPackage(
+        kPackageID_Embedded, kGameObjHandleInvalid, 0, kLoadingPriority_Urgent,
+        GetEmbeddedPakData(), GetEmbeddedPakDataSize());
+    gpPackageMgrPtr->ProcessLoadQueue(false);
+    while (pPackage->HasFlag(kPKFlag_Loading) && !pPackage->HasFlag(kPKFlag_LoadFailed)) {
+        ObeyResetAndPower();
+        OSSleepMilliseconds(kPollMs);
+    }
+
+    // The package has said why.
+    if (pPackage->HasFlag(kPKFlag_LoadFailed))
+        return Quit();
+
+    while (!pPackage->HasFlag(kPKFlag_Finished)) {
+        gpPackageMgrPtr->Update(0.0f, true);
+        OSSleepMilliseconds(kPollMs);
+        if (mbQuit)
+            return;
+    }
+    mbEmbeddedPakLoaded = true;
+}
+
+void GEEngineMgrImp::PostMainPackageLoad()
+{
+    gpPackageMgrPtr->UnloadPackage(kPackageID_Embedded);
+}

@@ -1,0 +1,74 @@
+#include "Platform/Module/RSO.h"
+
+#include "Platform/OS/OSHostCall.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+/// The host's linker maps segments without asking whether the file has them, and would crash.
+const char* FindFlaw(std::span<const u8> image)
+{
+    Elf64_Ehdr header;
+    if (image.size() < sizeof(header) || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0)
+        return "it is not a shared object";
+    std::memcpy(&header, image.data(), sizeof(header));
+
+    const auto isInside = [&](u64 uiOffset, u64 uiSize) {
+        return uiOffset <= image.size() && uiSize <= image.size() - uiOffset;
+    };
+    if (!isInside(header.e_phoff, header.e_phnum * sizeof(Elf64_Phdr)))
+        return "it is cut short";
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, &image[header.e_phoff + i * sizeof(segment)], sizeof(segment));
+        if (!isInside(segment.p_offset, segment.p_filesz))
+            return "it is cut short";
+    }
+    return nullptr;
+}
+
+bool WriteAll(int iFile, std::span<const u8> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t iWritten = write(iFile, bytes.data(), bytes.size());
+        if (iWritten >= 0)
+            bytes = bytes.subspan(iWritten);
+        else if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+/// The linker's message, without the made-up path with which it begins.
+const char* GetLinkError(const std::string& path)
+{
+    const char* pszError = dlerror();
+    const std::string prefix = path + ": ";
+    return std::string_view(pszError).starts_with(prefix) ? pszError + prefix.size() : pszError;
+}
+
+} // namespace
+
+RSOLinkResult RSOLink(std::span<const u8> image, const char* pszStartFunction)
+{
+    const OSPlatformCall call;
+    if (const char* pszFlaw = FindFlaw(image))
+        return {.pszError = pszFlaw};
+
+    // The file stays open: the linker knows a module by its path, which must not be used again.
+    const int iFile = memfd_create("module", MFD_CLOEXEC);
+    if (iFile < 0 || !WriteAll(iFile, image))
+        return {.pszError = std::strerror(errno)};
+
+    const std::string path = "/proc/self/fd/" + std::to_string(iFile);
+    void* pModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* pStart = pModule ? dlsym(pModule, pszStartFunction) : nullptr;
+    return {pStart, pStart ? nullptr : GetLinkError(path)};
+}
