@@ -9,9 +9,8 @@
 ///
 /// and has a constructor that takes its arguments, a `const BaseArgs*`.
 #define LOGIC_CLASS(Class)                                                                         \
-    static const LogicClass s##Class(#Class, [](const BaseArgs* pArgs) -> BaseObject* {            \
-        return new Class(pArgs);                                                                   \
-    })
+    static const LogicClass s##Class(                                                              \
+        #Class, [](const BaseArgs* pArgs) -> BaseObject* { return new Class(pArgs); })
 
 /// An entry of the module's list of classes.
 class LogicClass {

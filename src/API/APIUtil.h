@@ -3,8 +3,8 @@
 #include "API/APITable.h"
 
 /// Small helpers. Rand gives 0 to 32767, from the generator that the engine shares.
-#define APIUtil_ENTRIES(ENTRY, UNAVAILABLE) \
-    ENTRY(MemSet, void(void* pDest, u8 uiValue, u32 uiSize)) \
+#define APIUtil_ENTRIES(ENTRY, UNAVAILABLE)                                                        \
+    ENTRY(MemSet, void(void* pDest, u8 uiValue, u32 uiSize))                                       \
     ENTRY(Rand, s32())
 
 API_DECLARE_TABLE(APIUtil, 2);

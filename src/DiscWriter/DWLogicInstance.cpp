@@ -7,7 +7,8 @@ DWChunk DWLogicInstance(const DWLogic& logic)
     DWBytes header;
     header.U32(BUCRCGenerate(logic.sClass.c_str())).U32(logic.uiUpdateFlags);
     header.U16(logic.uiJobGroup).U16(logic.uiJobGroupMask);
-    DWChunk chunk(kCMChunkType_Logic_Instance, {DWChunk(kCMChunkType_Logic_InstanceHeader, header)});
+    DWChunk chunk(kCMChunkType_Logic_Instance,
+                  {DWChunk(kCMChunkType_Logic_InstanceHeader, header)});
 
     if (logic.frequency) {
         DWBytes sets;

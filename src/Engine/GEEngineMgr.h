@@ -26,7 +26,8 @@ public:
     [[nodiscard]] static bool IsInLoadingThread();
     [[nodiscard]] static bool IsOnMainThread(const char* pszCaller = nullptr, bool = false);
     /// False while the logic of a package other than the main one runs as part of its load.
-    [[nodiscard]] static bool IsOnMainThreadAndNoWorker(const char* pszCaller = nullptr, bool = false);
+    [[nodiscard]] static bool IsOnMainThreadAndNoWorker(const char* pszCaller = nullptr,
+                                                        bool = false);
     /// Whether the running logic may copy that object, which may be null, now.
     [[nodiscard]] static bool IsObjCopyAllowed(const GOGameObj* pObj, bool = false);
 

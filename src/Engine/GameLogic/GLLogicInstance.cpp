@@ -47,7 +47,7 @@ bool GLLogicInstance::Load(LDChunk& chunk, BUStream& stream)
     muiJobDepGroup = static_cast<u8>(uiGroup);
 
     for (LDChunk sub; chunk.ReadSub(sub, stream);) {
-        if (sub.uiType == kCMChunkType_Logic_UpdateFrequency) {
+        if (sub.mChunk.uiType == kCMChunkType_Logic_UpdateFrequency) {
             LDPayload frequency = sub.ReadPayload(stream);
             CMUpdateFrequencyParams params;
             if (!Decode(frequency, params))

@@ -90,7 +90,7 @@ void GLStateMachine::Enter(u32 uiState, u32 uiCommonState, u32 uiPrevious)
 }
 
 void GLStateMachine::Run(const Slot& slot, u32 uiLeaf, u32 uiState,
-                         LogicState::UpdateFn LogicState::* pFunction, float fDeltaT)
+                         LogicState::UpdateFn LogicState::*pFunction, float fDeltaT)
 {
     const LogicState& state = mObject.mpStates[uiState];
     if (state.uiParentState != kNoState)
@@ -124,7 +124,7 @@ void GLStateMachine::UpdatePostLogic(float fDeltaT)
     });
 }
 
-bool GLStateMachine::Has(const BaseObject& object, LogicState::UpdateFn LogicState::* pFunction)
+bool GLStateMachine::Has(const BaseObject& object, LogicState::UpdateFn LogicState::*pFunction)
 {
     for (u32 uiSlot = 0; uiSlot < object.muiConcurrentStateCount; ++uiSlot) {
         const Slot& slot = *object.GetStateInfo(uiSlot);

@@ -24,7 +24,8 @@ public:
     void UpdatePostLogic(float fDeltaT);
 
     /// Whether a current state has that function.
-    [[nodiscard]] static bool Has(const BaseObject& object, LogicState::UpdateFn LogicState::* pFunction);
+    [[nodiscard]] static bool Has(const BaseObject& object,
+                                  LogicState::UpdateFn LogicState::*pFunction);
 
 private:
     using Slot = BaseObjectStateInfo;
@@ -35,7 +36,7 @@ private:
     void Transition(bool bModulesOnly);
     void Switch(Slot& slot, u32 uiState, BaseObject* pModule);
     void Enter(u32 uiState, u32 uiCommonState, u32 uiPrevious);
-    void Run(const Slot& slot, u32 uiLeaf, u32 uiState, LogicState::UpdateFn LogicState::* pFunction,
+    void Run(const Slot& slot, u32 uiLeaf, u32 uiState, LogicState::UpdateFn LogicState::*pFunction,
              float fDeltaT);
 
     BaseObject& mObject;

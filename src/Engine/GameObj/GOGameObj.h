@@ -29,7 +29,10 @@ public:
     [[nodiscard]] virtual bool CanBeDeleted() const { return true; }
 
     /// The payload is only read during the call.
-    virtual u32 SendMessage(u32 uiMessage, void* pData) const { return mLogic.SendMessage(uiMessage, pData); }
+    virtual u32 SendMessage(u32 uiMessage, void* pData) const
+    {
+        return mLogic.SendMessage(uiMessage, pData);
+    }
 
     [[nodiscard]] RZRefResourceArrayRef* GetUsedResources() const { return nullptr; }
     void LoadUsedResourcesDiscardableData(bool, RZResDiscardablePriority_e, bool) {}
@@ -46,7 +49,8 @@ public:
     [[nodiscard]] bool IsAnyPaused() const { return miGOFlags & kGOFlag_PackagePaused; }
 
     /// The object's own step, for a frame's step that has the engine's time scale in it.
-    [[nodiscard]] float ScaleDeltaT(float fDeltaT, float /*fEngineTimeScale*/, float fPackageTimeScale) const
+    [[nodiscard]] float ScaleDeltaT(float fDeltaT, float /*fEngineTimeScale*/,
+                                    float fPackageTimeScale) const
     {
         return fDeltaT * fPackageTimeScale;
     }

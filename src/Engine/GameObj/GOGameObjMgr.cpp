@@ -38,7 +38,8 @@ void GOGameObjMgr::UnregisterAllPackageObjs(PKPackage* pPackage)
     for (GOGameObj* pObj : mRegistered) {
         if (pObj->muiPackageOwner == pPackage->GetID()) {
             mRegistered.Remove(pObj);
-            pObj->mLogic.Deactivate(pPackage->HasFlag(kPKFlag_KeepLogicStates) ? kDeactivateFlag_KeepLogicStates : 0);
+            pObj->mLogic.Deactivate(
+                pPackage->HasFlag(kPKFlag_KeepLogicStates) ? kDeactivateFlag_KeepLogicStates : 0);
             pPackage->AddGameObj(pObj);
         }
     }

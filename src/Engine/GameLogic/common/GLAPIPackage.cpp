@@ -65,7 +65,7 @@ void GLAPIPackage::Cache(u32 uiPackageID)
     const BUScopedLock lock(sAPIPackageLock);
     if (const PKPackageInfo* pInfo = gpPackageMgrPtr->GetPackageInformation(uiPackageID)) {
         gpPackageMgrPtr->AddPackageLoadFlags(uiPackageID, kPKLoadFlag_Cache);
-        gpStreamMgrPtr->CacheFileOffline(pInfo->GetName(), pInfo->muiCachePriority);
+        gpStreamMgrPtr->CacheFileOffline(pInfo->zName, pInfo->uiCachePriority);
     }
 }
 

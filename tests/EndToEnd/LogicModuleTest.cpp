@@ -1,0 +1,41 @@
+#include "DiscWriter/DWDisc.h"
+#include "EndToEnd/Tarrow.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+using testing::HasSubstr;
+
+TEST(LogicModule, AFileThatIsNoModuleEndsTheStartWithItsReason)
+{
+    std::ifstream file(SAMPLE_LOGIC_MODULE, std::ios::binary);
+    const std::vector<u8> whole(std::istreambuf_iterator<char>(file), {});
+    ASSERT_FALSE(whole.empty());
+    const auto renamed = [&](std::string_view symbol) {
+        std::vector<u8> bytes = whole;
+        while (const auto found = std::ranges::search(bytes, symbol))
+            found[2] = '_';
+        return bytes;
+    };
+
+    const struct {
+        std::vector<u8> bytes;
+        const char* pszReason;
+    } cases[] = {
+        {std::vector<u8>(3000, 'x'), "not a shared object"},
+        {{whole.begin(), whole.begin() + 2000}, "cut short"},
+        {renamed("gpAPIPackage"), "gp_PIPackage"},
+        {renamed("GLStartModule"), "GLStartModule"},
+    };
+    for (const auto& [bytes, pszReason] : cases) {
+        const TempDir dir;
+        DWDisc disc;
+        disc.AddFile("gamelogic.rso", bytes);
+        disc.WriteTo(dir.Path());
+
+        const RunResult run = Play(1, {"--disc", dir.Path()});
+        EXPECT_EQ(run.iStatus, 1) << pszReason;
+        EXPECT_THAT(run.err, testing::AllOf(HasSubstr("gamelogic.rso"), HasSubstr(pszReason)));
+    }
+}
