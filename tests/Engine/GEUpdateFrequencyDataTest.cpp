@@ -42,7 +42,8 @@ TEST(DistanceFade, StepsOnceAFrameAndMakesUpForFramesUnseen)
     TestEngine engine;
     gpGraphicsMgrPtr->mfInvFadeDistTransitionTime = 1.0f;
     gpEngineMgrPtr->mEngineTimer.mfUnscaledDelta = 0.1f;
-    const GRCamera camera;
+    GRCamera camera;
+    camera.muiLightingIdx = 0;
     DistanceFadeTransitionInfo fade;
 
     gpEngineMgrPtr->muiFrameCount = 5;
