@@ -1,0 +1,137 @@
+#include "API/APIMessages.h"
+#include "Engine/GameObj/GOGameObj.h"
+#include "Engine/Package/PKPackage.h"
+#include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Physic/PSRaycastMgr.h"
+#include "Support/MathMatchers.h"
+#include "Support/TestEngine.h"
+#include "Support/TestMaps.h"
+
+#include <optional>
+
+namespace {
+
+using testing::ElementsAre;
+
+/// An object whose handler the test supplies.
+struct RayOwner final : GOGameObj {
+    void SendMessage(u32 uiMessage, void* pData) const override
+    {
+        if (uiMessage == kMessage_RaycastResult)
+            OnResult(*static_cast<PSRaycastResult_MsgData*>(pData));
+        else if (uiMessage == kMessage_RayHitTriangle)
+            OnTriangle(*static_cast<PSRayIntersectionOut*>(pData));
+    }
+
+    std::function<void(PSRaycastResult_MsgData&)> OnResult;
+    std::function<void(const PSRayIntersectionOut&)> OnTriangle;
+};
+
+/// Three floors, at heights 0, 1 and 2, each in an environment of its own.
+class RayMessages : public testing::Test {
+protected:
+    static DWChunk FloorAt(float fHeight)
+    {
+        return DWCollisionMap().AddTriangles(Floor(2, fHeight)).Chunk();
+    }
+
+    u32 Queue(u32 uiTag, float x = 0.7f)
+    {
+        return gpRaycastMgrPtr->QueueDelayedRaycast({.start = {x, 3, 0.2f},
+                                                     .ray = {0, -4, 0},
+                                                     .uiEnvCollisionWithType = 1,
+                                                     .hPhysicOwner = mhOwner,
+                                                     .uiTag = uiTag});
+    }
+
+    TestEngine mEngine{DiscWithEnvironments({FloorAt(0), FloorAt(1), FloorAt(2)})};
+    std::optional<RayOwner> mOwner{std::in_place};
+    GameObjHandle mhOwner = mOwner->GetHandle();
+};
+
+TEST_F(RayMessages, AFullQueueAnswersEachRayOnceAndRefusesMore)
+{
+    u32 uiNbAnswers = 0;
+    mOwner->OnResult = [&](PSRaycastResult_MsgData& answer) {
+        const u32 uiTag = uiNbAnswers++;
+        const bool bHit = uiTag % 2 == 0;
+        EXPECT_EQ(answer.result.uiTag, uiTag);
+        EXPECT_EQ(answer.result.hRayIntersectHandle, uiTag + 1);
+        EXPECT_EQ(answer.result.iResult == kRayIntersectResult_CollisionWithEnv, bHit);
+        EXPECT_EQ(answer.result.uiFlags == kResultFlag_HasTriangle, bHit);
+        EXPECT_NEAR(answer.result.colPos.y, bHit ? 2.0f : -1.0f, 1e-5f);
+    };
+    for (u32 i = 0; i < 256; ++i)
+        ASSERT_EQ(Queue(i, i % 2 ? 9.0f : 0.7f), i + 1);
+    EXPECT_EQ(Queue(256), 0u);
+
+    mEngine.RunFrames(2);
+    EXPECT_EQ(uiNbAnswers, 256u);
+    EXPECT_EQ(Queue(256), 257u);
+
+    mOwner.reset();
+    mEngine.RunFrames();
+    EXPECT_EQ(uiNbAnswers, 256u) << "its owner is gone";
+    mhOwner = kGameObjHandleInvalid;
+    EXPECT_EQ(Queue(0), 0u);
+}
+
+TEST_F(RayMessages, ARayQueuedByAnAnswerIsAnsweredInTheNextFrame)
+{
+    std::vector<u32> tags;
+    mOwner->OnResult = [&](PSRaycastResult_MsgData& answer) {
+        tags.push_back(answer.input.uiTag);
+        Queue(answer.input.uiTag + 1);
+    };
+    Queue(10);
+    Queue(20);
+    mEngine.RunFrames(2);
+    EXPECT_THAT(tags, ElementsAre(10, 20, 11, 21));
+}
+
+TEST_F(RayMessages, AChainGoesOnAtOnceButNotForEver)
+{
+    std::vector<EnvironmentHandle> floors;
+    mOwner->OnResult = [&](PSRaycastResult_MsgData& answer) {
+        if (answer.result.iResult == kRayIntersectResult_NoCollision)
+            return;
+        floors.push_back(answer.result.hEnvHandle);
+        answer.input.start.y = answer.result.colPos.y - 0.1f;
+        answer.input.uiFlags |= kIntersectFlag_Chained;
+    };
+    Queue(0);
+    mEngine.RunFrames();
+    EXPECT_THAT(floors, ElementsAre(2, 1, 0));
+
+    u32 uiNbAnswers = 0;
+    mOwner->OnResult = [&](PSRaycastResult_MsgData& answer) {
+        ++uiNbAnswers;
+        answer.input.uiFlags |= kIntersectFlag_Chained;
+    };
+    Queue(0);
+    mEngine.RunFrames(2);
+    EXPECT_EQ(uiNbAnswers, 256u);
+}
+
+TEST_F(RayMessages, EveryTriangleIsReportedWhileTheOwnerQueriesAndSwitchesMapsOff)
+{
+    PSRayIntersectIn in = EnvRay({0.7f, 3, 0.2f}, {0, -4, 0});
+    in.uiIntersectFlag = kIntersectFlag_ReportAllTriangles;
+    in.hRaycastOwner = mhOwner;
+
+    std::vector<float> fractions;
+    mOwner->OnTriangle = [&](const PSRayIntersectionOut& hit) {
+        fractions.push_back(hit.fK);
+        EXPECT_EQ(hit.triangleHit.mPrim.Vertex[0].y, static_cast<float>(hit.hEnvHandle));
+
+        PSRayIntersectOut inner;
+        gpRaycastMgrPtr->TestRayIntersection(EnvRay(hit.colPos + 0.2f, -kvAxisY, 0.1f), inner);
+        EXPECT_EQ(inner.hEnvHandle, hit.hEnvHandle);
+        gpPackageMgrPtr->GetPackage(0)->ActivateEnvironment(hit.hEnvHandle, 0);
+    };
+    PSRayIntersectOut out;
+    EXPECT_EQ(gpRaycastMgrPtr->TestRayIntersection(in, out), kRayIntersectResult_CollisionWithEnv);
+    EXPECT_THAT(fractions, testing::UnorderedElementsAre(0.25f, 0.5f, 0.75f));
+}
+
+} // namespace
