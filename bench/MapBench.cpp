@@ -1,6 +1,5 @@
 #include "Engine/Physic/Collision/PSColPrimCache.h"
 #include "Engine/Physic/PSRaycastMgr.h"
-#include "Support/TestEngine.h"
 #include "Support/TestMaps.h"
 #include "Support/TestRandom.h"
 
@@ -26,10 +25,10 @@ const std::vector<BUVector3>& PlacesOnHills(const benchmark::State& state)
             vPlace = Mul(random.Point(0.5f * static_cast<float>(uiNbCells - 4)), {1, 0, 1});
         return places;
     }();
-    static const TestEngine sEngine([&] {
+    static const TestMaps sEngine([&] {
         std::vector<DWTriangle> hills = Hills(uiNbCells);
         hills.resize(uiNbTriangles);
-        return DiscWithEnvironments({DWCollisionMap().AddTriangles(hills).Chunk()});
+        return std::vector{DWCollisionMap().AddTriangles(hills).Chunk()};
     }());
     return sPlaces;
 }
@@ -43,7 +42,8 @@ void CastRay(benchmark::State& state, BUVector3 vRay, float fRadius)
     for (auto _ : state) {
         const BUVector3 vOrigin = places[uiNext++ % kNbPlaces] - vRay * 0.5f;
         PSRayIntersectOut out;
-        fNbHits += gpRaycastMgrPtr->TestRayIntersection(EnvRay(vOrigin, vRay, fRadius), out);
+        if (gpRaycastMgrPtr->TestRayIntersection(EnvRay(vOrigin, vRay, fRadius), out))
+            ++fNbHits;
     }
     state.counters["hits"] = {fNbHits, benchmark::Counter::kAvgIterations};
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -31,12 +32,14 @@ BUAABB GetBounds(const DWColPrim& prim, const BUMatrix& toWorld = BUMatrix::Iden
 
 /// Whether nothing can catch on the edge between a triangle and its neighbour: the two are level,
 /// or they form a valley that is open on one side only.
-bool IsSmoothJoin(const DWTriangle& triangle, u32 uiEdge, const DWTriangle& neighbor, bool bTwoSided)
+bool IsSmoothJoin(const DWTriangle& triangle, u32 uiEdge, const DWTriangle& neighbor,
+                  bool bTwoSided)
 {
     // The sine of about a degree.
     constexpr float kfLevel = 0.02f;
 
-    const BUVector3 vNormal = Normalized(Cross(triangle[1] - triangle[0], triangle[2] - triangle[0]));
+    const BUVector3 vNormal =
+        Normalized(Cross(triangle[1] - triangle[0], triangle[2] - triangle[0]));
     const BUVector3 vAlong = Normalized(triangle[(uiEdge + 1) % 3] - triangle[uiEdge]);
     const BUVector3 vOnward =
         Normalized(ProjectOnPlane(DWCenter(neighbor) - triangle[uiEdge], vAlong));
@@ -180,7 +183,8 @@ DWBytes DWCollisionMap::WriteNodes() const
     return DWCollisionOctree{Count(items), bounds, Touches, WriteLeaf}.Bytes();
 }
 
-DWCollisionMap::Sections DWCollisionMap::WriteSections(std::span<const DWColMaterial> materials) const
+DWCollisionMap::Sections
+DWCollisionMap::WriteSections(std::span<const DWColMaterial> materials) const
 {
     constexpr u32 kMaterialPadding = 12;
     constexpr u32 kSearchMark = 0;

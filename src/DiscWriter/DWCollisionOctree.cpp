@@ -53,8 +53,8 @@ void WriteNode(const DWCollisionOctree& tree, DWBytes& out, const BUBox& box, co
                u32 uiDepth)
 {
     std::array<Items, kNbOctants> octants;
-    const bool bLeaf =
-        items.size() <= kMaxItemsInLeaf || uiDepth == kMaxDepth || !Split(tree, box, items, octants);
+    const bool bLeaf = items.size() <= kMaxItemsInLeaf || uiDepth == kMaxDepth ||
+                       !Split(tree, box, items, octants);
 
     u32 uiChildren = 0;
     for (u32 i = 0; i < kNbOctants; ++i)

@@ -51,7 +51,8 @@ std::vector<std::array<u32, 3>> DWFindNeighbors(std::span<const DWTriangle> tria
     std::vector<std::array<u32, 3>> neighbors(triangles.size());
     for (u32 uiTri = 0; uiTri < triangles.size(); ++uiTri) {
         for (u32 i = 0; i < 3; ++i) {
-            const auto it = owners.find(MakeEdge(triangles[uiTri][(i + 1) % 3], triangles[uiTri][i]));
+            const auto it =
+                owners.find(MakeEdge(triangles[uiTri][(i + 1) % 3], triangles[uiTri][i]));
             neighbors[uiTri][i] =
                 it == owners.end() || it->second == uiTri ? kDWNoNeighbor : it->second;
         }

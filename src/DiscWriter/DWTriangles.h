@@ -18,7 +18,8 @@ inline constexpr u32 kDWNoNeighbor = 0xFFFFFFFF;
 
 /// For each edge, from corner i to the next, the triangle that has the same two corners the other
 /// way round. Corners are the same only if they are equal.
-[[nodiscard]] std::vector<std::array<u32, 3>> DWFindNeighbors(std::span<const DWTriangle> triangles);
+[[nodiscard]] std::vector<std::array<u32, 3>>
+DWFindNeighbors(std::span<const DWTriangle> triangles);
 
 /// A square of cells by cells about the y axis, two triangles to a cell, facing up.
 [[nodiscard]] std::vector<DWTriangle> DWGrid(u32 uiNbCells, float fCellSize,

@@ -3,20 +3,38 @@
 #include "DiscWriter/DWEnvironment.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Platform/Host/HostExit.h"
 
 #include <cmath>
 
-DWDisc DiscWithEnvironments(const std::vector<DWChunk>& components)
+namespace {
+
+const DWDisc& AddEnvironments(DWDisc& disc, const std::vector<DWChunk>& components)
 {
-    DWDisc disc;
+    DWPackage& package = disc.AddPackage({.uiID = TestMaps::kPackageID, .name = "Maps"});
     for (size_t i = 0; i < components.size(); ++i)
-        disc.Main().Add(DWEnvironment("Environment" + std::to_string(i), {components[i]}));
+        package.Add(DWEnvironment("Environment" + std::to_string(i), {components[i]}));
     return disc;
 }
 
-PSCollisionMap& MainCollisionMap(u32 uiEnvironment)
+} // namespace
+
+TestMaps::TestMaps(const std::vector<DWChunk>& components, DWDisc disc)
+    : TestEngine(AddEnvironments(disc, components))
 {
-    return *gpPackageMgrPtr->GetPackage(0)->GetCollisionMap(uiEnvironment);
+    if (!LoadPackage(kPackageID))
+        HostFatal("the test's maps did not load");
+}
+
+PSCollisionMap& TestMaps::CollisionMap(u32 uiEnvironment)
+{
+    return *gpPackageMgrPtr->GetPackage(kPackageID)->GetCollisionMap(uiEnvironment);
+}
+
+void TestMaps::Activate(u32 uiEnvironment, bool bActive)
+{
+    gpPackageMgrPtr->GetPackage(kPackageID)
+        ->ActivateEnvironment(uiEnvironment, bActive ? u32{kEnvType_All} : 0);
 }
 
 std::vector<DWTriangle> Hills(u32 uiNbCells)

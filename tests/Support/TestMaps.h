@@ -5,16 +5,27 @@
 #include "DiscWriter/DWCollisionMap.h"
 #include "DiscWriter/DWDisc.h"
 #include "Engine/Loading/LDChunk.h"
+#include "Support/TestEngine.h"
 
 #include <string>
 
 class PSCollisionMap;
 
-/// A disc whose main package has one environment for each component, in that order.
-[[nodiscard]] DWDisc DiscWithEnvironments(const std::vector<DWChunk>& components);
+/// The engine with an active package that has one environment for each component, in that order.
+class TestMaps : public TestEngine {
+public:
+    static constexpr u32 kPackageID = 2;
 
-/// The collision map of such an environment.
-[[nodiscard]] PSCollisionMap& MainCollisionMap(u32 uiEnvironment = 0);
+    /// `disc` may bring further packages.
+    explicit TestMaps(const std::vector<DWChunk>& components, DWDisc disc = {});
+
+    [[nodiscard]] static constexpr EnvironmentHandle Handle(u32 uiEnvironment)
+    {
+        return MakeEnvironmentHandle(kPackageID, uiEnvironment);
+    }
+    [[nodiscard]] static PSCollisionMap& CollisionMap(u32 uiEnvironment = 0);
+    static void Activate(u32 uiEnvironment, bool bActive);
+};
 
 /// Hills up to 2 high, in cells of 1 by 1 about the origin.
 [[nodiscard]] std::vector<DWTriangle> Hills(u32 uiNbCells);

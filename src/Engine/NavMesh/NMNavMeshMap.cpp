@@ -100,8 +100,9 @@ void NMNavMeshMap::FindTriIdxFromRay(u32 uiMesh, const BUVector3& vStart, const 
                                      u32 uiTriIndexPrev, bool bNearest, float& fK,
                                      NMNavOctreeInfo& outInfo) const
 {
-    outInfo = {uiMesh, bNearest ? kNavIndexNone
-                                : FindTriIdxNearPrevious(uiMesh, vStart, vLine, uiTriIndexPrev, fK)};
+    outInfo = {uiMesh, bNearest
+                           ? kNavIndexNone
+                           : FindTriIdxNearPrevious(uiMesh, vStart, vLine, uiTriIndexPrev, fK)};
     if (outInfo.uiPrimIndex != kNavIndexNone)
         return;
 
@@ -129,7 +130,8 @@ u32 NMNavMeshMap::FindNavMeshTriIdxFromRay(u32 uiMesh, const BUVector3& vStart,
     const u32 uiTri = bNearest ? kNavIndexNone
                                : FindTriIdxNearPrevious(uiMesh, vStart, vLine, uiTriIndexPrev, fK);
     if (uiTri == kNavIndexNone)
-        return guiNavMeshMgrBuf.FindNearestTriIdxFromRay(vStart, vStart + vLine, hOutEnv, uiOutMesh);
+        return guiNavMeshMgrBuf.FindNearestTriIdxFromRay(vStart, vStart + vLine, hOutEnv,
+                                                         uiOutMesh);
     hOutEnv = mhEnvHandle;
     uiOutMesh = uiMesh;
     return uiTri;

@@ -7,7 +7,6 @@
 #include "Engine/NavMesh/NMNavMeshMap.h"
 #include "Support/APIEntryNames.h"
 #include "Support/MathMatchers.h"
-#include "Support/TestEngine.h"
 #include "Support/TestMaps.h"
 #include "Support/TestRandom.h"
 
@@ -15,6 +14,8 @@ namespace {
 
 using API = GLAPINavMesh;
 
+constexpr EnvironmentHandle kEnv = TestMaps::Handle(0);
+constexpr EnvironmentHandle kHouse = MakeEnvironmentHandle(3, 0);
 constexpr BUVector3 kvUp{0, 10, 0};
 
 bool IsOver(const BUVector3& vPoint, const NMNavMeshTriInfos& tri)
@@ -40,10 +41,9 @@ TEST(NavMesh, AWalkByNeighboursAgreesWithTheOctreeAndWithBruteForce)
 {
     // Without an octree, only the neighbours can find the way.
     const std::vector<DWNavMesh> meshes = {{"Porch", Floor(2, 30.0f)}, {"Hills", Hills(30)}};
-    TestEngine engine(DiscWithEnvironments(
-        {DWNavMeshMap{meshes}.Chunk(),
-         DWNavMeshMap{.meshes = meshes, .uiVersion = 2, .bOctree = false}.Chunk()}));
-    const std::span triangles(API::GetTriangles(0, 1), API::GetTriCount(0, 1));
+    TestMaps engine({DWNavMeshMap{meshes}.Chunk(),
+                     DWNavMeshMap{.meshes = meshes, .uiVersion = 2, .bOctree = false}.Chunk()});
+    const std::span triangles(API::GetTriangles(kEnv, 1), API::GetTriCount(kEnv, 1));
     ASSERT_EQ(triangles.size(), 1800u);
 
     TestRandom random;
@@ -51,37 +51,37 @@ TEST(NavMesh, AWalkByNeighboursAgreesWithTheOctreeAndWithBruteForce)
     for (u32 uiStep = 0; uiStep < 2000; ++uiStep) {
         const float fTime = 0.004f * static_cast<float>(uiStep);
         const BUVector3 v{14.0f * std::sin(fTime + 0.1f), 0.0f, 14.0f * std::cos(1.7f * fTime + 1)};
-        const u32 uiTri = API::FindTriIdxFromRay(0, 1, v + kvUp, v - kvUp, kNavIndexNone);
+        const u32 uiTri = API::FindTriIdxFromRay(kEnv, 1, v + kvUp, v - kvUp, kNavIndexNone);
         ASSERT_TRUE(uiTri < triangles.size() && IsOver(v, triangles[uiTri])) << uiStep;
-        ASSERT_EQ(API::FindTriIdxFromRay(1, 1, v + kvUp, v - kvUp, uiPrevious),
+        ASSERT_EQ(API::FindTriIdxFromRay(TestMaps::Handle(1), 1, v + kvUp, v - kvUp, uiPrevious),
                   uiStep == 0 ? kNavIndexNone : uiTri);
         uiPrevious = uiTri;
 
         const BUVector3 vPoint = Mul(random.Point(16.0f), {1, 0.25f, 1});
         const auto DistanceTo = [&](const auto& tri) { return SqrDistance(vPoint, tri.vCenter); };
         const auto nearest = std::ranges::min_element(triangles, {}, DistanceTo);
-        ASSERT_EQ(API::FindNearestTriIdxFromPoint(0, 1, vPoint, 2.0f),
+        ASSERT_EQ(API::FindNearestTriIdxFromPoint(kEnv, 1, vPoint, 2.0f),
                   DistanceTo(*nearest) < 4.0f ? nearest - triangles.begin() : kNavIndexNone);
     }
 }
 
 TEST(NavMesh, StackedFloorsGiveTheNearestAcrossMeshesAndPackages)
 {
-    DWDisc disc = DiscWithEnvironments(
-        {DWNavMeshMap{{{"Cellar", Floor(1, 0.0f)}, {"Attic", Floor(1, 4.0f)}}}.Chunk()});
-    disc.AddPackage({.uiId = 2, .name = "House"})
+    DWDisc disc;
+    disc.AddPackage({.uiID = 3, .name = "House"})
         .Add(DWEnvironment("House", {DWNavMeshMap{{{"Hall", Floor(1, 2.0f)}}}.Chunk()}));
-    TestEngine engine(disc);
-    ASSERT_TRUE(engine.LoadPackage(2));
+    TestMaps engine({DWNavMeshMap{{{"Cellar", Floor(1, 0.0f)}, {"Attic", Floor(1, 4.0f)}}}.Chunk()},
+                    disc);
+    ASSERT_TRUE(engine.LoadPackage(3));
 
     using Place = std::pair<EnvironmentHandle, u32>;
-    const Place kCellar{0, 0}, kAttic{0, 1}, kHall{0x20000, 0}, kNowhere{~0u, ~0u};
+    const Place kCellar{kEnv, 0}, kAttic{kEnv, 1}, kHall{kHouse, 0}, kNowhere{~0u, ~0u};
     const auto Check = [](float fHeight, const Place& expected) {
         const BUVector3 v{0.2f, fHeight, 0.1f};
         Place below, near, followed;
         API::FindNavMeshNearestTriIdxFromRay(v, v - kvUp, below.first, below.second);
         API::FindNavMeshNearestTriIdxFromPoint(v, 3.0f, near.first, near.second);
-        API::FindNavMeshTriIdxFromRay(0, 1, v, v - kvUp, 0, followed.first, followed.second);
+        API::FindNavMeshTriIdxFromRay(kEnv, 1, v, v - kvUp, 0, followed.first, followed.second);
         EXPECT_THAT((std::array{below, near, followed}), testing::Each(expected)) << fHeight;
     };
     Check(4.5f, kAttic);
@@ -89,30 +89,29 @@ TEST(NavMesh, StackedFloorsGiveTheNearestAcrossMeshesAndPackages)
     Check(0.5f, kCellar);
     Check(-5.0f, kNowhere);
 
-    ASSERT_TRUE(engine.UnloadPackage(2));
+    ASSERT_TRUE(engine.UnloadPackage(3));
     Check(1.9f, kCellar);
-    EXPECT_EQ(API::FindNearestTriIdxFromRay(0x20000, 0, kvUp, -kvUp), kNavIndexNone);
-    EXPECT_EQ(API::FindNearestTriIdxFromPoint(0x20000, 0, kvZero, 9.0f), kNavIndexNone);
-    EXPECT_EQ(API::FindGroupIndexFromCRC(0x20000, 0), kNavIndexNone);
+    EXPECT_EQ(API::FindNearestTriIdxFromRay(kHouse, 0, kvUp, -kvUp), kNavIndexNone);
+    EXPECT_EQ(API::FindNearestTriIdxFromPoint(kHouse, 0, kvZero, 9.0f), kNavIndexNone);
+    EXPECT_EQ(API::FindGroupIndexFromCRC(kHouse, 0), kNavIndexNone);
 }
 
 TEST(NavMesh, NamesAndGroupsAreLookedUpAndGroupsWithoutDataAreDropped)
 {
     const DWParamBlock mud{.uiCRC = "Ground"_crc, .body = DWBytes().F32(0.5f)};
-    TestEngine engine(DiscWithEnvironments(
-        {DWNavMeshMap{.meshes = {{"Empty", {}}, {"Yard", Floor(2, 3.0f), {0, 1, 2}}},
-                      .groups = {{"Bare"}, {"Mud", mud}}}
-             .Chunk()}));
+    TestMaps engine({DWNavMeshMap{.meshes = {{"Empty", {}}, {"Yard", Floor(2, 3.0f), {0, 1, 2}}},
+                                  .groups = {{"Bare"}, {"Mud", mud}}}
+                         .Chunk()});
 
-    EXPECT_EQ(API::GetNavMeshCount(0), 2u);
-    EXPECT_EQ(API::FindNavMeshIndexFromCRC(0, "Yard"_crc), 1u);
-    EXPECT_EQ(API::FindGroupIndexFromCRC(0, "Mud"_crc), 1u);
-    EXPECT_EQ(ReadParams(API::GetGroupData(0, 1), "Ground"_crc).F32(), 0.5f);
-    EXPECT_EQ(API::GetNavMeshBBox(0, 1), (BUBox{{0, 3, 0}, {1, 0, 1}}));
-    EXPECT_EQ(API::GetTriangles(0, 2), nullptr);
+    EXPECT_EQ(API::GetNavMeshCount(kEnv), 2u);
+    EXPECT_EQ(API::FindNavMeshIndexFromCRC(kEnv, "Yard"_crc), 1u);
+    EXPECT_EQ(API::FindGroupIndexFromCRC(kEnv, "Mud"_crc), 1u);
+    EXPECT_EQ(ReadParams(API::GetGroupData(kEnv, 1), "Ground"_crc).F32(), 0.5f);
+    EXPECT_EQ(API::GetNavMeshBBox(kEnv, 1), (BUBox{{0, 3, 0}, {1, 0, 1}}));
+    EXPECT_EQ(API::GetTriangles(kEnv, 2), nullptr);
     EXPECT_EQ(API::GetNeighborRemoteEnvHandle(0x50003, 7), 0x50007u);
 
-    const NMNavMeshTriInfos* pTris = API::GetTriangles(0, 1);
+    const NMNavMeshTriInfos* pTris = API::GetTriangles(kEnv, 1);
     EXPECT_THAT((std::array{pTris[0].uiGroup, pTris[1].uiGroup, pTris[2].uiGroup}),
                 testing::ElementsAre(kNavIndexNone, 1, kNavIndexNone));
 }
@@ -142,7 +141,8 @@ DWBytes HandWrittenOctree()
 
 DWBytes Wrap(const DWBytes& meshes, const DWBytes& octree)
 {
-    return DWChunk(3007, {DWChunk(0), DWChunk(0, meshes).Version(3), DWChunk(3011, octree)}).Bytes();
+    return DWChunk(3007, {DWChunk(0), DWChunk(0, meshes).Version(3), DWChunk(3011, octree)})
+        .Bytes();
 }
 
 TEST(NavMeshLoad, ReadsHandWrittenBytesAndFollowsOneWayLinks)
@@ -169,11 +169,16 @@ TEST(NavMeshLoad, RefusesDamageWithAReason)
         u32 uiValue;
         const char* zReason;
     } kCases[] = {
-        {false, 0, 0xFFFFFFFF, "more meshes"}, {false, 12, 1, "names a mesh"},
-        {false, 40, 41, "cut short"},          {false, 56, 0x7F800000, "bad corner"},
-        {false, 92, 40, "neighbour"},          {true, 28, 0, "cycle"},
-        {true, 28, 0xFFFFFFFC, "outside"},     {true, 88, 0xFFFFFFFF, "more triangles"},
-        {true, 88, 2, "refers to"},            {true, 92, 1, "refers to"},
+        {false, 0, 0xFFFFFFFF, "more meshes"},
+        {false, 12, 1, "names a mesh"},
+        {false, 40, 41, "cut short"},
+        {false, 56, 0x7F800000, "bad corner"},
+        {false, 92, 40, "neighbour"},
+        {true, 28, 0, "cycle"},
+        {true, 28, 0xFFFFFFFC, "outside"},
+        {true, 88, 0xFFFFFFFF, "more triangles"},
+        {true, 88, 2, "refers to"},
+        {true, 92, 1, "refers to"},
         {true, 96, 40, "refers to"},
     };
     for (const auto& test : kCases) {

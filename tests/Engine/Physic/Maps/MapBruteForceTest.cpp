@@ -3,10 +3,8 @@
 #include "Engine/Physic/Collision/PSColPrimCache.h"
 #include "Engine/Physic/Collision/PSColSphere.h"
 #include "Engine/Physic/Collision/PSCollisionMap.h"
-#include "Engine/Physic/PSPhysicMgr.h"
 #include "Engine/Physic/PSRaycastMgr.h"
 #include "Engine/Physic/PSRequestUtils.h"
-#include "Support/TestEngine.h"
 #include "Support/TestMaps.h"
 #include "Support/TestRandom.h"
 #include "Support/TestShapes.h"
@@ -48,10 +46,10 @@ protected:
         TestShape shape;
     };
 
-    /// Hills with loose triangles, shapes and props, and a second map of the old version among them.
+    /// Hills with loose triangles, shapes and props, and a second map of the old version among
+    /// them.
     MapBruteForce()
-        : mEngine(DiscWithEnvironments({Build(0, Hills(24)).Chunk(),
-                                        Build(1, {}).Chunk(DWCollisionMap::kOldVersion)}))
+        : mEngine({Build(0, Hills(24)).Chunk(), Build(1, {}).Chunk(DWCollisionMap::kOldVersion)})
     {
     }
 
@@ -152,13 +150,15 @@ protected:
 
     static Hit ToHit(const PSRayIntersectOut& out, float fK)
     {
-        return {fK, {out.hEnvHandle, out.uiEnvColMatIndex}, out.pTriangleHit != nullptr};
+        return {fK,
+                {EnvironmentHandleGetIdx(out.hEnvHandle), out.uiEnvColMatIndex},
+                out.pTriangleHit != nullptr};
     }
 
     TestRandom mRandom;
     std::vector<Triangle> mTriangles;
     std::vector<Solid> mSolids;
-    TestEngine mEngine;
+    TestMaps mEngine;
 };
 
 TEST_F(MapBruteForce, RaysAndSweepsFindTheNearestSurfaceCachedOrNot)
@@ -232,7 +232,9 @@ TEST_F(MapBruteForce, ArcsFindTheNearestPoint)
 
         TestArcCircleCollisionOutputData out;
         ASSERT_EQ(gpRaycastMgrPtr->TestArcCircleCollision(in, out), !hits.empty());
-        const Hit found{out.fOutDistance, {out.hEnvHandle, out.uiEnvColMatIndex}, out.uiFlags != 0};
+        const Hit found{out.fOutDistance,
+                        {EnvironmentHandleGetIdx(out.hEnvHandle), out.uiEnvColMatIndex},
+                        out.uiFlags != 0};
         ASSERT_TRUE(hits.empty() || IsNearest(found, hits));
         uiNbHits += !hits.empty();
     }
@@ -257,7 +259,7 @@ TEST_F(MapBruteForce, CachesAndSubCachesHoldWhatTouchesTheirSpheres)
     const auto TrianglesNear = [](const BUSphere& sphere, u64 uiTypes) {
         std::multiset<const PSEnvMapColTri*> near;
         for (const u32 uiMap : {0, 1}) {
-            for (const PSEnvMapColTri& tri : MainCollisionMap(uiMap).mTriangles) {
+            for (const PSEnvMapColTri& tri : TestMaps::CollisionMap(uiMap).mTriangles) {
                 if (tri.pColMaterial->uiCollisionType & uiTypes &&
                     DistanceTo(tri.mPrim, sphere.mOrigin) <= sphere.mfRadius + 0.5f)
                     near.insert(&tri);

@@ -42,7 +42,8 @@ DWBytes HandWrittenInfo(u16 uiVersion, u32 uiGap)
         out.Array(std::array<u32, 14>{kTriangle, 1, kMaterial, 1, 0, 0, kShape, kPrim, 1, 1,
                                       kInstance, 1, kList, 1});
     else
-        out.Array(std::array<u32, 14>{132, uiGap, 12, uiGap, 12, uiGap, 96, uiGap, 1, 1, 1, 1, 1, 1});
+        out.Array(
+            std::array<u32, 14>{132, uiGap, 12, uiGap, 12, uiGap, 96, uiGap, 1, 1, 1, 1, 1, 1});
     return out.U32(1).Zeros(16).U32("Ice"_crc).U32(0);
 }
 

@@ -1,12 +1,9 @@
-#include "Engine/Package/PKPackage.h"
-#include "Engine/Package/PKPackageMgr.h"
 #include "Engine/Physic/Collision/PSColPrimCache.h"
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/PSPhysicMgr.h"
 #include "Engine/Physic/PSRaycastMgr.h"
 #include "Engine/Physic/PSRequestUtils.h"
 #include "Support/MathMatchers.h"
-#include "Support/TestEngine.h"
 #include "Support/TestMaps.h"
 #include "Support/TestShapes.h"
 
@@ -14,9 +11,9 @@ namespace {
 
 constexpr BUVector3 kvDown{0, -4, 0};
 
-DWDisc DiscWith(const std::vector<DWTriangle>& triangles)
+std::vector<DWChunk> MapOf(const std::vector<DWTriangle>& triangles)
 {
-    return DiscWithEnvironments({DWCollisionMap().AddTriangles(triangles).Chunk()});
+    return {DWCollisionMap().AddTriangles(triangles).Chunk()};
 }
 
 bool Hits(const PSRayIntersectIn& in)
@@ -46,7 +43,7 @@ TEST(MapRay, OptionsChooseTheSideAndTheReportedPoint)
     };
 
     const DWTriangle ground = {{{-50, 0, -50}, {0, 0, 50}, {50, 0, -50}}};
-    TestEngine engine(DiscWith({ground}));
+    TestMaps engine(MapOf({ground}));
     for (const auto& test : kCases) {
         SCOPED_TRACE(&test - kCases);
         PSRayIntersectIn in = EnvRay({1, test.fStartY, 1}, kvAxisY * test.fRayY, test.fRadius);
@@ -65,7 +62,7 @@ TEST(MapRay, OptionsChooseTheSideAndTheReportedPoint)
 
 TEST(MapRay, NoneSlipsThroughAnEdgeOrACorner)
 {
-    TestEngine engine(DiscWith(Hills(64)));
+    TestMaps engine(MapOf(Hills(64)));
     for (float x = -31.5f; x < 32.0f; x += 0.5f) {
         for (float z = -31.5f; z < 32.0f; z += 0.5f)
             ASSERT_TRUE(Hits(EnvRay({x, 5, z}, {0, -10, 0}))) << x << ' ' << z;
@@ -74,7 +71,7 @@ TEST(MapRay, NoneSlipsThroughAnEdgeOrACorner)
 
 TEST(MapArc, FindsTheNearestPointBetweenItsBoundsAndKeepsTheCallersHeader)
 {
-    TestEngine engine(DiscWith(Floor(16)));
+    TestMaps engine(MapOf(Floor(16)));
     TestArcCircleCollisionInputData in{.vCenter = {0.1f, 2, 0.3f},
                                        .vBoundPts = {{1.1f, 1, 0.3f}, {5, 2, 0.3f}},
                                        .fCircleRadius = 3.0f,
@@ -83,7 +80,7 @@ TEST(MapArc, FindsTheNearestPointBetweenItsBoundsAndKeepsTheCallersHeader)
     ASSERT_TRUE(gpRaycastMgrPtr->TestArcCircleCollision(in, out));
     EXPECT_THAT(out.vColPos, IsNear({2.1f, 0, 0.3f}, 1e-4f));
     EXPECT_THAT(out.vNormal, IsNear(kvAxisY, 1e-5f));
-    EXPECT_EQ(out.triangleHit.pColMaterial, &MainCollisionMap().mAttribs[0]);
+    EXPECT_EQ(out.triangleHit.pColMaterial, &TestMaps::CollisionMap().mAttribs[0]);
     EXPECT_EQ(out.uiStructId, 0x4E3F0015u);
 
     in.fCircleRadius = 2.5f;
@@ -96,8 +93,8 @@ TEST(MapArc, FindsTheNearestPointBetweenItsBoundsAndKeepsTheCallersHeader)
 
 TEST(MapMaterial, ChangesReachTheQueriesAndThePhysicsManager)
 {
-    TestEngine engine(DiscWith(Floor(2)));
-    PSCollisionMap& map = MainCollisionMap();
+    TestMaps engine(MapOf(Floor(2)));
+    PSCollisionMap& map = TestMaps::CollisionMap();
     const auto TakeNews = [] {
         return std::pair(std::exchange(gpPhysicMgrPtr->muiFlags, 0) & 0x21Cu,
                          std::exchange(gpPhysicMgrPtr->muiCollisionFlagsModifiedLastFrame, 0));
@@ -120,7 +117,7 @@ TEST(MapMaterial, ChangesReachTheQueriesAndThePhysicsManager)
 
 TEST(MapView, TakesEachVisibleTriangleOnceAndFlagsThoseThatCross)
 {
-    TestEngine engine(DiscWith(Floor(16)));
+    TestMaps engine(MapOf(Floor(16)));
     const BUPlane planes[] = {{kvAxisX, -2.5f}, {-kvAxisX, -0.5f}};
     std::vector<PSEnvMapColTri> triangles(512);
     std::vector<u32> crossings(512);
@@ -133,7 +130,7 @@ TEST(MapView, TakesEachVisibleTriangleOnceAndFlagsThoseThatCross)
                                                .mbVisibleOnly = true,
                                                .mpColPrimData = triangles.data(),
                                                .mpuiColPrimClipFlags = crossings.data()};
-        MainCollisionMap().GetPrimitivesFromView(request);
+        TestMaps::CollisionMap().GetPrimitivesFromView(request);
         return request.muiColPrimCount;
     };
 
@@ -146,12 +143,12 @@ TEST(MapView, TakesEachVisibleTriangleOnceAndFlagsThoseThatCross)
 
 TEST(PrimCache, RefillsOnlyWhenItMust)
 {
-    TestEngine engine(DiscWith(Floor(16)));
+    TestMaps engine(MapOf(Floor(16)));
     PSColPrimCache cache;
     const auto Refills = [&](float x, u64 uiTypes = 1) {
-        const u32 uiBefore = MainCollisionMap().muiPrimSearchCount;
+        const u32 uiBefore = TestMaps::CollisionMap().muiPrimSearchCount;
         cache.Update({{x, 0, 0}, 1.0f}, nullptr, uiTypes, nullptr);
-        return MainCollisionMap().muiPrimSearchCount != uiBefore;
+        return TestMaps::CollisionMap().muiPrimSearchCount != uiBefore;
     };
 
     EXPECT_TRUE(Refills(0.0f));
@@ -169,17 +166,17 @@ TEST(PrimCache, RefillsOnlyWhenItMust)
     ASSERT_TRUE(cache.CheckRayIntersectionNoRadius(EnvRay({0.3f, 1, 0.1f}, kvDown), out));
     EXPECT_EQ(cache.GetTriangles()[out.uiPrimID], out.pTriangleHit);
 
-    for (const u32 uiParts : {0u, u32{kEnvType_All}}) {
-        gpPackageMgrPtr->GetPackage(0)->ActivateEnvironment(0, uiParts);
+    for (const bool bActive : {false, true}) {
+        TestMaps::Activate(0, bActive);
         EXPECT_FALSE(cache.IsCurrent());
         Refills(0.5f, 3);
-        EXPECT_EQ(cache.GetTriangles().empty(), uiParts == 0);
+        EXPECT_EQ(cache.GetTriangles().empty(), !bActive);
     }
 }
 
 TEST(PrimCache, LosesNoTriangleWhenTheSearchMarksComeRoundAgain)
 {
-    TestEngine engine(DiscWith(Floor(16)));
+    TestMaps engine(MapOf(Floor(16)));
     PSColPrimCache cache;
     const auto Gather = [&](float x) {
         cache.Reset();
@@ -193,7 +190,7 @@ TEST(PrimCache, LosesNoTriangleWhenTheSearchMarksComeRoundAgain)
     for (u32 i = 1; i <= 70000; ++i)
         ASSERT_EQ(Gather(i == 0x10000 ? -4.5f : 4.5f), uiExpected) << i;
 
-    u32& uiMark = MainCollisionMap().muiPrimSearchCount;
+    u32& uiMark = TestMaps::CollisionMap().muiPrimSearchCount;
     for (const float x : {-4.5f, -4.5f, 0.5f}) {
         uiMark = 0xFFFFFF;
         EXPECT_EQ(Gather(x), uiExpected);

@@ -1,10 +1,7 @@
 #include "API/APIMessages.h"
 #include "Engine/GameObj/GOGameObj.h"
-#include "Engine/Package/PKPackage.h"
-#include "Engine/Package/PKPackageMgr.h"
 #include "Engine/Physic/PSRaycastMgr.h"
 #include "Support/MathMatchers.h"
-#include "Support/TestEngine.h"
 #include "Support/TestMaps.h"
 
 #include <optional>
@@ -44,7 +41,7 @@ protected:
                                                      .uiTag = uiTag});
     }
 
-    TestEngine mEngine{DiscWithEnvironments({FloorAt(0), FloorAt(1), FloorAt(2)})};
+    TestMaps mEngine{{FloorAt(0), FloorAt(1), FloorAt(2)}};
     std::optional<RayOwner> mOwner{std::in_place};
     GameObjHandle mhOwner = mOwner->GetHandle();
 };
@@ -91,11 +88,11 @@ TEST_F(RayMessages, ARayQueuedByAnAnswerIsAnsweredInTheNextFrame)
 
 TEST_F(RayMessages, AChainGoesOnAtOnceButNotForEver)
 {
-    std::vector<EnvironmentHandle> floors;
+    std::vector<u32> floors;
     mOwner->OnResult = [&](PSRaycastResult_MsgData& answer) {
         if (answer.result.iResult == kRayIntersectResult_NoCollision)
             return;
-        floors.push_back(answer.result.hEnvHandle);
+        floors.push_back(EnvironmentHandleGetIdx(answer.result.hEnvHandle));
         answer.input.start.y = answer.result.colPos.y - 0.1f;
         answer.input.uiFlags |= kIntersectFlag_Chained;
     };
@@ -121,13 +118,14 @@ TEST_F(RayMessages, EveryTriangleIsReportedWhileTheOwnerQueriesAndSwitchesMapsOf
 
     std::vector<float> fractions;
     mOwner->OnTriangle = [&](const PSRayIntersectionOut& hit) {
+        const u32 uiFloor = EnvironmentHandleGetIdx(hit.hEnvHandle);
         fractions.push_back(hit.fK);
-        EXPECT_EQ(hit.triangleHit.mPrim.Vertex[0].y, static_cast<float>(hit.hEnvHandle));
+        EXPECT_EQ(hit.triangleHit.mPrim.Vertex[0].y, static_cast<float>(uiFloor));
 
         PSRayIntersectOut inner;
         gpRaycastMgrPtr->TestRayIntersection(EnvRay(hit.colPos + 0.2f, -kvAxisY, 0.1f), inner);
         EXPECT_EQ(inner.hEnvHandle, hit.hEnvHandle);
-        gpPackageMgrPtr->GetPackage(0)->ActivateEnvironment(hit.hEnvHandle, 0);
+        TestMaps::Activate(uiFloor, false);
     };
     PSRayIntersectOut out;
     EXPECT_EQ(gpRaycastMgrPtr->TestRayIntersection(in, out), kRayIntersectResult_CollisionWithEnv);
