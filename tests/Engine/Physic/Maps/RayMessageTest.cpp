@@ -12,12 +12,13 @@ using testing::ElementsAre;
 
 /// An object whose handler the test supplies.
 struct RayOwner final : GOGameObj {
-    void SendMessage(u32 uiMessage, void* pData) const override
+    u32 SendMessage(u32 uiMessage, void* pData) const override
     {
         if (uiMessage == kMessage_RaycastResult)
             OnResult(*static_cast<PSRaycastResult_MsgData*>(pData));
         else if (uiMessage == kMessage_RayHitTriangle)
             OnTriangle(*static_cast<PSRayIntersectionOut*>(pData));
+        return 0;
     }
 
     std::function<void(PSRaycastResult_MsgData&)> OnResult;
