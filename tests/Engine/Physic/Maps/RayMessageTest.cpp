@@ -2,6 +2,7 @@
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Physic/PSRaycastMgr.h"
 #include "Support/MathMatchers.h"
+#include "Support/TestLogic.h"
 #include "Support/TestMaps.h"
 
 #include <optional>
@@ -131,6 +132,25 @@ TEST_F(RayMessages, EveryTriangleIsReportedWhileTheOwnerQueriesAndSwitchesMapsOf
     PSRayIntersectOut out;
     EXPECT_EQ(gpRaycastMgrPtr->TestRayIntersection(in, out), kRayIntersectResult_CollisionWithEnv);
     EXPECT_THAT(fractions, testing::UnorderedElementsAre(0.25f, 0.5f, 0.75f));
+}
+
+TEST(DelayedRay, AnswersTheObjectWhoseLogicAskedForIt)
+{
+    DWDisc disc;
+    TestLogic logic(disc);
+    TestMaps engine({DWCollisionMap().AddTriangles(Floor(2)).Chunk()}, disc);
+
+    std::vector<float> fractions;
+    logic.onMessage = [&](const std::string&, u32 uiMessage, void* pData) {
+        if (uiMessage == kMessage_RaycastResult)
+            fractions.push_back(static_cast<PSRaycastResult_MsgData*>(pData)->result.fK);
+        return 0u;
+    };
+    const PSRayIntersectionIn ray{.start = kvAxisY, .ray = {0, -4, 0}, .uiEnvCollisionWithType = 1};
+    EXPECT_EQ(gpRaycastMgrPtr->QueueDelayedRaycast(ray), 0u) << "no logic is running";
+    logic.Run([&] { gpRaycastMgrPtr->QueueDelayedRaycast(ray); });
+    engine.RunFrames();
+    EXPECT_THAT(fractions, ElementsAre(0.25f));
 }
 
 } // namespace
