@@ -9,27 +9,36 @@ constexpr s64 kPollMs = 10;
 
 } // namespace
 
+void GEEngineMgrImp::WaitForPackageRead(const PKPackage& package) const
+{
+    gpPackageMgrPtr->ProcessLoadQueue(false);
+    while (package.HasFlag(kPKFlag_Loading) && !package.HasFlag(kPKFlag_LoadFailed) && !mbQuit) {
+        ObeyResetAndPower();
+        OSSleepMilliseconds(kPollMs);
+    }
+}
+
+bool GEEngineMgrImp::FinishPackage(const PKPackage& package)
+{
+    // The package has said why.
+    if (package.HasFlag(kPKFlag_LoadFailed))
+        Quit();
+
+    while (!mbQuit && !package.HasFlag(kPKFlag_Finished)) {
+        gpPackageMgrPtr->Update(0.0f, true);
+        OSSleepMilliseconds(kPollMs);
+    }
+    return !mbQuit;
+}
+
 void GEEngineMgr::LoadMainPackage()
 {
     const PKPackage* pMain = gpPackageMgrPtr->LoadPackage(kPackageID_Main, kGameObjHandleInvalid, 0,
                                                           kLoadingPriority_Urgent);
-    gpPackageMgrPtr->ProcessLoadQueue(false);
-    while (pMain->HasFlag(kPKFlag_Loading) && !pMain->HasFlag(kPKFlag_LoadFailed) && !mbQuit) {
-        ObeyResetAndPower();
-        OSSleepMilliseconds(kPollMs);
-    }
+    WaitForPackageRead(*pMain);
     gpStreamMgrPtr->muiStreamMgrLoadedFlags |= kStreamMgrFlag_MainPackageLoaded;
-
-    // The package has said why.
-    if (pMain->HasFlag(kPKFlag_LoadFailed))
-        return Quit();
-
-    while (!pMain->HasFlag(kPKFlag_Finished)) {
-        gpPackageMgrPtr->Update(0.0f, true);
-        OSSleepMilliseconds(kPollMs);
-        if (mbQuit)
-            return;
-    }
+    if (!FinishPackage(*pMain))
+        return;
     gpPackageMgrPtr->ActivatePackage(kPackageID_Main);
     PostMainPackageLoad();
 }

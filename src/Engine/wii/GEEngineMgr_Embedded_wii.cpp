@@ -10,7 +10,6 @@ namespace {
 
 constexpr u32 kHeaderSize = 8;
 constexpr u32 kTextBlockSize = 1024;
-constexpr s64 kPollMs = 10;
 
 } // namespace
 
@@ -30,23 +29,8 @@ void GEEngineMgrImp::LoadEmbeddedPak()
     const PKPackage* pPackage = gpPackageMgrPtr->LoadPackage(
         kPackageID_Embedded, kGameObjHandleInvalid, 0, kLoadingPriority_Urgent,
         GetEmbeddedPakData(), GetEmbeddedPakDataSize());
-    gpPackageMgrPtr->ProcessLoadQueue(false);
-    while (pPackage->HasFlag(kPKFlag_Loading) && !pPackage->HasFlag(kPKFlag_LoadFailed)) {
-        ObeyResetAndPower();
-        OSSleepMilliseconds(kPollMs);
-    }
-
-    // The package has said why.
-    if (pPackage->HasFlag(kPKFlag_LoadFailed))
-        return Quit();
-
-    while (!pPackage->HasFlag(kPKFlag_Finished)) {
-        gpPackageMgrPtr->Update(0.0f, true);
-        OSSleepMilliseconds(kPollMs);
-        if (mbQuit)
-            return;
-    }
-    mbEmbeddedPakLoaded = true;
+    WaitForPackageRead(*pPackage);
+    mbEmbeddedPakLoaded = FinishPackage(*pPackage);
 }
 
 void GEEngineMgrImp::PostMainPackageLoad()

@@ -5,6 +5,8 @@
 #include "Engine/GEEngineMgrBC.h"
 #include "Engine/wii/GEHomeMenu.h"
 
+class PKPackage;
+
 /// Restarts the console once the HOME menu has had time to fade to black.
 class GEForceResetThread : public BUThread {
 public:
@@ -72,6 +74,11 @@ protected:
 
     void CheckReadyForQuitAndLaunch();
     void PostMainLoop() { mHomeMenu.Terminate(); }
+
+    /// The two halves of a load before any frame runs. The second is false if the engine is to
+    /// quit.
+    void WaitForPackageRead(const PKPackage& package) const;
+    [[nodiscard]] bool FinishPackage(const PKPackage& package);
 
     /// For waits during start-up, when there is nothing to lose by obeying the buttons at once.
     static void ObeyResetAndPower();

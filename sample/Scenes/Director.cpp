@@ -1,0 +1,12 @@
+#include "Scenes/Director.h"
+
+#include "DiscWriter/DWPackage.h"
+
+DWLogic DirectorLogic(const std::vector<SampleScene>& scenes)
+{
+    DWParamBlock args{.uiCRC = DWNameCRC("Scenes")};
+    args.body.U32(scenes.size());
+    for (const SampleScene& scene : scenes)
+        args.body.U32(DWNameCRC(scene.name)).U32(scene.uiPackageID);
+    return {"Director", args};
+}
