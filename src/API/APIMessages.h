@@ -5,8 +5,12 @@
 /// The numbered messages that the engine sends to logic objects. A payload is only valid during
 /// the call that delivers it.
 enum MessageIds_e : u32 {
-    kMessage_PackageLoaded = 8,    ///< Payload: the package's u32 ID.
-    kMessage_LanguageChanged = 88, ///< No payload.
+    kMessage_PrimCollision = 7,         ///< Payload: PhysicPrimCollision_MsgData.
+    kMessage_PackageLoaded = 8,         ///< Payload: the package's u32 ID.
+    kMessage_PrimCollisionWithEnv = 32, ///< Payload: PhysicPrimCollisionWithEnv_MsgData.
+    kMessage_LanguageChanged = 88,      ///< No payload.
+    kMessage_BelowPhysicFloor = 103,    ///< No payload. Repeats while the body moves there.
+    kMessage_SphereCastHit = 108,       ///< Payload: SphereCastHit_MsgData.
     kMessage_ResourceLoadFailed =
         126,                         ///< Payload: the ResourceHandle whose data could not be read.
     kMessage_RaycastResult = 127,    ///< Payload: PSRaycastResult_MsgData.

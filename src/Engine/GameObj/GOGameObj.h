@@ -3,8 +3,13 @@
 #include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Containers/BUList.h"
+#include "BaseUtils/Math/BUFrame.h"
 #include "Engine/GameLogic/GLLogicChain.h"
 
+#include <span>
+
+class PSPrimGroup;
+class PSRigidBodyGO;
 class RZRefResourceArrayRef;
 
 enum GOFlags_e : int {
@@ -64,6 +69,20 @@ public:
 
     [[nodiscard]] GameObjHandle GetHandle() const { return mhHandle; }
 
+    // It has no relatives, bones or scale of its own yet, and is never deactivated by distance.
+    [[nodiscard]] GOGameObj* GetParent() const { return nullptr; }
+    [[nodiscard]] GOGameObj* GetFirstChild() const { return nullptr; }
+    [[nodiscard]] GOGameObj* GetNextSibling() const { return nullptr; }
+    [[nodiscard]] std::span<BUFrame> GetBoneFrames() const { return {}; }
+    [[nodiscard]] BUVector3 GetCachedScale() { return BUVector3(1.0f); }
+    void ResetDeactivableState() {}
+    void UpdateFrame() { mFrame.mWorldMat = mFrame.mLocalMat; }
+
+    [[nodiscard]] PSRigidBodyGO* GetPhysic() const { return mpPhysic; }
+    [[nodiscard]] PSPrimGroup* GetPrimGroup() const { return nullptr; }
+
+    BUFrame mFrame{BUMatrix::Identity(), BUMatrix::Identity()};
+    PSRigidBodyGO* mpPhysic = nullptr; ///< Not owned yet.
     GLLogicChain mLogic;
     int miGOFlags = 0;
     u16 muiPackageOwner = 0;

@@ -91,6 +91,13 @@ public:
         }
     }
 
+    /// Carries the points into the current step.
+    void RefreshContactPoints();
+    void RefreshEnvCacheFromMovedPrimitives();
+    void RefreshEnvPriorityDepth();
+    [[nodiscard]] float CalculateCombinedFriction(const PSEnvColMaterial* pMaterial) const;
+    [[nodiscard]] float CalculateCombinedRestitution(const PSEnvColMaterial* pMaterial) const;
+
     /// Removes the points of a primitive, on either side.
     void RefreshEnvCache(u32 uiPrimId);
 

@@ -9,3 +9,17 @@ bool PSManifold::AttachToBodies(PSManifoldPoint&) const
 }
 
 void PSManifold::SendNotifications(const PSManifoldPoint&) {}
+
+void PSManifold::RefreshContactPoints() {}
+void PSManifold::RefreshEnvCacheFromMovedPrimitives() {}
+void PSManifold::RefreshEnvPriorityDepth() {}
+
+float PSManifold::CalculateCombinedFriction(const PSEnvColMaterial*) const
+{
+    return 0.0f;
+}
+
+float PSManifold::CalculateCombinedRestitution(const PSEnvColMaterial*) const
+{
+    return 0.0f;
+}
