@@ -6,6 +6,7 @@
 #include "BaseUtils/Math/BUDynBoundingVolumeTree.h"
 #include "BaseUtils/Math/BUFrame.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
+#include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 
 class PSCollisionMap;
@@ -49,6 +50,7 @@ public:
     float mfLowerLimitY = -1000.0f;
     float mfFixedTimeStep = 1.0f / 60.0f;
     PSCollisionWorld mCollisionWorld;
+    BUOwned<PSBroadPhaseMgr> mpBroadPhaseMgr = BUMakeOwned<PSBroadPhaseMgr>();
     BUOwned<PSManifoldMgr> mpManifoldMgr = BUMakeOwned<PSManifoldMgr>();
     PSRigidBodyGO mEnvPhysic;
     BUFrame mRootFrame{BUMatrix::Identity(), BUMatrix::Identity()};

@@ -1,6 +1,9 @@
 #include "Engine/Physic/PSRaycastMgr.h"
 
+#include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
+#include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
 #include "Engine/Physic/Collision/PSColSphere.h"
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/PSPhysicMgr.h"
@@ -8,6 +11,26 @@
 #include "Platform/OS/OSInterrupt.h"
 
 namespace {
+
+/// A query with the sphere that a thick ray sweeps.
+class PreparedRay : public PSRayIntersectIn {
+public:
+    explicit PreparedRay(const PSRayIntersectIn& query)
+        : PSRayIntersectIn(query), mSphere(origin, fRadius)
+    {
+        fRadius = BUMax(fRadius, 0.0f);
+        pSphere = fRadius > 0.0f ? &mSphere : nullptr;
+    }
+    PreparedRay(const PreparedRay&) = delete;
+
+    [[nodiscard]] BUSphere GetBounds() const
+    {
+        return {origin + ray * 0.5f, 0.5f * Length(ray) + fRadius};
+    }
+
+private:
+    PSColSphere mSphere;
+};
 
 bool IsCastable(const PSRayIntersectIn& in, float fMinSqrLength)
 {
@@ -49,6 +72,27 @@ bool CastAtMaps(const PSRayIntersectIn& in, PSRayIntersectOut& out, float& fMaxK
     return bHit;
 }
 
+bool CastAtEnvironment(const PSRayIntersectIn& in, PSRayIntersectOut& out, float& fMaxK,
+                       PSRigidBody* pBody)
+{
+    if (in.uiEnvCollideWithFlags == 0)
+        return false;
+    if (!pBody || !(in.uiIntersectFlag & kIntersectFlag_UseCache))
+        return CastAtMaps(in, out, fMaxK);
+    PSEnvRayContact contact;
+    return pBody->GetCollidable().GetColPrimCache(true).CheckRayIntersection(in, out, fMaxK,
+                                                                             contact);
+}
+
+bool CastAtBody(const PreparedRay& in, PSRayIntersectOut& out, float& fMaxK, PSRigidBodyGO& body)
+{
+    if (!body.TestRayIntersection(in, out, fMaxK, in.GetBounds(), true))
+        return false;
+    out.fK = fMaxK;
+    out.uiObjHandle = body.GetOwner()->GetHandle();
+    return true;
+}
+
 /// The plane through the centre and one bound point that has the other on its negative side.
 BUPlane GetBoundPlane(const TestArcCircleCollisionIn& arc, u32 uiBound)
 {
@@ -88,27 +132,65 @@ bool PSRaycastMgrBC::MakeArc(const TestArcCircleCollisionInputData& in,
 }
 
 RayIntersectResults_e PSRaycastMgrBC::TestRayIntersection(const PSRayIntersectIn& query,
-                                                          PSRayIntersectOut& out, PSRigidBody*)
+                                                          PSRayIntersectOut& out,
+                                                          PSRigidBody* pBody)
 {
     constexpr float kfMinSqrLength = 1e-8f;
     if (!IsCastable(query, kfMinSqrLength))
         return kRayIntersectResult_NoCollision;
 
-    PSRayIntersectIn in = query;
-    in.fRadius = BUMax(in.fRadius, 0.0f);
-    PSColSphere sphere(in.origin, in.fRadius);
-    in.pSphere = in.fRadius > 0.0f ? &sphere : nullptr;
-
+    const PreparedRay in(query);
     float fK = 1.0f;
-    RayIntersectResults_e result = kRayIntersectResult_NoCollision;
     out.uiObjHandle = kGameObjHandleInvalid;
-    if (in.uiEnvCollideWithFlags != 0 && CastAtMaps(in, out, fK))
-        result = kRayIntersectResult_CollisionWithEnv;
+    const bool bHitEnv = CastAtEnvironment(in, out, fK, pBody);
+    RayIntersectResults_e result =
+        bHitEnv ? kRayIntersectResult_CollisionWithEnv : kRayIntersectResult_NoCollision;
+
+    const bool bDone = bHitEnv && (in.uiIntersectFlag & kIntersectFlag_FirstContact);
+    if (!bDone && in.uiObjCollisionFlags != 0)
+        gpPhysicMgrPtr->mpBroadPhaseMgr->ExecuteAABBRayCast(in, out, fK, in.GetBounds(), result);
 
     out.fK = fK;
     if (result != kRayIntersectResult_NoCollision && Dot(in.ray, out.normal) > 0.0f)
         out.normal = -out.normal;
     return result;
+}
+
+RayIntersectResults_e PSRaycastMgrBC::TestRayIntersectionVsEnvPhysics(
+    const PSRayIntersectIn& query, PSRayIntersectOut& out, std::span<PSRigidBodyGO* const> bodies)
+{
+    RayIntersectResults_e result = kRayIntersectResult_NoCollision;
+    if (query.uiObjCollisionFlags == 0)
+        return result;
+
+    const PreparedRay in(query);
+    for (PSRigidBodyGO* pBody : bodies) {
+        PSRayIntersectOut hit = out;
+        if (CastAtBody(in, hit, hit.fK, *pBody) && hit.fK != 0.0f) {
+            out = hit;
+            result = kRayIntersectResult_CollisionWithObj;
+        }
+    }
+    return result;
+}
+
+RayIntersectResults_e PSRaycastMgrBC::TestRayIntersectionVsObj(const PSRayIntersectIn& query,
+                                                               PSRayIntersectOut& out,
+                                                               GOGameObj* pObj, float& fK)
+{
+    constexpr float kfMinSqrLength = 1e-4f;
+    if (!IsCastable(query, kfMinSqrLength) || !pObj->GetPhysic() ||
+        query.uiObjCollisionFlags == 0 ||
+        !CastAtBody(PreparedRay(query), out, fK, *pObj->GetPhysic()))
+        return kRayIntersectResult_NoCollision;
+    return kRayIntersectResult_CollisionWithObj;
+}
+
+u32 PSRaycastMgrBC::TestSphereCast(PSSphereCastIn& in)
+{
+    return in.uiObjCollisionWithType != 0
+               ? gpPhysicMgrPtr->mpBroadPhaseMgr->ExecuteAABBSphereCast(in)
+               : 0;
 }
 
 bool PSRaycastMgrBC::TestArcCircleCollision(const TestArcCircleCollisionInputData& in,
@@ -133,7 +215,15 @@ bool PSRaycastMgrBC::TestArcCircleCollision(const TestArcCircleCollisionInputDat
         bHit |= pMap->TestArcCircleCollision(arc, out);
         return true;
     });
-    return bHit;
+    if (arc.uiObjCollideWithFlags == 0 || !gpPhysicMgrPtr->mpBroadPhaseMgr->ExecuteAABBArcCollision(
+                                              arc, out.fOutDistance, out.vColPos))
+        return bHit;
+
+    out.uiFlags &= ~kResultFlag_HasTriangle;
+    out.uiEnvCollisionType = 0;
+    out.hEnvHandle = kEnvironmentHandleInvalid;
+    out.uiEnvColMatIndex = kColMatIndexNone;
+    return true;
 }
 
 u32 PSRaycastMgrBC::QueueDelayedRaycast(const PSRayIntersectionIn& request)

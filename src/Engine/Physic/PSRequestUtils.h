@@ -8,7 +8,6 @@ class PSCollidable;
 class PSColModelBC;
 class PSObjColPrim;
 class PSRigidBody;
-class PSRigidBodyGO;
 class PSRigidBodyPrim;
 enum PSActivationState_e : u32;
 
@@ -115,8 +114,7 @@ public:
     // Changes that take effect at once. Those that move a body wake it.
 
     static void QuickSetActivationState(PSRigidBody* pBody, PSActivationState_e state);
-    static void QuickSetMass(PSRigidBodyGO* pBody, float fMass);
-    static void QuickSetMass(PSRigidBodyPrim* pBody, float fMass);
+    static void QuickSetMass(PSRigidBody* pBody, float fMass);
 
     /// 0 for a body that nothing can move.
     [[nodiscard]] static float QuickGetMass(const PSRigidBody* pBody);

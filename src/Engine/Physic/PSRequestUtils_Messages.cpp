@@ -3,6 +3,7 @@
 #include "API/APIMessages.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Physic/PSRaycastMgr.h"
 
 namespace {
@@ -54,7 +55,7 @@ void PSRequestUtils::ExecuteDelayedRaycast(const PSRayIntersectIn& firstQuery)
             return;
         const GameObjHandle hOwner = pOwner->GetHandle();
 
-        PSRaycastResult_MsgData answer = Answer(query, nullptr);
+        PSRaycastResult_MsgData answer = Answer(query, pOwner->GetPhysic());
         gpGameObjMgrPtr->SendMessage(hOwner, kMessage_RaycastResult, &answer);
         if (!(answer.input.uiFlags & kIntersectFlag_Chained))
             return;

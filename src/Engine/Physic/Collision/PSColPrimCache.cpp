@@ -1,7 +1,9 @@
 #include "Engine/Physic/Collision/PSColPrimCache.h"
 
 #include "BaseUtils/Containers/BUArray.h"
+#include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/Collision/PSShape.h"
 #include "Engine/Physic/PSPhysicMgr.h"
@@ -18,8 +20,8 @@ void PSColPrimCache::Update(const BUSphere& worldSphere, const u64* puiColModelF
     const BUScopedLock lock(mRefillLock);
     muiColFlags = uiColFlags;
     bSphere = Widen(worldSphere);
-    if (pOwner && mCacheParams.fFramesToCache > 0.0f)
-        LookAhead(pOwner);
+    if (pOwner && pOwner->GetPhysic() && mCacheParams.fFramesToCache > 0.0f)
+        LookAhead(pOwner->GetPhysic()->mLinearVelocity);
     muiColMapCount = gpPhysicMgrPtr->muiColMapDeletionCount;
     Gather(puiColModelFlags ? *puiColModelFlags : uiColFlags);
     mbFilled = true;
@@ -75,7 +77,16 @@ BUSphere PSColPrimCache::Widen(const BUSphere& sphere) const
     return {sphere.mOrigin, sphere.mfRadius + kfMargin + mCacheParams.fExtraRadius};
 }
 
-void PSColPrimCache::LookAhead(GOGameObj*) {}
+void PSColPrimCache::LookAhead(const BUVector3& vVelocity)
+{
+    BUVector3 vTravel =
+        vVelocity * (mCacheParams.fFramesToCache * gpPhysicMgrPtr->mfLastFrameDeltaT);
+    const float fMaxTravel = BUMax(mCacheParams.fMaxCacheRadius - bSphere.mfRadius, 0.0f);
+    if (Length(vTravel) > fMaxTravel)
+        vTravel.SetLength(fMaxTravel);
+    const BUVector3 vAhead = bSphere.mOrigin + vTravel;
+    bSphere.AddEveryPoints(&vAhead, 1);
+}
 
 void PSColPrimCache::Gather(u64 uiTypes)
 {

@@ -72,7 +72,7 @@ public:
 private:
     [[nodiscard]] bool Covers(const BUSphere& sphere, u64 uiColFlags) const;
     [[nodiscard]] BUSphere Widen(const BUSphere& sphere) const;
-    void LookAhead(GOGameObj* pOwner);
+    void LookAhead(const BUVector3& vVelocity);
     void Gather(u64 uiTypes);
     void StoreTriangles(std::span<PSEnvMapColTri* const> triangles);
     void FillColPrims(std::span<PSEnvColPrimInstances* const> instances,
