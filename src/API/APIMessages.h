@@ -12,9 +12,11 @@ enum MessageIds_e : u32 {
     kMessage_BelowPhysicFloor = 103,    ///< No payload. Repeats while the body moves there.
     kMessage_SphereCastHit = 108,       ///< Payload: SphereCastHit_MsgData.
     kMessage_ResourceLoadFailed =
-        126,                         ///< Payload: the ResourceHandle whose data could not be read.
-    kMessage_RaycastResult = 127,    ///< Payload: PSRaycastResult_MsgData.
-    kMessage_RayHitTriangle = 132,   ///< Payload: PSRayIntersectionOut.
-    kMessage_PackageActivated = 174, ///< Payload: the package's u32 ID.
-    kMessage_PackageUnloaded = 179,  ///< Payload: the package's u32 ID.
+        126,                     ///< Payload: the ResourceHandle whose data could not be read.
+    kMessage_RayHitObject = 119, ///< Payload: PSRayIntersectionOut.
+    kMessage_RestrainedInsideEnv = 125, ///< Payload: PhysicRestrainedInsideEnv_MsgData.
+    kMessage_RaycastResult = 127,       ///< Payload: PSRaycastResult_MsgData.
+    kMessage_RayHitTriangle = 132,      ///< Payload: PSRayIntersectionOut.
+    kMessage_PackageActivated = 174,    ///< Payload: the package's u32 ID.
+    kMessage_PackageUnloaded = 179,     ///< Payload: the package's u32 ID.
 };

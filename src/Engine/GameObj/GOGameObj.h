@@ -15,7 +15,9 @@ class RZRefResourceArrayRef;
 enum GOFlags_e : int {
     kGOFlag_Active = 0x1,
     kGOFlag_PackagePaused = 0x4,
+    kGOFlag_PhysicSkipped = 0x8,
     kGOFlag_AutoActive = 0x80,
+    kGOFlag_Registered = 0x4000000,
     kGOFlag_Killed = 0x20000000,
 };
 
@@ -75,6 +77,12 @@ public:
     [[nodiscard]] GOGameObj* GetNextSibling() const { return nullptr; }
     [[nodiscard]] std::span<BUFrame> GetBoneFrames() const { return {}; }
     [[nodiscard]] BUVector3 GetCachedScale() { return BUVector3(1.0f); }
+    [[nodiscard]] u32 GetSoftBodyCount() const { return 0; }
+    [[nodiscard]] bool IsPlayingCutscene() const { return false; }
+    [[nodiscard]] bool IsFartherFromCameras(float /*fVisible*/, float /*fHidden*/) const
+    {
+        return false;
+    }
     void ResetDeactivableState() {}
     void UpdateFrame() { mFrame.mWorldMat = mFrame.mLocalMat; }
 

@@ -1,6 +1,42 @@
 #include "Engine/Physic/PSPhysicMgr.h"
 
 #include "Engine/Physic/Collision/PSCollisionMap.h"
+#include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
+
+namespace {
+
+template <class T>
+T* Skip(T* pOutput, u32 uiCount)
+{
+    return pOutput ? pOutput + uiCount : nullptr;
+}
+
+/// A request for the room that another has left.
+PSGetPrimitivesFromViewRequest GetRest(const PSGetPrimitivesFromViewRequest& request)
+{
+    const u32 uiTriangles = request.muiColPrimCount;
+    const u32 uiPrims = request.muiUniquePrimCount;
+    const u32 uiInstances = request.muiInstancePrimCount;
+    return {.muiColPrimMax = request.muiColPrimMax - uiTriangles,
+            .muiColPrimUniqueMax = request.muiColPrimUniqueMax - uiPrims,
+            .muiColPrimInstanceMax = request.muiColPrimInstanceMax - uiInstances,
+            .muiCollisionFlags = request.muiCollisionFlags,
+            .mpColPrimData = request.mpColPrimData + uiTriangles,
+            .mppUniqueColPrimData = Skip(request.mppUniqueColPrimData, uiPrims),
+            .mppInstanceColPrimData = Skip(request.mppInstanceColPrimData, uiInstances),
+            .mpuiColPrimClipFlags = Skip(request.mpuiColPrimClipFlags, uiTriangles)};
+}
+
+/// A request that gave no room for shapes has not run out of it.
+bool IsUsedUp(const PSGetPrimitivesFromViewRequest& request)
+{
+    const auto isFilled = [](u32 uiCount, u32 uiMax) { return uiCount != 0 && uiCount >= uiMax; };
+    return request.muiColPrimCount >= request.muiColPrimMax ||
+           isFilled(request.muiUniquePrimCount, request.muiColPrimUniqueMax) ||
+           isFilled(request.muiInstancePrimCount, request.muiColPrimInstanceMax);
+}
+
+} // namespace
 
 void PSPhysicMgr::Register(PSCollisionMap* pMap)
 {
@@ -15,6 +51,7 @@ void PSPhysicMgr::Unregister(PSCollisionMap* pMap)
         return;
     ++muiColMapDeletionCount;
     mDbvtMaps.Remove(std::exchange(pMap->mpNode, nullptr));
+    mpManifoldMgr->RemoveContactPointsEnvRef(pMap->mhEnvHandle);
 }
 
 void PSPhysicMgr::GetPrimitivesInSphere(const PSGetPrimInVolume& in, u32& uiNbTriangles,
@@ -30,4 +67,30 @@ void PSPhysicMgr::GetPrimitivesInSphere(const PSGetPrimInVolume& in, u32& uiNbTr
         uiNbInstances += uiInstances;
         return uiNbTriangles < in.uiMaxNb;
     });
+}
+
+bool PSPhysicMgr::GetEnvPrimitiveFromView(const BUMatrix& view, const BUMatrix& projection,
+                                          PSGetPrimitivesFromViewRequest& request)
+{
+    request.muiColPrimCount = request.muiUniquePrimCount = request.muiInstancePrimCount = 0;
+    if (!request.mpColPrimData)
+        return false;
+
+    BUPlane planes[kClipPlane_Count];
+    (view * projection).ComputeClipPlanes(planes);
+    for (PSCollisionMap* pMap : mMapsList) {
+        PSGetPrimitivesFromViewRequest part = GetRest(request);
+        part.mpClippingPlanes = planes;
+        part.muiNbPlanes = kClipPlane_Count;
+        part.mvCamLookAt = view.At();
+        part.mbVisibleOnly = true;
+        pMap->GetPrimitivesFromView(part);
+
+        request.muiColPrimCount += part.muiColPrimCount;
+        request.muiUniquePrimCount += part.muiUniquePrimCount;
+        request.muiInstancePrimCount += part.muiInstancePrimCount;
+        if (IsUsedUp(part))
+            break;
+    }
+    return request.muiColPrimCount != 0;
 }

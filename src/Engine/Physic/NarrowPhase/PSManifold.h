@@ -91,10 +91,20 @@ public:
         }
     }
 
-    /// Carries the points into the current step.
+    /// Moves the points with their bodies, and removes those that have parted or slid apart.
     void RefreshContactPoints();
+
+    /// These remove the points of primitives that moved with their bones: body 0's, or either's.
     void RefreshEnvCacheFromMovedPrimitives();
+    void RefreshCacheFromMovedPrimitives();
+
+    /// Tells body 0 how deep it is in the environment.
+    void RefreshEnvDepth();
+
+    /// Tells a body how deep it is in the other, if that counts as environment.
     void RefreshEnvPriorityDepth();
+
+    /// Between body 0 and a material, or without one body 1.
     [[nodiscard]] float CalculateCombinedFriction(const PSEnvColMaterial* pMaterial) const;
     [[nodiscard]] float CalculateCombinedRestitution(const PSEnvColMaterial* pMaterial) const;
 
@@ -137,4 +147,5 @@ private:
     /// Completes a point from its world points. Returns false if the two bodies ignore each other.
     bool AttachToBodies(PSManifoldPoint& point) const;
     void SendNotifications(const PSManifoldPoint& point);
+    void FillAndSendMessage(const PSManifoldPoint& point, bool bToBody1, bool bSentByMyPrim) const;
 };

@@ -1,18 +1,30 @@
-// There is no step yet, so a manifold is freed at once, and a ragdoll's ids do not count on.
-
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 
-#include "Engine/Physic/Bodies/PSRigidBody.h"
+#include "Engine/Physic/Collision/PSCollisionMap.h"
+#include "Engine/Physic/PSPhysicMgr.h"
+#include "Engine/Physic/World/PSWorldUtils.h"
 
-PSManifoldMgr::PSManifoldMgr() = default;
+PSManifoldMgr::PSManifoldMgr()
+{
+    PSManifold::StaticInit();
+    PSManifoldPoint::StaticInit();
+}
 
 PSManifold* PSManifoldMgr::GetNewManifold(PSRigidBody* pBody0, PSRigidBody* pBody1)
 {
+    float fRadius = pBody0->mColModel.mWorldBSphere.mfRadius;
+    float fProcessingThreshold = pBody0->mPhysicParams.fContactProcessingThreshold;
+    if (pBody1->mpRigidBodyOwner) {
+        fRadius = BUMin(fRadius, pBody1->mColModel.mWorldBSphere.mfRadius);
+        fProcessingThreshold =
+            BUMin(fProcessingThreshold, pBody1->mPhysicParams.fContactProcessingThreshold);
+    }
+
     auto* pManifold = new PSManifold;
     pManifold->mpBody0 = pBody0;
     pManifold->mpBody1 = pBody1;
-    pManifold->mfContactThreshold =
-        PSRigidBody::GetContactThreshold(pBody0->mColModel.mWorldBSphere.mfRadius);
+    pManifold->mfContactThreshold = PSRigidBody::GetContactThreshold(fRadius);
+    pManifold->mfContactProcessingThreshold = fProcessingThreshold;
     mManifoldList.PushFront(pManifold);
     return pManifold;
 }
@@ -20,11 +32,38 @@ PSManifold* PSManifoldMgr::GetNewManifold(PSRigidBody* pBody0, PSRigidBody* pBod
 void PSManifoldMgr::ReleaseManifold(PSManifold* pManifold)
 {
     const BUScopedLock lock(mReleasingManifoldCS);
-    mManifoldList.Remove(pManifold);
-    delete pManifold;
+    ReleaseManifoldNoCS(pManifold);
 }
 
-u32 PSManifoldMgr::GetPrimitiveId(const PSRigidBody*, u32 uiIndex)
+void PSManifoldMgr::ReleaseManifoldNoCS(PSManifold* pManifold)
 {
-    return uiIndex;
+    mManifoldList.Remove(pManifold);
+    if (gpPhysicMgrPtr->IsBeingWalked())
+        mReleasedList.PushFront(pManifold);
+    else
+        delete pManifold;
+}
+
+void PSManifoldMgr::FreeReleasedManifolds()
+{
+    while (const PSManifold* pManifold = mReleasedList.PopFront())
+        delete pManifold;
+}
+
+void PSManifoldMgr::RemoveContactPointsEnvRef(EnvironmentHandle hEnv)
+{
+    for (PSManifold* pManifold : mManifoldList) {
+        pManifold->RemoveContactPointsIf([hEnv](const PSManifoldPoint& point) {
+            return point.mpColMaterial && point.mpColMaterial->pCollisionMap->mhEnvHandle == hEnv;
+        });
+    }
+}
+
+u32 PSManifoldMgr::GetPrimitiveId(const PSRigidBody* pBody, u32 uiIndex)
+{
+    if (!pBody || !pBody->mpRigidBodyOwner || pBody->miBodyType != kBodyType_RigidBodyPrim)
+        return uiIndex;
+    const PSRigidBodyGO* pObjBody = pBody->mpRigidBodyOwner->GetPhysic();
+    return static_cast<const PSRigidBodyPrim*>(pBody)->muiPrimIndex +
+           (pObjBody ? pObjBody->mColModel.muiNbPrims : 0);
 }

@@ -1,0 +1,217 @@
+#include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
+
+#include "BaseUtils/Multithread/BUScopedLock.h"
+#include "Engine/Physic/BroadPhase/PSOverlappingPairCache.h"
+
+namespace {
+
+constexpr PSEndPoint kLowerSentinel{0, 0};
+constexpr PSEndPoint kUpperSentinel{PSEndPoint::kMaxPosition, 0};
+
+bool OverlapOnOtherAxes(const PSBroadPhaseHandle& a, const PSBroadPhaseHandle& b, u32 uiAxis)
+{
+    return a.OverlapsOnAxis(b, (uiAxis + 1) % 3) && a.OverlapsOnAxis(b, (uiAxis + 2) % 3);
+}
+
+} // namespace
+
+PSBroadPhaseMgr::PSBroadPhaseMgr() : mpPairCache(BUMakeOwned<PSOverlappingPairCache>())
+{
+    mpHandles.Allocate(kNbMaxHandle);
+    for (u32 i = 1; i < kNbMaxHandle; ++i) {
+        mpHandles[i].muiUniqueId = i;
+        mpHandles[i].mMinEndPoint[0] = (i + 1) % kNbMaxHandle;
+    }
+    for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis) {
+        mpEndPoints[uiAxis].Allocate(2 * kNbMaxHandle);
+        Place(uiAxis, 0, kLowerSentinel);
+        Place(uiAxis, 1, kUpperSentinel);
+    }
+}
+
+PSBroadPhaseMgr::~PSBroadPhaseMgr() = default;
+
+PSBroadPhaseHandle* PSBroadPhaseMgr::CreateHandle(PSCollidable* pOwner)
+{
+    const BUScopedLock lock(mHandlesCS);
+    if (muiNextFreeHandle == 0)
+        return nullptr;
+
+    PSBroadPhaseHandle& handle = mpHandles[muiNextFreeHandle];
+    muiNextFreeHandle = handle.mMinEndPoint[0];
+    muiLastHandleUsed = BUMax(muiLastHandleUsed, handle.muiUniqueId);
+    ++muiNbHandles;
+    handle.mpOwner = pOwner;
+    return &handle;
+}
+
+void PSBroadPhaseMgr::DestroyHandle(PSBroadPhaseHandle* pHandle, bool bRemovedBeforeRegistering)
+{
+    if (!pHandle)
+        return;
+
+    const BUScopedLock lock(mHandlesCS);
+    if (!bRemovedBeforeRegistering) {
+        mpPairCache->RemovePairsContainingHandle(pHandle);
+        for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis)
+            DisableHandle(uiAxis, *pHandle);
+        --muiNbHandlesInEndPoint;
+    }
+
+    if (pHandle->muiUniqueId == muiLastHandleUsed)
+        --muiLastHandleUsed;
+    pHandle->mpOwner = nullptr;
+    pHandle->mMinEndPoint[0] = std::exchange(muiNextFreeHandle, pHandle->muiUniqueId);
+    --muiNbHandles;
+}
+
+void PSBroadPhaseMgr::DisableHandle(u32 uiAxis, const PSBroadPhaseHandle& handle)
+{
+    u32 uiFree = handle.mMinEndPoint[uiAxis];
+    for (u32 i = uiFree + 1; i <= GetUpperSentinel(); ++i) {
+        if (i != handle.mMaxEndPoint[uiAxis])
+            Place(uiAxis, uiFree++, mpEndPoints[uiAxis][i]);
+    }
+}
+
+void PSBroadPhaseMgr::Place(u32 uiAxis, u32 uiIndex, PSEndPoint endPoint)
+{
+    mpEndPoints[uiAxis][uiIndex] = endPoint;
+    IndexOf(endPoint, uiAxis) = uiIndex;
+}
+
+void PSBroadPhaseMgr::Quantize(u32* puiPositions, const BUVector3& vPoint, u32 uiIsMax) const
+{
+    const BUVector3 vScaled = Mul(vPoint - mWorldAabbMin, mQuantizeFactors);
+    for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis) {
+        const u32 uiPosition = BUMin(BUFloatToInt<u32>(vScaled[uiAxis]), PSEndPoint::kMaxPosition);
+        puiPositions[uiAxis] = (uiPosition & ~1u) | uiIsMax;
+    }
+}
+
+void PSBroadPhaseMgr::QuantizeBox(u32* puiMin, u32* puiMax, const BUAABB& box) const
+{
+    Quantize(puiMin, box.mMin, 0);
+    Quantize(puiMax, box.mMax, 1);
+    for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis)
+        puiMax[uiAxis] = BUMax(puiMax[uiAxis], puiMin[uiAxis] | 1);
+}
+
+BUAABB PSBroadPhaseMgr::GetBox(const PSBroadPhaseHandle& handle) const
+{
+    const auto getCorner = [this](const u32* puiIndices) {
+        BUVector3 vScaled;
+        for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis)
+            vScaled[uiAxis] =
+                static_cast<float>(mpEndPoints[uiAxis][puiIndices[uiAxis]].muiPosition);
+        return Div(vScaled, mQuantizeFactors) + mWorldAabbMin;
+    };
+    return {getCorner(handle.mMinEndPoint), getCorner(handle.mMaxEndPoint)};
+}
+
+void PSBroadPhaseMgr::UpdateAabb(PSBroadPhaseHandle* pHandle, const BUVector3& vMin,
+                                 const BUVector3& vMax)
+{
+    if (!pHandle)
+        return;
+    u32 uiMin[3], uiMax[3];
+    QuantizeBox(uiMin, uiMax, {vMin, vMax});
+    UpdateAabbUint32(pHandle, uiMin, uiMax);
+}
+
+void PSBroadPhaseMgr::UpdateAabbUint32(PSBroadPhaseHandle* pHandle, const u32* puiMin,
+                                       const u32* puiMax)
+{
+    for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis) {
+        const u32& uiMinIndex = pHandle->mMinEndPoint[uiAxis];
+        const u32& uiMaxIndex = pHandle->mMaxEndPoint[uiAxis];
+        PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
+        const u32 uiOldMin = std::exchange(pAxis[uiMinIndex].muiPosition, puiMin[uiAxis]);
+        const u32 uiOldMax = std::exchange(pAxis[uiMaxIndex].muiPosition, puiMax[uiAxis]);
+
+        // The box grows before it shrinks, so that its ends never pass each other.
+        if (puiMin[uiAxis] < uiOldMin)
+            SortDown(uiAxis, uiMinIndex);
+        if (puiMax[uiAxis] > uiOldMax)
+            SortUp(uiAxis, uiMaxIndex);
+        if (puiMin[uiAxis] > uiOldMin)
+            SortUp(uiAxis, uiMinIndex);
+        if (puiMax[uiAxis] < uiOldMax)
+            SortDown(uiAxis, uiMaxIndex);
+    }
+}
+
+void PSBroadPhaseMgr::SortDown(u32 uiAxis, u32 uiIndex)
+{
+    const PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
+    while (pAxis[uiIndex].muiPosition < pAxis[uiIndex - 1].muiPosition)
+        SwapWithNext(uiAxis, --uiIndex);
+}
+
+void PSBroadPhaseMgr::SortUp(u32 uiAxis, u32 uiIndex)
+{
+    // An equal end is not passed: boxes at rest on one floor share theirs by the hundred.
+    const PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
+    while (pAxis[uiIndex].muiPosition > pAxis[uiIndex + 1].muiPosition)
+        SwapWithNext(uiAxis, uiIndex++);
+}
+
+inline void PSBroadPhaseMgr::SwapWithNext(u32 uiAxis, u32 uiIndex)
+{
+    const PSEndPoint rising = mpEndPoints[uiAxis][uiIndex];
+    const PSEndPoint sinking = mpEndPoints[uiAxis][uiIndex + 1];
+    if (rising.IsMax() != sinking.IsMax()) {
+        PSBroadPhaseHandle& a = mpHandles[rising.muiHandleId];
+        PSBroadPhaseHandle& b = mpHandles[sinking.muiHandleId];
+        if (OverlapOnOtherAxes(a, b, uiAxis)) {
+            if (rising.IsMax())
+                mpPairCache->AddPair(&a, &b);
+            else
+                mpPairCache->RemovePair(&a, &b);
+        }
+    }
+    Place(uiAxis, uiIndex, sinking);
+    Place(uiAxis, uiIndex + 1, rising);
+}
+
+void PSBroadPhaseMgr::MergeNewCollidable(std::span<const PSEndPoint> xAxis,
+                                         std::span<const PSEndPoint> yAxis,
+                                         std::span<const PSEndPoint> zAxis)
+{
+    MergeAxis(0, xAxis);
+    MergeAxis(1, yAxis);
+    MergeAxis(2, zAxis);
+    muiNbHandlesInEndPoint += static_cast<u32>(xAxis.size() / 2);
+
+    for (const PSEndPoint& endPoint : xAxis) {
+        if (!endPoint.IsMax())
+            FindPairs(mpHandles[endPoint.muiHandleId]);
+    }
+}
+
+void PSBroadPhaseMgr::MergeAxis(u32 uiAxis, std::span<const PSEndPoint> newEndPoints)
+{
+    // From the top down, so that every entry has moved before its place is taken.
+    const PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
+    u32 uiNbNew = static_cast<u32>(newEndPoints.size());
+    u32 uiOld = GetUpperSentinel() - 1;
+    Place(uiAxis, GetUpperSentinel() + uiNbNew, kUpperSentinel);
+    while (uiNbNew > 0) {
+        const u32 uiIndex = uiOld + uiNbNew;
+        if (pAxis[uiOld].muiPosition > newEndPoints[uiNbNew - 1].muiPosition)
+            Place(uiAxis, uiIndex, pAxis[uiOld--]);
+        else
+            Place(uiAxis, uiIndex, newEndPoints[--uiNbNew]);
+    }
+}
+
+void PSBroadPhaseMgr::FindPairs(PSBroadPhaseHandle& handle)
+{
+    for (u32 i = handle.mMinEndPoint[0] + 1; i < GetUpperSentinel(); ++i) {
+        const PSEndPoint& endPoint = mpEndPoints[0][i];
+        PSBroadPhaseHandle& other = mpHandles[endPoint.muiHandleId];
+        if (endPoint.IsMax() && &other != &handle && handle.OverlapsOnAxis(other, 0) &&
+            OverlapOnOtherAxes(handle, other, 0))
+            mpPairCache->AddPair(&handle, &other);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "BaseUtils/Containers/BUArray.h"
+#include "Engine/Physic/Solver/PSSolverConstraint.h"
+
+class PSConstraint;
+class PSManifold;
+class PSRigidBody;
+struct PSSortedManifold;
+
+/// The changes that the solver has so far found for one body.
+struct PSSolverBody {
+    void WriteBackVelocity() const;
+
+    /// Also moves the body out of what it overlaps.
+    void WriteBackVelocity(float fDeltaT) const;
+
+    PSSolverVelocity mDeltaVelocity{};
+    PSSolverVelocity mPushVelocity{}; ///< Moves the body in this step only.
+    float mfAngularFactor = 1.0f;
+    float mfInverseMass = 0.0f;
+    PSRigidBody* mpBody = nullptr; ///< Null for the one that stands for everything immovable.
+    float mfUpperLimit = 0.0f;     ///< The largest impulse of one of its contacts.
+};
+
+/// Resolves the contacts and joints of an island by sequential impulses: it satisfies one row after
+/// another, over and over, until nothing changes. Only the contacts' impulses outlast a call.
+///
+/// Owned by the collision world; runs within the step. Contact modules may run logic from here.
+class PSConstraintSolver {
+public:
+    void SolveGroup(std::span<const PSSortedManifold> manifolds,
+                    std::span<PSConstraint* const> joints, float fDeltaT, bool bNoWarmStart);
+
+    u32 muiNbIterations = 10;
+
+    /// Parts overlapping bodies in a pass of its own, so that they gain no speed from it.
+    bool mbUseSplitImpulse = true;
+
+private:
+    struct Side;
+
+    s16 GetSolverBodyId(PSRigidBody& body);
+    [[nodiscard]] Side MakeSide(const PSRigidBody& body, s16 iId, bool bImmovable) const;
+    [[nodiscard]] float GetImpulseCap(s16 iId0, s16 iId1) const;
+
+    // Making the rows.
+
+    void InitConstraint(PSConstraint& joint, float fDeltaT);
+    void InitManifold(PSManifold& manifold, float fDeltaT, float fWarmFactor);
+    void AddContactConstraint(PSManifoldPoint& point, const Side& side0, const Side& side1,
+                              float fCorrectionRate, float fWarmFactor);
+    void AddFrictionConstraint(PSManifoldPoint& point, const Side& side0, const Side& side1,
+                               const BUVector3& vRelativeVelocity);
+
+    // Solving them. The passes return whether they changed anything.
+
+    [[nodiscard]] u32 GetIterationCap() const;
+    void IterateOnGroup();
+    bool ResolveVelocities();
+    bool ResolvePenetrations();
+    void FinishGroup(float fDeltaT);
+
+    BUArray<PSSolverConstraint> mpNonContactConstraints{128, 128};
+    BUArray<PSSolverConstraint> mpContactConstraints{128, 128};
+    BUArray<PSSolverConstraint> mpFrictionConstraints{128, 128}; ///< One for each contact.
+    BUArray<PSSolverBody> mpSolverBodies{512, 64};
+
+    /// Each point counts for all the points of its manifold.
+    u32 muiNbContactPoints = 0;
+};

@@ -1,0 +1,258 @@
+// Turns joints and contacts into the solver's rows.
+
+#include "Engine/Physic/Solver/PSConstraintSolver.h"
+
+#include "Engine/Physic/Joints/PSConstraint.h"
+#include "Engine/Physic/NarrowPhase/PSManifold.h"
+#include "Engine/Physic/PSPhysicMgr.h"
+
+namespace {
+
+constexpr s16 kFixedBodyId = 0;
+
+/// No impulse changes the speed of the heavier body by more than this.
+constexpr float kfImpulseCapPerMass = 50.0f;
+
+// The share of an error that one step removes.
+constexpr float kfJointErp = 0.2f;
+constexpr float kfContactErp = 0.2f;
+constexpr float kfUprightOnStaticErp = 0.9f;
+
+/// An older contact is at rest, and does not bounce.
+constexpr u32 kMaxBouncingLifetime = 2;
+
+constexpr float kfMinSqrSlidingSpeed = 1e-7f;
+
+float GetTimeScale(const PSRigidBody& body0, const PSRigidBody& body1)
+{
+    return BUMax(body0.mfRBCurrentFrameTimeScale, body1.mfRBCurrentFrameTimeScale);
+}
+
+PSSolverVelocity GetVelocity(const PSRigidBody& body)
+{
+    return {body.mLinearVelocity, body.mAngularVelocity};
+}
+
+/// For two bodies of which neither may be pushed: both just stop moving into the other.
+void StopApproach(const PSManifold& manifold)
+{
+    constexpr float kfRestingSpeed = 1e-4f;
+    PSRigidBody& body0 = *manifold.mpBody0;
+    PSRigidBody& body1 = *manifold.mpBody1;
+    const u32 uiBest = manifold.GetBestContactPoint(body0.mTransform.At());
+    const BUVector3& vNormal = manifold.mpContactPoints[uiBest]->mNormal;
+    if (Dot(body0.mLinearVelocity, vNormal) < kfRestingSpeed)
+        body0.mLinearVelocity = ProjectOnPlane(body0.mLinearVelocity, vNormal);
+    if (body1.mpRigidBodyOwner && Dot(body1.mLinearVelocity, vNormal) > kfRestingSpeed)
+        body1.mLinearVelocity = ProjectOnPlane(body1.mLinearVelocity, vNormal);
+}
+
+} // namespace
+
+/// One body as a joint or a manifold sees it.
+struct PSConstraintSolver::Side {
+    /// The spin that a unit of impulse about an axis gives it.
+    [[nodiscard]] BUVector3 GetSpin(const BUVector3& vAxis) const
+    {
+        return inverseInertia.TransformVector(vAxis) * body.mfAngularFactor;
+    }
+
+    [[nodiscard]] BUVector3 GetArm(const BUVector3& vPoint) const
+    {
+        return vPoint - body.mTransform.Trans();
+    }
+
+    /// Completes a row whose axes are set, all but its target.
+    static void Connect(PSSolverConstraint& row, const Side& side0, const Side& side1)
+    {
+        row.miSolverBodyId0 = side0.iId;
+        row.miSolverBodyId1 = side1.iId;
+        row.mfInverseMass0 = side0.fInverseMass;
+        row.mfInverseMass1 = side1.fInverseMass;
+        row.mAngularComponent0 = side0.GetSpin(row.mRelPos0CrossNormal);
+        row.mAngularComponent1 = side1.GetSpin(row.mRelPos1CrossNormal);
+    }
+
+    /// Makes a row along a direction at a contact. If neither body can move so, it has no effect.
+    static void ConnectAt(PSSolverConstraint& row, const PSManifoldPoint& point,
+                          const BUVector3& vDirection, const Side& side0, const Side& side1)
+    {
+        row.mNormal = vDirection;
+        row.mRelPos0CrossNormal = Cross(side0.GetArm(point.mWorldPoint0), vDirection);
+        row.mRelPos1CrossNormal = Cross(side1.GetArm(point.mWorldPoint1), -vDirection);
+        row.mfFriction = point.mfCombinedFriction;
+        Connect(row, side0, side1);
+        SetResponse(row, side0.fInverseMass + Dot(row.mRelPos0CrossNormal, row.mAngularComponent0) +
+                             side1.fInverseMass +
+                             Dot(row.mRelPos1CrossNormal, row.mAngularComponent1));
+    }
+
+    /// Takes the relative speed that a unit of impulse gives.
+    static void SetResponse(PSSolverConstraint& row, float fResponse)
+    {
+        constexpr float kfMinResponse = 1e-30f;
+        row.mfJacobianDiagInverse = fResponse > kfMinResponse ? 1.0f / fResponse : 0.0f;
+    }
+
+    const PSRigidBody& body;
+    s16 iId;
+    float fInverseMass;
+    BUMatrix3 inverseInertia;
+};
+
+s16 PSConstraintSolver::GetSolverBodyId(PSRigidBody& body)
+{
+    if (body.miSolverBodyId >= 0)
+        return static_cast<s16>(body.miSolverBodyId);
+    if (!body.mpRigidBodyOwner || (body.muiFlags & kPhysicFlag_Static) || body.IsImmovable())
+        return kFixedBodyId;
+
+    body.miSolverBodyId = static_cast<int>(mpSolverBodies.GetCount());
+    mpSolverBodies.Append({.mfAngularFactor = body.mfAngularFactor,
+                           .mfInverseMass = body.mfInverseMass,
+                           .mpBody = &body,
+                           .mfUpperLimit = kfImpulseCapPerMass * body.mfMass});
+    return static_cast<s16>(body.miSolverBodyId);
+}
+
+PSConstraintSolver::Side PSConstraintSolver::MakeSide(const PSRigidBody& body, s16 iId,
+                                                      bool bImmovable) const
+{
+    if (bImmovable || iId == kFixedBodyId)
+        return {body, iId, 0.0f, BUMatrix3::Diagonal(kvZero)};
+    return {body, iId, mpSolverBodies[iId].mfInverseMass, body.mWorldInverseInertia};
+}
+
+float PSConstraintSolver::GetImpulseCap(s16 iId0, s16 iId1) const
+{
+    const auto getCap = [this](s16 iId) {
+        const float fInverseMass = mpSolverBodies[iId].mfInverseMass;
+        return fInverseMass != 0.0f ? kfImpulseCapPerMass / fInverseMass : 0.0f;
+    };
+    return BUMax(getCap(iId0), getCap(iId1));
+}
+
+void PSConstraintSolver::InitConstraint(PSConstraint& joint, float fDeltaT)
+{
+    const u32 uiFirstRow = mpNonContactConstraints.GetCount();
+    for (u32 i = joint.GetNbConstraintRows(); i > 0; --i)
+        mpNonContactConstraints.Append();
+    const std::span<PSSolverConstraint> rows = mpNonContactConstraints.Span().subspan(uiFirstRow);
+
+    PSRigidBody& body0 = *joint.mpBody0;
+    PSRigidBody& body1 = *joint.mpBody1;
+    const Side side0 = MakeSide(body0, GetSolverBodyId(body0), false);
+    const Side side1 = MakeSide(body1, GetSolverBodyId(body1), false);
+    joint.GetConstraintInfo({GetTimeScale(body0, body1) / fDeltaT, kfJointErp, rows.data()});
+
+    const float fCap = GetImpulseCap(side0.iId, side1.iId);
+    const auto getResponse = [](const Side& side, const BUVector3& vLinear,
+                                const BUVector3& vTurn) {
+        return side.fInverseMass * SqrLength(vLinear) +
+               Dot(vTurn, side.inverseInertia.TransformVector(vTurn));
+    };
+    for (PSSolverConstraint& row : rows) {
+        Side::Connect(row, side0, side1);
+        Side::SetResponse(row, getResponse(side0, row.mNormal, row.mRelPos0CrossNormal) +
+                                   getResponse(side1, row.mNormal, row.mRelPos1CrossNormal));
+        row.mfUpperLimit = BUMin(row.mfUpperLimit, fCap);
+        row.mfRHSImpulse =
+            (row.mfRHSImpulse - row.GetSpeed(GetVelocity(body0), GetVelocity(body1))) *
+            row.mfJacobianDiagInverse;
+    }
+}
+
+void PSConstraintSolver::InitManifold(PSManifold& manifold, float fDeltaT, float fWarmFactor)
+{
+    PSRigidBody& body0 = *manifold.mpBody0;
+    PSRigidBody& body1 = *manifold.mpBody1;
+    if ((body0.muiFlags & body1.muiFlags & kPhysicFlag_Static) || manifold.GetPoints().empty())
+        return;
+
+    const s16 iId0 = GetSolverBodyId(body0);
+    const s16 iId1 = GetSolverBodyId(body1);
+    u32 uiFlags = 0;
+    const bool bVetoed0 = body0.RigidBodyCollisionUpdate(&manifold, fDeltaT, uiFlags);
+    const bool bVetoed1 = body1.RigidBodyCollisionUpdate(&manifold, fDeltaT, uiFlags);
+    if (bVetoed0 || bVetoed1 || manifold.GetPoints().empty())
+        return;
+
+    // A light body under a heavy one must be able to carry it.
+    const float fCap = GetImpulseCap(iId0, iId1);
+    for (const s16 iId : {iId0, iId1}) {
+        if (iId != kFixedBodyId)
+            mpSolverBodies[iId].mfUpperLimit = BUMax(mpSolverBodies[iId].mfUpperLimit, fCap);
+    }
+
+    const bool bHeld0 = uiFlags & kContactResponse_Body0Immovable;
+    const bool bHeld1 = uiFlags & kContactResponse_Body1Immovable;
+    if (bHeld0 && (bHeld1 || !body1.mpRigidBodyOwner)) {
+        StopApproach(manifold);
+        return;
+    }
+
+    const Side side0 = MakeSide(body0, iId0, bHeld0 || body0.IsImmovable());
+    const Side side1 = MakeSide(body1, iId1, bHeld1 || body1.IsImmovable());
+    const bool bUprightOnStatic =
+        !(body0.muiFlags & kPhysicFlag_Rotates) && (body1.muiFlags & kPhysicFlag_Static);
+    const float fCorrectionRate = (bUprightOnStatic ? kfUprightOnStaticErp : kfContactErp) *
+                                  GetTimeScale(body0, body1) / fDeltaT;
+    for (PSManifoldPoint* pPoint : manifold.GetPoints()) {
+        if (pPoint->mfDistance <= manifold.mfContactProcessingThreshold) {
+            muiNbContactPoints += manifold.muiNbPointContacts;
+            AddContactConstraint(*pPoint, side0, side1, fCorrectionRate, fWarmFactor);
+        }
+    }
+}
+
+void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side& side0,
+                                              const Side& side1, float fCorrectionRate,
+                                              float fWarmFactor)
+{
+    PSSolverConstraint& row = mpContactConstraints.Append();
+    Side::ConnectAt(row, point, point.mNormal, side0, side1);
+    if (row.mfJacobianDiagInverse == 0.0f) {
+        mpContactConstraints.PopBack();
+        return;
+    }
+    row.mpManifoldPoint = &point;
+    row.mfLowerLimit = 0.0f;
+
+    const BUVector3 vRelativeVelocity =
+        side0.body.GetVelocityInLocalPoint(side0.GetArm(point.mWorldPoint0)) -
+        side1.body.GetVelocityInLocalPoint(side1.GetArm(point.mWorldPoint1));
+    const float fSpeed = Dot(point.mNormal, vRelativeVelocity);
+    const float fBounce = point.muiLifetime <= kMaxBouncingLifetime
+                              ? BUMax(0.0f, -fSpeed * point.mfCombinedRestitution)
+                              : 0.0f;
+    row.mfRHSImpulse = (fBounce - fSpeed) * row.mfJacobianDiagInverse;
+
+    // Across a gap this is negative, and lets the bodies close a part of it.
+    const float fCorrection = -point.mfDistance * fCorrectionRate * row.mfJacobianDiagInverse;
+    if (mbUseSplitImpulse && point.mfDistance <= 0.0f)
+        row.mfRHSPenetration = fCorrection;
+    else
+        row.mfRHSImpulse += fCorrection;
+
+    row.mfAppliedImpulse = point.mfAppliedImpulseOnPt * fWarmFactor;
+    row.Apply(row.mfAppliedImpulse, mpSolverBodies[side0.iId].mDeltaVelocity,
+              mpSolverBodies[side1.iId].mDeltaVelocity);
+    AddFrictionConstraint(point, side0, side1, vRelativeVelocity);
+}
+
+void PSConstraintSolver::AddFrictionConstraint(PSManifoldPoint& point, const Side& side0,
+                                               const Side& side1,
+                                               const BUVector3& vRelativeVelocity)
+{
+    const BUVector3 vSliding = ProjectOnPlane(vRelativeVelocity, point.mNormal);
+    if (SqrLength(vSliding) > kfMinSqrSlidingSpeed) {
+        point.mLateralFrictionDir1 = Normalized(vSliding);
+    } else {
+        PSPhysicMgr::PlaneSpace(point.mNormal, point.mLateralFrictionDir1,
+                                point.mLateralFrictionDir2);
+    }
+
+    PSSolverConstraint& row = mpFrictionConstraints.Append();
+    Side::ConnectAt(row, point, point.mLateralFrictionDir1, side0, side1);
+    row.mfRHSImpulse = -Dot(row.mNormal, vRelativeVelocity) * row.mfJacobianDiagInverse;
+}

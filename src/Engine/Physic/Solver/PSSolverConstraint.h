@@ -1,0 +1,64 @@
+#pragma once
+
+#include "BaseUtils/Math/BUVector3.h"
+
+struct PSManifoldPoint;
+
+struct PSSolverVelocity {
+    BUVector3 vLinear{0.0f};
+    BUVector3 vAngular{0.0f};
+};
+
+/// One row for the solver: a direction in which two bodies are to move at a given relative speed,
+/// and the bounds of the impulse that may be spent on that. A joint's, a contact's or friction's.
+struct PSSolverConstraint {
+    /// Makes it a row about the bodies' relative spin alone.
+    void SetTurnAxis(const BUVector3& vAxis)
+    {
+        mRelPos0CrossNormal = vAxis;
+        mRelPos1CrossNormal = -vAxis;
+    }
+
+    /// The relative speed along the row.
+    [[nodiscard]] float GetSpeed(const PSSolverVelocity& body0, const PSSolverVelocity& body1) const
+    {
+        return Dot(mNormal, body0.vLinear - body1.vLinear) +
+               (Dot(mRelPos0CrossNormal, body0.vAngular) +
+                Dot(mRelPos1CrossNormal, body1.vAngular));
+    }
+
+    void Apply(float fImpulse, PSSolverVelocity& body0, PSSolverVelocity& body1) const
+    {
+        body0.vLinear += mNormal * (mfInverseMass0 * fImpulse);
+        body0.vAngular += mAngularComponent0 * fImpulse;
+        body1.vLinear -= mNormal * (mfInverseMass1 * fImpulse);
+        body1.vAngular += mAngularComponent1 * fImpulse;
+    }
+
+    BUVector3 mRelPos0CrossNormal{0.0f}; ///< Body 0's angular axis.
+    BUVector3 mRelPos1CrossNormal{0.0f};
+    BUVector3 mNormal{0.0f};            ///< Body 0 is pushed along it, and body 1 against it.
+    BUVector3 mAngularComponent0{0.0f}; ///< The spin that a unit of impulse gives body 0.
+    BUVector3 mAngularComponent1{0.0f};
+    float mfAppliedImpulse = 0.0f;
+    float mfAppliedPushImpulse = 0.0f; ///< Spent on parting bodies without giving them speed.
+    float mfInverseMass0 = 0.0f;
+    float mfInverseMass1 = 0.0f;
+    s16 miSolverBodyId0 = 0;
+    s16 miSolverBodyId1 = 0;
+    float mfFriction = 0.0f;
+    float mfJacobianDiagInverse = 0.0f; ///< The impulse for a unit of relative speed.
+    PSManifoldPoint* mpManifoldPoint = nullptr;
+    float mfRHSImpulse = 0.0f;     ///< A joint writes a speed; the solver makes it an impulse.
+    float mfRHSPenetration = 0.0f; ///< The push that would end the overlap.
+    float mfCFM = 0.0f;            ///< Softness.
+    float mfLowerLimit = -kfFloatMax;
+    float mfUpperLimit = kfFloatMax;
+};
+
+/// What the solver hands a joint to fill.
+struct PSConstraintInfo {
+    float mfFps;                ///< Steps in a second.
+    float mfErp;                ///< The share of an error to remove in one step.
+    PSSolverConstraint* mpRows; ///< As many as the joint asked for, with their defaults.
+};
