@@ -37,6 +37,7 @@ auto Rank(u32 uiType)
 DWChunk SecondStageChunk(const DWResource& resource)
 {
     DWChunk chunk(kCMChunkType_Gen_PostLoadData);
+    chunk.Version(resource.uiSecondStageVersion);
     chunk.Add({kCMChunkType_GenSub_ResourceHeader, DWBytes().U32(DWNameCRC(resource.name))});
     for (const DWChunk& part : resource.secondStage)
         chunk.Add(part);

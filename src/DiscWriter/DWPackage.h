@@ -34,6 +34,7 @@ struct DWResource {
     std::vector<DWParamBlock> paramBlocks = {};
     u32 uiLanguageMask = kDWAllLanguages; ///< Bit n: the package's nth language.
     bool bPreload = false;                ///< The package loads the second stage with itself.
+    u16 uiSecondStageVersion = 1;
 };
 
 /// Builds one package file. Things are added in any order; Bytes() sorts the libraries so that each

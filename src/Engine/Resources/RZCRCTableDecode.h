@@ -5,6 +5,9 @@
 
 inline constexpr size_t kRZStoredCRCEntrySize = 8;
 
+/// The limit for ids that index nothing.
+inline constexpr u64 kRZAnyID = ~u64{0};
+
 /// Reads a table of names as it is stored, already sorted. Fails the reader, and returns false, if
 /// the table is cut short or one of its ids is not below the limit.
 inline bool RZReadCRCEntries(BUByteReader& in, std::span<BUCRCTableEntry> entries, u64 uiIDLimit)

@@ -1,7 +1,12 @@
 #include "Engine/Resources/RZResourceClasses.h"
 
 #include "Engine/Loading/CMChunkTypes.h"
+#include "Engine/Resources/RZAnimProc.h"
+#include "Engine/Resources/RZAnimTree.h"
+#include "Engine/Resources/RZAnimationCue.h"
 #include "Engine/Resources/RZBinaryData.h"
+#include "Engine/Resources/RZCutScene.h"
+#include "Engine/Resources/RZHAnim.h"
 #include "Engine/Resources/RZCurve.h"
 #include "Engine/Resources/RZFont.h"
 #include "Engine/Resources/RZGeometry.h"
@@ -57,6 +62,11 @@ constexpr ResourceClass kClasses[] = {
     Class<RZGeometry>(),
     Class<RZHierarchy>(),
     Class<RZParticleType>(),
+    Class<RZHAnim>(),
+    Class<RZAnimProc>(),
+    Class<RZAnimationCue>(),
+    Class<RZAnimTree>(),
+    Class<RZCutScene>(),
 };
 // clang-format on
 
@@ -138,6 +148,7 @@ void RZStaticInitClasses()
 {
     for (const ResourceClass& resourceClass : kClasses)
         resourceClass.pfnStaticInit();
+    RZAnimBuffer::StaticInit();
     RZGeomLODSkinningRLE::StaticInit();
     RZFindBoneCRCFromBoneID::StaticInit();
     RZRefResourceProcessRequestThread::StaticInit();

@@ -1,0 +1,58 @@
+#pragma once
+
+// Writers of keyframed animations, and of the cues and trees that play them.
+
+#include "BaseUtils/Math/BUTransform.h"
+#include "DiscWriter/DWPackage.h"
+
+struct DWAnimEvent {
+    float fTime = 0.0f;
+    u32 uiType = 0;
+    u32 uiFlags = 0;
+    DWParamBlock params = {};
+};
+
+struct DWBoneMotion {
+    BUVector3 vPosition = {};
+    BUVector3 vVelocity = {};
+};
+
+struct DWAnimationDesc {
+    std::string hierarchy = {}; ///< Empty for none.
+    float fDuration = 1.0f;
+    float fFrameTime = 1.0f / 30.0f;
+    u32 uiFlags = 0;
+    u32 uiMoveBone = 255; ///< The bone that moves the object, and where it ends up.
+    CMTransforms moveBoneEnd = CMTransforms::Identity();
+
+    /// In the order in which the keys number them.
+    std::vector<std::string> bones = {};
+    std::vector<std::string> morphTargets = {};
+
+    DWBytes keys = {}; ///< Stored as they are. A cutscene's animation has none of its own.
+    std::vector<DWAnimEvent> events = {};
+    std::vector<DWBoneMotion> boneMotion = {}; ///< The same number for each frame.
+};
+
+DWResource DWAnimation(const std::string& name, const DWAnimationDesc& desc);
+
+struct DWCueEntry {
+    std::string name;
+    float fProbability = 1.0f;
+    bool bNotTwiceInARow = false;
+    u32 uiType = 1; ///< 1 a keyframed animation, 2 a tree, 3 a procedural animation.
+};
+
+DWResource DWAnimationCue(const std::string& name, const std::vector<DWCueEntry>& entries);
+
+/// A blender if it has children, else a leaf.
+struct DWAnimTreeNode {
+    std::string name;
+    std::string cue = {}; ///< What a leaf plays; empty for nothing.
+    u32 uiFlags = 0;      ///< A leaf's flags, or a blender's mode.
+    float fBlendFactor = 1.0f;
+    std::vector<DWAnimTreeNode> children = {};
+};
+
+/// Acquiring the tree acquires its cues.
+DWResource DWAnimTree(const std::string& name, const DWAnimTreeNode& root);

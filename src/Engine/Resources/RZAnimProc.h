@@ -1,0 +1,22 @@
+#pragma once
+
+#include "BaseUtils/Containers/BUPool.h"
+#include "Engine/Resources/RZResource.h"
+
+/// Gives a kind of procedural animation a handle, so that it is played like a keyframed one. The
+/// animation manager makes one of each kind, without a name.
+class RZAnimProc final : public RZResource {
+public:
+    static constexpr CMResourceTypes_e kType = kCMResourceType_HAnimProc;
+    BU_POOLED(RZAnimProc, 16, 16, 16, kMemoryHeap_Main);
+
+    RZAnimProc(u32 uiCRC, bool bRegister, u32 uiProcType = 0)
+        : RZResource(kType, uiCRC, bRegister), muiProcType(uiProcType)
+    {
+    }
+
+    bool Load(LDChunk&, BUStream&) override { return true; }
+    void Unload() override {}
+
+    u32 muiProcType; ///< An AnimationType_e.
+};
