@@ -58,7 +58,8 @@ struct TreeTables {
         DWBytes own;
         for (u32 i = 0; i < node.children.size(); ++i) {
             const DWAnimTreeNode& child = node.children[i];
-            own.U32(Add(child, uiIndex, i)).U32(child.children.empty() ? kChild_Leaf : kChild_Blender);
+            own.U32(Add(child, uiIndex, i))
+                .U32(child.children.empty() ? kChild_Leaf : kChild_Blender);
         }
         blenders.U32(uiParent).U32(node.children.size()).U32(uiChildCount);
         blenders.U32(node.uiFlags).F32(node.fBlendFactor);
@@ -100,8 +101,11 @@ DWResource DWAnimation(const std::string& name, const DWAnimationDesc& desc)
         motion << bone.vPosition << bone.vVelocity;
     secondStage.push_back(Part(motion));
 
-    return {kCMChunkType_Gen_HAnimLibrary, kCMResourceType_HAnim, name,
-            {DWChunk(kCMChunkType_HAnim_Header, {Part(info)})}, secondStage};
+    return {kCMChunkType_Gen_HAnimLibrary,
+            kCMResourceType_HAnim,
+            name,
+            {DWChunk(kCMChunkType_HAnim_Header, {Part(info)})},
+            secondStage};
 }
 
 DWResource DWAnimationCue(const std::string& name, const std::vector<DWCueEntry>& entries)
@@ -111,7 +115,9 @@ DWResource DWAnimationCue(const std::string& name, const std::vector<DWCueEntry>
         out.U32(DWNameCRC(entry.name)).U32(entry.uiType);
         out.F32(entry.fProbability).U32(entry.bNotTwiceInARow);
     }
-    return {kCMChunkType_Gen_AnimCueLibrary, kCMResourceType_AnimCue, name,
+    return {kCMChunkType_Gen_AnimCueLibrary,
+            kCMResourceType_AnimCue,
+            name,
             {DWChunk(kCMChunkType_Anim_Cue, out)}};
 }
 

@@ -73,7 +73,9 @@ std::vector<DWChunk> SecondStage(const DWCutSceneDesc& desc)
 
 DWResource DWCutScene(const std::string& name, const DWCutSceneDesc& desc)
 {
-    DWResource scene = {kCMChunkType_Gen_CutSceneLibrary, kCMResourceType_CutScene, name,
+    DWResource scene = {kCMChunkType_Gen_CutSceneLibrary,
+                        kCMResourceType_CutScene,
+                        name,
                         {DWChunk(kCMChunkType_CutScene, {Header(desc), Objects(desc)})},
                         SecondStage(desc)};
     scene.uiSecondStageVersion = kVersion_SkipData;

@@ -33,7 +33,7 @@ struct DWCutSceneChunk {
 struct DWCutSceneDesc {
     float fDuration = 0.0f;
     std::vector<DWCutSceneObject> objects = {};
-    std::vector<DWCutSceneChunk> chunks = {}; ///< The first one has keys.
+    std::vector<DWCutSceneChunk> chunks = {};  ///< The first one has keys.
     std::vector<u32> biggestSampleBlocks = {}; ///< In bytes, for each streamed track.
     std::vector<DWCutSceneCue> cues = {};
 };

@@ -200,7 +200,7 @@ private:
 
         DWBytes out;
         out.U32(prim.materials.size()).U32(Place(blocks.vertices, mesh.vertices));
-        out.U32(mesh.uiStride).U32(mesh.uiVertexFormat).U32(prim.mesh.vertices.size());
+        out.U32(mesh.uiStride).S32(mesh.iVertexFormat).U32(prim.mesh.vertices.size());
         out.U32(Place(blocks.displayLists, mesh.displayList)).U32(mesh.displayList.Size());
         out.U32(blocks.morphs.AddTable(prim, muiMorphTargetCount));
         out.U32(mesh.bonePalette.size()).U32(prim.uiConstantDiffuse).U32(prim.uiFlags);

@@ -2,6 +2,7 @@
 
 #include "DiscWriter/DWDisplayList.h"
 #include "DiscWriter/DWMath.h"
+#include "Engine/Graphics/GRVertexFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,24 +14,13 @@
 
 namespace {
 
-enum VertexFormat_e : u32 {
-    kGRVtxFormat_Position = 0x1,
-    kGRVtxFormat_Diffuse = 0x2,
-    kGRVtxFormat_Index8 = 0x8,
-    kGRVtxFormat_Index16 = 0x10,
-    kGRVtxFormat_MatrixIndex = 0x800,
-    kGRVtxFormat_Normal = 0x1000,
-    kGRVtxFormat_ShortTexCoords = 0x2000,
-};
-constexpr u32 kGRVtxFormat_TexCountShift = 5;
-constexpr u32 kGRVtxFormat_WeightCountShift = 8;
-
 constexpr size_t kArrayAlignment = 32;
 constexpr size_t kMaxVerticesForByteIndices = 0xFF;
 constexpr size_t kMaxPaletteMatrices = 10;
 constexpr u32 kRowsPerMatrix = 3;
-constexpr float kfNormalUnit = 64.0f;
-constexpr float kfShortUVUnit = 1024.0f;
+constexpr float kfNormalUnit = 1 << kVtxNormalFractionBits;
+constexpr float kfShortUVUnit = 1 << kVtxShortUVFractionBits;
+constexpr s32 kVtxFormat_FourWeights = 0x400;
 constexpr long kWholeWeight = 255;
 
 template <class Fixed>
@@ -105,21 +95,21 @@ void WriteVertex(DWBytes& out, const DWVertex& vertex, const DWVertexLayout& lay
         WriteBonesAndWeights(out, vertex, palette);
 }
 
-u32 FormatWord(const DWVertexLayout& layout, bool bWideIndices)
+s32 FormatWord(const DWVertexLayout& layout, bool bWideIndices)
 {
-    u32 uiFormat = kGRVtxFormat_Position | layout.uiUVSets << kGRVtxFormat_TexCountShift;
-    uiFormat |= bWideIndices ? kGRVtxFormat_Index16 : kGRVtxFormat_Index8;
+    s32 iFormat = kVtxFormat_Position | GRVtxFormatTexSets(layout.uiUVSets);
+    iFormat |= bWideIndices ? kVtxFormat_Index16 : kVtxFormat_Index8;
     if (layout.bNormals)
-        uiFormat |= kGRVtxFormat_Normal;
+        iFormat |= kVtxFormat_Normal;
     if (layout.bColors)
-        uiFormat |= kGRVtxFormat_Diffuse;
+        iFormat |= kVtxFormat_Color;
     if (layout.bShortUVs)
-        uiFormat |= kGRVtxFormat_ShortTexCoords;
+        iFormat |= kVtxFormat_ShortUV;
     if (layout.eSkinning == kDWSkinning_Palette)
-        uiFormat |= kGRVtxFormat_MatrixIndex;
+        iFormat |= kVtxFormat_MatrixIndex;
     if (layout.eSkinning == kDWSkinning_Weights)
-        uiFormat |= DWVertex::kMaxBones << kGRVtxFormat_WeightCountShift;
-    return uiFormat;
+        iFormat |= kVtxFormat_FourWeights;
+    return iFormat;
 }
 
 /// Finds runs of triangles that form strips.
@@ -207,7 +197,7 @@ DWEncodedMesh DWEncodeMesh(const DWMesh& mesh, const DWVertexLayout& layout)
     };
 
     DWEncodedMesh out;
-    out.uiVertexFormat = FormatWord(layout, bWide);
+    out.iVertexFormat = FormatWord(layout, bWide);
     out.bonePalette = FindBones(mesh, layout.eSkinning);
     for (const DWVertex& vertex : mesh.vertices) {
         WriteVertex(out.vertices, vertex, layout, out.bonePalette);
@@ -216,7 +206,7 @@ DWEncodedMesh DWEncodeMesh(const DWMesh& mesh, const DWVertexLayout& layout)
             indices.matrices.push_back(static_cast<u8>(GX_PNMTX0 + kRowsPerMatrix * uiSlot));
         }
     }
-    out.uiStride = static_cast<u32>(out.vertices.Size() / mesh.vertices.size());
+    out.uiStride = CalculateStride(out.iVertexFormat);
     out.vertices.Align(kArrayAlignment);
 
     out.strip = DWJoinIntoStrip(DWOrderForStrips(mesh.triangles));

@@ -21,7 +21,7 @@ struct DWVertexLayout {
 
 /// A mesh as the GPU reads it.
 struct DWEncodedMesh {
-    u32 uiVertexFormat = 0;
+    s32 iVertexFormat = 0;
     u32 uiStride = 0;
     DWBytes vertices;             ///< In the mesh's order, padded to 32 bytes.
     std::vector<u16> strip;       ///< All triangles, joined by some without area.

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "Engine/GameObj/GOGameObj.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 
-/// A game object with a shape and bones. It has neither yet.
-class GO3dObj : public GOGameObj {
+class GO3dObj : public GO3dObjBC {
 public:
-    static constexpr u32 kNoBone = 255;
-
-    /// Asks the object's hierarchy.
-    [[nodiscard]] u32 FindBoneIndexFromCRC(u32) const { return kNoBone; }
+    static constexpr u32 kNoBone = kBoneIDNone;
 };

@@ -93,6 +93,7 @@ public:
     PSRigidBodyGO* mpPhysic = nullptr; ///< Not owned yet.
     GLLogicChain mLogic;
     int miGOFlags = 0;
+    u32 muiGOCRC = 0xFFFFFFFF; ///< Of its name.
     u16 muiPackageOwner = 0;
     GameObjectTypes_e mGameObjType = kGameObjectType_Base;
 

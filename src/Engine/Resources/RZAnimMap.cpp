@@ -1,6 +1,6 @@
 #include "Engine/Resources/RZAnimMap.h"
 
-#include "Engine/GameObj/GO3dObj.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZHAnim.h"
 #include "Engine/Resources/RZHierarchy.h"
@@ -43,6 +43,8 @@ void RZAnimMap::Init(const RZHAnim* pAnim, const GO3dObjBC* pObj)
     muiResourceCRC = GetMapKey(pObj);
     mpuiMap.Allocate(pAnim->mAnimInfo.uiMaxMorphTargetIndex);
     mpuiMap.Fill(kAbsent);
+    if (!pObj->mpInstanceInfo)
+        return;
 
     const GO3dObjSourceInfo& info = *pObj->mpInstanceInfo;
     for (const GO3dObjGeomInfo& slot : std::span(info.mpGeomList, info.muiGeomCount)) {

@@ -23,7 +23,8 @@ constexpr u32 kMaxDepth = 256;
 
 /// Counts the nodes. False if they are not a tree within the limits.
 bool CountNodes(const AnimTreeCreateNode* pNode, u32 uiDepth,
-                const CMChunkBaseAnimationTreeHeader& limits, CMChunkBaseAnimationTreeHeader& counts)
+                const CMChunkBaseAnimationTreeHeader& limits,
+                CMChunkBaseAnimationTreeHeader& counts)
 {
     if (!pNode || pNode->uiChildCount > kAnimBlenderMaxChildren || uiDepth > kMaxDepth)
         return false;
@@ -78,7 +79,8 @@ bool RZAnimTree::LoadNodes(LDChunk& chunk, BUStream& stream)
         blender = {blenders.U32(), blenders.U32(), blenders.U32(), blenders.U32(), blenders.F32()};
 
     LDPayload children = chunk.ReadSubPayload(stream);
-    if (!leaves.Ok() || !blenders.Ok() || !children.Expect(mHeader.uiChildrenCount, kStoredChildSize))
+    if (!leaves.Ok() || !blenders.Ok() ||
+        !children.Expect(mHeader.uiChildrenCount, kStoredChildSize))
         return BUFail("the tree's nodes are cut short");
     mpChildrenInfo.Allocate(mHeader.uiChildrenCount);
     for (Child& child : mpChildrenInfo)
@@ -195,7 +197,8 @@ bool RZAnimTree::InitFromAPI(const AnimTreeCreateNode* pRoot, u32 uiBlenderCount
 bool RZAnimTree::Build(const AnimTreeCreateNode* pRoot, u32 uiMaxBlenders, u32 uiMaxLeaves)
 {
     CMChunkBaseAnimationTreeHeader counts = {};
-    if (!CountNodes(pRoot, 0, {uiMaxLeaves, uiMaxBlenders, 0}, counts) || counts.uiBlenderCount == 0)
+    if (!CountNodes(pRoot, 0, {uiMaxLeaves, uiMaxBlenders, 0}, counts) ||
+        counts.uiBlenderCount == 0)
         return false;
 
     Unload();

@@ -88,7 +88,8 @@ public:
     BU_POOLED(RZCutScene, 16, 16, 8, kMemoryHeap_Main);
 
     enum Flags_e : u32 {
-        kFlag_FirstChunkPreloaded = 0x1, ///< Chunk 0 has a reference that the player will take over.
+        kFlag_FirstChunkPreloaded =
+            0x1, ///< Chunk 0 has a reference that the player will take over.
         kFlag_ObjectsResolved = 0x2,
     };
 

@@ -82,8 +82,8 @@ void RZCutScene::TriggerStaticCues()
             continue;
         ANAudioEventInfos event;
         event.fPlayTime = cue.fStartTime;
-        event.hAudioEventRes =
-            gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_AudioEvent, cue.uiWwiseEventCRC);
+        event.hAudioEventRes = gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_AudioEvent,
+                                                                        cue.uiWwiseEventCRC);
         event.Init3D(cue, this);
         mSoundtrackInfos.pSoundtrackList2[cue.uiTrackIndex].QueueNextAudioEvent(event);
     }
@@ -143,8 +143,8 @@ bool RZCutScene::LoadTrackHeader(LDChunk& chunk, BUStream& stream, u32 uiLanguag
         return BUFail("a soundtrack's subtitles are cut short");
 
     const u32 uiSize = static_cast<u32>(extra.mChunk.uiSize);
-    gpAudioBankMgrPtr->LoadExtraHeaderInfos({event.uiFileNameCRC, header.uiAnimCRC, uiSize, uiSize, 0},
-                                            stream, uiPackageId);
+    gpAudioBankMgrPtr->LoadExtraHeaderInfos(
+        {event.uiFileNameCRC, header.uiAnimCRC, uiSize, uiSize, 0}, stream, uiPackageId);
     infos.pSoundtrackList2[header.uiTrack].QueueNextAudioEvent(event);
     return true;
 }

@@ -56,6 +56,16 @@ struct RZGeomPrim {
         return {pui8MaterialIdxList, uiMaterialCount};
     }
 
+    /// Both only while its LOD has data.
+    [[nodiscard]] std::span<const u8> GetVertices() const
+    {
+        return {pVertexBuffer, size_t{uiVertexStride} * uiVertexCount};
+    }
+    [[nodiscard]] std::span<const u8> GetDisplayList() const
+    {
+        return {pDisplayList, uiDisplayListSize};
+    }
+
     /// The bones that move it. Its vertices name them by their place here.
     [[nodiscard]] std::span<const u32> GetBonePalette() const
     {

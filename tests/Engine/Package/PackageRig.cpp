@@ -23,14 +23,6 @@ void PackageRig::Settle()
     }
 }
 
-HeapBaseline::Figures HeapBaseline::Measure()
-{
-    Figures used{};
-    for (int iHeap = 0; iHeap < kMemoryHeap_Count; ++iHeap)
-        used[iHeap] = gpMemoryMgr->GetUsedSize(static_cast<MemoryHeaps_e>(iHeap));
-    return used;
-}
-
 DWResource PreloadedData(const std::string& name, size_t uiSize)
 {
     std::minstd_rand random;

@@ -3,6 +3,7 @@
 #include "DiscWriter/DWDisc.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Support/HeapBaseline.h"
 #include "Support/MessageLog.h"
 #include "Support/TestEngine.h"
 
@@ -55,19 +56,6 @@ public:
     }
 
     MessageLog log;
-};
-
-/// Notices when a heap holds more, or less, than when it was made.
-class HeapBaseline {
-public:
-    HeapBaseline() : mUsed(Measure()) {}
-    [[nodiscard]] bool Holds() const { return Measure() == mUsed; }
-
-private:
-    using Figures = std::array<size_t, kMemoryHeap_Count>;
-    static Figures Measure();
-
-    Figures mUsed;
 };
 
 /// Bytes that a package loads in its second stage. They compress to about a half.

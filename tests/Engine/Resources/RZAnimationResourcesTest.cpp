@@ -39,7 +39,8 @@ TEST(Animation, MapsItsBonesAndMorphsOntoOthersWhileItIsLoaded)
     EXPECT_EQ(pWave->mAnimInfo.pHierarchyOfAnim, pBody);
     EXPECT_FALSE(pWave->GetMoveBoneFinalPosition(nullptr, nullptr));
 
-    GO3dObjGeomInfo slots[] = {{FindResource<RZGeometry>("mouth")}, {}, {FindResource<RZGeometry>("head")}};
+    GO3dObjGeomInfo slots[] = {
+        {FindResource<RZGeometry>("mouth")}, {}, {FindResource<RZGeometry>("head")}};
     GO3dObjSourceInfo info = {.mpGeomList = slots, .muiGeomCount = 3};
     const BUOwned<GO3dObj> pActor(new GO3dObj);
     pActor->mpInstanceInfo = &info;
@@ -175,8 +176,10 @@ TEST(AnimTree, ANestedTreeFromTheLogicMatchesItsTwinFromAFile)
     EXPECT_EQ(built.mpAnimsInfo[1].pAnimCue, nullptr);
 
     const auto crcOf = [](const DWBytes& image) { return BUCRCGenerate(image.Span().data(), 20); };
-    EXPECT_EQ(built.FindCueIndexFromCRC(crcOf(DWBytes().U32(0).U32(1).U32("gone"_crc).Zeros(8))), 1u);
-    EXPECT_EQ(built.FindBlenderIndexFromCRC(crcOf(DWBytes().U32(2).U32(3).U32(3).U32(1).F32(1))), 2u);
+    EXPECT_EQ(built.FindCueIndexFromCRC(crcOf(DWBytes().U32(0).U32(1).U32("gone"_crc).Zeros(8))),
+              1u);
+    EXPECT_EQ(built.FindBlenderIndexFromCRC(crcOf(DWBytes().U32(2).U32(3).U32(3).U32(1).F32(1))),
+              2u);
     for (u32 i = 0; i < 4; ++i)
         EXPECT_EQ(built.FindCueIndexFromCRC(built.mCuesCRCTable.FindCRC(i)), i);
 
@@ -211,9 +214,9 @@ TEST(AnimTree, TheBuilderMatchesATreeWrittenByHand)
     ASSERT_TRUE(built.InitializeFromBuilder({{kBlender, kAnim}}));
     EXPECT_EQ(built.GetChildren(0).size(), 1u);
 
-    for (const DWChunk& bad : {TreeByHand(1), TreeByHand(2), TreeByHand(0, 3), TreeByHand(0, 2, 2),
-                               TreeByHand(0, 2, 1, 3), Group({Words({0, 0, 0})}),
-                               Group({Words({kNone, 1, 0})})})
+    for (const DWChunk& bad :
+         {TreeByHand(1), TreeByHand(2), TreeByHand(0, 3), TreeByHand(0, 2, 2),
+          TreeByHand(0, 2, 1, 3), Group({Words({0, 0, 0})}), Group({Words({kNone, 1, 0})})})
         EXPECT_TRUE(TestResource<RZAnimTree>(bad).FailedWith(""));
 }
 

@@ -14,7 +14,8 @@ using testing::ElementsAre;
 /// For each of two objects, the number of the chunk and its own.
 DWCutSceneChunk Keys(u8 uiNumber)
 {
-    return {1.0f * uiNumber, uiNumber + 1.0f,
+    return {1.0f * uiNumber,
+            uiNumber + 1.0f,
             {DWBytes().U8(uiNumber).U8(0), DWBytes().U8(uiNumber).U8(1)}};
 }
 

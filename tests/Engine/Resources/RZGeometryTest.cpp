@@ -146,9 +146,10 @@ struct ByHand {
     {
         DWBytes morphs = DWBytes().U32(uiTargetOffset).U32(1).U32(uiMorphedVertex);
         morphs.F32(1).F32(2).F32(3).F32(4).F32(5).F32(6);
-        DWChunk lod = Group({LODInfo(), Fields(DWBytes().U32(6).U8(0x92).U16(3).U8(0).U8(1).U8(uiCorner)),
-                             Fields(DWBytes().U32(36).F32(8).Zeros(32)), Words({99}),
-                             DWChunk(814, morphs).Version(uiMorphVersion)});
+        DWChunk lod =
+            Group({LODInfo(), Fields(DWBytes().U32(6).U8(0x92).U16(3).U8(0).U8(1).U8(uiCorner)),
+                   Fields(DWBytes().U32(36).F32(8).Zeros(32)), Words({99}),
+                   DWChunk(814, morphs).Version(uiMorphVersion)});
         return {bWithSoftBodies ? lod.Add({822, DWBytes().U32(0)}) : lod};
     }
 };
@@ -211,12 +212,9 @@ TEST(Geometry, RefusesCountsOffsetsAndIndicesOutOfRange)
         EXPECT_TRUE(TestResource<RZGeometry>(file.FirstStage()).FailedWith(pszReason)) << pszReason;
 
     const std::pair<ByHand, const char*> secondStages[] = {
-        {{.uiVertices = 4}, "vertices"},
-        {{.uiVertices = 0x40000000}, "vertices"},
-        {{.uiListOffset = 1}, "display list"},
-        {{.uiCorner = 3}, "refused"},
-        {{.uiTargetOffset = 8}, "morph"},
-        {{.uiMorphedVertex = 3}, "morph"},
+        {{.uiVertices = 4}, "vertices"},       {{.uiVertices = 0x40000000}, "vertices"},
+        {{.uiListOffset = 1}, "display list"}, {{.uiCorner = 3}, "refused"},
+        {{.uiTargetOffset = 8}, "morph"},      {{.uiMorphedVertex = 3}, "morph"},
         {{.uiSoftBody = 4}, "soft body"},
     };
     for (const auto& [file, pszReason] : secondStages) {

@@ -33,16 +33,18 @@ TEST(Hierarchy, ABoneTurnsItsChildrenAndTheRestPoseMovesNoVertex)
     TestEngine engine;
     const BUQuaternion qQuarter = BUQuaternion::FromAxisAngle(kvAxisZ, kfPi / 2);
     TestResource<RZHierarchy> arm(DWHierarchy(
-        "arm", {.bones = {{"shoulder", "", {0, 5, 0}, qQuarter},
-                          {.name = "hand", .parent = "shoulder", .vPosition = {2, 0, 0}, .uiFlags = 1}},
-                .fAnimScale = 2.0f,
-                .blendWeights = {{"hand"}},
-                .collisionPrims = {{"fist", DWBytes().U32(1)}},
-                .constraintGroups = {{"limp", {{"hand", 0x4, qQuarter, {1, 2, 3}}}}}}));
+        "arm",
+        {.bones = {{"shoulder", "", {0, 5, 0}, qQuarter},
+                   {.name = "hand", .parent = "shoulder", .vPosition = {2, 0, 0}, .uiFlags = 1}},
+         .fAnimScale = 2.0f,
+         .blendWeights = {{"hand"}},
+         .collisionPrims = {{"fist", DWBytes().U32(1)}},
+         .constraintGroups = {{"limp", {{"hand", 0x4, qQuarter, {1, 2, 3}}}}}}));
     ASSERT_TRUE(arm.Ok());
     const BUMatrix& hand = arm->GetStaticFrames()[1].GetWorldMat();
     EXPECT_THAT(hand.Trans(), IsNear({0, 7, 0}, 1e-5f));
-    EXPECT_THAT((arm->mpNodes[1].obj2Bone * hand).TransformPoint({1, 2, 3}), IsNear({1, 2, 3}, 1e-5f));
+    EXPECT_THAT((arm->mpNodes[1].obj2Bone * hand).TransformPoint({1, 2, 3}),
+                IsNear({1, 2, 3}, 1e-5f));
     EXPECT_EQ(arm->muiFlags, 0x2);
     EXPECT_EQ(arm->mpConstraintData[0].type.cone.fTwistSpan, 3.0f);
 }
@@ -73,10 +75,13 @@ TEST(Hierarchy, ReadsEachPartWrittenByHand)
     DWBytes joints = DWBytes().U32(0).U32(2).U32(77).U32(2).U32(0).U32(0x1);
     joints.U32(1).U32(0x6).Zeros(16).F32(-1).F32(1);
     joints.U32(88).U32(1).U32(1).U32(0x4).Zeros(12).F32(1).F32(4).F32(5).F32(6);
-    TestResource<RZHierarchy> full(
-        Group({TwoBones(), Typed(907, {1}), Typed(903, {1, 1, 5, 1, 6, 0, 0xABCD}).Version(3),
-               {905, DWBytes().Zeros(76).F32(7)}, {906, DWBytes().U32(1).U32(1).F32(2).F32(3)},
-               {911, joints}, {912, DWBytes().U32(0x10001).F32(1.5f)}}));
+    TestResource<RZHierarchy> full(Group({TwoBones(),
+                                          Typed(907, {1}),
+                                          Typed(903, {1, 1, 5, 1, 6, 0, 0xABCD}).Version(3),
+                                          {905, DWBytes().Zeros(76).F32(7)},
+                                          {906, DWBytes().U32(1).U32(1).F32(2).F32(3)},
+                                          {911, joints},
+                                          {912, DWBytes().U32(0x10001).F32(1.5f)}}));
     ASSERT_TRUE(full.Ok());
     EXPECT_EQ(full->muiFlags, 0x1) << "the record replaces what the bones set";
     EXPECT_EQ(full->mfAnimScale, 1.5f);

@@ -17,7 +17,11 @@ DWChunk LongRecord()
         for (const float fValue : values)
             out.Patch(std::exchange(uiOffset, uiOffset + 4), fValue);
     };
-    out.Patch(0, 0x200040u).Patch(4, "spark"_crc).Patch<u16>(336, 4).Patch<u8>(338, 9).Patch(464, 1u);
+    out.Patch(0, 0x200040u)
+        .Patch(4, "spark"_crc)
+        .Patch<u16>(336, 4)
+        .Patch<u8>(338, 9)
+        .Patch(464, 1u);
     put(8, {3, 2, 0.25f, 0.5f, 1, 5, 4, 1, 1, 2, 2, 2, 2, 0, 0});
     put(68, {1.2f, 0, 0, 1, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0, 7, 7, 7, 7});
     put(324, {0, 0, 1});
@@ -116,7 +120,8 @@ TEST(ParticleType, RefusesAShortRecordAndAnUnknownAxis)
     using Type = TestResource<RZParticleType>;
     EXPECT_TRUE(Type(Fields(DWBytes().Zeros(280), 18)).Ok());
     EXPECT_TRUE(Type(Fields(DWBytes().Zeros(280), 17)).FailedWith("cut short"));
-    EXPECT_TRUE(Type(Fields(DWBytes().Zeros(280).Patch<u16>(144, 2).U32(2), 19)).FailedWith("frames"));
+    EXPECT_TRUE(
+        Type(Fields(DWBytes().Zeros(280).Patch<u16>(144, 2).U32(2), 19)).FailedWith("frames"));
     EXPECT_TRUE(Type(DWParticleType("top", {.uiSpinAxis = 3})).FailedWith("axis 3"));
 }
 

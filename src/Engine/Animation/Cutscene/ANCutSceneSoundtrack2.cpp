@@ -16,7 +16,8 @@ void ANAudioEventInfos::Init(const CMCutSceneWwiseEventInfos& cue, const RZCutSc
     *this = {};
     fPlayTime = cue.fStartTime;
     uiEventCRC = cue.uiWwiseEventCRC;
-    hAudioEventRes = gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_AudioEvent, uiEventCRC);
+    hAudioEventRes =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_AudioEvent, uiEventCRC);
     uiStreamCRC = uiStream;
     uiTotalSize = uiStreamSize;
     Init3D(cue, pCutScene);

@@ -1,5 +1,6 @@
 #include "Engine/Resources/wii/RZGeometry_wii.h"
 
+#include "Engine/Graphics/GRVertexReader.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZBulkData.h"
 #include "Platform/OS/OSCache.h"
@@ -71,6 +72,11 @@ bool PointIntoGPUBlocks(RZGeomLOD& lod)
             return BUFail("a primitive's display list lies outside its LOD's data");
         pPrim->pVertexBuffer = lod.pVertexBuffers.data() + pPrim->uiVertexBufferOffset;
         pPrim->pDisplayList = lod.pDisplayLists.data() + pPrim->uiDisplayListOffset;
+
+        // A list that carries its vertices itself has no indices that could be wrong.
+        const GRDisplayListReader list(pPrim->GetDisplayList(), pPrim->iVertexFormat);
+        if (pPrim->iVertexFormat & kVtxFormat_Indexed && !list.Validate(pPrim->uiVertexCount))
+            return false;
     }
     return true;
 }
@@ -185,9 +191,13 @@ RZGeomPrim* RZGeometryImp::LoadPrim(LDChunk& lodChunk, BUStream& stream, RZGeomC
     return pPrim;
 }
 
-/// Checks the materials and bones that a primitive names, and marks the bones as in use.
+/// Checks what a primitive says of its vertices, materials and bones, and marks the bones as in
+/// use.
 bool RZGeometryImp::LinkPrim(const RZGeomPrim& prim)
 {
+    if (prim.uiVertexStride < CalculateStride(prim.iVertexFormat))
+        return BUFail("a primitive's stride of %u is too short for its format",
+                      prim.uiVertexStride);
     for (const u32 uiMaterial : prim.GetMaterialIndices()) {
         if (uiMaterial >= muiNbMaterials)
             return BUFail("a primitive uses material %u of %u", uiMaterial, muiNbMaterials);
