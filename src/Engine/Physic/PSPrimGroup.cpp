@@ -154,7 +154,13 @@ bool PSPrimGroup::IsSightBlocked(const PSRigidBodyPrim& from, const PSRigidBodyP
                         .uiEnvCollideWithFlags = uiTypes,
                         .uiIntersectFlag = kIntersectFlag_FirstContact};
     PSRayIntersectOut out;
-    return mColPrimCache.CheckRayIntersectionNoRadius(in, out);
+    if (mColPrimCache.CheckRayIntersectionNoRadius(in, out))
+        return true;
+
+    in.uiObjCollisionFlags = uiTypes;
+    return gpRaycastMgrPtr->TestRayIntersectionVsEnvPhysics(
+               in, out, gpPhysicMgrPtr->mCollisionWorld.mEnvPriorityPhysicsArray.Span()) ==
+           kRayIntersectResult_CollisionWithObj;
 }
 
 bool PSPrimGroup::CastToChildren(PSRigidBodyPrim* pBody, bool bRetestAll)
