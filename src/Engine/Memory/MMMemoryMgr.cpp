@@ -1,6 +1,7 @@
 #include "Engine/Memory/MMMemoryMgr.h"
 
 #include "BaseUtils/Multithread/BUThread.h"
+#include "Engine/Memory/Defrag/MMDefragHeap.h"
 #include "Engine/Memory/MMNode.h"
 #include "Engine/Multithread/MTThreadMgr.h"
 #include "Platform/Host/HostExit.h"
@@ -107,6 +108,10 @@ void MMMemoryMgrBC::Update()
 {
     mSmallChain.Update();
     mMediumChain.Update();
+    for (MMHeapBC* pHeap : mpHeaps) {
+        if (MMDefragHeap* pDefragHeap = MMDefragHeap::From(pHeap))
+            pDefragHeap->Update();
+    }
 }
 
 u32 MMMemoryMgrBC::GetUsedSize(MemoryHeaps_e heap) const
