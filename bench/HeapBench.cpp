@@ -63,7 +63,7 @@ void ChurnEngine(benchmark::State& state)
         InitMMGR();
         MTThreadMgr::SetThreadData(&gMTThreadData, "Main");
     }
-    Churn<::operator new, ::operator delete>(state);
+    Churn < ::operator new, ::operator delete>(state);
 }
 BENCHMARK(ChurnEngine)->Name("Heap/Churn");
 

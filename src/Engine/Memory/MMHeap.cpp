@@ -1,5 +1,6 @@
 #include "Engine/Memory/MMHeap.h"
 
+#include "Engine/Memory/MMBlockCache.h"
 #include "Engine/Memory/MMNode.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSCache.h"
@@ -42,7 +43,7 @@ void CloseData(MMNode* pNode)
 MMNode* GetLiveNode(void* pData)
 {
     MMNode* pNode = MMNode::GetNodeFromData(pData);
-    if (!pNode->IsUsed()) [[unlikely]]
+    if (!pNode->IsUsed() || pNode->IsCached()) [[unlikely]]
         HostFatal("the heap block at %p is already free", pData);
     return pNode;
 }
@@ -82,16 +83,40 @@ bool MMHeap::Init(u8* pBuffer, u32 uiSize)
     return true;
 }
 
-[[gnu::flatten]] void* MMHeap::Alloc(u32 uiSize, u32 uiAlign, u32 uiExtraArrayBytes)
+void* MMHeap::Alloc(u32 uiSize, u32 uiAlign, u32 uiExtraArrayBytes)
 {
     const Request request{uiSize, uiAlign, uiExtraArrayBytes};
     if (!mpBuffer || uiSize > MMNode::kMaxDataSize || !request.IsValid())
         return nullptr;
 
     const BUScopedLock lock(mCriticalSection);
-    for (u32 uiList = GetFreeListIndex(uiSize); uiList < kFreeListCount; ++uiList) {
+    void* pData = AllocFromLists(request);
+    return !pData && FlushCache() ? AllocFromLists(request) : pData;
+}
+
+[[gnu::flatten]] void* MMHeap::AllocCached(u32 uiSize, u32 uiAlign)
+{
+    const BUScopedLock lock(mCriticalSection);
+    MMNode* pNode = mpCache ? mpCache->Take(uiSize, uiAlign) : nullptr;
+    if (!pNode)
+        return nullptr;
+    pNode->SetUsed(uiSize, this);
+    AddUsed(CountedSize(uiSize));
+    OpenData(pNode);
+    return pNode->GetData();
+}
+
+bool MMHeap::FlushCache()
+{
+    const BUScopedLock lock(mCriticalSection);
+    return mpCache && mpCache->Drain([this](MMNode* pNode) { Merge(pNode); });
+}
+
+[[gnu::flatten]] void* MMHeap::AllocFromLists(const Request& request)
+{
+    for (u32 uiList = GetFreeListIndex(request.uiSize); uiList < kFreeListCount; ++uiList) {
         if (const Placement placement = FindInList(uiList, request); placement.pNode)
-            return AllocIntern(placement, uiSize);
+            return AllocIntern(placement, request.uiSize);
     }
     return nullptr;
 }
@@ -148,7 +173,13 @@ void MMHeap::FreeIntern(MMNode* pNode)
     const BUScopedLock lock(mCriticalSection);
     CloseData(pNode);
     muiUsed -= CountedSize(pNode->GetDataSize());
+    if (!mpCache || !mpCache->Keep(pNode))
+        Merge(pNode);
+}
 
+/// Makes one free node of a block and its free neighbours.
+void MMHeap::Merge(MMNode* pNode)
+{
     MMNode* pSuccessor = pNode->GetNext();
     if (!pSuccessor->IsUsed())
         pSuccessor = AbsorbFreeNode(pSuccessor);
@@ -254,7 +285,7 @@ bool MMHeap::Check() const
         if (pNode->IsUsed()) {
             if (BytesBetween(pNode->GetDataEnd(), pSuccessor) >= kHeaderSize + kMinFreeDataSize)
                 return false;
-            uiCounted += CountedSize(pNode->GetDataSize());
+            uiCounted += pNode->IsCached() ? 0 : CountedSize(pNode->GetDataSize());
         } else {
             ++uiFreeCount;
             uiFreeBytes += pNode->GetDataSize();

@@ -2,6 +2,7 @@
 
 #include "Engine/Memory/MMHeapBC.h"
 
+class MMBlockCache;
 class MMNode;
 
 /// A boundary-tag allocator: every block has a header that links it to its neighbours, free blocks
@@ -24,6 +25,14 @@ public:
     /// Resizes a block in place. False, with nothing changed, if there is no room behind it.
     static bool Realloc(void* pData, u32 uiNewSize);
 
+    /// From here on freed small blocks wait in the cache, unmerged, until the heap runs short. They
+    /// do not count as used, but their headers do.
+    void SetCache(MMBlockCache& cache) { mpCache = &cache; }
+    /// Null if the cache holds no such block.
+    [[nodiscard]] void* AllocCached(u32 uiSize, u32 uiAlign);
+    /// Merges the cached blocks back. False if there were none.
+    bool FlushCache();
+
     [[nodiscard]] bool Check() const override;
     [[nodiscard]] bool IsEmpty() const { return muiUsed == GetOverhead(); }
 
@@ -36,9 +45,11 @@ private:
         u32 uiSkipped;
     };
 
+    void* AllocFromLists(const Request& request);
     Placement FindInList(u32 uiList, const Request& request) const;
     void* AllocIntern(Placement placement, u32 uiSize);
     void FreeIntern(MMNode* pNode);
+    void Merge(MMNode* pNode);
     bool ReallocIntern(MMNode* pNode, u32 uiNewSize);
 
     void TryAddFreeNode(MMNode* pUsed, MMNode* pSuccessor);
@@ -51,6 +62,7 @@ private:
     MMNode* mpFirst = nullptr;
     MMNode* mpFreeList = nullptr; ///< The heads, one after the other.
     MMNode* mpLast = nullptr;
+    MMBlockCache* mpCache = nullptr;
     u8* mpPoisonedEnd = nullptr;
 };
 

@@ -50,6 +50,7 @@ bool FreeHook(void* pData)
 MMMemoryMgrBC::MMMemoryMgrBC()
     : mSmallChain(mHeapMain, kExtraSmallHeapSize), mMediumChain(mHeapMain, kExtraMediumHeapSize)
 {
+    mHeapSmall.SetCache(mSmallBlockCache);
 }
 
 bool MMMemoryMgrBC::InitHeap(MMHeap& heap, const char* pszName, std::span<u8> memory)
@@ -72,6 +73,10 @@ void* MMMemoryMgrBC::Alloc(size_t uiSize, u32 uiAlign, MemoryHeaps_e heap, u32 u
         heap = GetAllocHeap();
     if (heap == kMemoryHeap_Main && uiBytes <= kMaxSmallSize)
         heap = kMemoryHeap_Small;
+    if (heap == kMemoryHeap_Small && uiExtraArrayBytes == 0) {
+        if (void* pData = mHeapSmall.AllocCached(uiBytes, uiAlign))
+            return pData;
+    }
     if (heap == kMemoryHeap_Small || heap == kMemoryHeap_Medium) {
         MMHeapChain& chain = heap == kMemoryHeap_Small ? mSmallChain : mMediumChain;
         if (void* pData = chain.Alloc(uiBytes, uiAlign, uiExtraArrayBytes))
@@ -114,8 +119,11 @@ void MMMemoryMgrBC::Update()
     }
 }
 
-u32 MMMemoryMgrBC::GetUsedSize(MemoryHeaps_e heap) const
+u32 MMMemoryMgrBC::GetUsedSize(MemoryHeaps_e heap)
 {
+    // The headers of cached blocks would look like a leak.
+    if (heap == kMemoryHeap_Small)
+        mHeapSmall.FlushCache();
     const MMHeapBC* pHeap = GetHeap(heap);
     return pHeap ? pHeap->GetUsedSize() : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Memory/MMBlockCache.h"
 #include "Engine/Memory/MMHeapChain.h"
 #include "Engine/Memory/MMWorkBuffer.h"
 
@@ -41,7 +42,7 @@ public:
     void AddHeap(MMHeapBC& heap) { mpHeaps[heap.GetIndex()] = &heap; }
 
     /// In bytes; 0 for a heap that does not exist. Extra small heaps count whole, as use of Main.
-    [[nodiscard]] u32 GetUsedSize(MemoryHeaps_e heap) const;
+    [[nodiscard]] u32 GetUsedSize(MemoryHeaps_e heap);
     [[nodiscard]] u32 GetSmallHeapCount() const { return mSmallChain.GetExtraHeapCount(); }
 
     /// False if any heap is damaged.
@@ -54,6 +55,7 @@ protected:
     MMHeapDefault mHeapMain{kHeapType_Default, kMemoryHeap_Main};
     MMHeapSmall mHeapSmall{kMemoryHeap_Small};
     MMHeapSmall mHeapNetwork{kMemoryHeap_Network};
+    MMBlockCache mSmallBlockCache; ///< Of the fixed small heap only, so that extra ones can drain.
     MMHeapChain mSmallChain;
     MMHeapChain mMediumChain; ///< Has no fixed heap on this console.
 };

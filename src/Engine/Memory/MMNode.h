@@ -54,8 +54,25 @@ public:
         pNext->muiHeapOrPrevFree = OffsetOf(this);
     }
 
+    // A node in an MMBlockCache. Its neighbours take it for used; its link lies in its data.
+
+    OS_IGNORE_POISON bool IsCached() const { return muiHeapOrPrevFree == kNone; }
+
+    OS_IGNORE_POISON void SetCached(MMNode* pNext)
+    {
+        muiHeapOrPrevFree = kNone;
+        *reinterpret_cast<u32*>(this + 1) = pNext ? OffsetOf(pNext) : kNone;
+    }
+
+    OS_IGNORE_POISON MMNode* GetNextCached() const
+    {
+        const u32 uiOffset = *reinterpret_cast<const u32*>(this + 1);
+        return uiOffset != kNone ? At<MMNode>(uiOffset) : nullptr;
+    }
+
 private:
     static constexpr u32 kUsedBit = 0x80000000;
+    static constexpr u32 kNone = 0xFFFFFFFF;
 
     template <class T>
     static T* At(u32 uiOffset)

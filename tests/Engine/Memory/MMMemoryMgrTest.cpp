@@ -7,6 +7,7 @@
 #include "Support/TestThread.h"
 
 #include <algorithm>
+#include <random>
 #include <thread>
 
 namespace {
@@ -94,6 +95,48 @@ TEST_F(MemoryMgr, AnExtraSmallHeapComesWhenNeededAndGoesWhenEmpty)
     EXPECT_EQ(gpMemoryMgr->GetSmallHeapCount(), 0u);
     EXPECT_EQ(gpMemoryMgr->GetUsedSize(kMemoryHeap_Main), uiMainBefore);
     EXPECT_TRUE(gpMemoryMgr->Check());
+}
+
+TEST_F(MemoryMgr, ReusedSmallBlocksKeepTheirContentsAndLeaveNoTrace)
+{
+    BUHeapArray<std::span<u8>> blocks(250);
+    const u32 uiBefore = gpMemoryMgr->GetUsedSize(kMemoryHeap_Small);
+    std::mt19937 random(1);
+    for (int iStep = 0; iStep < 20000; ++iStep) {
+        const u8 uiIndex = random() % blocks.GetCount();
+        std::span<u8>& block = blocks[uiIndex];
+        ASSERT_EQ(std::ranges::count(block, uiIndex), std::ssize(block));
+        MMMemoryMgr::Free(block.data());
+
+        const u32 uiSize = random() % 257;
+        const u32 uiAlign = 8u << random() % 3;
+        block = {static_cast<u8*>(BUAlloc(uiSize, uiAlign)), uiSize};
+        ASSERT_TRUE(IsAligned(block.data(), uiAlign));
+        std::ranges::fill(block, uiIndex);
+        ASSERT_TRUE(iStep % 100 != 0 || gpMemoryMgr->Check());
+    }
+    for (const std::span<u8> block : blocks)
+        MMMemoryMgr::Free(block.data());
+    EXPECT_EQ(gpMemoryMgr->GetUsedSize(kMemoryHeap_Small), uiBefore);
+
+    EXPECT_DEATH(
+        {
+            void* pData = BUAlloc(32);
+            BUFree(pData);
+            BUFree(pData);
+        },
+        "already free");
+}
+
+TEST_F(MemoryMgr, FreedSmallBlocksMergeBeforeAnExtraHeapIsMade)
+{
+    const u32 uiMostOfTheHeap = gpMemoryMgr->GetHeap(kMemoryHeap_Small)->GetSize() / 4 * 3;
+    for (const u32 uiSize : {64, 256}) {
+        BUHeapArray<void*> blocks(uiMostOfTheHeap / (uiSize + MMNode::GetHeapOverhead()));
+        std::ranges::generate(blocks, [uiSize] { return BUAlloc(uiSize); });
+        std::ranges::for_each(blocks, BUFree);
+    }
+    EXPECT_EQ(gpMemoryMgr->GetSmallHeapCount(), 0u);
 }
 
 TEST_F(MemoryMgr, ExhaustionGivesNullButStopsThoseWhoCannotAsk)

@@ -77,8 +77,8 @@ void MMDefrag::Free()
 void MMDefrag::SetFallbackHeaps(MemoryHeaps_e first, MemoryHeaps_e second, bool bMoveBack)
 {
     const auto Pack = [](s32 iFirst, s32 iSecond) {
-        return (iFirst & kFallbackMask) << kFirstFallbackShift |
-               (iSecond & kFallbackMask) << kSecondFallbackShift;
+        return (iFirst & kFallbackMask) << kFirstFallbackShift | (iSecond & kFallbackMask)
+                                                                     << kSecondFallbackShift;
     };
     ChangeFlags(Pack(kFallbackMask, kFallbackMask) | kFlag_MoveBack,
                 Pack(first, second) | (bMoveBack ? kFlag_MoveBack : 0));
