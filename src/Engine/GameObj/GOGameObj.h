@@ -17,6 +17,7 @@ enum GOFlags_e : int {
     kGOFlag_PackagePaused = 0x4,
     kGOFlag_PhysicSkipped = 0x8,
     kGOFlag_AutoActive = 0x80,
+    kGOFlag_Hidden = 0x800,
     kGOFlag_Registered = 0x4000000,
     kGOFlag_Killed = 0x20000000,
 };
@@ -52,6 +53,11 @@ public:
     void SetPackagePaused(bool bPaused)
     {
         miGOFlags = (miGOFlags & ~kGOFlag_PackagePaused) | (bPaused ? kGOFlag_PackagePaused : 0);
+    }
+    [[nodiscard]] bool IsActiveInWorld() const
+    {
+        constexpr int kAll = kGOFlag_Active | kGOFlag_AutoActive | kGOFlag_Registered;
+        return (miGOFlags & kAll) == kAll;
     }
     [[nodiscard]] bool IsAnyPaused() const { return miGOFlags & kGOFlag_PackagePaused; }
 

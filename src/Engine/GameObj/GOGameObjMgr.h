@@ -16,6 +16,8 @@ public:
     void UpdatePostPhysicAnim(float) {}
     void UpdateGameLogicCamera(float) {}
     void UpdateEmitterBoundingVolumes() {}
+    void UpdateRenderPosOverride() {}
+    void RestoreRenderPosOverride() {}
     void ProcessActivationRequests() {}
     void ProcessKillRequests(bool) {}
     void ProcessZonePendingRegister() {}

@@ -8,8 +8,7 @@ enum GRDelayedDeletionObjType_e : u32 {
     kGRDelayedDeletionObjType_GRProbeSet = 4,
 };
 
-/// Base of what the GPU may still read when its owner lets go. Nothing is drawn yet, so the
-/// deletion is not delayed yet either.
+/// Base of what the GPU may still read when its owner lets go.
 class GRDelayedDeletion {
 public:
     virtual ~GRDelayedDeletion() = default;
@@ -20,10 +19,19 @@ public:
         muiDelayedDeleteFlags |= eType << kTypeShift;
     }
 
+    /// Hands the object to the graphics manager, which deletes it on the main thread once the GPU
+    /// has finished the frames that could use it. Any thread.
     void RequestDelayedDeletion();
 
 private:
+    friend class GRGraphicsMgrBase;
+
     static constexpr u32 kTypeShift = 24;
 
+    static void DeleteArray(GRDelayedDeletion* pFirst);
+    void DeleteNow();
+
+    u32 muiFrameWhenDeleted = 0;
     u32 muiDelayedDeleteFlags = 0;
+    GRDelayedDeletion* mpNext = nullptr;
 };

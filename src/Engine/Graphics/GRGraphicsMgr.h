@@ -1,35 +1,45 @@
 #pragma once
 
-#include "Engine/Graphics/Clipping/GRClippingMgr.h"
-#include "Engine/Graphics/FX/GRFoliageMgr.h"
-#include "Engine/Graphics/GRLightGridsMgr.h"
-#include "Engine/Graphics/ProbeSet/GRProbeSetMgr.h"
+#include "Engine/Graphics/wii/GRGraphicsMgr_wii.h"
 
-class GROctree;
+class GOZone;
 
-/// Draws the frame. Owned by the engine root. It only counts frames yet.
-class GRGraphicsMgr {
+/// Owns the renderer and draws the frame. Owned by the engine root; main thread only.
+class GRGraphicsMgr final : public GRGraphicsMgrImp {
 public:
-    GRGraphicsMgr() { gpLightGridsMgr = &mLightGridsMgr; }
+    bool Init();
 
-    bool Init()
-    {
-        mClipMgr.Init();
-        return true;
-    }
-    void Update(float) {}
-    void Render() { ++muiRenderedFrame; }
-    void Flush() {}
-    void StopRendering() {}
-    void Register(GROctree*) {}
-    void Unregister(GROctree*) {}
+    /// Moves what the renderer animates by itself.
+    void Update(float fDeltaT);
 
-    GRClippingMgr mClipMgr;
-    GRFoliageMgr mFoliageMgr;
-    GRLightGridsMgr mLightGridsMgr;
-    GRProbeSetMgr mProbeSetMgr;
-    u32 muiRenderedFrame = 0;
-    float mfInvFadeDistTransitionTime = 1.0f; ///< 1 / the seconds that a distance fade takes.
+    /// Shows the last frame, and draws the next.
+    void Render();
+
+    /// Blanks the screen for good.
+    void StopRendering();
+
+    void Register(GROctree* pOctree);
+
+    /// Ignores an environment that is not registered.
+    void Unregister(GROctree* pOctree);
+
+    /// A dome is drawn behind everything, after those of lower or equal priority. One that is there
+    /// already is moved; one too many is ignored.
+    void AddDome(GameObjHandle hObj, u32 uiPriority);
+    void RemoveDomeWithHandle(GameObjHandle hObj);
+
+    /// Such an object is drawn before all others, in view or not. One too many is ignored.
+    void AddRenderFirstObj(GameObjHandle hObj);
+    void RemoveRenderFirstObj(GameObjHandle hObj);
+
+    /// False if all slots are taken.
+    bool RegisterCubeMapZones(GOZone* pZone);
+    void UnregisterCubeMapZones(GOZone* pZone);
+
+    GOZone* mLstZoneCubeMap[16] = {};
+
+private:
+    void RemoveDome(u32 uiIndex);
 };
 
 inline GRGraphicsMgr* gpGraphicsMgrPtr = nullptr;

@@ -7,6 +7,9 @@ class GRLightGridsMgr {
 public:
     void AddLightGrid(GRLightGrid*) {}
     void RemoveLightGrid(GRLightGrid*) {}
+
+    /// Forgets the texture that it was filling, which was the last frame's memory.
+    void ResetFetchState() {}
 };
 
 inline GRLightGridsMgr* gpLightGridsMgr = nullptr;

@@ -8,6 +8,9 @@ class LDChunk;
 /// How a surface is drawn. It reads nothing of its chunk yet, and is not shared.
 class GRMaterial {
 public:
+    static void StaticInit() {}
+    static void StaticRelease() {}
+
     /// Null, with a reason, for a malformed chunk.
     static GRMaterial* LoadMaterial(BUStream&, LDChunk&, bool) { return new GRMaterial; }
     static void UnloadMaterial_HACK_UNTIL_RZMaterial(GRMaterial*) {}

@@ -26,6 +26,13 @@ enum GRClearFlags_e : u32 {
     kGRClear_All = 0xF,
 };
 
+/// The render flags with which the frame has a 3D object draw itself.
+enum GR3dObjRenderFlags_e : u32 {
+    kGRObjRender_Transparent = 0x20,
+    kGRObjRender_First = 0x28,
+    kGRObjRender_Dome = 0x2A,
+};
+
 /// The passes of a camera that can be left out.
 enum GRRenderPasses_e : u32 {
     kGRPass_Environment = 0x1,

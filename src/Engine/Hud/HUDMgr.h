@@ -1,9 +1,11 @@
 #pragma once
 
+#include "API/APIGraphicsTypes.h"
 #include "API/APIHUDTypes.h"
 #include "API/APIPackageTypes.h"
 #include "BaseUtils/Containers/BUHash.h"
 #include "BaseUtils/Containers/BUMTHash.h"
+#include "BaseUtils/Math/BURect.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"
 
 class HUDWindow;
@@ -27,6 +29,10 @@ public:
     static void StaticInit() {}
     void UpdateActiveLanguage() {}
 
+    /// For Render: every window.
+    static constexpr HUDWndHandle kAllWindows = 0xFFFFFFFE;
+    void Render(HUDWndHandle) {}
+
     /// A name that the package has already takes the new handle.
     void AddStringCRC(u32 uiCRC, StringHandle hString);
     [[nodiscard]] StringHandle FindString(u32 uiPackageID, u32 uiCRC);
@@ -37,6 +43,7 @@ public:
     void DestroyWin(HUDWindow* pWindow, bool);
     void DestroyWinFromPackage(u32) {}
 
+    BURect mScreenViewport[kScreen_Count] = {}; ///< The graphics manager sets it.
     BUMTHash<u32, HUDWndHandle, 1024> mHUDWndCRCHash{109};
     BUMTHash<u32, HUD3DObjHandle, 256> mHUD3DObjCRCHash{64};
 

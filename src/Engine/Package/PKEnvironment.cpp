@@ -5,6 +5,7 @@
 #include "Engine/Graphics/FX/GRFoliageInfo.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRLightGrid.h"
+#include "Engine/Graphics/GRLightGridsMgr.h"
 #include "Engine/Graphics/GROctree.h"
 #include "Engine/Graphics/ProbeSet/GRProbeSet.h"
 #include "Engine/NavMesh/NMNavMeshMap.h"

@@ -8,6 +8,7 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/SaveGame/SGSaveGameMgr.h"
 #include "Engine/Streaming/STStreamMgr.h"
+#include "Engine/wii/GEWriteGatherPipe.h"
 #include "Platform/OS/OSReset.h"
 #include "Platform/OS/SCSettings.h"
 #include "Platform/Video/VI.h"
@@ -57,6 +58,7 @@ bool GEEngineMgrImp::SaveCmdLine(int argc, const char* const* argv)
 
 GEEngineMgrImp::GEEngineMgrImp()
 {
+    gpGEWGP = new GEWriteGatherPipe;
     VIInit();
     LoadHardwareLanguageSetting();
     LoadHardwareTVModeSetting();

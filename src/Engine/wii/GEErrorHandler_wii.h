@@ -15,6 +15,9 @@ public:
 /// Tells the player and the logic of disc errors. Owned by the engine root. It tells of none yet.
 class GEErrorHandlerWii {
 public:
+    /// Called after each flip; this console has nothing to do then.
+    static void PostFlip() {}
+
     GEIOErrorThread mErrorThread;
 };
 

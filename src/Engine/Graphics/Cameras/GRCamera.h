@@ -32,7 +32,7 @@ public:
     void AddToDistortionList(GROctreeObjInstance* pInstance);
     void AddToDistortionList(GOProcMesh* pMesh);
 
-    /// Empties the four lists and clears their elements' links.
+    /// Forgets the four lists, without touching what was on them.
     void ClearDistortionLists();
 
     // Each list runs through its elements' `mpNextDistortionList`, and ends with null.

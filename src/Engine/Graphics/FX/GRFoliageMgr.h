@@ -1,5 +1,6 @@
 #pragma once
 
+class GRCamera;
 class GRFoliageInfo;
 
 /// Draws the active foliage. Owned by the graphics manager. It keeps none yet.
@@ -7,4 +8,6 @@ class GRFoliageMgr {
 public:
     void Register(GRFoliageInfo*) {}
     void Unregister(GRFoliageInfo*) {}
+    void Update(float) {}
+    void Render(GRCamera*) {}
 };

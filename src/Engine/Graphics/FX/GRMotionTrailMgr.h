@@ -2,8 +2,13 @@
 
 #include "API/APIResourceTypes.h"
 
-/// Keeps the motion trails. It has none yet.
+class GRCamera;
+class GRTransparencyList;
+
+/// Keeps the motion trails. Owned by the graphics manager. It has none yet.
 class GRMotionTrailMgr {
 public:
     static void InitMotionTrails(ResourceHandle, u32, bool) {}
+    void Update(float) {}
+    void RenderTrails(GRCamera*, GRTransparencyList*) {}
 };

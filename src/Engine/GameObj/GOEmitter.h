@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Engine/GameObj/GOGameObj.h"
+
+class GRCamera;
+
+/// A source of particles. It has none yet.
+class GOEmitter : public GOGameObj {
+public:
+    static void BeginRender(GRCamera*) {}
+    void Render(GRCamera*, float /*fDistance*/, bool /*bRenderHeat*/) {}
+    static void EndRender(GRCamera*) {}
+};

@@ -1,0 +1,153 @@
+#include "Engine/Graphics/GRGraphicsMgr.h"
+
+#include "Engine/GameObj/GOGameObj.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/GRDynMesh.h"
+#include "Engine/Graphics/GRLightsMgr.h"
+#include "Engine/Graphics/GRMaterial.h"
+#include "Engine/Graphics/GROctree.h"
+#include "Engine/Graphics/GRTexture.h"
+
+namespace {
+
+constexpr u32 kOctreeHandleInvalid = 0xFFFFFFFF;
+
+} // namespace
+
+bool GRGraphicsMgr::Init()
+{
+    mClipMgr.Init();
+    GRMaterial::StaticInit();
+    GRCubeMapInfos::StaticInit();
+    GRDynMesh::StaticInit();
+    GRDynMeshIndexed::StaticInit();
+    GROctree::StaticInit();
+    GRTexture::StaticInit();
+    return GRGraphicsMgrImp::Init();
+}
+
+void GRGraphicsMgr::Update(float fDeltaT)
+{
+    mFoliageMgr.Update(fDeltaT);
+    mWebMgr.Update(fDeltaT);
+    mMotionTrailMgr.Update(fDeltaT);
+    for (GROctree* pOctree : mpOctree)
+        pOctree->UpdateEnvMatAnim(fDeltaT);
+    UpdateFadingEnvInstances(fDeltaT);
+}
+
+void GRGraphicsMgr::Render()
+{
+    if (mbShouldTerminate)
+        return;
+    gpGameObjMgrPtr->UpdateRenderPosOverride();
+    gpLightsMgr->Update();
+    gpCameraMgrPtr->UpdateCameras();
+    GRGraphicsMgrImp::Render();
+    gpGameObjMgrPtr->RestoreRenderPosOverride();
+}
+
+void GRGraphicsMgr::StopRendering()
+{
+    mbShouldTerminate = true;
+    GRGraphicsMgrImp::StopRendering();
+    mWebMgr.Terminate();
+}
+
+void GRGraphicsMgr::Register(GROctree* pOctree)
+{
+    mbShadowMapSceneBBoxDirty = true;
+    mpOctree.PushFront(pOctree);
+    pOctree->mHandle = sOctreeHandles.GetHandle(pOctree);
+    pOctree->RegisterEnvMap();
+    ++muiOctreeCount;
+    pOctree->ApplyEnvMap();
+    pOctree->RegisterText3D();
+}
+
+void GRGraphicsMgr::Unregister(GROctree* pOctree)
+{
+    if (!mpOctree.Remove(pOctree))
+        return;
+    pOctree->SetNext(nullptr);
+    sOctreeHandles.FreeHandle(std::exchange(pOctree->mHandle, kOctreeHandleInvalid));
+    mbShadowMapSceneBBoxDirty = true;
+    ForgetFadingInstancesOf(pOctree);
+    pOctree->UnregisterText3D();
+    pOctree->UnregisterEnvMap();
+    --muiOctreeCount;
+    ++muiOctreeUnregisterCount;
+}
+
+void GRGraphicsMgr::AddDome(GameObjHandle hObj, u32 uiPriority)
+{
+    GOGameObj* pDome = gpGameObjMgrPtr->FindObj(hObj);
+    if (!pDome)
+        return;
+
+    for (u32 i = muiNbDomes; i-- > 0;) {
+        const GOGameObj* pListed = gpGameObjMgrPtr->FindObj(mhDomes[i]);
+        if (!pListed || pListed == pDome)
+            RemoveDome(i);
+    }
+    if (muiNbDomes == kMaxDomes)
+        return;
+
+    u32 uiPlace = muiNbDomes++;
+    for (; uiPlace > 0 && muiDomePriority[uiPlace - 1] > uiPriority; --uiPlace) {
+        mhDomes[uiPlace] = mhDomes[uiPlace - 1];
+        muiDomePriority[uiPlace] = muiDomePriority[uiPlace - 1];
+    }
+    mhDomes[uiPlace] = pDome->GetHandle();
+    muiDomePriority[uiPlace] = uiPriority;
+
+    pDome->mFrame.GetLocalMat().Trans() = kvZero;
+    pDome->UpdateFrame();
+}
+
+void GRGraphicsMgr::RemoveDomeWithHandle(GameObjHandle hObj)
+{
+    for (u32 i = 0; i < muiNbDomes; ++i) {
+        if (mhDomes[i] == hObj)
+            return RemoveDome(i);
+    }
+}
+
+void GRGraphicsMgr::RemoveDome(u32 uiIndex)
+{
+    for (--muiNbDomes; uiIndex < muiNbDomes; ++uiIndex) {
+        mhDomes[uiIndex] = mhDomes[uiIndex + 1];
+        muiDomePriority[uiIndex] = muiDomePriority[uiIndex + 1];
+    }
+}
+
+void GRGraphicsMgr::AddRenderFirstObj(GameObjHandle hObj)
+{
+    if (!mhRenderFirstObjs.IsFull())
+        mhRenderFirstObjs.Append(hObj);
+}
+
+void GRGraphicsMgr::RemoveRenderFirstObj(GameObjHandle hObj)
+{
+    mhRenderFirstObjs.RemoveIndexOrdered(mhRenderFirstObjs.LinearFind(hObj));
+}
+
+bool GRGraphicsMgr::RegisterCubeMapZones(GOZone* pZone)
+{
+    for (GOZone*& pSlot : mLstZoneCubeMap) {
+        if (!pSlot) {
+            pSlot = pZone;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GRGraphicsMgr::UnregisterCubeMapZones(GOZone* pZone)
+{
+    for (GOZone*& pSlot : mLstZoneCubeMap) {
+        if (pSlot == pZone)
+            pSlot = nullptr;
+    }
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Keeps the shadows of lights. Owned by the graphics manager. It has none yet.
+class GRLightShadowsMgr {};
