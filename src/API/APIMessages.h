@@ -17,7 +17,7 @@ enum MessageIds_e : u32 {
     kMessage_RestrainedInsideEnv = 125, ///< Payload: PhysicRestrainedInsideEnv_MsgData.
     kMessage_RaycastResult = 127,       ///< Payload: PSRaycastResult_MsgData.
     kMessage_RayHitTriangle = 132,      ///< Payload: PSRayIntersectionOut.
-    kMessage_ScreenshotTaken = 153, ///< Payload: GRScreenshotTaken_MsgData.
+    kMessage_ScreenshotTaken = 153,     ///< Payload: GRScreenshotTaken_MsgData.
     kMessage_PackageActivated = 174,    ///< Payload: the package's u32 ID.
     kMessage_PackageUnloaded = 179,     ///< Payload: the package's u32 ID.
 };

@@ -59,7 +59,8 @@ void TestPicture::DrawSquare(const BUVector3& vCentre, float fHalfSize, GXColor 
                              GRTexture* pTexture, u32 uiImage)
 {
     GRRenderStateMgr& state = *gpRSMgrPtr;
-    const bool bTextured = state.SetTexture(pTexture, GX_TEXMAP0, uiImage, kTextureAdressing_Repeat);
+    const bool bTextured =
+        state.SetTexture(pTexture, GX_TEXMAP0, uiImage, kTextureAdressing_Repeat);
     GXSetTevColor(GX_TEVREG0, color);
     state.SetNumTexGens(1);
     state.SetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);

@@ -35,7 +35,8 @@ public:
     /// Runs a frame and reads what it drew, before brightness and gamma.
     [[nodiscard]] GXImage Draw();
 
-    /// The frame buffer's pixel on which a point falls in the first camera's view of the last frame.
+    /// The frame buffer's pixel on which a point falls in the first camera's view of the last
+    /// frame.
     [[nodiscard]] GXColor At(const GXImage& image, const BUVector3& vPoint);
 
     /// Where a camera's own matrices put a point, in pixels.

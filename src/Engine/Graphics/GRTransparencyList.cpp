@@ -85,7 +85,8 @@ void GRTransparencyList::RenderOctreeEnv(TransSortEntry**& ppCursor, GRCamera* p
 void GRTransparencyList::RenderOctreeInstance(TransSortEntry**& ppCursor, GRCamera* pCam)
 {
     DrawRun<GROctreeObjInstance>(ppCursor, [=](auto* pInstance, const TransSortEntry& entry) {
-        GROctree::RenderTransInstance(kInstanceRenderFlags, pCam, pInstance, true, entry.uiUserData);
+        GROctree::RenderTransInstance(kInstanceRenderFlags, pCam, pInstance, true,
+                                      entry.uiUserData);
     });
 }
 

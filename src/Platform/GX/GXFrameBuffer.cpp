@@ -103,14 +103,19 @@ GXFrameBuffer::GXFrameBuffer() : mColor(kGXFrameWidth, kGXFrameHeight)
     Clear(kWholeFrame, {}, kGXMaxDepth);
 }
 
-void GXFrameBuffer::Bind() const
+void GXFrameBuffer::Bind()
 {
+    mBlank.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, mColor.mFramebuffer);
 }
 
-void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth) const
+void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
 {
+    const Blank blank = {rect, color, uiDepth};
+    if (mBlank == blank)
+        return;
     Bind();
+    mBlank = blank;
     GXApplyPlainState();
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.iLeft, rect.iTop, rect.iWidth, rect.iHeight);
@@ -163,8 +168,13 @@ void GXFrameBuffer::CopyToDisplay(const void* pDisplayBuffer, const GXCopyState&
     }
 
     // The gain waits for the pass that shows the picture, where it costs nothing.
-    place->second.fGain = copy.fGain;
-    CopyToTexture(place->second.target, {.textureSource = source}, false);
+    Picture& picture = place->second;
+    picture.fGain = copy.fGain;
+
+    const std::optional<Blank> blank = mBlank && mBlank->rect == source ? mBlank : std::nullopt;
+    if (!blank || blank != picture.blank)
+        CopyToTexture(picture.target, {.textureSource = source}, false);
+    picture.blank = blank;
 }
 
 void GXFrameBuffer::DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast)
@@ -214,7 +224,7 @@ u32 GXFrameBuffer::ReadDepth(u32 uiX, u32 uiY) const
 {
     ++gGXCounters.uiReadBacks;
     u32 uiDepth = 0;
-    Bind();
+    glBindFramebuffer(GL_FRAMEBUFFER, mColor.mFramebuffer);
     glReadPixels(uiX, uiY, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &uiDepth);
     return uiDepth >> 8;
 }

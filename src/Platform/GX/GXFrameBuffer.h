@@ -4,6 +4,7 @@
 #include "Platform/GX/GXObjects.h"
 #include "Platform/GX/GXState.h"
 
+#include <optional>
 #include <unordered_map>
 
 /// The embedded frame buffer, the display buffers, and the passes that copy between them. Every
@@ -12,8 +13,9 @@ class GXFrameBuffer {
 public:
     GXFrameBuffer();
 
-    void Bind() const;
-    void Clear(const GXRect& rect, GXColor color, u32 uiDepth) const;
+    /// Comes before drawing.
+    void Bind();
+    void Clear(const GXRect& rect, GXColor color, u32 uiDepth);
 
     /// Stores in the target what sampling a texture of the copy's format would give.
     void CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha);
@@ -27,9 +29,19 @@ public:
     [[nodiscard]] u32 ReadDepth(u32 uiX, u32 uiY) const;
 
 private:
+    /// A clear that nothing has been drawn over. Knowing of it makes an empty frame free.
+    struct Blank {
+        GXRect rect;
+        GXColor color;
+        u32 uiDepth;
+
+        bool operator==(const Blank&) const = default;
+    };
+
     struct Picture {
         GLTarget target;
         float fGain = 1;
+        std::optional<Blank> blank;
     };
 
     struct Pass {
@@ -42,6 +54,7 @@ private:
 
     GLTarget mColor;
     GLTexture mDepth;
+    std::optional<Blank> mBlank;
     GLVertexArray mNoVertices;
     std::unordered_map<std::string, Pass> mPasses;
     std::unordered_map<const void*, Picture> mPictures;

@@ -129,6 +129,8 @@ struct GXRect {
     s32 iTop = 0;
     s32 iWidth = kGXFrameWidth;
     s32 iHeight = 480;
+
+    bool operator==(const GXRect&) const = default;
 };
 
 /// From view space to pixels and depth, and what is done with a pixel there.

@@ -71,7 +71,8 @@ GRTexture* GRTextureCamera::GetTarget(u32 uiWidth, u32 uiHeight) const
     GRTexture* pTarget = mpRZTexture->GetTexture();
     if (!pTarget || !pTarget->mbIsResolvable || !pTarget->mpvTextureData)
         return nullptr;
-    const u32 uiSize = GXGetTexBufferSize(uiWidth, uiHeight, pTarget->GetGXTextureFormat(), false, 0);
+    const u32 uiSize =
+        GXGetTexBufferSize(uiWidth, uiHeight, pTarget->GetGXTextureFormat(), false, 0);
     return uiSize <= pTarget->muiSrcDataSize ? pTarget : nullptr;
 }
 

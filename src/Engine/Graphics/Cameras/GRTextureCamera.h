@@ -9,8 +9,8 @@ class RZTexture;
 /// a texture. The texture has the picture's size for as long as the camera lives.
 class GRTextureCamera final : public GRMainCamera {
 public:
-    /// The texture is a handle or a name's CRC. The rectangle is in fractions of the screen, or null
-    /// for all of it.
+    /// The texture is a handle or a name's CRC. The rectangle is in fractions of the screen, or
+    /// null for all of it.
     GRTextureCamera(u32 uiTexture, const BURect* pRect);
     ~GRTextureCamera() override;
 

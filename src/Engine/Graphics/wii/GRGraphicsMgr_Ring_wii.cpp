@@ -29,7 +29,8 @@ struct Reflector {
 
         const float fFacing = Dot(vIncident, vNormal);
         const BUVector3 vReflected =
-            fFacing < 0.0f ? NormalizedOr(vIncident - vNormal * (2.0f * fFacing), vNormal) : vNormal;
+            fFacing < 0.0f ? NormalizedOr(vIncident - vNormal * (2.0f * fFacing), vNormal)
+                           : vNormal;
         if (!pWorld || !pPosInZone)
             return vReflected;
         return NormalizedOr(vReflected + *pPosInZone, vReflected);

@@ -38,10 +38,12 @@ public:
 
     /// Ring space for a list of that many bytes, which the caller writes from the address returned,
     /// calls and releases. The list begins one word of padding earlier. Null if it is too long.
-    [[nodiscard]] static u8* CreateDisplayList(u8** ppuiDispList, u32* puiDispListSize, u32 uiBytes);
+    [[nodiscard]] static u8* CreateDisplayList(u8** ppuiDispList, u32* puiDispListSize,
+                                               u32 uiBytes);
 
-    /// For each vertex (position, then normal), the way in which it reflects the eye's ray: a normal
-    /// of four bytes, in the ring. The caller releases `uiAllocatedSize`. Null if it is too much.
+    /// For each vertex (position, then normal), the way in which it reflects the eye's ray: a
+    /// normal of four bytes, in the ring. The caller releases `uiAllocatedSize`. Null if it is too
+    /// much.
     [[nodiscard]] static u8* CreateReflectionVectors(u32 uiVertexCount, const u8* puiSrc,
                                                      u32 uiStride, const GRCamera* pCam,
                                                      const BUMatrix* pMatWorld,
