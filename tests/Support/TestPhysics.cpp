@@ -1,0 +1,77 @@
+#include "Support/TestPhysics.h"
+
+#include <stdexcept>
+
+TestPhysicObj::TestPhysicObj(const DWBody& source, const BUMatrix& pose)
+{
+    miGOFlags |= kGOFlag_Active | kGOFlag_AutoActive | kGOFlag_Registered;
+    mFrame.mLocalMat = mFrame.mWorldMat = pose;
+    auto* pBody = new PSRigidBodyGO;
+    mpPhysic = pBody;
+    pBody->SetOwner(this);
+
+    const DWBytes bytes = source.Chunk().Bytes();
+    BUMemStream stream(bytes.Span());
+    LDChunk chunk;
+    float fDistanceToDeactivate = 0.0f;
+    if (!chunk.Read(stream) || !pBody->Load(chunk, stream, fDistanceToDeactivate))
+        throw std::runtime_error(BUTakeFailure());
+    pBody->FinalizeLoad();
+    if (!pBody->IsStatic())
+        pBody->Wake();
+    gpPhysicMgrPtr->Register(pBody, true);
+}
+
+void TestPhysicObj::Place(const BUMatrix& pose)
+{
+    mFrame.mLocalMat = mFrame.mWorldMat = pose;
+    GetPhysic()->ResetFromOwner();
+}
+
+void TestPhysicObj::DestroyBody()
+{
+    gpPhysicMgrPtr->Destroy(std::exchange(mpPhysic, nullptr));
+}
+
+u32 TestPhysicObj::SendMessage(u32 uiMessage, void* pData) const
+{
+    if (onMessage)
+        onMessage(uiMessage, pData);
+    return 0;
+}
+
+TestPhysicObj& TestPhysics::Add(const DWBody& source, const BUMatrix& pose)
+{
+    return mBodies.emplace_back(source, pose);
+}
+
+TestPhysicObj& TestPhysics::AddBall(const BUVector3& vPosition, float fRadius, float fMass)
+{
+    return Add({.prims = {{DWShape::Sphere(fRadius), fMass}}}, BUMatrix::Translation(vPosition));
+}
+
+TestPhysicObj& TestPhysics::AddBox(const BUVector3& vPosition, const BUVector3& vHalfSize, float fMass)
+{
+    return Add({.prims = {{DWShape::Box(vHalfSize), fMass}}}, BUMatrix::Translation(vPosition));
+}
+
+TestPhysicObj& TestPhysics::AddGround(const BUVector3& vTop)
+{
+    return AddBox(vTop - kvAxisY, {100.0f, 1.0f, 100.0f}, 0.0f);
+}
+
+std::vector<TestPhysicObj*> TestPhysics::AddStack(const BUVector3& vFoot, u32 uiHeight)
+{
+    std::vector<TestPhysicObj*> boxes;
+    for (u32 i = 0; i < uiHeight; ++i)
+        boxes.push_back(&AddBox(vFoot + kvAxisY * (static_cast<float>(i) + 0.5f)));
+    return boxes;
+}
+
+void TestPhysics::Step(u32 uiCount)
+{
+    for (u32 i = 0; i < uiCount; ++i) {
+        gpPhysicMgrPtr->mfRemainingTime = 0.5f * kfStep;
+        gpPhysicMgrPtr->Update(kfStep);
+    }
+}
