@@ -7,7 +7,8 @@ namespace {
 constexpr u32 kStackHeight = 10;
 constexpr u32 kStacksInRow = 10;
 
-/// So tall a stack leans over in a few seconds if it may not sleep, so it is set straight this often.
+/// So tall a stack leans over in a few seconds if it may not sleep, so it is set straight this
+/// often.
 constexpr u32 kStepsUpright = 30;
 
 /// One step of stacks of unit boxes on a static floor, once they have settled.

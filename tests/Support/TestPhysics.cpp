@@ -50,7 +50,8 @@ TestPhysicObj& TestPhysics::AddBall(const BUVector3& vPosition, float fRadius, f
     return Add({.prims = {{DWShape::Sphere(fRadius), fMass}}}, BUMatrix::Translation(vPosition));
 }
 
-TestPhysicObj& TestPhysics::AddBox(const BUVector3& vPosition, const BUVector3& vHalfSize, float fMass)
+TestPhysicObj& TestPhysics::AddBox(const BUVector3& vPosition, const BUVector3& vHalfSize,
+                                   float fMass)
 {
     return Add({.prims = {{DWShape::Box(vHalfSize), fMass}}}, BUMatrix::Translation(vPosition));
 }

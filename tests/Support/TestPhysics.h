@@ -41,7 +41,7 @@ public:
     /// A mass of 0 makes these static.
     TestPhysicObj& AddBall(const BUVector3& vPosition, float fRadius = 0.5f, float fMass = 1.0f);
     TestPhysicObj& AddBox(const BUVector3& vPosition, const BUVector3& vHalfSize = BUVector3(0.5f),
-                     float fMass = 1.0f);
+                          float fMass = 1.0f);
 
     /// A static slab whose top is a square of 200 by 200 about that point.
     TestPhysicObj& AddGround(const BUVector3& vTop = kvZero);

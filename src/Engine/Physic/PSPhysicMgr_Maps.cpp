@@ -51,7 +51,13 @@ void PSPhysicMgr::Unregister(PSCollisionMap* pMap)
         return;
     ++muiColMapDeletionCount;
     mDbvtMaps.Remove(std::exchange(pMap->mpNode, nullptr));
-    mpManifoldMgr->RemoveContactPointsEnvRef(pMap->mhEnvHandle);
+
+    // The logic may switch an environment off while the solver holds on to its contacts.
+    const auto dropContacts = [](PSPhysicMgr& physicMgr, void* pSubject) {
+        physicMgr.mpManifoldMgr->RemoveContactPointsEnvRef(
+            static_cast<PSCollisionMap*>(pSubject)->mhEnvHandle);
+    };
+    WhenSafe({dropContacts, pMap});
 }
 
 void PSPhysicMgr::GetPrimitivesInSphere(const PSGetPrimInVolume& in, u32& uiNbTriangles,

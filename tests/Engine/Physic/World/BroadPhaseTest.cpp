@@ -105,7 +105,8 @@ TEST(BroadPhaseQueries, RaysAndSpheresFindWhatGeometrySays)
             uiNbTouched += ball.IsOverlapping(vOrigin, fRadius);
             bStartsInside |= ball.IsOverlapping(vOrigin, 0.0f);
             const BUVector3 vToBall = ball.mOrigin - vOrigin;
-            const float fSqrHalfChord = BUSqr(ball.mfRadius) - SqrLength(Cross(vToBall, vDirection));
+            const float fSqrHalfChord =
+                BUSqr(ball.mfRadius) - SqrLength(Cross(vToBall, vDirection));
             const float fEntry = Dot(vToBall, vDirection) - std::sqrt(BUMax(fSqrHalfChord, 0.0f));
             if (fSqrHalfChord > 0.0f && fEntry > 0.0f && fEntry < fNearest) {
                 fNearest = fEntry;

@@ -90,7 +90,8 @@ TEST(Islands, AStackFarFromTheOriginSleepsAndWakesAsOne)
     const TestPhysicObj& apart = world.AddBox(vFoot + BUVector3(3, 0.5f, 0));
     (*stack[1])->mfDeactivationTime = 3.0f;
     const auto countAsleep = [&] {
-        return std::ranges::count_if(stack, [](const TestPhysicObj* p) { return (*p)->IsSleeping(); });
+        return std::ranges::count_if(stack,
+                                     [](const TestPhysicObj* p) { return (*p)->IsSleeping(); });
     };
 
     world.Step(170);
@@ -178,10 +179,11 @@ TEST(ContactMessages, BoxesWithoutResponseReportOnceInAStepAndDoNotPush)
 {
     TestPhysics world;
     world.AddGround();
-    TestPhysicObj& ghost = world.Add({.prims = {{.shape = DWShape::Box(BUVector3(0.5f)),
-                                            .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner,
-                                            .uiNoResponse = 1}}},
-                                BUMatrix::Translation({0, 0.4f, 0}));
+    TestPhysicObj& ghost =
+        world.Add({.prims = {{.shape = DWShape::Box(BUVector3(0.5f)),
+                              .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner,
+                              .uiNoResponse = 1}}},
+                  BUMatrix::Translation({0, 0.4f, 0}));
     u32 uiNbMessages = 0;
     ghost.onMessage = [&](u32, void*) { ++uiNbMessages; };
     world.Step(6);

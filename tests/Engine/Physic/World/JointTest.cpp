@@ -73,16 +73,19 @@ TEST(Joints, AHingeKeepsItsAxisStopsAtBothLimitsAndLeavesThemFreely)
     constexpr float kfLimit = 0.25f * kfPi;
     TestPhysics world;
     for (const bool bUseReferenceFrame0 : {false, true}) {
-        const BUMatrix pose = BUMatrix::Rotation({1, 2, 3}, 1.0f) * BUMatrix::Translation({5, 6, 7});
+        const BUMatrix pose =
+            BUMatrix::Rotation({1, 2, 3}, 1.0f) * BUMatrix::Translation({5, 6, 7});
         TestPhysicObj& door = AddFloatingBall(world, pose);
         world
-            .AddJoint<PSConstraintHinge>(door.GetPhysic(), BUMatrix::Identity(), bUseReferenceFrame0)
+            .AddJoint<PSConstraintHinge>(door.GetPhysic(), BUMatrix::Identity(),
+                                         bUseReferenceFrame0)
             .SetLimit(-kfLimit, 2.0f * kfLimit);
 
         for (const float fWay : {1.0f, -1.0f}) {
             ApplyTorque(door, pose.At() * (0.3f * fWay) + pose.Up() * 0.2f);
             const float fExpected = fWay * kfLimit * ((fWay > 0) != bUseReferenceFrame0 ? 2 : 1);
-            EXPECT_NEAR(GetAngle(pose.Right(), door->mTransform.Right(), pose.At()), fExpected, 0.05f);
+            EXPECT_NEAR(GetAngle(pose.Right(), door->mTransform.Right(), pose.At()), fExpected,
+                        0.05f);
             EXPECT_THAT(door->mTransform.At(), IsNear(pose.At(), 0.01f));
             EXPECT_THAT(door.Position(), IsNear(pose.Trans(), 0.01f));
 
