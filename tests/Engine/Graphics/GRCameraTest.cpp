@@ -1,0 +1,162 @@
+#include "Engine/GameObj/GOProcMesh.h"
+#include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Support/TestPicture.h"
+#include "Support/TestRandom.h"
+
+#include <algorithm>
+
+namespace {
+
+/// The middle of all red pixels, if there are any.
+std::optional<BUVector2> FindRed()
+{
+    const GXImage image = GXReadFrameBuffer();
+    BUVector2 vSum{};
+    float fCount = 0;
+    for (u32 y = 0; y < TestPicture::kHeight; ++y) {
+        for (u32 x = 0; x < TestPicture::kWidth; ++x) {
+            if (image.At(x, y) == kRed) {
+                vSum += {x + 0.5f, y + 0.5f};
+                ++fCount;
+            }
+        }
+    }
+    return fCount > 0 ? std::optional(vSum / fCount) : std::nullopt;
+}
+
+std::optional<BUVector2> DrawDot(const GOCamera& camera, const BUVector3& vPoint, float fHalfSize)
+{
+    gpGraphicsMgrPtr->Clear(kGRClear_All, {});
+    TestPicture::RenderCamOf(camera).SetupCam();
+    TestPicture::DrawSquare(vPoint, fHalfSize, kRed);
+    return FindRed();
+}
+
+TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
+{
+    // At 60 degrees, a unit that is 10 ahead spans 240 / (10 tan 30) pixels.
+    constexpr float kUnit = 41.569f;
+    const struct {
+        const char* pszName;
+        u32 uiFlags;
+        BURect view;
+        BUVector3 vPoint;
+        std::optional<BUVector2> vPixel;
+    } kCases[] = {
+        {"plain", 0, {0, 0, 1, 1}, {1, 0, 10}, {{320 + kUnit, 240}}},
+        {"beyond", 0, {0, 0, 1, 1}, {0, 0, 20.1f}, {}},
+        {"right half", 0, {0.5f, 0, 0.5f, 1}, {1, 2, 10}, {{480 + kUnit, 240 - 2 * kUnit}}},
+        {"zoomed", kCamFlag_Zoomed, {0, 0, 1, 1}, {2, 1, 10}, {{4 * kUnit, 480 - 2 * kUnit}}},
+        {"parallel", kCamFlag_Parallel, {0, 0, 1, 1}, {1, 2, 19}, {{360, 160}}},
+        {"parallel, beyond", kCamFlag_Parallel, {0, 0, 1, 1}, {1, 2, 21}, {}},
+        {"parallel, too near", kCamFlag_Parallel, {0, 0, 1, 1}, {1, 2, 0.9f}, {}},
+    };
+    TestPicture picture;
+    GOCamera& camera = picture.Camera();
+    camera.mfFar = 20;
+    camera.mZoomRect = {0.5f, 0.5f, 0.5f, 0.5f};
+    camera.mfParallelViewWidth = 16;
+    camera.mfParallelViewHeight = 12;
+
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.pszName);
+        camera.muiCamFlags = test.uiFlags;
+        camera.mViewRect = test.view;
+        picture.RunFrames();
+        const std::optional<BUVector2> vDrawn = DrawDot(camera, test.vPoint, 0.1f);
+        ASSERT_EQ(vDrawn.has_value(), test.vPixel.has_value());
+        if (vDrawn) {
+            EXPECT_LT((*vDrawn - *test.vPixel).Length(), 0.75f) << vDrawn->x << ' ' << vDrawn->y;
+        }
+    }
+}
+
+TEST(RenderCamera, CullsJustWhatItWouldNotDraw)
+{
+    TestPicture picture;
+    GOCamera& camera = picture.Camera();
+    camera.mfFar = 30;
+    camera.mZoomRect = {0.1f, 0.4f, 0.5f, 0.6f};
+    TestRandom random;
+
+    for (const u32 uiFlags : {0u, u32{kCamFlag_Zoomed}, u32{kCamFlag_Zoomed | kCamFlag_Mirrored}}) {
+        camera.muiCamFlags = uiFlags;
+        camera.mViewRect = {0, uiFlags ? 0.5f : 0.0f, 1, 0.5f};
+        TestPicture::Place(camera, {3, 1, -8}, {0, 0, 5});
+        if (uiFlags & kCamFlag_Mirrored) {
+            camera.mFrame.GetLocalMat().Right() *= -1.0f;
+            camera.UpdateFrame();
+        }
+
+        std::vector<GRClippableSphere> spheres(40);
+        for (GRClippableSphere& sphere : spheres) {
+            sphere.Register(GRClipObjType_Foliage);
+            sphere.SetBoundingVolume({{random.Float(-25, 25), random.Float(-8, 8), 12}, 0.15f});
+        }
+        picture.RunFrames(2);
+
+        const auto visible = gpClippingMgrPtr->GetVisibleClippableObjs(
+            GRClipObjType_Foliage, TestPicture::RenderCamOf(camera).muiClipCamHandle);
+        u32 uiDrawn = 0;
+        for (GRClippableSphere& sphere : spheres) {
+            const bool bDrawn =
+                DrawDot(camera, sphere.GetBoundingVolume().mOrigin, 0.1f).has_value();
+            const bool bListed = std::ranges::count(visible, &sphere, &GRObjClipResult::pObj) != 0;
+            EXPECT_TRUE(bListed || !bDrawn) << uiFlags;
+            uiDrawn += bDrawn;
+            sphere.Unregister();
+        }
+        EXPECT_GE(uiDrawn, 5u) << uiFlags;
+        EXPECT_LE(visible.size(), uiDrawn + 2) << "only those on the very edge may differ";
+    }
+}
+
+TEST(RenderCamera, ListsADistortingThingOnce)
+{
+    TestPicture picture;
+    GRCamera& cam = TestPicture::RenderCamOf(picture.Camera());
+    GOProcMesh first, second;
+    for (GOProcMesh* pMesh : {&first, &second, &first, &second})
+        cam.AddToDistortionList(pMesh);
+    EXPECT_EQ(cam.mpDistortionProcMeshList, &second);
+    EXPECT_EQ(second.mpNextDistortionList, &first);
+    EXPECT_EQ(first.mpNextDistortionList, nullptr);
+}
+
+TEST(CameraMgr, KeepsARenderCameraAcrossCutsOfOneSizeOnly)
+{
+    TestPicture picture;
+    GRCameraMgr& cameras = *gpCameraMgrPtr;
+    GOCamera& first = picture.Camera();
+    GOCamera& same = picture.AddCamera();
+    GOCamera& half = picture.AddCamera();
+    half.mViewRect.w = 0.5f;
+    half.muiRenderCamMask = 0x4;
+
+    const u32 uiHandle = cameras.FindGRCamera(&first)->muiHandle;
+    cameras.SetRenderCam(&same, 0);
+    EXPECT_EQ(cameras.FindGRCamera(&same)->muiHandle, uiHandle);
+    EXPECT_FALSE(first.muiCamFlags & kCamFlag_HasRenderCam);
+    cameras.SetRenderCam(&half, 0);
+    EXPECT_EQ(cameras.GetRenderCamIdx(uiHandle), -1);
+
+    cameras.SetRenderCam(&first, 4);
+    EXPECT_EQ(cameras.FindGRCamera(&first), nullptr);
+
+    // Far more cuts in one frame than there are clip cameras.
+    for (u32 i = 0; i < 50; ++i)
+        cameras.SetRenderCam(i % 2 ? &half : &same, 2);
+    picture.RunFrames();
+    const GRCamera* pShown = cameras.FindGRCamera(&half);
+    EXPECT_EQ(cameras.GetRenderCamIdx(pShown->muiHandle), 2);
+    EXPECT_TRUE(gpClippingMgrPtr->GetClipCam(pShown->muiClipCamHandle));
+    EXPECT_EQ(cameras.muiMainCamCount, 1u);
+    EXPECT_EQ(cameras.muiMainCamClipMask, 0x4u);
+
+    half.miGOFlags &= ~kGOFlag_Active;
+    picture.RunFrames();
+    EXPECT_TRUE(cameras.mpSortedCams[kScreen_Main].IsEmpty());
+}
+
+} // namespace
