@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Platform/Types.h"
+#include "BaseUtils/Math/BUVector2.h"
+#include "BaseUtils/Math/BUVector3.h"
 
 enum Screens_e : u32 { kScreen_Main, kScreen_Count };
 
@@ -31,3 +32,11 @@ struct GRScreenshotTaken_MsgData {
     ScreenshotTakenResults_e iResult;
 };
 static_assert(sizeof(GRScreenshotTaken_MsgData) == 8);
+
+/// A corner of a triangle taken from the environment.
+struct GRVertex {
+    BUVector3 vPosition;
+    u32 uiColor;
+    BUVector2 vTexCoord;
+};
+static_assert(sizeof(GRVertex) == 24);
