@@ -1,6 +1,9 @@
 #include "Scenes/SampleDisc.h"
 
+#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWStringTable.h"
+#include "Scenes/Director.h"
 
 namespace {
 
@@ -25,6 +28,8 @@ DWDisc MakeSampleDisc()
 {
     DWDisc disc;
     AddWelcome(disc.Main());
+    disc.Main().Add(DWLogicCode("Director"));
+    disc.Main().Add(DWGameObj{.name = "Director", .logics = {DirectorLogic({{"Level", kSamplePackage_Level}})}}.Resource());
     disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"});
     disc.AddPackage({.uiID = kSamplePackage_Level,
                      .name = "Level",

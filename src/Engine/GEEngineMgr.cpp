@@ -12,6 +12,7 @@
 #include "Engine/GEManagers.h"
 #include "Engine/GEStaticBuffer.h"
 #include "Engine/GameLogic/common/GLAPIDebug.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/wii/GRDynBufferMgr.h"
@@ -221,6 +222,7 @@ void GEEngineMgr::StopManagers()
     gpGraphicsMgrPtr->Flush();
     gpCutsceneMgrPtr->StopAll();
     gpPackageMgrPtr->Free();
+    gpGameObjMgrPtr->Free();
     delete std::exchange(gpMovieMgr, nullptr);
 
     if (meStarted >= kStarted_Input)

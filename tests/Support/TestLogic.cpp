@@ -1,13 +1,7 @@
 #include "Support/TestLogic.h"
 
-#include "BaseUtils/Stream/BUStream.h"
 #include "DiscWriter/DWDataResources.h"
-#include "Engine/GameLogic/GLLogicInstance.h"
-#include "Engine/GameLogic/GLLogicMgr.h"
-#include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
-#include "Engine/Loading/LDChunk.h"
-#include "Engine/Package/PKPackage.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSHostCall.h"
 
@@ -37,51 +31,28 @@ TestLogic::TestLogic(DWDisc& disc)
         disc.Main().Add(DWLogicCode(pszClass));
     AddObject(disc.Main(), "Tester");
     gpLogicListener = this;
-    Register(kCMChunkType_Gen_GameObjLibrary);
 }
 
 void TestLogic::AddObject(DWPackage& package, const std::string& name,
                           const std::vector<DWLogic>& logics)
 {
-    mObjects[DWNameCRC(name)].name = name;
-    DWChunk entry(kCMChunkType_GenSub_Resource,
-                  {DWChunk(kCMChunkType_GenSub_ResourceHeader, DWBytes().U32(DWNameCRC(name)))});
-    for (const DWLogic& logic : logics)
-        entry.Add(DWLogicInstance(logic));
-    package.AddEntry(kCMChunkType_Gen_GameObjLibrary, entry);
+    AddObject(package, DWGameObj{.name = name, .logics = logics}.Resource());
 }
 
-bool TestLogic::LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage* pPackage)
+void TestLogic::AddObject(DWPackage& package, const DWResource& object)
 {
-    const u32 uiCount = chunk.ReadSubPayload(stream).U32();
-    LDChunk entry;
-    for (u32 i = 0; i < uiCount && chunk.ReadSub(entry, stream); ++i) {
-        auto* pObj = new GOGameObj;
-        pObj->muiPackageOwner = pPackage->GetID();
-        pPackage->AddGameObj(pObj);
-        mObjects.at(entry.ReadSubPayload(stream).U32()).hObj = pObj->GetHandle();
-        for (LDChunk sub; entry.ReadSub(sub, stream);) {
-            if (!pObj->mLogic.Load(sub, stream, pObj))
-                return false;
-        }
-    }
-    pPackage->PostGameObjLoadChunk();
-    return !stream.Fail();
+    mObjects[DWNameCRC(object.name)].name = object.name;
+    package.Add(object);
 }
 
 GameObjHandle TestLogic::Find(const std::string& name) const
 {
-    return mObjects.at(DWNameCRC(name)).hObj;
+    return gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC(name));
 }
 
 TestLogic::Object& TestLogic::GetRunningObject()
 {
-    const GameObjHandle hRunning = GLLogicMgr::GetCurrentLogicInstance()->mpOwner->GetHandle();
-    for (auto& [uiCRC, object] : mObjects) {
-        if (object.hObj == hRunning)
-            return object;
-    }
-    HostFatal("the running object has no name");
+    return mObjects.at(GOGameObjMgr::GetCurrentGameObj()->muiGOCRC);
 }
 
 void TestLogic::RunAs(GameObjHandle hProbe, const std::function<void()>& code)

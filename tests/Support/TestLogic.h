@@ -2,8 +2,7 @@
 
 #include "API/APIGameObjTypes.h"
 #include "DiscWriter/DWDisc.h"
-#include "DiscWriter/DWLogicInstance.h"
-#include "Engine/Loading/LDLoader.h"
+#include "DiscWriter/DWGameObj.h"
 #include "Support/LogicModule/LogicListener.h"
 
 #include <functional>
@@ -15,7 +14,7 @@
 ///     TestLogic logic(disc); // Before the engine.
 ///     TestEngine engine(disc);
 ///     logic.Run([] { gpAPIPackage->Load(2, 0, kLoadingPriority_Urgent); });
-class TestLogic final : private LogicListener, private LDLoader {
+class TestLogic final : private LogicListener {
 public:
     /// Adds the module, and to the main package its classes and a probe named "Tester".
     explicit TestLogic(DWDisc& disc);
@@ -23,6 +22,9 @@ public:
     /// Adds an object that has nothing but logic.
     void AddObject(DWPackage& package, const std::string& name,
                    const std::vector<DWLogic>& logics = {{"Probe"}});
+    /// Adds any object. One with a probe must come this way; its copies report under its name.
+    void AddObject(DWPackage& package, const DWResource& object);
+    /// Invalid unless the object is loaded and alive.
     [[nodiscard]] GameObjHandle Find(const std::string& name) const;
 
     /// Runs the code at once, as the logic of the tester or of another probe.
@@ -43,14 +45,12 @@ private:
     struct Object {
         std::string name;
         std::string trace;
-        GameObjHandle hObj = kGameObjHandleInvalid;
     };
 
     void OnConstruct(const BaseArgs* pArgs) override;
     void OnStep(const char* pszStep) override;
     void OnUpdate(float fDeltaT) override;
     u32 OnMessage(u32 uiMessage, void* pData) override;
-    bool LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage* pPackage) override;
 
     Object& GetRunningObject();
     const std::string& Trace(std::string_view step);

@@ -7,8 +7,7 @@ TestPhysicObj::TestPhysicObj(const DWBody& source, const BUMatrix& pose)
     miGOFlags |= kGOFlag_Active | kGOFlag_AutoActive | kGOFlag_Registered;
     mFrame.mLocalMat = mFrame.mWorldMat = pose;
     auto* pBody = new PSRigidBodyGO;
-    mpPhysic = pBody;
-    pBody->SetOwner(this);
+    SetPhysic(pBody);
 
     const DWBytes bytes = source.Chunk().Bytes();
     BUMemStream stream(bytes.Span());
@@ -30,7 +29,7 @@ void TestPhysicObj::Place(const BUMatrix& pose)
 
 void TestPhysicObj::DestroyBody()
 {
-    gpPhysicMgrPtr->Destroy(std::exchange(mpPhysic, nullptr));
+    RemovePhysic();
 }
 
 u32 TestPhysicObj::SendMessage(u32 uiMessage, void* pData) const

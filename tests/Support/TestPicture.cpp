@@ -16,7 +16,7 @@ GOCamera& TestPicture::AddCamera()
 {
     GOCamera& camera = *mCameras.emplace_back(new GOCamera);
     camera.miGOFlags |= kGOFlag_Active | kGOFlag_AutoActive | kGOFlag_Registered;
-    camera.mfFOV = BUDegToRad(60.0f);
+    camera.SetFOV(BUDegToRad(60.0f));
     camera.mfNear = 1.0f;
     camera.mfFar = 1000.0f;
     return camera;

@@ -4,6 +4,8 @@
 class ANAnimationMgr {
 public:
     void Init() {}
+    void AnimUpdateStart(float) {}
+    void AnimUpdateEnd() {}
 };
 
 inline ANAnimationMgr* gpAnimationMgrPtr = nullptr;

@@ -2,6 +2,8 @@
 
 #include "Platform/Types.h"
 
+class GOZone;
+
 /// Plays sounds. Owned by the engine root. The engine plays no sound yet.
 class ADAudio2Mgr {
 public:
@@ -13,6 +15,8 @@ public:
     [[nodiscard]] bool HaveSounds() const { return false; }
     void UpdateEndingProcess() {}
     void ForceResetVisibleNodesForAllAudioObjects() {}
+    void RegisterReverbZone(GOZone*) {}
+    void UnregisterReverbZone(GOZone*) {}
     void Terminate() {}
 };
 

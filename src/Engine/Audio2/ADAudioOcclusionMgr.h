@@ -8,6 +8,7 @@ public:
     void Update() {}
 
     BUList<ADOcclusionMap> mOcclusionMapsList; ///< Those of the active environments.
+    float mfReverbCollisionMaxDistance = 0.0f; ///< The radius of the largest zone so far.
 };
 
 inline ADAudioOcclusionMgr* gpAudioOcclusionMgrPtr = nullptr;

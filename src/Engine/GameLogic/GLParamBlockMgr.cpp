@@ -33,6 +33,17 @@ bool GLParamBlockMgr::Load(LDChunk& chunk, BUStream& stream, bool bFlag, GLParam
     return !stream.Fail();
 }
 
+GLParamBlock* GLParamBlockMgr::Copy(const BaseArgs& args)
+{
+    BUByteReader body = ReadParams(&args, args.uiCRC);
+    BUHeapArray<u8> stored(static_cast<u32>(sizeof(BaseArgs) + body.Size()));
+    StoreBigEndian(&stored[offsetof(BaseArgs, uiOwnerDataCRC)], args.uiOwnerDataCRC);
+    StoreBigEndian(&stored[offsetof(BaseArgs, uiCRC)], args.uiCRC);
+    StoreBigEndian(&stored[offsetof(BaseArgs, uiFlags)], args.uiFlags);
+    body.Array(stored.Span().subspan(sizeof(BaseArgs)));
+    return Share(stored);
+}
+
 void GLParamBlockMgr::LoadNameTable(LDChunk& chunk, BUStream& stream)
 {
     chunk.Close(stream);

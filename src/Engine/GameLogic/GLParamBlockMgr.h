@@ -19,6 +19,9 @@ public:
     /// Releases the array that `pArray` held before, if any.
     bool Load(LDChunk& chunk, BUStream& stream, bool, GLParamBlockArray*& pArray);
 
+    /// A block with the same data, and one reference. They must be laid out as LoadedArgs.
+    [[nodiscard]] GLParamBlock* Copy(const BaseArgs& args);
+
     /// The names are for tools only.
     void LoadNameTable(LDChunk& chunk, BUStream& stream);
 

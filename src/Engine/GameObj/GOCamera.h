@@ -1,55 +1,91 @@
 #pragma once
 
 #include "API/APIGraphicsTypes.h"
+#include "API/APIPostFXTypes.h"
 #include "BaseUtils/Math/BURect.h"
 #include "Engine/GameObj/GOGameObj.h"
 
-/// The bits of GOCamera::muiCamFlags.
-enum GOCameraFlags_e : u32 {
+class RZTexture;
+
+enum GOCamFlags_e : u32 {
     kCamFlag_Parallel = 0x8,
     kCamFlag_Zoomed = 0x80,
     kCamFlag_HasRenderCam = 0x200,
     kCamFlag_Mirrored = 0x400,
-    kCamFlag_ViewChanged = 0x10000000,
+    kCamFlag_ViewChanged = 0x10000000, ///< Its place on the screen; the renderer clears it.
+    kCamFlag_RenderBestOccluders = 0x40000000,
+
+    /// Those that a file may set and that a copy takes over.
+    kCamFlags_Settings = kCamFlag_Parallel | kCamFlag_Zoomed | kCamFlag_Mirrored,
 };
 
-enum GOPostFxFlags_e : u32 {
-    kPostFxFlag_Bloom = 0x1,
-    kPostFxFlag_Fog = 0x10,
-    kPostFxFlag_EdgeLines = 0x800,
-};
-
-struct PostFx_Fog {
-    float fStartDistance = 0.0f;
-    float fEndDistance = 0.0f;
-    BUVector4 FogColor{};
-    bool bFogDome = false;
-};
-
+/// The camera holds a usage of each texture, and the texels of the two colour tables.
 struct GOPostFX_Params {
-    u32 uiPostFxFlags = 0;
+    PostFx_HDR Bloom;
+    PostFx_DOF DepthOfField;
+    PostFx_Bokeh Bokeh;
+    PostFx_MotionBlur MotionBlur;
+    PostFx_RadialBlur RadialBlur;
     PostFx_Fog Fog;
+    PostFx_HeatVision HeatVision;
+    PostFx_HeatHaze HeatHaze;
+    PostFx_Colorization Colorization;
+    PostFx_Grain Grain;
+    PostFx_Halo Halo;
+    PostFx_EdgeFilter EdgeFilter;
+    PostFx_SSAO SSAO;
+    u32 uiPostFxFlags; ///< PostFxFlags_e
+    RZTexture* pColorizationTex;
+    RZTexture* pColorizationTex2;
+    RZTexture* pGrainTex;
 };
 
-/// A point of view. It has what the renderer reads, but is not loaded from packages yet.
-class GOCamera : public GOGameObj {
-public:
-    ~GOCamera() override;
+/// How a camera projects, and where to.
+struct GOCameraLens {
+    static constexpr float kfAspectOfScreen = -1.0f;
 
-    /// Brings the rectangle in pixels up to date.
-    void RenderUpdate();
-    [[nodiscard]] float GetAspectRatio() const;
-
-    float mfFOV = kfPi / 3.0f;
+    float mfFOV = kfPi / 3.0f; ///< The full vertical angle, in radians.
+    float mfHalfFOVTan = std::tan(mfFOV * 0.5f);
+    float mfAspectRatio = kfAspectOfScreen;
     float mfNear = 0.1f;
     float mfFar = 1000.0f;
-    BURect mViewRect{0.0f, 0.0f, 1.0f, 1.0f};
+    BURect mViewRect{0.0f, 0.0f, 1.0f, 1.0f}; ///< In fractions of the screen.
     BURect mZoomRect{0.0f, 0.0f, 1.0f, 1.0f};
-    BURect mScreenViewRect{0.0f, 0.0f, 0.0f, 0.0f};
     float mfParallelViewWidth = 1.0f;
     float mfParallelViewHeight = 1.0f;
-    u32 muiCamFlags = 0;
     u32 muiRenderCamMask = 0xFF;
     Screens_e muiScreen = kScreen_Main;
-    GOPostFX_Params mPostFXParams;
+};
+
+/// A point of view, looking along its at axis. The camera manager binds it to a render camera.
+class GOCamera final : public GOGameObj, public GOCameraLens {
+public:
+    BU_POOLED(GOCamera, 16, 8, 8, kMemoryHeap_Main);
+    static constexpr GameObjectTypes_e kType = kGameObjectType_Camera;
+
+    GOCamera() : GOGameObj(kType) {}
+    ~GOCamera() override;
+
+    /// The copy starts without post effects.
+    [[nodiscard]] GOGameObj* Clone() const override { return new GOCamera(*this); }
+
+    void SetFOV(float fAngle);
+    [[nodiscard]] float GetAspectRatio() const;
+    /// Given the ratio of its screen, it follows that screen from then on.
+    void SetAspectRatio(float fRatio);
+    /// Turns a distance into one that does not depend on the field of view.
+    [[nodiscard]] float GetFoVDistanceMultiplier() const;
+
+    /// Brings mScreenViewRect up to date.
+    void RenderUpdate();
+
+    u32 muiCamFlags = 0;
+    BURect mScreenViewRect{0.0f, 0.0f, 0.0f, 0.0f}; ///< In pixels.
+    GOCamera* mpClipCam = nullptr; ///< Whose view decides what is visible; null for its own.
+    GOPostFX_Params mPostFXParams{};
+
+private:
+    GOCamera(const GOCamera& source);
+
+    bool LoadSubChunk(LDChunk& chunk, BUStream& stream) override;
 };

@@ -97,11 +97,19 @@ enum CMChunkTypes_e : u32 {
 
     // Game objects and their logic.
     kCMChunkType_Logic_NameList = 402,
+    kCMChunkType_GO_Base = 500,
+    kCMChunkType_GO_Camera = 501,
+    kCMChunkType_GO_Light = 502,
     kCMChunkType_GO_Physic = 503,
+    kCMChunkType_GO_Zone = 504,
+    kCMChunkType_GO_Spline = 505,
+    kCMChunkType_GO_Graph = 506,
+    kCMChunkType_GO_Nodes = 507,
     kCMChunkType_GO_MotionTrail = 510,
     kCMChunkType_Logic_Instance = 600,
     kCMChunkType_Logic_InstanceHeader = 601,
     kCMChunkType_Logic_UpdateFrequency = 602,
+    kCMChunkType_Logic_Variable = 603,
     kCMChunkType_Logic_Resource = 613,
     kCMChunkType_Logic_HeaderData = 2207,
 

@@ -144,6 +144,7 @@ void PKPackageMgrBC::KillPendingGameObjects(bool bForce)
     while (GOGameObj* pObj = pending.PopFront()) {
         if (bForce || pObj->CanBeDeleted()) {
             pObj->Kill();
+            pObj->TerminateLogic();
             delete pObj;
         } else {
             AddGOToDelete(pObj);

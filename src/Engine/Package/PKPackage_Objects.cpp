@@ -1,5 +1,5 @@
 #include "Engine/GameLogic/GLAPI3dObj.h"
-#include "Engine/GameLogic/GLAPIGameObj.h"
+#include "Engine/GameLogic/common/GLAPIGameObj.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Package/PKPackage.h"
@@ -37,6 +37,7 @@ bool DeleteWillingObjs(BUList<GOGameObj>& objs)
             continue;
         objs.Remove(pObj);
         pObj->Kill();
+        pObj->TerminateLogic();
         delete pObj;
         bDeletedAny = true;
     }

@@ -7,12 +7,10 @@
 
 namespace {
 
-/// Objects with this flag have no name of their own, and share one map.
-constexpr int kGOFlag_SharesMorphMap = 0x2000;
-
+/// Copies have no name of their own, and share one map.
 u32 GetMapKey(const GO3dObjBC* pObj)
 {
-    return pObj->miGOFlags & kGOFlag_SharesMorphMap ? kRZNoCRC : pObj->muiGOCRC;
+    return pObj->miGOFlags & kGOFlag_Copy ? kRZNoCRC : pObj->muiGOCRC;
 }
 
 u8 ToMapEntry(u32 uiIndex)

@@ -185,7 +185,7 @@ void GRGraphicsMgrImp::RenderCam(GRCamera* pCam, u32 uiRenderFlags)
 void GRGraphicsMgrImp::RenderSolids(GRCamera* pCam, u32 uiRenderFlags, TransparencyLists& lists)
 {
     const bool bEnvironment = uiRenderFlags & kGRPass_Environment;
-    const bool bEdgeLines = bEnvironment && WantsEffect(pCam, kPostFxFlag_EdgeLines);
+    const bool bEdgeLines = bEnvironment && WantsEffect(pCam, kPostFxFlag_EdgeFilter);
     const ClipCamHandle hEdgeCam = bEdgeLines ? pCam->muiClipCamHandle : kClipCamInvalid;
     MMAutoWorkBuffer<GROctreePrim*> edgePrims(mClipMgr.GetVisibleEnvMeshes(hEdgeCam).size());
     MMAutoWorkBuffer<GROctreeObjInstance*> edgeInstances(
@@ -234,7 +234,7 @@ void GRGraphicsMgrImp::RenderFirstObjects(GRCamera* pCam)
 {
     for (const GameObjHandle hObj : mhRenderFirstObjs) {
         GO3dObj* pObj = FindLiving3dObj(hObj);
-        if (pObj && !(pObj->miGOFlags & kGOFlag_Hidden) &&
+        if (pObj && !(pObj->miGOFlags & kGOFlag_ShownByHUD) &&
             !(pObj->mui3dObjFlags & k3dObjFlag_NotRendered))
             pObj->Render(0, pCam, 1.0f, kGRObjRender_First, 1.0f);
     }

@@ -16,8 +16,7 @@ struct Thing : GOGameObj {
     Thing(const DWBody& source, const BUMatrix& pose)
     {
         mFrame.mLocalMat = mFrame.mWorldMat = pose;
-        mpPhysic = &body;
-        body.SetOwner(this);
+        SetPhysic(&body);
 
         const DWBytes bytes = source.Chunk().Bytes();
         BUMemStream stream(bytes.Span());
@@ -27,7 +26,7 @@ struct Thing : GOGameObj {
         body.FinalizeLoad();
         body.UpdatePrecalcIfNeeded();
     }
-    ~Thing() override { mpPhysic = nullptr; }
+    ~Thing() override { SetPhysic(nullptr); }
 
     PSRigidBodyGO body;
 };

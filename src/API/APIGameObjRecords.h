@@ -1,0 +1,111 @@
+#pragma once
+
+// What the logic and the game objects tell each other.
+
+#include "API/APIGameObjTypes.h"
+#include "BaseUtils/Math/BUVector3.h"
+
+struct BaseArgs;
+
+/// The bit of GetObjParams::uiFlags that admits a type.
+constexpr u32 GetObjTypeFlag(GameObjectTypes_e type)
+{
+    return 1u << (type - kGameObjectType_Base);
+}
+
+/// The criteria of a query. An object must meet all that are set, and be of an admitted type.
+enum GetObjFlags_e : u32 {
+    kGetObjFlag_AllTypes = 0x1FF,
+    kGetObjFlag_GroupID = 0x200,
+    kGetObjFlag_GroupMask = 0x400,    ///< It shares a bit with uiGroupMask.
+    kGetObjFlag_NotGroupMask = 0x800, ///< It shares none with uiNotGroupMask.
+    kGetObjFlag_ActiveOnly = 0x1000,
+    kGetObjFlag_Package = 0x2000,
+    kGetObjFlag_Sphere = 0x4000,
+    kGetObjFlag_Nearest = 0x8000, ///< Only the match that is nearest to the origin.
+    kGetObjFlag_Farthest = 0x10000,
+    kGetObjFlag_IncludeKilled = 0x400000, ///< For an object's own handle, children and siblings.
+    kGetObjFlag_Hierarchy = 0x1000000,    ///< A handle selects its object and all below it.
+};
+
+/// Goes with a handle to select objects, and remembers where the search stands.
+///
+/// The two objects that it remembers are kept as handles, 0 for none, since the record may well
+/// outlive them.
+struct GetObjParams {
+    u32 uiStructId = 0x33A60000;
+    u32 uiSizeof = sizeof(GetObjParams);
+    u32 uiFlags = kGetObjFlag_AllTypes;
+    BUVector3 origin{0.0f};
+    float fSphereRadius = 0.0f;
+    u32 uiGroupID = 0;
+    u32 uiGroupMask = 0;
+    u32 uiNotGroupMask = 0;
+    GameObjHandle pLast = 0; ///< The last object found.
+    u32 uiPakId = 0;
+    GameObjHandle uiSrcHandle = kGameObjHandleInvalid; ///< Stands for `origin`, and never matches.
+    GameObjHandle pTopMostObj = 0;                     ///< The root of the hierarchy walk.
+};
+static_assert(sizeof(GetObjParams) == 56);
+
+/// How far from every reference object an object, or just its body, stops. 0 is never.
+struct GODeactivableDistances {
+    float fDisableGO = kfFloatMax;
+    float fDisablePhys = kfFloatMax;
+};
+
+/// Any request but kActivateRequest_Activate deactivates, with these options.
+enum ActivateRequests_e : u32 {
+    kActivateRequest_Deactivate = 0x1,
+    kActivateRequest_Activate = 0x2,
+    kActivateRequest_KeepLogicStates = 0x4,
+    kActivateRequest_Marked = 0x8, ///< The logic's Deactivate sees kActivationFlag_Marked.
+};
+
+/// What the logic is told about a change of activation, beside kDeactivateFlag_KeepLogicStates.
+enum ActivationFlags_e : u32 {
+    kActivationFlag_ByLogic = 0x40,
+    kActivationFlag_ByCutscene = 0x80,
+    kActivationFlag_Marked = 0x200,
+};
+
+inline constexpr u32 kCopyFlag_WithChildren = 0x1;
+
+/// They run before a copy or a kill, and answer kGameObjHandleInvalid or false to let it go ahead.
+using GOCopyCallback = GameObjHandle (*)(GameObjHandle, GetObjParams*, const BaseArgs*, u32);
+using GOKillCallback = bool (*)(GameObjHandle, GetObjParams*);
+
+enum GLVariablesTypes_e : u32 {
+    kGLVariableType_UInt,  ///< One or more.
+    kGLVariableType_Float, ///< One or more.
+    kGLVariableType_Bytes,
+    kGLVariableType_Count,
+};
+
+struct GOVariableInfo {
+    GLVariablesTypes_e uiType;
+    u32 uiDataSize;
+    u32 uiFlags;
+    u32 uiCRC;
+    const char* zName;
+    union {
+        u32 uiMinVal;
+        float fMinVal;
+    };
+    union {
+        u32 uiMaxVal;
+        float fMaxVal;
+    };
+};
+
+struct GOTimer_MsgData {
+    u32 uiTag;
+    u32 hTimer;
+};
+
+/// A message that was meant for an object which hands its messages on.
+struct GORedirected_MsgData {
+    GameObjHandle hObj;
+    u32 uiMessage;
+    void* pData;
+};

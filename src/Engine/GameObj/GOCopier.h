@@ -1,0 +1,25 @@
+#pragma once
+
+#include "API/APIGameObjRecords.h"
+#include "BaseUtils/Containers/BUArray.h"
+
+class GOGameObj;
+
+/// Copies one object, on the thread of the logic that asks. The copy stands where its source does,
+/// but has no parent.
+class GOCopier {
+public:
+    static constexpr u32 kNoPackage = 0xFFFF;
+
+    explicit GOCopier(const GOGameObj* pSrcObj) : mpSrcObj(pSrcObj) {}
+
+    /// The arguments, if any, replace those of the topmost copy's logic. A copy joins its source's
+    /// package, or the given one if that depends on it. Invalid if no copy could be made.
+    GameObjHandle Copy(const BaseArgs* pLogicArgs, u32 uiFlags, u32 uiPackageID);
+
+private:
+    void CloneTree(const GOGameObj& source, GOGameObj* pParent, u32 uiFlags, u32 uiPackageID);
+
+    const GOGameObj* mpSrcObj;
+    BUArray<GOGameObj*> mCopies{0, 16}; ///< Parents first.
+};

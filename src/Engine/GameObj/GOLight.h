@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Engine/GameObj/GOGameObj.h"
+#include "Engine/Graphics/Clipping/GRClippable.h"
+
+class RZTexture;
+
+enum GOLightFlags_e : u32 {
+    kLightFlag_Ambient = 0x8,
+    kLightFlag_Point = 0x10,
+    kLightFlag_Spot = 0x20,
+    kLightFlag_Directional = 0x40,
+    kLightFlag_Cast3dObjShadow = 0x80,
+    kLightFlag_CastLightShadow = 0x100,
+    kLightFlag_CastShadowMap = 0x200,
+    kLightFlag_ForceShadowMap = 0x2000,
+    kLightFlag_LightsEnvironment = 0x8000,
+    kLightFlag_HUD = 0x20000,
+    kLightFlag_CastLight = 0x40000, ///< Its intensity is above zero.
+    kLightFlag_IrradianceEnv = 0x80000,
+    kLightFlag_Area = 0x100000,
+
+    kLightFlags_BlurLevel = 0xE00000, ///< Of its light shadows, from 0 to 7.
+    kLightFlags_Type = kLightFlag_Ambient | kLightFlag_Point | kLightFlag_Spot |
+                       kLightFlag_Directional | kLightFlag_IrradianceEnv | kLightFlag_Area,
+};
+
+/// All that is plain about a light, and so goes to a copy as it is.
+struct GOLightSettings {
+    u32 muiLightFlags = kLightFlag_Point | kLightFlag_CastLight;
+    BUVector3 mColor{1.0f};
+    float mfIntensity = 1.0f;
+    float mfAttStart = 0.0f;
+    float mfAttEnd = 10.0f; ///< Its range.
+    float mfAttPower = 1.0f;
+    float mfAngleAttPower = 1.0f;
+    float mfHotSpot = 0.0f; ///< These two are in radians from the at axis.
+    float mfFallOff = 0.0f;
+    float mfCosHotSpot = 1.0f;
+    float mfCosFallOff = 1.0f;
+    u32 muiObjEffectMask = 0xFFFFFFFF;
+    float mfFadeDistance = kfFloatMax;
+    float mfCullDistance = kfFloatMax;
+    BUVector4 mvAreaLightSizes{};
+
+    float mf3dObjShadowOpacity = 1.0f;
+    float mfLightShadowOpacity = 1.0f;
+    float mpfLightShadowTexLOD[4] = {};
+    float mfLightShadowCamFadeDist = kfFloatMax;
+    float mfLightShadowCamClipDist = kfFloatMax;
+
+    // Only kept for the logic: this console draws no shadow maps, shafts or beams.
+    float mfShadowMapOpacity = 1.0f;
+    float mfShadowMapFadeDistance = 0.0f;
+    float mfShadowMapCullDistance = 0.0f;
+    float mfShadowMapNearPlane = 0.0f;
+    u32 muiShaftPlaneCount = 0;
+    float mfShaftAmbient = 0.0f;
+    float mfShaftFalloff = 0.0f;
+    float mfBeamIntensity = 0.0f;
+    float mfBeamDepthAttenuation = 0.0f;
+    float mfBeamHotSpot = 0.0f;
+    float mfBeamFallOff = 0.0f;
+    BUVector3 mvBeamOffset{0.0f};
+};
+
+/// A light that shines along its at axis. One with a range is in the clip tree while it is
+/// registered. It casts no shadows yet.
+class GOLight final : public GOGameObj, public GRClippableObjSphere, public GOLightSettings {
+public:
+    BU_POOLED(GOLight, 16, 64, 32, kMemoryHeap_Main);
+    static constexpr GameObjectTypes_e kType = kGameObjectType_Light;
+
+    GOLight() : GOGameObj(kType) {}
+    ~GOLight() override;
+
+    [[nodiscard]] GOGameObj* Clone() const override { return new GOLight(*this); }
+    void ResolveCRC() override;
+
+    [[nodiscard]] bool IsCastingLight() const { return muiLightFlags & kLightFlag_CastLight; }
+    [[nodiscard]] bool IsCastingShadowMap() const { return muiLightFlags & kLightFlag_CastShadowMap; }
+    [[nodiscard]] bool IsCasting3dObjShadow() const { return muiLightFlags & kLightFlag_Cast3dObjShadow; }
+    [[nodiscard]] bool IsCastingLightShadow() const { return muiLightFlags & kLightFlag_CastLightShadow; }
+
+    void SetIntensity(float fIntensity);
+    void SetCone(float fHotSpot, float fFallOff);
+
+    void UpdateBoundingSphere();
+    void UpdateBoundingVolume() override { UpdateBoundingSphere(); }
+    void SetRenderCamMask(u32 uiMask) override { GRClippableObjSphere::SetRenderCamMask(uiMask); }
+    [[nodiscard]] ViewState GetViewState() const override;
+
+    // It holds a usage of both textures.
+    ResourceHandle muiLightShaftTextureID = kResourceHandleInvalid;
+    RZTexture* mpLightShaftTexture = nullptr;
+    ResourceHandle muiIrrEnvMapID = kResourceHandleInvalid;
+    RZTexture* mpIrrEnvMap = nullptr;
+
+    float mfFadeIntensity = 1.0f; ///< The lights manager's.
+    u32 muiShadowFlags = 0;       ///< The shadow managers'.
+
+private:
+    GOLight(const GOLight& source);
+
+    bool LoadSubChunk(LDChunk& chunk, BUStream& stream) override;
+    void Register(u32 uiFlags) override;
+    void Unregister(u32 uiFlags) override;
+
+    u32 muiIrrEnvMapCRC = kNoCRC;
+};

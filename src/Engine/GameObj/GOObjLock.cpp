@@ -1,0 +1,24 @@
+#include "Engine/GameObj/GOObjLock.h"
+
+#include "Engine/GameObj/GOGameObj.h"
+
+GOObjLock::GOObjLock(GOGameObj& obj)
+    : mComponents(obj.mComponentArray),
+      mpSection(mComponents.GetOrAllocComponent<GOCriticalSectionRef>(kGOComponent_Lock, true))
+{
+    ++mpSection->miRefCount;
+    mComponents.ManualUnlock();
+    mpSection->mCriticalSection.Enter();
+}
+
+GOObjLock::~GOObjLock()
+{
+    mpSection->mCriticalSection.Leave();
+    mComponents.ManualLock();
+    if (--mpSection->miRefCount > 0) {
+        mComponents.ManualUnlock();
+        return;
+    }
+    mComponents.RemoveComponent(kGOComponent_Lock, true);
+    delete mpSection;
+}
