@@ -29,7 +29,9 @@ DWDisc MakeSampleDisc()
     DWDisc disc;
     AddWelcome(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
-    disc.Main().Add(DWGameObj{.name = "Director", .logics = {DirectorLogic({{"Level", kSamplePackage_Level}})}}.Resource());
+    disc.Main().Add(
+        DWGameObj{.name = "Director", .logics = {DirectorLogic({{"Level", kSamplePackage_Level}})}}
+            .Resource());
     disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"});
     disc.AddPackage({.uiID = kSamplePackage_Level,
                      .name = "Level",

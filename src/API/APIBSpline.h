@@ -42,25 +42,36 @@ struct BSplineDefinition {
 
 /// Spline objects. Results are in world space, and a place along a spline is a fraction of its
 /// length unless it is called a distance.
-#define APIBSpline_ENTRIES(ENTRY, UNAVAILABLE) \
-    ENTRY(AddNode, void(GameObjHandle, GetObjParams*, u32 uiIndex, const BSplinePoint&, bool bWorldSpace)) \
-    ENTRY(RemoveNode, bool(GameObjHandle, GetObjParams*, u32 uiIndex)) \
-    ENTRY(GetNodeCount, u32(GameObjHandle, GetObjParams*)) \
-    ENTRY(GetLength, float(GameObjHandle, GetObjParams*)) \
-    ENTRY(GetNodeData, BaseArgs*(GameObjHandle, GetObjParams*, u32 uiIndex)) \
-    ENTRY(SetNodeData, void(GameObjHandle, GetObjParams*, u32 uiIndex, const BaseArgs*)) \
-    ENTRY(GetNearestPoint, float(GameObjHandle, GetObjParams*, u32 uiFlags, const BUVector3& vPoint, BUVector3* pPosition, BUVector3* pTangent)) \
-    ENTRY(GetLOD, u32(GameObjHandle, GetObjParams*)) \
-    ENTRY(SetLOD, void(GameObjHandle, GetObjParams*, u32 uiLevel)) \
-    ENTRY(ContactWithSphere, float(GameObjHandle, GetObjParams*, const BUVector3& vCentre, float fSphereRadius, float fSplineRadius)) \
-    ENTRY(SetCircular, void(GameObjHandle, GetObjParams*, bool)) \
-    ENTRY(GetCircular, bool(GameObjHandle, GetObjParams*)) \
-    ENTRY(GetNodePosition, bool(GameObjHandle, GetObjParams*, u32 uiIndex, BUVector3& vPosition, BUVector3* pIn, BUVector3* pOut)) \
-    ENTRY(SetNodePosition, void(GameObjHandle, GetObjParams*, u32 uiIndex, const BUVector3& vPosition, const BUVector3& vIn, const BUVector3& vOut, bool bWorldSpace, bool bUpdate)) \
-    ENTRY(GetNodePosInSpline, float(GameObjHandle, GetObjParams*, u32 uiIndex)) \
-    ENTRY(GetPos, void(GameObjHandle, GetObjParams*, float fFraction, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor*)) \
-    ENTRY(GetPosAtDistance, void(GameObjHandle, GetObjParams*, float fDistance, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor*)) \
-    ENTRY(GetBSphere, void(GameObjHandle, GetObjParams*, BUVector3* pCentre, float* pfRadius)) \
-    ENTRY(Create, GameObjHandle(const BSplineDefinition&)) \
-    ENTRY(GetNextNearestPoint, float(GameObjHandle, GetObjParams*, u32 uiFlags, const BUVector3& vPoint, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor*))
+#define APIBSpline_ENTRIES(ENTRY, UNAVAILABLE)                                                     \
+    ENTRY(AddNode,                                                                                 \
+          void(GameObjHandle, GetObjParams*, u32 uiIndex, const BSplinePoint&, bool bWorldSpace))  \
+    ENTRY(RemoveNode, bool(GameObjHandle, GetObjParams*, u32 uiIndex))                             \
+    ENTRY(GetNodeCount, u32(GameObjHandle, GetObjParams*))                                         \
+    ENTRY(GetLength, float(GameObjHandle, GetObjParams*))                                          \
+    ENTRY(GetNodeData, BaseArgs*(GameObjHandle, GetObjParams*, u32 uiIndex))                       \
+    ENTRY(SetNodeData, void(GameObjHandle, GetObjParams*, u32 uiIndex, const BaseArgs*))           \
+    ENTRY(GetNearestPoint,                                                                         \
+          float(GameObjHandle, GetObjParams*, u32 uiFlags, const BUVector3& vPoint,                \
+                BUVector3* pPosition, BUVector3* pTangent))                                        \
+    ENTRY(GetLOD, u32(GameObjHandle, GetObjParams*))                                               \
+    ENTRY(SetLOD, void(GameObjHandle, GetObjParams*, u32 uiLevel))                                 \
+    ENTRY(ContactWithSphere, float(GameObjHandle, GetObjParams*, const BUVector3& vCentre,         \
+                                   float fSphereRadius, float fSplineRadius))                      \
+    ENTRY(SetCircular, void(GameObjHandle, GetObjParams*, bool))                                   \
+    ENTRY(GetCircular, bool(GameObjHandle, GetObjParams*))                                         \
+    ENTRY(GetNodePosition, bool(GameObjHandle, GetObjParams*, u32 uiIndex, BUVector3 & vPosition,  \
+                                BUVector3 * pIn, BUVector3 * pOut))                                \
+    ENTRY(SetNodePosition,                                                                         \
+          void(GameObjHandle, GetObjParams*, u32 uiIndex, const BUVector3& vPosition,              \
+               const BUVector3& vIn, const BUVector3& vOut, bool bWorldSpace, bool bUpdate))       \
+    ENTRY(GetNodePosInSpline, float(GameObjHandle, GetObjParams*, u32 uiIndex))                    \
+    ENTRY(GetPos, void(GameObjHandle, GetObjParams*, float fFraction, BUVector3* pPosition,        \
+                       BUVector3* pTangent, BSplineCursor*))                                       \
+    ENTRY(GetPosAtDistance, void(GameObjHandle, GetObjParams*, float fDistance,                    \
+                                 BUVector3* pPosition, BUVector3* pTangent, BSplineCursor*))       \
+    ENTRY(GetBSphere, void(GameObjHandle, GetObjParams*, BUVector3 * pCentre, float* pfRadius))    \
+    ENTRY(Create, GameObjHandle(const BSplineDefinition&))                                         \
+    ENTRY(GetNextNearestPoint,                                                                     \
+          float(GameObjHandle, GetObjParams*, u32 uiFlags, const BUVector3& vPoint,                \
+                BUVector3* pPosition, BUVector3* pTangent, BSplineCursor*))
 API_DECLARE_TABLE(APIBSpline, 20);

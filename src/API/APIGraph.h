@@ -25,12 +25,13 @@ struct GOGraphLink {
 };
 
 /// Graph objects. Their nodes and links stay where they are as long as the graph exists.
-#define APIGraph_ENTRIES(ENTRY, UNAVAILABLE) \
-    ENTRY(FindNodeIndexFromCRC, u32(GameObjHandle, GetObjParams*, u32 uiCRC)) \
-    ENTRY(GetNode, GOGraphNode*(GameObjHandle, GetObjParams*, u32 uiIndex)) \
-    ENTRY(GetNodes, GOGraphNode*(GameObjHandle, GetObjParams*)) \
-    ENTRY(GetNodeCount, u32(GameObjHandle, GetObjParams*)) \
-    ENTRY(GetLinks, GOGraphLink*(GameObjHandle, GetObjParams*)) \
-    ENTRY(GetLinkCount, u32(GameObjHandle, GetObjParams*)) \
-    ENTRY(GetNodePos, void(GameObjHandle, GetObjParams*, u32 uiIndex, BUVector3* pRight, BUVector3* pUp, BUVector3* pAt, BUVector3* pTrans))
+#define APIGraph_ENTRIES(ENTRY, UNAVAILABLE)                                                       \
+    ENTRY(FindNodeIndexFromCRC, u32(GameObjHandle, GetObjParams*, u32 uiCRC))                      \
+    ENTRY(GetNode, GOGraphNode*(GameObjHandle, GetObjParams*, u32 uiIndex))                        \
+    ENTRY(GetNodes, GOGraphNode*(GameObjHandle, GetObjParams*))                                    \
+    ENTRY(GetNodeCount, u32(GameObjHandle, GetObjParams*))                                         \
+    ENTRY(GetLinks, GOGraphLink*(GameObjHandle, GetObjParams*))                                    \
+    ENTRY(GetLinkCount, u32(GameObjHandle, GetObjParams*))                                         \
+    ENTRY(GetNodePos, void(GameObjHandle, GetObjParams*, u32 uiIndex, BUVector3 * pRight,          \
+                           BUVector3 * pUp, BUVector3 * pAt, BUVector3 * pTrans))
 API_DECLARE_TABLE(APIGraph, 7);

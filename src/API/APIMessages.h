@@ -6,8 +6,8 @@
 /// the call that delivers it.
 enum MessageIds_e : u32 {
     kMessage_PrimCollision = 7,         ///< Payload: PhysicPrimCollision_MsgData.
-    kMessage_Timer = 2, ///< Payload: GOTimer_MsgData.
-    kMessage_ObjInitialised = 3, ///< To the init manager. Payload: the GameObjHandle.
+    kMessage_Timer = 2,                 ///< Payload: GOTimer_MsgData.
+    kMessage_ObjInitialised = 3,        ///< To the init manager. Payload: the GameObjHandle.
     kMessage_PackageLoaded = 8,         ///< Payload: the package's u32 ID.
     kMessage_PrimCollisionWithEnv = 32, ///< Payload: PhysicPrimCollisionWithEnv_MsgData.
     kMessage_LanguageChanged = 88,      ///< No payload.
@@ -19,7 +19,7 @@ enum MessageIds_e : u32 {
     kMessage_RestrainedInsideEnv = 125, ///< Payload: PhysicRestrainedInsideEnv_MsgData.
     kMessage_RaycastResult = 127,       ///< Payload: PSRaycastResult_MsgData.
     kMessage_RayHitTriangle = 132,      ///< Payload: PSRayIntersectionOut.
-    kMessage_Redirected = 143, ///< Payload: GORedirected_MsgData.
+    kMessage_Redirected = 143,          ///< Payload: GORedirected_MsgData.
     kMessage_ScreenshotTaken = 153,     ///< Payload: GRScreenshotTaken_MsgData.
     kMessage_PackageActivated = 174,    ///< Payload: the package's u32 ID.
     kMessage_PackageUnloaded = 179,     ///< Payload: the package's u32 ID.

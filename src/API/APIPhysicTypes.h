@@ -17,7 +17,7 @@ enum PSActivationState_e : u32 {
 enum PSPhysicFlags_e : u32 {
     kPhysicFlag_NoInterpolation = 0x1,  ///< The object shows the latest step as it is.
     kPhysicFlag_Rotates = 0x2,          ///< Without it no torque or impulse turns the body.
-    kPhysicFlag_SmoothPlacement = 0x4, ///< A turn by the logic is interpolated.
+    kPhysicFlag_SmoothPlacement = 0x4,  ///< A turn by the logic is interpolated.
     kPhysicFlag_EnvPriority = 0x8,      ///< Counts as environment.
     kPhysicFlag_DynamicAsChild = 0x20,  ///< Having a parent does not make it static.
     kPhysicFlag_IgnoreTimeScale = 0x40, ///< The engine's; its own still applies.

@@ -35,7 +35,12 @@ DWResource DWGameObj::Assemble(GameObjectTypes_e type, std::vector<DWChunk> data
     data.insert(data.end(), chunks.begin(), chunks.end());
     for (const DWLogic& logic : logics)
         data.push_back(DWLogicInstance(logic));
-    return {.eLibrary = kCMChunkType_Gen_GameObjLibrary, .uiType = type, .name = name, .data = data, .references = references, .paramBlocks = paramBlocks};
+    return {.eLibrary = kCMChunkType_Gen_GameObjLibrary,
+            .uiType = type,
+            .name = name,
+            .data = data,
+            .references = references,
+            .paramBlocks = paramBlocks};
 }
 
 DWChunk DWVariable::Chunk() const
@@ -83,7 +88,8 @@ DWChunk DWSpline::Chunk() const
     out.U32(bCircular ? kBSplineFlag_Circular : 0).U32(uiLOD).U32(nodes.size());
     for (const auto& [point, data] : nodes)
         (out << point.vPosition << point.vPosIn << point.vPosOut).U32(AddBlock(blocks, data));
-    return {kCMChunkType_GO_Spline, {DWParamBlockArray(blocks), DWChunk(kCMChunkType_GO_Nodes, out)}};
+    return {kCMChunkType_GO_Spline,
+            {DWParamBlockArray(blocks), DWChunk(kCMChunkType_GO_Nodes, out)}};
 }
 
 DWChunk DWGraph::Chunk() const
@@ -101,5 +107,6 @@ DWChunk DWGraph::Chunk() const
         for (const Link& link : node.links)
             out.U32(link.uiTo).U32(AddBlock(blocks, link.data));
     }
-    return {kCMChunkType_GO_Graph, {DWParamBlockArray(blocks), DWChunk(kCMChunkType_GO_Nodes, out)}};
+    return {kCMChunkType_GO_Graph,
+            {DWParamBlockArray(blocks), DWChunk(kCMChunkType_GO_Nodes, out)}};
 }

@@ -6,7 +6,8 @@
 #include "DiscWriter/DWLogicInstance.h"
 #include "DiscWriter/DWPackage.h"
 
-/// What every game object has. Resource gives a plain one, or with a type's record one of that type:
+/// What every game object has. Resource gives a plain one, or with a type's record one of that
+/// type:
 ///
 ///     package.Add(DWGameObj{.name = "Sun", .local = place}.Resource(DWLight{.fIntensity = 2.0f}));
 struct DWGameObj {

@@ -53,7 +53,8 @@ void GOAutoDeactivationMgr::FindChanges(BUArray<Change>& changes)
         float fSqrDistance = kfFloatMax;
         for (const GameObjHandle hReference : mReferences) {
             if (const GOGameObj* pReference = gpGameObjMgrPtr->FindObj(hReference))
-                fSqrDistance = BUMin(fSqrDistance, SqrDistance(pReference->GetWorldPos(), item.pObj->GetWorldPos()));
+                fSqrDistance = BUMin(
+                    fSqrDistance, SqrDistance(pReference->GetWorldPos(), item.pObj->GetWorldPos()));
         }
         const bool bObjFar = fSqrDistance > BUSqr(item.distances.fDisableGO);
         const bool bPhysicFar = fSqrDistance > BUSqr(item.distances.fDisablePhys);

@@ -9,6 +9,8 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 
+#include <cmath>
+
 GOCamera::GOCamera(const GOCamera& source)
     : GOGameObj(source), GOCameraLens(source), muiCamFlags(source.muiCamFlags & kCamFlags_Settings)
 {
@@ -61,12 +63,14 @@ void GOCamera::SetFOV(float fAngle)
 
 float GOCamera::GetAspectRatio() const
 {
-    return mfAspectRatio == kfAspectOfScreen ? gpGraphicsMgrPtr->mfAspectRatio[muiScreen] : mfAspectRatio;
+    return mfAspectRatio == kfAspectOfScreen ? gpGraphicsMgrPtr->mfAspectRatio[muiScreen]
+                                             : mfAspectRatio;
 }
 
 void GOCamera::SetAspectRatio(float fRatio)
 {
-    mfAspectRatio = fRatio == gpGraphicsMgrPtr->mfAspectRatio[muiScreen] ? kfAspectOfScreen : fRatio;
+    mfAspectRatio =
+        fRatio == gpGraphicsMgrPtr->mfAspectRatio[muiScreen] ? kfAspectOfScreen : fRatio;
 }
 
 float GOCamera::GetFoVDistanceMultiplier() const
@@ -77,7 +81,8 @@ float GOCamera::GetFoVDistanceMultiplier() const
 void GOCamera::RenderUpdate()
 {
     const BURect& screen = gpGraphicsMgrPtr->mScreenViewport[muiScreen];
-    const BURect rect(mViewRect.x * screen.w + screen.x, mViewRect.y * screen.h + screen.y, mViewRect.w * screen.w, mViewRect.h * screen.h);
+    const BURect rect(mViewRect.x * screen.w + screen.x, mViewRect.y * screen.h + screen.y,
+                      mViewRect.w * screen.w, mViewRect.h * screen.h);
     if (std::exchange(mScreenViewRect, rect) != rect)
         muiCamFlags |= kCamFlag_ViewChanged;
 }

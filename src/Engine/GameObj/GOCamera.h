@@ -44,8 +44,8 @@ struct GOPostFX_Params {
 struct GOCameraLens {
     static constexpr float kfAspectOfScreen = -1.0f;
 
-    float mfFOV = kfPi / 3.0f; ///< The full vertical angle, in radians.
-    float mfHalfFOVTan = std::tan(mfFOV * 0.5f);
+    float mfFOV = 0.0f; ///< The full vertical angle, in radians.
+    float mfHalfFOVTan = 0.0f;
     float mfAspectRatio = kfAspectOfScreen;
     float mfNear = 0.1f;
     float mfFar = 1000.0f;
@@ -63,7 +63,7 @@ public:
     BU_POOLED(GOCamera, 16, 8, 8, kMemoryHeap_Main);
     static constexpr GameObjectTypes_e kType = kGameObjectType_Camera;
 
-    GOCamera() : GOGameObj(kType) {}
+    GOCamera() : GOGameObj(kType) { SetFOV(kfPi / 3.0f); }
     ~GOCamera() override;
 
     /// The copy starts without post effects.

@@ -36,7 +36,8 @@ void GOCopier::CloneTree(const GOGameObj& source, GOGameObj* pParent, u32 uiFlag
         return;
 
     GOGameObj* pCopy = mCopies.Append(source.Clone());
-    if (uiPackageID != kNoPackage && gpPackageMgrPtr->IsChildOf(uiPackageID, source.muiPackageOwner))
+    if (uiPackageID != kNoPackage &&
+        gpPackageMgrPtr->IsChildOf(uiPackageID, source.muiPackageOwner))
         pCopy->SetPackage(uiPackageID);
     if (pParent) {
         pCopy->mFrame.mLocalMat = source.mFrame.mLocalMat;
@@ -51,7 +52,8 @@ void GOCopier::CloneTree(const GOGameObj& source, GOGameObj* pParent, u32 uiFlag
 
     // A new child comes first among its siblings, so the last is copied first.
     BUArray<const GOGameObj*> children(0, 16);
-    for (const GOGameObj* pChild = source.GetFirstChild(); pChild; pChild = pChild->GetNextSibling()) {
+    for (const GOGameObj* pChild = source.GetFirstChild(); pChild;
+         pChild = pChild->GetNextSibling()) {
         if (!pChild->IsKilled())
             children.Append(pChild);
     }

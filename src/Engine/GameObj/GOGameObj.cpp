@@ -41,7 +41,8 @@ GOGameObj::GOGameObj(const GOGameObj& source) : GOGameObj(source.mGameObjType)
     }
     for (const GLVariable* pVariable : source.GetVariables())
         AddVariable(new GLVariable(*pVariable));
-    mComponentArray.SetOrRemoveComponent(kGOComponent_Logic, source.GetLogic().Copy(this).GetFirst());
+    mComponentArray.SetOrRemoveComponent(kGOComponent_Logic,
+                                         source.GetLogic().Copy(this).GetFirst());
 }
 
 GOGameObj::~GOGameObj()
@@ -183,7 +184,8 @@ void GOGameObj::SetDeactivableDistances(const GODeactivableDistances& distances)
 {
     constexpr float kfNever = 1'000'000.0f;
     const auto OrNever = [](float fDistance) { return fDistance == 0.0f ? kfFloatMax : fDistance; };
-    const GODeactivableDistances wanted{OrNever(distances.fDisableGO), OrNever(distances.fDisablePhys)};
+    const GODeactivableDistances wanted{OrNever(distances.fDisableGO),
+                                        OrNever(distances.fDisablePhys)};
 
     GOAutoDeactivationMgr& mgr = gpGameObjMgrPtr->mAutoDeactivationMgr;
     if (wanted.fDisableGO < kfNever || wanted.fDisablePhys < kfNever)
@@ -227,12 +229,14 @@ void GOGameObj::BaseUpdate(float fDeltaT)
         return;
 
     const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(muiPackageOwner);
-    const float fOwnDeltaT = ScaleDeltaT(fDeltaT, gpEngineMgrPtr->mfTimeScale, pPackage ? pPackage->mfTimeScale : 1.0f);
+    const float fOwnDeltaT =
+        ScaleDeltaT(fDeltaT, gpEngineMgrPtr->mfTimeScale, pPackage ? pPackage->mfTimeScale : 1.0f);
 
     // A timer that a handler creates goes to the head of the list, and so starts in the next frame.
     const GOObjLock lock(*this);
     for (auto* pTimer = Get<GOTimer*>(kGOComponent_Timers); pTimer; pTimer = pTimer->mpNext) {
-        if (!IsKilled() && pTimer->Advance(fOwnDeltaT, gpEngineMgrPtr->mEngineTimer.mfUnscaledDelta)) {
+        if (!IsKilled() &&
+            pTimer->Advance(fOwnDeltaT, gpEngineMgrPtr->mEngineTimer.mfUnscaledDelta)) {
             GOTimer_MsgData fired{pTimer->muiTag, pTimer->muiHandle};
             SendMessage(kMessage_Timer, &fired);
         }

@@ -74,15 +74,24 @@ public:
     [[nodiscard]] bool HasAllFlags(u32 uiFlags) const { return (miGOFlags & uiFlags) == uiFlags; }
     void SetGOFlagsBits(u32 uiFlags) { miGOFlags |= uiFlags; }
     void ResetGOFlagsBits(u32 uiFlags) { miGOFlags &= ~uiFlags; }
-    void SetGOFlagsBits(u32 uiFlags, bool bSet) { bSet ? SetGOFlagsBits(uiFlags) : ResetGOFlagsBits(uiFlags); }
+    void SetGOFlagsBits(u32 uiFlags, bool bSet)
+    {
+        bSet ? SetGOFlagsBits(uiFlags) : ResetGOFlagsBits(uiFlags);
+    }
     void AddFlagsRecursive(u32 uiFlags, bool bUpdateActive);
     void RemoveFlagsRecursive(u32 uiFlags, bool bUpdateActive);
 
     [[nodiscard]] bool IsKilled() const { return HasAnyFlag(kGOFlag_Killed); }
     [[nodiscard]] bool IsAnyPaused() const { return HasAnyFlag(kGOFlags_AnyPaused); }
     [[nodiscard]] bool IsGORegistered() const { return HasAnyFlag(kGOFlag_Registered); }
-    [[nodiscard]] bool IsActiveRegistered() const { return HasAllFlags(kGOFlag_Active | kGOFlag_Registered); }
-    [[nodiscard]] bool IsActiveInWorld() const { return HasAllFlags(kGOFlags_Running | kGOFlag_Registered); }
+    [[nodiscard]] bool IsActiveRegistered() const
+    {
+        return HasAllFlags(kGOFlag_Active | kGOFlag_Registered);
+    }
+    [[nodiscard]] bool IsActiveInWorld() const
+    {
+        return HasAllFlags(kGOFlags_Running | kGOFlag_Registered);
+    }
     [[nodiscard]] bool CanRender(u32 uiForbiddenFlags) const
     {
         return IsGORegistered() && !HasAnyFlag(uiForbiddenFlags | kGOFlag_Killed);
@@ -106,15 +115,22 @@ public:
     // Package and time.
 
     void SetPackage(u32 uiPackageID) { muiPackageOwner = static_cast<u16>(uiPackageID); }
-    [[nodiscard]] u32 GetPackagePausable() const { return Get(kGOComponent_PackagePausable, kAlwaysPausable); }
-    void SetPackagePausable(u32 uiMask) { SetUnlessDefault(kGOComponent_PackagePausable, uiMask, kAlwaysPausable); }
+    [[nodiscard]] u32 GetPackagePausable() const
+    {
+        return Get(kGOComponent_PackagePausable, kAlwaysPausable);
+    }
+    void SetPackagePausable(u32 uiMask)
+    {
+        SetUnlessDefault(kGOComponent_PackagePausable, uiMask, kAlwaysPausable);
+    }
     void SetPackagePaused(bool bPaused) { SetGOFlagsBits(kGOFlag_PackagePaused, bPaused); }
 
     [[nodiscard]] float GetTimeScale() const { return Get(kGOComponent_TimeScale, 1.0f); }
     void SetTimeScale(float fScale) { SetUnlessDefault(kGOComponent_TimeScale, fScale, 1.0f); }
 
     /// The object's own step, for a frame's step that has the engine's time scale in it.
-    [[nodiscard]] float ScaleDeltaT(float fDeltaT, float fEngineTimeScale, float fPackageTimeScale) const;
+    [[nodiscard]] float ScaleDeltaT(float fDeltaT, float fEngineTimeScale,
+                                    float fPackageTimeScale) const;
 
     /// Stopped, and without an interval. Null if there is no handle left for it.
     GOTimer* CreateTimer(u32 uiTag);
@@ -130,8 +146,10 @@ public:
     void UpdateFrame();
 
     /// These bring the body along. A safe move does not take its key primitive through walls.
-    void SetLocalTransform(const BUMatrix& mat, bool bApplyOrientation, bool bApplyTranslation, bool bSafeSetPos, bool bNeedUpdateFrame);
-    void SetWorldTransform(const BUMatrix& mat, bool bApplyOrientation, bool bApplyTranslation, bool bSafeSetPos, bool bNeedUpdateFrame);
+    void SetLocalTransform(const BUMatrix& mat, bool bApplyOrientation, bool bApplyTranslation,
+                           bool bSafeSetPos, bool bNeedUpdateFrame);
+    void SetWorldTransform(const BUMatrix& mat, bool bApplyOrientation, bool bApplyTranslation,
+                           bool bSafeSetPos, bool bNeedUpdateFrame);
 
     /// The lengths of the local axes; ones for an object that was never scaled.
     BUVector3 GetCachedScale();
@@ -142,7 +160,10 @@ public:
 
     [[nodiscard]] GOGameObj* GetParent() const { return Get<GOGameObj*>(kGOComponent_Parent); }
     [[nodiscard]] GOGameObj* GetFirstChild() const { return Get<GOGameObj*>(kGOComponent_Child); }
-    [[nodiscard]] GOGameObj* GetNextSibling() const { return Get<GOGameObj*>(kGOComponent_Sibling); }
+    [[nodiscard]] GOGameObj* GetNextSibling() const
+    {
+        return Get<GOGameObj*>(kGOComponent_Sibling);
+    }
     [[nodiscard]] BoneID GetParentBone() const { return Get(kGOComponent_ParentBone, kBoneIDNone); }
     /// Depth first, parents before children. Null after the last object below `pRoot`.
     [[nodiscard]] GOGameObj* GetNextInHierarchy(const GOGameObj* pRoot) const;
@@ -155,27 +176,43 @@ public:
 
     // Logic and its data.
 
-    [[nodiscard]] GLLogicChain GetLogic() const { return GLLogicChain(Get<GLLogicInstance*>(kGOComponent_Logic)); }
+    [[nodiscard]] GLLogicChain GetLogic() const
+    {
+        return GLLogicChain(Get<GLLogicInstance*>(kGOComponent_Logic));
+    }
 
     /// Delivers at once, and returns the last answer that is not zero.
     virtual u32 SendMessage(u32 uiMessage, void* pData) const;
 
-    [[nodiscard]] GLParamBlockArray* GetParamBlocks() const { return Get<GLParamBlockArray*>(kGOComponent_ParamBlocks); }
+    [[nodiscard]] GLParamBlockArray* GetParamBlocks() const
+    {
+        return Get<GLParamBlockArray*>(kGOComponent_ParamBlocks);
+    }
     [[nodiscard]] std::span<GLVariable*> GetVariables() const;
     bool SetVariableValue(u32 uiIndex, const void* pData, u32 uiSize);
 
     // The resources that it uses. It holds one initial request at most, and any number of others.
 
-    [[nodiscard]] RZRefResourceArrayRef* GetUsedResources() const { return Get<RZRefResourceArrayRef*>(kGOComponent_UsedResources); }
+    [[nodiscard]] RZRefResourceArrayRef* GetUsedResources() const
+    {
+        return Get<RZRefResourceArrayRef*>(kGOComponent_UsedResources);
+    }
     u32 GetResources(ResourceHandle* pHandles, u32 uiMaximum, u32* puiRemaining) const;
-    void LoadUsedResourcesDiscardableData(bool bInitial, RZResDiscardablePriority_e ePriority, bool bAsync);
+    void LoadUsedResourcesDiscardableData(bool bInitial, RZResDiscardablePriority_e ePriority,
+                                          bool bAsync);
     void UnloadUsedResourcesDiscardableData(bool bInitial);
     [[nodiscard]] bool IsUsedResourcesDiscardableDataLoaded() const;
 
     // Body.
 
-    [[nodiscard]] PSRigidBodyGO* GetPhysic() const { return Get<PSRigidBodyGO*>(kGOComponent_Physic); }
-    [[nodiscard]] PSPrimGroup* GetPrimGroup() const { return Get<PSPrimGroup*>(kGOComponent_PrimGroup); }
+    [[nodiscard]] PSRigidBodyGO* GetPhysic() const
+    {
+        return Get<PSRigidBodyGO*>(kGOComponent_Physic);
+    }
+    [[nodiscard]] PSPrimGroup* GetPrimGroup() const
+    {
+        return Get<PSPrimGroup*>(kGOComponent_PrimGroup);
+    }
     [[nodiscard]] u32 GetNbPhysicPrims() const { return Get<u32>(kGOComponent_NbPhysicPrims); }
     [[nodiscard]] PSRigidBodyPrim* GetPhysicPrim(u32 uiIndex) const;
     [[nodiscard]] u32 GetSoftBodyCount() const { return Get<u32>(kGOComponent_SoftBodyAnchors); }

@@ -35,7 +35,8 @@ bool GOGameObjMgr::LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage* pPacka
         return BUFail("a library of game objects has no count");
 
     for (LDChunk entry; chunk.ReadSub(entry, stream);) {
-        if (entry.mChunk.uiType == kCMChunkType_GenSub_Resource && !LoadObj(entry, stream, *pPackage))
+        if (entry.mChunk.uiType == kCMChunkType_GenSub_Resource &&
+            !LoadObj(entry, stream, *pPackage))
             return false;
     }
     if (stream.Fail())
@@ -54,7 +55,8 @@ bool GOGameObjMgr::LoadObj(LDChunk& entry, BUStream& stream, PKPackage& package)
     const CMChunkResourceHeader& info = header.mChunk;
     GOGameObj* pObj = GOCreateObj(info.uiResourceType);
     if (!pObj)
-        return BUFail("game object \"%s\" is of the unknown type %u", info.zName, info.uiResourceType);
+        return BUFail("game object \"%s\" is of the unknown type %u", info.zName,
+                      info.uiResourceType);
 
     // From here on the package deletes it, should the load fail.
     package.AddGameObj(pObj);
@@ -107,7 +109,8 @@ void GOGameObjMgr::Delete(GOGameObj* pObj)
 void GOGameObjMgr::Forget(GOGameObj& obj)
 {
     mAutoDeactivationMgr.Remove(obj);
-    if (GameObjHandle hNamed = 0; mCRCToHandle.find(obj.muiGOCRC, hNamed) && hNamed == obj.GetHandle())
+    if (GameObjHandle hNamed = 0;
+        mCRCToHandle.find(obj.muiGOCRC, hNamed) && hNamed == obj.GetHandle())
         mCRCToHandle.erase(obj.muiGOCRC);
     mHandles.FreeHandle(obj.GetHandle());
 }
@@ -126,7 +129,8 @@ void GOGameObjMgr::ForEachOfPackage(u32 uiPackageID, Action action)
 
 void GOGameObjMgr::UnregisterAllPackageObjs(PKPackage* pPackage)
 {
-    const u32 uiFlags = pPackage->HasFlag(kPKFlag_KeepLogicStates) ? kDeactivateFlag_KeepLogicStates : 0;
+    const u32 uiFlags =
+        pPackage->HasFlag(kPKFlag_KeepLogicStates) ? kDeactivateFlag_KeepLogicStates : 0;
 
     // Logic that hears of its deactivation may still put copies into the package.
     for (bool bFoundAny = true; bFoundAny;) {
@@ -146,7 +150,9 @@ void GOGameObjMgr::UnregisterAllPackageObjs(PKPackage* pPackage)
 
 void GOGameObjMgr::PauseAllPackageObjs(u32 uiPackageID, u32 uiMask)
 {
-    ForEachOfPackage(uiPackageID, [=](GOGameObj& obj) { obj.SetPackagePaused(uiMask & obj.GetPackagePausable()); });
+    ForEachOfPackage(uiPackageID, [=](GOGameObj& obj) {
+        obj.SetPackagePaused(uiMask & obj.GetPackagePausable());
+    });
 }
 
 void GOGameObjMgr::SetPackageObjsRenderCamMask(u32 uiPackageID, u32 uiCamMask)
@@ -179,7 +185,8 @@ void GOGameObjMgr::Place(GOGameObj* pObj)
         pPackage->AddGameObj(pObj);
         return;
     }
-    pObj->SetPackagePaused(pPackage && (pPackage->GetEffectivePausedMask() & pObj->GetPackagePausable()));
+    pObj->SetPackagePaused(pPackage &&
+                           (pPackage->GetEffectivePausedMask() & pObj->GetPackagePausable()));
     Register(pObj);
 }
 
@@ -222,7 +229,8 @@ void GOGameObjMgr::ApplyActivateRequest(GOGameObj& obj, u32 uiRequest)
 void GOGameObjMgr::PushObjActivateRequest(GOGameObj* pObj, u32 uiRequest)
 {
     const BUScopedLock lock(mQueueLock);
-    const GOFlags_e eQueued = uiRequest == kActivateRequest_Activate ? kGOFlag_ActivateQueued : kGOFlag_DeactivateQueued;
+    const GOFlags_e eQueued =
+        uiRequest == kActivateRequest_Activate ? kGOFlag_ActivateQueued : kGOFlag_DeactivateQueued;
     if (pObj->HasAnyFlag(eQueued))
         return;
 
@@ -239,7 +247,9 @@ void GOGameObjMgr::ProcessActivationRequests()
 
     for (const auto& [hObj, uiRequest] : TakeQueue(mActivateRequests)) {
         GOGameObj* pObj = FindObj(hObj);
-        if (!pObj || !pObj->HasAnyFlag(uiRequest == kActivateRequest_Activate ? kGOFlag_ActivateQueued : kGOFlag_DeactivateQueued))
+        if (!pObj ||
+            !pObj->HasAnyFlag(uiRequest == kActivateRequest_Activate ? kGOFlag_ActivateQueued
+                                                                     : kGOFlag_DeactivateQueued))
             continue;
         pObj->ResetGOFlagsBits(kGOFlags_RequestQueued);
         ApplyActivateRequest(*pObj, uiRequest);

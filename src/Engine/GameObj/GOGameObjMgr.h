@@ -35,16 +35,21 @@ public:
 
     /// The next object after `pPrevious` that a handle and a query select, which the query also
     /// remembers. Searches cover the active packages. The first flag has no effect.
-    GOGameObj* GetObj(GameObjHandle hObj, GetObjParams* pParams = nullptr, GOGameObj* pPrevious = nullptr,
-                      GameObjectTypes_e type = kGameObjectType_Any, bool = false, bool bCanBeKilled = false) const;
+    GOGameObj* GetObj(GameObjHandle hObj, GetObjParams* pParams = nullptr,
+                      GOGameObj* pPrevious = nullptr, GameObjectTypes_e type = kGameObjectType_Any,
+                      bool = false, bool bCanBeKilled = false) const;
     /// As GetObj, but the current and the last found object are not understood.
-    GOGameObj* GetObjEx(GameObjHandle hObj, GetObjParams* pParams = nullptr, GOGameObj* pPrevious = nullptr,
-                        GameObjectTypes_e type = kGameObjectType_Any, bool = false, bool bCanBeKilled = false) const;
+    GOGameObj* GetObjEx(GameObjHandle hObj, GetObjParams* pParams = nullptr,
+                        GOGameObj* pPrevious = nullptr,
+                        GameObjectTypes_e type = kGameObjectType_Any, bool = false,
+                        bool bCanBeKilled = false) const;
     /// Checks nothing but the type, and has the query remember the result.
-    static GOGameObj* GetObjVerifications(GOGameObj* pObj, GetObjParams* pParams, GameObjectTypes_e type);
+    static GOGameObj* GetObjVerifications(GOGameObj* pObj, GetObjParams* pParams,
+                                          GameObjectTypes_e type);
 
     /// Finds neither copies nor killed objects. The flag has no effect.
-    [[nodiscard]] GameObjHandle FindGameObjFromCRC(GameObjectTypes_e type, u32 uiCRC, bool = false) const;
+    [[nodiscard]] GameObjHandle FindGameObjFromCRC(GameObjectTypes_e type, u32 uiCRC,
+                                                   bool = false) const;
 
     /// The objects of one type in the active packages, whether or not they are active themselves.
     [[nodiscard]] const BUDoubleList<GOGameObj>& GetList(GameObjectTypes_e type) const

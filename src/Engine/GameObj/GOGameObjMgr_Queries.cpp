@@ -22,7 +22,8 @@ public:
     Search(const GOGameObjMgr& mgr, GetObjParams& params, GameObjectTypes_e type, bool bCanBeKilled)
         : mMgr(mgr), mParams(params), mpSource(mgr.FindObj(params.uiSrcHandle)),
           mvOrigin(mpSource ? mpSource->GetWorldPos() : params.origin),
-          muiTypes(params.uiFlags & (type == kGameObjectType_Any ? kGetObjFlag_AllTypes : GetObjTypeFlag(type))),
+          muiTypes(params.uiFlags &
+                   (type == kGameObjectType_Any ? kGetObjFlag_AllTypes : GetObjTypeFlag(type))),
           mbCanBeKilled(bCanBeKilled)
     {
     }
@@ -56,7 +57,8 @@ private:
                (!Asks(kGetObjFlag_NotGroupMask) || !(obj.muiGroupMask & mParams.uiNotGroupMask)) &&
                (!Asks(kGetObjFlag_ActiveOnly) || obj.HasAllFlags(kGOFlags_Running)) &&
                (!Asks(kGetObjFlag_Package) || obj.muiPackageOwner == mParams.uiPakId) &&
-               (!Asks(kGetObjFlag_Sphere) || SqrDistance(obj.GetWorldPos(), mvOrigin) <= BUSqr(mParams.fSphereRadius));
+               (!Asks(kGetObjFlag_Sphere) ||
+                SqrDistance(obj.GetWorldPos(), mvOrigin) <= BUSqr(mParams.fSphereRadius));
     }
 
     [[nodiscard]] GOGameObj* Next(const GOGameObj* pObj) const
@@ -69,7 +71,8 @@ private:
             return nullptr;
         if (pObj && pObj->GetNext())
             return pObj->GetNext();
-        for (int i = pObj ? pObj->mGameObjType + 1 : kGameObjectType_Base; i < kGameObjectType_Any; ++i) {
+        for (int i = pObj ? pObj->mGameObjType + 1 : kGameObjectType_Base; i < kGameObjectType_Any;
+             ++i) {
             const auto type = static_cast<GameObjectTypes_e>(i);
             if ((muiTypes & GetObjTypeFlag(type)) && !mMgr.GetList(type).IsEmpty())
                 return mMgr.GetList(type).GetHead();
@@ -116,7 +119,8 @@ GOGameObj* GOGameObjMgr::GetCurrentGameObj()
     return pInstance ? pInstance->mpOwner : nullptr;
 }
 
-GOGameObj* GOGameObjMgr::GetObjVerifications(GOGameObj* pObj, GetObjParams* pParams, GameObjectTypes_e type)
+GOGameObj* GOGameObjMgr::GetObjVerifications(GOGameObj* pObj, GetObjParams* pParams,
+                                             GameObjectTypes_e type)
 {
     if (pObj && !IsOfType(*pObj, type))
         pObj = nullptr;
@@ -128,7 +132,8 @@ GOGameObj* GOGameObjMgr::GetObjVerifications(GOGameObj* pObj, GetObjParams* pPar
     return pObj;
 }
 
-GOGameObj* GOGameObjMgr::GetObj(GameObjHandle hObj, GetObjParams* pParams, GOGameObj* pPrevious, GameObjectTypes_e type, bool, bool bCanBeKilled) const
+GOGameObj* GOGameObjMgr::GetObj(GameObjHandle hObj, GetObjParams* pParams, GOGameObj* pPrevious,
+                                GameObjectTypes_e type, bool, bool bCanBeKilled) const
 {
     if (hObj == kGameObjHandleCurrent)
         return pPrevious ? nullptr : GetObjVerifications(GetCurrentGameObj(), pParams, type);
@@ -139,7 +144,8 @@ GOGameObj* GOGameObjMgr::GetObj(GameObjHandle hObj, GetObjParams* pParams, GOGam
     return GetObjVerifications(mHandles.GetObj(pParams->pLast), pParams, type);
 }
 
-GOGameObj* GOGameObjMgr::GetObjEx(GameObjHandle hObj, GetObjParams* pParams, GOGameObj* pPrevious, GameObjectTypes_e type, bool, bool bCanBeKilled) const
+GOGameObj* GOGameObjMgr::GetObjEx(GameObjHandle hObj, GetObjParams* pParams, GOGameObj* pPrevious,
+                                  GameObjectTypes_e type, bool, bool bCanBeKilled) const
 {
     const bool bOwnHandle = static_cast<s32>(hObj) > 0;
     const u32 uiFlags = pParams ? pParams->uiFlags : 0;

@@ -64,7 +64,8 @@ bool GOGameObj::LoadSubChunk(LDChunk& chunk, BUStream& stream)
     switch (chunk.mChunk.uiType) {
     case kCMChunkType_GO_Physic: return LoadPhysic(chunk, stream);
     case kCMChunkType_Logic_Instance: return LoadLogic(chunk, stream);
-    case kCMChunkType_Logic_Variable: return AddVariable(new GLVariable).Load(chunk.ReadPayload(stream));
+    case kCMChunkType_Logic_Variable:
+        return AddVariable(new GLVariable).Load(chunk.ReadPayload(stream));
     case kCMChunkType_GenSub_RefResourceArray: return LoadUsedResources(chunk, stream);
     case kCMChunkType_ParamBlock_Data: return LoadParamBlocks(chunk, stream);
     default: return true;
@@ -92,7 +93,8 @@ bool GOGameObj::LoadUsedResources(LDChunk& chunk, BUStream& stream)
 {
     if (GetUsedResources())
         return BUFail("a game object has two lists of resources");
-    auto* pUsed = mComponentArray.GetOrAllocComponent<RZRefResourceArrayRef>(kGOComponent_UsedResources);
+    auto* pUsed =
+        mComponentArray.GetOrAllocComponent<RZRefResourceArrayRef>(kGOComponent_UsedResources);
     return pUsed->GetArray()->Load(chunk, stream, RZRefResource::kType_GameObj, muiGOCRC);
 }
 
@@ -156,7 +158,8 @@ u32 GOGameObj::GetResources(ResourceHandle* pHandles, u32 uiMaximum, u32* puiRem
     return uiWritten;
 }
 
-void GOGameObj::LoadUsedResourcesDiscardableData(bool bInitial, RZResDiscardablePriority_e ePriority, bool bAsync)
+void GOGameObj::LoadUsedResourcesDiscardableData(bool bInitial,
+                                                 RZResDiscardablePriority_e ePriority, bool bAsync)
 {
     RZRefResource used(GetUsedResources());
     if (!used.pArrayPtr || (bInitial && std::exchange(mbHasInitialDataRequest, true)))

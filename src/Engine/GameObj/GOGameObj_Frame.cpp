@@ -4,7 +4,8 @@
 
 BUMatrix3 GOGetUnitAxes(const BUMatrix& mat)
 {
-    return {NormalizedOr(mat.Right(), kvAxisX), NormalizedOr(mat.Up(), kvAxisY), NormalizedOr(mat.At(), kvAxisZ)};
+    return {NormalizedOr(mat.Right(), kvAxisX), NormalizedOr(mat.Up(), kvAxisY),
+            NormalizedOr(mat.At(), kvAxisZ)};
 }
 
 BUMatrix GOGameObj::GetParentMat() const
@@ -19,13 +20,15 @@ void GOGameObj::UpdateFrame()
 {
     for (GOGameObj* pObj = this; pObj; pObj = pObj->GetNextInHierarchy(this)) {
         BUFrame& frame = pObj->mFrame;
-        frame.mWorldMat = frame.mpParent ? frame.mLocalMat * pObj->GetParentMat() : frame.GetLocalMat();
+        frame.mWorldMat =
+            frame.mpParent ? frame.mLocalMat * pObj->GetParentMat() : frame.GetLocalMat();
         if (pObj->IsGORegistered())
             pObj->UpdateBoundingVolume();
     }
 }
 
-void GOGameObj::SetLocalTransform(const BUMatrix& mat, bool bApplyOrientation, bool bApplyTranslation, bool bSafeSetPos, bool bNeedUpdateFrame)
+void GOGameObj::SetLocalTransform(const BUMatrix& mat, bool bApplyOrientation,
+                                  bool bApplyTranslation, bool bSafeSetPos, bool bNeedUpdateFrame)
 {
     if (bApplyOrientation)
         mFrame.mLocalMat.SetAxes(mat.GetAxes());
@@ -42,10 +45,12 @@ void GOGameObj::SetLocalTransform(const BUMatrix& mat, bool bApplyOrientation, b
     }
 }
 
-void GOGameObj::SetWorldTransform(const BUMatrix& mat, bool bApplyOrientation, bool bApplyTranslation, bool bSafeSetPos, bool bNeedUpdateFrame)
+void GOGameObj::SetWorldTransform(const BUMatrix& mat, bool bApplyOrientation,
+                                  bool bApplyTranslation, bool bSafeSetPos, bool bNeedUpdateFrame)
 {
     const BUMatrix world(mat.GetAxes(), mat.Trans());
-    SetLocalTransform(mFrame.mpParent ? world * GetParentMat().InvertedAffine() : world, bApplyOrientation, bApplyTranslation, bSafeSetPos, bNeedUpdateFrame);
+    SetLocalTransform(mFrame.mpParent ? world * GetParentMat().InvertedAffine() : world,
+                      bApplyOrientation, bApplyTranslation, bSafeSetPos, bNeedUpdateFrame);
 }
 
 BUVector3 GOGameObj::GetCachedScale()

@@ -38,7 +38,8 @@ bool GOGraph::LoadSubChunk(LDChunk& chunk, BUStream& stream)
         return GOGameObj::LoadSubChunk(chunk, stream);
 
     LDChunk blocks;
-    return (chunk.RequireSub(blocks, stream) && gpParamBlockMgrPtr->Load(blocks, stream, false, mpBlocks) &&
+    return (chunk.RequireSub(blocks, stream) &&
+            gpParamBlockMgrPtr->Load(blocks, stream, false, mpBlocks) &&
             Decode(chunk.ReadSubPayload(stream))) ||
            BUFail("a graph's record is malformed");
 }

@@ -6,6 +6,8 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 
+#include <cmath>
+
 namespace {
 
 RZTexture* Share(RZTexture* pTexture)

@@ -78,9 +78,18 @@ public:
     void ResolveCRC() override;
 
     [[nodiscard]] bool IsCastingLight() const { return muiLightFlags & kLightFlag_CastLight; }
-    [[nodiscard]] bool IsCastingShadowMap() const { return muiLightFlags & kLightFlag_CastShadowMap; }
-    [[nodiscard]] bool IsCasting3dObjShadow() const { return muiLightFlags & kLightFlag_Cast3dObjShadow; }
-    [[nodiscard]] bool IsCastingLightShadow() const { return muiLightFlags & kLightFlag_CastLightShadow; }
+    [[nodiscard]] bool IsCastingShadowMap() const
+    {
+        return muiLightFlags & kLightFlag_CastShadowMap;
+    }
+    [[nodiscard]] bool IsCasting3dObjShadow() const
+    {
+        return muiLightFlags & kLightFlag_Cast3dObjShadow;
+    }
+    [[nodiscard]] bool IsCastingLightShadow() const
+    {
+        return muiLightFlags & kLightFlag_CastLightShadow;
+    }
 
     void SetIntensity(float fIntensity);
     void SetCone(float fHotSpot, float fFallOff);

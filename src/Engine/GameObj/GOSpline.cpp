@@ -7,6 +7,7 @@
 #include "Engine/Loading/LDChunk.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,7 +57,8 @@ bool GOSpline::LoadSubChunk(LDChunk& chunk, BUStream& stream)
 
     LDChunk sub;
     GLParamBlockArray* pBlocks = nullptr;
-    const bool bLoaded = chunk.RequireSub(sub, stream) && gpParamBlockMgrPtr->Load(sub, stream, false, pBlocks) &&
+    const bool bLoaded = chunk.RequireSub(sub, stream) &&
+                         gpParamBlockMgrPtr->Load(sub, stream, false, pBlocks) &&
                          Decode(chunk.ReadSubPayload(stream), *pBlocks);
     if (pBlocks)
         pBlocks->Release();
@@ -69,13 +71,15 @@ bool GOSpline::Decode(BUByteReader&& in, const GLParamBlockArray& blocks)
     muiLODLevel = in.U32();
     const u32 uiCount = in.U32();
     in.Require(mpSplineNodes.IsEmpty() && muiLODLevel <= kMaxLODLevel);
-    if (!in.Require(uiCount >= kMinNodes && uiCount <= kMaxNodes) || !in.Expect(uiCount, kStoredNodeSize))
+    if (!in.Require(uiCount >= kMinNodes && uiCount <= kMaxNodes) ||
+        !in.Expect(uiCount, kStoredNodeSize))
         return false;
 
     for (u32 i = 0; i < uiCount; ++i) {
         const BSplinePoint point{ReadVector3(in), ReadVector3(in), ReadVector3(in)};
         const u32 uiBlock = in.U32();
-        in.Require(IsFinite(point) && (uiBlock < blocks.GetCount() || uiBlock == GLParamBlockArray::kNotFound));
+        in.Require(IsFinite(point) &&
+                   (uiBlock < blocks.GetCount() || uiBlock == GLParamBlockArray::kNotFound));
         mpSplineNodes.Append({point, Share(blocks.GetParamBlock(uiBlock))});
     }
     if (in.Ok())
@@ -85,7 +89,8 @@ bool GOSpline::Decode(BUByteReader&& in, const GLParamBlockArray& blocks)
 
 bool GOSpline::Create(const BSplineDefinition& definition)
 {
-    if (!definition.pPoints || definition.uiPointsCount < kMinNodes || definition.uiPointsCount > kMaxNodes)
+    if (!definition.pPoints || definition.uiPointsCount < kMinNodes ||
+        definition.uiPointsCount > kMaxNodes)
         return false;
     for (const BSplinePoint& point : std::span(definition.pPoints, definition.uiPointsCount))
         mpSplineNodes.Append({point, nullptr});
@@ -102,7 +107,8 @@ BSplinePoint GOSpline::ToLocal(const BSplinePoint& point, bool bWorldSpace) cons
     if (!bWorldSpace)
         return point;
     const BUMatrix toLocal = GetWorldMat().InvertedAffine();
-    return {toLocal.TransformPoint(point.vPosition), toLocal.TransformPoint(point.vPosIn), toLocal.TransformPoint(point.vPosOut)};
+    return {toLocal.TransformPoint(point.vPosition), toLocal.TransformPoint(point.vPosIn),
+            toLocal.TransformPoint(point.vPosOut)};
 }
 
 void GOSpline::AddNode(u32 uiIndex, const BSplinePoint& point, bool bWorldSpace)
@@ -123,7 +129,8 @@ bool GOSpline::RemoveNode(u32 uiIndex)
     return true;
 }
 
-void GOSpline::SetNodePosition(u32 uiIndex, const BSplinePoint& point, bool bWorldSpace, bool bUpdate)
+void GOSpline::SetNodePosition(u32 uiIndex, const BSplinePoint& point, bool bWorldSpace,
+                               bool bUpdate)
 {
     if (uiIndex >= mpSplineNodes.GetCount())
         return;
@@ -135,7 +142,8 @@ void GOSpline::SetNodePosition(u32 uiIndex, const BSplinePoint& point, bool bWor
 void GOSpline::SetNodeParamBlock(u32 uiIndex, const BaseArgs* pData)
 {
     if (uiIndex < mpSplineNodes.GetCount())
-        Release(std::exchange(mpSplineNodes[uiIndex].pParamBlock, pData ? gpParamBlockMgrPtr->Copy(*pData) : nullptr));
+        Release(std::exchange(mpSplineNodes[uiIndex].pParamBlock,
+                              pData ? gpParamBlockMgrPtr->Copy(*pData) : nullptr));
 }
 
 void GOSpline::SetCircular(bool bCircular)
@@ -174,7 +182,8 @@ void GOSpline::UpdateSpline()
         const BSplinePoint& from = mpSplineNodes[i / uiPerSegment % uiNodeCount].node;
         const BSplinePoint& to = mpSplineNodes[(i / uiPerSegment + 1) % uiNodeCount].node;
         BUVector3 vLocal;
-        BUBezierInterpolate(vLocal, from.vPosition, from.vPosOut, to.vPosIn, to.vPosition, static_cast<float>(i % uiPerSegment) / uiPerSegment);
+        BUBezierInterpolate(vLocal, from.vPosition, from.vPosOut, to.vPosIn, to.vPosition,
+                            static_cast<float>(i % uiPerSegment) / uiPerSegment);
 
         const BUVector3 vPosition = mWorldMat.TransformPoint(vLocal);
         if (i > 0)
@@ -191,7 +200,8 @@ void GOSpline::UpdateSpline()
 
 bool GOSpline::IsValid(const BSplineCursor* pCursor) const
 {
-    return pCursor && pCursor->uiValidation == muiValidation && pCursor->uiPreviousSample < GetPieceCount();
+    return pCursor && pCursor->uiValidation == muiValidation &&
+           pCursor->uiPreviousSample < GetPieceCount();
 }
 
 float GOSpline::ToFraction(float fDistance) const
@@ -199,7 +209,8 @@ float GOSpline::ToFraction(float fDistance) const
     return mfSplineLen > 0.0f ? fDistance / mfSplineLen : 0.0f;
 }
 
-float GOSpline::Report(const Place& place, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const
+float GOSpline::Report(const Place& place, BUVector3* pPosition, BUVector3* pTangent,
+                       BSplineCursor* pCursor) const
 {
     const GOSplineSample& from = mpSplineSamples[place.uiSample];
     const GOSplineSample& to = mpSplineSamples[place.uiSample + 1];
@@ -221,10 +232,13 @@ u32 GOSpline::FindPiece(float fDistance, const BSplineCursor* pCursor) const
             return pCursor->uiPreviousSample;
     }
     const std::span inner = mpSplineSamples.Span().subspan(1, GetPieceCount() - 1);
-    return static_cast<u32>(std::ranges::upper_bound(inner, fDistance, {}, &GOSplineSample::fLenFromStart) - inner.begin());
+    return static_cast<u32>(
+        std::ranges::upper_bound(inner, fDistance, {}, &GOSplineSample::fLenFromStart) -
+        inner.begin());
 }
 
-void GOSpline::GetPosAbsolute(float fDistance, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const
+void GOSpline::GetPosAbsolute(float fDistance, BUVector3* pPosition, BUVector3* pTangent,
+                              BSplineCursor* pCursor) const
 {
     if (IsCircular() && mfSplineLen > 0.0f && (fDistance < 0.0f || fDistance > mfSplineLen))
         fDistance -= std::floor(fDistance / mfSplineLen) * mfSplineLen;
@@ -233,7 +247,8 @@ void GOSpline::GetPosAbsolute(float fDistance, BUVector3* pPosition, BUVector3* 
     const u32 uiSample = FindPiece(fDistance, pCursor);
     const float fFrom = mpSplineSamples[uiSample].fLenFromStart;
     const float fTo = mpSplineSamples[uiSample + 1].fLenFromStart;
-    Report({uiSample, BUSaturate((fDistance - fFrom) / (fTo - fFrom))}, pPosition, pTangent, pCursor);
+    Report({uiSample, BUSaturate((fDistance - fFrom) / (fTo - fFrom))}, pPosition, pTangent,
+           pCursor);
 }
 
 float GOSpline::GetNodePosInSpline(u32 uiIndex) const
@@ -243,7 +258,8 @@ float GOSpline::GetNodePosInSpline(u32 uiIndex) const
     return ToFraction(mpSplineSamples[uiIndex * (muiLODLevel + 1)].fLenFromStart);
 }
 
-GOSpline::Place GOSpline::Project(u32 uiSample, const BUVector3& vWeights, const BUVector3& vPoint) const
+GOSpline::Place GOSpline::Project(u32 uiSample, const BUVector3& vWeights,
+                                  const BUVector3& vPoint) const
 {
     const BUVector3& vFrom = mpSplineSamples[uiSample].vPosition;
     const BUVector3 vPiece = Mul(mpSplineSamples[uiSample + 1].vPosition - vFrom, vWeights);
@@ -256,18 +272,23 @@ GOSpline::Place GOSpline::FindNearest(const BUVector3& vWeights, const BUVector3
 {
     Place nearest = Project(0, vWeights, vPoint);
     for (u32 i = 1; i < GetPieceCount(); ++i) {
-        if (const Place place = Project(i, vWeights, vPoint); place.fSqrDistance < nearest.fSqrDistance)
+        if (const Place place = Project(i, vWeights, vPoint);
+            place.fSqrDistance < nearest.fSqrDistance)
             nearest = place;
     }
     return nearest;
 }
 
-float GOSpline::GetNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const
+float GOSpline::GetNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint,
+                                BUVector3* pPosition, BUVector3* pTangent,
+                                BSplineCursor* pCursor) const
 {
     return Report(FindNearest(vWeights, vPoint), pPosition, pTangent, pCursor);
 }
 
-float GOSpline::GetNextNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const
+float GOSpline::GetNextNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint,
+                                    BUVector3* pPosition, BUVector3* pTangent,
+                                    BSplineCursor* pCursor) const
 {
     if (!IsValid(pCursor))
         return GetNearestPoint(vWeights, vPoint, pPosition, pTangent, pCursor);
@@ -288,5 +309,7 @@ float GOSpline::GetContactWithSphere(const BUSphere& sphere) const
     if (!mBSphere.IsOverlapping(sphere.mOrigin, sphere.mfRadius))
         return kfNoContact;
     const Place nearest = FindNearest(BUVector3(1.0f), sphere.mOrigin);
-    return nearest.fSqrDistance <= BUSqr(sphere.mfRadius) ? Report(nearest, nullptr, nullptr, nullptr) : kfNoContact;
+    return nearest.fSqrDistance <= BUSqr(sphere.mfRadius)
+               ? Report(nearest, nullptr, nullptr, nullptr)
+               : kfNoContact;
 }

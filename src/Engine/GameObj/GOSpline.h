@@ -50,15 +50,19 @@ public:
     void Refresh();
 
     /// Beyond its ends a circular spline starts again, and an open one stops.
-    void GetPosAbsolute(float fDistance, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const;
+    void GetPosAbsolute(float fDistance, BUVector3* pPosition, BUVector3* pTangent,
+                        BSplineCursor* pCursor) const;
 
     // These give a place as a fraction of the length. The weights scale each axis of a distance.
 
     [[nodiscard]] float GetNodePosInSpline(u32 uiIndex) const;
-    float GetNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const;
+    float GetNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint, BUVector3* pPosition,
+                          BUVector3* pTangent, BSplineCursor* pCursor) const;
     /// Goes on from the cursor for as long as the spline comes nearer. Without a cursor that
     /// belongs to the present samples, it searches all of them.
-    float GetNextNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const;
+    float GetNextNearestPoint(const BUVector3& vWeights, const BUVector3& vPoint,
+                              BUVector3* pPosition, BUVector3* pTangent,
+                              BSplineCursor* pCursor) const;
     /// The place nearest to the sphere's centre if that is inside it, or else kfNoContact.
     [[nodiscard]] float GetContactWithSphere(const BUSphere& sphere) const;
 
@@ -89,9 +93,11 @@ private:
     [[nodiscard]] u32 GetPieceCount() const { return mpSplineSamples.GetCount() - 1; }
     [[nodiscard]] bool IsValid(const BSplineCursor* pCursor) const;
     [[nodiscard]] u32 FindPiece(float fDistance, const BSplineCursor* pCursor) const;
-    [[nodiscard]] Place Project(u32 uiSample, const BUVector3& vWeights, const BUVector3& vPoint) const;
+    [[nodiscard]] Place Project(u32 uiSample, const BUVector3& vWeights,
+                                const BUVector3& vPoint) const;
     [[nodiscard]] Place FindNearest(const BUVector3& vWeights, const BUVector3& vPoint) const;
-    float Report(const Place& place, BUVector3* pPosition, BUVector3* pTangent, BSplineCursor* pCursor) const;
+    float Report(const Place& place, BUVector3* pPosition, BUVector3* pTangent,
+                 BSplineCursor* pCursor) const;
     [[nodiscard]] float ToFraction(float fDistance) const;
 
     u32 muiValidation = 0;

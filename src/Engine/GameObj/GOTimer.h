@@ -19,7 +19,10 @@ public:
     GOTimer(const GOTimer&) = delete;
     ~GOTimer();
 
-    void SetFlags(u32 uiFlags, bool bSet) { muiFlags = bSet ? muiFlags | uiFlags : muiFlags & ~uiFlags; }
+    void SetFlags(u32 uiFlags, bool bSet)
+    {
+        muiFlags = bSet ? muiFlags | uiFlags : muiFlags & ~uiFlags;
+    }
 
     /// In seconds. One that is not above zero becomes a very short one.
     void SetInterval(float fInterval);

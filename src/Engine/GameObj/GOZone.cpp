@@ -8,6 +8,8 @@
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
 
+#include <cmath>
+
 GOZone::GOZone(const GOZone& source)
     : GOGameObj(source), muiZoneFlags(source.muiZoneFlags), mfHeight(source.mfHeight),
       mLocalBSphere(source.mLocalBSphere), mZoneReverb2(source.mZoneReverb2)
@@ -25,7 +27,8 @@ bool GOZone::LoadSubChunk(LDChunk& chunk, BUStream& stream)
     mfHeight = in.F32();
     mZoneReverb2 = {in.U32(), in.U32(), in.F32(), in.F32(), in.F32()};
     const u32 uiPointCount = in.U32();
-    if (in.Require(uiPointCount >= 3 && mfHeight >= 0.0f) && in.Expect(uiPointCount, sizeof(BUVector2)))
+    if (in.Require(uiPointCount >= 3 && mfHeight >= 0.0f) &&
+        in.Expect(uiPointCount, sizeof(BUVector2)))
         mpvLocalBottomPts.Allocate(uiPointCount);
     for (BUVector3& vPoint : mpvLocalBottomPts) {
         vPoint = {in.F32(), 0.0f, in.F32()};
@@ -56,7 +59,8 @@ void GOZone::Register(u32 uiFlags)
 
 void GOZone::ProcessPendingRegister()
 {
-    if (IsGORegistered() && mZoneReverb2.uiReverbCRC != kNoCRC && !std::exchange(mbReverbRegistered, true))
+    if (IsGORegistered() && mZoneReverb2.uiReverbCRC != kNoCRC &&
+        !std::exchange(mbReverbRegistered, true))
         gpAudio2MgrPtr->RegisterReverbZone(this);
 }
 
@@ -75,7 +79,8 @@ BUVector3 GOZone::ToLocal(const BUVector3& vPoint) const
 
 bool GOZone::ContainsLocal(const BUVector3& vLocal) const
 {
-    return BUZone::IsPointInZone(vLocal, mfHeight, mpvLocalBottomPts.data(), mpvLocalBottomPts.GetCount());
+    return BUZone::IsPointInZone(vLocal, mfHeight, mpvLocalBottomPts.data(),
+                                 mpvLocalBottomPts.GetCount());
 }
 
 bool GOZone::IsPointInZone(const BUVector3& vPoint) const
@@ -87,7 +92,8 @@ float GOZone::GetDistanceToBoundingSphere(const BUVector3& vPoint) const
 {
     const BUVector3 vScale = GetWorldMat().GetScale();
     const float fRadius = mLocalBSphere.mfRadius * BUMax(vScale.x, BUMax(vScale.y, vScale.z));
-    return BUMax(Distance(vPoint, GetWorldMat().TransformPoint(mLocalBSphere.mOrigin)) - fRadius, 0.0f);
+    return BUMax(Distance(vPoint, GetWorldMat().TransformPoint(mLocalBSphere.mOrigin)) - fRadius,
+                 0.0f);
 }
 
 bool GOZone::GetNearestPoint(const BUVector3& vPoint, BUVector3& vNearest) const
@@ -110,6 +116,7 @@ bool GOZone::GetNearestPoint(const BUVector3& vPoint, BUVector3& vNearest) const
 void GOZone::GetNearestPointOnEdge(const BUVector3& vPoint, BUVector3& vNearest) const
 {
     BUVector3 vOnWall;
-    BUZone::GetNearestPointOnEdge(ToLocal(vPoint), vOnWall, mpvLocalBottomPts.data(), mpvLocalBottomPts.GetCount(), mfHeight);
+    BUZone::GetNearestPointOnEdge(ToLocal(vPoint), vOnWall, mpvLocalBottomPts.data(),
+                                  mpvLocalBottomPts.GetCount(), mfHeight);
     vNearest = GetWorldMat().TransformPoint(vOnWall);
 }

@@ -9,6 +9,8 @@
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 
+#include <cmath>
+
 namespace {
 
 bool HasAllFlags(GameObjHandle hObj, GetObjParams* pParams, u32 uiFlags)
@@ -54,20 +56,25 @@ bool MustQueueActivation(const GOGameObj& obj)
 
 void FollowPause(GOGameObj& obj, const PKPackage* pPackage)
 {
-    obj.SetPackagePaused(pPackage && (pPackage->GetEffectivePausedMask() & obj.GetPackagePausable()));
+    obj.SetPackagePaused(pPackage &&
+                         (pPackage->GetEffectivePausedMask() & obj.GetPackagePausable()));
 }
 
 } // namespace
 
-GameObjHandle GLAPIGameObj::Copy(GameObjHandle hObj, GetObjParams* pParams, const BaseArgs* pLogicArgs, u32 uiCopyFlags)
+GameObjHandle GLAPIGameObj::Copy(GameObjHandle hObj, GetObjParams* pParams,
+                                 const BaseArgs* pLogicArgs, u32 uiCopyFlags)
 {
     const GOCopyCallback pfnCopy = gpGameObjMgrPtr->GetCallbackCopy();
-    GameObjHandle hCopy = pfnCopy ? pfnCopy(hObj, pParams, pLogicArgs, uiCopyFlags) : kGameObjHandleInvalid;
+    GameObjHandle hCopy =
+        pfnCopy ? pfnCopy(hObj, pParams, pLogicArgs, uiCopyFlags) : kGameObjHandleInvalid;
     if (hCopy != kGameObjHandleInvalid)
         return hCopy;
 
     const GOGameObj* pCaller = GOGameObjMgr::GetCurrentGameObj();
-    const u32 uiPackageID = pCaller && !gpPackageMgrPtr->IsPackageKilled(pCaller->muiPackageOwner) ? pCaller->muiPackageOwner : GOCopier::kNoPackage;
+    const u32 uiPackageID = pCaller && !gpPackageMgrPtr->IsPackageKilled(pCaller->muiPackageOwner)
+                                ? pCaller->muiPackageOwner
+                                : GOCopier::kNoPackage;
     GLAPIForEachCollectedObj(hObj, pParams, [&](GOGameObj& obj) {
         const GameObjHandle hNew = GOCopier(&obj).Copy(pLogicArgs, uiCopyFlags, uiPackageID);
         if (hNew != kGameObjHandleInvalid)
@@ -76,143 +83,166 @@ GameObjHandle GLAPIGameObj::Copy(GameObjHandle hObj, GetObjParams* pParams, cons
     return hCopy;
 }
 
-void GLAPIGameObj::Kill(GameObjHandle hObj, GetObjParams* pParams) { if (!IsKillTakenOver(hObj, pParams)) GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::Kill(GameObjHandle hObj, GetObjParams* pParams)
 {
-obj.Kill(); });
+    if (!IsKillTakenOver(hObj, pParams))
+        GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj) { obj.Kill(); });
 }
 
-void GLAPIGameObj::KillWithChildren(GameObjHandle hObj, GetObjParams* pParams) { if (!IsKillTakenOver(hObj, pParams)) GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::KillWithChildren(GameObjHandle hObj, GetObjParams* pParams)
 {
-obj.KillWithChildren(); });
+    if (!IsKillTakenOver(hObj, pParams))
+        GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) { obj.KillWithChildren(); });
 }
 
 void GLAPIGameObj::SetCustomCopyKill(GOCopyCallback pfnCopy, GOKillCallback pfnKill)
 {
-gpGameObjMgrPtr->SetCallbackCopyKill(pfnCopy, pfnKill);
+    gpGameObjMgrPtr->SetCallbackCopyKill(pfnCopy, pfnKill);
 }
 
 bool GLAPIGameObj::IsCopyAllowed()
 {
-return GEEngineMgr::IsObjCopyAllowed(nullptr);
+    return GEEngineMgr::IsObjCopyAllowed(nullptr);
 }
 
-void GLAPIGameObj::Activate(GameObjHandle hObj, GetObjParams* pParams, u32 uiRequest) { GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::Activate(GameObjHandle hObj, GetObjParams* pParams, u32 uiRequest)
 {
-if (MustQueueActivation(obj)) gpGameObjMgrPtr->PushObjActivateRequest(&obj, uiRequest); else GOGameObjMgr::ApplyActivateRequest(obj, uiRequest); });
+    GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) {
+        if (MustQueueActivation(obj))
+            gpGameObjMgrPtr->PushObjActivateRequest(&obj, uiRequest);
+        else
+            GOGameObjMgr::ApplyActivateRequest(obj, uiRequest);
+    });
 }
 
 bool GLAPIGameObj::IsActive(GameObjHandle hObj, GetObjParams* pParams)
 {
-return HasAllFlags(hObj, pParams, kGOFlags_Running);
+    return HasAllFlags(hObj, pParams, kGOFlags_Running);
 }
 
 u32 GLAPIGameObj::GetActivationState(GameObjHandle hObj, GetObjParams* pParams)
 {
-const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams); return pObj ? pObj->HasAnyFlag(kGOFlag_Active) | pObj->HasAnyFlag(kGOFlag_AutoActive) << 1 : 0;
+    const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams);
+    return pObj ? pObj->HasAnyFlag(kGOFlag_Active) | pObj->HasAnyFlag(kGOFlag_AutoActive) << 1 : 0;
 }
 
 bool GLAPIGameObj::IsActiveAndRegistered(GameObjHandle hObj, GetObjParams* pParams)
 {
-return HasAllFlags(hObj, pParams, kGOFlags_Running | kGOFlag_Registered);
+    return HasAllFlags(hObj, pParams, kGOFlags_Running | kGOFlag_Registered);
 }
 
 void GLAPIGameObj::Pause(GameObjHandle hObj, GetObjParams* pParams, bool bPause)
 {
-SetFlagLocked(hObj, pParams, kGOFlag_Paused, bPause);
+    SetFlagLocked(hObj, pParams, kGOFlag_Paused, bPause);
 }
 
 bool GLAPIGameObj::IsPaused(GameObjHandle hObj, GetObjParams* pParams)
 {
-return HasAllFlags(hObj, pParams, kGOFlag_Paused);
+    return HasAllFlags(hObj, pParams, kGOFlag_Paused);
 }
 
-void GLAPIGameObj::SetPackage(GameObjHandle hObj, GetObjParams* pParams, u32 uiPackageID) { GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::SetPackage(GameObjHandle hObj, GetObjParams* pParams, u32 uiPackageID)
 {
-obj.SetPackage(uiPackageID); FollowPause(obj, gpPackageMgrPtr->GetPackage(uiPackageID)); });
+    GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) {
+        obj.SetPackage(uiPackageID);
+        FollowPause(obj, gpPackageMgrPtr->GetPackage(uiPackageID));
+    });
 }
 
 u32 GLAPIGameObj::GetPackage(GameObjHandle hObj, GetObjParams* pParams)
 {
-const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams); return pObj ? pObj->muiPackageOwner : 0;
+    const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams);
+    return pObj ? pObj->muiPackageOwner : 0;
 }
 
-void GLAPIGameObj::SetPackagePausableMask(GameObjHandle hObj, GetObjParams* pParams, u32 uiMask) { GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::SetPackagePausableMask(GameObjHandle hObj, GetObjParams* pParams, u32 uiMask)
 {
-obj.SetPackagePausable(uiMask); if (const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(obj.muiPackageOwner)) FollowPause(obj, pPackage); });
+    GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) {
+        obj.SetPackagePausable(uiMask);
+        if (const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(obj.muiPackageOwner))
+            FollowPause(obj, pPackage);
+    });
 }
 
 u32 GLAPIGameObj::GetPackagePausableMask(GameObjHandle hObj, GetObjParams* pParams)
 {
-const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams); return pObj ? pObj->GetPackagePausable() : 0;
+    const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams);
+    return pObj ? pObj->GetPackagePausable() : 0;
 }
 
-void GLAPIGameObj::AddGroupMask(GameObjHandle hObj, GetObjParams* pParams, u32 uiMask) { GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::AddGroupMask(GameObjHandle hObj, GetObjParams* pParams, u32 uiMask)
 {
-obj.muiGroupMask |= uiMask; });
+    GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj) { obj.muiGroupMask |= uiMask; });
 }
 
-void GLAPIGameObj::RemoveGroupMask(GameObjHandle hObj, GetObjParams* pParams, u32 uiMask) { GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::RemoveGroupMask(GameObjHandle hObj, GetObjParams* pParams, u32 uiMask)
 {
-obj.muiGroupMask &= ~uiMask; });
+    GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj) { obj.muiGroupMask &= ~uiMask; });
 }
 
-void GLAPIGameObj::SetGroupId(GameObjHandle hObj, GetObjParams* pParams, u32 uiID) { GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::SetGroupId(GameObjHandle hObj, GetObjParams* pParams, u32 uiID)
 {
-obj.muiGroupID = uiID; });
+    GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj) { obj.muiGroupID = uiID; });
 }
 
 u32 GLAPIGameObj::GetGroupMask(GameObjHandle hObj, GetObjParams* pParams)
 {
-const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams); return pObj ? pObj->muiGroupMask : 0;
+    const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams);
+    return pObj ? pObj->muiGroupMask : 0;
 }
 
 u32 GLAPIGameObj::GetGroupId(GameObjHandle hObj, GetObjParams* pParams)
 {
-const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams); return pObj ? pObj->muiGroupID : 0;
+    const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams);
+    return pObj ? pObj->muiGroupID : 0;
 }
 
 void GLAPIGameObj::SetTimeScale(GameObjHandle hObj, GetObjParams* pParams, float fScale)
 {
     GLAPIForEachLockedObj(hObj, pParams, [&](GOGameObj& obj) {
         // Only particles can run backwards.
-        if (std::isfinite(fScale) && (fScale >= 0.0f || obj.mGameObjType == kGameObjectType_Emitter))
+        if (std::isfinite(fScale) &&
+            (fScale >= 0.0f || obj.mGameObjType == kGameObjectType_Emitter))
             obj.SetTimeScale(fScale);
     });
 }
 
 float GLAPIGameObj::GetTimeScale(GameObjHandle hObj, GetObjParams* pParams)
 {
-const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams); return pObj ? pObj->GetTimeScale() : 1.0f;
+    const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams);
+    return pObj ? pObj->GetTimeScale() : 1.0f;
 }
 
 void GLAPIGameObj::SetScaleWithEngine(GameObjHandle hObj, GetObjParams* pParams, bool bFollow)
 {
-SetFlagLocked(hObj, pParams, kGOFlag_IgnoreEngineTimeScale, !bFollow);
+    SetFlagLocked(hObj, pParams, kGOFlag_IgnoreEngineTimeScale, !bFollow);
 }
 
 bool GLAPIGameObj::GetScaleWithEngine(GameObjHandle hObj, GetObjParams* pParams)
 {
-return LacksFlag(hObj, pParams, kGOFlag_IgnoreEngineTimeScale);
+    return LacksFlag(hObj, pParams, kGOFlag_IgnoreEngineTimeScale);
 }
 
 void GLAPIGameObj::SetScaleWithPackage(GameObjHandle hObj, GetObjParams* pParams, bool bFollow)
 {
-SetFlagLocked(hObj, pParams, kGOFlag_IgnorePackageTimeScale, !bFollow);
+    SetFlagLocked(hObj, pParams, kGOFlag_IgnorePackageTimeScale, !bFollow);
 }
 
 bool GLAPIGameObj::GetScaleWithPackage(GameObjHandle hObj, GetObjParams* pParams)
 {
-return LacksFlag(hObj, pParams, kGOFlag_IgnorePackageTimeScale);
+    return LacksFlag(hObj, pParams, kGOFlag_IgnorePackageTimeScale);
 }
 
-void GLAPIGameObj::SetHUD3DHitTestable(GameObjHandle hObj, GetObjParams* pParams, bool bTestable) { GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj)
+void GLAPIGameObj::SetHUD3DHitTestable(GameObjHandle hObj, GetObjParams* pParams, bool bTestable)
 {
-obj.SetGOFlagsBits(kGOFlag_NotHitTestable, !bTestable); });
+    GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) {
+        obj.SetGOFlagsBits(kGOFlag_NotHitTestable, !bTestable);
+    });
 }
 
 bool GLAPIGameObj::GetHUD3DHitTestable(GameObjHandle hObj, GetObjParams* pParams)
 {
-return LacksFlag(hObj, pParams, kGOFlag_NotHitTestable);
+    return LacksFlag(hObj, pParams, kGOFlag_NotHitTestable);
 }
 
 // This console draws every object where it is.

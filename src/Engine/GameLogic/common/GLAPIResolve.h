@@ -69,7 +69,8 @@ void GLAPIStore(T* pOut, const std::type_identity_t<T>& value)
         *pOut = value;
 }
 
-inline void GLAPIStoreRows(const BUMatrix& mat, BUVector3* pRight, BUVector3* pUp, BUVector3* pAt, BUVector3* pTrans)
+inline void GLAPIStoreRows(const BUMatrix& mat, BUVector3* pRight, BUVector3* pUp, BUVector3* pAt,
+                           BUVector3* pTrans)
 {
     GLAPIStore(pRight, mat.Right());
     GLAPIStore(pUp, mat.Up());
