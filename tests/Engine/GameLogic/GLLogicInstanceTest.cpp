@@ -3,9 +3,9 @@
 #include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DWDataResources.h"
 #include "Engine/GEEngineMgr.h"
-#include "Engine/GameLogic/LogicRig.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
+#include "Support/LogicRig.h"
 
 using LogicLife = LogicRig;
 using LogicUpdate = LogicRig;

@@ -1,6 +1,6 @@
 #include "API/APIEngine.h"
 #include "Engine/GameLogic/GLLogicMgr.h"
-#include "Engine/GameLogic/LogicRig.h"
+#include "Support/LogicRig.h"
 
 #include <numeric>
 

@@ -9,8 +9,8 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWStringTable.h"
 #include "Engine/GameLogic/GLBaseAPI.h"
-#include "Engine/GameLogic/LogicRig.h"
 #include "Support/APIEntryNames.h"
+#include "Support/LogicRig.h"
 
 #include <dlfcn.h>
 

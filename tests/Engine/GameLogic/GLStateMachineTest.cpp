@@ -1,5 +1,5 @@
 #include "API/BaseObject.h"
-#include "Engine/GameLogic/LogicRig.h"
+#include "Support/LogicRig.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "API/APIParamBlock.h"
 #include "API/APIMessages.h"
+#include "API/APIParamBlock.h"
 #include "DiscWriter/DWDataResources.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
 #include "ObjRig.h"
 #include "Support/HeapBaseline.h"
-#include "Engine/Resources/RZResourceMgr.h"
 
 namespace {
 
