@@ -15,6 +15,7 @@ enum GO3dObjFlags_e : u32 {
 /// A game object with a shape and bones. It is not drawn yet.
 class GO3dObj : public GO3dObjBC, public GRClippableObjSphere {
 public:
+    BU_POOLED(GO3dObj, 16, 256, 64, kMemoryHeap_Main);
     static constexpr GameObjectTypes_e kType = kGameObjectType_3dObj;
     static constexpr u32 kNoBone = kBoneIDNone;
 

@@ -63,6 +63,7 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
         SCOPED_TRACE(test.pszName);
         camera.muiCamFlags = test.uiFlags;
         camera.mViewRect = test.view;
+        camera.SetAspectRatio(4.0f / 3.0f * test.view.w / test.view.h);
         picture.RunFrames();
         const std::optional<BUVector2> vDrawn = DrawDot(camera, test.vPoint, 0.1f);
         ASSERT_EQ(vDrawn.has_value(), test.vPixel.has_value());
