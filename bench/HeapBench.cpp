@@ -1,6 +1,5 @@
-#include "Engine/Memory/MMMemoryMgr.h"
-#include "Engine/Multithread/MTThreadMgr.h"
-#include "Platform/Host/HostOptions.h"
+#include "Platform/Types.h"
+#include "Support/TestEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,13 +56,9 @@ void Churn(benchmark::State& state)
 
 void ChurnEngine(benchmark::State& state)
 {
-    if (!gpMemoryMgr) {
-        HostSwitchOn({.bVirtualClock = false});
-        BUTakeThreadId();
-        InitMMGR();
-        MTThreadMgr::SetThreadData(&gMTThreadData, "Main");
-    }
-    Churn < ::operator new, ::operator delete>(state);
+    // In the whole engine, where the graphics layer hears of every free.
+    [[maybe_unused]] static const auto* const spEngine = new TestEngine({.bVirtualClock = false});
+    Churn<(::operator new), (::operator delete)>(state);
 }
 BENCHMARK(ChurnEngine)->Name("Heap/Churn");
 

@@ -42,6 +42,7 @@ GXMemoryWatch::Lease GXMemoryWatch::Watch(GXBytes bytes)
 {
     ForEachPage(bytes, [&](size_t uiPage, size_t, size_t) {
         mPages.try_emplace(uiPage);
+        mMayBeWatched[uiPage % kFilterBits] = true;
         return true;
     });
     return {bytes, muiNow};
@@ -69,6 +70,8 @@ void GXMemoryWatch::NoteChange(GXBytes bytes)
     // Time stands still for memory that nobody watches, which keeps most checks to one comparison.
     const u64 uiChangedAt = muiNow + 1;
     ForEachPage(bytes, [&](size_t uiPage, size_t uiFirst, size_t uiEnd) {
+        if (!mMayBeWatched[uiPage % kFilterBits])
+            return true;
         if (const auto found = mPages.find(uiPage); found != mPages.end()) {
             Page& page = found->second;
             muiNow = page.uiChangedAt = uiChangedAt;

@@ -2,6 +2,7 @@
 
 #include "Platform/Types.h"
 
+#include <bitset>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -32,7 +33,11 @@ private:
         std::vector<u64> linesChangedAt; ///< Empty until the page first changes.
     };
 
+    /// Enough for every page of the console's memory to have a bit of its own.
+    static constexpr size_t kFilterBits = 1 << 18;
+
     std::unordered_map<std::uintptr_t, Page> mPages;
+    std::bitset<kFilterBits> mMayBeWatched; ///< Spares nearly every free a search of the pages.
     u64 muiNow = 0;
 };
 
