@@ -63,7 +63,8 @@ void PreAllocateHandleHashes()
 bool GEEngineMgr::PrepareProgram(int argc, const char* const* argv)
 {
     BUTakeThreadId();
-    BUThreadDataMgr::SetThreadData(&gMTThreadData);
+    // Unlike the other threads, this one draws no seed: its random sequence starts from 0.
+    OSSetThreadSpecific(kBUThreadSlot_Data, &gMTThreadData);
 
     InitMMGR();
     gMTThreadData.allocHeap.Push(kMemoryHeap_Main);

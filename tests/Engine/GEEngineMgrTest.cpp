@@ -1,5 +1,6 @@
 #include "Engine/GEEngineMgr.h"
 
+#include "BaseUtils/Noise/BUPerlinNoise.h"
 #include "Platform/OS/OSReset.h"
 #include "Support/TestEngine.h"
 
@@ -33,6 +34,14 @@ TEST(Engine, TakesItsSettingsFromTheConsole)
     TestEngine engine({.eLanguage = kSCLanguage_Spanish, .eTVFormat = kHostTVFormat_MPAL});
     EXPECT_EQ(gpEngineMgrPtr->muiConsoleLanguage, kLanguage_SpanishUS);
     EXPECT_EQ(gpEngineMgrPtr->muiTVMode, kTVMode_PALM);
+}
+
+TEST(Engine, TheMainThreadsRandomNumbersStartFromSeedZero)
+{
+    // The noise table takes the first of them, which for that seed are 38 and 7719.
+    TestEngine engine;
+    EXPECT_FLOAT_EQ(BUPerlinNoise::sfGradients[0], 2.0f * 38 / 32767 - 1);
+    EXPECT_FLOAT_EQ(BUPerlinNoise::sfGradients[1], 2.0f * 7719 / 32767 - 1);
 }
 
 TEST(Engine, CountsFramesButPassesNoTimeWhileInactive)

@@ -1,5 +1,6 @@
 #include "Engine/Resources/RZResourceMgr.h"
 
+#include "BaseUtils/BUFailure.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZResourceClasses.h"
@@ -107,7 +108,7 @@ bool RZResourceMgrBC::StartResourceThreads()
         kDiscardableThreadPriority, kThreadStackSize, "Discardable Data Loader");
     const bool bRequestsStarted = mRefResourceProcessRequestThread.StartThread(
         kRequestThreadPriority, kThreadStackSize, "RefRes Request Async Processing");
-    return bLoaderStarted && bRequestsStarted;
+    return (bLoaderStarted && bRequestsStarted) || BUFail("a loading thread could not be started");
 }
 
 void RZResourceMgrBC::Update(float /*fDeltaT*/)

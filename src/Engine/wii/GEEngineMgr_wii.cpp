@@ -9,6 +9,7 @@
 #include "Engine/SaveGame/SGSaveGameMgr.h"
 #include "Engine/Streaming/STStreamMgr.h"
 #include "Engine/wii/GEWriteGatherPipe.h"
+#include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSReset.h"
 #include "Platform/OS/SCSettings.h"
 #include "Platform/Video/VI.h"
@@ -94,7 +95,10 @@ void GEEngineMgrImp::Init()
 
     LoadEmbeddedPak();
     gpMemoryMgr->InitWorkBuffer();
-    gpResourceMgrPtr->PostInit();
+    if (!mbQuit && !gpResourceMgrPtr->PostInit()) {
+        HostReportFailure("cannot start resources: %s", BUTakeFailure());
+        Quit();
+    }
     if (!mbQuit)
         InitGL();
 }

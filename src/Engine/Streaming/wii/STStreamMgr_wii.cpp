@@ -1,5 +1,7 @@
 #include "Engine/Streaming/wii/STStreamMgr_wii.h"
 
+#include "BaseUtils/BUFailure.h"
+
 namespace {
 
 constexpr u32 kWorkerStackSize = 0x8000;
@@ -13,10 +15,11 @@ bool STStreamMgrImp::Init()
     MapDeviceDrive('S', "/");
     MapDeviceDrive('T', "/Debug");
 
-    return mWorkerThread[kSTWorker_Disc].StartThread(kDiscWorkerPriority, kWorkerStackSize,
+    const bool bStarted = mWorkerThread[kSTWorker_Disc].StartThread(kDiscWorkerPriority, kWorkerStackSize,
                                                      "StreamManager - DVD") &&
            mWorkerThread[kSTWorker_Decompression].StartThread(
                kDecompressionWorkerPriority, kWorkerStackSize, "StreamManager - Decompression");
+    return bStarted || BUFail("a worker thread could not be started");
 }
 
 void STStreamMgrImp::SetupForEngineShutdown()

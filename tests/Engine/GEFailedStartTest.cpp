@@ -1,0 +1,50 @@
+#include "DiscWriter/DWDisc.h"
+#include "Engine/GEEngineMgr.h"
+#include "Platform/Host/HostOptions.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <pthread.h>
+
+namespace {
+
+/// How many more of the engine's threads the host grants before it refuses one.
+int giThreadsUntilRefusal = -1;
+
+/// Does what `main` does, for a few frames.
+[[noreturn]] void RunRefusingThread(int iThread, const std::filesystem::path& dir)
+{
+    giThreadsUntilRefusal = iThread;
+    HostSwitchOn({.discDir = dir / "disc", .storageDir = dir / "storage", .uiFrames = 2});
+    if (GEEngineMgr::PrepareProgram(0, nullptr))
+        GEEngineMgr::Run();
+    GEEngineMgr::LeaveProgram();
+}
+
+} // namespace
+
+// The linker sends the engine's calls here.
+extern "C" decltype(pthread_create) __real_pthread_create;
+extern "C" int __wrap_pthread_create(pthread_t* pThread, const pthread_attr_t* pAttributes,
+                                     void* (*pfnEntry)(void*), void* pArgument)
+{
+    if (giThreadsUntilRefusal-- == 0)
+        return EAGAIN;
+    return __real_pthread_create(pThread, pAttributes, pfnEntry, pArgument);
+}
+
+TEST(FailedStart, EndsWithStatusOneAndOneReasonWhicheverThreadIsRefused)
+{
+    // Two each for streaming and resources, and the loaders of the embedded and the main package.
+    constexpr int kThreadsOfAStart = 6;
+
+    const TempDir dir;
+    DWDisc().WriteTo(dir.Path() / "disc");
+    for (int iThread = 0; iThread < kThreadsOfAStart; ++iThread) {
+        EXPECT_EXIT(RunRefusingThread(iThread, dir.Path()), testing::ExitedWithCode(1),
+                    "^tarrow: [^\n]*thread could not be started\n$")
+            << iThread;
+    }
+}
