@@ -1,5 +1,6 @@
 #include "DiscWriter/DWDisc.h"
 #include "Engine/GEEngineMgr.h"
+#include "Platform/Host/Host.h"
 #include "Platform/Host/HostOptions.h"
 #include "Support/TempDir.h"
 
@@ -14,8 +15,14 @@ namespace {
 int giThreadsUntilRefusal = -1;
 
 /// Does what `main` does, for a few frames.
-[[noreturn]] void RunRefusingThread(int iThread, const std::filesystem::path& dir)
+[[noreturn]] void RunRefusingThread(int iThread)
 {
+    // Switching off destroys nothing by itself.
+    static const TempDir sDir;
+    const std::filesystem::path& dir = sDir.Path();
+    HostAtSwitchOff([] { std::filesystem::remove_all(sDir.Path()); });
+    DWDisc().WriteTo(dir / "disc");
+
     giThreadsUntilRefusal = iThread;
     HostSwitchOn({.discDir = dir / "disc", .storageDir = dir / "storage", .uiFrames = 2});
     if (GEEngineMgr::PrepareProgram(0, nullptr))
@@ -40,10 +47,8 @@ TEST(FailedStart, EndsWithStatusOneAndOneReasonWhicheverThreadIsRefused)
     // Two each for streaming and resources, and the loaders of the embedded and the main package.
     constexpr int kThreadsOfAStart = 6;
 
-    const TempDir dir;
-    DWDisc().WriteTo(dir.Path() / "disc");
     for (int iThread = 0; iThread < kThreadsOfAStart; ++iThread) {
-        EXPECT_EXIT(RunRefusingThread(iThread, dir.Path()), testing::ExitedWithCode(1),
+        EXPECT_EXIT(RunRefusingThread(iThread), testing::ExitedWithCode(1),
                     "^tarrow: [^\n]*thread could not be started\n$")
             << iThread;
     }

@@ -15,10 +15,11 @@ bool STStreamMgrImp::Init()
     MapDeviceDrive('S', "/");
     MapDeviceDrive('T', "/Debug");
 
-    const bool bStarted = mWorkerThread[kSTWorker_Disc].StartThread(kDiscWorkerPriority, kWorkerStackSize,
-                                                     "StreamManager - DVD") &&
-           mWorkerThread[kSTWorker_Decompression].StartThread(
-               kDecompressionWorkerPriority, kWorkerStackSize, "StreamManager - Decompression");
+    const bool bStarted =
+        mWorkerThread[kSTWorker_Disc].StartThread(kDiscWorkerPriority, kWorkerStackSize,
+                                                  "StreamManager - DVD") &&
+        mWorkerThread[kSTWorker_Decompression].StartThread(
+            kDecompressionWorkerPriority, kWorkerStackSize, "StreamManager - Decompression");
     return bStarted || BUFail("a worker thread could not be started");
 }
 
