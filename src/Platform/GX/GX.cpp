@@ -21,6 +21,13 @@ void OnMemoryChanged(const void* pStart, size_t uiSize)
     spDevice->NoteMemoryChange({static_cast<const u8*>(pStart), uiSize});
 }
 
+/// A forced restart stops rendering from a thread of its own, where OpenGL cannot be called. Its
+/// flushes and waits do nothing, as the program is about to end.
+bool IsOffDrawingThread()
+{
+    return spDevice && !VIIsWindowThread();
+}
+
 /// Until told otherwise the pipeline draws the vertices' colours, untransformed.
 void SetDefaults()
 {
@@ -68,7 +75,7 @@ void GXInit(void* /*pFifo*/, u32 /*uiFifoSize*/)
 
 void GXFlush()
 {
-    if (GXHasPipeCommands())
+    if (GXHasPipeCommands() && !IsOffDrawingThread())
         GXDeviceCall();
 }
 
@@ -92,12 +99,16 @@ void GXSetDrawSyncCallback(GXDrawSyncCallback pCallback)
 
 void GXSetDrawDone()
 {
+    if (IsOffDrawingThread())
+        return;
     const GXDeviceCall device;
     glFlush();
 }
 
 void GXWaitDrawDone()
 {
+    if (IsOffDrawingThread())
+        return;
     const GXDeviceCall device;
     const OSHostWork hostWork;
     glFinish();

@@ -3,6 +3,7 @@
 #include "Platform/OS/OSCache.h"
 #include "Support/PixelMatchers.h"
 #include "Support/TestGPU.h"
+#include "Support/TestThread.h"
 
 #include <random>
 
@@ -185,6 +186,16 @@ TEST_F(GXCommands, MemoryMayBeReusedOnceItsTokenHasComeBack)
     const GXImage picture = TakePicture();
     for (u32 i = 1; i <= 60; ++i)
         EXPECT_EQ(picture.At(10 * i + 1, 1).r, i);
+}
+
+TEST_F(GXCommands, AnotherThreadsWaitLeavesThePipeToTheDrawingThread)
+{
+    DrawQuad({.fWidth = 10, .fHeight = 10});
+    TestThread(kOSPriority_Main, [] {
+        GXFlush();
+        GXDrawDone();
+    }).JoinThread();
+    EXPECT_EQ(CountDrawn(TakePicture()), 10u * 10);
 }
 
 TEST_F(GXCommands, ThePipeGrowsButStaysInsideMemoryThatItIsRedirectedTo)
