@@ -16,6 +16,10 @@ static_assert(sizeof(CMRGBA) == 4);
 using DynamicTextureHandle = u32;
 inline constexpr DynamicTextureHandle kDynamicTextureHandleInvalid = 0xFFFFFFFF;
 
+/// Names a sphere that tells the logic whether it is in view.
+using ClippableSphereHandle = u32;
+inline constexpr ClippableSphereHandle kClippableSphereHandleInvalid = 0xFFFFFFFF;
+
 enum CMScreenshotType_e : s32 {
     kCMScreenshotType_Engine = 0,
     kCMScreenshotType_InGameData = 6, ///< Into a dynamic texture.

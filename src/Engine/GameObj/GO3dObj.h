@@ -7,6 +7,7 @@ class GRCamera;
 
 /// The bits of GO3dObj::mui3dObjFlags.
 enum GO3dObjFlags_e : u32 {
+    k3dObjFlag_Dome = 0x4000,
     k3dObjFlag_NotRendered = 0x20000,
     k3dObjFlag_Haloed = 0x80000, ///< In the graphics manager's list.
     k3dObjFlag_HaloHiddenByOccluders = 0x2000000,

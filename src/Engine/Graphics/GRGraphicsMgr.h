@@ -23,6 +23,13 @@ public:
     /// Ignores an environment that is not registered.
     void Unregister(GROctree* pOctree);
 
+    /// Gathers the environments' triangles around a segment. It finds none yet.
+    bool ProjectInOctrees(const BUVector3&, const BUVector3&, const BUVector3&, float, u32&,
+                          GRVertex*&, u32, u32, bool)
+    {
+        return false;
+    }
+
     /// A dome is drawn behind everything, after those of lower or equal priority. One that is there
     /// already is moved; one too many is ignored.
     void AddDome(GameObjHandle hObj, u32 uiPriority);

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "API/APIGraphicsTypes.h"
 #include "Engine/Graphics/Clipping/GRClipCam.h"
 #include "Engine/Graphics/Clipping/GRClipEntryArray.h"
 #include "Engine/Graphics/Clipping/GRClipTree.h"
-
-using ClippableSphereHandle = u32;
-inline constexpr ClippableSphereHandle kClippableSphereHandleInvalid = 0xFFFFFFFF;
 
 /// The environment pieces that a query found. The lists lie in the caller's buffer.
 struct GRClipRaycastResults {

@@ -2,6 +2,7 @@
 
 #include "API/APIResourceTypes.h"
 
+struct BUVector3;
 class GRCamera;
 class GRTransparencyList;
 
@@ -9,6 +10,14 @@ class GRTransparencyList;
 class GRMotionTrailMgr {
 public:
     static void InitMotionTrails(ResourceHandle, u32, bool) {}
+
+    // Trails that the logic draws point by point. None can be made yet.
+    static constexpr u32 kNoTrail = 0xFFFFFFFF;
+    [[nodiscard]] u32 CreateNewGLTrail(ResourceHandle, float /*fWidth*/) { return kNoTrail; }
+    void DestroyGLTrail(u32) {}
+    void AddGLPosition(u32, const BUVector3&) {}
+    void SetGLOpacity(u32, float) {}
+
     void Update(float) {}
     void RenderTrails(GRCamera*, GRTransparencyList*) {}
 };
