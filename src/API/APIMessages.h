@@ -23,4 +23,15 @@ enum MessageIds_e : u32 {
     kMessage_ScreenshotTaken = 153,     ///< Payload: GRScreenshotTaken_MsgData.
     kMessage_PackageActivated = 174,    ///< Payload: the package's u32 ID.
     kMessage_PackageUnloaded = 179,     ///< Payload: the package's u32 ID.
+
+    // From the console's services.
+    kMessage_GameSaved = 9,          ///< Payload: SaveGameResults_e. Also for the banner.
+    kMessage_GameLoaded = 10,        ///< Payload: SaveGameResults_e.
+    kMessage_InputUpdate = 11,       ///< Payload: InputUpdate_MsgData.
+    kMessage_IOErrorResolved = 13,   ///< Payload: IOError_MsgData.
+    kMessage_GameDeleted = 23,       ///< Payload: SaveGameResults_e.
+    kMessage_GameListRefreshed = 26, ///< Payload: SaveGameResults_e.
+    kMessage_HomeMenuRefused = 56,   ///< No payload. HOME was pressed, but its menu cannot open.
+    kMessage_IOError = 79,           ///< Payload: IOError_MsgData.
+    kMessage_SaveGameExists = 85,    ///< Payload: SaveGameResults_e.
 };

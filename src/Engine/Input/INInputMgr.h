@@ -1,12 +1,16 @@
 #pragma once
 
-/// Reads the controllers. Owned by the engine root. It knows no controller yet.
-class INInputMgr {
+#include "Engine/Input/wii/INInputMgr_wii.h"
+
+/// Turns the controllers into arrays of floats for the logic, once a frame. Owned by the engine
+/// root.
+class INInputMgr final : public INInputMgrImp {
 public:
-    bool Init() { return true; }
-    void Update(float) {}
-    void StopAllVibrations() {}
-    void Terminate() {}
+    void Terminate()
+    {
+        StopAllVibration();
+        UpdateVibration(0.0f);
+    }
 };
 
 inline INInputMgr* gpInputMgrPtr = nullptr;

@@ -1,5 +1,6 @@
 #include "Engine/wii/GEEngineMgr_wii.h"
 
+#include "Engine/Input/INInputMgr.h"
 #include "Platform/OS/OSReset.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ void GEEngineMgrImp::DemoGetLaunchData(const u8*& pData, u32& uiSize)
 
 void GEEngineMgrImp::LeaveProgram()
 {
+    INInputMgr::StopAllVibrations();
     if (sgDemoAppName[0] != '\0')
         LaunchRequestedProgram();
     if (msbPower)

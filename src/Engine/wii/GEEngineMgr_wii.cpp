@@ -110,7 +110,7 @@ void GEEngineMgrImp::UpdateImpl()
     if (bStorageIdle && mbPowerAndResetAllowedByGL)
         ServeLeaveRequests();
 
-    mHomeMenu.Update();
+    mHomeMenu.Update(mEngineTimer.mfUnclampedUnscaledDelta);
 
     // The movie's decoder is less urgent than this thread.
     if (gpMovieMgr->IsStreamingMoviePlaying())
@@ -159,9 +159,7 @@ void GEEngineMgrImp::ObeyResetAndPower()
 
 void GEEngineMgrImp::CheckReadyForQuitAndLaunch()
 {
-    const bool bMenuUp =
-        mHomeMenu.miState == kHomeMenuState_Active || mHomeMenu.miState == kHomeMenuState_Closing;
-    if (mbCheckReadyForQuit && !bMenuUp)
+    if (mbCheckReadyForQuit && !mHomeMenu.IsUp())
         Quit();
 }
 

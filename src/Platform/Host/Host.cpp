@@ -110,9 +110,14 @@ HostCommandLine HostBoot(int argc, char** argv)
 void HostFrameDone()
 {
     Console& console = GetConsole();
-    if (console.options.uiFrames != 0 && ++console.uiFramesDone == console.options.uiFrames)
+    if (++console.uiFramesDone == console.options.uiFrames)
         OSPressPowerButton();
     OSShareProcessor();
+}
+
+unsigned HostGetFramesDone()
+{
+    return GetConsole().uiFramesDone;
 }
 
 void HostAtSwitchOff(void (*pfnHook)())

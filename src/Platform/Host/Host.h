@@ -16,6 +16,8 @@ struct HostCommandLine {
 /// presses the power button when the frames asked for are done.
 void HostFrameDone();
 
+[[nodiscard]] unsigned HostGetFramesDone();
+
 /// Lets a platform layer finish its work before the program ends or restarts in an orderly way.
 /// The last one added runs first.
 void HostAtSwitchOff(void (*pfnHook)());

@@ -1,0 +1,135 @@
+#include "API/APIInput.h"
+#include "API/APIMessages.h"
+#include "Platform/Pad/PadScript.h"
+#include "Support/TestEngine.h"
+#include "Support/TestLogic.h"
+
+#include <fstream>
+#include <gmock/gmock.h>
+#include <optional>
+
+using testing::ElementsAre;
+
+namespace {
+
+/// An engine at 30 frames a second whose tester receives the input message.
+class Input : public testing::Test {
+protected:
+    void Start(HostOptions options = {})
+    {
+        engine.emplace(disc, options);
+        logic.onMessage = [this](const std::string&, u32 uiMessage, void* pData) {
+            if (uiMessage == kMessage_InputUpdate)
+                last = *static_cast<InputUpdate_MsgData*>(pData);
+            uiRefusals += uiMessage == kMessage_HomeMenuRefused;
+            return 0u;
+        };
+        logic.Run([] { gpAPIInput->SetLogicInputMgr(kGameObjHandleCurrent, nullptr); });
+    }
+
+    void StartWithRemote()
+    {
+        Start();
+        pad.eDevice = kWPADDevice_Nunchuk;
+        engine->RunFrames(3);
+    }
+
+    std::vector<float> Next(u32 uiFirst, u32 uiCount = 1, u32 uiPad = 0)
+    {
+        engine->RunFrames();
+        const float* pfFirst = last.pfHWGamePadInput[uiPad] + uiFirst;
+        return {pfFirst, pfFirst + uiCount};
+    }
+
+    PadState& pad = PadGetState(0);
+    InputUpdate_MsgData last = {};
+    u32 uiRefusals = 0;
+    DWDisc disc;
+    TestLogic logic{disc};
+    std::optional<TestEngine> engine;
+};
+
+TEST_F(Input, SticksAreInvertedSnappedAndMirrored)
+{
+    StartWithRemote();
+    pad.stick = {0.05f, 0.95f};
+    EXPECT_THAT(Next(31, 2), ElementsAre(0, -1));
+    pad.stick = {-0.93f, 0.07f};
+    EXPECT_THAT(Next(31, 2), ElementsAre(-1, 0));
+    pad.stick = {0.5f, 0.5f};
+    EXPECT_THAT(Next(31, 2), ElementsAre(0.5f, -0.5f));
+
+    gpAPIInput->SetFlipX(true);
+    pad.uiButtons = kWPADButton_Left | kWPADButton_Up | kWPADButton_Down;
+    EXPECT_THAT(Next(7, 2), ElementsAre(1, 1));
+    EXPECT_THAT(Next(31, 2), ElementsAre(-0.5f, -0.5f));
+}
+
+TEST_F(Input, ALostPadHoldsItsStateForATenthOfASecond)
+{
+    StartWithRemote();
+    pad.uiButtons = kWPADButton_A;
+    engine->RunFrames();
+    pad = {};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THAT(Next(0), ElementsAre(1));
+        EXPECT_EQ(last.uiPlugged, 1u);
+    }
+    engine->RunFrames();
+    EXPECT_THAT(Next(0), ElementsAre(0));
+    EXPECT_EQ(last.uiPlugged, 0u);
+    EXPECT_EQ(last.uiNbGamePad, 0u);
+}
+
+TEST_F(Input, TheMotorRunsAsLongAsARequestWithForce)
+{
+    StartWithRemote();
+    const auto CountFramesOn = [&](VibrationTypes_e eType, float fForce) {
+        gpAPIInput->Vibrate(0, eType, {}, {.fTotalTime = 0.15f, .fSustainForce = fForce});
+        int iFrames = 0;
+        for (int i = 0; i < 10; ++i) {
+            engine->RunFrames();
+            iFrames += PadIsMotorOn(0);
+        }
+        return iFrames;
+    };
+    EXPECT_EQ(CountFramesOn(kVibrationType_Hit, 1.0f), 4);
+    EXPECT_EQ(CountFramesOn(kVibrationType_Hit, 0.0f), 0);
+    EXPECT_EQ(CountFramesOn(kVibrationType_Continuous, 1.0f), 1);
+}
+
+TEST_F(Input, HomeIsRefusedOnceForTwoQuickPresses)
+{
+    StartWithRemote();
+    engine->RunFrames(50);
+    for (int i = 0; i < 4; ++i) {
+        pad.uiButtons ^= kWPADButton_Home;
+        engine->RunFrames();
+    }
+    EXPECT_EQ(uiRefusals, 1u);
+}
+
+TEST_F(Input, AFileDrivesThePadsByFrame)
+{
+    const TempDir dir;
+    std::ofstream(dir.Path() / "in") << "2 0 release b\n1 0 press b # fire\n\n"
+                                        "0 2 device classic\n3 2 press zr\n3 2 triggers 0.5 1\n"
+                                        "4 0 pointer 0.25 -0.5";
+    Start({.inputFile = dir.Path() / "in"});
+    for (const float fHeld : {0, 1, 0})
+        EXPECT_THAT(Next(1), ElementsAre(fHeld));
+    EXPECT_THAT(Next(65, 3, 2), ElementsAre(1, 0.5f, 1));
+    EXPECT_THAT(Next(14, 2), ElementsAre(0.25f, -0.5f));
+    EXPECT_EQ(last.uiPlugged, 0b101u);
+}
+
+TEST(PadScript, NamesTheLineThatIsWrong)
+{
+    for (const char* pszLine : {"x 0 press a", "-1 0 press a", "1 4 press a", "1 0 press q",
+                                "1 0 stick 0", "1 0 stick 0 2", "1 0 press a b", "1 0"}) {
+        std::istringstream text(std::string("# fine\n0 0 press a\n") + pszLine);
+        EXPECT_THAT(PadScript().Parse(text), testing::StartsWith("line 3: ")) << pszLine;
+    }
+}
+
+} // namespace
