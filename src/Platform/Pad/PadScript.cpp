@@ -78,7 +78,7 @@ Change ParseButton(std::istream& words, bool bHeld)
     };
 }
 
-Change ParseAxes(std::istream& words, KPADVec2 PadState::* pAxes)
+Change ParseAxes(std::istream& words, KPADVec2 PadState::*pAxes)
 {
     KPADVec2 v = {};
     if (!(words >> v.x >> v.y) || std::abs(v.x) > 1.0f || std::abs(v.y) > 1.0f)
