@@ -258,6 +258,7 @@ public:
     u32 muiGroupID = 0;
     u32 muiGroupMask = 0;
     u32 muiGOCRC = kNoCRC;
+    u32 muiQueuedRequest = 0; ///< One of ActivateRequests_e, while its flags say that one waits.
     GOComponentArray mComponentArray;
     BUFrame mFrame{BUMatrix::Identity(), BUMatrix::Identity()};
 

@@ -229,15 +229,16 @@ void GOGameObjMgr::ApplyActivateRequest(GOGameObj& obj, u32 uiRequest)
 void GOGameObjMgr::PushObjActivateRequest(GOGameObj* pObj, u32 uiRequest)
 {
     const BUScopedLock lock(mQueueLock);
-    const GOFlags_e eQueued =
-        uiRequest == kActivateRequest_Activate ? kGOFlag_ActivateQueued : kGOFlag_DeactivateQueued;
+    const bool bActivate = uiRequest == kActivateRequest_Activate;
+    const GOFlags_e eQueued = bActivate ? kGOFlag_ActivateQueued : kGOFlag_DeactivateQueued;
     if (pObj->HasAnyFlag(eQueued))
         return;
 
-    // The entry that this one replaces no longer agrees with the flags, and will be passed over.
+    if (!pObj->HasAnyFlag(kGOFlags_RequestQueued))
+        mActivateRequests.Append(pObj->GetHandle());
+    pObj->muiQueuedRequest = uiRequest;
     pObj->ResetGOFlagsBits(kGOFlags_RequestQueued);
     pObj->SetGOFlagsBits(eQueued);
-    mActivateRequests.Append({pObj->GetHandle(), uiRequest});
 }
 
 void GOGameObjMgr::ProcessActivationRequests()
@@ -245,14 +246,11 @@ void GOGameObjMgr::ProcessActivationRequests()
     for (GOGameObj* pObj : TakeQueue(mObjsToPlace))
         Place(pObj);
 
-    for (const auto& [hObj, uiRequest] : TakeQueue(mActivateRequests)) {
-        GOGameObj* pObj = FindObj(hObj);
-        if (!pObj ||
-            !pObj->HasAnyFlag(uiRequest == kActivateRequest_Activate ? kGOFlag_ActivateQueued
-                                                                     : kGOFlag_DeactivateQueued))
-            continue;
-        pObj->ResetGOFlagsBits(kGOFlags_RequestQueued);
-        ApplyActivateRequest(*pObj, uiRequest);
+    for (const GameObjHandle hObj : TakeQueue(mActivateRequests)) {
+        if (GOGameObj* pObj = FindObj(hObj)) {
+            pObj->ResetGOFlagsBits(kGOFlags_RequestQueued);
+            ApplyActivateRequest(*pObj, pObj->muiQueuedRequest);
+        }
     }
 }
 

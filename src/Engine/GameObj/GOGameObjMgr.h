@@ -127,11 +127,6 @@ private:
     static constexpr u32 kNbTypes = kGameObjectType_Any - kGameObjectType_Base;
     static constexpr u32 kQueueStep = 256;
 
-    struct ActivateRequest {
-        GameObjHandle hObj;
-        u32 uiRequest;
-    };
-
     bool LoadObj(LDChunk& entry, BUStream& stream, PKPackage& package);
     void Place(GOGameObj* pObj);
     void Unlist(GOGameObj& obj);
@@ -152,7 +147,7 @@ private:
     GOGameObj* mpNextToUpdate = nullptr; ///< Moves on if that object leaves in mid-update.
 
     BUCriticalSection mQueueLock;
-    BUArray<ActivateRequest> mActivateRequests{0, kQueueStep};
+    BUArray<GameObjHandle> mActivateRequests{0, kQueueStep};
     BUArray<GameObjHandle> mKillRequests{0, kQueueStep};
     BUArray<GOGameObj*> mObjsToPlace{0, kQueueStep}; ///< Made on the loading thread.
 
