@@ -217,6 +217,22 @@ TEST_F(Life, AnObjectThatDeactivatesItselfInItsUpdateWaitsAndItsLastRequestCount
     EXPECT_TRUE(API().IsActiveAndRegistered(H("a"), nullptr));
 }
 
+TEST_F(Life, AMessagePostedToAQueryGoesToThoseThatMatchedThen)
+{
+    for (const char* pszName : {"a", "b"})
+        Add({.name = pszName, .uiGroupID = 1, .logics = {{"Probe"}}});
+    Start();
+    (void)logic.TakeTrace("b");
+
+    GetObjParams query{.uiFlags = kGetObjFlag_AllTypes | kGetObjFlag_GroupID, .uiGroupID = 1};
+    gpAPILogic->PostMessage(kGameObjHandleGetAll, &query, 1000, nullptr, 0,
+                            kEngineState_AfterLogic);
+    API().SetGroupId(H("Tester"), nullptr, 1);
+    EXPECT_EQ(TraceFrame("a"), "1000");
+    EXPECT_EQ(logic.TakeTrace("b"), "1000");
+    EXPECT_EQ(logic.TakeTrace("Tester"), "");
+}
+
 TEST_F(Life, ObjectsStopFarFromEveryReferenceAndComeBack)
 {
     Add({.name = "a", .local = At(100), .fDistanceToDeactivate = 20, .logics = {{"Probe"}}});
