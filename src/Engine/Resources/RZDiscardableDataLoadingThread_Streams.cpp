@@ -17,18 +17,14 @@ bool IsSound(u32 uiPackageId)
     return pPackage && !pPackage->HasFlag(kPKFlag_Killed | kPKFlag_LoadFailed);
 }
 
-bool IsReadable(PKPackage& package)
+bool IsReadable(const PKPackage& package)
 {
-    PKPackage* pLoading = gpPackageMgrPtr->mpLoadingPackage;
-
-    // A package that is unloaded in mid-load still has to finish, with the data of those it needs.
-    if (package.HasFlag(kPKFlag_Killed)) {
-        return pLoading && gpPackageMgrPtr->mbKillLoadingPackage &&
-               pLoading->HasDependenceWith(package.GetID());
+    if (package.HasFlag(kPKFlag_Loading)) {
+        return &package == gpPackageMgrPtr->mpLoadingPackage &&
+               package.HasFlag(kPKFlag_WaitingSecondStage);
     }
-    if (package.HasFlag(kPKFlag_Loading))
-        return &package == pLoading && package.HasFlag(kPKFlag_WaitingSecondStage);
-    return true;
+    // A killed package stays for as long as another needs it, whose load may wait for its data.
+    return !package.HasFlag(kPKFlag_Killed) || package.HasDependentPackage();
 }
 
 } // namespace

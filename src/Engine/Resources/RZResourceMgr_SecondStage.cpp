@@ -56,10 +56,13 @@ bool ReadWanted(BUStream& stream, std::span<const Entry> entries, u32 uiPackageI
             continue;
 
         // A package may leave a resource without data. Data that is there but bad fails it.
-        if (entry.uiDataOffset == 0)
+        if (entry.uiDataOffset == 0) {
             entry.pRez->AddResFlags(kRZFlag_DataPresent | kRZFlag_NoData);
-        else if (!RZDiscardableDataLoadingThread::LoadDiscardableData(stream, entry))
+        } else if (!RZDiscardableDataLoadingThread::LoadDiscardableData(stream, entry)) {
+            // Another package that holds the resource may have a sound copy.
+            entry.pRez->RemoveResFlags(kRZFlag_DataPresent);
             return false;
+        }
     }
     return true;
 }

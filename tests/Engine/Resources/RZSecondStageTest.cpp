@@ -234,4 +234,45 @@ TEST(SecondStage, DataThatCannotBeReadIsReportedOnceAndCanBeAskedForAgain)
     EXPECT_EQ(TextOf(pUnlucky), "unlucky");
 }
 
+TEST(SecondStage, ABadCopyInOnePackageDoesNotSpoilTheSoundOneInAnother)
+{
+    DWResource preloaded = Blob("shared");
+    preloaded.bPreload = true;
+    DWDisc disc;
+    disc.Main().Add(Blob("shared"));
+    disc.AddPackage({2, "Cut"}).Add(preloaded);
+    TestEngine engine(disc);
+    const auto file = engine.DiscPath() / DWDisc::kDataDirectory / "Cut.pak";
+    const DWBytes whole = DWPackage().Add(preloaded).Bytes();
+    std::vector<u8> bytes(whole.Span().begin(), whole.Span().end());
+    // The size of the last chunk, which holds the six bytes of the text.
+    StoreBigEndian(&bytes[bytes.size() - 6 - sizeof(u64)], u64{5});
+    DWWriteFile(file, bytes);
+
+    const PKPackage* pCut =
+        gpPackageMgrPtr->LoadPackage(2, kGameObjHandleInvalid, 0, kLoadingPriority_Medium);
+    ASSERT_TRUE(engine.RunUntil([=] { return pCut->HasFlag(kPKFlag_LoadFailed); }));
+    RZBinaryData* pShared = FindResource<RZBinaryData>("shared");
+    Acquire(pShared);
+    gpPackageMgrPtr->UnloadPackage(2);
+    engine.RunFrames(kSettleFrames);
+    EXPECT_EQ(TextOf(pShared), "shared");
+}
+
+TEST(SecondStage, APackageThatWaitsToBeReloadedStillServesThoseThatNeedIt)
+{
+    DWResource user = DWResourcesList("user", {{kCMResourceType_BinaryData, "base"}});
+    user.bPreload = true;
+    DWDisc disc;
+    disc.AddPackage({2, "Base"}).Add(Blob("base"));
+    disc.AddPackage({3, "Middle", {2}});
+    disc.AddPackage({4, "Top", {3}}).Add(user);
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(3));
+
+    gpPackageMgrPtr->ReloadPackage(2, kGameObjHandleInvalid, 0, kLoadingPriority_Medium);
+    ASSERT_TRUE(engine.LoadPackage(4));
+    EXPECT_EQ(TextOf(FindResource<RZBinaryData>("base")), "base");
+}
+
 } // namespace
