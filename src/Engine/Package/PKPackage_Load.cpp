@@ -157,6 +157,7 @@ void PKPackageBC::Load()
         return;
 
     const BUTimer timer(true);
+    const STAutoLockCaching lockCaching;
     if (!(muiLoadFlags & kPKLoadFlag_FromMemory ? LoadFromMemory() : LoadFromFile()))
         return ReportFailure();
 

@@ -63,7 +63,6 @@ constexpr ResourceClass kClasses[] = {
     Class<RZHierarchy>(),
     Class<RZParticleType>(),
     Class<RZHAnim>(),
-    Class<RZAnimProc>(),
     Class<RZAnimationCue>(),
     Class<RZAnimTree>(),
     Class<RZCutScene>(),
@@ -148,6 +147,7 @@ void RZStaticInitClasses()
 {
     for (const ResourceClass& resourceClass : kClasses)
         resourceClass.pfnStaticInit();
+    RZAnimProc::StaticInit();
     RZAnimBuffer::StaticInit();
     RZGeomLODSkinningRLE::StaticInit();
     RZFindBoneCRCFromBoneID::StaticInit();
