@@ -64,6 +64,26 @@ TEST(Texture, EveryFormatComesFromTheDiscToTheScreen)
     EXPECT_EQ(GXGetCounters().uiRefusals, 0u);
 }
 
+TEST(Texture, ReadsAHeaderAndTexelsWrittenByHand)
+{
+    // 4 high and 8 wide, one level of RGB565: a red tile, then a blue one.
+    DWBytes header, texels;
+    header.U32(4).U32(8).U32(1).U32(1).U32(64).U32(0).U32(0).F32(1.0f).Zeros(24);
+    for (u32 i = 0; i < 32; ++i)
+        texels.U16(i < 16 ? 0xF800 : 0x001F);
+    constexpr u32 kChunk = 401;
+    DWDisc disc;
+    disc.Main().Add(DWResource{.eLibrary = kCMChunkType_Gen_TextureLibrary,
+                               .name = "halves",
+                               .data = {DWChunk(kChunk, {DWChunk(kChunk, header)})},
+                               .secondStage = {DWChunk(kChunk, texels)}});
+    TestPicture picture(disc);
+
+    const GXImage image = Show(picture, Load(picture, "halves").GetTexture());
+    EXPECT_THAT(picture.At(image, {-1, 0, 10}), IsColorNear(kRed, 2));
+    EXPECT_THAT(picture.At(image, {1, 0, 10}), IsColorNear(kBlue, 2));
+}
+
 TEST(Texture, IsRefusedUnlessItsTexelsCoverItsHeader)
 {
     const struct {

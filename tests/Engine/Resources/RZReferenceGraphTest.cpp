@@ -1,3 +1,4 @@
+#include "DiscWriter/DWGameObj.h"
 #include "ResourceFixtures.h"
 #include "Support/TestRandom.h"
 
@@ -181,6 +182,27 @@ TEST(ReferenceGraph, ACycleLongerThanThePreparedListsIsLoadedAndReleased)
     EXPECT_EQ(graph.Node(0)->GetResRefArray()->GetCircularLoadCount(), 1);
     graph.Toggle(0, true);
     EXPECT_TRUE(graph.Wanted().empty());
+}
+
+TEST(ReferenceGraph, ObjectsThatUseEachOtherGoWithTheirPackage)
+{
+    DWResource hen = DWGameObj{.name = "hen"}.Resource();
+    DWResource egg = DWGameObj{.name = "egg"}.Resource();
+    hen.references = {{kGameObjectType_Any, "egg"}};
+    egg.references = {{kGameObjectType_Any, "hen"}, {kCMResourceType_BinaryData, "yolk"}};
+    DWDisc disc;
+    disc.Main().Add(Blob("yolk"));
+    disc.AddPackage({kPackage, "Farm"}).Add(hen).Add(egg);
+    TestEngine engine(disc);
+    const RZBinaryData* pYolk = FindResource<RZBinaryData>("yolk");
+    const s32 iUsages = pYolk->miRefCount;
+
+    ASSERT_TRUE(engine.LoadPackage(kPackage));
+    ASSERT_TRUE(engine.RunUntil([&] { return TextOf(pYolk) == "yolk"; }));
+    ASSERT_TRUE(engine.UnloadPackage(kPackage));
+    engine.RunFrames(kSettleFrames);
+    EXPECT_EQ(TextOf(pYolk), "");
+    EXPECT_EQ(pYolk->miRefCount, iUsages);
 }
 
 TEST(ReferenceGraph, AHolderKeepsWhatItUsesUntilItsLastLoadEnds)
