@@ -18,8 +18,9 @@ constexpr u32 kPieceSize = 16 << 10;
 
 void ReadThroughStream(benchmark::State& state, const char* pszName, std::span<const u8> file)
 {
-    const TestEngine engine({.bVirtualClock = false});
-    WriteBytes(engine.DiscPath() / "Data" / pszName, file);
+    // The console can be switched on only once, however often the benchmark is repeated.
+    static const TestEngine sEngine({.bVirtualClock = false});
+    WriteBytes(sEngine.DiscPath() / "Data" / pszName, file);
 
     std::vector<u8> piece(kPieceSize);
     for (auto _ : state) {
@@ -84,7 +85,7 @@ void PkzInflate(benchmark::State& state)
     state.counters["ratio"] = static_cast<double>(kFileSize) / file.Size();
 }
 
-/// A fixed count runs the body once, and the console can be switched on only once.
+/// A fixed count spares making the large file again for each trial run.
 void Configure(benchmark::internal::Benchmark* pBenchmark)
 {
     pBenchmark->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
