@@ -1,5 +1,6 @@
 #include "DiscWriter/DWDisc.h"
 #include "Engine/GEEngineMgr.h"
+#include "Platform/Disc/DVDControl.h"
 #include "Platform/Host/Host.h"
 #include "Platform/Host/HostOptions.h"
 #include "Support/TempDir.h"
@@ -15,19 +16,32 @@ namespace {
 int giThreadsUntilRefusal = -1;
 
 /// Does what `main` does, for a few frames.
-[[noreturn]] void RunRefusingThread(int iThread)
+[[noreturn]] void RunProgram(const DWDisc& disc)
 {
     // Switching off destroys nothing by itself.
     static const TempDir sDir;
     const std::filesystem::path& dir = sDir.Path();
     HostAtSwitchOff([] { std::filesystem::remove_all(sDir.Path()); });
-    DWDisc().WriteTo(dir / "disc");
+    disc.WriteTo(dir / "disc");
 
-    giThreadsUntilRefusal = iThread;
     HostSwitchOn({.discDir = dir / "disc", .storageDir = dir / "storage", .uiFrames = 2});
     if (GEEngineMgr::PrepareProgram(0, nullptr))
         GEEngineMgr::Run();
     GEEngineMgr::LeaveProgram();
+}
+
+[[noreturn]] void RunRefusingThread(int iThread)
+{
+    giThreadsUntilRefusal = iThread;
+    RunProgram(DWDisc());
+}
+
+[[noreturn]] void RunFailingModuleRead(u32 uiNth)
+{
+    DWDisc disc;
+    disc.AddFile("gamelogic.rso", std::vector<u8>(300'000));
+    DVDFailRead(uiNth);
+    RunProgram(disc);
 }
 
 } // namespace
@@ -51,5 +65,15 @@ TEST(FailedStart, EndsWithStatusOneAndOneReasonWhicheverThreadIsRefused)
         EXPECT_EXIT(RunRefusingThread(iThread), testing::ExitedWithCode(1),
                     "^tarrow: [^\n]*thread could not be started\n$")
             << iThread;
+    }
+}
+
+TEST(FailedStart, AModuleThatCannotBeReadIsNotTakenForAMissingOne)
+{
+    // The read that opens it, and the one that brings it in.
+    for (const u32 uiNth : {1, 2}) {
+        EXPECT_EXIT(RunFailingModuleRead(uiNth), testing::ExitedWithCode(1),
+                    "gamelogic.rso: the disc cannot be read")
+            << uiNth;
     }
 }

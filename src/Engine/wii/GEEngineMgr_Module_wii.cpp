@@ -1,4 +1,5 @@
 #include "BaseUtils/BUFailure.h"
+#include "BaseUtils/Stream/BUFileStream.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Engine/wii/GEEngineMgr_wii.h"
 #include "Platform/Host/HostExit.h"
@@ -27,6 +28,9 @@ bool ReadModule(BUHeapArray<u8>& image)
     if (!stream.OpenStream(kModulePath, kOpenFlags, false))
         return true;
     WaitUntil([&] { return stream.IsOpen() || stream.Fail(); });
+    // Opening reads the file's first bytes, so it also fails on a damaged disc.
+    if (stream.Fail() && BUFileStream::Exists(kModulePath, true))
+        return BUFail("the disc cannot be read");
     if (stream.muiSize == 0 || stream.muiSize == kSTUnknown)
         return true;
     if (stream.muiSize > kMaxModuleSize)

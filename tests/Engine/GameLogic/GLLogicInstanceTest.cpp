@@ -3,6 +3,7 @@
 #include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DWDataResources.h"
 #include "Engine/GEEngineMgr.h"
+#include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Support/LogicRig.h"
@@ -71,6 +72,19 @@ TEST_F(LogicLife, AnUnknownClassLeavesItsObjectWithoutThatLogic)
     Start();
     LoadLevel();
     EXPECT_EQ(logic.TakeTrace("a"), "Construct Init PostInit Activate Enter");
+}
+
+TEST(LogicWithoutModule, LeavesItsObjectsInTheWorld)
+{
+    DWDisc disc;
+    disc.Main().Add(DWLogicCode("Probe"));
+    disc.Main().Add(DWGameObj{.name = "a", .logics = {{"Probe"}}}.Resource());
+    TestEngine engine(disc);
+    engine.RunFrames(2);
+
+    EXPECT_EQ(gpLogicMgrPtr->GetConstructor("Probe"), nullptr);
+    EXPECT_NE(gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, "a"_crc),
+              kGameObjHandleInvalid);
 }
 
 TEST_F(LogicLife, JobGroupsThatCouldWaitForEverFailTheLoad)
