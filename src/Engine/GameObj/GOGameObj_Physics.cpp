@@ -109,6 +109,10 @@ void GOGameObj::SyncPhysicOrientation()
     if (PSRigidBodyGO* pBody = GetPhysic())
         pBody->ResetRotations(true);
     AddPhysicFlags(kPhysicFlag_NeedsPrecalc);
+
+    // What hangs below it has swung round.
+    for (GOGameObj* pObj = GetFirstChild(); pObj; pObj = pObj->GetNextInHierarchy(this))
+        pObj->PlacePhysic(true, true, false);
 }
 
 void GOGameObj::PlacePhysic(bool bTurned, bool bMoved, bool bSafe)

@@ -88,6 +88,23 @@ TEST_F(Transforms, EveryWayToTurnKeepsTheScale)
     EXPECT_THAT(WorldOf(h).Up(), IsNear(kvAxisY));
 }
 
+TEST_F(Transforms, ATurnOnTheSpotTakesTheBodiesBelowAlong)
+{
+    Add({.name = "mill"});
+    Add({.name = "arm", .local = At(0, 0, 1), .parent = "mill"});
+    Add({.name = "weight",
+         .local = At(0, 0, 2),
+         .parent = "arm",
+         .chunks = {DWBody{.prims = {{DWShape::Sphere(0.5f), 1.0f}}}.Chunk()}});
+    Start();
+    const PSRigidBodyGO& body = *gpGameObjMgrPtr->FindObj(H("weight"))->GetPhysic();
+
+    API().Rotate(H("mill"), nullptr, kvAxisY, kfPi / 2);
+    engine->RunFrames(2);
+    EXPECT_THAT(body.mTransform.Trans(), IsNear({3, 0, 0}));
+    EXPECT_THAT(body.mTransform.At(), IsNear(kvAxisX));
+}
+
 TEST_F(Transforms, BodiesFallUnlessCarriedAndGoWhereTheyArePut)
 {
     const DWChunk ball = DWBody{.prims = {{DWShape::Sphere(0.5f), 1.0f}}}.Chunk();
