@@ -105,7 +105,8 @@ void GLLogicInstance::PostInit()
 
 void GLLogicInstance::Activate(u32 uiFlags)
 {
-    if (!mpBaseObject || HasFlag(kFlag_Active | kFlag_Finished))
+    // An earlier instance of the chain may have reversed the change already.
+    if (!mpBaseObject || HasFlag(kFlag_Active | kFlag_Finished) || !mpOwner->IsGORegistered())
         return;
     muiFlags |= kFlag_Active;
     gpLogicMgrPtr->Register(this);
@@ -114,7 +115,7 @@ void GLLogicInstance::Activate(u32 uiFlags)
 
 void GLLogicInstance::Deactivate(u32 uiFlags)
 {
-    if (!HasFlag(kFlag_Active))
+    if (!HasFlag(kFlag_Active) || mpOwner->IsGORegistered())
         return;
     muiFlags &= ~kFlag_Active;
     gpLogicMgrPtr->Unregister(this);

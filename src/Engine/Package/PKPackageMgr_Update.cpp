@@ -109,6 +109,9 @@ void PKPackageMgrBC::WaitAndUnlink(PKPackage& package)
 
 void PKPackageMgrBC::Delete(PKPackage* pPackage)
 {
+    // Objects that the logic moved here while the package was not active are still in the world.
+    gpGameObjMgrPtr->UnregisterAllPackageObjs(pPackage);
+
     // The package's objects still look for it in its slot while they go.
     const u32 uiPackageID = pPackage->GetID();
     delete pPackage;

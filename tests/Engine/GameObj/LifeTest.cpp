@@ -108,6 +108,20 @@ TEST_F(Life, APackageTakesAllItsObjectsAndTheirCopiesWithIt)
     EXPECT_EQ(GOGameObj::sPool.GetNbUsed(), 1u);
 }
 
+TEST_F(Life, AnObjectEndsWithThePackageThatItWasMovedToEvenIfThatWasNeverActive)
+{
+    Add({.name = "a", .logics = {{"Probe"}}});
+    Start();
+    const GameObjHandle h = H("a");
+    gpAPIPackage->Load(kLevel, 0, kLoadingPriority_High);
+    ASSERT_TRUE(engine->RunUntil([] { return gpAPIPackage->IsLoaded(kLevel); }));
+
+    API().SetPackage(h, nullptr, kLevel);
+    ASSERT_TRUE(engine->UnloadPackage(kLevel));
+    EXPECT_FALSE(API().IsValidGameObjHandle(h));
+    EXPECT_THAT(logic.TakeTrace("a"), testing::EndsWith("Exit Deactivate Destroy"));
+}
+
 TEST_F(Life, ObjectsCarryVariablesBlocksAndResources)
 {
     for (const char* pszName : {"x", "y"})
@@ -215,6 +229,47 @@ TEST_F(Life, AnObjectThatDeactivatesItselfInItsUpdateWaitsAndItsLastRequestCount
 
     logic.Run([&] { API().Activate(H("a"), nullptr, kActivateRequest_Activate); });
     EXPECT_TRUE(API().IsActiveAndRegistered(H("a"), nullptr));
+}
+
+TEST_F(Life, AllLogicOfAnObjectFollowsWhenOneReversesAnActivation)
+{
+    Add({.name = "a", .bActive = false, .logics = {{"Probe"}, {"Probe"}}});
+    Start();
+    u32 uiUpdates = 0;
+    logic.onUpdate = [&](const std::string& name, float) { uiUpdates += name == "a"; };
+    const auto UpdatesAfter = [&](u32 uiRequest, u32 uiReversal) {
+        logic.onStep = [&](auto&, std::string_view step) {
+            if (uiReversal != 0 && step.ends_with("ctivate"))
+                API().Activate(H("a"), nullptr, std::exchange(uiReversal, 0));
+        };
+        API().Activate(H("a"), nullptr, uiRequest);
+        logic.onStep = nullptr;
+        uiUpdates = 0;
+        engine->RunFrames();
+        return uiUpdates;
+    };
+
+    EXPECT_EQ(UpdatesAfter(kActivateRequest_Activate, kActivateRequest_Deactivate), 0u);
+    EXPECT_EQ(UpdatesAfter(kActivateRequest_Activate, 0), 2u);
+    EXPECT_EQ(UpdatesAfter(kActivateRequest_Deactivate, kActivateRequest_Activate), 2u);
+}
+
+TEST_F(Life, TheLoadingThreadChangesAtOnceOnlyWhatIsNotInTheWorld)
+{
+    Add({.name = "live"});
+    logic.AddObject(level, "new");
+    Start();
+    logic.onStep = [&](auto&, std::string_view step) {
+        if (step != "Init")
+            return;
+        for (const char* pszName : {"live", "new"})
+            API().Activate(H(pszName), nullptr, kActivateRequest_Deactivate);
+        EXPECT_TRUE(API().IsActive(H("live"), nullptr));
+        EXPECT_FALSE(API().IsActive(H("new"), nullptr));
+    };
+    LoadLevel();
+    engine->RunFrames();
+    EXPECT_FALSE(API().IsActive(H("live"), nullptr));
 }
 
 TEST_F(Life, AMessagePostedToAQueryGoesToThoseThatMatchedThen)
