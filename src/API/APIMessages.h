@@ -10,6 +10,7 @@ enum MessageIds_e : u32 {
     kMessage_ObjInitialised = 3,        ///< To the init manager. Payload: the GameObjHandle.
     kMessage_PackageLoaded = 8,         ///< Payload: the package's u32 ID.
     kMessage_PrimCollisionWithEnv = 32, ///< Payload: PhysicPrimCollisionWithEnv_MsgData.
+    kMessage_MaterialAnimEnd = 35,      ///< Payload: ANMaterialAnimEnd_MsgData.
     kMessage_LanguageChanged = 88,      ///< No payload.
     kMessage_BelowPhysicFloor = 103,    ///< No payload. Repeats while the body moves there.
     kMessage_SphereCastHit = 108,       ///< Payload: SphereCastHit_MsgData.

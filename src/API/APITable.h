@@ -35,6 +35,11 @@ struct APINotAvailable<Result(Args...)> {
     }
 };
 
+template <class... Args>
+struct APINotAvailable<void(Args..., ...)> {
+    static void Call(Args..., ...) {}
+};
+
 #define API_TABLE_MEMBER(Name, ...)                                                                \
     std::add_pointer_t<__VA_ARGS__> Name = &APINotAvailable<__VA_ARGS__>::Call;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWMeshEncoding.h"
 #include "DiscWriter/DWPackage.h"
 
@@ -48,7 +49,7 @@ struct DWGeomLOD {
 
 struct DWGeomMaterial {
     std::string name;
-    DWChunk chunk = DWChunk(kCMChunkType_UNUSED);
+    DWChunk chunk = DWMaterial().Chunk();
 };
 
 struct DWSubModel {

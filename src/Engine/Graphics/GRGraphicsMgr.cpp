@@ -1,13 +1,14 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 
+#include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRDynMesh.h"
 #include "Engine/Graphics/GRLightsMgr.h"
-#include "Engine/Graphics/GRMaterial.h"
-#include "Engine/Graphics/GROctree.h"
 #include "Engine/Graphics/GRTexture.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ constexpr u32 kOctreeHandleInvalid = 0xFFFFFFFF;
 bool GRGraphicsMgr::Init()
 {
     mClipMgr.Init();
+    GRMaterial::StaticInitRegistry();
     GRMaterial::StaticInit();
+    ANMaterialAnim::StaticInit();
     GRCubeMapInfos::StaticInit();
     GRDynMesh::StaticInit();
     GRDynMeshIndexed::StaticInit();
@@ -60,7 +63,7 @@ void GRGraphicsMgr::Register(GROctree* pOctree)
     mbShadowMapSceneBBoxDirty = true;
     mpOctree.PushFront(pOctree);
     pOctree->mHandle = sOctreeHandles.GetHandle(pOctree);
-    pOctree->RegisterEnvMap();
+    mClipMgr.RegisterEnvMap(pOctree);
     ++muiOctreeCount;
     pOctree->ApplyEnvMap();
     pOctree->RegisterText3D();
@@ -75,7 +78,7 @@ void GRGraphicsMgr::Unregister(GROctree* pOctree)
     mbShadowMapSceneBBoxDirty = true;
     ForgetFadingInstancesOf(pOctree);
     pOctree->UnregisterText3D();
-    pOctree->UnregisterEnvMap();
+    mClipMgr.UnregisterEnvMap(pOctree);
     --muiOctreeCount;
     ++muiOctreeUnregisterCount;
 }

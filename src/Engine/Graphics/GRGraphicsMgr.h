@@ -23,11 +23,19 @@ public:
     /// Ignores an environment that is not registered.
     void Unregister(GROctree* pOctree);
 
-    /// Gathers the environments' triangles around a segment. It finds none yet.
-    bool ProjectInOctrees(const BUVector3&, const BUVector3&, const BUVector3&, float, u32&,
-                          GRVertex*&, u32, u32, bool)
+    /// Gives the environments' triangles that touch a box between two points and face the first,
+    /// uncut, with the box's cross-section as their texture. Only materials that have one of the
+    /// flags count. False if there are none.
+    ///
+    /// The caller deletes the array or, if it asked for the work buffer, always gives that
+    /// GetProjectionBufferSize bytes back.
+    bool ProjectInOctrees(const BUVector3& vFrom, const BUVector3& vTo, const BUVector3& vUp,
+                          float fRadius, u32& uiVertexCount, GRVertex*& pDecalVertex,
+                          u32 uiMaxTriangles, u32 uiFlagToCheck, bool bUseWorkBuffer);
+
+    static constexpr u32 GetProjectionBufferSize(u32 uiMaxTriangles)
     {
-        return false;
+        return static_cast<u16>(3 * uiMaxTriangles) * sizeof(GRVertex);
     }
 
     /// A dome is drawn behind everything, after those of lower or equal priority. One that is there

@@ -2,9 +2,9 @@
 
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRDynamicTexture.h"
-#include "Engine/Graphics/GRMaterial.h"
-#include "Engine/Graphics/GROctree.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Hud/Text3DInfo.h"
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Resources/RZResourceMgr.h"

@@ -72,6 +72,24 @@ public:
     static void GetScreenZoomRectFromProj(const BURect& zoom, const BUMatrix& proj, float fDepth,
                                           BURect& out);
 
+    // Projection into the environments
+
+    static constexpr u32 kProjectionPlaneCount = 6;
+
+    /// Room for all the pieces that a query of the clipping manager can give.
+    static constexpr u32 kRaycastBufferCount = 2048;
+
+    /// For a box of that half width between two points: its outward planes, its half axes and
+    /// centre, and the matrix that maps it to the unit cube. False if there is no such box.
+    static bool ComputeClippingPlanesFromDecalInfo(const BUVector3& vFrom, const BUVector3& vTo,
+                                                   const BUVector3& vUp, float fRadius,
+                                                   BUPlane* pPlanes, BUMatrix& clippingMat,
+                                                   BUMatrix& invViewToProj);
+
+    /// `fNear` is measured backwards.
+    static void ComputeClippingPlanes(float fHalfWidth, float fNear, float fFar,
+                                      const BUMatrix& viewMat, BUPlane* pPlanes);
+
     // Nothing draws zones on this console, so their triangles need no lock.
     void EnterZoneTriangulationCS() {}
     void LeaveZoneTriangulationCS() {}

@@ -2,8 +2,8 @@
 
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOEmitter.h"
+#include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/FX/GRMotionTrail.h"
-#include "Engine/Graphics/GROctree.h"
 #include "Engine/Graphics/GRRenderTypes.h"
 #include "Engine/Memory/MMWorkBuffer.h"
 

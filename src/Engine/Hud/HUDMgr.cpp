@@ -22,6 +22,16 @@ StringHandle HUDMgr::FindString(u32 uiPackageID, u32 uiCRC)
     return hString;
 }
 
+StringHandle HUDMgr::FindStringInAnyPackage(u32 uiCRC)
+{
+    const BUScopedLock lock(mStringCRCLock);
+    for (HUDStringCRCTableByPak* pTable : mStringCRCHash) {
+        if (StringHandle hString; pTable->mHash.find(uiCRC, hString))
+            return hString;
+    }
+    return kStringHandleInvalid;
+}
+
 void HUDMgr::RemoveCRCFromPak(u32 uiPackageID)
 {
     const auto isOfPackage = [=](u32, u32 hElement) {

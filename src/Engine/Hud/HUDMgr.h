@@ -36,6 +36,7 @@ public:
     /// A name that the package has already takes the new handle.
     void AddStringCRC(u32 uiCRC, StringHandle hString);
     [[nodiscard]] StringHandle FindString(u32 uiPackageID, u32 uiCRC);
+    [[nodiscard]] StringHandle FindStringInAnyPackage(u32 uiCRC);
 
     /// Forgets the names of a package's strings, windows and 3D objects.
     void RemoveCRCFromPak(u32 uiPackageID);

@@ -2,11 +2,11 @@
 
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioOcclusionMgr.h"
+#include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/FX/GRFoliageInfo.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRLightGrid.h"
 #include "Engine/Graphics/GRLightGridsMgr.h"
-#include "Engine/Graphics/GROctree.h"
 #include "Engine/Graphics/ProbeSet/GRProbeSet.h"
 #include "Engine/NavMesh/NMNavMeshMap.h"
 #include "Engine/NavMesh/NMNavMeshMgr.h"

@@ -1,7 +1,7 @@
 #include "Engine/Resources/RZGeometry.h"
 
 #include "BaseUtils/Math/BUMathDecode.h"
-#include "Engine/Graphics/GRMaterial.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZBulkData.h"

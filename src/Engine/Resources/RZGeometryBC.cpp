@@ -1,6 +1,6 @@
 #include "Engine/Resources/RZGeometryBC.h"
 
-#include "Engine/Graphics/GRMaterial.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Resources/RZResourceMgr.h"
 
 RZGeometryBC::RZGeometryBC(u32 uiCRC, bool bRegister)

@@ -1,6 +1,6 @@
 #include "Engine/Resources/RZProjectedDecal.h"
 
-#include "Engine/Graphics/GRMaterial.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Loading/LDChunk.h"
 
 #include <utility>

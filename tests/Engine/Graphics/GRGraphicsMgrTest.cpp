@@ -5,7 +5,7 @@
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
-#include "Engine/Graphics/GROctree.h"
+#include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRTransparencyList.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZTexture.h"

@@ -136,7 +136,8 @@ struct ByHand {
 
         DWChunk prim = Words({uiMaterial, 0, uiStride, 0x9, uiVertices, uiListOffset, 6, 0, 1,
                               0x11223344, 0x1, uiSoftBody, kNone, uiBone});
-        return Group({Fields(info, uiInfoVersion), Group({}), Group({}), Group({}),
+        const DWChunk material = DWMaterial().Chunk();
+        return Group({Fields(info, uiInfoVersion), material, material, material,
                       Words({0x0201FF05}), Group({LODInfo(), prim.Version(6)})});
     }
 

@@ -1,4 +1,5 @@
 #include "DiscWriter/DWFont.h"
+#include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWPictureResources.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Resources/RZFont.h"
@@ -89,7 +90,7 @@ TEST(MotionTrail, PutsItsRecordInOrderAndSizesItsFrames)
 TEST(ProjectedDecal, KeepsItsAttenuationStartAboveItsEnd)
 {
     TestEngine engine;
-    const DWChunk material = Group({});
+    const DWChunk material = DWMaterial().Chunk();
     const std::pair<DWChunk, ProjectedDecalData> cases[] = {
         {Group({Floats({5}), material}), {5, -1.0f + 0.000001f, -1}},
         {Group({Floats({5, 0.5f, 0.5f}).Version(2), material}), {5, 0.5f + 0.000001f, 0.5f}},

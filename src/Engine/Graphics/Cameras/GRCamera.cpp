@@ -3,9 +3,9 @@
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOCamera.h"
 #include "Engine/GameObj/GOProcMesh.h"
+#include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRLightsMgr.h"
-#include "Engine/Graphics/GROctree.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "Engine/Graphics/Clipping/GRClipEntryArray.h"
 #include "Engine/Graphics/Clipping/GRClipTree.h"
 
+class GROctree;
+
 /// The environment pieces that a query found. The lists lie in the caller's buffer.
 struct GRClipRaycastResults {
     std::span<GRClippableEnv*> meshes;
@@ -50,6 +52,10 @@ public:
     /// Each does nothing if there is nothing to do.
     void RegisterOccluder(GROcclusionPrim* pPrim, u32 uiRenderCamMask);
     void UnregisterOccluder(GROcclusionPrim* pPrim);
+
+    /// These enter all pieces of an environment in the tree, and take them out.
+    void RegisterEnvMap(GROctree* pOctree);
+    void UnregisterEnvMap(GROctree* pOctree);
 
     /// The pieces that up to 12 outward planes do not exclude, whatever their masks, as of the last
     /// pass. A list that would fill or overrun what is left of the buffer comes back empty.

@@ -8,7 +8,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOProcMesh.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
-#include "Engine/Graphics/GROctree.h"
+#include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRTransparencyList.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Hud/HUDMgr.h"
@@ -190,7 +190,7 @@ void GRGraphicsMgrImp::RenderSolids(GRCamera* pCam, u32 uiRenderFlags, Transpare
     MMAutoWorkBuffer<GROctreePrim*> edgePrims(mClipMgr.GetVisibleEnvMeshes(hEdgeCam).size());
     MMAutoWorkBuffer<GROctreeObjInstance*> edgeInstances(
         kEdgeMeshesPerInstance * mClipMgr.GetVisibleEnvInstances(hEdgeCam).size());
-    MMAutoWorkBuffer<GROctreeObjMesh*> edgeMeshes(edgeInstances.GetCount());
+    MMAutoWorkBuffer<const GROctreeObjMesh*> edgeMeshes(edgeInstances.GetCount());
     mEdgeLines = {.muiMaxPrimLineStrip = edgePrims.GetCount(),
                   .mppPrimLineStrip = edgePrims.data(),
                   .muiMaxMeshLineStrip = edgeMeshes.GetCount(),

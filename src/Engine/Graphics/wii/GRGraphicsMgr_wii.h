@@ -95,7 +95,7 @@ public:
         u32 muiNumMeshLineStrip = 0;
         u32 muiMaxMeshLineStrip = 0;
         GROctreeObjInstance** mppInstLineStrip = nullptr;
-        GROctreeObjMesh** mppMeshLineStrip = nullptr;
+        const GROctreeObjMesh** mppMeshLineStrip = nullptr;
     } mEdgeLines;
 
     GXTexObj mGradientTexObj{};   ///< 256 x 1, from 0 to 255.

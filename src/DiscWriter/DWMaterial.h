@@ -1,0 +1,63 @@
+#pragma once
+
+#include "BaseUtils/Math/BUVector2.h"
+#include "BaseUtils/Math/BUVector4.h"
+#include "DiscWriter/DWChunk.h"
+#include "Engine/Graphics/Materials/CMMaterialTypes.h"
+
+#include <string>
+
+struct DWMaterialStage {
+    std::string texture = {};
+    u32 uiFlags = 0;                             ///< CMStageFlags_e
+    BUVector4 vColor = {0.5f, 0.5f, 0.5f, 1.0f}; ///< With kStageFlag_ConstantColor.
+    CMStageBlends_e eBlend = kCMStageBlend_Replace;
+    u8 uiUVSet = 0;
+    bool bClamp = false;
+    std::string mask = {}; ///< Multiplies the stage's alpha, by the same coordinates.
+    char cMaskComponent = 'a';
+};
+
+/// The channel's type says which fields are stored.
+struct DWMaterialKey {
+    float fTime;
+    BUVector4 vValue = {}; ///< A colour, a vector, or a factor in x.
+    BUVector2 vTranslation = {};
+    float fRotation = 0.0f;
+    BUVector2 vScale = {1.0f, 1.0f};
+    u32 uiHoldFlags = 0; ///< CMMaterialKeyFlags_e
+};
+
+struct DWMaterialChannel {
+    CMMaterialAnimationTypes_e eType;
+    std::vector<DWMaterialKey> keys;
+    u32 uiIndex = 0; ///< The stage, or the set of texture coordinates.
+    BUVector2 vPivot = {};
+};
+
+struct DWMaterialAnimation {
+    std::string name;
+    std::vector<DWMaterialChannel> channels;
+    u32 uiFlags = 0; ///< CMMaterialAnimFlags_e
+};
+
+/// How a surface is drawn. Its textures must come before it on the disc. Materials that are equal
+/// in everything, the name included, are shared by the engine.
+struct DWMaterial {
+    /// Unlit, and of one 0xRRGGBBAA colour. It blends if that is not opaque.
+    static DWMaterial Plain(std::string name, u32 uiColor);
+
+    [[nodiscard]] DWChunk Chunk() const;
+
+    std::string name = {};
+    std::vector<DWMaterialStage> stages = {{}};
+    u32 uiFlags = kMaterialFlag_ZWrite; ///< CMMaterialFlags_e
+    u8 uiAlphaRef = 0;
+    u8 uiLightMapUVSet = 1;
+    std::string lightMap = {};
+    std::string cellShadingRamp = {};
+    u32 uiOutlineColor = 0x000000FF;
+    std::string text = {}; ///< The name of a string.
+    std::string textStyle = {};
+    std::vector<DWMaterialAnimation> animations = {};
+};

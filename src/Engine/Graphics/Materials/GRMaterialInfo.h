@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+class ANMaterialAnim;
+class GRMaterial;
+struct ANMaterialAnimResult;
+struct Text3DInfo;
+
+/// What one owner keeps for itself of a material, which all owners share. Main thread only.
+struct MaterialInfoBase {
+    static constexpr u8 kFlag_Enabled = 0x1;
+
+    [[nodiscard]] bool IsEnabled() const { return uiFlags & kFlag_Enabled; }
+    void SetEnabled(bool bEnabled)
+    {
+        uiFlags = bEnabled ? uiFlags | kFlag_Enabled : uiFlags & ~kFlag_Enabled;
+    }
+
+    ANMaterialAnim* pMaterialAnim = nullptr; ///< Owned.
+    u8 uiFlags = 0;
+    Text3DInfo* pText3DInfo = nullptr;                 ///< Owned.
+    ANMaterialAnimResult* pSrcMatAnimResult = nullptr; ///< A copy in this frame's memory.
+};
+
+/// An environment's. After a swap, the material and the result are those of another record.
+struct OctreeMaterialInfo : MaterialInfoBase {
+    GRMaterial* pMaterial = nullptr;
+    ANMaterialAnimResult** ppMatAnimResult = nullptr;
+    const u8* pInstancesUVData = nullptr;
+};

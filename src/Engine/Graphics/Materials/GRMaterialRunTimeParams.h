@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Engine/Graphics/Materials/CMMaterialTypes.h"
+#include "Platform/GX/GXEnums.h"
+
+class GRCamera;
+class RZTexture;
+struct ANMaterialAnimResult;
+struct BUMatrix;
+struct CMRGBA;
+
+enum GRMaterialRunTimeFlags_e : u32 {
+    kMaterialRunTime_TextShadow = 0x1, ///< Glyphs are drawn without the stage's constant colour.
+    kMaterialRunTime_ZBias = 0x2,      ///< Pulls it towards the camera; the bias stays set.
+};
+
+inline constexpr u32 kNoLightingChannel = 0xFFFFFFFF;
+
+/// What a material is told of one draw.
+struct GRMaterialRunTimeParams {
+    GRCamera* pCam = nullptr;
+    s32 iVertexFormat = 0;
+    u32 uiDiffuseConst = 0xFFFFFFFF;
+    const CMRGBA* pMaterialColor = nullptr; ///< Laid over the result by its alpha.
+    float fOpacity = 1.0f;
+    RZTexture* pLightMapTexture = nullptr; ///< In place of the material's own.
+    RZTexture* pText3DTexture = nullptr;
+    const BUMatrix* pMatWorld = nullptr;
+    const ANMaterialAnimResult* pAnimRes = nullptr;
+    u32 uiFirstStage = 0;
+    u32 uiNbStages = 0;
+    u32 uiRunTimeFlags = 0; ///< GRMaterialRunTimeFlags_e
+
+    // As the light manager gives them.
+    u32 uiLightingColChanIdx = kNoLightingChannel;
+    GXTevScale uiLightingScale = GX_CS_SCALE_1;
+
+    // For distortion.
+    u32 uiLOD = 0;
+    float fDistortionAlpha = 0.0f;
+    float fDistortionIndex = 0.0f;
+    float fDistanceFromCam = 0.0f;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Engine/Graphics/Materials/GRMaterial.h"
+#include "Platform/GX/GXCombiner.h"
+
+class GRTexture;
+
+/// Builds the chain of combiner stages for one draw of a material, and drops what the GPU has no
+/// room for. Lives on the main thread's stack.
+///
+/// For a camera with bloom, colours are halved so that the bloom pass can recover those above 1.
+class GRMaterialCombiner {
+public:
+    GRMaterialCombiner(const GRMaterialImp& material, const GRMaterialRunTimeParams& params);
+
+    // GRMaterialCombiner_Diffuse.cpp
+    void SetupDiffuseStage(u32 uiStage);
+    void SetupMaterialColor(const CMRGBA& color);
+
+    /// In place of all other stages: one colour, with the alpha that the material would have.
+    void SetupConstantPass(GXColor color);
+
+    // GRMaterialCombiner_Lighting.cpp
+    void SetupTotalLighting();
+
+    /// Tells the GPU how many stages and coordinates are in use.
+    void Commit() const;
+    [[nodiscard]] u32 GetTexGenCount() const { return muiCurTexGen; }
+
+private:
+    /// What a stage reads besides the registers.
+    struct Inputs {
+        GXTexCoordID coord = GX_TEXCOORD_NULL;
+        GXTexMapID map = GX_TEXMAP_NULL;
+        GXChannelID channel = GX_COLOR_NULL;
+    };
+
+    /// One source of light, which is multiplied with the surface and added to those before it.
+    struct LightTerm {
+        GXTevColorArg light;
+        GXTevScale scale;
+        Inputs inputs;
+        GXAlphaCombiner alpha;
+    };
+
+    static constexpr GXAlphaCombiner kAlphaOne = {.bias = GX_TB_ADDHALF, .scale = GX_CS_SCALE_2};
+    static constexpr GXAlphaCombiner kKeepAlpha = {.d = GX_CA_APREV};
+    static constexpr u32 kKonstCount = 4;
+    static constexpr u32 kRGB = 0xFFFFFF00, kAlpha = 0xFF, kRGBA = kRGB | kAlpha;
+
+    /// `factor` alone, or times the last stage's result.
+    static GXColorCombiner ColorTimes(GXTevColorArg factor, bool bPrevious);
+    static GXAlphaCombiner AlphaTimes(GXTevAlphaArg factor, bool bPrevious);
+
+    void AddStage(const GXColorCombiner& color, const GXAlphaCombiner& alpha, const Inputs& inputs);
+    void AddStage(const GXColorCombiner& color, const GXAlphaCombiner& alpha);
+
+    /// The register that holds the masked part of a 0xRRGGBBAA colour; 0 if there is none left.
+    u32 AssignColorConstant(u32 uiColor, u32 uiMask);
+
+    // These choose the constant of the next stage.
+    void SelectKonstColor(u32 uiRegister) const;
+    void SelectKonstAlpha(u32 uiRegister) const;
+
+    /// Null unless it has texels and there is room to sample it.
+    [[nodiscard]] GRTexture* GetTexture(RZTexture* pResource) const;
+    GXTexMapID AddMap(GRTexture* pTexture, bool bAlphaPlane, u32 uiAddress);
+    GXTexCoordID AddCoord(GXTexGenType type, u32 uiSource, u32 uiMatrix = GX_IDENTITY);
+    GXTexCoordID SetupTextureCoordGen(u32 uiUVIndex);
+
+    [[nodiscard]] GXColorCombiner HalvedForBloom(GXColorCombiner color) const;
+    [[nodiscard]] u32 HalvedForBloom(GXColor color) const;
+    [[nodiscard]] bool IsColorAnimated(u32 uiStage) const;
+    [[nodiscard]] BUVector4 GetStageColor(u32 uiStage) const;
+    [[nodiscard]] bool NeedsAlphaPlane(const GRMaterialStage& stage,
+                                       const GRTexture& texture) const;
+
+    void SetupTexture(const GRMaterialStage& stage, GRTexture* pTexture);
+    void SetupVertexColorAndAlpha(bool bColor, bool bAlpha, bool bTexture);
+    void SetupConstantColor(u32 uiStage, bool bColorOutput);
+    void SetupMaskTexture(const GRMaterialStage& stage, GRTexture* pMask, GXTexCoordID coord,
+                          const GXColorCombiner& color, bool bPreviousAlpha);
+    void SetupInterstageBlend(u32 uiStage);
+    bool SetupConstantPassStage(u32 uiStage, u32 uiKonst);
+
+    void AddLightTerm(const LightTerm& term, bool bLast);
+    void SetupLightMap(GRTexture* pLightMap, bool bLast);
+    void SetupOpacity(bool bLast);
+    void SetupCellShadingLighting(GRTexture* pRamp);
+
+    const GRMaterialImp& mMaterial;
+    const GRMaterialRunTimeParams& mParams;
+    const bool mbBloom;
+
+    u32 muiCurTevStage = 0;
+    u32 muiCurTextureStage = 0;
+    u32 muiCurTexGen = 0;
+    u32 muiKonstCount = 0;
+    u32 muiKonsts[kKonstCount] = {};
+    bool mbHasLight = false; ///< A term has been added.
+};
