@@ -3,6 +3,7 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWStringTable.h"
+#include "Scenes/Courtyard.h"
 #include "Scenes/Director.h"
 
 namespace {
@@ -30,12 +31,13 @@ DWDisc MakeSampleDisc()
     AddWelcome(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
     disc.Main().Add(
-        DWGameObj{.name = "Director", .logics = {DirectorLogic({{"Level", kSamplePackage_Level}})}}
+        DWGameObj{.name = "Director", .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard}})}}
             .Resource());
-    disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"});
-    disc.AddPackage({.uiID = kSamplePackage_Level,
-                     .name = "Level",
+    
+    AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
+    AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,
+                     .name = "Courtyard",
                      .dependencies = {kSamplePackage_Common},
-                     .bCompress = true});
+                     .bCompress = true}));
     return disc;
 }

@@ -5,7 +5,7 @@
 /// The sample's packages besides the main one.
 enum SamplePackages_e : u16 {
     kSamplePackage_Common = 2, ///< What every level uses.
-    kSamplePackage_Level = 3,
+    kSamplePackage_Courtyard = 3,
 };
 
 [[nodiscard]] DWDisc MakeSampleDisc();

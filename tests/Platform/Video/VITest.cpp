@@ -4,6 +4,7 @@
 #include "Platform/OS/OSReset.h"
 #include "Platform/OS/OSThread.h"
 #include "Platform/Video/VIWindow.h"
+#include "Support/ReadPNG.h"
 #include "Support/PixelMatchers.h"
 #include "Support/TempDir.h"
 #include "Support/TestGPU.h"
@@ -11,7 +12,6 @@
 #include <SDL.h>
 #include <ctime>
 #include <epoxy/gl.h>
-#include <png.h>
 
 namespace {
 
@@ -138,11 +138,7 @@ TEST(Video, TheScreenshotIsWrittenWhenTheConsoleIsSwitchedOff)
     EXPECT_EXIT(play("/nonexistent/a.png"), testing::ExitedWithCode(1),
                 "cannot write /nonexistent");
 
-    png_image png = {.version = PNG_IMAGE_VERSION};
-    ASSERT_TRUE(png_image_begin_read_from_file(&png, file.c_str()));
-    png.format = PNG_FORMAT_RGBA;
-    std::vector<GXColor> pixels(png.width * png.height);
-    ASSERT_TRUE(png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr));
+    const std::vector<GXColor> pixels = ReadPNG(file).pixels;
     ASSERT_EQ(pixels.size(), 640u * 480);
     EXPECT_EQ(pixels[0], kGreen);
     EXPECT_EQ(pixels[1], kBlack);

@@ -1,0 +1,148 @@
+#include "Scenes/Courtyard.h"
+
+#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWMaterial.h"
+#include "DiscWriter/DWScenery.h"
+#include "Scenes/Art.h"
+
+namespace {
+
+constexpr float kHalfYard = 16.0f;
+constexpr float kWallHeight = 5.0f;
+constexpr float kColonnade = 13.0f; ///< From the middle of the yard.
+constexpr float kColumnHeight = 4.0f;
+
+constexpr DWVertexLayout kPainted = {.bColors = true};
+
+u32 Opaque(const BUVector3& vColor)
+{
+    return BUVector4(vColor, 1.0f).ToRGBA();
+}
+
+/// Paints the afternoon's light onto the vertices: a warm sun and a cool sky.
+DWSceneryMesh Sunlit(DWMesh mesh, const std::string& material)
+{
+    const BUVector3 vToSun = Normalized(BUVector3(-0.5f, 0.75f, -0.45f));
+    for (DWVertex& vertex : mesh.vertices) {
+        const BUVector3 vSky = BUVector3(0.44f, 0.47f, 0.56f) * (1.0f + 0.2f * vertex.vNormal.y);
+        const BUVector3 vSun = BUVector3(0.62f, 0.55f, 0.4f) * BUMax(Dot(vertex.vNormal, vToSun), 0.0f);
+        vertex.uiColor = Opaque(vSky + vSun);
+    }
+    return {std::move(mesh), material, kPainted};
+}
+
+/// A box whose texture repeats every four units, whatever its size.
+DWMesh Block(const BUVector3& vCentre, const BUVector3& vHalfSize)
+{
+    DWMesh mesh = DWMesh::Box(vHalfSize).Move(vCentre);
+    for (DWVertex& vertex : mesh.vertices) {
+        const BUVector3 v = vertex.vPosition * 0.25f;
+        const BUVector3 vFacing = Abs(vertex.vNormal);
+        vertex.uv[0] = {vFacing.x > 0.5f ? v.z : v.x, vFacing.y > 0.5f ? v.z : -v.y};
+    }
+    return mesh;
+}
+
+DWSceneryMesh Sky()
+{
+    DWMesh sky = DWMesh::Sphere(200.0f, 32).TurnInsideOut();
+    for (DWVertex& vertex : sky.vertices) {
+        const float fHeight = BUSaturate(vertex.vPosition.y / 90.0f);
+        vertex.uiColor = Opaque(Lerp(BUVector3(0.84f, 0.9f, 0.96f), BUVector3(0.3f, 0.54f, 0.9f), fHeight));
+    }
+    return {sky, "Sky", kPainted};
+}
+
+/// One side of the yard: a wall with a gate, and the beam of the colonnade before it.
+void AddSide(DWScenery& scenery, const BUMatrix& turn)
+{
+    constexpr float kHalfGate = 2.0f;
+    constexpr float kHalfWing = 0.5f * (kHalfYard - kHalfGate);
+    constexpr float kHalfHeight = 0.5f * kWallHeight;
+
+    DWMesh wall = Block({0, kWallHeight - 0.6f, kHalfYard}, {kHalfGate, 0.6f, 0.4f});
+    for (const float fSide : {-1.0f, 1.0f})
+        wall.Append(Block({fSide * (kHalfGate + kHalfWing), kHalfHeight, kHalfYard}, {kHalfWing, kHalfHeight, 0.4f}));
+    scenery.meshes.push_back(Sunlit(wall.Transform(turn), "Bricks"));
+
+    DWMesh beams = Block({0.55f, kWallHeight + 0.15f, kHalfYard}, {kHalfYard, 0.15f, 0.55f});
+    beams.Append(Block({0.45f, kColumnHeight + 0.25f, kColonnade}, {kColonnade, 0.25f, 0.45f}));
+    scenery.meshes.push_back(Sunlit(beams.Transform(turn), "Marble"));
+}
+
+DWSceneryObject Column()
+{
+    DWMesh column = DWMesh::Cylinder(0.3f, 0.5f * kColumnHeight).Move({0, 0.5f * kColumnHeight, 0});
+    for (const float fHeight : {0.12f, kColumnHeight - 0.12f})
+        column.Append(Block({0, fHeight, 0}, {0.44f, 0.12f, 0.44f}));
+    return {{{{Sunlit(column, "Marble")}}}};
+}
+
+/// A clipped tree in a brick planter, with fewer facets from afar.
+DWSceneryObject Tree()
+{
+    const auto Level = [](u32 uiSegments, float fDistance) {
+        DWMesh crown = DWMesh::Sphere(1.1f, uiSegments).Move({0, 2.4f, 0});
+        crown.Append(DWMesh::Sphere(0.65f, uiSegments).Move({0, 3.7f, 0})).ScaleUVs({3, 2});
+        DWMesh base = Block({0, 0.3f, 0}, {0.8f, 0.3f, 0.8f});
+        base.Append(DWMesh::Cylinder(0.12f, 0.6f, uiSegments / 2).Move({0, 1.1f, 0}));
+        return DWSceneryLOD{{Sunlit(crown, "Leaves"), Sunlit(base, "Bricks")}, fDistance};
+    };
+    return {{Level(20, 20.0f), Level(12, kfDWAnyDistance)}};
+}
+
+DWSceneryMesh Monument()
+{
+    DWMesh mesh = DWMesh::Sphere(0.7f, 24).Move({0, 2.9f, 0});
+    mesh.Append(Block({0, 1.4f, 0}, {0.45f, 0.85f, 0.45f}));
+    for (const float fStep : {0.0f, 1.0f, 2.0f})
+        mesh.Append(DWMesh::Cylinder(2.6f - 0.6f * fStep, 0.1f, 32).Move({0, 0.1f + 0.2f * fStep, 0}));
+    return Sunlit(mesh, "Marble");
+}
+
+DWScenery Scenery()
+{
+    enum Objects_e { kColumn, kTree };
+    DWScenery scenery{.objects = {Column(), Tree()}};
+
+    scenery.materials.push_back({"Sky", DWMaterial::Plain("Sky", 0xFFFFFFFF).Chunk()});
+    for (const std::string name : {"Flagstones", "Bricks", "Marble", "Leaves"})
+        scenery.materials.push_back({name, DWMaterial{.name = name, .stages = {{.texture = name}}}.Chunk()});
+
+    scenery.meshes = {
+        Sky(),
+        Monument(),
+        Sunlit(DWMesh::Plane(kHalfYard, kHalfYard, 4, 4).ScaleUVs({8, 8}), "Flagstones"),
+        Sunlit(DWMesh::Plane(140, 140, 4, 4).ScaleUVs({60, 60}).Move({0, -0.1f, 0}), "Leaves"),
+    };
+
+    // Instances are only moved, never turned, as the sun is painted on them.
+    for (int iSide = 0; iSide < 4; ++iSide) {
+        const BUMatrix turn = BUMatrix::Rotation(kvAxisY, 0.5f * kfPi * iSide);
+        const auto Place = [&](Objects_e eObject, const BUVector3& vPlace) {
+            scenery.instances.push_back({eObject, BUMatrix::Translation(turn.TransformPoint(vPlace))});
+        };
+        AddSide(scenery, turn);
+        Place(kTree, {6.5f, 0, 6.5f});
+        for (int i = 0; i < 7; ++i)
+            Place(kColumn, {kColonnade * (2.0f * i / 7.0f - 1.0f), 0, kColonnade});
+    }
+    return scenery;
+}
+
+} // namespace
+
+void AddCourtyardTextures(DWPackage& package)
+{
+    package.Add(PaintFlagstones("Flagstones")).Add(PaintBricks("Bricks"));
+    package.Add(PaintMarble("Marble")).Add(PaintLeaves("Leaves"));
+}
+
+void AddCourtyard(DWPackage& package)
+{
+    package.Add(DWEnvironment("Courtyard", {Scenery().Chunk()}));
+    package.Add(DWLogicCode("OrbitCamera"));
+    package.Add(DWGameObj{.name = "Camera", .logics = {{"OrbitCamera"}}}.Resource(DWCamera{.fNear = 0.5f, .fFar = 400.0f}));
+}

@@ -1,0 +1,55 @@
+#include "EndToEnd/Tarrow.h"
+#include "Support/ReadPNG.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+GXImage PictureAfter(int iFrames, const std::string& input = "")
+{
+    const TempDir dir;
+    std::ofstream(dir.Path() / "input") << input;
+    const RunResult run = Play(iFrames, {"--input", dir.Path() / "input", "--screenshot", dir.Path() / "last.png"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    return ReadPNG(dir.Path() / "last.png");
+}
+
+float Share(const GXImage& image, bool (*isOfKind)(GXColor))
+{
+    return static_cast<float>(std::ranges::count_if(image.pixels, isOfKind)) / image.pixels.size();
+}
+
+bool IsSky(GXColor c)
+{
+    return c.b > 200 && c.b > c.r + 15;
+}
+
+bool IsBrick(GXColor c)
+{
+    return c.r > 1.3f * c.g && c.g > c.b;
+}
+
+bool IsLeaf(GXColor c)
+{
+    return c.g > 1.3f * c.r && c.g > 1.3f * c.b;
+}
+
+} // namespace
+
+TEST(Courtyard, ShowsWallsAndTreesUnderTheSkyAndAlikeEveryTime)
+{
+    const GXImage picture = PictureAfter(30);
+    ASSERT_EQ(picture.uiWidth, 640u);
+    EXPECT_TRUE(IsSky(picture.At(320, 20)));
+    EXPECT_GT(Share(picture, IsBrick), 0.05f);
+    EXPECT_GT(Share(picture, IsLeaf), 0.01f);
+    EXPECT_TRUE(picture == PictureAfter(30));
+}
+
+TEST(Courtyard, TheStickRaisesTheCameraUntilItLooksDownOnTheYard)
+{
+    EXPECT_LT(Share(PictureAfter(90, "0 0 stick 0 1\n"), IsSky), 0.01f);
+}
