@@ -24,7 +24,8 @@ float Blotches(u32 uiX, u32 uiY, u32 uiScale)
     };
     const float fAcross = static_cast<float>(uiX % uiScale) / uiScale;
     const float fDown = static_cast<float>(uiY % uiScale) / uiScale;
-    return Lerp(Lerp(Corner(0, 0), Corner(1, 0), fAcross), Lerp(Corner(0, 1), Corner(1, 1), fAcross), fDown);
+    return Lerp(Lerp(Corner(0, 0), Corner(1, 0), fAcross),
+                Lerp(Corner(0, 1), Corner(1, 1), fAcross), fDown);
 }
 
 float Grain(u32 uiX, u32 uiY)
@@ -38,7 +39,8 @@ DWResource Paint(const std::string& name, auto colorAt)
     for (u32 uiY = 0; uiY < kSize; ++uiY) {
         for (u32 uiX = 0; uiX < kSize; ++uiX) {
             const BUVector3 vColor = colorAt(uiX, uiY);
-            image.pixels.push_back({BUColorFtoI(vColor.x), BUColorFtoI(vColor.y), BUColorFtoI(vColor.z), 255});
+            image.pixels.push_back(
+                {BUColorFtoI(vColor.x), BUColorFtoI(vColor.y), BUColorFtoI(vColor.z), 255});
         }
     }
 
@@ -48,7 +50,8 @@ DWResource Paint(const std::string& name, auto colorAt)
 }
 
 /// Courses of blocks, each shifted by half a block, and each block a shade of its own.
-DWResource PaintMasonry(const std::string& name, u32 uiBlockWidth, u32 uiBlockHeight, BUVector3 vDark, BUVector3 vLight, BUVector3 vMortar)
+DWResource PaintMasonry(const std::string& name, u32 uiBlockWidth, u32 uiBlockHeight,
+                        BUVector3 vDark, BUVector3 vLight, BUVector3 vMortar)
 {
     return Paint(name, [=](u32 uiX, u32 uiY) {
         const u32 uiCourse = uiY / uiBlockHeight;
@@ -63,20 +66,26 @@ DWResource PaintMasonry(const std::string& name, u32 uiBlockWidth, u32 uiBlockHe
 
 DWResource PaintFlagstones(const std::string& name)
 {
-    return PaintMasonry(name, 32, 32, {0.72f, 0.67f, 0.58f}, {0.9f, 0.85f, 0.74f}, {0.5f, 0.47f, 0.4f});
+    return PaintMasonry(name, 32, 32, {0.72f, 0.67f, 0.58f}, {0.9f, 0.85f, 0.74f},
+                        {0.5f, 0.47f, 0.4f});
 }
 
 DWResource PaintBricks(const std::string& name)
 {
-    return PaintMasonry(name, 32, 16, {0.68f, 0.37f, 0.26f}, {0.86f, 0.55f, 0.38f}, {0.8f, 0.75f, 0.66f});
+    return PaintMasonry(name, 32, 16, {0.68f, 0.37f, 0.26f}, {0.86f, 0.55f, 0.38f},
+                        {0.8f, 0.75f, 0.66f});
 }
 
 DWResource PaintMarble(const std::string& name)
 {
-    return Paint(name, [](u32 uiX, u32 uiY) { return BUVector3(1.0f, 0.98f, 0.93f) * (0.84f + 0.16f * Grain(uiX, uiY)); });
+    return Paint(name, [](u32 uiX, u32 uiY) {
+        return BUVector3(1.0f, 0.98f, 0.93f) * (0.84f + 0.16f * Grain(uiX, uiY));
+    });
 }
 
 DWResource PaintLeaves(const std::string& name)
 {
-    return Paint(name, [](u32 uiX, u32 uiY) { return Lerp(BUVector3(0.12f, 0.3f, 0.1f), BUVector3(0.48f, 0.7f, 0.24f), Grain(uiX, uiY)); });
+    return Paint(name, [](u32 uiX, u32 uiY) {
+        return Lerp(BUVector3(0.12f, 0.3f, 0.1f), BUVector3(0.48f, 0.7f, 0.24f), Grain(uiX, uiY));
+    });
 }

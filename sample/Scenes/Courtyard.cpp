@@ -27,10 +27,20 @@ DWSceneryMesh Sunlit(DWMesh mesh, const std::string& material)
     const BUVector3 vToSun = Normalized(BUVector3(-0.5f, 0.75f, -0.45f));
     for (DWVertex& vertex : mesh.vertices) {
         const BUVector3 vSky = BUVector3(0.44f, 0.47f, 0.56f) * (1.0f + 0.2f * vertex.vNormal.y);
-        const BUVector3 vSun = BUVector3(0.62f, 0.55f, 0.4f) * BUMax(Dot(vertex.vNormal, vToSun), 0.0f);
+        const BUVector3 vSun =
+            BUVector3(0.62f, 0.55f, 0.4f) * BUMax(Dot(vertex.vNormal, vToSun), 0.0f);
         vertex.uiColor = Opaque(vSky + vSun);
     }
     return {std::move(mesh), material, kPainted};
+}
+
+/// A texture, if any, times the light that is painted on the vertices.
+DWChunk Painted(const std::string& texture)
+{
+    return DWMaterial{.name = texture + "Painted",
+                      .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
+                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting}
+        .Chunk();
 }
 
 /// A box whose texture repeats every four units, whatever its size.
@@ -50,7 +60,8 @@ DWSceneryMesh Sky()
     DWMesh sky = DWMesh::Sphere(200.0f, 32).TurnInsideOut();
     for (DWVertex& vertex : sky.vertices) {
         const float fHeight = BUSaturate(vertex.vPosition.y / 90.0f);
-        vertex.uiColor = Opaque(Lerp(BUVector3(0.84f, 0.9f, 0.96f), BUVector3(0.3f, 0.54f, 0.9f), fHeight));
+        vertex.uiColor =
+            Opaque(Lerp(BUVector3(0.84f, 0.9f, 0.96f), BUVector3(0.3f, 0.54f, 0.9f), fHeight));
     }
     return {sky, "Sky", kPainted};
 }
@@ -64,7 +75,8 @@ void AddSide(DWScenery& scenery, const BUMatrix& turn)
 
     DWMesh wall = Block({0, kWallHeight - 0.6f, kHalfYard}, {kHalfGate, 0.6f, 0.4f});
     for (const float fSide : {-1.0f, 1.0f})
-        wall.Append(Block({fSide * (kHalfGate + kHalfWing), kHalfHeight, kHalfYard}, {kHalfWing, kHalfHeight, 0.4f}));
+        wall.Append(Block({fSide * (kHalfGate + kHalfWing), kHalfHeight, kHalfYard},
+                          {kHalfWing, kHalfHeight, 0.4f}));
     scenery.meshes.push_back(Sunlit(wall.Transform(turn), "Bricks"));
 
     DWMesh beams = Block({0.55f, kWallHeight + 0.15f, kHalfYard}, {kHalfYard, 0.15f, 0.55f});
@@ -98,7 +110,8 @@ DWSceneryMesh Monument()
     DWMesh mesh = DWMesh::Sphere(0.7f, 24).Move({0, 2.9f, 0});
     mesh.Append(Block({0, 1.4f, 0}, {0.45f, 0.85f, 0.45f}));
     for (const float fStep : {0.0f, 1.0f, 2.0f})
-        mesh.Append(DWMesh::Cylinder(2.6f - 0.6f * fStep, 0.1f, 32).Move({0, 0.1f + 0.2f * fStep, 0}));
+        mesh.Append(
+            DWMesh::Cylinder(2.6f - 0.6f * fStep, 0.1f, 32).Move({0, 0.1f + 0.2f * fStep, 0}));
     return Sunlit(mesh, "Marble");
 }
 
@@ -107,9 +120,9 @@ DWScenery Scenery()
     enum Objects_e { kColumn, kTree };
     DWScenery scenery{.objects = {Column(), Tree()}};
 
-    scenery.materials.push_back({"Sky", DWMaterial::Plain("Sky", 0xFFFFFFFF).Chunk()});
+    scenery.materials.push_back({"Sky", Painted({})});
     for (const std::string name : {"Flagstones", "Bricks", "Marble", "Leaves"})
-        scenery.materials.push_back({name, DWMaterial{.name = name, .stages = {{.texture = name}}}.Chunk()});
+        scenery.materials.push_back({name, Painted(name)});
 
     scenery.meshes = {
         Sky(),
@@ -122,7 +135,8 @@ DWScenery Scenery()
     for (int iSide = 0; iSide < 4; ++iSide) {
         const BUMatrix turn = BUMatrix::Rotation(kvAxisY, 0.5f * kfPi * iSide);
         const auto Place = [&](Objects_e eObject, const BUVector3& vPlace) {
-            scenery.instances.push_back({eObject, BUMatrix::Translation(turn.TransformPoint(vPlace))});
+            scenery.instances.push_back(
+                {eObject, BUMatrix::Translation(turn.TransformPoint(vPlace))});
         };
         AddSide(scenery, turn);
         Place(kTree, {6.5f, 0, 6.5f});
@@ -144,5 +158,6 @@ void AddCourtyard(DWPackage& package)
 {
     package.Add(DWEnvironment("Courtyard", {Scenery().Chunk()}));
     package.Add(DWLogicCode("OrbitCamera"));
-    package.Add(DWGameObj{.name = "Camera", .logics = {{"OrbitCamera"}}}.Resource(DWCamera{.fNear = 0.5f, .fFar = 400.0f}));
+    package.Add(DWGameObj{.name = "Camera", .logics = {{"OrbitCamera"}}}.Resource(
+        DWCamera{.fNear = 0.5f, .fFar = 400.0f}));
 }

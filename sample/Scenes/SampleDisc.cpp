@@ -30,14 +30,14 @@ DWDisc MakeSampleDisc()
     DWDisc disc;
     AddWelcome(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
-    disc.Main().Add(
-        DWGameObj{.name = "Director", .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard}})}}
-            .Resource());
-    
+    disc.Main().Add(DWGameObj{.name = "Director",
+                              .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard}})}}
+                        .Resource());
+
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
     AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,
-                     .name = "Courtyard",
-                     .dependencies = {kSamplePackage_Common},
-                     .bCompress = true}));
+                                  .name = "Courtyard",
+                                  .dependencies = {kSamplePackage_Common},
+                                  .bCompress = true}));
     return disc;
 }

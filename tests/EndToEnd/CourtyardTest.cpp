@@ -12,7 +12,8 @@ GXImage PictureAfter(int iFrames, const std::string& input = "")
 {
     const TempDir dir;
     std::ofstream(dir.Path() / "input") << input;
-    const RunResult run = Play(iFrames, {"--input", dir.Path() / "input", "--screenshot", dir.Path() / "last.png"});
+    const RunResult run =
+        Play(iFrames, {"--input", dir.Path() / "input", "--screenshot", dir.Path() / "last.png"});
     EXPECT_EQ(run.iStatus, 0) << run.err;
     return ReadPNG(dir.Path() / "last.png");
 }

@@ -10,5 +10,6 @@ GXImage ReadPNG(const std::filesystem::path& path)
 
     png.format = PNG_FORMAT_RGBA;
     GXImage image{png.width, png.height, std::vector<GXColor>(png.width * png.height)};
-    return png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) ? image : GXImage{};
+    return png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) ? image
+                                                                                 : GXImage{};
 }

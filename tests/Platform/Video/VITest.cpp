@@ -4,8 +4,8 @@
 #include "Platform/OS/OSReset.h"
 #include "Platform/OS/OSThread.h"
 #include "Platform/Video/VIWindow.h"
-#include "Support/ReadPNG.h"
 #include "Support/PixelMatchers.h"
+#include "Support/ReadPNG.h"
 #include "Support/TempDir.h"
 #include "Support/TestGPU.h"
 
