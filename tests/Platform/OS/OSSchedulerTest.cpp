@@ -152,6 +152,7 @@ TEST_P(BothClocks, ALoaderProgressesInEverySlowFrameAndHoldsNoneUp)
     });
     while (iSteps == 0)
         OSSleepMilliseconds(1);
+    HostFrameDone(); // Or that sleep would count as the loader's turn in the first frame.
 
     for (int iFrame = 0; iFrame < 4; ++iFrame) {
         const int iBefore = iSteps;
