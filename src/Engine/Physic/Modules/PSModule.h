@@ -58,7 +58,7 @@ public:
     virtual void FinalUpdate(float /*fDeltaT*/) {}
 
     /// Null stands for the kind's defaults.
-    virtual void SetParams(void* pParams) = 0;
+    virtual void SetParams(const void* pParams) = 0;
     virtual void GetParams(void* pParams) = 0;
 
     /// A bit for each of the PSModulePhases_e in which it acts.

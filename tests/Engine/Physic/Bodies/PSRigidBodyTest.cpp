@@ -179,7 +179,7 @@ struct Scribe final : PSModule {
         if (onRun)
             onRun();
     }
-    void SetParams(void*) override {}
+    void SetParams(const void*) override {}
     void GetParams(void*) override {}
     u32 GetActiveFlags() const override { return 1 << kModulePhase_Pre; }
 

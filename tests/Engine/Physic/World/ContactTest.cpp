@@ -27,7 +27,7 @@ struct ContactModule final : PSModule {
         uiOut |= uiResponse;
         return bVeto;
     }
-    void SetParams(void*) override {}
+    void SetParams(const void*) override {}
     void GetParams(void*) override {}
     [[nodiscard]] u32 GetActiveFlags() const override { return 1 << kModulePhase_Update; }
 
