@@ -1,15 +1,7 @@
 #pragma once
 
-class GRLightGrid;
+#include "Engine/Graphics/wii/GRLightGridsMgr_wii.h"
 
-/// Keeps the active light grids. Owned by the graphics manager. It keeps none yet.
-class GRLightGridsMgr {
-public:
-    void AddLightGrid(GRLightGrid*) {}
-    void RemoveLightGrid(GRLightGrid*) {}
-
-    /// Forgets the texture that it was filling, which was the last frame's memory.
-    void ResetFetchState() {}
-};
+class GRLightGridsMgr final : public GRLightGridsMgrImp {};
 
 inline GRLightGridsMgr* gpLightGridsMgr = nullptr;
