@@ -1,10 +1,20 @@
 #pragma once
 
-class GRProbeSet;
+#include "BaseUtils/Containers/BUDoubleList.h"
 
-/// Keeps the active probe sets. Owned by the graphics manager. It keeps none yet.
+class GRProbeSet;
+class GRProbeSetRequest;
+
+/// Lists the probe sets of the active environments. Owned by the graphics manager; main thread only.
 class GRProbeSetMgr {
 public:
-    void RegisterProbeSet(GRProbeSet*) {}
-    void UnregisterProbeSet(GRProbeSet*) {}
+    void RegisterProbeSet(GRProbeSet* pSet);
+
+    /// It must be registered.
+    void UnregisterProbeSet(GRProbeSet* pSet);
+
+    /// Null is ignored.
+    static void ReleaseRequest(GRProbeSetRequest* pRequest);
+
+    BUDoubleList<GRProbeSet> mRegistered; ///< Newest first.
 };
