@@ -1,12 +1,14 @@
 #include "Engine/GameObj/GOLight.h"
 
 #include "BaseUtils/Math/BUMathDecode.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -15,6 +17,24 @@ RZTexture* Share(RZTexture* pTexture)
     if (pTexture)
         pTexture->Get();
     return pTexture;
+}
+
+void HoldTexels(RZTexture* pTexture, bool bHold)
+{
+    if (pTexture && bHold)
+        gpResourceMgrPtr->AcquireDiscardableData(pTexture, kResDiscardablePriority_Medium, false);
+    else if (pTexture)
+        gpResourceMgrPtr->ReleaseDiscardableData(pTexture, false);
+}
+
+/// With the managers of the shadows that those flags name.
+void ListAsCaster(GOLight* pLight, u32 uiFlags, bool bListed)
+{
+    const auto tell = [&](auto& mgr) { bListed ? mgr.AddLight(pLight) : mgr.RemoveLight(pLight); };
+    if (uiFlags & kLightFlag_Cast3dObjShadow)
+        tell(gpGraphicsMgrPtr->m3dObjShadowsMgr);
+    if (uiFlags & kLightFlag_CastLightShadow)
+        tell(gpGraphicsMgrPtr->mLightShadowsMgr);
 }
 
 } // namespace
@@ -71,17 +91,53 @@ void GOLight::ResolveCRC()
     GOGameObj::ResolveCRC();
     if (muiIrrEnvMapCRC == kNoCRC || mpIrrEnvMap)
         return;
-    mpIrrEnvMap = gpResourceMgrPtr->GetResourceByCRC<RZTexture>(muiIrrEnvMapCRC);
-    if (mpIrrEnvMap)
-        muiIrrEnvMapID = mpIrrEnvMap->GetHandle();
+    SetIrrEnvMap(gpResourceMgrPtr->GetResourceHandleByCRC(RZTexture::kType, muiIrrEnvMapCRC));
+}
+
+void GOLight::SetLightShaftTexture(ResourceHandle hTexture)
+{
+    ReplaceTexture(mpLightShaftTexture, muiLightShaftTextureID, hTexture);
+}
+
+void GOLight::SetIrrEnvMap(ResourceHandle hTexture)
+{
+    ReplaceTexture(mpIrrEnvMap, muiIrrEnvMapID, hTexture);
+}
+
+void GOLight::ReplaceTexture(RZTexture*& pHeld, ResourceHandle& hHeld, ResourceHandle hNew) const
+{
+    if (std::exchange(hHeld, hNew) == hNew)
+        return;
+    if (mbInService)
+        HoldTexels(pHeld, false);
+    RZSafeRelease(pHeld);
+    pHeld = Share(RZFromHandle<RZTexture>(hNew));
+    if (mbInService)
+        HoldTexels(pHeld, true);
+}
+
+void GOLight::SetLightFlag(GOLightFlags_e eFlag, bool bOn)
+{
+    if (bool(muiLightFlags & eFlag) == bOn)
+        return;
+    muiLightFlags ^= eFlag;
+    if (mbInService)
+        ListAsCaster(this, eFlag, bOn);
+}
+
+void GOLight::SetInService(bool bInService)
+{
+    if (std::exchange(mbInService, bInService) == bInService)
+        return;
+    HoldTexels(mpLightShaftTexture, bInService);
+    HoldTexels(mpIrrEnvMap, bInService);
+    ListAsCaster(this, muiLightFlags, bInService);
 }
 
 void GOLight::SetIntensity(float fIntensity)
 {
     mfIntensity = fIntensity;
-    muiLightFlags &= ~kLightFlag_CastLight;
-    if (fIntensity > 0.0f)
-        muiLightFlags |= kLightFlag_CastLight;
+    SetLightFlag(kLightFlag_CastLight, fIntensity > 0.0f);
 }
 
 void GOLight::SetCone(float fHotSpot, float fFallOff)
@@ -101,12 +157,14 @@ void GOLight::Register(u32 uiFlags)
     else if (muiLightFlags & kLightFlag_Area)
         GRClippableObjSphere::Register(GRClipObjType_AreaLight);
     UpdateBoundingSphere();
+    SetInService(true);
     GOGameObj::Register(uiFlags);
 }
 
 void GOLight::Unregister(u32 uiFlags)
 {
     GRClippableObjSphere::Unregister();
+    SetInService(false);
     GOGameObj::Unregister(uiFlags);
 }
 

@@ -25,6 +25,8 @@ enum GOLightFlags_e : u32 {
                        kLightFlag_Directional | kLightFlag_IrradianceEnv | kLightFlag_Area,
 };
 
+inline constexpr u32 kLightBlurLevelShift = 21;
+
 /// All that is plain about a light, and so goes to a copy as it is.
 struct GOLightSettings {
     u32 muiLightFlags = kLightFlag_Point | kLightFlag_CastLight;
@@ -91,6 +93,13 @@ public:
         return muiLightFlags & kLightFlag_CastLightShadow;
     }
 
+    /// Also tells a shadow manager when the light starts or stops casting its shadows.
+    void SetLightFlag(GOLightFlags_e eFlag, bool bOn);
+
+    /// The handle is kept as given, but what is no texture counts as none.
+    void SetLightShaftTexture(ResourceHandle hTexture);
+    void SetIrrEnvMap(ResourceHandle hTexture);
+
     void SetIntensity(float fIntensity);
     void SetCone(float fHotSpot, float fFallOff);
 
@@ -99,7 +108,7 @@ public:
     void SetRenderCamMask(u32 uiMask) override { GRClippableObjSphere::SetRenderCamMask(uiMask); }
     [[nodiscard]] ViewState GetViewState() const override;
 
-    // It holds a usage of both textures.
+    // It holds a usage of both textures, and their texels while it is registered.
     ResourceHandle muiLightShaftTextureID = kResourceHandleInvalid;
     RZTexture* mpLightShaftTexture = nullptr;
     ResourceHandle muiIrrEnvMapID = kResourceHandleInvalid;
@@ -115,5 +124,11 @@ private:
     void Register(u32 uiFlags) override;
     void Unregister(u32 uiFlags) override;
 
+    void ReplaceTexture(RZTexture*& pHeld, ResourceHandle& hHeld, ResourceHandle hNew) const;
+
+    /// Takes or gives up its textures' texels and its places with the shadow managers.
+    void SetInService(bool bInService);
+
+    bool mbInService = false;
     u32 muiIrrEnvMapCRC = kNoCRC;
 };

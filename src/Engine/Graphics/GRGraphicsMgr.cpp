@@ -9,6 +9,7 @@
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
+#include "Engine/Graphics/ProbeSet/GRProbeSetRequest.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ bool GRGraphicsMgr::Init()
     GRDynMeshIndexed::StaticInit();
     GROctree::StaticInit();
     GRTexture::StaticInit();
+    GRProbeSetRequest::StaticInit();
     return GRGraphicsMgrImp::Init();
 }
 

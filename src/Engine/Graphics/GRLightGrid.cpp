@@ -59,7 +59,8 @@ bool GRLightGrid::Load(LDChunk& chunk, BUStream& stream)
 {
     if (chunk.mChunk.uiVers < kOldestVersion || chunk.mChunk.uiVers > kNewestVersion)
         return BUFail("a light grid has the unknown version %u", chunk.mChunk.uiVers);
-    if (LDPayload in = chunk.ReadPayload(stream, CMChunkLightGrid::kStoredSize); !Decode(in, mChunk))
+    if (LDPayload in = chunk.ReadPayload(stream, CMChunkLightGrid::kStoredSize);
+        !Decode(in, mChunk))
         return BUFail("a light grid's header is malformed");
 
     for (u32 i = 0; i < 3; ++i) {
@@ -72,7 +73,8 @@ bool GRLightGrid::Load(LDChunk& chunk, BUStream& stream)
 bool GRLightGrid::LoadCells(const LDChunk& chunk, BUStream& stream)
 {
     const auto [uiWidth, uiSlices, uiDepth] = muiCellCounts;
-    const u64 uiSliceSize = u64(uiWidth) * uiDepth * kGRCubeFaceCount * kFaceSizes[mChunk.uiCompression];
+    const u64 uiSliceSize =
+        u64(uiWidth) * uiDepth * kGRCubeFaceCount * kFaceSizes[mChunk.uiCompression];
     if (uiSliceSize * uiSlices > mChunk.uiDataSize || mChunk.uiDataSize > chunk.Remaining(stream))
         return BUFail("a light grid's cells are cut short");
 
@@ -81,7 +83,8 @@ bool GRLightGrid::LoadCells(const LDChunk& chunk, BUStream& stream)
     u32 uiSlicesLeft = uiSlices;
     for (BUHeapArray<u8>& block : mppGridStart) {
         const u32 uiInBlock = BUMin(uiSlicesLeft, muiNumSlicePerAlloc);
-        block.AllocateUninitialised(uiInBlock * u32(uiSliceSize), kMemoryHeap_Custom, kBlockAlignment);
+        block.AllocateUninitialised(uiInBlock * u32(uiSliceSize), kMemoryHeap_Custom,
+                                    kBlockAlignment);
         if (!chunk.ReadBytes(stream, block.data(), block.GetCount()))
             return false;
         uiSlicesLeft -= uiInBlock;
@@ -98,8 +101,10 @@ void GRLightGrid::SetActive(bool bActive)
 
 const u8* GRLightGrid::FindCell(u32 uiX, u32 uiY, u32 uiZ) const
 {
-    const u32 uiCell = uiX + muiCellCounts[0] * (uiZ + muiCellCounts[2] * (uiY % muiNumSlicePerAlloc));
-    return &mppGridStart[uiY / muiNumSlicePerAlloc][uiCell * kGRCubeFaceCount * kFaceSizes[mChunk.uiCompression]];
+    const u32 uiCell =
+        uiX + muiCellCounts[0] * (uiZ + muiCellCounts[2] * (uiY % muiNumSlicePerAlloc));
+    return &mppGridStart[uiY / muiNumSlicePerAlloc]
+                        [uiCell * kGRCubeFaceCount * kFaceSizes[mChunk.uiCompression]];
 }
 
 BUVector3 GRLightGrid::ExtractColor(const u8* pCell, u32 uiFace) const
@@ -112,7 +117,8 @@ BUVector3 GRLightGrid::ExtractColor(const u8* pCell, u32 uiFace) const
         return BUVector3{float(in.U8()), float(in.U8()), float(in.U8())} / 255.0f;
     case kCMLightGridCompression_RGB565: {
         const u16 uiBits = in.U16();
-        return {float(uiBits >> 11) / 31.0f, float(uiBits >> 5 & 63) / 63.0f, float(uiBits & 31) / 31.0f};
+        return {float(uiBits >> 11) / 31.0f, float(uiBits >> 5 & 63) / 63.0f,
+                float(uiBits & 31) / 31.0f};
     }
     default: return mChunk.vChrominance * (float(in.U8()) / 255.0f);
     }

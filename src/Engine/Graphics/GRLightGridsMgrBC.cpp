@@ -11,7 +11,8 @@ namespace {
 bool IsSeenBy(EnvironmentHandle hEnv, u32 uiRenderCamMask)
 {
     const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
-    const GROctree* pOctree = pPackage ? pPackage->GetRenderOctree(EnvironmentHandleGetIdx(hEnv)) : nullptr;
+    const GROctree* pOctree =
+        pPackage ? pPackage->GetRenderOctree(EnvironmentHandleGetIdx(hEnv)) : nullptr;
     // An environment with nothing to draw has no mask, and so hides its light from no camera.
     return !pOctree || (pOctree->muiRenderCamMask & uiRenderCamMask);
 }
@@ -38,7 +39,8 @@ u32 GRLightGridsMgrBC::GetInterpolatedCube(const BUVector3& vWorldPos, u32 uiRen
                                            BUVector3* pFaces) const
 {
     std::fill_n(pFaces, kGRCubeFaceCount, kvZero);
-    if (const u32 uiCount = InternalInterpolateCube(mpNonFallBackGrids, vWorldPos, uiRenderCamMask, pFaces))
+    if (const u32 uiCount =
+            InternalInterpolateCube(mpNonFallBackGrids, vWorldPos, uiRenderCamMask, pFaces))
         return uiCount;
     return InternalInterpolateCube(mpFallBackGrids, vWorldPos, uiRenderCamMask, pFaces);
 }

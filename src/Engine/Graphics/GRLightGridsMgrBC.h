@@ -12,7 +12,8 @@ public:
 
     /// Writes six colours: the sum of the grids around a place whose environments those cameras
     /// see. Returns how many grids there were.
-    u32 GetInterpolatedCube(const BUVector3& vWorldPos, u32 uiRenderCamMask, BUVector3* pFaces) const;
+    u32 GetInterpolatedCube(const BUVector3& vWorldPos, u32 uiRenderCamMask,
+                            BUVector3* pFaces) const;
 
 private:
     using List = BUDoubleList<GRLightGrid>;

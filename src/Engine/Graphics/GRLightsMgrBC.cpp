@@ -23,7 +23,8 @@ struct LightList {
 };
 
 constexpr LightList kAmbient{kLightFlag_Ambient, &GRCameraBC::mActiveAmbientLights, 16};
-constexpr LightList kIrradiance{kLightFlag_IrradianceEnv, &GRCameraBC::mActiveIrradianceEnvLights, 1};
+constexpr LightList kIrradiance{kLightFlag_IrradianceEnv, &GRCameraBC::mActiveIrradianceEnvLights,
+                                1};
 constexpr LightList kDirectional{kLightFlag_Directional, &GRCameraBC::mActiveDirLights, 16};
 constexpr LightList kPoint{kLightFlag_Point, &GRCameraBC::mActivePointLigthts, 1024};
 constexpr LightList kSpot{kLightFlag_Spot, &GRCameraBC::mActiveSpotLights, 256};
@@ -48,22 +49,25 @@ float GetDistanceFade(const GOLight& light, float fDistance)
         return 0.0f;
     if (fDistance <= light.mfFadeDistance)
         return 1.0f;
-    return 1.0f - (fDistance - light.mfFadeDistance) / (light.mfCullDistance - light.mfFadeDistance);
+    return 1.0f -
+           (fDistance - light.mfFadeDistance) / (light.mfCullDistance - light.mfFadeDistance);
 }
 
 void AddGlobalLight(GRCameraBC& camera, const LightList& list, GOLight& light)
 {
     if (light.GetRenderCamMask() & camera.muiRenderMask)
-        list.Add(camera, {.pLight = &light, .uiMask = light.muiObjEffectMask, .fFadeIntensity = 1.0f});
+        list.Add(camera,
+                 {.pLight = &light, .uiMask = light.muiObjEffectMask, .fFadeIntensity = 1.0f});
 }
 
 void AddRangedLight(GRCameraBC& camera, const LightList& list, GOLight& light)
 {
     const BUVector3& vPos = light.GetWorldPos();
-    light.mfFadeIntensity = GetDistanceFade(
-        light, Distance(vPos, camera.GetRefPos()) * camera.GetFoVDistanceMultiplier());
+    light.mfFadeIntensity = GetDistanceFade(light, Distance(vPos, camera.GetRefPos()) *
+                                                       camera.GetFoVDistanceMultiplier());
     if (light.mfFadeIntensity > kfMinFade)
-        list.Add(camera, {&light, light.muiObjEffectMask, vPos, light.mfAttEnd, light.mfFadeIntensity});
+        list.Add(camera,
+                 {&light, light.muiObjEffectMask, vPos, light.mfAttEnd, light.mfFadeIntensity});
 }
 
 void AddVisibleLights(GRCameraBC& camera, const LightList& list, GRClipObjType_e eType)

@@ -95,7 +95,8 @@ float GRLightsMgrBC::GetReach(const GOLight& light, const BUVector3& vPoint)
     };
     // Cosines fall as the angle grows, hence the signs.
     const auto atCosine = [&](float fCos) {
-        return std::pow(Falloff(-fCos, -light.mfCosHotSpot, -light.mfCosFallOff), light.mfAngleAttPower);
+        return std::pow(Falloff(-fCos, -light.mfCosHotSpot, -light.mfCosFallOff),
+                        light.mfAngleAttPower);
     };
 
     const BUMatrix& world = light.GetWorldMat();
@@ -140,8 +141,9 @@ void GRLightsMgrBC::CalcAffectingLights(AffectingLightsParams* pParams) const
         if (!IsWanted(light, params))
             continue;
         const float fIntensity = GetIntensity(light, params);
-        const bool bFacing = (params.uiFlags & kAffectingLights_UseNormals) &&
-                             !(light.muiLightFlags & (kLightFlag_Ambient | kLightFlag_IrradianceEnv));
+        const bool bFacing =
+            (params.uiFlags & kAffectingLights_UseNormals) &&
+            !(light.muiLightFlags & (kLightFlag_Ambient | kLightFlag_IrradianceEnv));
 
         for (AffectingLightsElem& elem : elems) {
             if (elem.uiLightsToRetrieveCount == 0 || !elem.pLightBuffer || !elem.pfIntensityBuffer)

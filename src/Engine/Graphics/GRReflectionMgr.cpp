@@ -21,14 +21,16 @@ GRReflectionMgr::~GRReflectionMgr()
 
 void GRReflectionMgr::Init()
 {
-    mpuiAlphaClipping.Allocate(kClippingWidth / kTileWidth * kTileBytes, kMemoryHeap_All, kTileBytes);
+    mpuiAlphaClipping.Allocate(kClippingWidth / kTileWidth * kTileBytes, kMemoryHeap_All,
+                               kTileBytes);
     for (u32 x = kClippingWidth / 2; x < kClippingWidth; ++x)
         mpuiAlphaClipping[x / kTileWidth * kTileBytes + x % kTileWidth] = 255;
     DCFlushRange(mpuiAlphaClipping.data(), mpuiAlphaClipping.GetCount());
 
     GXInitTexObj(&mAlphaClippingTexObj, mpuiAlphaClipping.data(), kClippingWidth, 1, GX_TF_I8,
                  GX_CLAMP, GX_CLAMP, false);
-    GXInitTexObjLOD(&mAlphaClippingTexObj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
+    GXInitTexObjLOD(&mAlphaClippingTexObj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, false, false,
+                    GX_ANISO_1);
 }
 
 void GRReflectionMgr::RegisterOctreeReflectionPlane(const GROctree* pOctree)

@@ -26,7 +26,8 @@ void GLAPILight::SetRange(GameObjHandle hLight, GetObjParams* pParams, float fRa
 
 void GLAPILight::SetIntensity(GameObjHandle hLight, GetObjParams* pParams, float fIntensity)
 {
-    GLAPIForEachObj<GOLight>(hLight, pParams, [&](GOLight& light) { light.SetIntensity(fIntensity); });
+    GLAPIForEachObj<GOLight>(hLight, pParams,
+                             [&](GOLight& light) { light.SetIntensity(fIntensity); });
 }
 
 float GLAPILight::GetIntensity(GameObjHandle hLight, GetObjParams* pParams)
@@ -42,7 +43,8 @@ u32 GLAPILight::GetCoffee()
 
 void GLAPILight::SetRenderCamMask(GameObjHandle hLight, GetObjParams* pParams, u32 uiMask)
 {
-    GLAPIForEachObj<GOLight>(hLight, pParams, [&](GOLight& light) { light.SetRenderCamMask(uiMask); });
+    GLAPIForEachObj<GOLight>(hLight, pParams,
+                             [&](GOLight& light) { light.SetRenderCamMask(uiMask); });
 }
 
 u32 GLAPILight::GetRenderCamMask(GameObjHandle hLight, GetObjParams* pParams)
@@ -114,7 +116,8 @@ void GLAPILight::SetLightInfo(GameObjHandle hLight, GetObjParams* pParams, const
     });
 }
 
-void GLAPILight::GetShadow3dObjCast(GameObjHandle hLight, GetObjParams* pParams, Shadow3dObjCast& cast)
+void GLAPILight::GetShadow3dObjCast(GameObjHandle hLight, GetObjParams* pParams,
+                                    Shadow3dObjCast& cast)
 {
     GLAPIForEachObj<GOLight>(hLight, pParams, [&](const GOLight& light) {
         cast.bCastShadows = light.IsCasting3dObjShadow();
@@ -122,7 +125,8 @@ void GLAPILight::GetShadow3dObjCast(GameObjHandle hLight, GetObjParams* pParams,
     });
 }
 
-void GLAPILight::SetShadow3dObjCast(GameObjHandle hLight, GetObjParams* pParams, const Shadow3dObjCast& cast)
+void GLAPILight::SetShadow3dObjCast(GameObjHandle hLight, GetObjParams* pParams,
+                                    const Shadow3dObjCast& cast)
 {
     GLAPIForEachObj<GOLight>(hLight, pParams, [&](GOLight& light) {
         light.SetLightFlag(kLightFlag_Cast3dObjShadow, cast.bCastShadows);
@@ -130,22 +134,26 @@ void GLAPILight::SetShadow3dObjCast(GameObjHandle hLight, GetObjParams* pParams,
     });
 }
 
-void GLAPILight::GetLightShadowCast(GameObjHandle hLight, GetObjParams* pParams, LightShadowCast& cast)
+void GLAPILight::GetLightShadowCast(GameObjHandle hLight, GetObjParams* pParams,
+                                    LightShadowCast& cast)
 {
     GLAPIForEachObj<GOLight>(hLight, pParams, [&](const GOLight& light) {
         cast.bCastShadows = light.IsCastingLightShadow();
         cast.fOpacity = light.mfLightShadowOpacity;
-        cast.uiBlurrinessLevel = (light.muiLightFlags & kLightFlags_BlurLevel) >> kLightBlurLevelShift;
+        cast.uiBlurrinessLevel =
+            (light.muiLightFlags & kLightFlags_BlurLevel) >> kLightBlurLevelShift;
     });
 }
 
-void GLAPILight::SetLightShadowCast(GameObjHandle hLight, GetObjParams* pParams, const LightShadowCast& cast)
+void GLAPILight::SetLightShadowCast(GameObjHandle hLight, GetObjParams* pParams,
+                                    const LightShadowCast& cast)
 {
     GLAPIForEachObj<GOLight>(hLight, pParams, [&](GOLight& light) {
         light.SetLightFlag(kLightFlag_CastLightShadow, cast.bCastShadows);
         light.mfLightShadowOpacity = cast.fOpacity;
         light.muiLightFlags &= ~kLightFlags_BlurLevel;
-        light.muiLightFlags |= (cast.uiBlurrinessLevel << kLightBlurLevelShift) & kLightFlags_BlurLevel;
+        light.muiLightFlags |=
+            (cast.uiBlurrinessLevel << kLightBlurLevelShift) & kLightFlags_BlurLevel;
     });
 }
 
@@ -161,7 +169,8 @@ void GLAPILight::GetShadowMapCast(GameObjHandle hLight, GetObjParams* pParams, S
     });
 }
 
-void GLAPILight::SetShadowMapCast(GameObjHandle hLight, GetObjParams* pParams, const ShadowMapCast& cast)
+void GLAPILight::SetShadowMapCast(GameObjHandle hLight, GetObjParams* pParams,
+                                  const ShadowMapCast& cast)
 {
     GLAPIForEachObj<GOLight>(hLight, pParams, [&](GOLight& light) {
         light.SetLightFlag(kLightFlag_CastShadowMap, cast.bCastShadows);

@@ -6,6 +6,7 @@
 #include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRLightsMgr.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 class GRProbeSet;
 class GRProbeSetRequest;
 
-/// Lists the probe sets of the active environments. Owned by the graphics manager; main thread only.
+/// Lists the probe sets of the active environments. Owned by the graphics manager; main thread
+/// only.
 class GRProbeSetMgr {
 public:
     void RegisterProbeSet(GRProbeSet* pSet);

@@ -6,6 +6,7 @@
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Graphics/wii/GRDynBufferMgr.h"
 #include "Engine/Graphics/wii/GRGraphicsMgr_wii.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Movie/MVMovie.h"
 #include "Engine/Movie/MVMovieMgr.h"

@@ -57,7 +57,8 @@ void GRLightGridsMgrImp::InitWeights()
         for (u32 y = 0; y < kLatticeSize; ++y) {
             for (u32 x = 0; x < kLatticeSize; ++x) {
                 // Halved, so that a texel can stand for up to twice full light.
-                const BUVector3 v = NormalizedOr(BUVector3(float(x), float(y), float(z)) - vCentre, kvZero) * 0.5f;
+                const BUVector3 v =
+                    NormalizedOr(BUVector3(float(x), float(y), float(z)) - vCentre, kvZero) * 0.5f;
                 Direction& direction = mDirections[z][y][x];
                 for (u32 i = 0; i < 3; ++i) {
                     direction.uiFaceIndexes[i] = u8(v[i] > 0.0f ? 2 * i : 2 * i + 1);
@@ -70,7 +71,8 @@ void GRLightGridsMgrImp::InitWeights()
 
 void GRLightGridsMgrImp::InitIndirectTexture()
 {
-    mpuiIndTexData.Allocate(kIndWidth * kIndHeight * kTexelSize, kMemoryHeap_Custom, kTexelAlignment);
+    mpuiIndTexData.Allocate(kIndWidth * kIndHeight * kTexelSize, kMemoryHeap_Custom,
+                            kTexelAlignment);
     for (u32 y = 0; y < kIndHeight; ++y) {
         for (u32 x = 0; x < kIndWidth; ++x) {
             // How far it is on the way to the next layer, and the layer.
@@ -85,8 +87,10 @@ void GRLightGridsMgrImp::InitIndirectTexture()
 
 void GRLightGridsMgrImp::ReAllocLightGridTexture()
 {
-    void* pvMemory = gpGraphicsMgrPtr->mMEM2RenderBuf.Get(kBakeBytes + sizeof(GXTexObj) + kTexelAlignment - 1);
-    mpCurTexData = reinterpret_cast<u8*>(BUAlignUp(reinterpret_cast<uintptr_t>(pvMemory), kTexelAlignment));
+    void* pvMemory =
+        gpGraphicsMgrPtr->mMEM2RenderBuf.Get(kBakeBytes + sizeof(GXTexObj) + kTexelAlignment - 1);
+    mpCurTexData =
+        reinterpret_cast<u8*>(BUAlignUp(reinterpret_cast<uintptr_t>(pvMemory), kTexelAlignment));
     std::memset(mpCurTexData, 0, kBakeBytes);
 
     mpCurTexture = ::new (mpCurTexData + kBakeBytes) GXTexObj;
@@ -94,7 +98,8 @@ void GRLightGridsMgrImp::ReAllocLightGridTexture()
     muiCurFetchCount = 0;
 }
 
-GXTexObj* GRLightGridsMgrImp::Fetch(const BUVector3& vPosition, u32 uiRenderCamMask, float* pfTranslation)
+GXTexObj* GRLightGridsMgrImp::Fetch(const BUVector3& vPosition, u32 uiRenderCamMask,
+                                    float* pfTranslation)
 {
     BUVector3 vFaces[kGRCubeFaceCount];
     if (GetInterpolatedCube(vPosition, uiRenderCamMask, vFaces) == 0)
@@ -124,7 +129,8 @@ void GRLightGridsMgrImp::Bake(const BUVector3* pFaces, u32 uiLeft, u32 uiTop)
                     vColor += pFaces[direction.uiFaceIndexes[i]] * direction.fFacesWeights[i];
 
                 const u32 uiTexel = ToRGB565(vColor);
-                u8* pTexel = mpCurTexData + GetTexelOffset(uiLeft + x, z * kLayerSize + uiTop + y, kLayerSize);
+                u8* pTexel = mpCurTexData +
+                             GetTexelOffset(uiLeft + x, z * kLayerSize + uiTop + y, kLayerSize);
                 pTexel[0] = u8(uiTexel >> 8);
                 pTexel[1] = u8(uiTexel);
             }

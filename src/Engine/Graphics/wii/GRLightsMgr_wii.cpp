@@ -22,7 +22,8 @@ u32 PackColor(const BUVector4& vColor)
 
 void SetUnlit(u32 uiChannel, GXColorSrc source, GXDiffuseFn diffuse, GXAttnFn attenuation)
 {
-    gpRSMgrPtr->SetChanCtrl(uiChannel, false, GX_SRC_REG, source, GX_LIGHT_NULL, diffuse, attenuation);
+    gpRSMgrPtr->SetChanCtrl(uiChannel, false, GX_SRC_REG, source, GX_LIGHT_NULL, diffuse,
+                            attenuation);
 }
 
 void ActivateVtxColChanFromVtx(u32 uiChannel)
@@ -53,7 +54,8 @@ void ProcessVtxColor(const GRLightApplicationRunTimeParams& params, u32 uiChanne
 /// Returns how many channels they took.
 u32 ProcessVtxColors(const GRLightApplicationRunTimeParams& params)
 {
-    const bool bPlainWhite = (params.uiFlags & kLightApply_ConstantColor) && params.uiDiffConst == kWhite;
+    const bool bPlainWhite =
+        (params.uiFlags & kLightApply_ConstantColor) && params.uiDiffConst == kWhite;
     if (!(params.uiFlags & kLightApply_VertexColor) || bPlainWhite)
         return 0;
     ProcessVtxColor(params, 0);
@@ -106,7 +108,8 @@ void LoadLight(const GOLight& light, u32 uiColor, GXLightID id)
         GXInitLightDistAttn(&gpuLight, 0.0f, 0.0f, GX_DA_OFF);
     } else {
         SetPosition(gpuLight, world.Trans());
-        GXInitLightDistAttn(&gpuLight, Lerp(light.mfAttStart, light.mfAttEnd, 0.5f), 0.5f, GX_DA_GENTLE);
+        GXInitLightDistAttn(&gpuLight, Lerp(light.mfAttStart, light.mfAttEnd, 0.5f), 0.5f,
+                            GX_DA_GENTLE);
     }
     if (light.muiLightFlags & kLightFlag_Spot) {
         SetDirection(gpuLight, world.At());
@@ -170,7 +173,8 @@ void GRLightsMgrImp::SortLights(GRCamera* pCam, u32 uiLightMask, u32 uiMustHaveF
     RaiseLightScale(fAmbient);
 }
 
-void GRLightsMgrImp::OfferRangedLight(const GRLight& entry, const BUVector3& vLocation, float fRadius)
+void GRLightsMgrImp::OfferRangedLight(const GRLight& entry, const BUVector3& vLocation,
+                                      float fRadius)
 {
     const GOLight& light = *entry.pLight;
     const float fDistance = BUMax(Distance(vLocation, entry.position) - fRadius, 0.0f);

@@ -11,7 +11,7 @@ enum GRLightApplicationFlags_e : u32 {
     kLightApply_VertexColor = 0x4,
     kLightApply_VertexColor1 = 0x8, ///< Only an unlit draw has a channel left for this.
     kLightApply_Textured = 0x10,
-    kLightApply_CellShading = 0x20,   ///< The channel's red is the intensity, and its alpha the red.
+    kLightApply_CellShading = 0x20, ///< The channel's red is the intensity, and its alpha the red.
     kLightApply_Premultiplied = 0x40, ///< One channel carries the vertex colour times the light.
 };
 
@@ -37,8 +37,8 @@ public:
     static void Init();
 
     /// Selects, of the camera's lights that share a bit with the mask and have all those flags
-    /// (GOLightFlags_e), the six that are strongest on a sphere, and the ambient ones. The selection
-    /// serves any number of draws in this frame.
+    /// (GOLightFlags_e), the six that are strongest on a sphere, and the ambient ones. The
+    /// selection serves any number of draws in this frame.
     void SortLights(GRCamera* pCam, u32 uiLightMask, u32 uiMustHaveFlags,
                     const BUVector3& vLocation, float fRadius);
 
