@@ -113,12 +113,12 @@ bool PSColModelBC::TestSphereCast(const PSSphereCastIn& in, PSSphereCastOut* pOu
 bool PSColModelBC::TestArcIntersection(const TestArcCircleCollisionIn& in, float& fDist,
                                        BUVector3& vPoint, u32 uiPrims) const
 {
+    bool bHit = false;
     for (const u32 i : PSPrimIndices{uiPrims}) {
-        if (IsSelected(mpInfo[i], in.uiObjCollideWithFlags, in.uiObjExcludeCollisionFlags, 0) &&
-            mpPrims[i].mpShape->TestArcIntersection(in, fDist, vPoint))
-            return true;
+        if (IsSelected(mpInfo[i], in.uiObjCollideWithFlags, in.uiObjExcludeCollisionFlags, 0))
+            bHit |= mpPrims[i].mpShape->TestArcIntersection(in, fDist, vPoint);
     }
-    return false;
+    return bHit;
 }
 
 void PSColModelBC::CheckRBObjCol(const PSColModelBC& other, PSManifold* pManifold) const

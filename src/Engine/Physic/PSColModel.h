@@ -115,8 +115,8 @@ public:
     /// The box of the last PreCalcData; the given place if no primitive is active.
     void GetAabb(BUVector3& vMin, BUVector3& vMax, const BUVector3& vOwnerPosition) const;
 
-    // Queries against the primitives whose bits are in `uiPrims`. The ray finds the nearest hit,
-    // the others stop at the first.
+    // Queries against the primitives whose bits are in `uiPrims`. The ray and the arc find the
+    // nearest hit; the sphere stops at the first.
 
     bool TestRayIntersection(const PSRayIntersectIn& in, PSRayIntersectOut& out, float& fMaxK,
                              u32 uiPrims) const;
