@@ -63,7 +63,8 @@ void PSColSweptSphere::PrecalcData(const BUFrame* pFrame, const BUMatrix* pObjMa
 PSShape* PSColSweptSphere::Copy(PSShape*, void* pMemory) const
 {
     auto* pCopy = Construct<PSColSweptSphere>(pMemory);
-    pCopy->SetDims(mAttrib.mfLen, mAttrib.mfRadius);
+    pCopy->SetDims(mfLen, mfRadius);
+    pCopy->mAttrib = mAttrib;
     return PSShape::Copy(pCopy, nullptr);
 }
 

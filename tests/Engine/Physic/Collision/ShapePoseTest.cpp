@@ -74,6 +74,17 @@ TEST(ShapePose, ACopyThatIsPosedAndMovedAnswersLikeTheShapePutThere)
     }
 }
 
+TEST(ShapePose, TheCopyOfAScaledCapsuleIsNotScaledAgain)
+{
+    const BUMatrix doubled(kvAxisX * 2.0f, kvAxisY * 2.0f, kvAxisZ * 2.0f, kvZero);
+    TestShape capsule(DWShape::Capsule(1.0f, 2.0f));
+    PSShapeStorage storage;
+    PSShape* pCopy = capsule.SetPose(doubled, true)->Copy(nullptr, &storage);
+    const BUFrame root{BUMatrix::Identity(), BUMatrix::Identity()};
+    pCopy->PrecalcData(&root, &doubled, BUMatrix::Identity(), true);
+    EXPECT_FLOAT_EQ(pCopy->mfMaxRadius, 6.0f);
+}
+
 TEST(ShapePose, APlaneFollowsItsUpAxis)
 {
     const TestShape plane(DWShape::Plane(),
