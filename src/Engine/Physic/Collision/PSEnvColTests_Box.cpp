@@ -135,7 +135,11 @@ PSEnvColResult_e TestBoxStaticColWithEnvEdgeEdge(const Data& data, Work& work, u
         const PSEnvColEdge boxEdge = GetTrailingEdge(data, uiAxis, vNormal);
         const float fHeight = work.fBoxDistFromPlane + Dot(boxEdge.vStart, work.vBoxSpaceTriNormal);
         const float fAlong = edge.FactorFacing(boxEdge);
-        if (BUAbs(fHeight) <= BUAbs(work.vAxisTriPlaneOffset[uiAxis]) && edge.Covers(fAlong)) {
+
+        // A box edge that lies nearly level can sink wholly under the plane, and still cross.
+        const bool bCrosses = BUAbs(fHeight) <= BUAbs(work.vAxisTriPlaneOffset[uiAxis]) ||
+                              BUAbs(boxEdge.FactorFacing(edge)) <= data.vDims[uiAxis];
+        if (bCrosses && edge.Covers(fAlong)) {
             pOut[work.uiContactCount++] = {fGap, data.mMatrix.TransformVector(vNormal),
                                            PSEnvColEdge::OfTriangle(tri.Vertex, uiEdge).At(fAlong)};
         }

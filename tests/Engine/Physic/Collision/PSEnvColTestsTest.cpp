@@ -384,22 +384,32 @@ TEST(ShapeOnTriangle, CubeMeetsFaceEdgeAndCorner)
     });
 }
 
-TEST(ShapeOnTriangle, AHullCatchesOnTheOutlineWhereABoxDoes)
+/// In how many of 500 poses in which one body just dips into a lone triangle another feels nothing.
+int CountMissedTouches(const Body& reference, const Body& body)
 {
-    const Body box = Box(BUVector3(0.5f)), hull = CubeHull();
     const Triangle tri =
         MakeTriangle({0, 0, -0.75f}, {0, 0, 0.75f}, {1.5f, 0, -0.75f}, kuiTwoSided);
     TestRandom random;
     int iNbShallow = 0, iNbMissed = 0;
     while (iNbShallow < 500) {
         const BUMatrix pose = random.Pose(1.0f);
-        const Contacts contacts = box.Touch(pose, tri);
+        const Contacts contacts = reference.Touch(pose, tri);
         if (contacts.size() != 1 || BUAbs(contacts[0].fDepth + 0.03f) > 0.02f)
             continue;
         ++iNbShallow;
-        iNbMissed += hull.Touch(pose, tri).empty();
+        iNbMissed += body.Touch(pose, tri).empty();
     }
-    EXPECT_LE(iNbMissed, 10);
+    return iNbMissed;
+}
+
+TEST(ShapeOnTriangle, AHullCatchesOnTheOutlineWhereABoxDoes)
+{
+    EXPECT_LE(CountMissedTouches(Box(BUVector3(0.5f)), CubeHull()), 10);
+}
+
+TEST(ShapeOnTriangle, ABoxCatchesOnTheOutlineWhereAHullDoes)
+{
+    EXPECT_LE(CountMissedTouches(CubeHull(), Box(BUVector3(0.5f))), 10);
 }
 
 TEST(ShapeOnTriangle, AFaceWithManyCornersRestsOnFourThatAreSpreadOut)
