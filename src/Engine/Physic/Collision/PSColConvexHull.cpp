@@ -11,40 +11,48 @@ namespace {
 
 /// Moves a point along a ray, each time up to a plane that separates it from the core grown by a
 /// radius, until it touches. All in the hull's space; the normal stays zero for a start inside.
+///
+/// The simplex holds corners of the bare core, and the radius is added to the planes. Points of the
+/// rounded surface would all differ, and close in on a large face only slowly.
 bool CastRay(const PSColConvexHull& hull, const BUVector3& vFrom, const BUVector3& vRay,
              float fRadius, float fMaxK, float& fK, BUVector3& vNormal)
 {
     constexpr u32 kMaxRefinements = 32;
-    constexpr float kfTouchingSq = 1e-4f;
+    constexpr float kfTouching = 1e-3f;
 
     PSVoronoiSimplexSolver simplex;
     simplex.Reset();
     fK = 0.0f;
     vNormal = kvZero;
     BUVector3 vPoint = vFrom;
-    BUVector3 vAway = vPoint - hull.GetSupportVertexWithMargin(vRay, fRadius);
-    for (u32 i = 0; i < kMaxRefinements && SqrLength(vAway) > kfTouchingSq; ++i) {
-        const BUVector3 vSupport = hull.GetSupportVertexWithMargin(vAway, fRadius);
-        const float fClearance = Dot(vAway, vPoint - vSupport);
+    BUVector3 vAway = vPoint - hull.GetSupportVertexWithoutMargin(-vRay);
+    for (u32 i = 0; i < kMaxRefinements && Length(vAway) > fRadius + kfTouching; ++i) {
+        const BUVector3 vDir = Normalized(vAway);
+        const BUVector3 vSupport = hull.GetSupportVertexWithoutMargin(vDir);
+        const float fClearance = Dot(vDir, vPoint - vSupport) - fRadius;
         if (fClearance > 0.0f) {
-            const float fApproach = -Dot(vAway, vRay);
+            const float fApproach = -Dot(vDir, vRay);
             if (fApproach <= kfEpsilonSq)
                 return false;
             fK += fClearance / fApproach;
             if (fK > fMaxK)
                 return false;
             vPoint = vFrom + vRay * fK;
-            vNormal = vAway;
+            vNormal = vDir;
             simplex.MovePoints0(vPoint);
         }
-        simplex.AddVertex(vPoint - vSupport, vPoint, vSupport);
+
+        if (!simplex.IsInSimplex(vPoint - vSupport))
+            simplex.AddVertex(vPoint - vSupport, vPoint, vSupport);
         if (!simplex.Closest(vAway)) {
-            // A flat simplex, which is common around a small hull, does not mean a hit: start anew.
+            // A simplex without an answer does not mean a hit: start anew.
             simplex.Reset();
             simplex.AddVertex(vPoint - vSupport, vPoint, vSupport);
             simplex.Closest(vAway);
         }
     }
+    if (fK > 0.0f)
+        vNormal = NormalizedOr(vAway, vNormal);
     return fK <= fMaxK;
 }
 

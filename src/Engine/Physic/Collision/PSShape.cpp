@@ -68,11 +68,6 @@ BUMatrix PSShape::ComposeTransform(const BUFrame* pFrame, const BUMatrix* pObjMa
 
 BUVector3 PSConvexPrim::GetSupportVertexNonVirtual(const BUVector3& vDir) const
 {
-    return GetSupportVertexWithMargin(vDir, GetMargin());
-}
-
-BUVector3 PSConvexPrim::GetSupportVertexWithMargin(const BUVector3& vDir, float fMargin) const
-{
     const BUVector3 vUnit = Normalized(SqrLength(vDir) < kfEpsilonSq ? BUVector3(-1.0f) : vDir);
-    return GetSupportVertexWithoutMargin(vUnit) + vUnit * fMargin;
+    return GetSupportVertexWithoutMargin(vUnit) + vUnit * GetMargin();
 }

@@ -114,9 +114,6 @@ public:
 
     /// The same for the whole shape.
     [[nodiscard]] BUVector3 GetSupportVertexNonVirtual(const BUVector3& vDir) const;
-
-    /// The same for the core grown by any margin.
-    [[nodiscard]] BUVector3 GetSupportVertexWithMargin(const BUVector3& vDir, float fMargin) const;
 };
 
 /// Room for one shape of any kind, for PSShape::Copy.

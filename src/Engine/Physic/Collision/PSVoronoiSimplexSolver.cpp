@@ -4,8 +4,6 @@ namespace {
 
 enum Corners_e : u32 { kA = 1, kB = 2, kC = 4, kD = 8 };
 
-enum PlaneSide_e : s32 { kSide_Degenerate = -1, kSide_Inside, kSide_Outside };
-
 // The point that these functions approach is always the origin.
 
 void ClosestPtPointSegment(const BUVector3& a, const BUVector3& b,
@@ -21,64 +19,70 @@ void ClosestPtPointSegment(const BUVector3& a, const BUVector3& b,
     result.Set(a + ab * fT, kA | kB, 1.0f - fT, fT, 0.0f);
 }
 
+/// Points of a rounded shape crowd together into slivers, whose weights are small differences of
+/// large products: in single precision they would be noise.
+double PreciseDot(const BUVector3& a, const BUVector3& b)
+{
+    return double{a.x} * double{b.x} + double{a.y} * double{b.y} + double{a.z} * double{b.z};
+}
+
 void ClosestPtPointTriangle(const BUVector3& a, const BUVector3& b, const BUVector3& c,
                             PSSubSimplexClosestResult& result)
 {
     // How far along ab and along ac the origin lies from each corner.
     const BUVector3 ab = b - a;
     const BUVector3 ac = c - a;
-    const float fFromAOnAB = -Dot(ab, a), fFromAOnAC = -Dot(ac, a);
-    if (fFromAOnAB <= 0.0f && fFromAOnAC <= 0.0f)
+    const double fFromAOnAB = -PreciseDot(ab, a), fFromAOnAC = -PreciseDot(ac, a);
+    if (fFromAOnAB <= 0.0 && fFromAOnAC <= 0.0)
         return result.Set(a, kA, 1.0f, 0.0f, 0.0f);
 
-    const float fFromBOnAB = -Dot(ab, b), fFromBOnAC = -Dot(ac, b);
-    if (fFromBOnAB >= 0.0f && fFromBOnAC <= fFromBOnAB)
+    const double fFromBOnAB = -PreciseDot(ab, b), fFromBOnAC = -PreciseDot(ac, b);
+    if (fFromBOnAB >= 0.0 && fFromBOnAC <= fFromBOnAB)
         return result.Set(b, kB, 0.0f, 1.0f, 0.0f);
 
-    const float fShareOfC = fFromAOnAB * fFromBOnAC - fFromBOnAB * fFromAOnAC;
-    if (fShareOfC <= 0.0f && fFromAOnAB >= 0.0f && fFromBOnAB <= 0.0f && fFromAOnAB > fFromBOnAB) {
-        const float fT = fFromAOnAB / (fFromAOnAB - fFromBOnAB);
+    const double fShareOfC = fFromAOnAB * fFromBOnAC - fFromBOnAB * fFromAOnAC;
+    if (fShareOfC <= 0.0 && fFromAOnAB >= 0.0 && fFromBOnAB <= 0.0 && fFromAOnAB > fFromBOnAB) {
+        const auto fT = static_cast<float>(fFromAOnAB / (fFromAOnAB - fFromBOnAB));
         return result.Set(a + ab * fT, kA | kB, 1.0f - fT, fT, 0.0f);
     }
 
-    const float fFromCOnAB = -Dot(ab, c), fFromCOnAC = -Dot(ac, c);
-    if (fFromCOnAC >= 0.0f && fFromCOnAB <= fFromCOnAC)
+    const double fFromCOnAB = -PreciseDot(ab, c), fFromCOnAC = -PreciseDot(ac, c);
+    if (fFromCOnAC >= 0.0 && fFromCOnAB <= fFromCOnAC)
         return result.Set(c, kC, 0.0f, 0.0f, 1.0f);
 
-    const float fShareOfB = fFromCOnAB * fFromAOnAC - fFromAOnAB * fFromCOnAC;
-    if (fShareOfB <= 0.0f && fFromAOnAC >= 0.0f && fFromCOnAC <= 0.0f && fFromAOnAC > fFromCOnAC) {
-        const float fT = fFromAOnAC / (fFromAOnAC - fFromCOnAC);
+    const double fShareOfB = fFromCOnAB * fFromAOnAC - fFromAOnAB * fFromCOnAC;
+    if (fShareOfB <= 0.0 && fFromAOnAC >= 0.0 && fFromCOnAC <= 0.0 && fFromAOnAC > fFromCOnAC) {
+        const auto fT = static_cast<float>(fFromAOnAC / (fFromAOnAC - fFromCOnAC));
         return result.Set(a + ac * fT, kA | kC, 1.0f - fT, 0.0f, fT);
     }
 
-    const float fShareOfA = fFromBOnAB * fFromCOnAC - fFromCOnAB * fFromBOnAC;
-    const float fPastB = fFromBOnAC - fFromBOnAB;
-    const float fBeforeC = fFromCOnAB - fFromCOnAC;
-    if (fShareOfA <= 0.0f && fPastB > 0.0f && fBeforeC > 0.0f) {
-        const float fT = fPastB / (fPastB + fBeforeC);
+    const double fShareOfA = fFromBOnAB * fFromCOnAC - fFromCOnAB * fFromBOnAC;
+    const double fPastB = fFromBOnAC - fFromBOnAB;
+    const double fBeforeC = fFromCOnAB - fFromCOnAC;
+    if (fShareOfA <= 0.0 && fPastB > 0.0 && fBeforeC > 0.0) {
+        const auto fT = static_cast<float>(fPastB / (fPastB + fBeforeC));
         return result.Set(Lerp(b, c, fT), kB | kC, 0.0f, 1.0f - fT, fT);
     }
 
-    const float fScale = 1.0f / (fShareOfA + fShareOfB + fShareOfC);
-    const float fB = fShareOfB * fScale;
-    const float fC = fShareOfC * fScale;
-    result.Set(a + ab * fB + ac * fC, kA | kB | kC, 1.0f - fB - fC, fB, fC);
+    const double fScale = 1.0 / (fShareOfA + fShareOfB + fShareOfC);
+    const auto fB = static_cast<float>(fShareOfB * fScale);
+    const auto fC = static_cast<float>(fShareOfC * fScale);
+    result.Set(a + ab * fB + ac * fC, kA | kB | kC, BUMax(1.0f - fB - fC, 0.0f), fB, fC);
 }
 
-/// Whether the plane of a, b and c lies between the origin and d.
-PlaneSide_e PointOutsideOfPlane(const BUVector3& a, const BUVector3& b, const BUVector3& c,
-                                const BUVector3& d)
+/// Whether the plane of a, b and c lies between the origin and d. If d is all but in that plane the
+/// sides cannot be told apart, and the face may hold the nearest point as well as any other.
+bool PointOutsideOfPlane(const BUVector3& a, const BUVector3& b, const BUVector3& c,
+                         const BUVector3& d)
 {
-    constexpr float kfFlatVolumeSq = 1e-8f;
-
+    constexpr float kfFlatSineSq = 1e-8f;
     const BUVector3 vNormal = Cross(b - a, c - a);
     const float fVolume = Dot(d - a, vNormal);
-    if (BUSqr(fVolume) < kfFlatVolumeSq)
-        return kSide_Degenerate;
-    return Dot(a, vNormal) * fVolume > 0.0f ? kSide_Outside : kSide_Inside;
+    return BUSqr(fVolume) <= kfFlatSineSq * SqrLength(vNormal) * SqrLength(d - a) ||
+           Dot(a, vNormal) * fVolume > 0.0f;
 }
 
-/// Returns false if the origin is inside, or the tetrahedron is too flat to tell.
+/// Returns false if the origin is inside, or no face that it is outside of gives an answer.
 bool ClosestPtPointTetrahedron(const BUVector3 (&corners)[4], PSSubSimplexClosestResult& result)
 {
     // Three corners of a face, then the one opposite.
@@ -89,19 +93,12 @@ bool ClosestPtPointTetrahedron(const BUVector3 (&corners)[4], PSSubSimplexCloses
     float fBest = kfFloatMax;
     for (const auto& face : kFaces) {
         const auto [a, b, c, d] = face;
-        const PlaneSide_e side =
-            PointOutsideOfPlane(corners[a], corners[b], corners[c], corners[d]);
-        if (side == kSide_Degenerate) {
-            result.mbDegenerate = true;
-            return false;
-        }
-        if (side == kSide_Inside)
+        if (!PointOutsideOfPlane(corners[a], corners[b], corners[c], corners[d]))
             continue;
-
         bOutside = true;
         PSSubSimplexClosestResult onFace;
         ClosestPtPointTriangle(corners[a], corners[b], corners[c], onFace);
-        if (!(SqrLength(onFace.mClosestPointOnSimplex) < fBest))
+        if (!onFace.IsValid() || SqrLength(onFace.mClosestPointOnSimplex) >= fBest)
             continue;
         fBest = SqrLength(onFace.mClosestPointOnSimplex);
         result = {onFace.mClosestPointOnSimplex, {}, false, 0};
@@ -110,7 +107,8 @@ bool ClosestPtPointTetrahedron(const BUVector3 (&corners)[4], PSSubSimplexCloses
             result.muiUsedVertices |= (onFace.muiUsedVertices >> i & 1) << face[i];
         }
     }
-    return bOutside;
+    result.mbDegenerate = bOutside && fBest == kfFloatMax;
+    return bOutside && !result.mbDegenerate;
 }
 
 } // namespace
@@ -195,6 +193,7 @@ bool PSVoronoiSimplexSolver::UpdateClosestVectorAndPoints()
     if (mbCachedValidClosest) {
         BlendPoints();
         ReduceVertices(mCachedBC.muiUsedVertices);
+        SquareUpVector();
     }
     return mbCachedValidClosest;
 }
@@ -207,6 +206,21 @@ void PSVoronoiSimplexSolver::BlendPoints()
         mCachedPt1 += mSimplexPoints1[i] * mCachedBC.mfBarycentricCoordinates[i];
     }
     mCachedVector = mCachedPt0 - mCachedPt1;
+}
+
+/// The nearest point stands square to the edge or face that it lies on. Blending far corners tilts
+/// it a little, and across a large face that little is enough to stall a search.
+void PSVoronoiSimplexSolver::SquareUpVector()
+{
+    const auto& w = mSimplexVectorW;
+    if (muiNbVertices == 2) {
+        const BUVector3 vEdge = NormalizedOr(w[1] - w[0], kvZero);
+        mCachedVector -= vEdge * Dot(mCachedVector, vEdge);
+    } else if (muiNbVertices == 3) {
+        const BUVector3 vNormal = NormalizedOr(Cross(w[1] - w[0], w[2] - w[0]), kvZero);
+        if (vNormal != kvZero)
+            mCachedVector = vNormal * Dot(mCachedVector, vNormal);
+    }
 }
 
 void PSVoronoiSimplexSolver::ReduceVertices(u32 uiUsedVertices)

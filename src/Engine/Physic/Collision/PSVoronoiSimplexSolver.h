@@ -37,8 +37,8 @@ public:
     /// For a first shape that is a single point: moves it.
     void MovePoints0(const BUVector3& vPoint0);
 
-    /// The nearest point; zero if the simplex contains the origin. False if the simplex is flat or
-    /// empty, and the last good answer is given.
+    /// The nearest point; zero if the simplex contains the origin. False if the simplex is empty or
+    /// has collapsed, and the last good answer is given.
     bool Closest(BUVector3& vClosest);
 
     /// The two shapes' points whose difference is the nearest point.
@@ -51,6 +51,7 @@ public:
 private:
     bool UpdateClosestVectorAndPoints();
     void BlendPoints();
+    void SquareUpVector();
     void ReduceVertices(u32 uiUsedVertices);
     void RemoveVertex(u32 uiIndex);
 

@@ -217,6 +217,29 @@ TEST(ShapePair, AHullsContactIsTheShortestWayOutInAnyPose)
     }
 }
 
+TEST(ShapePair, AHullsDistanceFromACapsuleIsThatOfItsCoreFromTheAxis)
+{
+    const BUVector3 vDims(0.3f, 0.5f, 0.7f), vCore = vDims - 0.04f;
+    const TestShape hull(DWShape::Hull(DWConvexHull::Box(vDims)));
+    TestShape capsule(DWShape::Capsule(0.3f, 0.6f));
+    TestRandom random;
+    float fWorst = 0.0f;
+    for (int i = 0; i < 15000; ++i) {
+        const BUMatrix pose = random.Pose(1.2f);
+        float fGap = kfFloatMax;
+        for (int iStep = -100; iStep <= 100; ++iStep) {
+            const BUVector3 v = pose.TransformPoint(kvAxisY * (0.006f * static_cast<float>(iStep)));
+            fGap = BUMin(fGap, Distance(v, Clamped(v, -vCore, vCore)) - 0.34f);
+        }
+        if (fGap < -0.06f)
+            continue;
+        const auto contacts = hull.Collide(capsule.SetPose(pose), 10.0f);
+        ASSERT_THAT(contacts, SizeIs(1)) << pose;
+        fWorst = BUMax(fWorst, BUAbs(contacts[0].mfDistance - fGap));
+    }
+    EXPECT_LT(fWorst, 0.002f);
+}
+
 TEST(ShapePair, RandomAndExactlyAlignedPosesGiveFiniteUnitNormals)
 {
     std::vector<DWShape> kinds = EveryConvexKind();

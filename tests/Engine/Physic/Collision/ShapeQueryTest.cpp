@@ -89,6 +89,32 @@ TEST(ShapeQuery, RaysThatPassASmallHullDoNotHitIt)
     }
 }
 
+TEST(ShapeQuery, RaysStopOnTheSurfaceOfAHullOfAnySize)
+{
+    TestRandom random;
+    for (const float fSize : {0.1f, 1.0f, 10.0f, 100.0f}) {
+        const BUVector3 vDims = BUVector3(1.0f, 1.5f, 2.0f) * fSize;
+        const TestShape hull(DWShape::Hull(DWConvexHull::Box(vDims)));
+        float fWorstHit = 0.0f, fWorstPass = 0.0f;
+        for (int i = 0; i < 5000; ++i) {
+            const BUVector3 vStart = random.Direction() * (4.0f * fSize + 2.0f);
+            const PSRayIntersectIn in{vStart, (random.Point(2.5f * fSize) - vStart) * 2.0f,
+                                      i % 2 ? 0.5f : 0.0f};
+            const auto GetGap = [&](float fK) {
+                return GetBoxDistance(vStart + in.ray * fK, vDims - 0.04f) - 0.04f - in.fRadius;
+            };
+            PSRayIntersectOut out;
+            float fK = 1.0f;
+            if (hull->TestColPrimRayIntersection(in, out, fK))
+                fWorstHit = BUMax(fWorstHit, BUAbs(GetGap(fK)));
+            for (int iStep = 0; iStep <= 50; ++iStep)
+                fWorstPass = BUMax(fWorstPass, -GetGap(fK * static_cast<float>(iStep) / 50));
+        }
+        EXPECT_LT(fWorstHit, 0.005f) << fSize;
+        EXPECT_LT(fWorstPass, 0.005f) << fSize;
+    }
+}
+
 TEST(ShapeQuery, RayOptionsChooseThePointThatIsReported)
 {
     const struct {

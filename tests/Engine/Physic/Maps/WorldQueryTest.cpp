@@ -29,7 +29,8 @@ protected:
         for (u32 uiBody = 0; uiBody < 60; ++uiBody) {
             DWBody body;
             for (u32 i = 0; i < std::size(kinds); ++i)
-                body.prims.push_back({kinds[i], 0.0f, mRandom.Pose(2.0f), kPrimFlag_Active, 1u << i});
+                body.prims.push_back(
+                    {kinds[i], 0.0f, mRandom.Pose(2.0f), kPrimFlag_Active, 1u << i});
             const BUMatrix pose = mRandom.Pose(12.0f);
             const GameObjHandle hObj = mWorld.Add(body, pose).GetHandle();
             for (u32 i = 0; i < std::size(kinds); ++i)
@@ -101,7 +102,8 @@ TEST_F(WorldQueries, ASphereCastTellsItsOwnerOnceOfEachBodyThatItTouches)
                           .uiEnvCollisionWithType = ~u64{0}};
         std::set<GameObjHandle> touched;
         for (const auto& [hObj, uiPrim, shape] : mSolids) {
-            if (in.uiObjCollisionWithType >> uiPrim & 1 && shape->TestColPrimSphereCast(in, nullptr))
+            if (in.uiObjCollisionWithType >> uiPrim & 1 &&
+                shape->TestColPrimSphereCast(in, nullptr))
                 touched.insert(hObj);
         }
         reported.clear();
@@ -132,7 +134,8 @@ TEST_F(WorldQueries, ArcsFindTheNearestOfFloorAndBodies)
         bool bHitsBody = false;
         for (const auto& [hObj, uiPrim, shape] : mSolids) {
             if (in.uiObjCollisionWithType >> uiPrim & 1)
-                bHitsBody |= shape->TestArcIntersection(arc, expected.fOutDistance, expected.vColPos);
+                bHitsBody |=
+                    shape->TestArcIntersection(arc, expected.fOutDistance, expected.vColPos);
         }
 
         ASSERT_EQ(gpRaycastMgrPtr->TestArcCircleCollision(in, out), bHitsFloor || bHitsBody);
