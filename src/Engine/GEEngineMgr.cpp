@@ -184,6 +184,7 @@ void GEEngineMgr::Terminate()
     if (gpEngineMgrPtr->mbInited)
         gpEngineMgrPtr->WindDown();
     gpEngineMgrPtr->StopManagers();
+    GEEngineMgrImp::Terminate();
 
     GEDestroyManagers();
     delete std::exchange(gpProfileMgr, nullptr);

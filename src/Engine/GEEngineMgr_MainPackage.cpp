@@ -9,10 +9,11 @@ constexpr s64 kPollMs = 10;
 
 } // namespace
 
-void GEEngineMgrImp::WaitForPackageRead(const PKPackage& package) const
+void GEEngineMgrImp::WaitForPackageRead(const PKPackage& package)
 {
     gpPackageMgrPtr->ProcessLoadQueue(false);
     while (package.HasFlag(kPKFlag_Loading) && !package.HasFlag(kPKFlag_LoadFailed) && !mbQuit) {
+        UpdateErrorBeforeMainloop();
         ObeyResetAndPower();
         OSSleepMilliseconds(kPollMs);
     }

@@ -41,6 +41,7 @@ public:
     /// Forgets the names of a package's strings, windows and 3D objects.
     void RemoveCRCFromPak(u32 uiPackageID);
 
+    [[nodiscard]] HUDWindow* FindWindowFromCRC(u32) { return nullptr; }
     void DestroyWin(HUDWindow* pWindow, bool);
     void DestroyWinFromPackage(u32) {}
 

@@ -28,6 +28,7 @@ public:
     [[nodiscard]] bool LoadParamBlock(LDChunk&, BUStream&) { return true; }
     void ResolveCRC() { mbCRCResolved = true; }
     void LoadUsedResourcesDiscardableData(bool) {}
+    void SetText(const char16_t*) {}
     void SetFlags(u32 uiFlags) { muiFlags = uiFlags; }
 
     u32 muiFlags = 0;

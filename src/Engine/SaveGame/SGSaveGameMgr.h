@@ -1,14 +1,8 @@
 #pragma once
 
-#include "Platform/Types.h"
+#include "Engine/SaveGame/wii/SGSaveGameMgr_wii.h"
 
-/// Reads and writes saved games. Owned by the engine root. It saves nothing yet.
-class SGSaveGameMgr {
-public:
-    bool Init() { return true; }
-    void Update(float) {}
-    void Terminate() {}
-    [[nodiscard]] u32 GetCurrentSubState() const { return 0; }
-};
+/// Reads and writes saved games, one request at a time. Owned by the engine root; main thread only.
+class SGSaveGameMgr final : public SGSaveGameMgrImp {};
 
 inline SGSaveGameMgr* gpSaveGameMgrPtr = nullptr;

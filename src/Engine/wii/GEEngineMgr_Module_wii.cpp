@@ -1,5 +1,6 @@
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Stream/BUFileStream.h"
+#include "Engine/GEEngineMgr.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Engine/wii/GEEngineMgr_wii.h"
 #include "Platform/Host/HostExit.h"
@@ -16,8 +17,10 @@ constexpr s64 kPollMs = 50;
 template <class Condition>
 void WaitUntil(Condition condition)
 {
-    while (!condition())
+    while (!condition()) {
+        gpEngineMgrPtr->UpdateErrorBeforeMainloop();
         OSSleepMilliseconds(kPollMs);
+    }
 }
 
 /// Leaves the image empty if the disc has no module, which is no failure.

@@ -1,6 +1,7 @@
 #include "Engine/wii/GEEngineMgr_wii.h"
 
 #include "BaseUtils/BUFailure.h"
+#include "Engine/GEStaticBuffer.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Input/INInputMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
@@ -8,6 +9,8 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/SaveGame/SGSaveGameMgr.h"
 #include "Engine/Streaming/STStreamMgr.h"
+#include "Engine/wii/GEErrorHandler_wii.h"
+#include "Engine/wii/GENANDFileMgr.h"
 #include "Engine/wii/GEWriteGatherPipe.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSReset.h"
@@ -18,6 +21,24 @@
 #include <ctime>
 #include <iterator>
 #include <utility>
+
+namespace {
+
+GEStaticBuffer<GENANDFileMgr, gpNANDFileMgrPtr> guiNANDFileMgrBuf;
+GEStaticBuffer<GEErrorHandlerWii, gpErrorHandlerPtr> guiErrorHandlerBuf;
+
+bool IsStorageIdle()
+{
+    return gpSaveGameMgrPtr->GetCurrentSubState() == kSaveGameMgrSubState_Idle &&
+           gpNANDFileMgrPtr->miTask == kNANDFileTask_Idle;
+}
+
+bool HasDiscError()
+{
+    return gpErrorHandlerPtr->mErrorThread.HasDiscError();
+}
+
+} // namespace
 
 u32 GEForceResetThread::MainThreadEntryFn()
 {
@@ -59,10 +80,16 @@ bool GEEngineMgrImp::SaveCmdLine(int argc, const char* const* argv)
 
 GEEngineMgrImp::GEEngineMgrImp()
 {
+    guiNANDFileMgrBuf.Construct();
     gpGEWGP = new GEWriteGatherPipe;
     VIInit();
     LoadHardwareLanguageSetting();
     LoadHardwareTVModeSetting();
+}
+
+GEEngineMgrImp::~GEEngineMgrImp()
+{
+    guiNANDFileMgrBuf.Destroy();
 }
 
 void GEEngineMgrImp::LoadHardwareLanguageSetting()
@@ -89,10 +116,14 @@ void GEEngineMgrImp::LoadHardwareTVModeSetting()
 
 void GEEngineMgrImp::Init()
 {
+    guiErrorHandlerBuf.Construct();
+    CreateErrorTexts();
     OSSetResetCallback(ResetCallback);
     OSSetPowerCallback(PowerCallback);
     mbCheckReadyForQuit = false;
 
+    gpErrorHandlerPtr->Init();
+    gpNANDFileMgrPtr->Init();
     LoadEmbeddedPak();
     gpMemoryMgr->InitWorkBuffer();
     if (!mbQuit && !gpResourceMgrPtr->PostInit()) {
@@ -103,11 +134,56 @@ void GEEngineMgrImp::Init()
         InitGL();
 }
 
+void GEEngineMgrImp::PostMainLoop()
+{
+    constexpr s64 kPollMs = 5;
+    constexpr s64 kMaxWaitMs = 5000;
+    for (s64 iWaitedMs = 0; !IsStorageIdle() && iWaitedMs < kMaxWaitMs; iWaitedMs += kPollMs) {
+        OSSleepMilliseconds(kPollMs);
+        gpSaveGameMgrPtr->Update(0.0f);
+        gpNANDFileMgrPtr->Update();
+    }
+    mHomeMenu.Terminate();
+}
+
+void GEEngineMgrImp::Terminate()
+{
+    if (!gpErrorHandlerPtr)
+        return;
+    gpErrorHandlerPtr->Terminate();
+    guiErrorHandlerBuf.Destroy();
+}
+
+void GEEngineMgrImp::UpdateErrorBeforeMainloop()
+{
+    constexpr s64 kPollMs = 25;
+    if (!mbEmbeddedPakLoaded || !HasDiscError())
+        return;
+
+    const auto ShowFrame = [this] {
+        gpInputMgrPtr->Update(0.0f);
+        UpdateProfile(0.0f);
+        gpGraphicsMgrPtr->Render();
+        ObeyResetAndPower();
+    };
+    gpErrorHandlerPtr->ActivateEngineUI(true);
+    for (ShowFrame(); HasDiscError(); ShowFrame()) {
+        gpErrorHandlerPtr->UpdateEngineUI();
+        OSSleepMilliseconds(kPollMs);
+    }
+    gpErrorHandlerPtr->ActivateEngineUI(false);
+
+    // The text is in both display buffers.
+    ShowFrame();
+    ShowFrame();
+}
+
 void GEEngineMgrImp::UpdateImpl()
 {
+    gpErrorHandlerPtr->Update();
+
     // Leaving in the middle of a write could cost the player a saved game.
-    const bool bStorageIdle = gpSaveGameMgrPtr->GetCurrentSubState() == 0;
-    if (bStorageIdle && mbPowerAndResetAllowedByGL)
+    if (IsStorageIdle() && mbPowerAndResetAllowedByGL)
         ServeLeaveRequests();
 
     mHomeMenu.Update(mEngineTimer.mfUnclampedUnscaledDelta);
@@ -115,6 +191,8 @@ void GEEngineMgrImp::UpdateImpl()
     // The movie's decoder is less urgent than this thread.
     if (gpMovieMgr->IsStreamingMoviePlaying())
         OSSleepMilliseconds(1);
+
+    gpNANDFileMgrPtr->Update();
 }
 
 void GEEngineMgrImp::ServeLeaveRequests()
@@ -159,7 +237,7 @@ void GEEngineMgrImp::ObeyResetAndPower()
 
 void GEEngineMgrImp::CheckReadyForQuitAndLaunch()
 {
-    if (mbCheckReadyForQuit && !mHomeMenu.IsUp())
+    if (mbCheckReadyForQuit && !mHomeMenu.IsUp() && !HasDiscError())
         Quit();
 }
 

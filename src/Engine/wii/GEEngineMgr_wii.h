@@ -45,6 +45,9 @@ public:
     [[nodiscard]] static const u8* GetEmbeddedPakData();
     [[nodiscard]] static u32 GetEmbeddedPakDataSize();
 
+    /// For waits during start-up: shows the disc error, if there is one, until it is over.
+    void UpdateErrorBeforeMainloop();
+
     /// These nest.
     void DisableInterrupts();
     void RestoreInterrupts();
@@ -64,20 +67,23 @@ public:
 
 protected:
     GEEngineMgrImp();
+    ~GEEngineMgrImp();
 
     /// A failure is reported, and sets `mbQuit`.
     void Init();
+    static void Terminate();
     void PostMainPackageLoad();
 
     /// Serves the console, once a frame between simulation and output.
     void UpdateImpl();
 
     void CheckReadyForQuitAndLaunch();
-    void PostMainLoop() { mHomeMenu.Terminate(); }
+    /// Gives a write to the storage some time to finish.
+    void PostMainLoop();
 
     /// The two halves of a load before any frame runs. The second is false if the engine is to
     /// quit.
-    void WaitForPackageRead(const PKPackage& package) const;
+    void WaitForPackageRead(const PKPackage& package);
     [[nodiscard]] bool FinishPackage(const PKPackage& package);
 
     /// For waits during start-up, when there is nothing to lose by obeying the buttons at once.
@@ -86,6 +92,7 @@ protected:
 private:
     static constexpr s32 kNoSavedInterrupts = -1;
 
+    void CreateErrorTexts() const;
     void LoadEmbeddedPak();
     /// Reads and links the logic module.
     void InitGL();

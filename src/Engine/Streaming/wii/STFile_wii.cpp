@@ -84,6 +84,9 @@ STIOErrors_e STFileImp::Read(u8* pDest, u64 uiPos, u32& uiSize)
     if (mbCancelled)
         return STIOError_Success;
 
+    // A read that is held up can only be explained to the player if the drive is being watched.
+    if (pWatcher)
+        pWatcher->ResumeStatusPolling();
     const s32 iResult = DVDReadPrio(&mFileInfo, pDest, BUAlignUp(uiWanted, kDVDAlignment), uiPos,
                                     kDVDPriority_Normal);
     if (pWatcher) {
