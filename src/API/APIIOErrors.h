@@ -2,7 +2,8 @@
 
 #include "Platform/Types.h"
 
-/// Conditions of the disc drive. Of these, the logic hears of FatalError, NoDisk, WrongDisk and Retry.
+/// Conditions of the disc drive. Of these, the logic hears of FatalError, NoDisk, WrongDisk and
+/// Retry.
 enum IOErrorCodes_e : u32 {
     kIOErrorCode_NoError,
     kIOErrorCode_FatalError,

@@ -5,8 +5,8 @@
 #include "API/APITable.h"
 
 /// Saved games. One request runs at a time: it answers Pending and ends with a message to the
-/// registered object, or it is refused with Failure and no message. Give the banner before the first
-/// save. Loaded data lasts until it is released, or until the next load.
+/// registered object, or it is refused with Failure and no message. Give the banner before the
+/// first save. Loaded data lasts until it is released, or until the next load.
 #define APISaveGame_ENTRIES(ENTRY, UNAVAILABLE)                                                    \
     ENTRY(SetLogicSaveGameMgr, void(GameObjHandle, GetObjParams*))                                 \
     ENTRY(SetSaveBannerInfo, void(const WIISaveBannerInfo*))                                       \

@@ -43,7 +43,8 @@ NANDResult_e TakeFault()
 using Deliver = std::function<s32(s32 iCount)>;
 
 /// `work` is told of the fault that it is to suffer, if any.
-void SubmitRaw(NANDCommandBlock* pBlock, std::function<s32(NANDResult_e)> work, Deliver deliver = {})
+void SubmitRaw(NANDCommandBlock* pBlock, std::function<s32(NANDResult_e)> work,
+               Deliver deliver = {})
 {
     static OSDevice* const spDevice = new OSDevice;
     const auto piResult = std::make_shared<s32>();
@@ -58,7 +59,8 @@ void SubmitRaw(NANDCommandBlock* pBlock, std::function<s32(NANDResult_e)> work, 
 /// For work that a fault prevents altogether.
 void Submit(NANDCommandBlock* pBlock, std::function<s32()> work, Deliver deliver = {})
 {
-    SubmitRaw(pBlock, [=](NANDResult_e eFault) { return eFault ? eFault : work(); }, deliver);
+    SubmitRaw(
+        pBlock, [=](NANDResult_e eFault) { return eFault ? eFault : work(); }, deliver);
 }
 
 template <class T>
@@ -108,7 +110,8 @@ void NANDOpenAsync(const char* pszPath, NANDFileInfo* pFile, NANDAccess_e eAcces
         ++suiOpenFiles;
         return kNANDResult_Ok;
     };
-    Submit(pBlock, [=, path = Resolve(pszPath)] { return NANDFiles::Open(path, eAccess); }, Adopt);
+    Submit(
+        pBlock, [=, path = Resolve(pszPath)] { return NANDFiles::Open(path, eAccess); }, Adopt);
 }
 
 void NANDReadAsync(NANDFileInfo* pFile, void* pDest, u32 uiLength, NANDCommandBlock* pBlock)
@@ -119,7 +122,8 @@ void NANDReadAsync(NANDFileInfo* pFile, void* pDest, u32 uiLength, NANDCommandBl
         std::copy_n(pBytes->begin(), iCount, static_cast<u8*>(pDest));
         return iCount;
     };
-    Submit(pBlock, [=, file = *pFile] { return NANDFiles::Read(file.iHostFile, *pBytes); }, CopyOut);
+    Submit(
+        pBlock, [=, file = *pFile] { return NANDFiles::Read(file.iHostFile, *pBytes); }, CopyOut);
 }
 
 void NANDWriteAsync(NANDFileInfo* pFile, const void* pData, u32 uiLength, NANDCommandBlock* pBlock)
@@ -138,7 +142,8 @@ void NANDGetLengthAsync(NANDFileInfo* pFile, u32* puiLength, NANDCommandBlock* p
 {
     const OSPlatformCall platformCall;
     const int iFile = pFile->iHostFile;
-    Submit(pBlock, [=] { return NANDFiles::GetLength(iFile); }, StoreIn(puiLength));
+    Submit(
+        pBlock, [=] { return NANDFiles::GetLength(iFile); }, StoreIn(puiLength));
 }
 
 void NANDCloseAsync(NANDFileInfo* pFile, NANDCommandBlock* pBlock)
@@ -169,7 +174,8 @@ void NANDDeleteAsync(const char* pszPath, NANDCommandBlock* pBlock)
 void NANDGetTypeAsync(const char* pszPath, NANDType_e* peType, NANDCommandBlock* pBlock)
 {
     const OSPlatformCall platformCall;
-    Submit(pBlock, [path = Resolve(pszPath)] { return NANDFiles::GetType(path); }, StoreIn(peType));
+    Submit(
+        pBlock, [path = Resolve(pszPath)] { return NANDFiles::GetType(path); }, StoreIn(peType));
 }
 
 void NANDReadDirAsync(const char* pszPath, NANDListing* pListing, NANDCommandBlock* pBlock)
@@ -180,7 +186,8 @@ void NANDReadDirAsync(const char* pszPath, NANDListing* pListing, NANDCommandBlo
         *pListing = *pFound;
         return kNANDResult_Ok;
     };
-    Submit(pBlock, [=, path = Resolve(pszPath)] { return NANDFiles::List(path, *pFound); }, CopyOut);
+    Submit(
+        pBlock, [=, path = Resolve(pszPath)] { return NANDFiles::List(path, *pFound); }, CopyOut);
 }
 
 void NANDAbandonCalls()

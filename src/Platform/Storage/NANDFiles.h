@@ -11,7 +11,8 @@ namespace NANDFiles {
 
 using Path = std::filesystem::path;
 
-/// The host's path for one of the console's; if that breaks a rule, an empty one, which names nothing.
+/// The host's path for one of the console's; if that breaks a rule, an empty one, which names
+/// nothing.
 [[nodiscard]] Path Resolve(const Path& root, std::string_view path);
 
 [[nodiscard]] s32 MakeDirectory(const Path& path);

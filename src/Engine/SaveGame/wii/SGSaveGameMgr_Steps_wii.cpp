@@ -143,7 +143,8 @@ void SGSaveGameMgrImp::ExamineEntry()
 {
     if (muiCurrentReadFile == mGameInfoList.GetCount())
         return Succeed();
-    std::memcpy(mszCurrentFilename, mGameInfoList[muiCurrentReadFile].mszFilename, kNANDMaxName + 1);
+    std::memcpy(mszCurrentFilename, mGameInfoList[muiCurrentReadFile].mszFilename,
+                kNANDMaxName + 1);
     NANDGetTypeAsync(
         GENANDPath(mszHomeDir, mszCurrentFilename), &muiCurrentFileType,
         Await(kSaveGameMgrSubState_GettingFileType, &SGSaveGameMgrImp::OpenEntryIfFile));
