@@ -58,8 +58,8 @@ extern "C" int __wrap_pthread_create(pthread_t* pThread, const pthread_attr_t* p
 
 TEST(FailedStart, EndsWithStatusOneAndOneReasonWhicheverThreadIsRefused)
 {
-    // Two each for streaming and resources, and the loaders of the embedded and the main package.
-    constexpr int kThreadsOfAStart = 6;
+    // Two each for streaming and resources, one for disc errors, and the two packages' loaders.
+    constexpr int kThreadsOfAStart = 7;
 
     for (int iThread = 0; iThread < kThreadsOfAStart; ++iThread) {
         EXPECT_EXIT(RunRefusingThread(iThread), testing::ExitedWithCode(1),

@@ -122,7 +122,10 @@ void GEEngineMgrImp::Init()
     OSSetPowerCallback(PowerCallback);
     mbCheckReadyForQuit = false;
 
-    gpErrorHandlerPtr->Init();
+    if (!gpErrorHandlerPtr->Init()) {
+        HostReportFailure("cannot start the disc-error handler: its thread could not be started");
+        return Quit();
+    }
     gpNANDFileMgrPtr->Init();
     LoadEmbeddedPak();
     gpMemoryMgr->InitWorkBuffer();

@@ -43,9 +43,9 @@ void SendForEach(u32 uiErrors, MessageIds_e eMessage)
 
 } // namespace
 
-void GEErrorHandlerWii::Init()
+bool GEErrorHandlerWii::Init()
 {
-    mErrorThread.StartThread(kThreadPriority, kThreadStackSize, "IOErrorThread");
+    return mErrorThread.StartThread(kThreadPriority, kThreadStackSize, "IOErrorThread");
 }
 
 void GEErrorHandlerWii::Terminate()

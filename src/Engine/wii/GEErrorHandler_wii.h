@@ -14,7 +14,7 @@ public:
     /// One language's two texts, in big-endian UTF-16.
     static constexpr u32 kTextBlockSize = 1024;
 
-    void Init();
+    [[nodiscard]] bool Init();
     void Terminate();
 
     /// Sends the messages that are due.
