@@ -93,11 +93,12 @@ private:
         if ((!bFacing && !bTwoSided) || !TakesProjection(a.vPosition, b.vPosition, c.vPosition))
             return;
 
+        // The results run the other way round: anticlockwise, seen from the projection's start.
         const bool bBothSides = bTwoSided && bTrans;
         if (bFacing || bBothSides)
-            Output(a, b, c);
-        if (!bFacing || bBothSides)
             Output(c, b, a);
+        if (!bFacing || bBothSides)
+            Output(a, b, c);
     }
 
     /// Whether the triangle's plane crosses the box, and steeply enough not to smear the texture.

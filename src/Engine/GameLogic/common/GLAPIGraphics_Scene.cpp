@@ -167,7 +167,7 @@ void GLAPIGraphics::RayIntersectBeginCache(const BUVector3& vOrigin, const BUVec
                                            float fRadius, GRRayIntersectionCache& cache)
 {
     constexpr u32 kMaxTriangles = 2048;
-    constexpr u32 kPrimFlag_TakesRays = 0x2000000;
+    constexpr u32 kMaterialFlag_TakesRays = 0x2000000;
 
     cache = {};
     if (!IsFinite(vOrigin) || !IsFinite(vRay) || Dot(vRay, vRay) == 0.0f)
@@ -176,7 +176,7 @@ void GLAPIGraphics::RayIntersectBeginCache(const BUVector3& vOrigin, const BUVec
     u32 uiVertexCount = 0;
     gpGraphicsMgrPtr->ProjectInOctrees(vOrigin, vOrigin + vRay, Across(vRay), fRadius,
                                        uiVertexCount, cache.pVertices, kMaxTriangles,
-                                       kPrimFlag_TakesRays, true);
+                                       kMaterialFlag_TakesRays, true);
     cache.uiVertexCount = uiVertexCount;
     cache.uiBufferSize = 3 * kMaxTriangles;
 }
@@ -195,7 +195,7 @@ bool GLAPIGraphics::RayIntersect(const GRRayIntersectionCache& cache, const GRRa
         const BUVector3& a = cache.pVertices[i].vPosition;
         const BUVector3& b = cache.pVertices[i + 1].vPosition;
         const BUVector3& c = cache.pVertices[i + 2].vPosition;
-        if (PSShape::IntersectLineTriangle(in.vOrigin, in.vOrigin + in.vRay, c, b, a) &&
+        if (PSShape::IntersectLineTriangle(in.vOrigin, in.vRay, c, b, a) &&
             PSShape::IntersectLineSegmentTriangle(in.vOrigin, in.vRay, c, b, a, fNearest)) {
             out = {in.vOrigin + in.vRay * fNearest, Normalized(Cross(c - b, c - a))};
             bHit = true;

@@ -230,7 +230,7 @@ TEST(EnvironmentProjection, GivesTheTrianglesThatFaceItWithTheirPlaceInTheBox)
         EXPECT_NEAR(vertex.vTexCoord.x, 0.5f + vertex.vPosition.x / 4, 1e-5f);
         EXPECT_NEAR(vertex.vTexCoord.y, 0.5f - vertex.vPosition.y / 4, 1e-5f);
     }
-    EXPECT_LT(
+    EXPECT_GT(
         Cross(front[1].vPosition - front[0].vPosition, front[2].vPosition - front[0].vPosition).z,
         0);
 
