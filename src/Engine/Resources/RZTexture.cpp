@@ -1,5 +1,6 @@
 #include "Engine/Resources/RZTexture.h"
 
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -12,6 +13,8 @@ RZTextureBC::RZTextureBC(u32 uiCRC, bool bRegister) : RZResourceDiscardable(kTyp
 RZTextureBC::~RZTextureBC()
 {
     TextureReplace(nullptr);
+    if (mpReplaceTextureData && gpGraphicsMgrPtr)
+        gpGraphicsMgrPtr->DynamicTextureOnHidden(mpReplaceTextureData);
 }
 
 bool RZTextureBC::Load(LDChunk& chunk, BUStream& stream)

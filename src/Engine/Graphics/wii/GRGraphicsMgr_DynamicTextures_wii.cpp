@@ -68,9 +68,7 @@ void GRGraphicsMgrImp::DynamicTextureReplaceTexture(DynamicTextureHandle hTextur
     if (!pDynamic || !pResource)
         return;
 
-    // Whichever it has shown so far is shown by one resource less.
-    for (DynamicTextureHandle hShown = 0; hShown < kMaxDynamicTextures; ++hShown)
-        DynamicTextureRestoreTexture(hShown, hToReplace);
+    DynamicTextureOnHidden(pResource->mpReplaceTextureData);
     ++pDynamic->miRefCount;
     pResource->ReplaceTextureData(&pDynamic->mTexture);
 }
@@ -84,6 +82,14 @@ void GRGraphicsMgrImp::DynamicTextureRestoreTexture(DynamicTextureHandle hTextur
         return;
     --pDynamic->miRefCount;
     pResource->ReplaceTextureData(nullptr);
+}
+
+void GRGraphicsMgrImp::DynamicTextureOnHidden(const GRTexture* pTexture)
+{
+    for (GRDynamicTexture* pDynamic : mppDynamicTextures) {
+        if (pDynamic && &pDynamic->mTexture == pTexture)
+            --pDynamic->miRefCount;
+    }
 }
 
 void GRGraphicsMgrBase::DynamicTextureGrabScreenshot(DynamicTextureHandle hTexture,

@@ -62,6 +62,9 @@ public:
     void DynamicTextureReplaceTexture(DynamicTextureHandle hTexture, ResourceHandle hToReplace);
     void DynamicTextureRestoreTexture(DynamicTextureHandle hTexture, ResourceHandle hToRestore);
 
+    /// A resource has stopped showing these texels, which need not be a dynamic texture's.
+    void DynamicTextureOnHidden(const GRTexture* pTexture);
+
     /// This console cannot.
     bool DynamicTextureRescaleTexture(DynamicTextureHandle, GRTexture*, GameObjHandle)
     {
