@@ -83,6 +83,10 @@ void GRGraphicsMgr::Unregister(GROctree* pOctree)
     mClipMgr.UnregisterEnvMap(pOctree);
     --muiOctreeCount;
     ++muiOctreeUnregisterCount;
+
+    // An active cube map would keep its texture after the package has gone.
+    if (pOctree->HasEnvMaps())
+        RefreshActiveEnvMap();
 }
 
 void GRGraphicsMgr::AddDome(GameObjHandle hObj, u32 uiPriority)

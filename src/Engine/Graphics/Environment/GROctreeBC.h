@@ -35,6 +35,7 @@ public:
 
     /// Offers its cube maps to the graphics manager.
     void ApplyEnvMap();
+    [[nodiscard]] bool HasEnvMaps() const { return muiNbEnvMap > 0; }
 
     /// The package calls this as it goes; the materials themselves go with the environment.
     void UnloadMaterials_HACK_UNTIL_RZMaterial();

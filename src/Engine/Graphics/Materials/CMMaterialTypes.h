@@ -13,6 +13,8 @@ enum CMMaterialFlags_e : u32 {
     kMaterialFlag_DecalLayer = 0x100,
     kMaterialFlag_AlphaWrite = 0x200,
     kMaterialFlag_ZWrite = 0x800,
+    kMaterialFlag_SolidShadow = 0x1000,
+    kMaterialFlag_AnimatedShadow = 0x2000,
     kMaterialFlag_NoZTest = 0x8000,
     kMaterialFlag_LightMap = 0x20000,
     kMaterialFlag_CellShading = 0x80000,

@@ -80,8 +80,7 @@ protected:
 /// The console layer of a material. Each Begin sets the GPU up for a draw, after the light manager
 /// has set up the colour channels, and its End undoes what must not reach the next.
 ///
-/// It does not yet draw environment maps, reflections, distortion, rim light, emissive maps, light
-/// grids, gradients or shadows.
+/// It does not yet draw environment maps, reflections, distortion, rim light or emissive maps.
 class GRMaterialImp : public GRMaterialBC {
 public:
     static constexpr u32 kMaxStages = 4;
@@ -117,6 +116,10 @@ public:
     void BeginOutline(s32 iVtxFmt, u32 uiDiffuseConst, u8 uiAlpha,
                       const ANMaterialAnimResult* pAnimRes);
     void EndOutline();
+
+    /// White, with the material's own alpha. It leaves alpha writes off.
+    void BeginShadow(GRMaterialRunTimeParams& params);
+    void EndShadow() { CloseDraw(); }
 
     /// For lines as the camera's edge filter describes them.
     static void BeginEdgesLineStrips(const GRCamera* pCam, const BUMatrix& world);
@@ -168,7 +171,11 @@ private:
 
     bool mbDrawOpen = false;
     bool mbFogSwitchedOff = false;
-    u8 muiCurTexGen = 0; ///< How many the open draw uses.
+
+    // What the open draw uses.
+    u8 muiCurTexGen = 0;
+    u8 muiManualTexCoords = 0; ///< A bit for each coordinate.
+    u16 muiIndirectStages = 0; ///< A bit for each combiner stage.
 };
 
 /// How a surface is drawn. All that store a material under one key share it: each loads, unloads

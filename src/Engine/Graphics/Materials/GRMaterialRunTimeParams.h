@@ -8,10 +8,12 @@ class RZTexture;
 struct ANMaterialAnimResult;
 struct BUMatrix;
 struct CMRGBA;
+struct GXTexObj;
 
 enum GRMaterialRunTimeFlags_e : u32 {
     kMaterialRunTime_TextShadow = 0x1, ///< Glyphs are drawn without the stage's constant colour.
     kMaterialRunTime_ZBias = 0x2,      ///< Pulls it towards the camera; the bias stays set.
+    kMaterialRunTime_Gradient = 0x8,
 };
 
 inline constexpr u32 kNoLightingChannel = 0xFFFFFFFF;
@@ -34,6 +36,17 @@ struct GRMaterialRunTimeParams {
     // As the light manager gives them.
     u32 uiLightingColChanIdx = kNoLightingChannel;
     GXTevScale uiLightingScale = GX_CS_SCALE_1;
+
+    // As the light grids baked them for this draw.
+    const GXTexObj* pLightGridTex = nullptr;
+    const float* pfLGTranslation = nullptr; ///< Two values.
+
+    // A ramp of this colour, or of white, along the coordinate that one of the matrices makes.
+    const CMRGBA* pGradientSamplingColor = nullptr;
+    const float (*pMat2x4GenGradientSamplingTexCoord)[4] = nullptr;
+    const float (*pMat3x4GenGradientSamplingTexCoord)[4] = nullptr;
+    CMStageBlends_e gradientSamplingBlendMode = kCMStageBlend_Add;
+    GXTexGenSrc gradientSamplingTexCoordSrc = GX_TG_POS;
 
     // For distortion.
     u32 uiLOD = 0;

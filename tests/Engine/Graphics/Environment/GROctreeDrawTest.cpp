@@ -1,4 +1,7 @@
 #include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
+#include "Engine/Resources/RZTexture.h"
 #include "TestScenery.h"
 
 namespace {
@@ -198,6 +201,27 @@ TEST(EnvironmentDrawing, DrawsEdgeLinesWithinTheirDistance)
 
     effects.EdgeFilter.fDepthFadeOutEnd = 0;
     EXPECT_THAT(picture.See({0, 6, 30}), LooksLike(0, 255, 0));
+}
+
+TEST(EnvironmentDrawing, ShowsATextureCamerasPictureInTheSameFrame)
+{
+    DWScenery scenery = Primaries();
+    AddMaterial(scenery, {"Monitor", {{"Screen"}}, kMaterialFlag_NoLighting});
+    scenery.meshes = {{Square(kvAhead, 2), "Monitor"},
+                      {Square({100, 0, 10}, 20), "Green"},
+                      {Square({200, 0, 10}, 20), "Red"}};
+    TestScenery picture(scenery, {DWPlainTexture("Screen", {0, 0, 255, 255}, 256, 256)});
+
+    RZTexture* pScreen = gpResourceMgrPtr->GetResourceByCRC<RZTexture>("Screen"_crc);
+    GOCamera& spy = picture.AddCamera();
+    const BURect rect(0, 0, 0.25f, 0.25f);
+    ASSERT_GE(gpCameraMgrPtr->SetTextureCam(&spy, pScreen->GetHandle(), &rect), 0);
+    RZSafeRelease(pScreen);
+
+    picture.Place(spy, {100, 0, 0}, {100, 0, 10});
+    EXPECT_THAT(picture.See(kvAhead), LooksLike(0, 255, 0));
+    picture.Place(spy, {200, 0, 0}, {200, 0, 10});
+    EXPECT_THAT(picture.See(kvAhead), LooksLike(255, 0, 0));
 }
 
 TEST(EnvironmentProjection, GivesTheTrianglesThatFaceItWithTheirPlaceInTheBox)

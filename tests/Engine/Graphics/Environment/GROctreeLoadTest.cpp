@@ -177,9 +177,7 @@ TEST(EnvironmentLoading, SharesMaterialsForAsLongAsOneOwnerStays)
 
 TEST(EnvironmentLoading, UnloadingInViewLeavesNothingBehind)
 {
-    DWScenery village = Village();
-    village.cubeMaps.clear();
-    TestScenery picture(village, {DWPlainTexture("Paint", {9, 9, 9, 255})});
+    TestScenery picture(Village(), {DWPlainTexture("Paint", {9, 9, 9, 255}), DWPlainTexture("Sky", {})});
     const auto unload = [&] {
         ASSERT_TRUE(picture.UnloadPackage(kLevel));
         picture.RunFrames(40);
@@ -192,12 +190,14 @@ TEST(EnvironmentLoading, UnloadingInViewLeavesNothingBehind)
     EXPECT_THAT(picture.See({2, 0, 10}), LooksLike(0, 0, 255));
     gpAPIEnvironment->EnvInstanceFadeAlongRaycast(1, &ray);
     gpAPIEnvironment->MaterialSetFormatedText(kPlace, 0, u"Inn");
+    EXPECT_NE(gpGraphicsMgrPtr->mEnvMapInfosHash.Get(7)->mpTexture, nullptr);
     EXPECT_FALSE(gpGraphicsMgrPtr->mpFadingEnvInstances.IsEmpty());
     unload();
 
     EXPECT_THAT(picture.See({-2, 0, 10}), LooksLike(0, 0, 0));
     EXPECT_TRUE(gpGraphicsMgrPtr->mMatText3DInfoList.IsEmpty());
     EXPECT_EQ(gpResourceMgrPtr->GetResourceByCRC<RZTexture>("Paint"_crc), nullptr);
+    EXPECT_EQ(gpResourceMgrPtr->GetResourceByCRC<RZTexture>("Sky"_crc), nullptr);
     GRClippableEnv* pieces[8];
     const GRClipRaycastResults left = gpClippingMgrPtr->ClipForRaycast(pieces, {});
     EXPECT_TRUE(left.meshes.empty() && left.instances.empty());

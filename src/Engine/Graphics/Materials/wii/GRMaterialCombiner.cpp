@@ -21,7 +21,7 @@ GRMaterialCombiner::GRMaterialCombiner(const GRMaterialImp& material,
 void GRMaterialCombiner::Commit() const
 {
     gpRSMgrPtr->SetNumTevStages(muiCurTevStage);
-    gpRSMgrPtr->SetNumIndStages(0);
+    gpRSMgrPtr->SetNumIndStages(muiIndirectStages != 0 ? 1 : 0);
     gpRSMgrPtr->SetNumTexGens(muiCurTexGen);
 }
 
@@ -93,6 +93,15 @@ GXTexMapID GRMaterialCombiner::AddMap(GRTexture* pTexture, bool bAlphaPlane, u32
     gpRSMgrPtr->SetTexture(pTexture, map, bAlphaPlane ? 1 : 0,
                            uiAddress == kTextureAdressing_Clamp ? kTextureAdressing_Clamp
                                                                 : kTextureAdressing_Repeat);
+    return map;
+}
+
+GXTexMapID GRMaterialCombiner::AddMap(const GXTexObj* pTexObj, bool bForce)
+{
+    if (muiCurTextureStage == GX_MAX_TEXMAP)
+        return GX_TEXMAP_NULL;
+    const auto map = GXTexMapID(muiCurTextureStage++);
+    gpRSMgrPtr->SetTexture(pTexObj, map, bForce);
     return map;
 }
 

@@ -16,9 +16,13 @@ public:
     // GRMaterialCombiner_Diffuse.cpp
     void SetupDiffuseStage(u32 uiStage);
     void SetupMaterialColor(const CMRGBA& color);
+    void SetupGradientSampling();
+
+    // GRMaterialCombiner_Coverage.cpp
 
     /// In place of all other stages: one colour, with the alpha that the material would have.
     void SetupConstantPass(GXColor color);
+    void SetupShadowPass();
 
     // GRMaterialCombiner_Lighting.cpp
     void SetupTotalLighting();
@@ -26,6 +30,8 @@ public:
     /// Tells the GPU how many stages and coordinates are in use.
     void Commit() const;
     [[nodiscard]] u32 GetTexGenCount() const { return muiCurTexGen; }
+    [[nodiscard]] u8 GetManualTexCoords() const { return muiManualTexCoords; }
+    [[nodiscard]] u16 GetIndirectStages() const { return muiIndirectStages; }
 
 private:
     /// What a stage reads besides the registers.
@@ -35,12 +41,20 @@ private:
         GXChannelID channel = GX_COLOR_NULL;
     };
 
+    /// What a layer multiplies together.
+    struct StageParts {
+        RZTexture* pTexture;
+        bool bConstant;
+        bool bVertexColor;
+        bool bVertexAlpha;
+    };
+
     /// One source of light, which is multiplied with the surface and added to those before it.
     struct LightTerm {
         GXTevColorArg light;
         GXTevScale scale;
         Inputs inputs;
-        GXAlphaCombiner alpha;
+        float fOpacity = 1.0f;
     };
 
     static constexpr GXAlphaCombiner kAlphaOne = {.bias = GX_TB_ADDHALF, .scale = GX_CS_SCALE_2};
@@ -65,6 +79,7 @@ private:
     /// Null unless it has texels and there is room to sample it.
     [[nodiscard]] GRTexture* GetTexture(RZTexture* pResource) const;
     GXTexMapID AddMap(GRTexture* pTexture, bool bAlphaPlane, u32 uiAddress);
+    GXTexMapID AddMap(const GXTexObj* pTexObj, bool bForce);
     GXTexCoordID AddCoord(GXTexGenType type, u32 uiSource, u32 uiMatrix = GX_IDENTITY);
     GXTexCoordID SetupTextureCoordGen(u32 uiUVIndex);
 
@@ -81,11 +96,20 @@ private:
     void SetupMaskTexture(const GRMaterialStage& stage, GRTexture* pMask, GXTexCoordID coord,
                           const GXColorCombiner& color, bool bPreviousAlpha);
     void SetupInterstageBlend(u32 uiStage);
-    bool SetupConstantPassStage(u32 uiStage, u32 uiKonst);
+
+    [[nodiscard]] StageParts GetStageParts(u32 uiStage) const;
+    [[nodiscard]] StageParts GetConstantPassParts(u32 uiStage) const;
+
+    /// The colour is white in a shadow, and otherwise constant 0.
+    void SetupCoverage(bool bShadow);
+    bool SetupCoverageStage(u32 uiStage, bool bShadow);
 
     void AddLightTerm(const LightTerm& term, bool bLast);
     void SetupLightMap(GRTexture* pLightMap, bool bLast);
-    void SetupOpacity(bool bLast);
+    void SetupOpacityAndLightGrid(bool bLightGrid, bool bLast);
+    void SampleLightGrid();
+    GXTexCoordID AddLightGridCoord(u32 uiPostMatrix, const float (*pRows)[4]);
+    [[nodiscard]] bool HasRoomForLightGrid() const;
     void SetupCellShadingLighting(GRTexture* pRamp);
 
     const GRMaterialImp& mMaterial;
@@ -95,6 +119,8 @@ private:
     u32 muiCurTevStage = 0;
     u32 muiCurTextureStage = 0;
     u32 muiCurTexGen = 0;
+    u8 muiManualTexCoords = 0;
+    u16 muiIndirectStages = 0;
     u32 muiKonstCount = 0;
     u32 muiKonsts[kKonstCount] = {};
     bool mbHasLight = false; ///< A term has been added.

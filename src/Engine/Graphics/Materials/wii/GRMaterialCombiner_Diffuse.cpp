@@ -3,7 +3,9 @@
 
 #include "API/APIGraphicsTypes.h"
 #include "Engine/Animation/ANMaterialAnimResult.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Graphics/GRVertexFormat.h"
 #include "Engine/Graphics/Materials/wii/GRMaterialCombiner.h"
 
@@ -49,22 +51,28 @@ bool GRMaterialCombiner::NeedsAlphaPlane(const GRMaterialStage& stage,
            (stage.uiBlend != kCMStageBlend_Replace || mMaterial.muiAlphaRef != 0);
 }
 
+GRMaterialCombiner::StageParts GRMaterialCombiner::GetStageParts(u32 uiStage) const
+{
+    const u32 uiFlags = mMaterial.mpStages[uiStage].uiStageFlags;
+    const bool bConstant = (uiFlags & kStageFlag_ConstantColor) || IsColorAnimated(uiStage);
+    if (uiStage == 0 && (mMaterial.muiFlags & kMaterialFlag_Text3D)) {
+        const bool bShadow = mParams.uiRunTimeFlags & kMaterialRunTime_TextShadow;
+        return {mParams.pText3DTexture, bConstant && !bShadow, true, true};
+    }
+
+    const bool bWhite =
+        (mParams.iVertexFormat & kVtxFormat_ConstantColor) && mParams.uiDiffuseConst == kRGBA;
+    return {mMaterial.mpStages[uiStage].pTextureRez, bConstant,
+            (uiFlags & kStageFlag_VertexColor) && !bWhite,
+            (uiFlags & kStageFlag_VertexAlpha) && !bWhite};
+}
+
 void GRMaterialCombiner::SetupDiffuseStage(u32 uiStage)
 {
     const GRMaterialStage& stage = mMaterial.mpStages[uiStage];
-    const bool bWhite =
-        (mParams.iVertexFormat & kVtxFormat_ConstantColor) && mParams.uiDiffuseConst == kRGBA;
-    bool bConstant = (stage.uiStageFlags & kStageFlag_ConstantColor) || IsColorAnimated(uiStage);
-    bool bVertexColor = (stage.uiStageFlags & kStageFlag_VertexColor) && !bWhite;
-    bool bVertexAlpha = (stage.uiStageFlags & kStageFlag_VertexAlpha) && !bWhite;
-    RZTexture* pResource = stage.uiStageFlags & kSpecialTextures ? nullptr : stage.pTextureRez;
-    if (uiStage == 0 && (mMaterial.muiFlags & kMaterialFlag_Text3D)) {
-        pResource = mParams.pText3DTexture;
-        bVertexColor = bVertexAlpha = true;
-        bConstant &= !(mParams.uiRunTimeFlags & kMaterialRunTime_TextShadow);
-    }
+    const auto [pResource, bConstant, bVertexColor, bVertexAlpha] = GetStageParts(uiStage);
 
-    GRTexture* pTexture = GetTexture(pResource);
+    GRTexture* pTexture = stage.uiStageFlags & kSpecialTextures ? nullptr : GetTexture(pResource);
     if (pTexture)
         SetupTexture(stage, pTexture);
     if (bVertexColor || bVertexAlpha)
@@ -178,57 +186,32 @@ void GRMaterialCombiner::SetupMaterialColor(const CMRGBA& color)
     AddStage({.a = GX_CC_CPREV, .b = GX_CC_KONST, .c = GX_CC_A1}, kKeepAlpha);
 }
 
-bool GRMaterialCombiner::SetupConstantPassStage(u32 uiStage, u32 uiKonst)
+void GRMaterialCombiner::SetupGradientSampling()
 {
-    constexpr GXColorCombiner kColor{.d = GX_CC_KONST};
-    const GRMaterialStage& stage = mMaterial.mpStages[uiStage];
-    const bool bSolid = (mParams.iVertexFormat & kVtxFormat_ConstantColor) &&
-                        (mParams.uiDiffuseConst & kAlpha) == kAlpha;
-    bool bOutput = false;
-    const auto multiplyAlpha = [&](GXTevAlphaArg factor, const Inputs& inputs) {
-        SelectKonstColor(uiKonst);
-        AddStage(kColor, AlphaTimes(factor, std::exchange(bOutput, true)), inputs);
-    };
+    const bool bFlat = mParams.pMat2x4GenGradientSamplingTexCoord;
+    const auto* pRows = bFlat ? mParams.pMat2x4GenGradientSamplingTexCoord
+                              : mParams.pMat3x4GenGradientSamplingTexCoord;
+    if (!pRows)
+        return;
+    gpRSMgrPtr->LoadTexMtxImm(pRows, GX_TEXMTX9, bFlat ? GX_MTX2x4 : GX_MTX3x4);
+    const Inputs inputs = {AddCoord(bFlat ? GX_TG_MTX2x4 : GX_TG_MTX3x4,
+                                    mParams.gradientSamplingTexCoordSrc, GX_TEXMTX9),
+                           AddMap(&gpGraphicsMgrPtr->mGradientTexObj, false)};
 
-    GRTexture* pTexture = GetTexture(stage.pTextureRez);
-    if (pTexture && !(stage.uiStageFlags & kStageFlags_NoCoverage)) {
-        multiplyAlpha(GX_CA_TEXA,
-                      {SetupTextureCoordGen(stage.uiUVIndex),
-                       AddMap(pTexture, NeedsAlphaPlane(stage, *pTexture), stage.uiUVAddress)});
-    }
-    if ((stage.uiStageFlags & kStageFlag_ConstantColor) || IsColorAnimated(uiStage)) {
-        SelectKonstAlpha(AssignColorConstant(BUColorFtoI(GetStageColor(uiStage).w), kAlpha));
-        multiplyAlpha(GX_CA_KONST, {});
-    }
-    if ((stage.uiStageFlags & kStageFlag_VertexAlpha) && !bSolid)
-        multiplyAlpha(GX_CA_RASA, {.channel = GX_COLOR0A0});
-
-    SelectKonstColor(uiKonst);
-    if (!bOutput) {
-        AddStage(kColor, kAlphaOne);
-    } else if (GRTexture* pMask = GetTexture(stage.pMaskTextureRez)) {
-        SetupMaskTexture(stage, pMask, AddCoord(GX_TG_MTX2x4, GX_TG_TEX0 + stage.uiMaskUVIndex),
-                         kColor, true);
-    }
-    return bOutput;
-}
-
-void GRMaterialCombiner::SetupConstantPass(GXColor color)
-{
+    const CMRGBA* pColor = mParams.pGradientSamplingColor;
+    const GXColor color =
+        pColor ? GXColor{pColor->r, pColor->g, pColor->b, pColor->a} : GXColor::FromRGBA(kRGBA);
     const u32 uiKonst = AssignColorConstant(HalvedForBloom(color), kRGBA);
-    const u32 uiStageCount = BUMax<u32>(mMaterial.muiNbStages, 1);
-    for (u32 i = 0; i < uiStageCount; ++i) {
-        if (!SetupConstantPassStage(i, uiKonst) || i + 1 == uiStageCount)
-            continue;
-        const CMStageBlends_e eBlend =
-            i == 0 ? kCMStageBlend_Replace : mMaterial.mpStages[i].uiBlend;
-        const bool bReplaces =
-            eBlend == kCMStageBlend_Replace || eBlend == kCMStageBlend_ReplaceColor;
-        SelectKonstColor(uiKonst);
-        AddStage({.d = GX_CC_KONST}, {.d = bReplaces ? GX_CA_APREV : GX_CA_A0, .out = GX_TEVREG0});
-    }
-    if (color.a != kAlpha) {
+    SelectKonstColor(uiKonst);
+
+    if (mParams.gradientSamplingBlendMode == kCMStageBlend_Lerp) {
         SelectKonstAlpha(uiKonst);
-        AddStage({.d = GX_CC_CPREV}, AlphaTimes(GX_CA_KONST, true));
+        AddStage({.b = GX_CC_TEXC, .c = GX_CC_KONST, .out = GX_TEVREG0},
+                 {.d = GX_CA_KONST, .out = GX_TEVREG1}, inputs);
+        AddStage({.a = GX_CC_CPREV, .b = GX_CC_C0, .c = GX_CC_A1}, kKeepAlpha);
+    } else {
+        const GXTevOp op =
+            mParams.gradientSamplingBlendMode == kCMStageBlend_Sub ? GX_TEV_SUB : GX_TEV_ADD;
+        AddStage({.b = GX_CC_TEXC, .c = GX_CC_KONST, .d = GX_CC_CPREV, .op = op}, kKeepAlpha, inputs);
     }
 }

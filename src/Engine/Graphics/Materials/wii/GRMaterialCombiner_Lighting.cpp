@@ -1,7 +1,8 @@
 // The light on the surface. The surface's colour stays in the previous-stage register until the
 // last term replaces it; the terms before that add up in register 0.
 
-#include "Engine/Graphics/GRRenderTypes.h"
+#include "Engine/Graphics/GRLightGridsMgr.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Graphics/Materials/wii/GRMaterialCombiner.h"
 
@@ -17,7 +18,8 @@ void GRMaterialCombiner::SetupTotalLighting()
     const u32 uiChannel = mParams.uiLightingColChanIdx;
     const bool bPerVertex =
         !(uiFlags & kMaterialFlag_NoLighting) && uiChannel != kNoLightingChannel;
-    const bool bOpacity = mParams.fOpacity < 1.0f;
+    const bool bLightGrid = (uiFlags & kMaterialFlag_LightGrid) && mParams.pLightGridTex;
+    const bool bOpacity = bLightGrid || mParams.fOpacity < 1.0f;
     GRTexture* pRamp = bPerVertex && (uiFlags & kMaterialFlag_CellShading)
                            ? GetTexture(mMaterial.mpCellShadingTextureRez)
                            : nullptr;
@@ -30,32 +32,34 @@ void GRMaterialCombiner::SetupTotalLighting()
     if (bPerVertex && !pRamp) {
         AddLightTerm({GX_CC_RASC,
                       mParams.uiLightingScale,
-                      {.channel = GXChannelID(GX_COLOR0A0 + uiChannel)},
-                      kKeepAlpha},
+                      {.channel = GXChannelID(GX_COLOR0A0 + uiChannel)}},
                      !pLightMap && !bOpacity);
     }
     if (pLightMap)
         SetupLightMap(pLightMap, !bOpacity && !pRamp);
     if (bOpacity)
-        SetupOpacity(!pRamp);
+        SetupOpacityAndLightGrid(bLightGrid && HasRoomForLightGrid(), !pRamp);
     if (pRamp)
         SetupCellShadingLighting(pRamp);
 }
 
 void GRMaterialCombiner::AddLightTerm(const LightTerm& term, bool bLast)
 {
-    const GXTevColorArg sum = mbHasLight ? GX_CC_C0 : GX_CC_ZERO;
-    const GXTevRegID out = bLast ? GX_TEVPREV : GX_TEVREG0;
-    if (term.scale == GX_CS_SCALE_1 || !mbHasLight) {
-        AddStage({.b = GX_CC_CPREV, .c = term.light, .d = sum, .scale = term.scale, .out = out},
-                 term.alpha, term.inputs);
-    } else {
+    GXColorCombiner color = {.b = GX_CC_CPREV, .c = term.light, .scale = term.scale};
+    Inputs inputs = term.inputs;
+    if (mbHasLight && term.scale != GX_CS_SCALE_1) {
         // The scale is this term's alone.
-        AddStage({.b = GX_CC_CPREV, .c = term.light, .scale = term.scale, .out = GX_TEVREG1},
-                 kKeepAlpha, term.inputs);
-        AddStage({.a = GX_CC_C1, .d = sum, .out = out}, term.alpha);
+        color.out = GX_TEVREG1;
+        AddStage(color, kKeepAlpha, std::exchange(inputs, {}));
+        color = {.a = GX_CC_C1};
     }
-    mbHasLight = true;
+    color.d = std::exchange(mbHasLight, true) ? GX_CC_C0 : GX_CC_ZERO;
+    color.out = bLast ? GX_TEVPREV : GX_TEVREG0;
+
+    const bool bFades = term.fOpacity < 1.0f;
+    if (bFades)
+        SelectKonstAlpha(AssignColorConstant(BUFloatToInt<u8>(255.0f * term.fOpacity), kAlpha));
+    AddStage(color, bFades ? AlphaTimes(GX_CA_KONST, true) : kKeepAlpha, inputs);
 }
 
 void GRMaterialCombiner::SetupLightMap(GRTexture* pLightMap, bool bLast)
@@ -73,17 +77,67 @@ void GRMaterialCombiner::SetupLightMap(GRTexture* pLightMap, bool bLast)
     }
 
     const auto scale = GXTevScale(std::bit_width(header.uiLightMapPower / 2u) & GX_CS_DIVIDE_2);
-    AddLightTerm({bHue ? GX_CC_C1 : GX_CC_TEXC, scale, inputs, kKeepAlpha}, bLast);
+    AddLightTerm({bHue ? GX_CC_C1 : GX_CC_TEXC, scale, inputs}, bLast);
 }
 
-void GRMaterialCombiner::SetupOpacity(bool bLast)
+void GRMaterialCombiner::SetupOpacityAndLightGrid(bool bLightGrid, bool bLast)
 {
     // Where nothing lights the surface, its colour passes as it is.
     const bool bOnlyTerm = !mbHasLight && bLast;
-    SelectKonstAlpha(AssignColorConstant(BUFloatToInt<u8>(255.0f * mParams.fOpacity), kAlpha));
-    AddLightTerm(
-        {bOnlyTerm ? GX_CC_ONE : GX_CC_ZERO, GX_CS_SCALE_1, {}, AlphaTimes(GX_CA_KONST, true)},
-        bLast);
+    LightTerm term = {bOnlyTerm ? GX_CC_ONE : GX_CC_ZERO, GX_CS_SCALE_1, {}};
+    if (bLightGrid) {
+        SampleLightGrid();
+        term.light = GX_CC_C1;
+        term.scale = GX_CS_SCALE_2;
+    }
+    term.fOpacity = mParams.fOpacity;
+    AddLightTerm(term, bLast);
+}
+
+bool GRMaterialCombiner::HasRoomForLightGrid() const
+{
+    return muiCurTextureStage + 2 <= GX_MAX_TEXMAP && muiCurTexGen + 2 <= GX_MAX_TEXCOORD &&
+           muiCurTevStage + 4 <= GX_MAX_TEVSTAGE;
+}
+
+GXTexCoordID GRMaterialCombiner::AddLightGridCoord(u32 uiPostMatrix, const float (*pRows)[4])
+{
+    const auto coord = GXTexCoordID(muiCurTexGen++);
+    gpRSMgrPtr->LoadTexMtxImm(pRows, uiPostMatrix, GX_MTX3x4);
+    gpRSMgrPtr->SetTexCoordGen2(coord, GX_TG_MTX3x4, GX_TG_NRM, GX_TEXMTX4, true, uiPostMatrix);
+    GXSetTexCoordScaleManually(coord, true, 1, 1);
+    muiManualTexCoords |= 1 << coord;
+    return coord;
+}
+
+void GRMaterialCombiner::SampleLightGrid()
+{
+    // The baked texture is a stack of slices. The world normal's x and y are a place in a slice;
+    // its z looks up which two slices to take, and the share of each.
+    constexpr u32 kSecondPostMatrix = GX_PTTEXMTX0 + 3;
+    constexpr float kToSlice[3][4] = {{0, 0, 64, 63}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};
+    constexpr float kSliceOffset[2][3] = {{0, 0, 0}, {0, 1.0f / 64, 0}};
+    constexpr s8 kSliceOffsetExponent = 10;
+    const float* pfOrigin = mParams.pfLGTranslation;
+    const float toPlace[3][4] = {{2, 0, 0, pfOrigin[0]}, {0, 2, 0, pfOrigin[1]}, {0, 0, 0, 1}};
+
+    const BUMatrix3 axes = mParams.pMatWorld ? mParams.pMatWorld->GetAxes() : BUMatrix3::Identity();
+    gpRSMgrPtr->LoadTexMtxImm(BUMatrix(axes.Transposed(), kvZero).m, GX_TEXMTX4, GX_MTX3x4);
+    Inputs inputs = {AddLightGridCoord(GX_PTTEXMTX0, toPlace), AddMap(mParams.pLightGridTex, true)};
+    const GXTexCoordID sliceCoord = AddLightGridCoord(kSecondPostMatrix, kToSlice);
+    gpRSMgrPtr->SetIndTexOrder(GX_INDTEXSTAGE0, sliceCoord, AddMap(&gpLightGridsMgr->mIndTex, false));
+    gpRSMgrPtr->SetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+    GXSetIndTexMtx(GX_ITM_0, kSliceOffset, kSliceOffsetExponent);
+
+    const auto addSlice = [&](GXIndTexBiasSel bias, GXIndTexAlphaSel share, const GXColorCombiner& color) {
+        GXSetTevIndirect(GXTevStageID(muiCurTevStage), GX_INDTEXSTAGE0, GX_ITF_3, bias, GX_ITM_0,
+                         GX_ITW_16, GX_ITW_16, false, true, share);
+        muiIndirectStages |= 1 << muiCurTevStage;
+        AddStage(color, kKeepAlpha, inputs);
+    };
+    addSlice(GX_ITB_NONE, GX_ITBA_OFF, {.d = GX_CC_TEXC, .out = GX_TEVREG1});
+    inputs.channel = GX_ALPHA_BUMP;
+    addSlice(GX_ITB_T, GX_ITBA_S, {.a = GX_CC_C1, .b = GX_CC_TEXC, .c = GX_CC_RASA, .out = GX_TEVREG1});
 }
 
 void GRMaterialCombiner::SetupCellShadingLighting(GRTexture* pRamp)
@@ -98,5 +152,5 @@ void GRMaterialCombiner::SetupCellShadingLighting(GRTexture* pRamp)
     AddStage({.b = GX_CC_TEXC, .c = GX_CC_RASC, .out = GX_TEVREG1}, alpha,
              {AddCoord(GX_TG_SRTG, GX_TG_COLOR0 + uiChannel),
               AddMap(pRamp, false, kTextureAdressing_Clamp), GXChannelID(GX_COLOR0A0 + uiChannel)});
-    AddLightTerm({GX_CC_C1, GX_CS_SCALE_1, {}, kKeepAlpha}, true);
+    AddLightTerm({GX_CC_C1, GX_CS_SCALE_1, {}}, true);
 }

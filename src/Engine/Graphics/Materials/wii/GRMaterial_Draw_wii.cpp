@@ -7,6 +7,8 @@
 #include "Engine/Graphics/Materials/wii/GRMaterialCombiner.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 
+#include <bit>
+
 namespace {
 
 constexpr float kfDecalZBias = -0.00005f;
@@ -24,8 +26,10 @@ void SetStandardTexGen(u32 uiCoord)
 }
 
 /// The first four blends are the frame buffer's modes; any other leaves its mode as it is.
-void SetFrameBufferBlend(CMStageBlends_e eBlend)
+void SetFrameBufferBlend(CMStageBlends_e eBlend, float fOpacity = 1.0f)
 {
+    if (eBlend == kCMStageBlend_Replace && fOpacity < 1.0f)
+        eBlend = kCMStageBlend_Lerp;
     if (eBlend <= kCMStageBlend_Lerp)
         gpRSMgrPtr->SetBlendMode(BlendMode_e(eBlend));
 }
@@ -62,6 +66,8 @@ void GRMaterialImp::OpenDraw(const GRMaterialCombiner& combiner,
 {
     mbDrawOpen = true;
     muiCurTexGen = static_cast<u8>(combiner.GetTexGenCount());
+    muiManualTexCoords = combiner.GetManualTexCoords();
+    muiIndirectStages = combiner.GetIndirectStages();
     combiner.Commit();
     gpRSMgrPtr->SetAlphaRef(GetAlphaRef(pAnimRes));
 }
@@ -71,8 +77,14 @@ void GRMaterialImp::CloseDraw()
     if (!std::exchange(mbDrawOpen, false))
         return;
     gpRSMgrPtr->SetAlphaRef(0);
-    for (u32 i = 0; i < muiCurTexGen; ++i)
+    for (u32 i = 0; i < muiCurTexGen; ++i) {
         SetStandardTexGen(i);
+        if (muiManualTexCoords & 1 << i)
+            GXSetTexCoordScaleManually(GXTexCoordID(i), false, 0, 0);
+    }
+    gpRSMgrPtr->SetNumIndStages(0);
+    for (u32 uiLeft = muiIndirectStages; uiLeft != 0; uiLeft &= uiLeft - 1)
+        GXSetTevDirect(GXTevStageID(std::countr_zero(uiLeft)));
 }
 
 void GRMaterialImp::Begin(GRMaterialRunTimeParams& params)
@@ -85,13 +97,14 @@ void GRMaterialImp::Begin(GRMaterialRunTimeParams& params)
         combiner.SetupDiffuseStage(params.uiFirstStage + i);
     if (params.pMaterialColor)
         combiner.SetupMaterialColor(*params.pMaterialColor);
+    if (params.uiRunTimeFlags & kMaterialRunTime_Gradient)
+        combiner.SetupGradientSampling();
     combiner.SetupTotalLighting();
     OpenDraw(combiner, params.pAnimRes);
 
     const CMStageBlends_e eBlend =
         params.uiNbStages > 0 ? mpStages[params.uiFirstStage].uiBlend : kCMStageBlend_Replace;
-    const bool bFades = params.fOpacity < 1.0f && eBlend == kCMStageBlend_Replace;
-    SetFrameBufferBlend(bFades ? kCMStageBlend_Lerp : eBlend);
+    SetFrameBufferBlend(eBlend, params.fOpacity);
 
     if (SetsZMode()) {
         gpRSMgrPtr->SetZMode(!(muiFlags & kMaterialFlag_NoZTest), GX_LEQUAL,
@@ -169,6 +182,23 @@ void GRMaterialImp::EndOutline()
     EndConstantColor();
     GXSetDstAlpha(false, 0);
     gpRSMgrPtr->SetCullMode(GX_CULL_BACK);
+}
+
+void GRMaterialImp::BeginShadow(GRMaterialRunTimeParams& params)
+{
+    if (!(muiFlags & kMaterialFlag_AnimatedShadow))
+        params.pAnimRes = nullptr;
+    GRMaterialCombiner combiner(*this, params);
+    combiner.SetupShadowPass();
+    OpenDraw(combiner, params.pAnimRes);
+
+    gpRSMgrPtr->SetAlphaUpdate(false);
+    if (muiFlags & kMaterialFlag_SolidShadow) {
+        gpRSMgrPtr->SetAlphaRef(0);
+        gpRSMgrPtr->SetBlendMode(kBlendMode_None);
+    } else {
+        SetFrameBufferBlend(mpStages[0].uiBlend, params.fOpacity);
+    }
 }
 
 void GRMaterialImp::BeginEdgesLineStrips(const GRCamera* pCam, const BUMatrix& world)
