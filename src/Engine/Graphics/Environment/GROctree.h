@@ -68,6 +68,7 @@ public:
     BU_POOLED(GROctree, 16, 64, 16, kMemoryHeap_Main);
 
     GROctree(u32 uiPackageId, u32 uiCRC) : GROctreeImp(uiPackageId, uiCRC) {}
+    ~GROctree() override;
 
     /// False, with a reason, for a malformed chunk; the environment is then only fit to be deleted.
     [[nodiscard]] bool Load(LDChunk& chunk, BUStream& stream);

@@ -40,8 +40,12 @@ GROctreeBC::~GROctreeBC()
             GRMaterial::ReleaseMaterial(pMaterial, false);
         }
     }
+}
+
+GROctree::~GROctree()
+{
     if (!mppReflectionPlane.IsEmpty())
-        gpGraphicsMgrPtr->mReflectionMgr.UnregisterReflectionPlane(static_cast<GROctree*>(this));
+        gpGraphicsMgrPtr->mReflectionMgr.UnregisterReflectionPlane(this);
 }
 
 void GROctreeBC::UnloadMaterials_HACK_UNTIL_RZMaterial()

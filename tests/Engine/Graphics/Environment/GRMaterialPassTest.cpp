@@ -3,6 +3,7 @@
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "TestScenery.h"
 
 namespace {
@@ -15,7 +16,8 @@ protected:
     static DWScenery Fence()
     {
         DWScenery scenery;
-        AddMaterial(scenery, {"Fence", {{"Slats"}}, kMaterialFlag_NoLighting | kMaterialFlag_ZWrite, 128});
+        AddMaterial(scenery,
+                    {"Fence", {{"Slats"}}, kMaterialFlag_NoLighting | kMaterialFlag_ZWrite, 128});
         scenery.meshes = {{Square({0, 0, 10}), "Fence"}};
         return scenery;
     }

@@ -177,7 +177,8 @@ TEST(EnvironmentLoading, SharesMaterialsForAsLongAsOneOwnerStays)
 
 TEST(EnvironmentLoading, UnloadingInViewLeavesNothingBehind)
 {
-    TestScenery picture(Village(), {DWPlainTexture("Paint", {9, 9, 9, 255}), DWPlainTexture("Sky", {})});
+    TestScenery picture(Village(),
+                        {DWPlainTexture("Paint", {9, 9, 9, 255}), DWPlainTexture("Sky", {})});
     const auto unload = [&] {
         ASSERT_TRUE(picture.UnloadPackage(kLevel));
         picture.RunFrames(40);

@@ -38,8 +38,9 @@ bool GRMaterialCombiner::SetupCoverageStage(u32 uiStage, bool bShadow)
     };
 
     if (GRTexture* pTexture = GetTexture(parts.pTexture)) {
-        multiplyAlpha(GX_CA_TEXA, {SetupTextureCoordGen(stage.uiUVIndex),
-                                   AddMap(pTexture, NeedsAlphaPlane(stage, *pTexture), stage.uiUVAddress)});
+        multiplyAlpha(GX_CA_TEXA,
+                      {SetupTextureCoordGen(stage.uiUVIndex),
+                       AddMap(pTexture, NeedsAlphaPlane(stage, *pTexture), stage.uiUVAddress)});
     }
     if (parts.bConstant) {
         SelectKonstAlpha(AssignColorConstant(BUColorFtoI(GetStageColor(uiStage).w), kAlpha));
@@ -52,8 +53,9 @@ bool GRMaterialCombiner::SetupCoverageStage(u32 uiStage, bool bShadow)
     if (!bOutput) {
         AddStage(color, kAlphaOne);
     } else if (GRTexture* pMask = GetTexture(stage.pMaskTextureRez)) {
-        const GXTexCoordID coord = bShadow ? SetupTextureCoordGen(stage.uiMaskUVIndex)
-                                           : AddCoord(GX_TG_MTX2x4, GX_TG_TEX0 + stage.uiMaskUVIndex);
+        const GXTexCoordID coord = bShadow
+                                       ? SetupTextureCoordGen(stage.uiMaskUVIndex)
+                                       : AddCoord(GX_TG_MTX2x4, GX_TG_TEX0 + stage.uiMaskUVIndex);
         SetupMaskTexture(stage, pMask, coord, color, true);
     }
     return bOutput;
@@ -69,7 +71,8 @@ void GRMaterialCombiner::SetupCoverage(bool bShadow)
         const bool bReplaces =
             i == 0 || eBlend == kCMStageBlend_Replace || eBlend == kCMStageBlend_ReplaceColor;
         SelectKonstColor(kPassKonst);
-        AddStage(GetPassColor(bShadow), {.d = bReplaces ? GX_CA_APREV : GX_CA_A0, .out = GX_TEVREG0});
+        AddStage(GetPassColor(bShadow),
+                 {.d = bReplaces ? GX_CA_APREV : GX_CA_A0, .out = GX_TEVREG0});
     }
 }
 

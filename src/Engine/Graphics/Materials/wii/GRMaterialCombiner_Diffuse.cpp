@@ -5,9 +5,9 @@
 #include "Engine/Animation/ANMaterialAnimResult.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
-#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Graphics/GRVertexFormat.h"
 #include "Engine/Graphics/Materials/wii/GRMaterialCombiner.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 
 namespace {
 
@@ -212,6 +212,7 @@ void GRMaterialCombiner::SetupGradientSampling()
     } else {
         const GXTevOp op =
             mParams.gradientSamplingBlendMode == kCMStageBlend_Sub ? GX_TEV_SUB : GX_TEV_ADD;
-        AddStage({.b = GX_CC_TEXC, .c = GX_CC_KONST, .d = GX_CC_CPREV, .op = op}, kKeepAlpha, inputs);
+        AddStage({.b = GX_CC_TEXC, .c = GX_CC_KONST, .d = GX_CC_CPREV, .op = op}, kKeepAlpha,
+                 inputs);
     }
 }

@@ -2,9 +2,9 @@
 // last term replaces it; the terms before that add up in register 0.
 
 #include "Engine/Graphics/GRLightGridsMgr.h"
-#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Graphics/Materials/wii/GRMaterialCombiner.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 
 #include <bit>
 
@@ -125,11 +125,13 @@ void GRMaterialCombiner::SampleLightGrid()
     gpRSMgrPtr->LoadTexMtxImm(BUMatrix(axes.Transposed(), kvZero).m, GX_TEXMTX4, GX_MTX3x4);
     Inputs inputs = {AddLightGridCoord(GX_PTTEXMTX0, toPlace), AddMap(mParams.pLightGridTex, true)};
     const GXTexCoordID sliceCoord = AddLightGridCoord(kSecondPostMatrix, kToSlice);
-    gpRSMgrPtr->SetIndTexOrder(GX_INDTEXSTAGE0, sliceCoord, AddMap(&gpLightGridsMgr->mIndTex, false));
+    gpRSMgrPtr->SetIndTexOrder(GX_INDTEXSTAGE0, sliceCoord,
+                               AddMap(&gpLightGridsMgr->mIndTex, false));
     gpRSMgrPtr->SetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
     GXSetIndTexMtx(GX_ITM_0, kSliceOffset, kSliceOffsetExponent);
 
-    const auto addSlice = [&](GXIndTexBiasSel bias, GXIndTexAlphaSel share, const GXColorCombiner& color) {
+    const auto addSlice = [&](GXIndTexBiasSel bias, GXIndTexAlphaSel share,
+                              const GXColorCombiner& color) {
         GXSetTevIndirect(GXTevStageID(muiCurTevStage), GX_INDTEXSTAGE0, GX_ITF_3, bias, GX_ITM_0,
                          GX_ITW_16, GX_ITW_16, false, true, share);
         muiIndirectStages |= 1 << muiCurTevStage;
@@ -137,7 +139,8 @@ void GRMaterialCombiner::SampleLightGrid()
     };
     addSlice(GX_ITB_NONE, GX_ITBA_OFF, {.d = GX_CC_TEXC, .out = GX_TEVREG1});
     inputs.channel = GX_ALPHA_BUMP;
-    addSlice(GX_ITB_T, GX_ITBA_S, {.a = GX_CC_C1, .b = GX_CC_TEXC, .c = GX_CC_RASA, .out = GX_TEVREG1});
+    addSlice(GX_ITB_T, GX_ITBA_S,
+             {.a = GX_CC_C1, .b = GX_CC_TEXC, .c = GX_CC_RASA, .out = GX_TEVREG1});
 }
 
 void GRMaterialCombiner::SetupCellShadingLighting(GRTexture* pRamp)
