@@ -1,5 +1,6 @@
 #include "DiscWriter/DWGameObj.h"
 
+#include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWMath.h"
 
 namespace {
@@ -49,6 +50,18 @@ DWChunk DWVariable::Chunk() const
     out.U32(eType).U32(value.Size()).U32(uiFlags).U32(DWNameCRC(name));
     out.Text(name, kVariableNameSize).U32(uiMinBits).U32(uiMaxBits).Bytes(value);
     return {kCMChunkType_Logic_Variable, out};
+}
+
+DWChunk DW3dObj::Chunk() const
+{
+    DWBytes out;
+    out.U32(uiFlags).U32(uiRenderCamMask).U32(uiLightMask).F32(fClipDistance).F32(fFadeDistance);
+    out.F32(fOpacity).F32(fOutlineFadeStart).F32(fOutlineFadeEnd);
+    out.U32(OptionalName(instanceOf)).U32(OptionalName(hierarchy));
+    out.U32(1 + auxGeometries.size()).U32(OptionalName(geometry));
+    for (const std::string& name : auxGeometries)
+        out.U32(OptionalName(name));
+    return {kCMChunkType_GO_3dObj, out};
 }
 
 DWChunk DWCamera::Chunk() const

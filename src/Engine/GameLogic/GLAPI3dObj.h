@@ -2,11 +2,9 @@
 
 #include "API/APIGameObjTypes.h"
 
-/// The logic's way to the 3D objects. They have no bones to attach to yet.
+/// The logic's way to the 3D objects. So far only packages use it, to hang objects on bones.
 class GLAPI3dObj {
 public:
-    static void AddChild(GameObjHandle, GetObjParams*, GameObjHandle /*hChild*/, GetObjParams*,
-                         u32 /*uiBone*/)
-    {
-    }
+    static void AddChild(GameObjHandle hObj, GetObjParams* pParams, GameObjHandle hChild,
+                         GetObjParams* pChildParams, u32 uiBone);
 };

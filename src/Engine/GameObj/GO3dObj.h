@@ -1,31 +1,19 @@
 #pragma once
 
-#include "Engine/GameObj/GO3dObjBC.h"
-#include "Engine/Graphics/Clipping/GRClippable.h"
+#include "Engine/GameObj/wii/GO3dObj_wii.h"
 
-class GRCamera;
-
-/// The bits of GO3dObj::mui3dObjFlags.
-enum GO3dObjFlags_e : u32 {
-    k3dObjFlag_Dome = 0x4000,
-    k3dObjFlag_NotRendered = 0x20000,
-    k3dObjFlag_Haloed = 0x80000, ///< In the graphics manager's list.
-    k3dObjFlag_HaloHiddenByOccluders = 0x2000000,
-};
-
-/// A game object with a shape and bones. It is not drawn yet.
-class GO3dObj : public GO3dObjBC, public GRClippableObjSphere {
+/// A game object that is drawn: a rigid prop, or a figure whose mesh follows its bones.
+class GO3dObj final : public GO3dObjImp {
 public:
     BU_POOLED(GO3dObj, 16, 256, 64, kMemoryHeap_Main);
-    static constexpr GameObjectTypes_e kType = kGameObjectType_3dObj;
-    static constexpr u32 kNoBone = kBoneIDNone;
 
-    void Render(u32 /*uiLOD*/, GRCamera*, float /*fOpacityFactor*/, u32 /*uiRenderFlags*/,
-                float /*fOutlineOpacity*/)
-    {
-    }
+    GO3dObj() = default;
+    ~GO3dObj() override;
 
-    u32 mui3dObjFlags = 0;
-    float mfClipDistance = 0.0f;
+    [[nodiscard]] GOGameObj* Clone() const override { return new GO3dObj(*this); }
+
     GO3dObj* mpNextDistortionList = nullptr;
+
+private:
+    GO3dObj(const GO3dObj& source) : GO3dObjImp(source) {}
 };

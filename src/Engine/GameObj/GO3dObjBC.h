@@ -1,26 +1,228 @@
 #pragma once
 
+#include "Engine/GameObj/GO3dObjSourceInfo.h"
 #include "Engine/GameObj/GOGameObj.h"
+#include "Engine/Graphics/Clipping/GRClippable.h"
 
-class RZGeometry;
-class RZHierarchy;
+class ANMaterialAnim;
+class GRMaterial;
 
-struct GO3dObjGeomInfo {
-    RZGeometry* pGeometry = nullptr;
+/// The bits of GO3dObjBC::mui3dObjFlags.
+enum GO3dObjFlags_e : u32 {
+    k3dObjFlag_AccurateBSphere = 0x2, ///< Bounded by the spheres of its bones.
+    k3dObjFlag_HeatProof = 0x4,
+    k3dObjFlag_InstanceSource = 0x8,
+    k3dObjFlag_MultiBoneUpdate = 0x80,
+    k3dObjFlag_LightGrid = 0x800,
+    k3dObjFlag_Dome = 0x4000,
+    k3dObjFlag_FaceCamera = 0x10000,
+    k3dObjFlag_NotRendered = 0x20000,
+    k3dObjFlag_Haloed = 0x80000, ///< In the graphics manager's list.
+    k3dObjFlag_Distortion = 0x400000,
+    k3dObjFlag_Deferred = 0x1000000, ///< Drawn after the effects on the opaque picture.
+    k3dObjFlag_HaloHiddenByOccluders = 0x2000000,
+
+    /// Those that a record may set, and that go to a copy.
+    k3dObjFlags_Settings = k3dObjFlag_AccurateBSphere | k3dObjFlag_HeatProof |
+                           k3dObjFlag_LightGrid | k3dObjFlag_FaceCamera | k3dObjFlag_NotRendered |
+                           k3dObjFlag_Distortion | k3dObjFlag_Deferred,
 };
 
-/// The resources that a 3D object is drawn with. An instance shares those of its source.
-struct GO3dObjSourceInfo {
-    RZHierarchy* pHierarchy = nullptr;
-    GO3dObjGeomInfo* mpGeomList = nullptr;
-    u16 muiGeomCount = 0;
+/// The ids in GO3dObjBC::m3dObjComponents.
+enum GO3dObjComponents_e : u32 {
+    k3dObjComponent_Source = 0,            ///< GO3dObjBC*, of an instance
+    k3dObjComponent_FadeDistance = 1,      ///< float
+    k3dObjComponent_Opacity = 3,           ///< float; 1 if absent
+    k3dObjComponent_MaterialColor = 7,     ///< CMRGBA
+    k3dObjComponent_OutlineFadeEnd = 14,   ///< float
+    k3dObjComponent_OutlineFadeStart = 15, ///< float
+    k3dObjComponent_CustomCalcWorld = 19,  ///< GO3dObjBC::CalcWorldFunction
 };
 
-/// The portable part of a game object with a shape and bones. It loads neither yet.
-class GO3dObjBC : public GOGameObj {
+/// The portable part of a game object with geometries and bones. It is in the clip tree while it
+/// is registered. Its bones move only when they are set: it plays no animations yet.
+///
+/// A slot, a bone or a material that does not exist is passed over, or gives the neutral value.
+class GO3dObjBC : public GOGameObj, public GRClippableObjSphere {
 public:
-    /// Asks the object's hierarchy. kBoneIDNone if it has none.
-    [[nodiscard]] BoneID FindBoneIndexFromCRC(u32 uiCRC) const;
+    static constexpr GameObjectTypes_e kType = kGameObjectType_3dObj;
+    static constexpr u32 kMaxGeometries = 16;
+    static constexpr u32 kNoLOD = 0xFFFFFFFF;
+    static constexpr u32 kNoBone = kBoneIDNone;
 
-    GO3dObjSourceInfo* mpInstanceInfo = nullptr;
+    using CalcWorldFunction = void (*)(const BUMatrix& computed, BUMatrix& drawn);
+
+    ~GO3dObjBC() override;
+
+    void ResolveCRC() override;
+    void Update(float fDeltaT) override;
+
+    // Instances: they show their source's geometries, pose and materials in a place of their own.
+
+    [[nodiscard]] bool IsInstance() const { return GetSource() != nullptr; }
+    [[nodiscard]] GO3dObjSourceInfo& GetSourceInfo() { return mInfo; }
+    [[nodiscard]] const GO3dObjSourceInfo& GetInstanceInfo() const { return *mpInstanceInfo; }
+
+    /// Becomes an instance of the object that its record names, once its library has loaded.
+    void ResolveSource();
+    /// An instance stands for its own source. This object's instances, if any, go their own way.
+    void InstanciateFrom(GO3dObjBC* pFromObj);
+    /// It keeps what it showed, as its own. Also befalls the instances of a source that ends.
+    void Uninstanciate();
+
+    // Geometry.
+
+    [[nodiscard]] RZGeometry* GetGeometry(u32 uiGeomId = 0) const;
+    [[nodiscard]] u32 GetNbLODs(u32 uiGeomId) const;
+    /// Whether the slot's geometry has yet to be asked for its second-stage data.
+    [[nodiscard]] bool IsGeomDirty(u32 uiGeomId) const;
+    [[nodiscard]] bool HasAuxGeometry() const;
+
+    /// Null empties. The hierarchy counts only for slot 0; the one that it has keeps its pose.
+    void AllocateGeometryHierarchy(RZGeometry* pGeometry, RZHierarchy* pHierarchy, u32 uiGeomId,
+                                   bool bAcquireDiscardableData);
+    /// Returns the slot that it took, or -1.
+    int AddAuxGeometry(RZGeometry* pGeometry);
+    bool RemoveAuxGeometry(u32 uiGeomId);
+
+    /// kNoLOD for an empty slot.
+    [[nodiscard]] u32 GetLOD(float fDistance, u32 uiGeomId) const;
+
+    void MorphSetWeight(u32 uiMorph, float fWeight, u32 uiGeomId = 0);
+    void MorphsReset();
+
+    // Bones.
+
+    [[nodiscard]] BoneID FindBoneIndexFromCRC(u32 uiCRC) const;
+    [[nodiscard]] u32 FindConstraintGroupIDFromCRC(u32 uiCRC) const;
+    [[nodiscard]] std::span<BUFrame> GetBoneFrames() const override;
+
+    /// Does nothing unless it has that bone.
+    void AddChild(GOGameObj* pChild, BoneID uiBone);
+
+    /// What is null stays as it is; up and at go together.
+    void BoneSetLocalPos(BoneID uiBone, const BUVector3* pUp, const BUVector3* pAt,
+                         const BUVector3* pTrans, const BUVector3* pScale);
+    void BoneSetWorldPos(BoneID uiBone, const BUVector3* pUp, const BUVector3* pAt,
+                         const BUVector3* pTrans, const BUVector3* pScale);
+
+    /// Between these two the setters leave their consequences to the end.
+    void BeginMultiBoneUpdate() { mui3dObjFlags |= k3dObjFlag_MultiBoneUpdate; }
+    void EndMultiBoneUpdate();
+
+    /// The caller checks the bone.
+    void GetBoneLocalMat(BoneID uiBone, BUMatrix& out) const;
+    void GetBoneWorldMat(BoneID uiBone, BUMatrix& out) const;
+
+    /// Takes a vertex from where it was bound to where the bone has it, in the object's space.
+    [[nodiscard]] BUMatrix GetSkinMatrix(u32 uiBone) const;
+
+    /// Works out the bones from that one on, then the bounds and the places of what hangs on them.
+    void UpdateHierarchy(u32 uiFirstBone = 0);
+    /// Back to the rest pose.
+    void ResetHierarchy();
+
+    // Bounds and visibility.
+
+    void BSphereActivate(bool bAccurate);
+    void SetFaceCamera(bool bFaceCamera);
+    void SetCustomCalcWorld(CalcWorldFunction pfnCalcWorld)
+    {
+        m3dObjComponents.SetComponentValue(k3dObjComponent_CustomCalcWorld, pfnCalcWorld);
+    }
+
+    void ComputeBoundingVolume();
+    [[nodiscard]] BUSphere GetBoundingSphere() const;
+
+    [[nodiscard]] float GetOpacity() const
+    {
+        return m3dObjComponents.GetComponentValue(k3dObjComponent_Opacity, 1.0f);
+    }
+    /// It fades in and out over half a second, as it crosses its fade distance in a camera's view.
+    float ComputeDistanceOpacity(u32 uiRenderCamIdx, bool bWithinFadeDistance);
+
+    void UpdateBoundingVolume() override { ComputeBoundingVolume(); }
+    void SetRenderCamMask(u32 uiMask) override { GRClippableObjSphere::SetRenderCamMask(uiMask); }
+    [[nodiscard]] ViewState GetViewState() const override;
+    [[nodiscard]] bool IsFartherFromCameras(float fVisible, float fHidden) const override;
+    void SetCustomFrequencyDistance(float fDistance) override
+    {
+        mInfo.mfCustomDistance = fDistance;
+    }
+
+    // Materials.
+
+    [[nodiscard]] GRMaterial* GetMaterial(u32 uiMatId, u32 uiGeomId) const;
+    [[nodiscard]] u32 FindMaterialIndexFromCRC(u32 uiCRC, u32 uiGeomId) const;
+    /// Made at the first call. Null for an instance.
+    GeomMaterialInfo* GetMaterialInfo(u32 uiMatId, u32 uiGeomId);
+
+    /// The handle is a MaterialAnimHandle, and the flags are MaterialAnimPlayFlags_e.
+    void MaterialAnimPlay(u32 hAnim, u32 uiFlags, GameObjHandle hNotify,
+                          GetObjParams* pNotifyParams, u32 uiGeomId);
+    void MaterialAnimStop(u32 uiMatId, u32 uiGeomId);
+
+    u32 mui3dObjFlags = 0;
+    GOComponentArray m3dObjComponents;
+    float mfClipDistance = kfFloatMax; ///< It is not drawn from farther away.
+    u32 muiLightMask = 0xFFFFFFFF;
+    u32 muiLastRenderedLOD = 0;
+    u32 muiMatAnimsCount = 0;
+    GO3dObjSourceInfo* mpInstanceInfo = &mInfo;
+
+protected:
+    GO3dObjBC() : GOGameObj(kType) {}
+    GO3dObjBC(const GO3dObjBC& source);
+
+    bool LoadSubChunk(LDChunk& chunk, BUStream& stream) override;
+    [[nodiscard]] bool IsComplete() const override { return !mInfo.mpGeomList.IsEmpty(); }
+    void InitColVolumes(PSRigidBodyGO& body) override;
+    void Register(u32 uiFlags) override;
+    void Unregister(u32 uiFlags) override;
+
+    [[nodiscard]] static bool IsEnabledAtFirst(const GRMaterial* pMaterial);
+
+private:
+    static constexpr u32 kMaxRenderCams = 4;
+
+    struct DistanceFade {
+        float fOpacity = 1.0f;
+        bool bWithin = true;
+        u32 uiNextFrame = 0; ///< The frame after the last in which the camera saw it.
+    };
+
+    [[nodiscard]] GO3dObjBC* GetSource() const
+    {
+        return m3dObjComponents.GetComponentValue<GO3dObjBC*>(k3dObjComponent_Source);
+    }
+
+    bool LoadRecord(LDChunk& chunk, BUStream& stream);
+    bool LoadSlot(u32 uiGeomId, u32 uiGeometryCRC, u32 uiHierarchyCRC);
+    void CopyInfo(const GO3dObjSourceInfo& source);
+    void ReleaseInfo();
+    void SetSlotGeometry(GO3dObjGeomInfo& slot, RZGeometry* pGeometry);
+    void AcquireData();
+    void LeaveSource();
+
+    void SetHierarchy(RZHierarchy* pHierarchy);
+    void ReattachChildren();
+    void OnBoneSet(BoneID uiBone);
+    void UpdateBoneFrames(u32 uiFirstBone);
+    void FollowPose();
+    [[nodiscard]] BUSphere ComputePoseSphere() const;
+
+    void UpdateMaterialAnims(float fDeltaT);
+    void FreeMaterialAnim(GeomMaterialInfo& info);
+    void FreeMaterialInfos(GO3dObjGeomInfo& slot);
+
+    GO3dObjSourceInfo mInfo;
+    DistanceFade mFades[kMaxRenderCams];
+    ANMaterialAnim* mpUpdatingAnim = nullptr;
+
+    u32 muiSourceCRC = kNoCRC; ///< From the record, until it is resolved.
+    GO3dObjBC* mpFirstInstance = nullptr;
+    GO3dObjBC* mpNextInstance = nullptr;
+
+    /// An instance's copy of its source's bones, rooted in its own frame, for children to hang on.
+    BUHeapArray<BUFrame> mInstanceFrames;
 };

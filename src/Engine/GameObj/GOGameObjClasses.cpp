@@ -1,5 +1,6 @@
 #include "Engine/GameObj/GOGameObjClasses.h"
 
+#include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOCamera.h"
 #include "Engine/GameObj/GOGraph.h"
 #include "Engine/GameObj/GOLight.h"
@@ -24,6 +25,7 @@ constexpr ObjClass Class(GameObjectTypes_e type = T::kType)
 
 constexpr ObjClass kClasses[] = {
     Class<GOGameObj>(kGameObjectType_Base), //
+    Class<GO3dObj>(),
     Class<GOLight>(),
     Class<GOCamera>(),
     Class<GOZone>(),

@@ -28,6 +28,7 @@ enum GRClearFlags_e : u32 {
 
 /// The render flags with which the frame has a 3D object draw itself.
 enum GR3dObjRenderFlags_e : u32 {
+    kGRObjRender_Opaque = 0x8,
     kGRObjRender_Transparent = 0x20,
     kGRObjRender_First = 0x28,
     kGRObjRender_Dome = 0x2A,

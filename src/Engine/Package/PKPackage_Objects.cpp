@@ -14,13 +14,17 @@ void AttachToParent(const PKParentInfoForGO& link)
 {
     const GameObjHandle hParent =
         gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, link.uiParentCRC, false);
-    const GOGameObj* pParent = gpGameObjMgrPtr->FindObj(hParent);
+    GOGameObj* pParent = gpGameObjMgrPtr->FindObj(hParent);
     if (!pParent)
         return;
 
     u32 uiBone = GO3dObj::kNoBone;
-    if (pParent->mGameObjType == kGameObjectType_3dObj && link.uiBoneCRC != kNoCRC)
-        uiBone = static_cast<const GO3dObj*>(pParent)->FindBoneIndexFromCRC(link.uiBoneCRC);
+    if (pParent->mGameObjType == kGameObjectType_3dObj && link.uiBoneCRC != kNoCRC) {
+        // An instance has no bones before it has its source.
+        auto* p3dParent = static_cast<GO3dObj*>(pParent);
+        p3dParent->ResolveSource();
+        uiBone = p3dParent->FindBoneIndexFromCRC(link.uiBoneCRC);
+    }
 
     if (uiBone < GO3dObj::kNoBone)
         GLAPI3dObj::AddChild(hParent, nullptr, link.uiObjHandle, nullptr, uiBone);

@@ -41,11 +41,7 @@ void RZAnimMap::Init(const RZHAnim* pAnim, const GO3dObjBC* pObj)
     muiResourceCRC = GetMapKey(pObj);
     mpuiMap.Allocate(pAnim->mAnimInfo.uiMaxMorphTargetIndex);
     mpuiMap.Fill(kAbsent);
-    if (!pObj->mpInstanceInfo)
-        return;
-
-    const GO3dObjSourceInfo& info = *pObj->mpInstanceInfo;
-    for (const GO3dObjGeomInfo& slot : std::span(info.mpGeomList, info.muiGeomCount)) {
+    for (const GO3dObjGeomInfo& slot : pObj->GetInstanceInfo().mpGeomList) {
         for (u32 i = 0; slot.pGeometry && i < mpuiMap.GetCount(); ++i) {
             if (mpuiMap[i] == kAbsent)
                 mpuiMap[i] = ToMapEntry(pAnim->MorphGetGeoIndex(slot.pGeometry, i));

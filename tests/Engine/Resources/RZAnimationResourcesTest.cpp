@@ -39,9 +39,10 @@ TEST(Animation, MapsItsBonesAndMorphsOntoOthersWhileItIsLoaded)
     EXPECT_EQ(pWave->mAnimInfo.pHierarchyOfAnim, pBody);
     EXPECT_FALSE(pWave->GetMoveBoneFinalPosition(nullptr, nullptr));
 
-    GO3dObjGeomInfo slots[] = {
-        {FindResource<RZGeometry>("mouth")}, {}, {FindResource<RZGeometry>("head")}};
-    GO3dObjSourceInfo info = {.mpGeomList = slots, .muiGeomCount = 3};
+    GO3dObjSourceInfo info;
+    info.mpGeomList.Allocate(3);
+    info.mpGeomList[0].pGeometry = FindResource<RZGeometry>("mouth");
+    info.mpGeomList[2].pGeometry = FindResource<RZGeometry>("head");
     const BUOwned<GO3dObj> pActor(new GO3dObj);
     pActor->mpInstanceInfo = &info;
 

@@ -98,6 +98,11 @@ public:
     [[nodiscard]] bool HasRimLighting() const { return muiFlags & kMaterialFlag_RimLight; }
     [[nodiscard]] u32 GetEXFlags() const { return muiEXFlags; }
 
+    /// For the light manager (GRLightApplicationFlags_e): what those stages read, and what the
+    /// passes read that need only its alpha.
+    [[nodiscard]] u32 GetLightingFlags(u32 uiFirstStage, u32 uiStageCount) const;
+    [[nodiscard]] u32 GetOutlineLightingFlags() const;
+
     /// Cuts the range of stages down to those that it has.
     void Begin(GRMaterialRunTimeParams& params);
     void End(const GRMaterialRunTimeParams& params);

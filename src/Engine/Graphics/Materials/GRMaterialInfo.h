@@ -23,6 +23,13 @@ struct MaterialInfoBase {
     ANMaterialAnimResult* pSrcMatAnimResult = nullptr; ///< A copy in this frame's memory.
 };
 
+/// A 3D object's.
+struct GeomMaterialInfo : MaterialInfoBase {
+    u16 uiOverrideGeom = 0; ///< The material that is drawn in its place; at first itself.
+    float fDistortionAlpha = 0.0f;
+    float fDistortionIndex = 0.0f;
+};
+
 /// An environment's. After a swap, the material and the result are those of another record.
 struct OctreeMaterialInfo : MaterialInfoBase {
     GRMaterial* pMaterial = nullptr;

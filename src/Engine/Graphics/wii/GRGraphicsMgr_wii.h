@@ -26,6 +26,10 @@ public:
     /// Draws the passes that the flags name (GRRenderPasses_e), through a camera that is set up.
     void RenderCam(GRCamera* pCam, u32 uiRenderFlags);
 
+    /// For the heat effects: what the passes of the camera that is being drawn have listed.
+    void RenderHeatEmitters(GRCamera* pCam);
+    void RenderHeatProof3DObjs(GRCamera* pCam);
+
     /// Overwrites what the flags name (GRClearFlags_e). It leaves the viewport on the whole screen,
     /// with the screen's own projection.
     void Clear(u32 uiClearFlags, const GXColor& color, const BURect* pViewport = nullptr);
@@ -85,6 +89,7 @@ public:
     // What the camera that is being drawn has put off.
     RenderObjListNode* mpDeferredRenderObjList = nullptr;
     u32 muiDeferredRenderObjListCount = 0;
+    size_t muiDeferredRenderObjListSize = 0; ///< In bytes.
     BUInlineArray<GOEmitter*, 256> mpHeatEmitters;
     BUInlineArray<GRMotionTrail*, 256> mpHeatMotionTrails;
     BUInlineArray<GO3dObj*, 512> mpHeatProof3DObjs;
@@ -142,6 +147,8 @@ private:
     void RenderObjectsBegin(GRCamera* pCam);
     void RenderObjects(GRCamera* pCam, GRTransparencyList* pTransList,
                        GRTransparencyList* pTransFirstList);
+    void RenderObject(GRCamera* pCam, GO3dObj& obj, float fDistance, GRTransparencyList* pTransList,
+                      GRTransparencyList* pTransFirstList);
     void RenderDeferredObjectsList(GRCamera* pCam, RenderObjListNode* pList, u32 uiCount);
     void RenderObjectsEnd(GRCamera* pCam);
     void RenderEmitters(GRCamera* pCam, GRTransparencyList* pTransList,

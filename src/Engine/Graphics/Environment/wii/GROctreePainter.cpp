@@ -5,7 +5,6 @@
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Graphics/wii/GRDynBufferMgr.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
-#include "Engine/Resources/RZTexture.h"
 
 namespace {
 
@@ -14,16 +13,6 @@ constexpr u8 kOutlineAlpha = 255;
 
 /// Only lights that carry this flag shine on environments.
 constexpr u32 kEnvironmentLights = 0x8000;
-
-constexpr u32 kStageFlags_Vertex = kStageFlag_VertexColor | kStageFlag_VertexAlpha;
-constexpr u32 kStageFlags_Reflection = kStageFlag_EnvMap | kStageFlag_PlanarReflection;
-constexpr u32 kMaterialFlags_Textured = kMaterialFlag_LightMap | kMaterialFlag_CellShading |
-                                        kMaterialFlag_Distortion | kMaterialFlag_RimLight;
-
-bool IsLoaded(const RZTexture* pTexture)
-{
-    return pTexture && pTexture->IsResLoaded(false);
-}
 
 } // namespace
 
@@ -134,7 +123,8 @@ void GROctreePainter::Draw(const GROctreeDraw& draw, StageRange range, bool bLit
     const GROctreeObjMesh& mesh = *draw.pMesh;
 
     GRLightApplicationRunTimeParams lighting;
-    lighting.uiFlags = mesh.IsOutline() ? GetOutlineLightingFlags() : GetStageLightingFlags(range);
+    lighting.uiFlags = mesh.IsOutline() ? mMaterial.GetOutlineLightingFlags()
+                                        : mMaterial.GetLightingFlags(range.uiFirst, range.uiCount);
     if (mesh.iVertexFormat & kVtxFormat_ConstantColor)
         lighting.uiFlags |= kLightApply_ConstantColor;
     if (!bLit)
@@ -203,48 +193,4 @@ void GROctreePainter::Submit(const GROctreeDraw& draw, bool bReflect)
     gpRSMgrPtr->CallDisplayList(mesh.displayList.data(), static_cast<u32>(mesh.displayList.size()));
     if (setup.pNormals)
         gpDynBufMgr->Release(uiRingSize);
-}
-
-u32 GROctreePainter::GetStageLightingFlags(StageRange range) const
-{
-    const GRMaterial& material = mMaterial;
-    const bool bGlyphs = (material.muiFlags & kMaterialFlag_Text3D) && range.uiFirst == 0;
-    bool bVertexColor = bGlyphs;
-    bool bTextured = bGlyphs || (material.muiFlags & kMaterialFlags_Textured);
-
-    const u32 uiEnd = BUMin<u32>(range.uiFirst + range.uiCount, material.muiNbStages);
-    for (u32 i = range.uiFirst; i < uiEnd; ++i) {
-        const GRMaterialStage& stage = material.mpStages[i];
-        bVertexColor |= (stage.uiStageFlags & kStageFlags_Vertex) != 0;
-        bTextured |= stage.pTextureRez || stage.pMaskTextureRez ||
-                     (stage.uiStageFlags & kStageFlags_Reflection);
-    }
-    if (material.HasRimLighting())
-        bVertexColor |=
-            (material.mpStages[material.muiNbStages].uiStageFlags & kStageFlags_Vertex) != 0;
-    if (material.HasEmissiveMap()) {
-        bVertexColor |= material.muiEmissiveUseVtxCol != 0;
-        bTextured |= material.mpEmissiveMapTexRez != nullptr;
-    }
-
-    u32 uiFlags = 0;
-    if (bVertexColor)
-        uiFlags |= kLightApply_VertexColor;
-    if (bTextured)
-        uiFlags |= kLightApply_Textured;
-    if (material.muiFlags & kMaterialFlag_CellShading)
-        uiFlags |= kLightApply_CellShading;
-    return uiFlags;
-}
-
-u32 GROctreePainter::GetOutlineLightingFlags() const
-{
-    u32 uiFlags = GetStageLightingFlags({0, kMaxStages}) & kLightApply_VertexColor;
-    for (u32 i = 0; i < mMaterial.muiNbStages; ++i) {
-        const GRMaterialStage& stage = mMaterial.mpStages[i];
-        if (IsLoaded(stage.pMaskTextureRez) ||
-            (IsLoaded(stage.pTextureRez) && !(stage.uiStageFlags & kStageFlags_NoCoverage)))
-            uiFlags |= kLightApply_Textured;
-    }
-    return uiFlags;
 }

@@ -56,9 +56,6 @@ private:
     void Draw(const GROctreeDraw& draw, StageRange range, bool bLit, bool bReflect);
     void Submit(const GROctreeDraw& draw, bool bReflect);
 
-    [[nodiscard]] u32 GetStageLightingFlags(StageRange range) const;
-    [[nodiscard]] u32 GetOutlineLightingFlags() const;
-
     GRCamera* mpCam;
     GRMaterial& mMaterial;
     const ANMaterialAnimResult* mpAnimRes;

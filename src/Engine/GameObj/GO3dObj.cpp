@@ -1,0 +1,9 @@
+#include "Engine/GameObj/GO3dObj.h"
+
+#include "Engine/Graphics/GRGraphicsMgr.h"
+
+GO3dObj::~GO3dObj()
+{
+    if (mui3dObjFlags & k3dObjFlag_Haloed)
+        gpGraphicsMgrPtr->RemoveHaloedObj(this);
+}

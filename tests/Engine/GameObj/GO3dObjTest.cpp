@@ -1,0 +1,318 @@
+#include "Engine/GameObj/GO3dObj.h"
+
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWBody.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWMaterial.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/Materials/GRMaterialInfo.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
+#include "Engine/Resources/RZGeometry.h"
+#include "Support/TestPicture.h"
+
+namespace {
+
+constexpr u32 kOpaqueRed = 0xFF0000FF, kOpaqueGreen = 0x00FF00FF;
+
+/// The plane of the scenes, in front of a camera at the origin.
+constexpr float kDepth = 20.0f;
+
+DWGeomMaterial Paint(const std::string& name, u32 uiColor)
+{
+    return {name, DWMaterial::Plain(name, uiColor).Chunk()};
+}
+
+DWMesh Square(float fHalfSize = 1.0f)
+{
+    return DWMesh::Quad(kvZero, kvAxisX * fHalfSize, kvAxisY * fHalfSize);
+}
+
+BUMatrix Place(float fX, float fY = 0.0f, float fZ = kDepth)
+{
+    return BUMatrix::Translation({fX, fY, fZ});
+}
+
+class Obj3d : public testing::Test {
+protected:
+    Obj3d() { Add(DWGeometry("square", Square(), Paint("red", kOpaqueRed))); }
+
+    void Add(const DWResource& resource) { disc.Main().Add(resource); }
+    void Add(const DWGameObj& object, const DW3dObj& record) { Add(object.Resource(record)); }
+
+    /// A strip from y = 0 to 6, whose upper half belongs to the elbow at y = 3.
+    void AddArm(const std::string& name, DWSkinning_e eSkinning)
+    {
+        DWMesh strip = DWMesh::Quad({0, 3, 0}, kvAxisX * 0.5f, kvAxisY * 3.0f, 1, 6);
+        for (DWVertex& vertex : strip.vertices)
+            vertex.uiBones[0] = vertex.vPosition.y > 3.5f;
+        Add(DWGeometry(name, strip, Paint("red", kOpaqueRed), {.eSkinning = eSkinning}));
+    }
+    void AddSkeleton()
+    {
+        Add(DWHierarchy("bones", {.bones = {{"shoulder"}, {"elbow", "shoulder", {0, 3, 0}}}}));
+    }
+
+    /// Points the forearm along +x.
+    static void Bend(GO3dObj& arm) { arm.BoneSetLocalPos(1, &kvAxisX, &kvAxisZ, nullptr, nullptr); }
+
+    void Start()
+    {
+        picture.emplace(disc);
+        Draw();
+    }
+    void Draw() { image = picture->Draw(); }
+    GXColor At(float fX, float fY = 0.0f, float fZ = kDepth)
+    {
+        return picture->At(image, {fX, fY, fZ});
+    }
+
+    static GO3dObj& Obj(const std::string& name)
+    {
+        return *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(
+            gpGameObjMgrPtr->FindGameObjFromCRC(GO3dObj::kType, DWNameCRC(name), false)));
+    }
+
+    DWDisc disc;
+    std::optional<TestPicture> picture;
+    GXImage image;
+};
+
+TEST_F(Obj3d, IsDrawnWhereItsBodyHasFallenTo)
+{
+    Add({.name = "crate",
+         .local = Place(0, 8),
+         .chunks = {DWBody{.prims = {{DWShape::Box({1, 1, 1})}}}.Chunk()}},
+        {.geometry = "square"});
+    Start();
+    EXPECT_THAT(At(0, 8), IsRGB(255, 0, 0));
+
+    Obj("crate").GetPhysic()->Wake();
+    ASSERT_TRUE(picture->RunUntil([] { return Obj("crate").GetWorldPos().y < 2.0f; }, 200));
+    Draw();
+    EXPECT_THAT(At(0, Obj("crate").GetWorldPos().y), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(0, 8), IsRGB(0, 0, 0));
+}
+
+TEST_F(Obj3d, LeavesThePictureWhileMaskedHiddenOrClippedAndComesBack)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Start();
+    GO3dObj& obj = Obj("a");
+    const std::function<void(bool)> ways[] = {
+        [&](bool bGone) { obj.SetRenderCamMask(bGone ? 0 : 0xF); },
+        [&](bool bGone) { obj.SetGOFlagsBits(kGOFlag_Hidden, bGone); },
+        [&](bool bGone) { obj.mfClipDistance = bGone ? 5.0f : 500.0f; },
+        [&](bool bGone) { bGone ? obj.DeActivate(0) : obj.Activate(0); }};
+    for (const auto& remove : ways) {
+        for (const bool bGone : {true, false}) {
+            remove(bGone);
+            Draw();
+            EXPECT_THAT(At(0), IsRGB(bGone ? 0 : 255, 0, 0)) << &remove - ways;
+        }
+    }
+}
+
+TEST_F(Obj3d, AStripBendsAtItsBoneByEitherKindOfSkinning)
+{
+    AddSkeleton();
+    AddArm("gpu", kDWSkinning_Palette);
+    AddArm("cpu", kDWSkinning_Weights);
+    Add({.name = "left", .local = Place(-8)}, {.geometry = "gpu", .hierarchy = "bones"});
+    Add({.name = "right", .local = Place(4)}, {.geometry = "cpu", .hierarchy = "bones"});
+    Start();
+
+    for (const auto& [name, fX] : {std::pair("left", -8.0f), {"right", 4.0f}}) {
+        EXPECT_THAT(At(fX, 5.5f), IsRGB(255, 0, 0)) << name;
+        Bend(Obj(name));
+        Draw();
+        EXPECT_THAT(At(fX, 1.0f), IsRGB(255, 0, 0)) << name;
+        EXPECT_THAT(At(fX + 2.5f, 3.0f), IsRGB(255, 0, 0)) << name;
+        EXPECT_THAT(At(fX, 5.5f), IsRGB(0, 0, 0)) << name;
+        const BUSphere bounds = Obj(name).GetBoundingVolume();
+        EXPECT_LE(Length(BUVector3(fX + 3, 2.5f, kDepth) - bounds.mOrigin), bounds.mfRadius);
+    }
+}
+
+TEST_F(Obj3d, AMorphMovesByItsWeightBeforeTheBonesDo)
+{
+    AddSkeleton();
+    const DWMesh rest = Square(0.5f).Move({0, 3, 0}).BindToBone(1);
+    const DWGeomPrim prim = {.mesh = rest,
+                             .layout = {.eSkinning = kDWSkinning_Weights},
+                             .morphs = {DWMorphBetween(rest, DWMesh(rest).Move({0, 8, 0}))}};
+    Add(DWGeometry("face", {.lods = {{{prim}}}, .materials = {Paint("red", kOpaqueRed)}}));
+    Add({.name = "a", .local = Place(0)}, {.geometry = "face", .hierarchy = "bones"});
+    Start();
+
+    Obj("a").MorphSetWeight(0, 0.5f);
+    Draw();
+    EXPECT_THAT(At(0, 7), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(0, 3), IsRGB(0, 0, 0));
+    Bend(Obj("a"));
+    Draw();
+    EXPECT_THAT(At(4, 3), IsRGB(255, 0, 0));
+    Obj("a").MorphsReset();
+    Draw();
+    EXPECT_THAT(At(0, 3), IsRGB(255, 0, 0));
+}
+
+TEST_F(Obj3d, AnInstanceAndWhatHangsOnItTakeTheSourcesPoseAndOutliveIt)
+{
+    AddSkeleton();
+    AddArm("arm", kDWSkinning_Weights);
+    Add({.name = "twin", .local = Place(4)}, {.instanceOf = "source"});
+    Add({.name = "source", .local = Place(-8)}, {.geometry = "arm", .hierarchy = "bones"});
+    Add({.name = "ring", .local = Place(0, 6, 0), .parent = "twin", .parentBone = "elbow"},
+        {.geometry = "square"});
+    Start();
+    ASSERT_TRUE(Obj("twin").IsInstance());
+    EXPECT_THAT(At(4, 9), IsRGB(255, 0, 0));
+
+    Bend(Obj("source"));
+    Bend(Obj("ring")); // It has no bones.
+    for (const bool bSourceAlive : {true, false}) {
+        if (!bSourceAlive)
+            Obj("source").Kill();
+        picture->RunFrames(3);
+        Draw();
+        EXPECT_EQ(Obj("twin").IsInstance(), bSourceAlive);
+        EXPECT_THAT(At(-5.5f, 3), IsRGB(bSourceAlive ? 255 : 0, 0, 0));
+        EXPECT_THAT(At(6.5f, 3), IsRGB(255, 0, 0));
+        EXPECT_THAT(At(10, 3), IsRGB(255, 0, 0));
+        EXPECT_THAT(At(4, 9), IsRGB(0, 0, 0));
+    }
+}
+
+TEST_F(Obj3d, HalfFadedItIsBlendedOnceEvenWhereItCoversItself)
+{
+    const DWMesh layers = Square(3).Move({0, 0, 1}).Append(Square(3));
+    Add(DWGeometry("layers", layers, Paint("red", kOpaqueRed)));
+    Add(DWGeometry("wall", Square(8), Paint("green", kOpaqueGreen)));
+    Add({.name = "ghost", .local = Place(0)}, {.geometry = "layers", .fOpacity = 0.5f});
+    Add({.name = "wall", .local = Place(0, 0, 30)}, {.geometry = "wall"});
+    Start();
+    EXPECT_THAT(At(0), IsRGB(127, 128, 0));
+}
+
+TEST_F(Obj3d, FadesOutOverHalfASecondBeyondItsFadeDistance)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square", .fFadeDistance = 100.0f});
+    Start();
+    picture->RunFrames(10); // Until the frame time has settled.
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
+
+    Obj("a").m3dObjComponents.SetComponentValue(k3dObjComponent_FadeDistance, 1.0f);
+    picture->RunFrames(6);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(153, 0, 0, 2)); // Six of fifteen frames.
+    picture->RunFrames(10);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(0, 0, 0));
+}
+
+TEST_F(Obj3d, ChoosesItsLODByDistanceAndItsMaterialByItsOwnOverrides)
+{
+    const DWGeomLOD fine = {{{.mesh = Square()}}};
+    const DWGeomLOD coarse = {{{.mesh = Square(), .materials = {1}}}, 60.0f};
+    Add(DWGeometry("tree",
+                   {.lods = {fine, coarse},
+                    .materials = {Paint("red", kOpaqueRed), Paint("green", kOpaqueGreen)}}));
+    Add({.name = "near", .local = Place(-4)}, {.geometry = "tree"});
+    Add({.name = "other", .local = Place(4)}, {.geometry = "tree"});
+    Add({.name = "far", .local = Place(0, 0, 200)}, {.geometry = "tree"});
+    Start();
+    EXPECT_THAT(At(-4), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(0, 0, 200), IsRGB(0, 255, 0));
+
+    Obj("far").GetSourceInfo().pfLODDistanceOverrides[1] = 900.0f;
+    Obj("near").GetMaterialInfo(0, 0)->uiOverrideGeom = 1;
+    Draw();
+    EXPECT_THAT(At(0, 0, 200), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(-4), IsRGB(0, 255, 0));
+    EXPECT_THAT(At(4), IsRGB(255, 0, 0));
+
+    Obj("other").GetMaterialInfo(0, 0)->SetEnabled(false);
+    Draw();
+    EXPECT_THAT(At(4), IsRGB(0, 0, 0));
+    EXPECT_EQ(Obj("other").GetMaterialInfo(2, 0), nullptr);
+    EXPECT_EQ(Obj("other").GetMaterialInfo(0, 1), nullptr);
+}
+
+TEST_F(Obj3d, TurnsItsAtAxisToTheCameraWhenAsked)
+{
+    Add(DWGeometry("card", DWMesh::Quad(kvZero, -kvAxisX, kvAxisY), Paint("red", kOpaqueRed)));
+    Add({.name = "a", .local = Place(0)}, {.geometry = "card"});
+    Start();
+    EXPECT_THAT(At(0), IsRGB(0, 0, 0));
+    Obj("a").SetFaceCamera(true);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
+}
+
+TEST_F(Obj3d, FurtherSlotsAreDrawnUntilTheyAreEmptied)
+{
+    Add(DWGeometry("hat", Square().Move({0, 3, 0}), Paint("green", kOpaqueGreen)));
+    Add({.name = "a", .local = Place(0)},
+        {.geometry = "square", .auxGeometries = {"hat"}, .uiFlags = k3dObjFlag_Deferred});
+    Start();
+    GO3dObj& obj = Obj("a");
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(0, 3), IsRGB(0, 255, 0));
+
+    RZGeometry* pHat = obj.GetGeometry(1);
+    EXPECT_EQ(obj.AddAuxGeometry(pHat), -1);
+    EXPECT_FALSE(obj.RemoveAuxGeometry(0));
+    EXPECT_TRUE(obj.RemoveAuxGeometry(1));
+    picture->RunFrames(10);
+    Draw();
+    EXPECT_THAT(At(0, 3), IsRGB(0, 0, 0));
+
+    EXPECT_EQ(obj.AddAuxGeometry(pHat), 1);
+    ASSERT_TRUE(picture->RunUntil([&] { return pHat->IsResLoadedQuick(); }));
+    Draw();
+    EXPECT_THAT(At(0, 3), IsRGB(0, 255, 0));
+}
+
+TEST_F(Obj3d, ADomeStaysBehindWhatIsFartherThanItself)
+{
+    Add(DWGeometry("sky", DWMesh::Sphere(5).TurnInsideOut(), Paint("green", kOpaqueGreen)));
+    Add({.name = "sky"}, {.geometry = "sky"});
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Start();
+    EXPECT_THAT(At(0), IsRGB(0, 255, 0));
+
+    Obj("sky").mui3dObjFlags |= k3dObjFlag_Dome;
+    gpGraphicsMgrPtr->AddDome(Obj("sky").GetHandle(), 0);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(4), IsRGB(0, 255, 0));
+}
+
+TEST_F(Obj3d, ComesAndGoesWithItsPackageWhichFailsIfTheRecordIsBad)
+{
+    const DW3dObj records[] = {{.geometry = "square"},
+                               {.geometry = "missing"},
+                               {.geometry = "square", .hierarchy = "missing"},
+                               {.auxGeometries = std::vector<std::string>(16)},
+                               {.geometry = "square", .fOpacity = -1.0f}};
+    for (u16 i = 0; i < std::size(records); ++i) {
+        disc.AddPackage({u16(i + 2), "level" + std::to_string(i)})
+            .Add(DWGameObj{.name = "a", .local = Place(0)}.Resource(records[i]));
+    }
+    Start();
+    ASSERT_TRUE(picture->LoadPackage(2));
+    picture->RunFrames(5);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
+    ASSERT_TRUE(picture->UnloadPackage(2));
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(0, 0, 0));
+
+    for (u32 i = 1; i < std::size(records); ++i)
+        EXPECT_FALSE(picture->LoadPackage(i + 2)) << i;
+}
+
+} // namespace
