@@ -1,0 +1,259 @@
+// Light grids, probe sets and reflection planes.
+
+#include "API/APILight.h"
+#include "BaseUtils/Stream/BUMemStream.h"
+#include "DiscWriter/DWLightGrid.h"
+#include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/GRLightGridsMgr.h"
+#include "Engine/Graphics/GRLightsMgr.h"
+#include "Engine/Graphics/GRReflectionPlane.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
+#include "Engine/Graphics/ProbeSet/GRProbeSet.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
+#include "Engine/Loading/LDChunk.h"
+#include "Engine/Package/PKPackage.h"
+#include "Engine/Package/PKPackageMgr.h"
+#include "Support/MathMatchers.h"
+#include "TestScenery.h"
+
+namespace {
+
+constexpr u32 kAllCameras = 0xF;
+constexpr u32 kHeader = DWChunk::kHeaderSize;
+
+/// An environment with that component, and with a sphere of radius 1 that is not drawn by itself.
+class BakedPlace : public TestPicture {
+public:
+    explicit BakedPlace(const DWChunk& component) : TestPicture(MakeDisc(component))
+    {
+        EXPECT_TRUE(LoadPackage(kLevel));
+        gpAPIEnvironment->MaterialSetEnable(kPlace, 0, false);
+        RunFrames(2);
+    }
+
+    /// In white, lit by the grids alone, into the frame that was drawn last.
+    void DrawSphere(const BUMatrix& world)
+    {
+        RenderCamOf(Camera()).SetupCam();
+        GRLightApplicationRunTimeParams lighting{.uiFlags = kLightApply_Unlit};
+        gpLightsMgr->ApplySelectedLights(lighting);
+        gpRSMgrPtr->SetWorldMatrix(world, true);
+
+        GRMaterialRunTimeParams params{.pMatWorld = &world, .uiNbStages = 1};
+        float fTile[2];
+        params.pfLGTranslation = fTile;
+        params.pLightGridTex = gpLightGridsMgr->Fetch(world.Trans(), kAllCameras, fTile);
+        GRMaterial& material = *TestScenery::Octree().GetMaterial(0);
+        const GROctreePrim& prim = TestScenery::Octree().mpPrims[0];
+        material.Begin(params);
+        SetupVertexBuffer({.iVertexFormat = prim.iVertexFormat, .pBuffer = prim.pVertexBuffer});
+        gpRSMgrPtr->CallDisplayList(prim.displayList.data(), prim.displayList.size());
+        material.End(params);
+    }
+
+private:
+    static DWDisc MakeDisc(const DWChunk& component)
+    {
+        DWScenery scenery;
+        AddMaterial(scenery, {.name = "Chalk",
+                              .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
+                                         kMaterialFlag_LightGrid});
+        scenery.meshes = {{DWMesh::Sphere(1, 32), "Chalk"}};
+        DWDisc disc;
+        disc.AddPackage({kLevel, "Level"})
+            .Add(DWEnvironment("Place", {scenery.Chunk(), component}));
+        return disc;
+    }
+};
+
+template <class T>
+bool LoadInto(T& target, const DWBytes& bytes)
+{
+    BUMemStream stream(bytes);
+    LDChunk chunk;
+    return chunk.Read(stream) && target.Load(chunk, stream);
+}
+
+/// One cell, one node, one tetrahedron and two probes without baked data.
+DWChunk ProbeSet(u32 uiRoot = 0, u16 uiProbes = 2)
+{
+    DWBytes out;
+    out.Zeros(44).U16(1).U16(uiProbes).U16(1).U16(1).U16(1).U16(1).U16(0).U16(0).U16(1).Zeros(130);
+    out.U32(uiRoot).Zeros(12).U16(0).U16(1).U16(0).U16(1).Zeros(36);
+    out.Zeros(12).F32(1).F32(2).F32(3).Zeros(4);
+    return DWChunk(kCMChunkType_ProbeSet_Data, out);
+}
+
+} // namespace
+
+TEST(LightGrid, BlendsBetweenCellCentresInEveryEncoding)
+{
+    const TestEngine engine;
+    const auto slope = [](const BUVector3& v) { return (v.x + 2 * v.y + 3 * v.z) / 256; };
+    for (u32 uiCompression = 0; uiCompression < kCMLightGridCompression_Count; ++uiCompression) {
+        // Too large for one block, in any encoding.
+        const DWLightGrid source = {
+            "Slope",
+            kvZero,
+            BUVector3(40),
+            [&](const BUVector3& v) {
+                return DWLightCube{kvZero, kvZero, kvZero, BUVector3(slope(v))};
+            },
+            {40, 40, 40},
+            2,
+            kCMLightGridFlag_Enabled,
+            uiCompression};
+        GRLightGrid grid;
+        ASSERT_TRUE(LoadInto(grid, source.Chunk().Bytes()));
+
+        const float fStep = uiCompression == kCMLightGridCompression_RGB565 ? 0.033f : 0.004f;
+        const std::pair<BUVector3, BUVector3> cases[] = {{{3.2f, 35.9f, 7.5f}, {3.2f, 35.9f, 7.5f}},
+                                                         {{0, 40, 20.1f}, {0.5f, 39.5f, 20.1f}}};
+        BUVector3 vFaces[kGRCubeFaceCount];
+        for (const auto& [vPlace, vSameAs] : cases) {
+            ASSERT_TRUE(grid.GetCubeLighting(vPlace, vFaces));
+            EXPECT_THAT(vFaces[3], IsNear(BUVector3(2 * slope(vSameAs)), 1.8f * fStep))
+                << uiCompression;
+            EXPECT_EQ(vFaces[2], kvZero);
+        }
+        EXPECT_FALSE(grid.GetCubeLighting({1, 40.01f, 1}, vFaces));
+    }
+}
+
+TEST(LightGrid, RefusesWhatIsCorrupt)
+{
+    const TestEngine engine;
+    const DWChunk good =
+        DWLightGrid{"Grid", kvZero, BUVector3(1), DWLightGrid::Even(kvAxisX)}.Chunk();
+    const DWBytes cases[] = {
+        DWChunk(good).Version(4).Bytes(),         good.Bytes().Patch(kHeader, 4u), // The encoding.
+        good.Bytes().Patch(kHeader + 84, 0.0f),                                    // The size.
+        good.Bytes().Patch(kHeader + 96, 0.0f),   // The number of cells,
+        good.Bytes().Patch(kHeader + 100, 2.0f),  // also more than there are.
+        good.Bytes().Patch(kHeader + 112, 1000u), // The size of the cells.
+    };
+    for (const DWBytes& bytes : cases) {
+        GRLightGrid grid;
+        EXPECT_FALSE(LoadInto(grid, bytes)) << &bytes - cases;
+    }
+}
+
+TEST(LightGrid, GridsAddUpAndFallbacksFillTheGaps)
+{
+    BakedPlace place(
+        DWLightGrids({{"Red", kvZero, {2, 1, 1}, DWLightGrid::Even(kvAxisX)},
+                      {"Green", kvAxisX, {2, 1, 1}, DWLightGrid::Even(kvAxisY)},
+                      {.name = "Blue",
+                       .vCorner = kvZero,
+                       .vSize = {9, 1, 1},
+                       .lightAt = DWLightGrid::Even(kvAxisZ),
+                       .uiFlags = kCMLightGridFlag_Enabled | kCMLightGridFlag_Fallback}}));
+    const auto lightAt = [](float fX, u32 uiCameras = kAllCameras) {
+        BUVector3 vFaces[kGRCubeFaceCount];
+        gpLightGridsMgr->GetInterpolatedCube({fX, 0.5f, 0.5f}, uiCameras, vFaces);
+        return vFaces[0];
+    };
+    GRLightGrid* pLast = gpPackageMgrPtr->GetPackage(kLevel)->GetLightGrid(0, 1);
+    EXPECT_FALSE(gpLightGridsMgr->AddLightGrid(pLast));
+
+    EXPECT_EQ(lightAt(1.5f), BUVector3(1, 1, 0));
+    EXPECT_EQ(lightAt(5), kvAxisZ);
+    EXPECT_EQ(lightAt(1.5f, 0x100), kvZero);
+
+    AffectingLightsElem elem{.vPoint = {1.5f, 0.5f, 0.5f}, .vNormal = -kvAxisY};
+    AffectingLightsParams params{
+        .uiFlags = kAffectingLights_LightGrids, .uiInputArraySize = 1, .pElemBuffer = &elem};
+    gpAPILight->GetAffectingLights(params);
+    EXPECT_FLOAT_EQ(elem.fLightGridIntensity, 0.299f + 0.587f);
+
+    pLast->SetActive(false);
+    EXPECT_EQ(lightAt(2.5f), kvAxisZ);
+    ASSERT_TRUE(place.UnloadPackage(kLevel));
+    EXPECT_EQ(lightAt(0.5f), kvZero);
+}
+
+TEST(LightGrid, ASphereShowsEachColourOnItsAxisWithoutSeams)
+{
+    static constexpr DWLightCube kCube = {
+        {{1, 0, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 0}}};
+    BakedPlace place(DWLightGrids({{.name = "Six",
+                                    .vCorner = BUVector3(-2),
+                                    .vSize = BUVector3(4),
+                                    .lightAt = [](const BUVector3&) { return kCube; },
+                                    .fMaxIntensity = 0.5f}}));
+    const BUMatrix turned = BUMatrix::Rotation(Normalized(BUVector3(1, 2, 3)), 1.0f);
+
+    for (u32 uiFace = 0; uiFace < kGRCubeFaceCount; ++uiFace) {
+        BUVector3 vAxis = kvZero;
+        vAxis[uiFace / 2] = uiFace % 2 ? -1.0f : 1.0f;
+        place.Place(place.Camera(), vAxis * 4, kvZero);
+        place.RunFrames();
+        place.DrawSphere(turned);
+        const GXImage image = GXReadFrameBuffer();
+
+        // A texel has five bits, and is doubled.
+        const BUVector3 v = kCube[uiFace] * 128;
+        EXPECT_THAT(place.At(image, kvZero), IsRGB(int(v.x), int(v.y), int(v.z), 8)) << uiFace;
+        for (u32 x = 230; x < 410; ++x)
+            ASSERT_THAT(image.At(x + 1, 260), IsColorNear(image.At(x, 260), 8))
+                << uiFace << ' ' << x;
+    }
+    EXPECT_EQ(GXGetCounters().uiRefusals, 0u);
+}
+
+TEST(LightGrid, TenSpheresInAFrameKeepTheirOwnLight)
+{
+    const auto brightness = [](const BUVector3& v) { return (v.x + 11) / 32; };
+    BakedPlace place(DWLightGrids({{.name = "Row",
+                                    .vCorner = {-10, -1, 19},
+                                    .vSize = {20, 2, 2},
+                                    .lightAt =
+                                        [&](const BUVector3& v) {
+                                            return DWLightGrid::Even({0, brightness(v), 0})(v);
+                                        },
+                                    .cells = {10, 1, 1},
+                                    .uiCompression = kCMLightGridCompression_Float}}));
+    for (int iFrame = 0; iFrame < 2; ++iFrame) {
+        place.RunFrames();
+        for (float fX = -9; fX < 10; fX += 2)
+            place.DrawSphere(BUMatrix::Translation({fX, 0, 20}));
+        const GXImage image = GXReadFrameBuffer();
+        for (float fX = -9; fX < 10; fX += 2)
+            EXPECT_NEAR(place.At(image, {fX, 0, 19}).g, 255 * brightness({fX, 0, 0}), 6) << fX;
+    }
+}
+
+TEST(ProbeSets, LoadAndFollowTheirEnvironment)
+{
+    BakedPlace place(
+        DWChunk(kCMChunkType_ProbeSet_Group, {DWChunk::Count(2), ProbeSet(), ProbeSet()}));
+    const auto& sets = gpGraphicsMgrPtr->mProbeSetMgr.mRegistered;
+    for (const u32 uiTypes : {0u, u32(kEnvType_ProbeSets), 0u, u32(kEnvType_ProbeSets)}) {
+        gpAPIEnvironment->Activate(kPlace, uiTypes);
+        ASSERT_EQ(sets.GetCount(), uiTypes ? 2u : 0u);
+    }
+    EXPECT_EQ(sets.GetHead()->mpProbePoints[1], BUVector3(1, 2, 3));
+    EXPECT_EQ(sets.GetHead()->GetNext()->GetNext(), nullptr);
+
+    for (const DWChunk& corrupt : {ProbeSet(1), ProbeSet(0, 3)}) {
+        GRProbeSet set;
+        EXPECT_FALSE(LoadInto(set, corrupt.Bytes()));
+    }
+    ASSERT_TRUE(place.UnloadPackage(kLevel));
+    EXPECT_TRUE(sets.IsEmpty());
+}
+
+TEST(ReflectionPlanes, AreListedWhileTheirEnvironmentIsLoaded)
+{
+    DWScenery scenery = Primaries();
+    scenery.reflectionPlanes = {{"Pool", {{{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}}}}};
+    TestScenery picture(scenery, {DWPlainTexture("Pool", kBlue)});
+
+    const auto& planes = gpGraphicsMgrPtr->mReflectionMgr.mReflectionPlaneList;
+    ASSERT_FALSE(planes.IsEmpty());
+    EXPECT_EQ(planes.GetHead()->mPlane, BUPlane(kvAxisY, -2));
+    EXPECT_NE(planes.GetHead()->mpReflectionT, nullptr);
+
+    ASSERT_TRUE(picture.UnloadPackage(kLevel));
+    EXPECT_TRUE(picture.RunUntil([&] { return planes.IsEmpty(); }));
+}
