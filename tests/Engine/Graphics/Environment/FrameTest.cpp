@@ -1,7 +1,10 @@
 // Whole frames of an environment, asked for through the logic's tables.
 
 #include "API/APICamera.h"
+#include "API/APIGameObj.h"
 #include "API/APIGraphics.h"
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWGeometry.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Resources/RZTexture.h"
 #include "Support/MathMatchers.h"
@@ -163,6 +166,38 @@ TEST(Frame, ALaterViewStartsCleanInsideItsRectangle)
     EXPECT_THAT(image.At(319, 250), LooksLike(255, 0, 0));
     EXPECT_THAT(image.At(320, 250), LooksLike(0, 0, 0));
     EXPECT_THAT(image.At(480, 360), LooksLike(0, 255, 0)) << "though farther than the red wall";
+}
+
+TEST(Frame, DomesLieBehindAllInEveryViewInTheOrderOfTheirPriority)
+{
+    // One dome is nearer than the scenery, and the other beyond the far plane.
+    const auto dome = [](const std::string& name, const DWMesh& mesh, u32 uiColor) {
+        return DWGeometry(name, mesh, {name, DWMaterial::Plain(name, uiColor).Chunk()});
+    };
+    DWScenery scenery = Primaries();
+    scenery.meshes = {{Square({0, 0, 900}, 100), "Red"}};
+    TestScenery picture(scenery, {dome("Sky", DWMesh::Sphere(5).TurnInsideOut(), 0x0000FFFF),
+                                  dome("Moon", Square({2000, 0, 5000}, 500), 0xFFFFFFFF),
+                                  DWGameObj{.name = "Sky"}.Resource(DW3dObj{.geometry = "Sky"}),
+                                  DWGameObj{.name = "Moon"}.Resource(DW3dObj{.geometry = "Moon"})});
+    for (const auto& [uiCRC, uiPriority] : {std::pair("Moon"_crc, 2u), {"Sky"_crc, 1u}}) {
+        gpAPIGraphics->AddDome(gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, uiCRC),
+                               nullptr, uiPriority);
+    }
+    GOCamera& inset = picture.AddCamera();
+    inset.mViewRect = {0, 0.7f, 0.3f, 0.3f};
+    gpCameraMgrPtr->SetRenderCam(&inset, 1);
+
+    const GXImage image = picture.Draw();
+    for (const GOCamera* pCamera : {&picture.Camera(), &inset}) {
+        const auto at = [&](const BUVector3& vPoint) {
+            const BUVector2 vPixel = picture.Project(*pCamera, vPoint);
+            return image.At(vPixel.x, vPixel.y);
+        };
+        EXPECT_THAT(at(kvAhead), LooksLike(255, 0, 0));
+        EXPECT_THAT(at({-4, 0, 10}), LooksLike(0, 0, 255));
+        EXPECT_THAT(at({4, 0, 10}), LooksLike(255, 255, 255));
+    }
 }
 
 TEST(Frame, ShowsATextureCamerasPictureInTheSameFrame)

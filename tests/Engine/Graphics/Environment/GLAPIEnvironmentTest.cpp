@@ -3,6 +3,7 @@
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Support/APIEntryNames.h"
 #include "Support/MathMatchers.h"
 #include "Support/MessageLog.h"
 #include "TestScenery.h"
@@ -174,4 +175,20 @@ TEST(EnvironmentTable, KeepsTextsAndIgnoresBadArguments)
         EXPECT_EQ(api.MaterialGetName(hMissing, 0), nullptr);
         EXPECT_EQ(api.MaterialGetTextStyle(hMissing, 0), kResourceHandleInvalid);
     }
+}
+
+TEST(EnvironmentTable, KeepsItsBinaryOrder)
+{
+    EXPECT_STREQ(
+        API_ENTRY_NAMES(APIEnvironment),
+        "FindEnvironmentFromCRC Activate SetRenderCamMask GetRenderCamMask "
+        "FindMaterialIndexFromCRC MaterialSetEnable MaterialSwap MaterialSetAlphaWrite "
+        "FindMaterialAnimHandleFromCRC MaterialAnimPlay MaterialAnimPause MaterialAnimStop "
+        "MaterialAnimGetDuration MaterialAnimSetTime MaterialAnimSetSpeedScale "
+        "MaterialAnimGetSpeedScale MaterialSetText MaterialGetText MaterialSetTextStyle "
+        "MaterialGetTextStyle MaterialSetTextAlternateColor MaterialGetTextAlternateColor "
+        "FindOccluderIndexFromCRC OccluderRegister OccluderUnregister MaterialGetCount "
+        "MaterialGetName MaterialSetFormatedText MaterialAnimGetCount MaterialAnimGetHandle "
+        "EnvInstanceFadeAlongRaycast EnvInstanceSetFadeTime EnvInstanceSetFadeOpacity "
+        "GetResources OccluderSetMinThreshold OccluderGetMinThreshold");
 }
