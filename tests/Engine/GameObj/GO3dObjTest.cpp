@@ -7,6 +7,7 @@
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWMaterial.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
@@ -239,6 +240,22 @@ TEST_F(Obj3d, ChoosesItsLODByDistanceAndItsMaterialByItsOwnOverrides)
     EXPECT_THAT(At(4), IsRGB(0, 0, 0));
     EXPECT_EQ(Obj("other").GetMaterialInfo(2, 0), nullptr);
     EXPECT_EQ(Obj("other").GetMaterialInfo(0, 1), nullptr);
+}
+
+TEST_F(Obj3d, EachTakesTheLightsOfItsOwnMask)
+{
+    const DWMaterial chalk = {.name = "chalk", .stages = {{.uiFlags = kStageFlag_VertexColor}}};
+    Add(DWGeometry("lit", Square(), {"chalk", chalk.Chunk()}, {.bColors = true}));
+    for (const auto& [uiMask, vColor] : {std::pair(1u, kvAxisX), {2u, kvAxisZ}}) {
+        const std::string number = std::to_string(uiMask);
+        Add(DWGameObj{.name = "light" + number}.Resource(DWLight{
+            .uiFlags = kLightFlag_Ambient, .uiObjEffectMask = uiMask, .vColor = vColor * 0.5f}));
+        Add({.name = number, .local = Place(4.0f * uiMask)},
+            {.geometry = "lit", .uiLightMask = uiMask});
+    }
+    Start();
+    EXPECT_THAT(At(4), IsRGB(127, 0, 0));
+    EXPECT_THAT(At(8), IsRGB(0, 0, 127));
 }
 
 TEST_F(Obj3d, TurnsItsAtAxisToTheCameraWhenAsked)

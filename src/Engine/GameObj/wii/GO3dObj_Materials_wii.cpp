@@ -3,6 +3,8 @@
 #include "API/APIGraphicsTypes.h"
 #include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/wii/GO3dObj_wii.h"
+#include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/GRLightGridsMgr.h"
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
@@ -133,6 +135,14 @@ void GO3dObjImp::DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const
         .uiLOD = params.uiLOD,
         .fDistortionAlpha = pInfo ? pInfo->fDistortionAlpha : material.mfDistortionAlpha,
         .fDistortionIndex = pInfo ? pInfo->fDistortionIndex : material.mfDistortionIndex};
+
+    // The baked texture is this frame's memory, so it cannot be kept from one frame to the next.
+    float pfGridTranslation[2];
+    if ((mui3dObjFlags & k3dObjFlag_LightGrid) && (material.muiFlags & kMaterialFlag_LightGrid)) {
+        draw.pLightGridTex = gpLightGridsMgr->Fetch(GetBoundingSphere().mOrigin,
+                                                    params.pCam->muiRenderMask, pfGridTranslation);
+        draw.pfLGTranslation = pfGridTranslation;
+    }
     material.Begin(draw);
     Submit(prim, *params.pWorldMat, layer.pDeformed);
     material.End(draw);
