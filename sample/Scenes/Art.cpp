@@ -89,3 +89,22 @@ DWResource PaintLeaves(const std::string& name)
         return Lerp(BUVector3(0.12f, 0.3f, 0.1f), BUVector3(0.48f, 0.7f, 0.24f), Grain(uiX, uiY));
     });
 }
+
+DWResource PaintPlanks(const std::string& name)
+{
+    return Paint(name, [](u32 uiX, u32 uiY) {
+        constexpr u32 kFrame = 14, kPlank = 25;
+        const u32 uiFromEdge = BUMin(BUMin(uiX, kSize - 1 - uiX), BUMin(uiY, kSize - 1 - uiY));
+        const bool bGap =
+            uiFromEdge >= kFrame && (uiFromEdge < kFrame + 2 || (uiY - kFrame) % kPlank < 2);
+        const float fShade = bGap ? 0.45f : uiFromEdge < kFrame ? 0.8f : 1.0f;
+        return BUVector3(0.9f, 0.72f, 0.44f) * (fShade * (0.8f + 0.2f * Blotches(uiX / 8, uiY, 2)));
+    });
+}
+
+DWResource PaintStripes(const std::string& name)
+{
+    return Paint(name, [](u32 uiX, u32) {
+        return uiX / 16 % 2 ? BUVector3(0.95f) : BUVector3(0.05f, 0.55f, 0.6f);
+    });
+}

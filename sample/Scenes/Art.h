@@ -8,3 +8,5 @@
 [[nodiscard]] DWResource PaintBricks(const std::string& name);
 [[nodiscard]] DWResource PaintMarble(const std::string& name);
 [[nodiscard]] DWResource PaintLeaves(const std::string& name);
+[[nodiscard]] DWResource PaintPlanks(const std::string& name);
+[[nodiscard]] DWResource PaintStripes(const std::string& name);

@@ -1,11 +1,13 @@
 #include "Scenes/Courtyard.h"
 
-#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWCollisionMap.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWScenery.h"
+#include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/Playthings.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ constexpr float kWallHeight = 5.0f;
 constexpr float kColonnade = 13.0f; ///< From the middle of the yard.
 constexpr float kColumnHeight = 4.0f;
 
+// The afternoon's light: a warm sun and a cool sky.
+constexpr BUVector3 kToSun = {-0.496f, 0.744f, -0.447f};
+constexpr BUVector3 kSunlight = {0.62f, 0.55f, 0.4f};
+constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
+
 constexpr DWVertexLayout kPainted = {.bColors = true};
 
 u32 Opaque(const BUVector3& vColor)
@@ -21,14 +28,12 @@ u32 Opaque(const BUVector3& vColor)
     return BUVector4(vColor, 1.0f).ToRGBA();
 }
 
-/// Paints the afternoon's light onto the vertices: a warm sun and a cool sky.
+/// Paints the light onto the vertices of what never moves.
 DWSceneryMesh Sunlit(DWMesh mesh, const std::string& material)
 {
-    const BUVector3 vToSun = Normalized(BUVector3(-0.5f, 0.75f, -0.45f));
     for (DWVertex& vertex : mesh.vertices) {
-        const BUVector3 vSky = BUVector3(0.44f, 0.47f, 0.56f) * (1.0f + 0.2f * vertex.vNormal.y);
-        const BUVector3 vSun =
-            BUVector3(0.62f, 0.55f, 0.4f) * BUMax(Dot(vertex.vNormal, vToSun), 0.0f);
+        const BUVector3 vSky = kSkylight * (1.0f + 0.2f * vertex.vNormal.y);
+        const BUVector3 vSun = kSunlight * BUMax(Dot(vertex.vNormal, kToSun), 0.0f);
         vertex.uiColor = Opaque(vSky + vSun);
     }
     return {std::move(mesh), material, kPainted};
@@ -146,6 +151,36 @@ DWScenery Scenery()
     return scenery;
 }
 
+/// What the ball can touch. The gates are shut to it.
+DWChunk Collision(const DWScenery& scenery)
+{
+    std::vector<DWTriangle> triangles;
+    const auto AddMesh = [&triangles](DWMesh mesh, const BUMatrix& place) {
+        mesh.Transform(place);
+        for (size_t i = 0; i < mesh.GetTriangleCount(); ++i)
+            triangles.push_back({mesh.GetCorner(i, 0), mesh.GetCorner(i, 1), mesh.GetCorner(i, 2)});
+    };
+
+    const BUVector3 vHalfRoom(kHalfYard - 0.4f, kWallHeight, kHalfYard - 0.4f);
+    AddMesh(DWMesh::Box(vHalfRoom).TurnInsideOut(), BUMatrix::Translation({0, kWallHeight, 0}));
+    AddMesh(Monument().mesh, BUMatrix::Identity());
+    for (const DWSceneryInstance& instance : scenery.instances)
+        AddMesh(scenery.objects[instance.uiObject].lods.back().meshes.back().mesh,
+                instance.transform);
+    return DWCollisionMap().AddTriangles(triangles).Chunk();
+}
+
+/// The same light again, for the things that move.
+void AddLights(DWPackage& package)
+{
+    const BUVector3 vRight = Normalized(Cross(kToSun, kvAxisY));
+    const BUMatrix facing(vRight, Cross(vRight, kToSun), -kToSun, kvZero);
+    package.Add(DWGameObj{.name = "Sun", .local = facing}.Resource(
+        DWLight{.uiFlags = kLightFlag_Directional, .vColor = kSunlight}));
+    package.Add(DWGameObj{.name = "Skylight"}.Resource(
+        DWLight{.uiFlags = kLightFlag_Ambient, .vColor = kSkylight}));
+}
+
 } // namespace
 
 void AddCourtyardTextures(DWPackage& package)
@@ -156,8 +191,8 @@ void AddCourtyardTextures(DWPackage& package)
 
 void AddCourtyard(DWPackage& package)
 {
-    package.Add(DWEnvironment("Courtyard", {Scenery().Chunk()}));
-    package.Add(DWLogicCode("OrbitCamera"));
-    package.Add(DWGameObj{.name = "Camera", .logics = {{"OrbitCamera"}}}.Resource(
-        DWCamera{.fNear = 0.5f, .fFar = 400.0f}));
+    const DWScenery scenery = Scenery();
+    package.Add(DWEnvironment("Courtyard", {scenery.Chunk(), Collision(scenery)}));
+    AddLights(package);
+    AddPlaythings(package);
 }

@@ -50,7 +50,8 @@ TEST(Courtyard, ShowsWallsAndTreesUnderTheSkyAndAlikeEveryTime)
     EXPECT_TRUE(picture == PictureAfter(30));
 }
 
-TEST(Courtyard, TheStickRaisesTheCameraUntilItLooksDownOnTheYard)
+TEST(Courtyard, TheCameraFollowsTheBallToTheFarWall)
 {
-    EXPECT_LT(Share(PictureAfter(90, "0 0 stick 0 1\n"), IsSky), 0.01f);
+    EXPECT_GT(Share(PictureAfter(150, "0 0 stick 0 1\n"), IsBrick),
+              2.0f * Share(PictureAfter(30), IsBrick));
 }

@@ -1,0 +1,49 @@
+#include "API/APICamera.h"
+#include "API/APIGameObj.h"
+#include "BaseUtils/BUCRC.h"
+#include "Logic/LogicClass.h"
+
+namespace {
+
+/// Shows its camera, and trails the ball from behind without leaving the yard.
+class FollowCamera final : public BaseObject {
+public:
+    explicit FollowCamera(const BaseArgs*) : BaseObject(kState_Count)
+    {
+        SetStateFn(kState_Following, StateFn(&FollowCamera::Follow), StateFn(&FollowCamera::Show));
+        SetNextState(kState_Following);
+    }
+
+private:
+    enum States_e : u32 { kState_Following, kState_Count };
+
+    static constexpr BUVector3 kOffset = {0.0f, 2.6f, -6.0f};
+    static constexpr BUVector3 kAim = {0.0f, 1.2f, 0.0f};
+    static constexpr BUVector3 kReach = {12.0f, 100.0f, 12.0f}; ///< Inside the colonnade.
+    static constexpr float kEagerness = 5.0f;                   ///< Of the lag, each second.
+
+    void Show(u32)
+    {
+        mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Ball"_crc);
+        Follow(1.0f);
+        gpAPICamera->SetRenderCam(kGameObjHandleCurrent, nullptr, 0);
+    }
+
+    void Follow(float fDeltaT)
+    {
+        BUVector3 vBall{};
+        gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vBall);
+        mvFocus = Lerp(mvFocus, vBall, BUSaturate(kEagerness * fDeltaT));
+
+        const BUVector3 vEye = Clamped(mvFocus + kOffset, -kReach, kReach);
+        const BUVector3 vAt = mvFocus + kAim - vEye;
+        gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &vAt, &vEye);
+    }
+
+    GameObjHandle mhBall = kGameObjHandleInvalid;
+    BUVector3 mvFocus{};
+};
+
+} // namespace
+
+LOGIC_CLASS(FollowCamera);

@@ -1,0 +1,61 @@
+#include "Scenes/Playthings.h"
+
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWBody.h"
+#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWGeometry.h"
+#include "Scenes/Art.h"
+
+namespace {
+
+constexpr float kLane = -3.5f; ///< The ball starts in line with the crates.
+
+/// A texture and a geometry of one name.
+void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
+{
+    const DWMaterial material{.name = texture.name, .stages = {{.texture = texture.name}}};
+    package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
+}
+
+void AddBall(DWPackage& package)
+{
+    constexpr float kRadius = 0.5f;
+    AddModel(package, PaintStripes("Ball"), DWMesh::Sphere(kRadius, 24));
+    package.Add(DWLogicCode("Ball"));
+    package.Add(DWGameObj{.name = "Ball",
+                          .local = BUMatrix::Translation({kLane, kRadius, -6.0f}),
+                          .logics = {{"Ball"}},
+                          .chunks = {DWBody{.prims = {{DWShape::Sphere(kRadius), 12.0f}}}.Chunk()}}
+                    .Resource(DW3dObj{.geometry = "Ball"}));
+}
+
+void AddCrates(DWPackage& package)
+{
+    constexpr int kRows = 3;
+    constexpr float kSize = 0.9f;
+    constexpr BUVector3 kHalfSize(0.5f * kSize);
+    AddModel(package, PaintPlanks("Crate"), DWMesh::Box(kHalfSize));
+
+    for (int iRow = 0, iNumber = 0; iRow < kRows; ++iRow) {
+        for (int i = 0; i < kRows - iRow; ++i) {
+            const float fAcross = (i - 0.5f * (kRows - iRow - 1)) * 1.05f * kSize;
+            const BUVector3 vPlace(kLane + fAcross, (iRow + 0.5f) * kSize, 2.5f);
+            package.Add(DWGameObj{.name = "Crate" + std::to_string(++iNumber),
+                                  .local = BUMatrix::Translation(vPlace),
+                                  .chunks = {DWBody{.prims = {{DWShape::Box(kHalfSize)}}}.Chunk()}}
+                            .Resource(DW3dObj{.geometry = "Crate"}));
+        }
+    }
+}
+
+} // namespace
+
+void AddPlaythings(DWPackage& package)
+{
+    AddBall(package);
+    AddCrates(package);
+    package.Add(DWLogicCode("FollowCamera"));
+    package.Add(DWGameObj{.name = "Camera", .logics = {{"FollowCamera"}}}.Resource(
+        DWCamera{.fNear = 0.5f, .fFar = 400.0f}));
+}
