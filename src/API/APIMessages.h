@@ -25,6 +25,13 @@ enum MessageIds_e : u32 {
     kMessage_PackageActivated = 174,    ///< Payload: the package's u32 ID.
     kMessage_PackageUnloaded = 179,     ///< Payload: the package's u32 ID.
 
+    // From a body's modules, in the middle of a step.
+    kMessage_RedirectorPreUpdate = 100,   ///< Payload: PSRedirector_Base_MsgData.
+    kMessage_RedirectorUpdate = 101,      ///< Payload: PSRedirector_Update_MsgData.
+    kMessage_RedirectorPostUpdate = 102,  ///< Payload: PSRedirector_Base_MsgData.
+    kMessage_CollisionDamper = 105,       ///< Payload: PSDamper_Update_MsgData.
+    kMessage_RedirectorFinalUpdate = 109, ///< Payload: PSRedirector_Base_MsgData.
+
     // From the console's services.
     kMessage_GameSaved = 9,          ///< Payload: SaveGameResults_e. Also for the banner.
     kMessage_GameLoaded = 10,        ///< Payload: SaveGameResults_e.

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "API/APIGameObjRecords.h"
+#include "API/APIPhysicModules.h"
 #include "API/APIPhysicTypes.h"
 #include "API/APITable.h"
 #include "BaseUtils/Math/BXMatrix.h"
 
 struct CMConvexHullDef;
 struct PSWindParams;
-enum PSModuleTypes_e : u32;
 
 enum PSPrimitiveShapes_e : u32 {
     kPSPrimitiveShape_Sphere,
@@ -101,7 +101,7 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     ENTRY(ColMaterialAddCollisionType, void(EnvironmentHandle, u32 uiMaterial, u64 uiTypes))       \
     ENTRY(ColMaterialRemoveCollisionType, void(EnvironmentHandle, u32 uiMaterial, u64 uiTypes))    \
     ENTRY(ColMaterialGetCollisionType, u64(EnvironmentHandle, u32 uiMaterial))                     \
-    UNAVAILABLE(ModuleCreate, u32(GameObjHandle, GetObjParams*, PSModuleTypes_e))                  \
+    ENTRY(ModuleCreate, u32(GameObjHandle, GetObjParams*, PSModuleTypes_e))                        \
     ENTRY(ModuleKill, void(u32 hModule))                                                           \
     ENTRY(ModuleSetContext, void(u32 hModule, u32 uiContext))                                      \
     ENTRY(ModuleSetParams, void(u32 hModule, const void* pRecord))                                 \
@@ -201,8 +201,7 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
           void(GameObjHandle, GetObjParams*, u32 uiPrim, const BUVector3& vImpulse,                \
                u32 uiImpulseFlags, const BUVector3* pOffset, u32 uiOffsetFlags))                   \
     ENTRY(RagdollSetAngularFactor, void(GameObjHandle, GetObjParams*, u32 uiPrim, float fFactor))  \
-    UNAVAILABLE(RagdollModuleCreate,                                                               \
-                u32(GameObjHandle, GetObjParams*, u32 uiPrim, PSModuleTypes_e))                    \
+    ENTRY(RagdollModuleCreate, u32(GameObjHandle, GetObjParams*, u32 uiPrim, PSModuleTypes_e))     \
     ENTRY(RagdollSetContext, void(GameObjHandle, GetObjParams*, u32 uiPrim, u32 uiContext))        \
     ENTRY(RagdollGetContext, u32(GameObjHandle, GetObjParams*, u32 uiPrim))                        \
     ENTRY(RagdollGetNbPrims, u32(GameObjHandle, GetObjParams*))                                    \

@@ -4,6 +4,7 @@
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
 
+class ANAnimationHandler;
 class ANMaterialAnim;
 class GRMaterial;
 
@@ -168,6 +169,7 @@ public:
     u32 muiLightMask = 0xFFFFFFFF;
     u32 muiLastRenderedLOD = 0;
     u32 muiMatAnimsCount = 0;
+    ANAnimationHandler* mpAnimationHandler = nullptr; ///< Null while it has no animation.
     GO3dObjSourceInfo* mpInstanceInfo = &mInfo;
 
 protected:

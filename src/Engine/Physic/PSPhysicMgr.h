@@ -68,6 +68,9 @@ public:
     void Register(PSCollidable* pCollidable, bool bExecutePrecalc);
     void Unregister(PSCollidable* pCollidable);
 
+    /// Not yet attached to a body. Null for an unknown kind.
+    [[nodiscard]] static PSModule* CreateModule(PSModuleTypes_e type);
+
     // In place of `delete`, for what the simulation may know. They accept null.
 
     void Destroy(PSCollidable* pCollidable);

@@ -43,7 +43,29 @@ void WithModule(u32 hModule, ActionFn Action)
         Action(*pModule);
 }
 
+u32 Attach(PSRigidBody* pBody, PSModuleTypes_e type)
+{
+    PSModule* pModule = pBody ? PSPhysicMgr::CreateModule(type) : nullptr;
+    if (!pModule)
+        return 0;
+    pBody->AddModule(pModule);
+    return pModule->muiHandle;
+}
+
 } // namespace
+
+u32 GLAPIPhysic::ModuleCreate(GameObjHandle hObj, GetObjParams* pParams, PSModuleTypes_e type)
+{
+    const PSScopedWalk walk;
+    return Attach(GLAPIResolveBody(hObj, pParams), type);
+}
+
+u32 GLAPIPhysic::RagdollModuleCreate(GameObjHandle hObj, GetObjParams* pParams, u32 uiPrim,
+                                     PSModuleTypes_e type)
+{
+    const PSScopedWalk walk;
+    return Attach(GLAPIResolveLimb(hObj, pParams, uiPrim), type);
+}
 
 void GLAPIPhysic::ModuleKill(u32 hModule)
 {

@@ -1,7 +1,8 @@
 #include "Engine/Physic/Modules/PSModule.h"
 
 #include "BaseUtils/Containers/BUHandle.h"
-#include "Engine/Physic/Bodies/PSRigidBody.h"
+#include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/Physic/PSPhysicMgr.h"
 
 namespace {
 
@@ -31,4 +32,22 @@ void PSModule::SetContext(u32 uiContext)
     muiContext = uiContext;
     if (mpOwner)
         mpOwner->UpdateShouldExecutePhysModules();
+}
+
+GOGameObj* PSModule::GetOwnerObj() const
+{
+    return mpOwner->GetRigidBodyOwner();
+}
+
+GO3dObjBC* PSModule::GetOwner3dObj() const
+{
+    if (mpOwner->GetBodyType() != kBodyType_RigidBodyGO ||
+        GetOwnerObj()->mGameObjType != kGameObjectType_3dObj)
+        return nullptr;
+    return static_cast<GO3dObjBC*>(GetOwnerObj());
+}
+
+float PSModule::GetFrameTime(float fStep)
+{
+    return fStep * static_cast<float>(BUMax(gpPhysicMgrPtr->muiTotalPhysicSteps, 1u));
 }

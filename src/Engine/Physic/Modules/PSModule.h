@@ -1,23 +1,11 @@
 #pragma once
 
-#include "Platform/Types.h"
+#include "API/APIPhysicModules.h"
 
+class GO3dObjBC;
+class GOGameObj;
 class PSManifold;
 class PSRigidBody;
-
-enum PSModuleTypes_e : u32 {
-    kPSModuleType_Wave,
-    kPSModuleType_Camera,
-    kPSModuleType_AirGrip,
-    kPSModuleType_MoveByAnimation,
-    kPSModuleType_BSplineMove,
-    kPSModuleType_GroundGrip,
-    kPSModuleType_Redirector,
-    kPSModuleType_CollisionDamper,
-    kPSModuleType_FollowPosition,
-    kPSModuleType_VehicleSuspension,
-    kPSModuleType_RagdollToBasePosition,
-};
 
 /// Where in a step a module can act. Each is the number of a bit in PSModule::GetActiveFlags.
 enum PSModulePhases_e : u32 {
@@ -39,6 +27,11 @@ enum PSContactResponse_e : u32 {
 class PSModule {
 public:
     static constexpr u32 kDefaultPriority = 256;
+
+    // For muiBaseFlags, which the engine only stores.
+    static constexpr u32 kDefaultBaseFlags = 0x10000000;
+    static constexpr u32 kCameraBaseFlags = 0x50000000;
+    static constexpr u32 kGroundGripBaseFlags = 0x70000000;
 
     PSModule(PSModuleTypes_e type, u32 uiBaseFlags);
     PSModule(const PSModule&) = delete;
@@ -78,6 +71,15 @@ public:
     u32 muiContext = 0;                 ///< It runs while this shares a bit with its owner's.
     u32 muiHandle;                      ///< 0 if the table was full.
     u32 muiPriority = kDefaultPriority; ///< The smaller runs first.
+
+protected:
+    [[nodiscard]] GOGameObj* GetOwnerObj() const;
+
+    /// Null unless the owner is the body of a 3D object itself.
+    [[nodiscard]] GO3dObjBC* GetOwner3dObj() const;
+
+    /// The seconds that all the steps of this frame cover.
+    [[nodiscard]] static float GetFrameTime(float fStep);
 };
 
 struct PSModuleCompareFunc {

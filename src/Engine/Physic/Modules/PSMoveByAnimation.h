@@ -1,15 +1,25 @@
 #pragma once
 
-#include "Engine/Physic/Modules/PSModule.h"
+#include "Engine/Physic/Modules/PSModuleWithParams.h"
 
-/// Turns an animation's root motion into the velocity of a body. It moves nothing yet.
-class PSMoveByAnimation : public PSModule {
+struct ANMoveByAnimDisplacements;
+
+/// Turns the root motion of a 3D object's animation into the velocities of its body.
+class PSMoveByAnimation final
+    : public PSModuleWithParams<kPSModuleType_MoveByAnimation, PSMoveByAnimationParams,
+                                kModulePhaseFlag_Pre> {
 public:
-    static constexpr u32 kFlag_Enabled = 0x1;
+    void SetParams(const void* pRecord) override;
+    void GetParams(void* pRecord) override { Write(pRecord, GetSize(pRecord)); }
+    void PreUpdate(float fDeltaT) override;
 
-    using PSModule::PSModule;
+    [[nodiscard]] bool IsEnabled() const { return mParams.uiFlags & kMoveByAnimFlag_Enabled; }
 
-    [[nodiscard]] bool IsEnabled() const { return muiFlags & kFlag_Enabled; }
+private:
+    [[nodiscard]] static u32 GetSize(const void* pRecord);
+    void FollowRootMotion(const ANMoveByAnimDisplacements& motion, float fFrameTime);
+    void GiveResidual();
 
-    u32 muiFlags = kFlag_Enabled;
+    /// `vAnimated` tells along which axes the animation moves at all.
+    void Drive(BUVector3 vLinear, const BUVector3& vAngular, const BUVector3& vAnimated);
 };
