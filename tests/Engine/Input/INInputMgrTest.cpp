@@ -81,6 +81,19 @@ TEST_F(Input, ALostPadHoldsItsStateForATenthOfASecond)
     EXPECT_EQ(last.uiNbGamePad, 0u);
 }
 
+TEST_F(Input, APadThatTheLogicDoesNotAcceptIsSentAway)
+{
+    StartWithRemote();
+    PadGetState(1).eDevice = kWPADDevice_Remote;
+    engine->RunFrames();
+    EXPECT_EQ(last.uiPlugged, 0b11u);
+
+    gpAPIInput->SetEnabledPads(0b10);
+    pad.uiButtons = kWPADButton_A;
+    EXPECT_THAT(Next(0), ElementsAre(0));
+    EXPECT_EQ(last.uiPlugged, 0b10u);
+}
+
 TEST_F(Input, TheMotorRunsAsLongAsARequestWithForce)
 {
     StartWithRemote();
