@@ -2,6 +2,7 @@
 
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Script/SCLuaHelper.h"
+#include "Platform/Host/HostExit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,14 @@ void* Alloc(void*, void* pOld, size_t uiOldSize, size_t uiNewSize)
         std::memcpy(pNew, pOld, std::min(uiOldSize, uiNewSize));
     delete[] static_cast<u8*>(pOld);
     return pNew;
+}
+
+/// Lua ends the program after this, for an error that the logic raised outside any script.
+int Panic(lua_State* pLua)
+{
+    const char* pszMessage = lua_tostring(pLua, -1);
+    HostWarn("unprotected Lua error: %s", pszMessage ? pszMessage : "no message");
+    return 0;
 }
 
 void OpenLibraries(lua_State* pLua)
@@ -90,6 +99,9 @@ private:
 void* SCScriptMgr::CreateScriptEnvironment()
 {
     lua_State* pLua = lua_newstate(Alloc, nullptr);
+    if (!pLua)
+        return nullptr;
+    lua_atpanic(pLua, Panic);
     if (Protect(pLua, 0, OpenLibraries))
         return pLua;
     DestroyScriptEnvironment(pLua);
