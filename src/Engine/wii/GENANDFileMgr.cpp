@@ -1,5 +1,6 @@
 #include "Engine/wii/GENANDFileMgr.h"
 
+#include "Engine/SaveGame/wii/SGBanner_wii.h"
 #include "Engine/wii/GENANDAccess.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ bool GENANDFileMgr::StartLoading(const char* pszName, std::span<u8> dest)
 
 bool GENANDFileMgr::Start(NANDFileTasks_e eTask, const char* pszName)
 {
-    if (!GENANDIsValidName(pszName, kNANDMaxName) || !gNANDCritical.TryWait())
+    if (!GENANDIsValidName(pszName, kNANDMaxName) ||
+        std::strcmp(pszName, SGBanner::kFileName) == 0 || !gNANDCritical.TryWait())
         return false;
     std::strcpy(mszFilename, pszName);
     miTask = eTask;

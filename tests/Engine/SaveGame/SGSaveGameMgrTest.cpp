@@ -37,7 +37,8 @@ protected:
         disc.Main().Add(picture).Add(DWStringTable("Texts", {{"Title", {{u"Hi"}}}}));
         engine.emplace(disc, HostOptions{.storageDir = dir.Path()});
         logic.onMessage = [this](const std::string&, u32 uiMessage, void* pData) {
-            if (uiMessage == 9 || uiMessage == 10 || uiMessage == 23 || uiMessage == 26)
+            if (uiMessage == 9 || uiMessage == 10 || uiMessage == 23 || uiMessage == 26 ||
+                uiMessage == 85)
                 result = *static_cast<SaveGameResults_e*>(pData);
             return 0u;
         };
@@ -172,6 +173,7 @@ TEST_F(Saves, BadNamesAndASecondRequestAreRefused)
         EXPECT_EQ(StartSave("x", pszName), kSaveGameResult_Failure) << pszName;
         EXPECT_EQ(gpAPISaveGame->LoadGame(pszName), kSaveGameResult_Failure) << pszName;
         EXPECT_EQ(gpAPISaveGame->DeleteGame(pszName), kSaveGameResult_Failure) << pszName;
+        EXPECT_FALSE(gpNANDFileMgrPtr->StartSaving(pszName, {})) << pszName;
     }
     EXPECT_EQ(StartSave("x", "thirteenchars"), kSaveGameResult_Failure);
     EXPECT_EQ(Finish(gpAPISaveGame->LoadGame("thirteenchars")), kSaveGameResult_Failure);
@@ -199,6 +201,15 @@ TEST_F(Saves, AFullDirectoryIsListedAndTheBannerFollowsTheSaves)
         Finish(gpAPISaveGame->DeleteGame(std::to_string(i).c_str()));
     }
     EXPECT_TRUE(fs::is_empty(home));
+}
+
+TEST_F(Saves, OtherTitlesAreLookedForInTheRoot)
+{
+    Start();
+    fs::create_directory(dir.Path() / "prequel");
+    EXPECT_EQ(Finish(gpAPISaveGame->SaveGameExists("prequel")), kSaveGameResult_Success);
+    EXPECT_EQ(Finish(gpAPISaveGame->SaveGameExists("sequel")), kSaveGameResult_NotFound);
+    EXPECT_EQ(gpAPISaveGame->SaveGameExists(".."), kSaveGameResult_Failure);
 }
 
 TEST_F(Saves, QuittingLetsASaveFinish)
