@@ -203,8 +203,8 @@ bool PKPackageBC::LoadFromFile()
 void PKPackageBC::ReportFailure()
 {
     // Shutting down cancels reads, and an optional file may be missing: neither is worth a line.
-    const bool bExpected =
-        gpEngineMgrPtr->mbQuit || mpLoadingStream->muiLastError == STIOError_OptionalFileNotFound;
+    const bool bExpected = gpEngineMgrPtr->mbQuit || gbShuttingDownEngine ||
+                           mpLoadingStream->muiLastError == STIOError_OptionalFileNotFound;
     const char* pszReason = BUHasFailure() ? BUTakeFailure() : "it could not be read";
 
     // The engine cannot run without its two own packages.

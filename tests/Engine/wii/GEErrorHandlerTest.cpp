@@ -4,6 +4,7 @@
 #include "Engine/Package/PKPackageMgr.h"
 #include "Engine/wii/GEErrorHandler_wii.h"
 #include "Platform/Disc/DVDControl.h"
+#include "Platform/OS/OSReset.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
 #include "Support/TestLogic.h"
@@ -109,6 +110,24 @@ TEST(DiscErrorsAtStartUp, TheEngineAsksForTheDiscAndGoesOn)
     EXPECT_FALSE(gpEngineMgrPtr->mbQuit);
     gpEngineMgrPtr->Quit();
     GEEngineMgr::Terminate();
+}
+
+TEST(DiscErrorsAtStartUp, SwitchingOffWithTheDiscOutIsNoFailure)
+{
+    const TempDir dir;
+    DWDisc().WriteTo(dir.Path());
+    const auto LoadAndPressPower = [&] {
+        HostSwitchOn({.discDir = dir.Path(), .storageDir = dir.Path() / "storage"});
+        ASSERT_TRUE(GEEngineMgr::PrepareProgram(0, nullptr) && GEEngineMgr::Instantiate());
+        DVDEjectDisc();
+        const TestThread player(1, [] {
+            OSSleepMilliseconds(2000);
+            OSPressPowerButton();
+        });
+        gpEngineMgrPtr->LoadMainPackage();
+    };
+    GTEST_FLAG_SET(death_test_style, "fast"); // The child must use this directory.
+    EXPECT_EXIT(LoadAndPressPower(), testing::ExitedWithCode(0), "^$");
 }
 
 } // namespace
