@@ -8,6 +8,15 @@ class RZGeometry;
 class RZHierarchy;
 struct GeomMaterialInfo;
 
+enum GO3dObjShadowFlags_e : u32 {
+    k3dObjShadowFlag_Receives = 0x2,
+};
+
+/// How an object takes part in shadows.
+struct GOShadowSourceParams {
+    u32 uiShadowFlags = 0; ///< GO3dObjShadowFlags_e
+};
+
 /// One geometry slot of a 3D object.
 struct GO3dObjGeomInfo {
     RZGeometry* pGeometry = nullptr;  ///< The object holds a usage of it.
@@ -31,4 +40,5 @@ struct GO3dObjSourceInfo {
     BUSphere poseSphere = {};
     float pfLODDistanceOverrides[kMaxLODs] = {kNoOverride, kNoOverride, kNoOverride, kNoOverride};
     float mfCustomDistance = 0.0f; ///< Above 0, it stands in for the cameras' in update rates.
+    GOShadowSourceParams shadowParams;
 };

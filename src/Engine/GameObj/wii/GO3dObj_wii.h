@@ -35,6 +35,9 @@ public:
     /// Draws its bare triangles with whatever combiner is set up.
     void RenderHeatProof(u32 uiLOD, GRCamera* pCam);
 
+    /// Notes the shadows that fall on it in a camera's view. Nothing casts any yet.
+    void FindAffectingCasters(u32 /*uiRenderCamIdx*/) {}
+
     /// The world matrix to draw with: turned to the camera if the object or the LOD asks.
     void UpdateFaceCamMtx(const GRCamera* pCam, const RZGeomLOD* pLOD, BUMatrix* pOut) const;
 

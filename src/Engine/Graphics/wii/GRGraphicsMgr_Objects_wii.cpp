@@ -3,6 +3,7 @@
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOEmitter.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/FX/GRMotionTrail.h"
 #include "Engine/Graphics/GRTransparencyList.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/wii/GRGraphicsMgr_wii.h"
@@ -128,6 +129,9 @@ void GRGraphicsMgrImp::RenderObject(GRCamera* pCam, GO3dObj& obj, float fDistanc
 {
     const u32 uiLOD = obj.muiLastRenderedLOD = obj.GetLOD(fDistance, 0);
     const RZGeomLOD& lod = obj.GetGeometry()->mpLODs[uiLOD];
+    if (obj.mpInstanceInfo->shadowParams.uiShadowFlags & k3dObjShadowFlag_Receives)
+        obj.FindAffectingCasters(gpCameraMgrPtr->GetRenderCamIdx(pCam->muiHandle));
+
     const bool bOutlined = lod.uiNbExtrudePrims > 0;
     const float fOutlineOpacity = bOutlined ? ComputeOutlineOpacity(obj, *pCam) : 1.0f;
     const float fOpacity = ComputeDistanceOpacity(obj, *pCam, fDistance);
@@ -184,6 +188,14 @@ void GRGraphicsMgrImp::RenderHeatEmitters(GRCamera* pCam)
     for (GOEmitter* pEmitter : mpHeatEmitters) {
         const BUVector3 vCentre = pEmitter->GetAndUpdateBoundingVolume().mOrigin;
         pEmitter->Render(pCam, Dot(vCentre, pCam->mViewMatrix.At()), true);
+    }
+}
+
+void GRGraphicsMgrImp::RenderHeatMotionTrails(GRCamera* pCam)
+{
+    for (GRMotionTrail* pTrail : mpHeatMotionTrails) {
+        const BUVector3 vCentre = pTrail->GetBoundingVolume().mOrigin;
+        pTrail->Render(pCam, Dot(vCentre, pCam->mViewMatrix.At()), true);
     }
 }
 

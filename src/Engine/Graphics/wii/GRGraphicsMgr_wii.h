@@ -28,6 +28,7 @@ public:
 
     /// For the heat effects: what the passes of the camera that is being drawn have listed.
     void RenderHeatEmitters(GRCamera* pCam);
+    void RenderHeatMotionTrails(GRCamera* pCam);
     void RenderHeatProof3DObjs(GRCamera* pCam);
 
     /// Overwrites what the flags name (GRClearFlags_e). It leaves the viewport on the whole screen,
