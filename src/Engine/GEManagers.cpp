@@ -91,9 +91,9 @@ void GEDestroyManagers()
 {
     guiHUDMgrBuf.Destroy();
     guiGameObjMgrBuf.Destroy();
+    guiSoftBodyMgrBuf.Destroy();
     guiPhysicMgrBuf.Destroy();
     guiRaycastMgrBuf.Destroy();
-    guiSoftBodyMgrBuf.Destroy();
     guiLogicMgrBuf.Destroy();
     guiNetworkMgrBuf.Destroy();
     guiAudio2MgrBuf.Destroy();

@@ -53,7 +53,7 @@ GOGameObj::~GOGameObj()
     GetLogic().Destroy();
     mComponentArray.RemoveComponent(kGOComponent_Logic);
 
-    if (GetSoftBodyCount() != 0)
+    if (gpSoftBodyMgrPtr)
         gpSoftBodyMgrPtr->RemoveAllSpringSystemsOfGO(this);
     ReleasePhysicPrims();
     RemovePhysic();

@@ -2,6 +2,7 @@
 
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Physic/Bodies/PSRigidBodyPrim.h"
+#include "Engine/Physic/Bodies/PSSoftBody.h"
 #include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/Collision/PSShape.h"
@@ -20,6 +21,7 @@ void PreparePools()
 {
     PSRigidBodyGO::StaticInit();
     PSRigidBodyPrim::StaticInit();
+    PSSoftBody::StaticInit();
     PSObjColPrimDynamicData::StaticInit();
     PSShape::StaticInitAll();
     PSObjColPrim::StaticInit();
@@ -65,7 +67,7 @@ void PSPhysicMgr::Update(float fDeltaT)
 
     const BUScopedLock lock(mBroadPhaseCS);
     mCollisionWorld.SetupInternalArrays();
-    mWindMgr.Update(fDeltaT);
+    mWindMgr.UpdateWinds(fDeltaT);
 
     // Steps pass in real time; each body slows itself down within them.
     const float fTimeScale = gpEngineMgrPtr->mfTimeScale;

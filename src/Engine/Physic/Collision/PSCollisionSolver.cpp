@@ -63,11 +63,3 @@ void PSCollisionSolverBC::ComputeEnvCollision(PSCollidable& collidable)
     else
         CollideWithEnv(static_cast<PSPrimGroup&>(collidable));
 }
-
-void PSCollisionSolverBC::ComputeSBEnvCollision(std::span<PSSoftBody* const> softBodies)
-{
-    for (PSSoftBody* pSoftBody : softBodies) {
-        if (pSoftBody->IsActive())
-            pSoftBody->CheckEnvCollision();
-    }
-}

@@ -4,7 +4,6 @@
 
 class PSCollidable;
 class PSManifold;
-class PSSoftBody;
 struct PSPair;
 
 /// Hands the collision tests the models, caches and manifolds that belong together. It has no
@@ -20,7 +19,6 @@ public:
     /// For an object's body or a ragdoll.
     static void ComputeEnvCollision(PSCollidable& collidable);
 
-    static void ComputeSBEnvCollision(std::span<PSSoftBody* const> softBodies);
 };
 
 using PSCollisionSolver = PSCollisionSolverBC;

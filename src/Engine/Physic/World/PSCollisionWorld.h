@@ -88,7 +88,6 @@ public:
     BUArray<PSConstraint*> mConstraints{64, 16};
 
     /// Guards the soft-body manager's list and the frame's arrays of soft bodies.
-    BUCriticalSection mSpringSystemArrayCS{"SoftBodies"};
 
 private:
     // Preparing a frame.

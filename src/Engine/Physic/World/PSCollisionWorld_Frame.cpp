@@ -190,10 +190,10 @@ void PSCollisionWorldBC::PrepareCollidable(PSCollidable& collidable)
 
 void PSCollisionWorldBC::PrepareSoftBodies()
 {
-    const BUScopedLock lock(mSpringSystemArrayCS);
     mSoftBodyArrays.Clear();
     mSoftBodyQuickArrays.Clear();
-    for (PSSoftBody* pSoftBody : gpSoftBodyMgrPtr->GetSoftBodies()) {
+    for (const SoftBodyHandle hSoftBody : gpSoftBodyMgrPtr->GetHandles()) {
+        PSSoftBody* pSoftBody = SBSoftBodyMgr::sHandles.GetObj(hSoftBody);
         pSoftBody->SetSolverBodyId(kSolverBodyNone);
         pSoftBody->SetIslandTag(kIslandTagNone);
         if (gpPhysicMgrPtr->AreSoftBodiesPaused())
@@ -202,7 +202,7 @@ void PSCollisionWorldBC::PrepareSoftBodies()
         const GOGameObj* pOwner = pSoftBody->mpOwner;
         if (pOwner && !IsRunning(*pOwner) && !pOwner->IsPlayingCutscene())
             pSoftBody->ResetCollisions();
-        else if (pSoftBody->muiCreationFlags & PSSoftBody::kCreationFlag_QuickUpdate)
+        else if (pSoftBody->IsQuick())
             mSoftBodyQuickArrays.Append(pSoftBody);
         else
             mSoftBodyArrays.Append(pSoftBody);
@@ -236,9 +236,8 @@ void PSCollisionWorldBC::UpdateSoftBodyQuick(float fScaledDeltaT)
 {
     for (PSSoftBody* pSoftBody : mSoftBodyQuickArrays) {
         pSoftBody->ResetCollisions();
-        pSoftBody->PredictMotion(fScaledDeltaT, gpEngineMgrPtr->mfTimeScale);
+        pSoftBody->PredictMotion(fScaledDeltaT);
         CollideWithCarriers(*pSoftBody);
-        pSoftBody->CheckEnvCollision();
         if (pSoftBody->mpOwner)
             pSoftBody->SynchParticlePositionFromGO(true);
         pSoftBody->SolveConstraints();

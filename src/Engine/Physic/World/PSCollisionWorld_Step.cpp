@@ -145,7 +145,7 @@ void PSCollisionWorldBC::PreCollisionStage(float fDeltaT)
         pSoftBody->SetIslandTag(uiTag++);
         pSoftBody->SetSolverBodyId(kSolverBodyNone);
         if (pSoftBody->IsActive())
-            pSoftBody->PredictMotion(fDeltaT, gpEngineMgrPtr->mfTimeScale);
+            pSoftBody->PredictMotion(fDeltaT);
     }
 }
 
@@ -168,7 +168,6 @@ void PSCollisionWorldBC::DoSelfCollisionDetection()
         if (PSPrimGroup* pGroup = AsPrimGroup(*pCollidable); pGroup && isMoving(*pGroup))
             pGroup->DoPrimPrimCollision();
     }
-    PSCollisionSolver::ComputeSBEnvCollision(mSoftBodyArrays.Span());
 }
 
 void PSCollisionWorldBC::CleanCollisionMap()

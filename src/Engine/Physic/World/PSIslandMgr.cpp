@@ -95,9 +95,9 @@ void PSIslandMgr::FindUnionInConstraints(const PSCollisionWorldBC& world)
 void PSIslandMgr::FindUnionInSoftBodiesConstraints(const PSCollisionWorldBC& world)
 {
     for (const PSSoftBody* pSoftBody : world.mSoftBodyArrays) {
-        for (u32 i = 0; i < pSoftBody->GetNbAnchors(); ++i) {
-            const GOGameObj* pObj = pSoftBody->GetAnchorObj(i);
-            if (pObj && pObj->GetPhysic() && !IsHeldStill(pObj))
+        for (const SBAnchor& anchor : pSoftBody->mAnchors) {
+            const GOGameObj* pObj = anchor.pGOBody;
+            if (pObj->GetPhysic() && !IsHeldStill(pObj))
                 Unite(pObj->GetPhysic()->muiIslandTag, pSoftBody->muiIslandTag);
         }
     }

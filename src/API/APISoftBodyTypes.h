@@ -1,0 +1,86 @@
+#pragma once
+
+#include "API/APIGameObjRecords.h"
+
+// What the logic tells the engine about ropes, cloth and other systems of particles and links.
+
+using SoftBodyHandle = u32;
+inline constexpr SoftBodyHandle kSoftBodyHandleInvalid = 0xFFFFFFFF;
+
+enum SBSpringSystemTypes_e : s32 {
+    kSBSpringSystemType_Generic, ///< Starts empty.
+    kSBSpringSystemType_Rope,
+    kSBSpringSystemType_Cloth,
+    kSBSpringSystemType_Mesh,
+    kSBSpringSystemType_Count,
+};
+
+enum SBCreationFlags_e : u32 {
+    /// Stepped once a frame. It never sleeps, and meets only its owner and the owner's ancestors.
+    kSBCreationFlag_Quick = 0x1,
+    kSBCreationFlag_NoFallDamping = 0x2,
+};
+
+struct SBSpringSystemParams {
+    BUVector3 vGravity{0.0f, -10.0f, 0.0f};
+    float fDamping = 0.005f; ///< The fraction of the velocity that is lost in a step.
+    u32 uiNbPositionIterations = 4;
+    float fLinearStiffness = 1.0f;
+    float fFriction = 0.2f; ///< These two are only stored.
+    float fHardness = 1.0f;
+};
+static_assert(sizeof(SBSpringSystemParams) == 32);
+
+enum SBRopeFlags_e : u32 {
+    kSBRopeFlag_PinStart = 0x1,
+    kSBRopeFlag_PinEnd = 0x2,
+};
+
+struct SBRopeParams {
+    BUVector3 vStartPos{0.0f};
+    BUVector3 vEndPos{0.0f};
+    u32 uiFlags = 0;          ///< SBRopeFlags_e
+    u32 uiNbSubdivisions = 0; ///< Particles between the two ends.
+};
+static_assert(sizeof(SBRopeParams) == 32);
+
+enum SBClothFlags_e : u32 {
+    kSBClothFlag_Pin00 = 0x1,
+    kSBClothFlag_Pin01 = 0x2,
+    kSBClothFlag_Pin10 = 0x4,
+    kSBClothFlag_Pin11 = 0x8,
+    kSBClothFlag_Shear = 0x10, ///< A diagonal link in every cell.
+};
+
+/// A corner's first digit is its column, the second its row. Particles are numbered row by row.
+struct SBClothParams {
+    BUVector3 vCorner00{0.0f};
+    BUVector3 vCorner01{0.0f};
+    BUVector3 vCorner10{0.0f};
+    BUVector3 vCorner11{0.0f};
+    u32 uiFlags = 0;           ///< SBClothFlags_e
+    u32 uiNbSubdivisionsX = 0; ///< Columns between the first and the last.
+    u32 uiNbSubdivisionsY = 0;
+    u32 uiBendingConstraintDistance = 0; ///< From 2 up, links the particles that many links apart.
+};
+static_assert(sizeof(SBClothParams) == 64);
+
+struct SBSpringParticleInfo {
+    BUVector3 vPosition;
+    BUVector3 vPreviousPosition;
+    BUVector3 vVelocity;
+};
+static_assert(sizeof(SBSpringParticleInfo) == 36);
+
+/// The anchored body feels nothing of the soft body.
+inline constexpr u32 kSBAnchorFlag_OneWay = 0x1;
+
+/// Ties a particle to a point of an object.
+struct SBParticleChildParams {
+    GameObjHandle uiObjUID = kGameObjHandleInvalid;
+    GetObjParams* pGetObjParams = nullptr;
+    u32 uiFlags = 0;
+    u32 uiParticleIdx = 0;
+    u32 uiBoneAttachedID = kBoneIDNone; ///< For an object with a ragdoll, one of its limbs.
+    BUVector3 vLocalPos{0.0f};          ///< In the object's space, or the limb's.
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Engine/Physic/Bodies/PSSoftBody.h"
+
+/// A chain of evenly spaced particles.
+class SBRope final : public PSSoftBody {
+public:
+    [[nodiscard]] static bool CanBuild(const SBRopeParams& params);
+    SBRope(u32 uiCreationFlags, const SBRopeParams& params);
+};

@@ -1,0 +1,76 @@
+#include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
+
+#include "Engine/Physic/PSPhysicMgr.h"
+#include "Engine/Physic/SoftBody/SBCloth.h"
+#include "Engine/Physic/SoftBody/SBRope.h"
+
+namespace {
+
+template <class Kind, class Params>
+PSSoftBody* BuildFrom(const void* pParams, u32 uiCreationFlags)
+{
+    const auto* pRecord = static_cast<const Params*>(pParams);
+    return pRecord && Kind::CanBuild(*pRecord) ? new Kind(uiCreationFlags, *pRecord) : nullptr;
+}
+
+PSSoftBody* Build(SBSpringSystemTypes_e type, const void* pParams, u32 uiCreationFlags)
+{
+    switch (type) {
+    case kSBSpringSystemType_Generic: return new PSSoftBody(uiCreationFlags, type);
+    case kSBSpringSystemType_Rope: return BuildFrom<SBRope, SBRopeParams>(pParams, uiCreationFlags);
+    case kSBSpringSystemType_Cloth: return BuildFrom<SBCloth, SBClothParams>(pParams, uiCreationFlags);
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+SBSoftBodyMgr::~SBSoftBodyMgr()
+{
+    while (!mSpringSystemHandles.IsEmpty())
+        DestroySpringSystem(mSpringSystemHandles.GetLast());
+}
+
+SoftBodyHandle SBSoftBodyMgr::CreateSpringSystem(SBSpringSystemTypes_e type, const void* pParams, u32 uiCreationFlags)
+{
+    const BUScopedLock lock(gpPhysicMgrPtr->mBroadPhaseCS);
+    PSSoftBody* pSoftBody = sHandles.GetNbFree() != 0 ? Build(type, pParams, uiCreationFlags) : nullptr;
+    if (!pSoftBody)
+        return kSoftBodyHandleInvalid;
+
+    if (!pSoftBody->IsQuick())
+        gpPhysicMgrPtr->Register(pSoftBody, true);
+    return mSpringSystemHandles.Append(sHandles.GetHandle(pSoftBody));
+}
+
+void SBSoftBodyMgr::DestroySpringSystem(SoftBodyHandle hSystem)
+{
+    const BUScopedLock lock(gpPhysicMgrPtr->mBroadPhaseCS);
+    PSSoftBody* pSoftBody = sHandles.GetObj(hSystem);
+    if (!pSoftBody)
+        return;
+
+    sHandles.FreeHandle(hSystem);
+    mSpringSystemHandles.Remove(hSystem);
+
+    // It may last to the end of a step, and nobody would tell it that an object has gone.
+    pSoftBody->RemoveAllAnchors();
+    pSoftBody->SetOwner(nullptr);
+    gpPhysicMgrPtr->Destroy(pSoftBody);
+}
+
+void SBSoftBodyMgr::RemoveAllSpringSystemsOfGO(const GOGameObj* pObj)
+{
+    // Every object that dies comes here, and mostly there is nothing to lock for.
+    if (mSpringSystemHandles.IsEmpty())
+        return;
+
+    const BUScopedLock lock(gpPhysicMgrPtr->mBroadPhaseCS);
+    for (u32 i = mSpringSystemHandles.GetCount(); i-- > 0;) {
+        PSSoftBody* pSoftBody = sHandles.GetObj(mSpringSystemHandles[i]);
+        if (pSoftBody->GetOwner() == pObj)
+            DestroySpringSystem(mSpringSystemHandles[i]);
+        else
+            pSoftBody->RemoveAnchorsOf(pObj);
+    }
+}
