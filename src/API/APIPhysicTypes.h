@@ -63,7 +63,7 @@ enum PSPrimFlags_e : u32 {
     kPrimFlag_NotifyOwner = 0x10, ///< Its own object is told of contacts with other bodies.
     kPrimFlag_NotifyOther = 0x20, ///< The object that it touches is told.
     kPrimFlag_NotifyEnv = 0x40,   ///< Its own object is told of contacts with the environment.
-    kPrimFlag_SoftMeshOutside = 0x80, ///< Pushes a soft mesh out the way that the mesh faces.
+    kPrimFlag_SoftMeshOutside = 0x80,     ///< Pushes a soft mesh out the way that the mesh faces.
     kPrimFlag_KeySkipsNoResponse = 0x100, ///< As a key, passes what it has no response to.
     kPrimFlag_NoObjCollision = 0x1000,
     kPrimFlag_NoEnvCollision = 0x2000,

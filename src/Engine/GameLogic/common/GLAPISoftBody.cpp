@@ -11,7 +11,9 @@ namespace {
 /// The soft body that a handle names, if any. The lock keeps other threads from half a step.
 class SpringSystem {
 public:
-    explicit SpringSystem(SoftBodyHandle hSystem) : mpBody(SBSoftBodyMgr::sHandles.GetObj(hSystem)) {}
+    explicit SpringSystem(SoftBodyHandle hSystem) : mpBody(SBSoftBodyMgr::sHandles.GetObj(hSystem))
+    {
+    }
 
     explicit operator bool() const { return mpBody; }
     PSSoftBody* operator->() const { return mpBody; }
@@ -48,7 +50,8 @@ void SetInfo(SBSpringParticle& particle, const SBSpringParticleInfo& info)
 
 // Systems and their settings
 
-SoftBodyHandle GLAPISoftBody::SpringSysCreate(SBSpringSystemTypes_e type, void* pParams, u32 uiFlags)
+SoftBodyHandle GLAPISoftBody::SpringSysCreate(SBSpringSystemTypes_e type, void* pParams,
+                                              u32 uiFlags)
 {
     return gpSoftBodyMgrPtr->CreateSpringSystem(type, pParams, uiFlags);
 }
@@ -60,7 +63,8 @@ void GLAPISoftBody::SpringSysDestroy(SoftBodyHandle hSystem)
 
 void GLAPISoftBody::SpringSysSetParams(SoftBodyHandle hSystem, const SBSpringSystemParams& params)
 {
-    if (!IsFinite(params.vGravity) || !IsFinite(params.fDamping) || !IsFinite(params.fLinearStiffness))
+    if (!IsFinite(params.vGravity) || !IsFinite(params.fDamping) ||
+        !IsFinite(params.fLinearStiffness))
         return;
     if (const SpringSystem system{hSystem}) {
         system->mSBParams = params;
@@ -137,14 +141,16 @@ void GLAPISoftBody::SpringSysGetParticlesInfo(SoftBodyHandle hSystem, SBSpringPa
     }
 }
 
-void GLAPISoftBody::SpringSysSetParticleInfo(SoftBodyHandle hSystem, u32 uiParticle, const SBSpringParticleInfo* pInfo)
+void GLAPISoftBody::SpringSysSetParticleInfo(SoftBodyHandle hSystem, u32 uiParticle,
+                                             const SBSpringParticleInfo* pInfo)
 {
     const SpringSystem system{hSystem};
     if (SBSpringParticle* pParticle = system.GetParticle(uiParticle); pParticle && pInfo)
         SetInfo(*pParticle, *pInfo);
 }
 
-void GLAPISoftBody::SpringSysGetParticleInfo(SoftBodyHandle hSystem, u32 uiParticle, SBSpringParticleInfo* pInfo)
+void GLAPISoftBody::SpringSysGetParticleInfo(SoftBodyHandle hSystem, u32 uiParticle,
+                                             SBSpringParticleInfo* pInfo)
 {
     const SpringSystem system{hSystem};
     if (const SBSpringParticle* pParticle = system.GetParticle(uiParticle); pParticle && pInfo)
@@ -160,17 +166,20 @@ u32 GLAPISoftBody::GetParticlePositions(SoftBodyHandle hSystem, BUVector3* pPosi
     return system->mSpringParticlesArray.GetCount();
 }
 
-void GLAPISoftBody::ParticleApplyImpulse(SoftBodyHandle hSystem, u32 uiParticle, const BUVector3& vImpulse)
+void GLAPISoftBody::ParticleApplyImpulse(SoftBodyHandle hSystem, u32 uiParticle,
+                                         const BUVector3& vImpulse)
 {
     const SpringSystem system{hSystem};
-    if (SBSpringParticle* pParticle = system.GetParticle(uiParticle); pParticle && IsFinite(vImpulse))
+    if (SBSpringParticle* pParticle = system.GetParticle(uiParticle);
+        pParticle && IsFinite(vImpulse))
         pParticle->vVelocity += vImpulse * pParticle->fInvMass;
 }
 
 void GLAPISoftBody::ParticleSetMass(SoftBodyHandle hSystem, u32 uiParticle, float fMass)
 {
     const SpringSystem system{hSystem};
-    if (SBSpringParticle* pParticle = system.GetParticle(uiParticle); pParticle && IsFinite(fMass)) {
+    if (SBSpringParticle* pParticle = system.GetParticle(uiParticle);
+        pParticle && IsFinite(fMass)) {
         pParticle->SetMass(fMass);
         system->UpdateLinkRatios();
     }
@@ -265,7 +274,8 @@ u64 GLAPISoftBody::SpringSysGetDisableCollisionFlags(SoftBodyHandle hSystem)
 
 // Soft meshes. No object offers one yet.
 
-SoftBodyHandle GLAPISoftBody::CreateDynamicMesh(GameObjHandle hObj, GetObjParams* pParams, u32 uiMaterial, u32 uiFlags)
+SoftBodyHandle GLAPISoftBody::CreateDynamicMesh(GameObjHandle hObj, GetObjParams* pParams,
+                                                u32 uiMaterial, u32 uiFlags)
 {
     return CreateDynamicMeshByGeom(hObj, pParams, 0, uiMaterial, uiFlags);
 }

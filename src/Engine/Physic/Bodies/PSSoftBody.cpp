@@ -52,7 +52,8 @@ void PSSoftBody::AllocSpringParticles(u32 uiCount)
 
 void PSSoftBody::CreateNewLink(u32 uiFirst, u32 uiSecond)
 {
-    const float fLengthSq = SqrDistance(mSpringParticlesArray[uiFirst].vPosition, mSpringParticlesArray[uiSecond].vPosition);
+    const float fLengthSq = SqrDistance(mSpringParticlesArray[uiFirst].vPosition,
+                                        mSpringParticlesArray[uiSecond].vPosition);
     UpdateLinkRatio(mLinkArray.Append({{uiFirst, uiSecond}, fLengthSq, 0.0f}));
 }
 
@@ -79,7 +80,8 @@ void PSSoftBody::UpdateLinkRatios()
 
 void PSSoftBody::UpdateLinkRatio(SBLink& link) const
 {
-    const float fInvMasses = mSpringParticlesArray[link.mParticles[0]].fInvMass + mSpringParticlesArray[link.mParticles[1]].fInvMass;
+    const float fInvMasses = mSpringParticlesArray[link.mParticles[0]].fInvMass +
+                             mSpringParticlesArray[link.mParticles[1]].fInvMass;
     const float fStiffness = mSBParams.fLinearStiffness;
     link.mfInverseMassesRatio = fStiffness > 0.0f ? fInvMasses / fStiffness : kfFloatMax;
 }
@@ -161,7 +163,8 @@ void PSSoftBody::SolveLinks()
         const float fLengthSq = SqrLength(vLink);
 
         // One Newton step from the rest length stands in for the square root.
-        const float fStretch = (link.mfRestLengthSq - fLengthSq) /
+        const float fStretch =
+            (link.mfRestLengthSq - fLengthSq) /
             (link.mfInverseMassesRatio * (link.mfRestLengthSq + fLengthSq) + kfLinkEpsilon);
         first.vPosition -= vLink * (first.fInvMass * fStretch);
         second.vPosition += vLink * (second.fInvMass * fStretch);
@@ -227,7 +230,8 @@ s32 PSSoftBody::SetTexture(ResourceHandle hTexture)
     RemoveWeb();
     MMAutoWorkBuffer<BUVector3> points(mSpringParticlesArray.GetCount());
     GetParticlePositions(points.data());
-    miGRWebIndex = gpGraphicsMgrPtr->mWebMgr.AddWeb(points.GetCount(), points.data(), kfWebWidth, hTexture);
+    miGRWebIndex =
+        gpGraphicsMgrPtr->mWebMgr.AddWeb(points.GetCount(), points.data(), kfWebWidth, hTexture);
     return miGRWebIndex;
 }
 

@@ -86,7 +86,10 @@ public:
     [[nodiscard]] u64 GetCollideFlagsObj() const override { return muiCollisionFlagsCollideObj; }
     [[nodiscard]] u64 GetCollideFlagsEnv() const override { return muiCollisionFlagsCollideEnv; }
     [[nodiscard]] bool IsActive() const override { return IsAwake(); }
-    [[nodiscard]] PSActivationState_e GetActivationState() const override { return mActivationState; }
+    [[nodiscard]] PSActivationState_e GetActivationState() const override
+    {
+        return mActivationState;
+    }
     void SetActivationState(PSActivationState_e state, bool bResetTimer) override
     {
         ChangeActivationState(state, bResetTimer);
@@ -96,7 +99,10 @@ public:
         vMin = mAABB.mMin;
         vMax = mAABB.mMax;
     }
-    void GetAabb(const BUMatrix&, BUVector3& vMin, BUVector3& vMax) override { GetAabb(vMin, vMax); }
+    void GetAabb(const BUMatrix&, BUVector3& vMin, BUVector3& vMax) override
+    {
+        GetAabb(vMin, vMax);
+    }
 
     BUArray<SBSpringParticle> mSpringParticlesArray{16, 8};
     BUArray<SBLink> mLinkArray{16, 8};

@@ -42,7 +42,9 @@ BUVector3 GetLocalPoint(const SBAnchor& anchor)
 {
     const std::span<BUFrame> bones = anchor.pGOBody->GetBoneFrames();
     const u32 uiBone = anchor.uiAttachedBoneId;
-    return uiBone != kBoneIDNone && uiBone < bones.size() ? bones[uiBone].GetBoneObjSpaceMat().Trans() : anchor.vAnchorPositionObjSpace;
+    return uiBone != kBoneIDNone && uiBone < bones.size()
+               ? bones[uiBone].GetBoneObjSpaceMat().Trans()
+               : anchor.vAnchorPositionObjSpace;
 }
 
 /// As the object is drawn.
@@ -67,37 +69,44 @@ Mooring GetMooring(const SBAnchor& anchor)
 /// From an impulse at an offset from a body's centre to that point's change of velocity.
 BUMatrix3 MassMatrix(float fInvMass, const BUMatrix3& invInertia, const BUVector3& vOffset)
 {
-    const BUMatrix3 cross{Cross(vOffset, kvAxisX), Cross(vOffset, kvAxisY), Cross(vOffset, kvAxisZ)};
+    const BUMatrix3 cross{Cross(vOffset, kvAxisX), Cross(vOffset, kvAxisY),
+                          Cross(vOffset, kvAxisZ)};
     return BUMatrix3::Identity() * fInvMass - cross * invInertia * cross;
 }
 
 /// Zero if neither the particle nor the body can be moved.
-BUMatrix3 ImpulseMatrix(float fDeltaT, float fParticleInvMass, const PSRigidBody* pBody, const BUVector3& vOffset)
+BUMatrix3 ImpulseMatrix(float fDeltaT, float fParticleInvMass, const PSRigidBody* pBody,
+                        const BUVector3& vOffset)
 {
     BUMatrix3 response = BUMatrix3::Identity() * fParticleInvMass;
     if (pBody)
-        response = response + MassMatrix(pBody->mfInverseMass, pBody->mWorldInverseInertia, vOffset);
+        response =
+            response + MassMatrix(pBody->mfInverseMass, pBody->mWorldInverseInertia, vOffset);
     return response.Inverted() * (1.0f / fDeltaT);
 }
 
 float GetTimeScale(const GOGameObj& obj)
 {
     const PSRigidBodyGO* pBody = obj.GetPhysic();
-    return pBody && !(pBody->muiFlags & kPhysicFlag_IgnoreTimeScale) ? gpEngineMgrPtr->mfTimeScale : 1.0f;
+    return pBody && !(pBody->muiFlags & kPhysicFlag_IgnoreTimeScale) ? gpEngineMgrPtr->mfTimeScale
+                                                                     : 1.0f;
 }
 
 void PlaceOnAnchor(SBSpringParticle& particle, const SBAnchor& anchor)
 {
     const PSRigidBodyPrim* pLimb = GetLimb(*anchor.pGOBody, anchor.uiAttachedRagdollPrim);
-    particle.vPosition = pLimb ? pLimb->mTransform.TransformPoint(anchor.vAnchorPositionObjSpace) : GetShownPoint(anchor);
+    particle.vPosition = pLimb ? pLimb->mTransform.TransformPoint(anchor.vAnchorPositionObjSpace)
+                               : GetShownPoint(anchor);
 }
 
 void PullToAnchor(SBSpringParticle& particle, const SBAnchor& anchor, float fDeltaT)
 {
     const auto [pBody, vPoint] = GetMooring(anchor);
-    BUVector3 vError = (vPoint - particle.vPosition) * kfAnchorHardness - (particle.vPosition - particle.vPreviousPosition);
+    BUVector3 vError = (vPoint - particle.vPosition) * kfAnchorHardness -
+                       (particle.vPosition - particle.vPreviousPosition);
     if (pBody)
-        vError += pBody->GetVelocityInLocalPoint(anchor.vRelativeAnchor) * (GetTimeScale(*anchor.pGOBody) * fDeltaT);
+        vError += pBody->GetVelocityInLocalPoint(anchor.vRelativeAnchor) *
+                  (GetTimeScale(*anchor.pGOBody) * fDeltaT);
 
     const BUVector3 vImpulse = anchor.impulseMatrix.TransformVector(vError);
     particle.vPosition += vImpulse * anchor.fInvMassDt;
@@ -110,7 +119,8 @@ void PullToAnchor(SBSpringParticle& particle, const SBAnchor& anchor, float fDel
 void PSSoftBody::ParticleAddChild(const SBParticleChildParams& params)
 {
     GOGameObj* pObj = GLAPIResolveObj(params.uiObjUID, params.pGetObjParams);
-    if (!pObj || params.uiParticleIdx >= mSpringParticlesArray.GetCount() || !IsFinite(params.vLocalPos))
+    if (!pObj || params.uiParticleIdx >= mSpringParticlesArray.GetCount() ||
+        !IsFinite(params.vLocalPos))
         return;
 
     SBAnchor& anchor = mAnchors.Append({.uiParticle = params.uiParticleIdx,

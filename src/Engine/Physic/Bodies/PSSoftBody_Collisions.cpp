@@ -52,7 +52,8 @@ float ProjectOnAxis(const PSColSweptSphere& capsule, const BUVector3& vPoint)
 {
     const BUVector3& vHalfAxis = capsule.mAttrib.mWorldVector;
     const float fLengthSq = SqrLength(vHalfAxis);
-    return fLengthSq > 0.0f ? Dot(vPoint - capsule.mWorldTransform.Trans(), vHalfAxis) / fLengthSq : 0.0f;
+    return fLengthSq > 0.0f ? Dot(vPoint - capsule.mWorldTransform.Trans(), vHalfAxis) / fLengthSq
+                            : 0.0f;
 }
 
 MaybeContact TestCapsule(const PSColSweptSphere& capsule, const BUVector3& vPoint, float fMargin)
@@ -60,7 +61,8 @@ MaybeContact TestCapsule(const PSColSweptSphere& capsule, const BUVector3& vPoin
     const BUVector3& vHalfAxis = capsule.mAttrib.mWorldVector;
     const float fAlong = BUClamp(ProjectOnAxis(capsule, vPoint), -1.0f, 1.0f);
     return TestRound(vPoint - (capsule.mWorldTransform.Trans() + vHalfAxis * fAlong),
-                     capsule.mAttrib.mfRadius + fMargin, [&] { return GetPerpendicular(vHalfAxis); });
+                     capsule.mAttrib.mfRadius + fMargin,
+                     [&] { return GetPerpendicular(vHalfAxis); });
 }
 
 MaybeContact TestBox(const PSColBox& box, const BUVector3& vPoint, float fMargin)
@@ -75,10 +77,12 @@ MaybeContact TestBox(const PSColBox& box, const BUVector3& vPoint, float fMargin
     if (fOutsideSq > 0.0f) {
         const float fDistance = BUFastSqrtf(fOutsideSq);
         const BUVector3 vFromSurface = vLocal - Clamped(vLocal, -vHalfSize, vHalfSize);
-        return Contact{box.mWorldTransform.TransformVector(vFromSurface) / fDistance, fDistance - fMargin};
+        return Contact{box.mWorldTransform.TransformVector(vFromSurface) / fDistance,
+                       fDistance - fMargin};
     }
     const u32 uiFace = vGaps.x >= BUMax(vGaps.y, vGaps.z) ? 0 : vGaps.y >= vGaps.z ? 1 : 2;
-    return Contact{box.mWorldTransform.GetAxes()[uiFace] * BUSign(vLocal[uiFace]), vGaps[uiFace] - fMargin};
+    return Contact{box.mWorldTransform.GetAxes()[uiFace] * BUSign(vLocal[uiFace]),
+                   vGaps[uiFace] - fMargin};
 }
 
 /// Hulls touch no particle.
@@ -88,7 +92,8 @@ MaybeContact TestShape(const PSShape& shape, const BUVector3& vPoint, float fMar
     case kCMColPrimType_Plane:
         return TestPlane(static_cast<const PSColPlane&>(shape).mPlane, vPoint, fMargin);
     case kCMColPrimType_Sphere:
-        return TestRound(vPoint - shape.mWorldTransform.Trans(), shape.mfMaxRadius + fMargin, [] { return kvAxisY; });
+        return TestRound(vPoint - shape.mWorldTransform.Trans(), shape.mfMaxRadius + fMargin,
+                         [] { return kvAxisY; });
     case kCMColPrimType_SweptSphere:
         return TestCapsule(static_cast<const PSColSweptSphere&>(shape), vPoint, fMargin);
     case kCMColPrimType_Box: return TestBox(static_cast<const PSColBox&>(shape), vPoint, fMargin);
@@ -104,7 +109,8 @@ float GetSphereExit(const BUVector3& vOffset, const BUVector3& vDirection, float
     return (BUFastSqrtf(BUMax(fDiscriminant, 0.0f)) - fB) / fA;
 }
 
-float GetCapsuleExit(const PSColSweptSphere& capsule, const BUVector3& vPoint, const BUVector3& vDirection, float fMargin)
+float GetCapsuleExit(const PSColSweptSphere& capsule, const BUVector3& vPoint,
+                     const BUVector3& vDirection, float fMargin)
 {
     const float fRadiusSq = BUSqr(capsule.mAttrib.mfRadius + fMargin);
     const BUVector3 vAxis = capsule.GetEnd() - capsule.GetStart();
@@ -112,33 +118,40 @@ float GetCapsuleExit(const PSColSweptSphere& capsule, const BUVector3& vPoint, c
     float fAlong = Dot(vDirection, vAxis);
     if (SqrLength(vAcross) >= kfParallel) {
         // Seen along its axis the side is a circle.
-        const float fExit = GetSphereExit(Cross(vPoint - capsule.GetStart(), vAxis), vAcross, fRadiusSq * SqrLength(vAxis));
+        const float fExit = GetSphereExit(Cross(vPoint - capsule.GetStart(), vAxis), vAcross,
+                                          fRadiusSq * SqrLength(vAxis));
         fAlong = ProjectOnAxis(capsule, vPoint + vDirection * fExit);
         if (BUAbs(fAlong) <= 1.0f)
             return fExit;
     }
-    return GetSphereExit(vPoint - (fAlong > 0.0f ? capsule.GetEnd() : capsule.GetStart()), vDirection, fRadiusSq);
+    return GetSphereExit(vPoint - (fAlong > 0.0f ? capsule.GetEnd() : capsule.GetStart()),
+                         vDirection, fRadiusSq);
 }
 
 /// A garment that has slipped past the middle of a limb comes back out on its own side.
-void LeaveAlongOwnNormal(Contact& contact, const PSShape& shape, const SBSpringParticle& particle, float fMargin)
+void LeaveAlongOwnNormal(Contact& contact, const PSShape& shape, const SBSpringParticle& particle,
+                         float fMargin)
 {
     if (shape.mShape == kCMColPrimType_Plane || Dot(contact.vNormal, particle.vNormal) >= 0.0f)
         return;
 
     contact.vNormal = particle.vNormal;
     if (shape.mShape == kCMColPrimType_Sphere) {
-        contact.fDepth = -GetSphereExit(particle.vPosition - shape.mWorldTransform.Trans(), particle.vNormal, BUSqr(shape.mfMaxRadius + fMargin));
+        contact.fDepth = -GetSphereExit(particle.vPosition - shape.mWorldTransform.Trans(),
+                                        particle.vNormal, BUSqr(shape.mfMaxRadius + fMargin));
     } else if (shape.mShape == kCMColPrimType_SweptSphere) {
-        contact.fDepth = -GetCapsuleExit(static_cast<const PSColSweptSphere&>(shape), particle.vPosition, particle.vNormal, fMargin);
+        contact.fDepth = -GetCapsuleExit(static_cast<const PSColSweptSphere&>(shape),
+                                         particle.vPosition, particle.vNormal, fMargin);
     }
 }
 
 bool Meets(const PSSoftBody& softBody, const PSObjPrimitiveInfo& prim)
 {
     const u64 uiType = softBody.muiCollisionFlagsType;
-    const bool bWanted = (uiType & prim.muiCollisionFlagCollide) || (softBody.muiCollisionFlagsCollideObj & prim.muiCollisionFlagType);
-    const bool bRefused = (uiType & prim.muiCollisionFlagDisable) || (softBody.muiCollisionFlagsDisable & prim.muiCollisionFlagType);
+    const bool bWanted = (uiType & prim.muiCollisionFlagCollide) ||
+                         (softBody.muiCollisionFlagsCollideObj & prim.muiCollisionFlagType);
+    const bool bRefused = (uiType & prim.muiCollisionFlagDisable) ||
+                          (softBody.muiCollisionFlagsDisable & prim.muiCollisionFlagType);
     return bWanted && !bRefused;
 }
 
@@ -153,7 +166,8 @@ void PSSoftBody::CheckRigidCollision(PSRigidBody* pBody)
         const PSShape& shape = *model.mpPrims[uiPrim].mpShape;
         for (u32 i = 0; i < mSpringParticlesArray.GetCount(); ++i) {
             const SBSpringParticle& particle = mSpringParticlesArray[i];
-            if (particle.fInvMass > 0.0f && TestShape(shape, particle.vPosition, mfCollisionMargin)) {
+            if (particle.fInvMass > 0.0f &&
+                TestShape(shape, particle.vPosition, mfCollisionMargin)) {
                 mCollisionConstraints.Append({i, pBody, uiPrim, mfCollisionMargin});
                 pBody->Wake();
             }
@@ -174,7 +188,8 @@ void PSSoftBody::SolveRigidBodiesCollision()
         MaybeContact contact = TestShape(shape, particle.vPosition, fMargin);
         if (!contact)
             continue;
-        if (mSpringSystemType == kSBSpringSystemType_Mesh && (model.mpInfo[uiPrim].muiFlags & kPrimFlag_SoftMeshOutside))
+        if (mSpringSystemType == kSBSpringSystemType_Mesh &&
+            (model.mpInfo[uiPrim].muiFlags & kPrimFlag_SoftMeshOutside))
             LeaveAlongOwnNormal(*contact, shape, particle, fMargin);
         particle.vPosition -= contact->vNormal * contact->fDepth;
     }

@@ -18,7 +18,6 @@ public:
 
     /// For an object's body or a ragdoll.
     static void ComputeEnvCollision(PSCollidable& collidable);
-
 };
 
 using PSCollisionSolver = PSCollisionSolverBC;

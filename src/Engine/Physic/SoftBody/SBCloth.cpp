@@ -27,8 +27,11 @@ bool Spread(std::span<const SBLink> links, std::span<u32> hops, u32 uiHops)
 
 bool SBCloth::CanBuild(const SBClothParams& params)
 {
-    const u64 uiNbColumns = params.uiNbSubdivisionsX + u64{2}, uiNbRows = params.uiNbSubdivisionsY + u64{2};
-    return uiNbColumns <= kMaxParticles / uiNbRows && IsFinite(params.vCorner01 - params.vCorner00) && IsFinite(params.vCorner11 - params.vCorner10);
+    const u64 uiNbColumns = params.uiNbSubdivisionsX + u64{2},
+              uiNbRows = params.uiNbSubdivisionsY + u64{2};
+    return uiNbColumns <= kMaxParticles / uiNbRows &&
+           IsFinite(params.vCorner01 - params.vCorner00) &&
+           IsFinite(params.vCorner11 - params.vCorner10);
 }
 
 SBCloth::SBCloth(u32 uiCreationFlags, const SBClothParams& params)
@@ -47,9 +50,12 @@ void SBCloth::PlaceParticles(const SBClothParams& params, u32 uiNbColumns, u32 u
     const u32 uiCount = uiNbColumns * uiNbRows;
     AllocSpringParticles(uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
-        const float fAcross = static_cast<float>(i % uiNbColumns) / static_cast<float>(uiNbColumns - 1);
+        const float fAcross =
+            static_cast<float>(i % uiNbColumns) / static_cast<float>(uiNbColumns - 1);
         const float fDown = static_cast<float>(i / uiNbColumns) / static_cast<float>(uiNbRows - 1);
-        mSpringParticlesArray[i].Place(Lerp(Lerp(params.vCorner00, params.vCorner01, fDown), Lerp(params.vCorner10, params.vCorner11, fDown), fAcross));
+        mSpringParticlesArray[i].Place(Lerp(Lerp(params.vCorner00, params.vCorner01, fDown),
+                                            Lerp(params.vCorner10, params.vCorner11, fDown),
+                                            fAcross));
         mSpringParticlesArray[i].SetMass(kfParticleMass);
     }
 
@@ -96,7 +102,8 @@ void SBCloth::AddBendingLinks(u32 uiDistance)
         hops.Fill(kUnreached);
         hops[uiFrom] = 0;
         u32 uiHops = 1;
-        while (uiHops <= uiDistance && Spread(mLinkArray.Span().first(uiNbWoven), hops.Span(), uiHops))
+        while (uiHops <= uiDistance &&
+               Spread(mLinkArray.Span().first(uiNbWoven), hops.Span(), uiHops))
             ++uiHops;
 
         for (u32 uiTo = uiFrom + 1; uiTo < uiCount; ++uiTo) {

@@ -8,7 +8,8 @@ constexpr float kfParticleMass = 0.2f;
 
 bool SBRope::CanBuild(const SBRopeParams& params)
 {
-    return params.uiNbSubdivisions <= kMaxParticles - 2 && IsFinite(params.vEndPos - params.vStartPos);
+    return params.uiNbSubdivisions <= kMaxParticles - 2 &&
+           IsFinite(params.vEndPos - params.vStartPos);
 }
 
 SBRope::SBRope(u32 uiCreationFlags, const SBRopeParams& params)

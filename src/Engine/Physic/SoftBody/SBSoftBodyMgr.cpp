@@ -18,7 +18,8 @@ PSSoftBody* Build(SBSpringSystemTypes_e type, const void* pParams, u32 uiCreatio
     switch (type) {
     case kSBSpringSystemType_Generic: return new PSSoftBody(uiCreationFlags, type);
     case kSBSpringSystemType_Rope: return BuildFrom<SBRope, SBRopeParams>(pParams, uiCreationFlags);
-    case kSBSpringSystemType_Cloth: return BuildFrom<SBCloth, SBClothParams>(pParams, uiCreationFlags);
+    case kSBSpringSystemType_Cloth:
+        return BuildFrom<SBCloth, SBClothParams>(pParams, uiCreationFlags);
     default: return nullptr;
     }
 }
@@ -31,10 +32,12 @@ SBSoftBodyMgr::~SBSoftBodyMgr()
         DestroySpringSystem(mSpringSystemHandles.GetLast());
 }
 
-SoftBodyHandle SBSoftBodyMgr::CreateSpringSystem(SBSpringSystemTypes_e type, const void* pParams, u32 uiCreationFlags)
+SoftBodyHandle SBSoftBodyMgr::CreateSpringSystem(SBSpringSystemTypes_e type, const void* pParams,
+                                                 u32 uiCreationFlags)
 {
     const BUScopedLock lock(gpPhysicMgrPtr->mBroadPhaseCS);
-    PSSoftBody* pSoftBody = sHandles.GetNbFree() != 0 ? Build(type, pParams, uiCreationFlags) : nullptr;
+    PSSoftBody* pSoftBody =
+        sHandles.GetNbFree() != 0 ? Build(type, pParams, uiCreationFlags) : nullptr;
     if (!pSoftBody)
         return kSoftBodyHandleInvalid;
 

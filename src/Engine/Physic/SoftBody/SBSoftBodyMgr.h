@@ -18,7 +18,8 @@ public:
 
     /// `pParams` is the kind's own record; a generic one has none. Returns the invalid handle if
     /// the kind or the record is unusable, or if all handles are taken.
-    SoftBodyHandle CreateSpringSystem(SBSpringSystemTypes_e type, const void* pParams, u32 uiCreationFlags);
+    SoftBodyHandle CreateSpringSystem(SBSpringSystemTypes_e type, const void* pParams,
+                                      u32 uiCreationFlags);
 
     /// Ignores a stale handle.
     void DestroySpringSystem(SoftBodyHandle hSystem);
@@ -26,7 +27,10 @@ public:
     /// Destroys those that the object owns, and unties the others from it.
     void RemoveAllSpringSystemsOfGO(const GOGameObj* pObj);
 
-    [[nodiscard]] std::span<const SoftBodyHandle> GetHandles() const { return mSpringSystemHandles.Span(); }
+    [[nodiscard]] std::span<const SoftBodyHandle> GetHandles() const
+    {
+        return mSpringSystemHandles.Span();
+    }
 
 private:
     BUArray<SoftBodyHandle> mSpringSystemHandles{16, 8};

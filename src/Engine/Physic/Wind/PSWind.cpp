@@ -55,11 +55,14 @@ void PSWind::Update(float fDeltaT)
 
     const float fForcePhase = mWindParams.ForceNoiseFreq * mfAccumulatedTime;
     const float fTurnPhase = mWindParams.OrientationNoiseFreq * mfAccumulatedTime;
-    const float fPhi = mWindParams.OrientationElevationAmplitude * kElevationNoise.At(fTurnPhase) + mfPhi;
-    const float fTheta = mWindParams.OrientationXZAmplitude * kHeadingNoise.At(fTurnPhase) + mfTheta;
+    const float fPhi =
+        mWindParams.OrientationElevationAmplitude * kElevationNoise.At(fTurnPhase) + mfPhi;
+    const float fTheta =
+        mWindParams.OrientationXZAmplitude * kHeadingNoise.At(fTurnPhase) + mfTheta;
     const BUSinCos phi(fPhi), theta(fTheta);
 
     mfCurWindForceXY = mfForceAmplitude * kForceNoise.At(fForcePhase) + mfAverageForce;
     mfCurWindDirectionXY = WrapAngle(fTheta);
-    mCurWindForceNDirection = BUVector3(phi.fSin * theta.fCos, phi.fCos, phi.fSin * theta.fSin) * mfCurWindForceXY;
+    mCurWindForceNDirection =
+        BUVector3(phi.fSin * theta.fCos, phi.fCos, phi.fSin * theta.fSin) * mfCurWindForceXY;
 }

@@ -22,7 +22,8 @@ protected:
     /// A level square of side 2 about the y axis.
     SoftBodyHandle Cloth(float fY, u32 uiFlags, u32 uiSubdivisions, u32 uiBending = 0)
     {
-        SBClothParams params{{-1, fY, -1}, {-1, fY, 1}, {1, fY, -1}, {1, fY, 1}, uiFlags, uiSubdivisions, uiSubdivisions, uiBending};
+        SBClothParams params{{-1, fY, -1}, {-1, fY, 1},    {1, fY, -1},    {1, fY, 1},
+                             uiFlags,      uiSubdivisions, uiSubdivisions, uiBending};
         return api.SpringSysCreate(kSBSpringSystemType_Cloth, &params, 0);
     }
 
@@ -61,13 +62,15 @@ TEST_F(SoftBody, FallsFreelyUnlessDampedOrPaused)
     EXPECT_NEAR(Particle(hFree, 1).vPosition.y, -5.0833f, 0.01f);
 
     // Each step adds a sixth, and keeps 0.995 of the sum.
-    EXPECT_NEAR(Particle(hDamped, 0).vVelocity.y, -199.0f / 6.0f * (1.0f - std::pow(0.995f, 60.0f)), 0.05f);
+    EXPECT_NEAR(Particle(hDamped, 0).vVelocity.y, -199.0f / 6.0f * (1.0f - std::pow(0.995f, 60.0f)),
+                0.05f);
 }
 
 TEST_F(SoftBody, ClothRestsOnEachShapeAtItsMargin)
 {
     constexpr u32 kMiddle = 40;
-    for (const DWShape& shape : {DWShape::Sphere(0.7f), DWShape::Capsule(0.5f, 0.2f), DWShape::Box(BUVector3(0.7f))}) {
+    for (const DWShape& shape :
+         {DWShape::Sphere(0.7f), DWShape::Capsule(0.5f, 0.2f), DWShape::Box(BUVector3(0.7f))}) {
         world.Add({.prims = {{shape, 0.0f}}}, BUMatrix::Identity());
         const SoftBodyHandle h = Cloth(0.9f, kSBClothFlag_Shear, 7);
         const SoftBodyHandle hGhost = Cloth(0.9f, 0, 7);
@@ -109,7 +112,8 @@ TEST_F(SoftBody, LeansInItsOwnWindAndIgnoresTheGlobalOne)
     PSWindMgr& winds = gpPhysicMgrPtr->mWindMgr;
     winds.GetGlobalWind().SetParams(steady);
     const SoftBodyHandle hCalm = Rope({kvZero, -kvAxisY, kSBRopeFlag_PinStart});
-    const SoftBodyHandle hBlown = Rope({kvZero, -kvAxisY, kSBRopeFlag_PinStart}, kSBCreationFlag_Quick);
+    const SoftBodyHandle hBlown =
+        Rope({kvZero, -kvAxisY, kSBRopeFlag_PinStart}, kSBCreationFlag_Quick);
     const u32 uiRemoved = winds.CreateWind(steady);
     api.SpringSysUseWind(hCalm, uiRemoved);
     api.SpringSysUseWind(hBlown, winds.CreateWind(steady));
@@ -145,12 +149,15 @@ TEST_F(SoftBody, AQuickOneSitsOnItsAnchorsAndDiesWithItsOwner)
     TestPhysicObj& post = world.AddBox({5, 0, 0}, BUVector3(0.5f), 0.0f);
     TestRagdoll ragdoll(post, {{0, 2, 0}, {0, 3, 0}});
     post.mComponentArray.SetComponentValue<PSPrimGroup*>(kGOComponent_PrimGroup, &ragdoll);
-    const SoftBodyHandle h = api.SpringSysCreate(kSBSpringSystemType_Generic, nullptr, kSBCreationFlag_Quick);
+    const SoftBodyHandle h =
+        api.SpringSysCreate(kSBSpringSystemType_Generic, nullptr, kSBCreationFlag_Quick);
     Body(h).SetOwner(&post);
     api.SpringSysSetNbParticles(h, 3);
     api.SpringSysAddCollisionObjFlags(h, 1);
-    api.ParticleAddChild(h, {.uiObjUID = post.GetHandle(), .uiBoneAttachedID = 7, .vLocalPos = kvAxisZ});
-    api.ParticleAddChild(h, {.uiObjUID = post.GetHandle(), .uiParticleIdx = 1, .uiBoneAttachedID = 1});
+    api.ParticleAddChild(
+        h, {.uiObjUID = post.GetHandle(), .uiBoneAttachedID = 7, .vLocalPos = kvAxisZ});
+    api.ParticleAddChild(h,
+                         {.uiObjUID = post.GetHandle(), .uiParticleIdx = 1, .uiBoneAttachedID = 1});
     api.ParticleAddChild(h, {.uiObjUID = post.GetHandle(), .uiParticleIdx = 3});
     const SBSpringParticleInfo inside{{5.4f, 0, 0}, kvZero, kvZero};
     api.SpringSysSetParticleInfo(h, 2, &inside);
@@ -212,10 +219,17 @@ TEST_F(SoftBody, RefusesWhatItCannotBuildAndLeavesNothingBehind)
 TEST_F(SoftBody, CanBeDestroyedFromAContactMessage)
 {
     world.AddGround();
-    TestPhysicObj& ball = world.Add({.prims = {{.shape = DWShape::Sphere(0.5f), .fMass = 1.0f, .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner}}}, BUMatrix::Translation({0, 0.6f, 0}));
+    TestPhysicObj& ball =
+        world.Add({.prims = {{.shape = DWShape::Sphere(0.5f),
+                              .fMass = 1.0f,
+                              .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner}}},
+                  BUMatrix::Translation({0, 0.6f, 0}));
     const SoftBodyHandle h = Cloth(1.1f, 0, 3);
     api.SpringSysAddCollisionObjFlags(h, 1);
-    api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(), .uiParticleIdx = 12, .vLocalPos = {0, 0.5f, 0}});
+    api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(),
+                             .uiFlags = kSBAnchorFlag_OneWay,
+                             .uiParticleIdx = 12,
+                             .vLocalPos = {0, 0.5f, 0}});
     ball.onMessage = [&](u32, void*) { api.SpringSysDestroy(h); };
     world.Step(30);
     EXPECT_EQ(api.SpringSysGetNbParticles(h), 0u);

@@ -1,4 +1,5 @@
-#include "Engine/Physic/Wind/PSWind.h"
+#include "API/APIPhysic.h"
+#include "Support/TestPhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,28 @@ TEST(Wind, WandersWithinItsLimitsUntilPaused)
     wind.mbPaused = true;
     wind.Update(1.0f);
     EXPECT_EQ(wind.mCurWindForceNDirection, vLast);
+}
+
+TEST(Wind, IsSetPausedAndRemovedByTheLogic)
+{
+    TestPhysics world;
+    PSWindMgr& winds = gpPhysicMgrPtr->mWindMgr;
+    EXPECT_EQ(gpAPIPhysic->WindCreate({}), 0u);
+    EXPECT_EQ(gpAPIPhysic->WindCreate({}), 1u);
+    gpAPIPhysic->WindRemove(0);
+    EXPECT_EQ(gpAPIPhysic->WindCreate({}), 2u);
+    gpAPIPhysic->WindPause(1, true);
+    gpAPIPhysic->WindParamsSet(1, {.ForceMin = 3.0f});
+    gpAPIPhysic->SetGlobalWindParams({.ForceMax = 0.0f});
+    gpAPIPhysic->SetGlobalWindParams({.ForceMax = __builtin_nanf("")});
+    world.Step();
+    EXPECT_EQ(winds.GetWind(1)->mCurWindForceNDirection, kvZero);
+    EXPECT_NE(winds.GetWind(2)->mCurWindForceNDirection, kvZero);
+
+    PSWindParams params;
+    gpAPIPhysic->GetGlobalWindParams(params);
+    EXPECT_EQ(params.ForceMax, 1.0f);
+    gpAPIPhysic->WindParamsGet(1, params);
+    gpAPIPhysic->WindParamsGet(0, params);
+    EXPECT_EQ(params.ForceMin, 3.0f);
 }
