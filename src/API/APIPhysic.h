@@ -223,14 +223,14 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     ENTRY(ConstraintConeSetLimit, void(void* pJoint, float fSwing0, float fSwing1, float fTwist))  \
     ENTRY(ConstraintSetDrawInfo, void(void* pJoint, bool bDraw, float fSize))                      \
     ENTRY(CalculateBoundingBox, bool(GameObjHandle, GetObjParams*, BUBox&))                        \
-    ENTRY(SetGlobalWindParams, void(const PSWindParams&))                                    \
-    ENTRY(GetGlobalWindParams, void(PSWindParams&))                                          \
-    ENTRY(PauseGlobalWind, void(bool bPaused))                                               \
-    ENTRY(WindCreate, u32(const PSWindParams&))                                              \
-    ENTRY(WindRemove, void(u32 uiWind))                                                      \
-    ENTRY(WindParamsSet, void(u32 uiWind, const PSWindParams&))                              \
-    ENTRY(WindParamsGet, void(u32 uiWind, PSWindParams&))                                    \
-    ENTRY(WindPause, void(u32 uiWind, bool bPaused))                                         \
+    ENTRY(SetGlobalWindParams, void(const PSWindParams&))                                          \
+    ENTRY(GetGlobalWindParams, void(PSWindParams&))                                                \
+    ENTRY(PauseGlobalWind, void(bool bPaused))                                                     \
+    ENTRY(WindCreate, u32(const PSWindParams&))                                                    \
+    ENTRY(WindRemove, void(u32 uiWind))                                                            \
+    ENTRY(WindParamsSet, void(u32 uiWind, const PSWindParams&))                                    \
+    ENTRY(WindParamsGet, void(u32 uiWind, PSWindParams&))                                          \
+    ENTRY(WindPause, void(u32 uiWind, bool bPaused))                                               \
     ENTRY(RayIntersectRequest, u32(const PSRayIntersectionIn&))                                    \
     ENTRY(RayIntersectVsGameObject,                                                                \
           RayIntersectResults_e(GameObjHandle, GetObjParams*, const PSRayIntersectionVsGOIn&,      \

@@ -65,6 +65,14 @@ struct SBClothParams {
 };
 static_assert(sizeof(SBClothParams) == 64);
 
+struct SBMeshParams {
+    u32 uiNbVertices = 0;
+    bool b2SidedDuplicatedMesh = false; ///< The second half of the vertices is the first's back.
+    u32 uiPrimID = 0;
+    const u8* pSBMeshData = nullptr;
+    u32 uiDataSize = 0; ///< The bytes that may be read there.
+};
+
 struct SBSpringParticleInfo {
     BUVector3 vPosition;
     BUVector3 vPreviousPosition;

@@ -1,7 +1,10 @@
 #include "Engine/GameLogic/common/GLAPISoftBody.h"
 
-#include "Engine/Physic/Bodies/PSSoftBody.h"
+#include "Engine/GEEngineMgr.h"
+#include "Engine/GameLogic/common/GLAPIResolve.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Physic/PSPhysicMgr.h"
+#include "Engine/Physic/SoftBody/SBMesh.h"
 #include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
 
 GL_DEFINE_API(APISoftBody);
@@ -272,7 +275,7 @@ u64 GLAPISoftBody::SpringSysGetDisableCollisionFlags(SoftBodyHandle hSystem)
     return system ? system->muiCollisionFlagsDisable : 0;
 }
 
-// Soft meshes. No object offers one yet.
+// Soft meshes
 
 SoftBodyHandle GLAPISoftBody::CreateDynamicMesh(GameObjHandle hObj, GetObjParams* pParams,
                                                 u32 uiMaterial, u32 uiFlags)
@@ -280,9 +283,13 @@ SoftBodyHandle GLAPISoftBody::CreateDynamicMesh(GameObjHandle hObj, GetObjParams
     return CreateDynamicMeshByGeom(hObj, pParams, 0, uiMaterial, uiFlags);
 }
 
-SoftBodyHandle GLAPISoftBody::CreateDynamicMeshByGeom(GameObjHandle, GetObjParams*, u32, u32, u32)
+SoftBodyHandle GLAPISoftBody::CreateDynamicMeshByGeom(GameObjHandle hObj, GetObjParams* pParams,
+                                                      u32 uiGeom, u32 uiMaterial, u32 uiFlags)
 {
-    return kSoftBodyHandleInvalid;
+    if (!GEEngineMgr::IsOnMainThread("CreateDynamicMesh", false))
+        return kSoftBodyHandleInvalid;
+    auto* pObj = GLAPIResolveObj<GO3dObjBC>(hObj, pParams);
+    return pObj ? SBMesh::CreateFor(*pObj, uiGeom, uiMaterial, uiFlags) : kSoftBodyHandleInvalid;
 }
 
 void GLAPISoftBody::ResetDynamicMesh(SoftBodyHandle hSystem)

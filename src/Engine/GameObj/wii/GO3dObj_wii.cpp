@@ -7,6 +7,7 @@
 #include "Engine/Graphics/GRSkinning.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Engine/Physic/SoftBody/SBMesh.h"
 #include "Engine/Resources/RZGeometry.h"
 #include "Platform/OS/OSCache.h"
 
@@ -47,6 +48,22 @@ std::span<GRMorphOffset> SumMorphs(const RZGeomLOD& lod, const RZGeomPrim& prim,
         }
     }
     return offsets;
+}
+
+/// Null unless a soft mesh deforms the primitive. Its object's geometry may have changed since.
+const u8* GetSoftVertices(const GOGameObj& obj, const GO3DObjRenderPrimRunTimeParams& params,
+                          const RZGeomPrim& prim)
+{
+    SBMesh* pMesh = prim.pSBMeshData && params.uiLOD == 0
+                        ? SBMesh::Find(obj, params.uiGeomId, params.uiStrip)
+                        : nullptr;
+    if (!pMesh || pMesh->GetNbVertices() != prim.uiVertexCount)
+        return nullptr;
+
+    const std::span out = GetFrameMemory<u8>(prim.uiVertexCount * kGRDeformedVertexSize);
+    pMesh->SetupDynMesh(obj.GetWorldMat().InvertedAffine(), out.data());
+    DCFlushRange(out.data(), out.size());
+    return out.data();
 }
 
 } // namespace
@@ -113,6 +130,9 @@ const u8* GO3dObjImp::DeformVertices(const GO3DObjRenderPrimRunTimeParams& param
 {
     const RZGeomLOD& lod = GetLODRecord(params);
     const RZGeomPrim& prim = *lod.ppPrims[params.uiStrip];
+    if (const u8* pSoft = GetSoftVertices(*this, params, prim))
+        return pSoft;
+
     const std::span offsets =
         SumMorphs(lod, prim, mpInstanceInfo->mpGeomList[params.uiGeomId].pfMorphs.Span());
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Physic/PSPhysicMgr.h"
 #include "Engine/Physic/SoftBody/SBCloth.h"
+#include "Engine/Physic/SoftBody/SBMesh.h"
 #include "Engine/Physic/SoftBody/SBRope.h"
 
 namespace {
@@ -20,6 +21,9 @@ PSSoftBody* Build(SBSpringSystemTypes_e type, const void* pParams, u32 uiCreatio
     case kSBSpringSystemType_Rope: return BuildFrom<SBRope, SBRopeParams>(pParams, uiCreationFlags);
     case kSBSpringSystemType_Cloth:
         return BuildFrom<SBCloth, SBClothParams>(pParams, uiCreationFlags);
+    case kSBSpringSystemType_Mesh:
+        return pParams ? SBMesh::Create(uiCreationFlags, *static_cast<const SBMeshParams*>(pParams))
+                       : nullptr;
     default: return nullptr;
     }
 }

@@ -1,0 +1,114 @@
+#include "API/APISoftBody.h"
+#include "BaseUtils/Math/BUMathDecode.h"
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWMaterial.h"
+#include "DiscWriter/DWSoftMesh.h"
+#include "Engine/GameObj/GO3dObj.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Physic/SoftBody/SBMesh.h"
+#include "Support/TestPhysics.h"
+#include "Support/TestPicture.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<SBMesh> Make(std::span<const u8> bytes, u32 uiNbVertices, bool bTwoSided = false)
+{
+    return std::unique_ptr<SBMesh>(SBMesh::Create(
+        0, {uiNbVertices, bTwoSided, 0, bytes.data(), static_cast<u32>(bytes.size())}));
+}
+
+/// Two triangles that face up and share the edge along z, with a vertex in the middle of the first.
+DWSoftMesh Roof(float fEaves)
+{
+    return {.particles = {{{0, 0, 0}}, {{0, 0, 3}}, {{3, fEaves, 0}}, {{-3, fEaves, 0}}},
+            .triangles = {{0, 2, 1}, {0, 1, 3}},
+            .vertices = {{0, BUVector3(1.0f / 3.0f)}, {0, kvAxisY}}};
+}
+
+TEST(SoftMesh, IsFlatWhereItsParticlesAreAndBulgesOverARidge)
+{
+    TestPhysics world;
+    u8 vertices[4][16];
+    const auto Position = [&](u32 i) {
+        BUByteReader in(vertices[i]);
+        return ReadVector3(in);
+    };
+
+    Make(Roof(0.0f).Bytes(), 4, true)->SetupDynMesh(BUMatrix::Identity(), vertices[0]);
+    EXPECT_LT(Distance(Position(0), {1, 0, 1}), 1e-3f);
+    EXPECT_LT(Distance(Position(1), {3, 0, 0}), 1e-3f);
+    EXPECT_EQ(Position(2), Position(0));
+    EXPECT_NEAR(static_cast<s8>(vertices[0][13]), 64, 1);
+    EXPECT_NEAR(static_cast<s8>(vertices[2][13]), -64, 1);
+
+    Make(Roof(-3.0f).Bytes(), 2)->SetupDynMesh(BUMatrix::Identity(), vertices[0]);
+    const BUVector3 vBulge = Position(0) - BUVector3(1, -1, 1);
+    EXPECT_GT(vBulge.y, 0.05f);
+    EXPECT_NEAR(vBulge.x, vBulge.y, 1e-3f);
+}
+
+TEST(SoftMesh, RefusesDataThatIsCutShortOrPointsAstray)
+{
+    TestPhysics world;
+    DWSoftMesh roof = Roof(0.0f);
+    const DWBytes bytes = roof.Bytes();
+    for (size_t uiSize = 0; uiSize < bytes.Size(); ++uiSize)
+        EXPECT_FALSE(Make(bytes.Span().first(uiSize), 2)) << uiSize;
+
+    roof.vertices[0] = {4};
+    EXPECT_FALSE(Make(roof.Bytes(), 2));
+    roof = Roof(0.0f);
+    roof.triangles[1][2] = 4;
+    EXPECT_FALSE(Make(roof.Bytes(), 2));
+}
+
+TEST(SoftMesh, IsDrawnHangingFromItsObject)
+{
+    constexpr float kfDepth = 20.0f;
+    const DWMesh square = DWMesh::Quad(kvZero, kvAxisX * 2.0f, kvAxisY * 2.0f);
+    DWSoftMesh soft{.triangles = {{0, 1, 2}, {1, 3, 2}, {0, 3, 1}}};
+    for (const DWVertex& vertex : square.vertices) {
+        soft.vertices.push_back({static_cast<u16>(soft.particles.size())});
+        soft.particles.push_back(
+            {vertex.vPosition, vertex.vPosition == BUVector3(-2, 2, 0) ? 0.0f : 1.0f});
+    }
+    DWMaterial red = DWMaterial::Plain("red", 0xFF0000FF);
+    red.uiFlags |= kMaterialFlag_SoftMesh;
+    const DWGeomLOD lod{.prims = {{.mesh = square, .softBody = soft.Bytes()}}};
+    DWDisc disc;
+    disc.Main().Add(DWGeometry("banner", {.lods = {lod}, .materials = {{"red", red.Chunk()}}}));
+    disc.Main().Add(
+        DWGameObj{.name = "pole", .local = BUMatrix::Translation({3, 0, kfDepth})}.Resource(
+            DW3dObj{.geometry = "banner"}));
+    TestPicture picture(disc);
+    GXImage image = picture.Draw();
+    EXPECT_THAT(picture.At(image, {4.5f, 1.5f, kfDepth}), IsRGB(255, 0, 0));
+
+    const GameObjHandle hPole =
+        gpGameObjMgrPtr->FindGameObjFromCRC(GO3dObj::kType, DWNameCRC("pole"), false);
+    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 1, 0), kSoftBodyHandleInvalid);
+    const SoftBodyHandle hMesh =
+        gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, kSBCreationFlag_Quick);
+    ASSERT_NE(hMesh, kSoftBodyHandleInvalid);
+    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, 0), kSoftBodyHandleInvalid);
+    gpAPISoftBody->SpringSysSetParams(hMesh, {.fDamping = 0.05f});
+    TestPhysics::Step(600);
+
+    // It hangs by a corner, with its diagonal straight down.
+    image = picture.Draw();
+    EXPECT_THAT(picture.At(image, {4.5f, 1.5f, kfDepth}), IsRGB(0, 0, 0));
+    EXPECT_THAT(picture.At(image, {1.0f, -3.0f, kfDepth}), IsRGB(255, 0, 0));
+
+    gpAPISoftBody->ResetDynamicMesh(hMesh);
+    BUVector3 vPositions[4];
+    gpAPISoftBody->GetParticlePositions(hMesh, vPositions);
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_LT(Distance(vPositions[i], square.vertices[i].vPosition + BUVector3(3, 0, kfDepth)),
+                  1e-4f);
+}
+
+} // namespace
