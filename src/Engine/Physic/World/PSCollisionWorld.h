@@ -52,6 +52,7 @@ public:
 
     void SetupInternalArrays();
     void UpdateSingleStep(float fDeltaT);
+    /// Either this, which also remembers where the steps left each collidable, or the other two.
     void SynchronizeFixGameObjectTransform(float fRatio, float fDeltaT);
     void SynchronizeVariableGameObjectTransform();
     void EndOfPhysicData();
