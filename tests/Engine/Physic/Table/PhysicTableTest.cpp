@@ -97,6 +97,8 @@ TEST(PhysicTable, IgnoresNumbersThatAreNotFiniteAndPrimitivesThatDoNotExist)
     API().ApplyImpulse(hBox, nullptr, kvAxisX, 0, &vBad, 0);
     API().SetCenterOfMassLocal(hBox, nullptr, &vBad);
     API().SetAngularFactor(hBox, nullptr, kfNaN);
+    API().SetPhysicParams(hBox, nullptr, {.vGravity = kvZero, .fLinearDamping = kfNaN});
+    API().SetPhysicParams(hBox, nullptr, {.vGravity = {0, -10, 0}, .fAngularDamping = kfNaN});
     API().ColPrimSetDim(hBox, nullptr, 0, vBad);
     API().ColPrimSetLocalPosWithParentBone(hBox, nullptr, 1, kvAxisX);
     API().ColPrimFlagsRemove(hBox, nullptr, 1, kPrimFlag_Active);
