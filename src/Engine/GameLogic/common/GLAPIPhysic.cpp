@@ -21,12 +21,12 @@ bool IsUpdating()
     return gpPhysicMgrPtr->muiFlags & kPhysicMgrFlag_Updating;
 }
 
-/// No step shows a body that rests, so its object takes the new orientation at once; one that is
-/// carried follows its parent instead.
+/// No step shows a body that rests, so its object takes the new orientation at once. One that is
+/// carried follows its parent instead, and a ragdoll places its object itself.
 void ShowTurnOfResting(PSRigidBodyGO& body)
 {
     GOGameObj* pOwner = body.GetOwner();
-    if (body.IsAwake() || !pOwner || pOwner->GetParent())
+    if (body.IsAwake() || !pOwner || pOwner->GetParent() || pOwner->GetPrimGroup())
         return;
     BUMatrix shown = body.mGOTransform;
     const BUVector3 vScale =
