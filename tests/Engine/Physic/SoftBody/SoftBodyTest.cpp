@@ -1,3 +1,4 @@
+#include "API/APIPhysic.h"
 #include "API/APISoftBody.h"
 #include "Engine/Physic/Bodies/PSSoftBody.h"
 #include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
@@ -218,22 +219,31 @@ TEST_F(SoftBody, RefusesWhatItCannotBuildAndLeavesNothingBehind)
 
 TEST_F(SoftBody, CanBeDestroyedFromAContactMessage)
 {
-    world.AddGround();
-    TestPhysicObj& ball =
-        world.Add({.prims = {{.shape = DWShape::Sphere(0.5f),
-                              .fMass = 1.0f,
-                              .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner}}},
-                  BUMatrix::Translation({0, 0.6f, 0}));
-    const SoftBodyHandle h = Cloth(1.1f, 0, 3);
-    api.SpringSysAddCollisionObjFlags(h, 1);
-    api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(),
-                             .uiFlags = kSBAnchorFlag_OneWay,
-                             .uiParticleIdx = 12,
-                             .vLocalPos = {0, 0.5f, 0}});
-    ball.onMessage = [&](u32, void*) { api.SpringSysDestroy(h); };
-    world.Step(30);
-    EXPECT_EQ(api.SpringSysGetNbParticles(h), 0u);
-    EXPECT_EQ(ball.GetSoftBodyCount(), 0u);
+    for (const u32 uiFlags : {0u, u32{kSBCreationFlag_Quick}}) {
+        world.AddGround();
+        TestPhysicObj& ball =
+            world.Add({.prims = {{.shape = DWShape::Sphere(0.5f),
+                                  .fMass = 1.0f,
+                                  .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner}}},
+                      BUMatrix::Translation({0, 0.6f, 0}));
+        SBClothParams params{{-1, 1.1f, -1}, {-1, 1.1f, 1}, {1, 1.1f, -1}, {1, 1.1f, 1}, 0, 3, 3};
+        const SoftBodyHandle h = api.SpringSysCreate(kSBSpringSystemType_Cloth, &params, uiFlags);
+        api.SpringSysAddCollisionObjFlags(h, 1);
+        api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(),
+                                 .uiFlags = kSBAnchorFlag_OneWay,
+                                 .uiParticleIdx = 12,
+                                 .vLocalPos = {0, 0.5f, 0}});
+        // The redirector asks the logic in the middle of the step.
+        ball.onMessage = [&](u32, void*) { api.SpringSysDestroy(h); };
+        const u32 hModule =
+            gpAPIPhysic->ModuleCreate(ball.GetHandle(), nullptr, kPSModuleType_Redirector);
+        gpAPIPhysic->ModuleSetContext(hModule, 1);
+        gpAPIPhysic->SetContext(ball.GetHandle(), nullptr, 1);
+        world.Step(30);
+        EXPECT_EQ(api.SpringSysGetNbParticles(h), 0u) << uiFlags;
+        EXPECT_EQ(ball.GetSoftBodyCount(), 0u) << uiFlags;
+        world.RemoveAll();
+    }
 }
 
 TEST(SoftBodyTable, KeepsItsOrder)

@@ -97,6 +97,8 @@ TEST(PhysicTable, IgnoresNumbersThatAreNotFiniteAndPrimitivesThatDoNotExist)
     API().ApplyImpulse(hBox, nullptr, kvAxisX, 0, &vBad, 0);
     API().SetCenterOfMassLocal(hBox, nullptr, &vBad);
     API().SetAngularFactor(hBox, nullptr, kfNaN);
+    API().SetPhysicParams(hBox, nullptr, {.vGravity = kvZero, .fLinearDamping = kfNaN});
+    API().SetPhysicParams(hBox, nullptr, {.vGravity = {0, -10, 0}, .fAngularDamping = kfNaN});
     API().ColPrimSetDim(hBox, nullptr, 0, vBad);
     API().ColPrimSetLocalPosWithParentBone(hBox, nullptr, 1, kvAxisX);
     API().ColPrimFlagsRemove(hBox, nullptr, 1, kPrimFlag_Active);
@@ -170,6 +172,25 @@ TEST(PhysicTable, RaysMeetABodyAsItWasTurnedAndResized)
     BUVector3 vDim;
     API().ColPrimGetDim(hBeam, nullptr, 0, vDim);
     EXPECT_THAT(vDim, IsNear({5, 0.05f, 0.05f}, 1e-4f));
+}
+
+TEST(PhysicTable, TurnsTheObjectOfABodyAtRestOrInMotion)
+{
+    const BUMatrix3 turned(-kvAxisZ, kvAxisY, kvAxisX);
+    TestPhysics world;
+    for (const PSActivationState_e state :
+         {kPSActivationState_Sleeping, kPSActivationState_Active}) {
+        auto& box = world.AddBox(kvZero);
+        SwitchGravityOff(box);
+        API().SetActivationState(box.GetHandle(), nullptr, state);
+        API().SetPhysicOri(box.GetHandle(), nullptr, ToBXMatrix(turned));
+        world.Step(2);
+        const BUMatrix shown = box.mFrame.ComputeWorldMat();
+        EXPECT_THAT(shown.Right(), IsNear(turned.Right(), 1e-5f)) << state;
+        EXPECT_THAT(shown.At(), IsNear(turned.At(), 1e-5f)) << state;
+        EXPECT_EQ(box->mActivationState, state);
+        world.RemoveAll();
+    }
 }
 
 TEST(PhysicTable, JointsHoldUntilTheyAreRemovedAndAreHarmlessAfterwards)
