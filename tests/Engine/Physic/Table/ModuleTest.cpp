@@ -61,6 +61,31 @@ TEST_F(CartTest, SettlesAtTheLengthThatItsSpringsGive)
         EXPECT_NEAR(cart.GetBoneFrames()[uiBone].ComputeWorldMat().Trans().y, 0.5f, 0.01f);
 }
 
+TEST_F(CartTest, ItsWheelsGripAMovingBodyAndShareTheirMomentumWithIt)
+{
+    // A floating raft under the cart, three times as heavy, that moves off at 1 unit a second.
+    const DWBody slab{.prims = {{DWShape::Box({3.0f, 0.1f, 3.0f}), 300.0f}}};
+    TestPhysicObj raft(slab, BUMatrix::Translation({0, 0.2f, 0}));
+    SwitchGravityOff(raft);
+    const BUVector3 vDeck(0, 0.1f, 0); // So that the grip does not tip it.
+    API().SetCenterOfMassLocal(raft.GetHandle(), nullptr, &vDeck);
+    API().SetActivationState(raft.GetHandle(), nullptr, kPSActivationState_AlwaysActive);
+    API().SetLinearVelocity(raft.GetHandle(), nullptr, kvAxisX);
+
+    const PSWheelData wheels[] = {
+        {.uiBoneID = 1}, {.uiBoneID = 2}, {.uiBoneID = 3}, {.uiBoneID = 4}};
+    const PSVehicleSuspensionParams params{.uiNbWheels = 4, .pWheelData = wheels};
+    AddModule(cart, kPSModuleType_VehicleSuspension, &params);
+    API().SetActivationState(cart.GetHandle(), nullptr, kPSActivationState_AlwaysActive);
+    TestPhysics::Step(600);
+
+    // The wheels stand on the raft, and the sideways grip conserves momentum: 300 / (300 + 100).
+    EXPECT_NEAR(body.mTransform.Trans().y, 0.3f + 0.5f + (0.6f - 10.0f / 80.0f) - 0.2f, 0.01f);
+    EXPECT_NEAR(body.mLinearVelocity.x, 0.75f, 0.01f);
+    EXPECT_NEAR(raft->mLinearVelocity.x, 0.75f, 0.01f);
+    EXPECT_NEAR(body.mLinearVelocity.z, 0.0f, 0.01f);
+}
+
 TEST_F(CartTest, FollowsRootMotionAndThenGetsItsResidualOnce)
 {
     ANAnimationHandler animation{{{0.1f, 0.1f, 0}, BUQuaternion::FromAxisAngle(kvAxisY, 0.05f)},
