@@ -215,6 +215,32 @@ TEST(Modules, ADamperSoftensACollisionOrMakesOneSideImmovable)
     }
 }
 
+TEST(Modules, ADamperPushesTheOtherBodyOutByItsShareOfTheOverlap)
+{
+    TestPhysics world;
+    for (const float fGap : {0.2f, 0.01f}) {
+        auto& owner = world.AddBall(kvZero);
+        auto& other = world.AddBall({1.0f - fGap, 0, 0});
+        for (const TestPhysicObj* pBall : {&owner, &other})
+            SwitchGravityOff(*pBall);
+        AddModule(owner, kPSModuleType_CollisionDamper);
+        owner.onMessage = [&](u32 uiMessage, void* pData) {
+            if (uiMessage != kMessage_CollisionDamper)
+                return;
+            auto& answer = *static_cast<PSDamper_Update_MsgData*>(pData);
+            answer.bExecuteDamper = true;
+            answer.fDampingFactor = 0.5f;
+        };
+        world.Step();
+
+        // A long push is tried with a ray first, which must not stop on the body's own shape; the
+        // solver leaves the contact alone.
+        EXPECT_NEAR(other.Position().x, 1.0f - 0.5f * fGap, 1e-4f) << fGap;
+        EXPECT_THAT(owner.Position(), IsNear(kvZero, 1e-5f)) << fGap;
+        world.RemoveAll();
+    }
+}
+
 TEST(Modules, ARedirectorShowsItsContactsAndCanCancelThem)
 {
     TestPhysics world({DWCollisionMap().AddTriangles(Floor(8)).Chunk()});
