@@ -69,17 +69,30 @@ TEST_F(SoftBody, FallsFreelyUnlessDampedOrPaused)
 TEST_F(SoftBody, ClothRestsOnEachShapeAtItsMargin)
 {
     constexpr u32 kMiddle = 40;
-    for (const DWShape& shape :
-         {DWShape::Sphere(0.7f), DWShape::Capsule(0.5f, 0.2f), DWShape::Box(BUVector3(0.7f))}) {
-        world.Add({.prims = {{shape, 0.0f}}}, BUMatrix::Identity());
+    const struct {
+        DWShape shape;
+        BUMatrix pose;
+        float fTop; ///< Under the middle of the cloth.
+        bool bEndless;
+    } kCases[] = {
+        {DWShape::Sphere(0.7f), BUMatrix::Identity(), 0.7f, false},
+        {DWShape::Capsule(0.5f, 0.2f), BUMatrix::Identity(), 0.7f, false},
+        {DWShape::Box(BUVector3(0.7f)), BUMatrix::Identity(), 0.7f, false},
+        {DWShape::Plane(), BUMatrix::Identity(), 0.0f, true},
+    };
+    for (const auto& [shape, pose, fTop, bEndless] : kCases) {
+        world.Add({.prims = {{shape, 0.0f}}}, pose);
         const SoftBodyHandle h = Cloth(0.9f, kSBClothFlag_Shear, 7);
         const SoftBodyHandle hGhost = Cloth(0.9f, 0, 7);
         api.SpringSysAddCollisionObjFlags(h, 1);
         api.SpringSysAddCollisionObjFlags(hGhost, 1);
         api.SpringSysAddDisableCollisionFlags(hGhost, 1);
         world.Step(60);
-        EXPECT_NEAR(Particle(h, kMiddle).vPosition.y, 0.75f, 0.04f) << shape.kind;
-        EXPECT_LT(Particle(h, 0).vPosition.y, 0.6f) << shape.kind;
+        EXPECT_NEAR(Particle(h, kMiddle).vPosition.y, fTop + 0.05f, 0.04f) << shape.kind;
+        if (bEndless)
+            EXPECT_NEAR(Particle(h, 0).vPosition.y, fTop + 0.05f, 0.04f) << shape.kind;
+        else
+            EXPECT_LT(Particle(h, 0).vPosition.y, 0.6f) << shape.kind;
         EXPECT_LT(Particle(hGhost, kMiddle).vPosition.y, -3.0f);
         api.SpringSysDestroy(h);
         api.SpringSysDestroy(hGhost);
