@@ -234,6 +234,39 @@ TEST(PhysicTable, NumbersARagdollsLimbsAfterTheBodysOwnPrimitives)
     owner.mComponentArray.RemoveComponent(kGOComponent_PrimGroup);
 }
 
+TEST(PhysicTable, PutsModulesOnTheLimbAskedForAndOrdersThemByPriority)
+{
+    TestPhysics world;
+    auto& owner = world.AddBall(kvZero);
+    const GameObjHandle hOwner = owner.GetHandle();
+    TestRagdoll ragdoll(owner, {{2, 0, 0}, {4, 0, 0}});
+    owner.mComponentArray.SetComponentValue<PSPrimGroup*>(kGOComponent_PrimGroup, &ragdoll);
+
+    // Primitive 0 is the body's own; the limbs are numbered after it.
+    const u32 hOnLimb = API().RagdollModuleCreate(hOwner, nullptr, 2, kPSModuleType_Redirector);
+    ASSERT_NE(hOnLimb, 0u);
+    EXPECT_EQ(PSModule::FromHandle(hOnLimb)->mpOwner, ragdoll.mppPrims[1]);
+    for (const u32 uiPrim : {0u, 3u, 99u})
+        EXPECT_EQ(API().RagdollModuleCreate(hOwner, nullptr, uiPrim, kPSModuleType_Redirector), 0u)
+            << uiPrim;
+
+    const u32 hFirst = API().ModuleCreate(hOwner, nullptr, kPSModuleType_Redirector);
+    const u32 hSecond = API().ModuleCreate(hOwner, nullptr, kPSModuleType_Redirector);
+    const auto Order = [&] {
+        std::vector<u32> handles;
+        for (const PSModule* pModule : owner->mModules)
+            handles.push_back(pModule->muiHandle);
+        return handles;
+    };
+    EXPECT_THAT(Order(), testing::ElementsAre(hFirst, hSecond));
+    API().ModuleSetPriority(hFirst, 300);
+    EXPECT_THAT(Order(), testing::ElementsAre(hSecond, hFirst));
+    API().ModuleKill(hSecond);
+    API().ModuleSetPriority(hSecond, 0);
+    EXPECT_THAT(Order(), testing::ElementsAre(hFirst));
+    owner.mComponentArray.RemoveComponent(kGOComponent_PrimGroup);
+}
+
 TEST(PhysicTable, SwitchesAMaterialOffForRays)
 {
     TestPhysics world({DWCollisionMap().AddTriangles(Floor(4)).Chunk()});
