@@ -50,6 +50,25 @@ TEST_F(SoftBody, APinnedRopeComesToHangAtItsLengthAndSleeps)
     EXPECT_EQ(api.GetActivationState(h), kPSActivationState_Sleeping);
 }
 
+TEST_F(SoftBody, ARopeHangsAtTheLinkLengthsItIsGivenUntilItsSettingsChange)
+{
+    const SoftBodyHandle h = Rope({{0, 5, 0}, {2, 5, 0}, kSBRopeFlag_PinStart, 3});
+    api.SpringSysSetParams(h, {.fDamping = 0.05f});
+    world.Step();
+
+    // Four links of 0.5; the first becomes 1.5 long, and -1 keeps the others.
+    const float fLengths[] = {1.5f, -1.0f, -1.0f, -1.0f};
+    Body(h).SetLinkDistance(fLengths);
+    world.Step(600);
+    EXPECT_LT(Distance(Particle(h, 1).vPosition, {0, 3.5f, 0}), 0.05f);
+    EXPECT_LT(Distance(Particle(h, 4).vPosition, {0, 2.0f, 0}), 0.05f);
+
+    // New settings take the lengths that the links have now, not those that the rope was made with.
+    api.SpringSysSetParams(h, {.fDamping = 0.05f, .fLinearStiffness = 1.0f});
+    world.Step(600);
+    EXPECT_LT(Distance(Particle(h, 4).vPosition, {0, 2.0f, 0}), 0.05f);
+}
+
 TEST_F(SoftBody, FallsFreelyUnlessDampedOrPaused)
 {
     const SoftBodyHandle hFree = Rope({kvZero, kvZero}, kSBCreationFlag_NoFallDamping);
