@@ -4,29 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace {
 
 /// A body whose distance from the cameras the test decides.
-class StagedObj final : public GOGameObj {
+class FarAwayObj final : public TestPhysicObj {
 public:
-    StagedObj(const DWBody& source, const BUMatrix& pose)
-    {
-        miGOFlags |= kGOFlag_Active | kGOFlag_AutoActive | kGOFlag_Registered;
-        mFrame.mLocalMat = mFrame.mWorldMat = pose;
-        auto* pBody = new PSRigidBodyGO;
-        SetPhysic(pBody);
-        const DWBytes bytes = source.Chunk().Bytes();
-        BUMemStream stream(bytes.Span());
-        LDChunk chunk;
-        float fDistanceToDeactivate = 0.0f;
-        if (!chunk.Read(stream) || !pBody->Load(chunk, stream, fDistanceToDeactivate))
-            throw std::runtime_error(BUTakeFailure());
-        pBody->FinalizeLoad();
-        gpPhysicMgrPtr->Register(pBody, true);
-    }
-    ~StagedObj() override { RemovePhysic(); }
+    using TestPhysicObj::TestPhysicObj;
 
     [[nodiscard]] bool IsFartherFromCameras(float, float) const override { return bFar; }
 
@@ -37,7 +20,7 @@ TEST(FrameSkip, ASleeperFarFromTheCamerasIsNotThereToBeHit)
 {
     TestPhysics world;
     for (const bool bFar : {false, true}) {
-        StagedObj crate({.prims = {{DWShape::Box(BUVector3(1.0f)), 0.0f}}}, BUMatrix::Identity());
+        FarAwayObj crate({.prims = {{DWShape::Box(BUVector3(1.0f)), 0.0f}}}, BUMatrix::Identity());
         crate.bFar = bFar;
         TestPhysicObj& ball = world.AddBall({0, 2.0f, 0});
         world.Step(60);
