@@ -1,6 +1,7 @@
 #include "TableRig.h"
 
 #include "API/APIMessages.h"
+#include "API/APISoftBody.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWHierarchy.h"
 #include "Engine/Animation/ANAnimationHandler.h"
@@ -84,6 +85,29 @@ TEST_F(CartTest, ItsWheelsGripAMovingBodyAndShareTheirMomentumWithIt)
     EXPECT_NEAR(body.mLinearVelocity.x, 0.75f, 0.01f);
     EXPECT_NEAR(raft->mLinearVelocity.x, 0.75f, 0.01f);
     EXPECT_NEAR(body.mLinearVelocity.z, 0.0f, 0.01f);
+}
+
+TEST_F(CartTest, ARopeTiedToABoneHangsFromThatBone)
+{
+    const APISoftBody& softBodies = *gpAPISoftBody;
+    for (const u32 uiCreation : {0u, u32{kSBCreationFlag_Quick}}) {
+        SBRopeParams rope{{0, 1, 0}, {0, 1, -2}, 0, 2};
+        const SoftBodyHandle h =
+            softBodies.SpringSysCreate(kSBSpringSystemType_Rope, &rope, uiCreation);
+        softBodies.ParticleAddChild(h, {.uiObjUID = cart.GetHandle(),
+                                        .uiFlags = kSBAnchorFlag_OneWay,
+                                        .uiBoneAttachedID = 3,
+                                        .vLocalPos = {5, 5, 5}});
+        softBodies.SpringSysSetParams(h, {.fDamping = 0.05f});
+        TestPhysics::Step(300);
+
+        // Bone 3 is at (1, 0, -1) in the cart, which has come to rest on the floor with its middle
+        // 0.1 above it; the anchor's own point is not used.
+        BUVector3 vPositions[4];
+        ASSERT_EQ(softBodies.GetParticlePositions(h, vPositions), 4u);
+        EXPECT_LT(Distance(vPositions[0], {1, 0.1f, -1}), 0.02f) << uiCreation;
+        softBodies.SpringSysDestroy(h);
+    }
 }
 
 TEST_F(CartTest, FollowsRootMotionAndThenGetsItsResidualOnce)
