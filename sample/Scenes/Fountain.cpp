@@ -35,11 +35,11 @@ DWParticleTypeDesc Droplet()
             .fMinScale = 0.8f,
             .fMaxScale = 1.2f,
             .fTimes = {0.3f, 0.8f, 1.0f},
-            .sizes = {{0.12f, 0.12f}, {0.2f, 0.2f}, {0.26f, 0.26f}, {0.34f, 0.34f}},
-            .colors = {{0.85f, 0.95f, 1.0f, 0.9f},
-                       {0.7f, 0.85f, 1.0f, 0.8f},
-                       {0.55f, 0.75f, 0.95f, 0.6f},
-                       {0.5f, 0.7f, 0.9f, 0.0f}}};
+            .sizes = {{0.16f, 0.16f}, {0.26f, 0.26f}, {0.34f, 0.34f}, {0.44f, 0.44f}},
+            .colors = {{0.75f, 0.9f, 1.0f, 1.0f},
+                       {0.4f, 0.65f, 1.0f, 0.9f},
+                       {0.3f, 0.55f, 0.95f, 0.7f},
+                       {0.3f, 0.5f, 0.9f, 0.0f}}};
 }
 
 } // namespace
@@ -48,14 +48,14 @@ void AddFountain(DWPackage& package, const BUVector3& vNozzle)
 {
     package.Add(PaintDroplet()).Add(DWParticleType("Droplet", Droplet()));
 
-    const EmissionParams jet = {.uiMaxParticles = 1024,
-                                .fFrequency = 500.0f,
+    const EmissionParams jet = {.uiMaxParticles = 2048,
+                                .fFrequency = 900.0f,
                                 .fConeInside = 0.0f,
-                                .fConeOutside = 0.32f,
+                                .fConeOutside = 0.38f,
                                 .fHeadingMin = 0.0f,
                                 .fHeadingMax = 2.0f * kfPi,
-                                .fImpulseMin = 4.0f,
-                                .fImpulseMax = 4.8f,
+                                .fImpulseMin = 4.6f,
+                                .fImpulseMax = 5.4f,
                                 .volume = {0.05f, 0.0f, 0.05f},
                                 .fClipDistance = 60.0f,
                                 .fFadeDistance = 45.0f};
