@@ -59,11 +59,10 @@ void AddFountain(DWPackage& package, const BUVector3& vNozzle)
                                 .volume = {0.05f, 0.0f, 0.05f},
                                 .fClipDistance = 60.0f,
                                 .fFadeDistance = 45.0f};
-    const DWEmitter fountain{.emissions = {{"Jet", "Droplet", jet}},
-                             .fields = {{.eKind = kEmitterField_FieldType_Gravity},
-                                        {.uiSlot = 1,
-                                         .eKind = kEmitterField_FieldType_Drag,
-                                         .fMagnitude = 0.3f}}};
+    const DWEmitter fountain{
+        .emissions = {{"Jet", "Droplet", jet}},
+        .fields = {{.eKind = kEmitterField_FieldType_Gravity},
+                   {.uiSlot = 1, .eKind = kEmitterField_FieldType_Drag, .fMagnitude = 0.3f}}};
     package.Add(
         fountain.Resource(DWGameObj{.name = "Fountain", .local = BUMatrix::Translation(vNozzle)}));
 }

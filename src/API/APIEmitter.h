@@ -31,7 +31,7 @@
     ENTRY(SetFieldParams,                                                                          \
           bool(GameObjHandle, GetObjParams*, u32 uiField, const APIEmitterField_Base* pField))     \
     ENTRY(GetFieldParams,                                                                          \
-          bool(GameObjHandle, GetObjParams*, u32 uiField, APIEmitterField_Base* pField))           \
+          bool(GameObjHandle, GetObjParams*, u32 uiField, APIEmitterField_Base * pField))          \
     ENTRY(SetUpdateFrequencyInitDelays, void(GameObjHandle, GetObjParams*, float fVisibleDelay,    \
                                              float fHiddenDelay, float fResetDistance))            \
     ENTRY(IsCollidingWith, bool(GameObjHandle, GetObjParams*, const EmitterCollideParams&))        \
@@ -43,11 +43,10 @@
     ENTRY(GetEmissionOpacity, float(GameObjHandle, GetObjParams*, const u32 uiEmission))           \
     ENTRY(SetEmissionOpacity,                                                                      \
           void(GameObjHandle, GetObjParams*, const u32 uiEmission, const float fOpacity))          \
-    ENTRY(ParticleSetCollisionParameters,                                                          \
-          void(ResourceHandle hType, u64 uiCollide, u64 uiExclude, float fElasticity,              \
-               float fFriction, u32 uiFlags))                                                      \
+    ENTRY(ParticleSetCollisionParameters, void(ResourceHandle hType, u64 uiCollide, u64 uiExclude, \
+                                               float fElasticity, float fFriction, u32 uiFlags))   \
     ENTRY(GetEmissionBoundingBox,                                                                  \
-          void(GameObjHandle, GetObjParams*, const u32 uiEmission, BUBox & box))                   \
+          void(GameObjHandle, GetObjParams*, const u32 uiEmission, BUBox& box))                    \
     ENTRY(SetEmissionBoundingBox,                                                                  \
           void(GameObjHandle, GetObjParams*, const u32 uiEmission, const BUBox& box))              \
     ENTRY(GetParticleTypeOpacity, float(ResourceHandle hType, float fLifePercentage))              \
@@ -57,7 +56,7 @@
     ENTRY(SetEmissionParams,                                                                       \
           void(GameObjHandle, GetObjParams*, u32 uiEmission, const EmissionParamsV2&))             \
     ENTRY(InstanciateFrom,                                                                         \
-          void(GameObjHandle, GetObjParams*, GameObjHandle hSource, GetObjParams* pSourceParams))  \
+          void(GameObjHandle, GetObjParams*, GameObjHandle hSource, GetObjParams * pSourceParams)) \
     ENTRY(GetClipDistance, float(GameObjHandle, GetObjParams*))                                    \
     ENTRY(GetGlobalParticleCount, u32(GameObjHandle, GetObjParams*))
 API_DECLARE_TABLE(APIEmitter, 39);

@@ -21,8 +21,9 @@ struct EmissionParams {
     float fHeadingMax = 0.0f;
     float fImpulseMin = 0.0f; ///< Speeds.
     float fImpulseMax = 0.0f;
-    BUVector3 volume = {};      ///< Half extents of the box in which particles are born.
-    float fClipDistance = 0.0f; ///< Not drawn beyond, fading out from the fade distance; 0 is never.
+    BUVector3 volume = {}; ///< Half extents of the box in which particles are born.
+    float fClipDistance =
+        0.0f; ///< Not drawn beyond, fading out from the fade distance; 0 is never.
     float fFadeDistance = 0.0f;
     float fScale = 1.0f; ///< Of the particles' size.
     float fEmitStart = 0.0f;

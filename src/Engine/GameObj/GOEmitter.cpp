@@ -14,9 +14,8 @@
 namespace {
 
 /// What a package may set of an emitter's flags; an instance needs a source first.
-constexpr u32 kEmitterFlags_Settings =
-    kEmitterFlag_Hidden | kEmitterFlag_NoInstances | kEmitterFlag_HeatHaze |
-    kEmitterFlag_NoDepthTest;
+constexpr u32 kEmitterFlags_Settings = kEmitterFlag_Hidden | kEmitterFlag_NoInstances |
+                                       kEmitterFlag_HeatHaze | kEmitterFlag_NoDepthTest;
 
 bool AllFinite(std::span<const float> values)
 {
@@ -46,11 +45,11 @@ bool Decode(BUByteReader& in, EmissionParams& out)
     in.Array(out.emissionTransform.mfMatrix);
     out.uiBurst = in.U32();
 
-    const float fScalars[] = {out.fFrequency,   out.fConeInside,    out.fConeOutside,
-                              out.fHeadingMin,  out.fHeadingMax,    out.fImpulseMin,
-                              out.fImpulseMax,  out.fClipDistance,  out.fFadeDistance,
-                              out.fScale,       out.fEmitStart,     out.fEmitDuration,
-                              out.fNearClipDistance, out.fNearFadeDistance};
+    const float fScalars[] = {
+        out.fFrequency,        out.fConeInside,      out.fConeOutside, out.fHeadingMin,
+        out.fHeadingMax,       out.fImpulseMin,      out.fImpulseMax,  out.fClipDistance,
+        out.fFadeDistance,     out.fScale,           out.fEmitStart,   out.fEmitDuration,
+        out.fNearClipDistance, out.fNearFadeDistance};
     in.Require(AllFinite(fScalars) && AllFinite(out.emissionTransform.mfMatrix));
     in.Require(IsFinite(out.volume) && IsFinite(out.offset));
     return in.Require(out.uiMaxParticles <= GOEmitterBC::kMaxParticles && out.fFrequency >= 0.0f);
@@ -82,12 +81,9 @@ bool Decode(BUByteReader& in, APIEmitterField_Base& out)
 bool GOEmitter::LoadSubChunk(LDChunk& chunk, BUStream& stream)
 {
     switch (chunk.mChunk.uiType) {
-    case kCMChunkType_GO_Emitter:
-        return LoadRecord(chunk, stream);
-    case kCMChunkType_GOEmitterField_Field:
-        return LoadField(chunk, stream);
-    default:
-        return GOGameObj::LoadSubChunk(chunk, stream);
+    case kCMChunkType_GO_Emitter: return LoadRecord(chunk, stream);
+    case kCMChunkType_GOEmitterField_Field: return LoadField(chunk, stream);
+    default: return GOGameObj::LoadSubChunk(chunk, stream);
     }
 }
 

@@ -217,8 +217,8 @@ float GOEmitterBC::DistanceOpacity(const EmissionParams& params, float fDistance
         if (fDistance >= params.fClipDistance)
             return 0.0f;
         if (params.fFadeDistance < params.fClipDistance && fDistance > params.fFadeDistance)
-            fOpacity = (params.fClipDistance - fDistance) /
-                       (params.fClipDistance - params.fFadeDistance);
+            fOpacity =
+                (params.fClipDistance - fDistance) / (params.fClipDistance - params.fFadeDistance);
     }
     if (params.fNearClipDistance > 0.0f || params.fNearFadeDistance > 0.0f) {
         if (fDistance <= params.fNearClipDistance)
@@ -304,8 +304,8 @@ void GOEmitterBC::CalculateWorldEmissionMatrix(BUMatrix& out, u32 uiEmission) co
         out = GetWorldMat();
         return;
     }
-    out = BUMatrix(ToBUMatrix(pData->params.emissionTransform), pData->params.offset) *
-          GetWorldMat();
+    out =
+        BUMatrix(ToBUMatrix(pData->params.emissionTransform), pData->params.offset) * GetWorldMat();
 }
 
 void GOEmitterBC::PrecalcEmissionData(GOEmitterPrecalEmitData& out, const BUMatrix& emission,
@@ -335,8 +335,8 @@ void GOEmitterBC::Emit(float fDeltaT, const BUMatrix& emission,
             uiCount = params.uiBurst;
             data.bBurstDone = true;
         }
-        const bool bEmitting = params.fEmitDuration <= 0.0f ||
-                               data.fTime - params.fEmitStart < params.fEmitDuration;
+        const bool bEmitting =
+            params.fEmitDuration <= 0.0f || data.fTime - params.fEmitStart < params.fEmitDuration;
         if (bEmitting && params.fFrequency > 0.0f) {
             data.fToEmit += params.fFrequency * fDeltaT;
             const float fWhole = std::floor(data.fToEmit);
@@ -379,10 +379,9 @@ void GOEmitterBC::Spawn(GOEmitterData& data, const BUMatrix&,
     particle.fLife = BUMax(Random(type.mfMinLifetime, type.mfMaxLifetime), 1e-6f);
     particle.fScale = Random(type.mfMinScale, type.mfMaxScale);
     particle.fSpin = 0.0f;
-    particle.fAngularVelocity =
-        type.muiFlags2 & GOParticleType::kFlag2_AngularVelocity
-            ? Random(type.mfMinAngularVelo, type.mfMaxAngularVelo)
-            : 0.0f;
+    particle.fAngularVelocity = type.muiFlags2 & GOParticleType::kFlag2_AngularVelocity
+                                    ? Random(type.mfMinAngularVelo, type.mfMaxAngularVelo)
+                                    : 0.0f;
     particle.uiFrameOffset = 0;
 }
 
@@ -421,7 +420,8 @@ bool GOEmitterBC::SetFieldParams(u32 uiField, const APIEmitterField_Base* pRecor
 void GOEmitterBC::SetEmitterFlags(u32 uiFlags)
 {
     const bool bEnds = IsInstance() && !(uiFlags & kEmitterFlag_Instance);
-    muiEmitterFlags = (uiFlags & ~kEmitterFlag_Instance) | (muiEmitterFlags & kEmitterFlag_Instance);
+    muiEmitterFlags =
+        (uiFlags & ~kEmitterFlag_Instance) | (muiEmitterFlags & kEmitterFlag_Instance);
     if (bEnds)
         Uninstanciate();
 }
@@ -483,10 +483,9 @@ bool GOEmitterBC::IsCollidingWith(const EmitterCollideParams* pParams) const
 {
     if (!pParams || !IsGORegistered() || !HasAllFlags(kGOFlags_Running))
         return false;
-    const BUVector3 vOrigin = mpInstanceSource
-                                  ? GetInstanceOffset().InvertedAffine().TransformPoint(
-                                        pParams->vecOrigin)
-                                  : pParams->vecOrigin;
+    const BUVector3 vOrigin =
+        mpInstanceSource ? GetInstanceOffset().InvertedAffine().TransformPoint(pParams->vecOrigin)
+                         : pParams->vecOrigin;
     const bool bAlphaTest = pParams->uiFlags & kEmitterCollideFlag_AlphaTest;
     for (u32 i = 0; i < muiNbTypes; ++i) {
         const GOEmitterData* pData = mppEmissionData[i];

@@ -56,8 +56,8 @@ struct GOEmitterData {
     u32 uiNbParts = 0;
     float fOpacity = 1.0f;
 
-    float fTime = 0.0f;         ///< Since emission last started.
-    float fToEmit = 0.0f;       ///< Fraction of a particle carried to the next update.
+    float fTime = 0.0f;   ///< Since emission last started.
+    float fToEmit = 0.0f; ///< Fraction of a particle carried to the next update.
     bool bBurstDone = false;
     BUHeapArray<GOParticle> particles; ///< The first uiNbParts are alive.
 };
@@ -102,8 +102,7 @@ public:
     /// The particles due in that step, or with a position given and no step, the burst (one at
     /// least) there, or spread along the segment to the second position.
     void Emit(float fDeltaT, const BUMatrix& emission, const GOEmitterPrecalEmitData& precalc,
-              u32 uiEmission, const BUVector3* pPosition, const BUVector3* pPosition2,
-              bool bBurst);
+              u32 uiEmission, const BUVector3* pPosition, const BUVector3* pPosition2, bool bBurst);
 
     // Force fields.
 

@@ -11,9 +11,8 @@ struct KindPart {
 };
 
 constexpr u32 kRecordSizes[] = {
-    sizeof(APIEmitterField_Base),   sizeof(APIEmitterField_Gravity),
-    sizeof(APIEmitterField_Fan),    sizeof(APIEmitterField_Drag),
-    sizeof(APIEmitterField_Radial), sizeof(APIEmitterField_Vortex),
+    sizeof(APIEmitterField_Base), sizeof(APIEmitterField_Gravity), sizeof(APIEmitterField_Fan),
+    sizeof(APIEmitterField_Drag), sizeof(APIEmitterField_Radial),  sizeof(APIEmitterField_Vortex),
 };
 
 bool HasReach(EmitterField_FieldType_e eKind)
@@ -114,14 +113,12 @@ BUVector3 GOEmitterField::Acceleration(const Placed& placed, const BUVector3& vP
     const BUVector3& vAxis = placed.vDirection;
     const BUVector3 vFromField = vPos - placed.vPosition;
     switch (GetKind()) {
-    case kEmitterField_FieldType_Gravity:
-        return vAxis * mfMagnitude;
+    case kEmitterField_FieldType_Gravity: return vAxis * mfMagnitude;
     case kEmitterField_FieldType_Fan: {
         const float fAlong = Dot(vFromField, vAxis);
         return fAlong < 0.0f ? kvZero : vAxis * (mfMagnitude * Falloff(fAlong));
     }
-    case kEmitterField_FieldType_Drag:
-        return vVelocity * -mfMagnitude;
+    case kEmitterField_FieldType_Drag: return vVelocity * -mfMagnitude;
     case kEmitterField_FieldType_Radial: {
         const float fDistance = vFromField.Length();
         if (fDistance <= 0.0f)
@@ -135,7 +132,6 @@ BUVector3 GOEmitterField::Acceleration(const Placed& placed, const BUVector3& vP
             return kvZero;
         return Cross(vAxis, vOut) * (mfMagnitude * Falloff(fDistance) / fDistance);
     }
-    default:
-        return kvZero;
+    default: return kvZero;
     }
 }

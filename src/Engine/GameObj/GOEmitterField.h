@@ -14,7 +14,10 @@ public:
     [[nodiscard]] static GOEmitterField* Create(EmitterField_FieldType_e eKind);
 
     [[nodiscard]] EmitterField_FieldType_e GetKind() const { return mBase.uiType; }
-    [[nodiscard]] static bool IsKind(u32 uiKind) { return uiKind <= kEmitterField_FieldType_Vortex; }
+    [[nodiscard]] static bool IsKind(u32 uiKind)
+    {
+        return uiKind <= kEmitterField_FieldType_Vortex;
+    }
     /// The bytes of the logic's record of a kind.
     [[nodiscard]] static u32 GetRecordSize(EmitterField_FieldType_e eKind);
 
@@ -31,7 +34,7 @@ public:
     /// Where the field is this frame, for an emitter at that place.
     struct Placed {
         BUVector3 vPosition;
-        BUVector3 vDirection; ///< Of length 1.
+        BUVector3 vDirection;  ///< Of length 1.
         BUMatrix toFieldSpace; ///< From the world to the space of its volumes.
     };
     [[nodiscard]] Placed Place(const BUMatrix& emitterWorld) const;

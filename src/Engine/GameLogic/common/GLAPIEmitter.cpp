@@ -98,8 +98,7 @@ void GLAPIEmitter::SetParticleTypeDesc(ResourceHandle hType, const ParticleTypeD
 
 void GLAPIEmitter::SetParticleTypeOpacity(ResourceHandle, const float) {}
 
-void GLAPIEmitter::ParticleSetCollisionParameters(ResourceHandle hType, u64, u64, float, float,
-                                                  u32)
+void GLAPIEmitter::ParticleSetCollisionParameters(ResourceHandle hType, u64, u64, float, float, u32)
 {
     const HeldType type(hType);
 }
@@ -179,8 +178,8 @@ u32 GLAPIEmitter::GetEmissionCount(GameObjHandle hEmitter, GetObjParams* pParams
     return pEmitter ? pEmitter->muiNbTypes : 0;
 }
 
-ResourceHandle GLAPIEmitter::GetEmissionParticleType(GameObjHandle hEmitter,
-                                                     GetObjParams* pParams, u32 uiEmission)
+ResourceHandle GLAPIEmitter::GetEmissionParticleType(GameObjHandle hEmitter, GetObjParams* pParams,
+                                                     u32 uiEmission)
 {
     const GOEmitter* pEmitter = First(hEmitter, pParams);
     const GOEmitterData* pData = pEmitter ? pEmitter->GetEmission(uiEmission) : nullptr;
@@ -215,8 +214,8 @@ void GLAPIEmitter::SetEmissionParams_Deprecated(GameObjHandle hEmitter, GetObjPa
                   [&](GOEmitter& emitter) { emitter.SetEmissionParams(uiEmission, &params); });
 }
 
-void GLAPIEmitter::GetEmissionParams(GameObjHandle hEmitter, GetObjParams* pParams,
-                                     u32 uiEmission, EmissionParamsV2& params)
+void GLAPIEmitter::GetEmissionParams(GameObjHandle hEmitter, GetObjParams* pParams, u32 uiEmission,
+                                     EmissionParamsV2& params)
 {
     if (GOEmitter* pEmitter = GLAPIResolveObj<GOEmitter>(hEmitter, pParams)) {
         const GLAPIObjLock lock(*pEmitter);
@@ -224,8 +223,8 @@ void GLAPIEmitter::GetEmissionParams(GameObjHandle hEmitter, GetObjParams* pPara
     }
 }
 
-void GLAPIEmitter::SetEmissionParams(GameObjHandle hEmitter, GetObjParams* pParams,
-                                     u32 uiEmission, const EmissionParamsV2& params)
+void GLAPIEmitter::SetEmissionParams(GameObjHandle hEmitter, GetObjParams* pParams, u32 uiEmission,
+                                     const EmissionParamsV2& params)
 {
     ForEachLocked(hEmitter, pParams,
                   [&](GOEmitter& emitter) { emitter.SetEmissionParams(uiEmission, &params); });
@@ -347,11 +346,12 @@ void GLAPIEmitter::EnableField(GameObjHandle hEmitter, GetObjParams* pParams, u3
 bool GLAPIEmitter::IsFieldEnabled(GameObjHandle hEmitter, GetObjParams* pParams, u32 uiField)
 {
     const GOEmitter* pEmitter = First(hEmitter, pParams);
-    return pEmitter && uiField < GOEmitter::kMaxFields && (pEmitter->muiActiveFields >> uiField & 1);
+    return pEmitter && uiField < GOEmitter::kMaxFields &&
+           (pEmitter->muiActiveFields >> uiField & 1);
 }
 
-EmitterField_FieldType_e GLAPIEmitter::GetFieldType(GameObjHandle hEmitter,
-                                                    GetObjParams* pParams, u32 uiField)
+EmitterField_FieldType_e GLAPIEmitter::GetFieldType(GameObjHandle hEmitter, GetObjParams* pParams,
+                                                    u32 uiField)
 {
     const GOEmitter* pEmitter = First(hEmitter, pParams);
     return pEmitter ? pEmitter->GetFieldType(uiField) : kEmitterField_FieldType_Invalid;

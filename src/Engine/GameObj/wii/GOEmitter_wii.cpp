@@ -25,8 +25,8 @@ u8 ToByte(float fValue)
 
 u32 ToRGBA(const BUVector4& vColor, float fOpacity)
 {
-    return u32(ToByte(vColor.x)) << 24 | u32(ToByte(vColor.y)) << 16 |
-           u32(ToByte(vColor.z)) << 8 | ToByte(vColor.w * fOpacity);
+    return u32(ToByte(vColor.x)) << 24 | u32(ToByte(vColor.y)) << 16 | u32(ToByte(vColor.z)) << 8 |
+           ToByte(vColor.w * fOpacity);
 }
 
 /// Lets through the vertices' colours, times the texture's if there is one.
