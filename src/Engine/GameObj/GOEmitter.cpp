@@ -161,22 +161,28 @@ void GOEmitter::HoldTexels(bool bHold)
 
 void GOEmitter::Update(float fDeltaT)
 {
-    GEUpdateFrequencyData& frequency = mEmitterUpdateFrequencyData;
-    float fStep = fDeltaT;
-    if (frequency.uiFlags &
-        (GEUpdateFrequencyData::kFlag_DelaysInUse | GEUpdateFrequencyData::kFlag_InitDelays)) {
-        const ViewState view = GetViewState();
-        const CMUpdateFrequencyParamsSet& set =
-            view.bVisible ? frequency.params.visible : frequency.params.hidden;
-        frequency.fAccumulated += fDeltaT;
-        const float fDelay = view.bVisible ? frequency.fVisibleDelay : frequency.fHiddenDelay;
-        if (view.fDistance >= set.fMinDistToPauseUpdate || frequency.fAccumulated < fDelay)
-            fStep = 0.0f;
-        else {
-            fStep = frequency.fAccumulated;
-            frequency.Reset(view.fDistance, false);
-        }
-    }
-    UpdateParticles(fStep, false);
+    if (IsUpdateDue(fDeltaT))
+        UpdateParticles(fDeltaT, false);
     BaseUpdate(fDeltaT);
+}
+
+bool GOEmitter::IsUpdateDue(float& fDeltaT)
+{
+    GEUpdateFrequencyData& data = mEmitterUpdateFrequencyData;
+    if (!(data.uiFlags &
+          (GEUpdateFrequencyData::kFlag_DelaysInUse | GEUpdateFrequencyData::kFlag_InitDelays)))
+        return true;
+    const auto [fDistance, bVisible] = GetViewState();
+    const CMUpdateFrequencyParamsSet& set = bVisible ? data.params.visible : data.params.hidden;
+    if (fDistance >= set.fMinDistToPauseUpdate)
+        return false;
+
+    // The step that is due takes in the time of the updates that were left out.
+    data.fAccumulated += fDeltaT;
+    const float fDelay = bVisible ? data.fVisibleDelay : data.fHiddenDelay;
+    if (data.fAccumulated < BUMin(fDelay, data.fMaxAllowedDelay))
+        return false;
+    fDeltaT = data.fAccumulated;
+    data.Reset(fDistance, false);
+    return true;
 }

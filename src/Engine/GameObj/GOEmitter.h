@@ -26,6 +26,9 @@ private:
     bool LoadRecord(LDChunk& chunk, BUStream& stream);
     bool LoadField(LDChunk& chunk, BUStream& stream);
 
+    /// Whether its update frequency lets it update now, and by how much.
+    [[nodiscard]] bool IsUpdateDue(float& fDeltaT);
+
     /// Takes or gives up the texels of its particle types' textures.
     void HoldTexels(bool bHold);
 
