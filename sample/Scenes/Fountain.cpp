@@ -1,5 +1,6 @@
 #include "Scenes/Fountain.h"
 
+#include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWEmitter.h"
 #include "DiscWriter/DWParticleType.h"
 #include "DiscWriter/DWTexture.h"
@@ -63,6 +64,7 @@ void AddFountain(DWPackage& package, const BUVector3& vNozzle)
         .emissions = {{"Jet", "Droplet", jet}},
         .fields = {{.eKind = kEmitterField_FieldType_Gravity},
                    {.uiSlot = 1, .eKind = kEmitterField_FieldType_Drag, .fMagnitude = 0.3f}}};
-    package.Add(
-        fountain.Resource(DWGameObj{.name = "Fountain", .local = BUMatrix::Translation(vNozzle)}));
+    package.Add(DWLogicCode("FountainJet"));
+    package.Add(fountain.Resource(DWGameObj{
+        .name = "Fountain", .local = BUMatrix::Translation(vNozzle), .logics = {{"FountainJet"}}}));
 }

@@ -261,15 +261,19 @@ void GOEmitterBC::UpdateParticles(float fDeltaT, bool /*bForced*/)
 
 void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT)
 {
+    // Fields that act alike everywhere are summed once; the others are asked at each particle.
     GOEmitterField::Placed placed[kMaxFields];
     const GOEmitterField* pActive[kMaxFields];
     u32 uiNbActive = 0;
+    BUVector3 vUniform = kvZero;
+    float fDrag = 0.0f;
     for (u32 i = 0; i < kMaxFields; ++i) {
         const GOEmitterField* pField = mpFields[i];
-        if (pField && (muiActiveFields >> i & 1) && pField->Affects(uiEmission)) {
-            placed[uiNbActive] = pField->Place(GetWorldMat());
+        if (!pField || !(muiActiveFields >> i & 1) || !pField->Affects(uiEmission))
+            continue;
+        placed[uiNbActive] = pField->Place(GetWorldMat());
+        if (!pField->AddUniform(placed[uiNbActive], vUniform, fDrag))
             pActive[uiNbActive++] = pField;
-        }
     }
 
     const GOParticleType& type = *data.pType->GetParticleTypeData();
@@ -283,7 +287,7 @@ void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT)
             particle = pParticles[--data.uiNbParts];
             continue;
         }
-        BUVector3 vAcceleration = kvZero;
+        BUVector3 vAcceleration = vUniform - particle.vVelocity * fDrag;
         for (u32 j = 0; j < uiNbActive; ++j)
             vAcceleration += pActive[j]->Acceleration(placed[j], particle.vPos, particle.vVelocity);
         particle.vPos += particle.vVelocity * fDeltaT + vAcceleration * fHalfStepSquared;

@@ -104,6 +104,18 @@ float GOEmitterField::Falloff(float fDistance) const
     return mfMaxDistance > 0.0f ? BUMax(0.0f, 1.0f - fDistance / mfMaxDistance) : 1.0f;
 }
 
+bool GOEmitterField::AddUniform(const Placed& placed, BUVector3& vConstant, float& fDrag) const
+{
+    if (mBase.uiBoundingVolumeMask)
+        return false;
+    switch (GetKind()) {
+    case kEmitterField_FieldType_Base: return true;
+    case kEmitterField_FieldType_Gravity: vConstant += placed.vDirection * mfMagnitude; return true;
+    case kEmitterField_FieldType_Drag: fDrag += mfMagnitude; return true;
+    default: return false;
+    }
+}
+
 BUVector3 GOEmitterField::Acceleration(const Placed& placed, const BUVector3& vPos,
                                        const BUVector3& vVelocity) const
 {

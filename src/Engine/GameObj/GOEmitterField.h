@@ -39,6 +39,10 @@ public:
     };
     [[nodiscard]] Placed Place(const BUMatrix& emitterWorld) const;
 
+    /// Whether it acts the same everywhere, as a constant plus a share of the velocity; these
+    /// two it then adds to.
+    [[nodiscard]] bool AddUniform(const Placed& placed, BUVector3& vConstant, float& fDrag) const;
+
     /// At a point, for a particle of that velocity, in metres a second squared.
     [[nodiscard]] BUVector3 Acceleration(const Placed& placed, const BUVector3& vPos,
                                          const BUVector3& vVelocity) const;

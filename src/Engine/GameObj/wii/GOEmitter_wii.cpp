@@ -5,6 +5,7 @@
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZParticleType.h"
 #include "Engine/Resources/RZTexture.h"
+#include "Platform/GX/GXPipe.h"
 
 #include <cmath>
 
@@ -17,6 +18,30 @@ constexpr s32 kParticleVertexFormat =
 constexpr u32 kMaxQuadsPerPrimitive = 0xFFFF / 4;
 
 constexpr BUVector2 kWholeTexture[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+constexpr size_t kVertexBytes = 24;
+constexpr size_t kQuadBytes = 4 * kVertexBytes;
+static_assert(CalculateStride(kParticleVertexFormat) == kVertexBytes);
+
+/// Writes the four corners of a quad, with the pipe's room checked once for all of them.
+void WriteQuad(const BUVector3 (&vCorners)[4], u32 uiColor, const BUVector2* pUVs)
+{
+    u8* pOut = gGXPipe.pNext;
+    if (size_t(gGXPipe.pEnd - pOut) < kQuadBytes) [[unlikely]] {
+        for (u32 k = 0; k < 4; ++k)
+            GXWrite(vCorners[k].x, vCorners[k].y, vCorners[k].z, uiColor, pUVs[k].x, pUVs[k].y);
+        return;
+    }
+    for (u32 k = 0; k < 4; ++k, pOut += kVertexBytes) {
+        StoreBigEndian(pOut, vCorners[k].x);
+        StoreBigEndian(pOut + 4, vCorners[k].y);
+        StoreBigEndian(pOut + 8, vCorners[k].z);
+        StoreBigEndian(pOut + 12, uiColor);
+        StoreBigEndian(pOut + 16, pUVs[k].x);
+        StoreBigEndian(pOut + 20, pUVs[k].y);
+    }
+    gGXPipe.pNext = pOut;
+}
 
 u8 ToByte(float fValue)
 {
@@ -173,9 +198,7 @@ void GOEmitterImp::WriteQuads(const GOEmitterData& data, const BUMatrix* pOffset
 
             const BUVector3 vCorners[4] = {vCentre - vRight + vUp, vCentre + vRight + vUp,
                                            vCentre + vRight - vUp, vCentre - vRight - vUp};
-            for (u32 k = 0; k < 4; ++k)
-                GXWrite(vCorners[k].x, vCorners[k].y, vCorners[k].z, uiColor, pCorners[k].x,
-                        pCorners[k].y);
+            WriteQuad(vCorners, uiColor, pCorners);
         }
         state.End();
     }
