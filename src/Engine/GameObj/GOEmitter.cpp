@@ -173,16 +173,5 @@ bool GOEmitter::IsUpdateDue(float& fDeltaT)
           (GEUpdateFrequencyData::kFlag_DelaysInUse | GEUpdateFrequencyData::kFlag_InitDelays)))
         return true;
     const auto [fDistance, bVisible] = GetViewState();
-    const CMUpdateFrequencyParamsSet& set = bVisible ? data.params.visible : data.params.hidden;
-    if (fDistance >= set.fMinDistToPauseUpdate)
-        return false;
-
-    // The step that is due takes in the time of the updates that were left out.
-    data.fAccumulated += fDeltaT;
-    const float fDelay = bVisible ? data.fVisibleDelay : data.fHiddenDelay;
-    if (data.fAccumulated < BUMin(fDelay, data.fMaxAllowedDelay))
-        return false;
-    fDeltaT = data.fAccumulated;
-    data.Reset(fDistance, false);
-    return true;
+    return data.IsDelayOver(fDistance, bVisible, fDeltaT);
 }

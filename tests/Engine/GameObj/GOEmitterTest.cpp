@@ -42,7 +42,7 @@ protected:
     {
         disc.Main().Add(emitter.Resource({.name = name,
                                           .local = BUMatrix::Translation(vPlace),
-                                          .uiFlags = bRunning ? 0u : kGOFlag_Paused}));
+                                          .uiFlags = bRunning ? 0u : u32(kGOFlag_Paused)}));
     }
 
     void Start()
