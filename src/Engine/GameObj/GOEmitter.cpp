@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -146,10 +147,13 @@ void GOEmitter::Unregister(u32 uiFlags)
 
 void GOEmitter::HoldTexels(bool bHold)
 {
-    if (std::exchange(mbHoldsTexels, bHold) == bHold || IsInstance())
+    if (std::exchange(mbHoldsTexels, bHold) == bHold)
         return;
-    for (u32 i = 0; i < muiNbTypes; ++i) {
-        const GOEmitterData* pData = mppEmissionData[i];
+    // Its own types, which wait aside while it shows another emitter's particles.
+    const bool bInstance = IsInstance();
+    const u32 uiNbTypes = bInstance ? muiOwnNbTypes : muiNbTypes;
+    for (u32 i = 0; i < uiNbTypes; ++i) {
+        const GOEmitterData* pData = bInstance ? mpOwnData[i] : mppEmissionData[i];
         RZTexture* pTexture = pData && pData->pType ? pData->pType->mpTexture : nullptr;
         if (pTexture && bHold)
             gpResourceMgrPtr->AcquireDiscardableData(pTexture, kResDiscardablePriority_Medium,

@@ -2,14 +2,18 @@
 
 #include "API/APIEmitter.h"
 #include "API/APIGameObj.h"
+#include "DiscWriter/DWBytes.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWEmitter.h"
 #include "DiscWriter/DWParticleType.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Loading/CMChunkTypes.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestPicture.h"
+
+#include <cmath>
 
 namespace {
 
@@ -304,6 +308,69 @@ TEST_F(Emitters, AnInstanceDrawsItsSourcesParticlesAtItsOwnPlace)
     API().RemoveFlags(H("twin"), nullptr, kEmitterFlag_Instance);
     EXPECT_THAT(At({3, 3, kDepth}), IsRGB(0, 0, 0));
     EXPECT_THAT(At({-3, 1, kDepth}), IsRGB(0, 255, 0));
+}
+
+/// An emitter's record as the format describes it, written field by field.
+struct HandWritten {
+    static constexpr GameObjectTypes_e kType = kGameObjectType_Emitter;
+    DWBytes bytes;
+    [[nodiscard]] DWChunk Chunk() const { return {kCMChunkType_GO_Emitter, bytes}; }
+};
+
+TEST_F(Emitters, ItsRecordLoadsAsWrittenAndABadOneFailsItsPackage)
+{
+    AddType("dot", Square(1.0f, {1, 1, 1, 1}));
+    HandWritten record;
+    record.bytes.U32(0x10 | 0x2000).U32(0x3).U32(0xFFFFFFFF).U32(0x1).U32(1);
+    record.bytes.U32(DWNameCRC("jet")).U32(DWNameCRC("dot")).U32(0).U32(64).F32(12.5f);
+    record.bytes.F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).F32(2.0f).F32(3.0f);
+    record.bytes.F32(1).F32(2).F32(3).F32(40).F32(30).F32(1.5f).F32(0.25f).F32(4.0f);
+    record.bytes.F32(0).F32(1).F32(0).F32(0.5f).F32(1.0f);
+    for (const float fValue : {1, 0, 0, 0, 1, 0, 0, 0, 1})
+        record.bytes.F32(fValue);
+    record.bytes.U32(9);
+    disc.Main().Add(DWGameObj{.name = "written", .uiFlags = kGOFlag_Paused}.Resource(record));
+
+    const DWEmission good = {"e", "dot"};
+    const DWEmitter bad[] = {
+        {.emissions = {{"e", "missing"}}},
+        {.emissions = {}},
+        {.emissions = std::vector<DWEmission>(9, good)},
+        {.emissions = {{"e", "dot", {.uiMaxParticles = 65537}}}},
+        {.emissions = {{"e", "dot", {.fFrequency = std::nanf("")}}}},
+        {.emissions = {good}, .fields = {{.eKind = static_cast<EmitterField_FieldType_e>(6)}}},
+        {.emissions = {good}, .fields = {{.uiSlot = 32}}},
+        {.emissions = {good}, .fields = {{.uiSlot = 3}, {.uiSlot = 3}}},
+    };
+    for (u16 i = 0; i < std::size(bad); ++i) {
+        disc.AddPackage({u16(i + 2), "level" + std::to_string(i)})
+            .Add(DWParticleType("dot", Square(1.0f, {1, 1, 1, 1})))
+            .Add(bad[i].Resource({.name = "bad"}));
+    }
+    Start();
+
+    const GameObjHandle hWritten = H("written");
+    EXPECT_EQ(API().GetFlags(hWritten, nullptr), 0x2000u); // An instance needs a source.
+    EXPECT_EQ(API().GetRenderCamMask(hWritten, nullptr), 0x3u);
+    EXPECT_TRUE(API().IsFieldEnabled(hWritten, nullptr, 0));
+    EXPECT_EQ(API().GetEmissionIndex(hWritten, nullptr, DWNameCRC("jet")), 0u);
+    EXPECT_EQ(API().GetClipDistance(hWritten, nullptr), 40.0f);
+    EmissionParams params;
+    API().GetEmissionParams_Deprecated(hWritten, nullptr, 0, params);
+    EXPECT_EQ(params.uiMaxParticles, 64u);
+    EXPECT_EQ(params.fFrequency, 12.5f);
+    EXPECT_EQ(params.fHeadingMax, 0.4f);
+    EXPECT_EQ(params.fImpulseMax, 3.0f);
+    EXPECT_THAT(params.volume, IsNear({1, 2, 3}));
+    EXPECT_EQ(params.fFadeDistance, 30.0f);
+    EXPECT_EQ(params.fScale, 1.5f);
+    EXPECT_EQ(params.fEmitDuration, 4.0f);
+    EXPECT_THAT(params.offset, IsNear({0, 1, 0}));
+    EXPECT_EQ(params.fNearFadeDistance, 1.0f);
+    EXPECT_EQ(params.uiBurst, 9u);
+
+    for (u32 i = 0; i < std::size(bad); ++i)
+        EXPECT_FALSE(picture->LoadPackage(i + 2)) << i;
 }
 
 } // namespace
