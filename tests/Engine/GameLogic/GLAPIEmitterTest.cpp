@@ -7,6 +7,7 @@
 #include "DiscWriter/DWParticleType.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/GameObj/GOGameObjFlags.h"
+#include "Support/APIEntryNames.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestPicture.h"
 
@@ -60,6 +61,21 @@ protected:
     DWDisc disc;
     std::optional<TestPicture> engine; ///< Its camera sees the emitters.
 };
+
+TEST(EmitterTableOrder, NeverChanges)
+{
+    EXPECT_STREQ(API_ENTRY_NAMES(APIEmitter),
+                 "AddFlags RemoveFlags GetFlags ParticleAddFlags ParticleRemoveFlags "
+                 "ParticleGetFlags SimulateUpdate KillParticles GetParticleTypeDesc "
+                 "SetParticleTypeDesc GetEmissionCount GetEmissionParticleType "
+                 "GetEmissionParams_Deprecated SetEmissionParams_Deprecated SetRenderCamMask "
+                 "GetRenderCamMask AddParticle SetUpdateFrequency SetFieldParams GetFieldParams "
+                 "SetUpdateFrequencyInitDelays IsCollidingWith EnableField IsFieldEnabled "
+                 "GetFieldType Reset SetParticleTypeOpacity GetEmissionOpacity SetEmissionOpacity "
+                 "ParticleSetCollisionParameters GetEmissionBoundingBox SetEmissionBoundingBox "
+                 "GetParticleTypeOpacity GetEmissionIndex GetEmissionParams SetEmissionParams "
+                 "InstanciateFrom GetClipDistance GetGlobalParticleCount");
+}
 
 TEST_F(EmitterAPI, BadIndicesMissingEmittersAndOtherResourcesGiveTheNeutralValue)
 {
