@@ -34,17 +34,6 @@ void CopyCommon(const From& from, To& to)
     to.uiBurst = from.uiBurst;
 }
 
-/// The box of the particles' centres, or the point where they would be born.
-BUAABB BoxOfParticles(const GOEmitterData& data, const BUVector3& vEmpty)
-{
-    if (data.uiNbParts == 0)
-        return {vEmpty, vEmpty};
-    BUAABB box = BUAABB::Empty();
-    for (const GOParticle& particle : std::span(data.particles.data(), data.uiNbParts))
-        box.InsertPoint(particle.vPos);
-    return box;
-}
-
 /// How far a particle's quad may reach beyond its centre.
 float ParticleReach(const GOEmitterData& data)
 {
@@ -247,19 +236,19 @@ void GOEmitterBC::UpdateParticles(float fDeltaT, bool /*bForced*/)
         GOEmitterData* pData = mppEmissionData[i];
         if (!pData || !pData->pType)
             continue;
-        Simulate(*pData, i, fDeltaT);
-        pData->fTime += fDeltaT;
-
         BUMatrix emission;
         CalculateWorldEmissionMatrix(emission, i);
+        Simulate(*pData, i, fDeltaT, emission.Trans());
+        pData->fTime += fDeltaT;
+
         GOEmitterPrecalEmitData precalc;
         PrecalcEmissionData(precalc, emission, i);
         Emit(fDeltaT, emission, precalc, i, nullptr, nullptr, true);
-        pData->aABB = BoxOfParticles(*pData, emission.Trans());
     }
 }
 
-void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT)
+void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT,
+                           const BUVector3& vEmpty)
 {
     // Fields that act alike everywhere are summed once; the others are asked at each particle.
     GOEmitterField::Placed placed[kMaxFields];
@@ -280,6 +269,7 @@ void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT)
     const bool bSpins = type.muiFlags2 & GOParticleType::kFlag2_AngularVelocity;
     const float fHalfStepSquared = 0.5f * fDeltaT * fDeltaT;
     GOParticle* pParticles = data.particles.data();
+    BUAABB box = BUAABB::Empty();
     for (u32 i = 0; i < data.uiNbParts;) {
         GOParticle& particle = pParticles[i];
         particle.fAge += fDeltaT;
@@ -297,8 +287,10 @@ void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT)
             const float fScale = 1.0f + (type.mfEndLifeAngVeloMultiplier - 1.0f) * fLife;
             particle.fSpin += particle.fAngularVelocity * fScale * fDeltaT;
         }
+        box.InsertPoint(particle.vPos);
         ++i;
     }
+    data.aABB = data.uiNbParts > 0 ? box : BUAABB{vEmpty, vEmpty};
 }
 
 void GOEmitterBC::CalculateWorldEmissionMatrix(BUMatrix& out, u32 uiEmission) const
@@ -376,6 +368,10 @@ void GOEmitterBC::Spawn(GOEmitterData& data, const BUMatrix&,
         precalc.vAxis * tilt.fCos +
         (precalc.vAcross * heading.fCos + precalc.vAcross2 * heading.fSin) * tilt.fSin;
 
+    if (data.uiNbParts == 0)
+        data.aABB = {vAt, vAt};
+    else
+        data.aABB.InsertPoint(vAt);
     GOParticle& particle = data.particles[data.uiNbParts++];
     particle.vPos = vAt;
     particle.vVelocity = vDirection * Random(params.fImpulseMin, params.fImpulseMax);
@@ -386,7 +382,6 @@ void GOEmitterBC::Spawn(GOEmitterData& data, const BUMatrix&,
     particle.fAngularVelocity = type.muiFlags2 & GOParticleType::kFlag2_AngularVelocity
                                     ? Random(type.mfMinAngularVelo, type.mfMaxAngularVelo)
                                     : 0.0f;
-    particle.uiFrameOffset = 0;
 }
 
 // Force fields.

@@ -26,7 +26,6 @@ struct GOParticle {
     float fScale; ///< Of the type's sizes.
     float fSpin;  ///< Radians turned by its angular velocity, on top of its angle curve.
     float fAngularVelocity;
-    u32 uiFrameOffset; ///< Where its texture animation starts.
 };
 
 /// What an emission type's emission needs of its matrix, worked out once a call.
@@ -52,7 +51,7 @@ struct GOEmitterData {
     RZParticleType* pType = nullptr; ///< Holds a usage; null for none.
     EmissionParams params;           ///< Its own timing is that of the record too.
     EmissionParamsV2 kept;           ///< The fields that only the newer record has.
-    BUAABB aABB = {kvZero, kvZero};  ///< Of its particles in the last update.
+    BUAABB aABB = {kvZero, kvZero};  ///< Of its particles' centres.
     u32 uiNbParts = 0;
     float fOpacity = 1.0f;
 
@@ -164,7 +163,8 @@ protected:
     u32 muiRandom = 1; ///< Its own sequence, so that a run repeats whatever else draws numbers.
 
 private:
-    void Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT);
+    /// The particles' box, or a point where there are none.
+    void Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT, const BUVector3& vEmpty);
     void Spawn(GOEmitterData& data, const BUMatrix& emission,
                const GOEmitterPrecalEmitData& precalc, const BUVector3& vAt);
     [[nodiscard]] float Random(float fMin, float fMax);

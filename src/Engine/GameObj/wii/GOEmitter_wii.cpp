@@ -11,25 +11,39 @@
 
 namespace {
 
+// Coordinates are 16-bit fixed point, which keeps the vertices that the pipe carries small.
 constexpr s32 kParticleVertexFormat =
-    kVtxFormat_Position | kVtxFormat_Color | GRVtxFormatTexSets(1);
+    kVtxFormat_Position | kVtxFormat_Color | GRVtxFormatTexSets(1) | kVtxFormat_ShortUV;
 
 /// A primitive's vertex count is 16 bits wide.
 constexpr u32 kMaxQuadsPerPrimitive = 0xFFFF / 4;
 
-constexpr BUVector2 kWholeTexture[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+/// A texture coordinate as the vertex carries it.
+struct ShortUV {
+    s16 s;
+    s16 t;
+};
+constexpr s16 kShortUVOne = 1 << kVtxShortUVFractionBits;
 
-constexpr size_t kVertexBytes = 24;
+constexpr ShortUV kWholeTexture[4] = {
+    {0, 0}, {kShortUVOne, 0}, {kShortUVOne, kShortUVOne}, {0, kShortUVOne}};
+
+s16 ToShort(float fCoordinate)
+{
+    return BUFloatToInt<s16>(std::round(fCoordinate * static_cast<float>(kShortUVOne)));
+}
+
+constexpr size_t kVertexBytes = 20;
 constexpr size_t kQuadBytes = 4 * kVertexBytes;
 static_assert(CalculateStride(kParticleVertexFormat) == kVertexBytes);
 
 /// Writes the four corners of a quad, with the pipe's room checked once for all of them.
-void WriteQuad(const BUVector3 (&vCorners)[4], u32 uiColor, const BUVector2* pUVs)
+void WriteQuad(const BUVector3 (&vCorners)[4], u32 uiColor, const ShortUV* pUVs)
 {
     u8* pOut = gGXPipe.pNext;
     if (size_t(gGXPipe.pEnd - pOut) < kQuadBytes) [[unlikely]] {
         for (u32 k = 0; k < 4; ++k)
-            GXWrite(vCorners[k].x, vCorners[k].y, vCorners[k].z, uiColor, pUVs[k].x, pUVs[k].y);
+            GXWrite(vCorners[k].x, vCorners[k].y, vCorners[k].z, uiColor, pUVs[k].s, pUVs[k].t);
         return;
     }
     for (u32 k = 0; k < 4; ++k, pOut += kVertexBytes) {
@@ -37,8 +51,8 @@ void WriteQuad(const BUVector3 (&vCorners)[4], u32 uiColor, const BUVector2* pUV
         StoreBigEndian(pOut + 4, vCorners[k].y);
         StoreBigEndian(pOut + 8, vCorners[k].z);
         StoreBigEndian(pOut + 12, uiColor);
-        StoreBigEndian(pOut + 16, pUVs[k].x);
-        StoreBigEndian(pOut + 20, pUVs[k].y);
+        StoreBigEndian(pOut + 16, pUVs[k].s);
+        StoreBigEndian(pOut + 18, pUVs[k].t);
     }
     gGXPipe.pNext = pOut;
 }
@@ -79,8 +93,9 @@ void SetUpType(const RZParticleType& type, bool bNoDepthTest)
     state.SetZMode(!bNoDepthTest, GX_LEQUAL, false);
 }
 
-/// Which of the type's animation frames a particle shows.
-const BUVector2* FrameCorners(const RZParticleType& type, const GOParticle& particle, float fLife)
+/// The corners of the animation frame that a particle shows, or of the whole texture.
+const ShortUV* FrameCorners(const RZParticleType& type, const GOParticle& particle, float fLife,
+                            ShortUV (&out)[4])
 {
     const GOParticleType& data = type.mParticleTypeData;
     const u32 uiCount = type.mpAnimFrames.size();
@@ -89,8 +104,11 @@ const BUVector2* FrameCorners(const RZParticleType& type, const GOParticle& part
     const float fFrame = data.mfAnimFramePerSecond > 0.0f
                              ? particle.fAge * data.mfAnimFramePerSecond
                              : fLife * data.mfAnimCycleCount * static_cast<float>(uiCount);
-    const u32 uiFrame = (BUFloatToInt<u32>(fFrame) + particle.uiFrameOffset) % uiCount;
-    return type.mpAnimFrames[uiFrame].vTextureCoord;
+    const BUVector2* pCorners =
+        type.mpAnimFrames[BUFloatToInt<u32>(fFrame) % uiCount].vTextureCoord;
+    for (u32 k = 0; k < 4; ++k)
+        out[k] = {ToShort(pCorners[k].x), ToShort(pCorners[k].y)};
+    return out;
 }
 
 /// 1 when the particle's plane faces the viewer, fading out as it turns edge on.
@@ -180,7 +198,7 @@ void GOEmitterImp::WriteQuads(const GOEmitterData& data, const BUMatrix* pOffset
     GRRenderStateMgr& state = *gpRSMgrPtr;
     for (u32 uiFirst = 0; uiFirst < data.uiNbParts; uiFirst += kMaxQuadsPerPrimitive) {
         const u32 uiCount = BUMin(data.uiNbParts - uiFirst, kMaxQuadsPerPrimitive);
-        state.Begin(GX_QUADS, kGRVtxFmt_World, uiCount * 4);
+        state.Begin(GX_QUADS, kGRVtxFmt_WorldShortUV, uiCount * 4);
         for (const GOParticle& particle : std::span(data.particles.data() + uiFirst, uiCount)) {
             const float fLife = particle.fAge / particle.fLife;
             const GOParticleLook look = LookAt(type, fLife);
@@ -194,7 +212,8 @@ void GOEmitterImp::WriteQuads(const GOEmitterData& data, const BUMatrix* pOffset
             const BUVector3 vCentre =
                 pOffset ? pOffset->TransformPoint(particle.vPos) : particle.vPos;
             const u32 uiColor = ToRGBA(look.vColor, fOpacity);
-            const BUVector2* pCorners = FrameCorners(type, particle, fLife);
+            ShortUV uvs[4];
+            const ShortUV* pCorners = FrameCorners(type, particle, fLife, uvs);
 
             const BUVector3 vCorners[4] = {vCentre - vRight + vUp, vCentre + vRight + vUp,
                                            vCentre + vRight - vUp, vCentre - vRight - vUp};
