@@ -8,6 +8,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/Contraptions.h"
+#include "Scenes/Fountain.h"
 #include "Scenes/Playthings.h"
 
 namespace {
@@ -197,4 +198,5 @@ void AddCourtyard(DWPackage& package)
     AddLights(package);
     AddPlaythings(package);
     AddContraptions(package);
+    AddFountain(package, {0.0f, 3.6f, 0.0f});
 }
