@@ -37,7 +37,7 @@ TEST_F(Obj3dTable, BendsAStripAtItsElbowAndReadsTheSkeletonBack)
     EXPECT_EQ(API().BoneGetNb(Handle("plain"), nullptr), 0);
     EXPECT_EQ(API().FindBoneIndexFromCRC(hArm, nullptr, DWNameCRC("elbow")), 1u);
     EXPECT_EQ(API().FindBoneIndexFromCRC(hArm, nullptr, 0xFFFFFFFF), kBoneIDNone);
-    for (const auto [uiBone, uiParent] : {std::pair(0u, kBoneIDNone), {1u, 0u}, {2u, kBoneIDNone}})
+    for (const auto& [uiBone, uiParent] : {std::pair(0u, kBoneIDNone), {1u, 0u}, {2u, kBoneIDNone}})
         EXPECT_EQ(API().BoneGetParent(hArm, nullptr, uiBone), uiParent) << uiBone;
 
     // A quarter turn about z takes the forearm's y axis to +x: its tip at (0, 5.5) goes to
