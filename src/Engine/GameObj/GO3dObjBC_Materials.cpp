@@ -62,6 +62,7 @@ void GO3dObjBC::FreeMaterialInfos(GO3dObjGeomInfo& slot)
 void GO3dObjBC::MaterialAnimPlay(u32 hAnim, u32 uiFlags, GameObjHandle hNotify,
                                  GetObjParams* pNotifyParams, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     const u32 uiMatId = MaterialAnimHandleGetMaterial(hAnim);
     GeomMaterialInfo* pInfo = GetMaterialInfo(uiMatId, uiGeomId);
     if (!pInfo || !GetMaterial(uiMatId, uiGeomId))
@@ -75,6 +76,7 @@ void GO3dObjBC::MaterialAnimPlay(u32 hAnim, u32 uiFlags, GameObjHandle hNotify,
 
 void GO3dObjBC::MaterialAnimStop(u32 uiMatId, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (GeomMaterialInfo* pInfo = GetMaterialInfo(uiMatId, uiGeomId))
         FreeMaterialAnim(*pInfo);
 }
@@ -136,18 +138,21 @@ void GO3dObjBC::MaterialAnimPlayByCRC(u32 uiMatCRC, u32 uiAnimCRC, u32 uiFlags,
 
 void GO3dObjBC::MaterialAnimPause(u32 uiMatId, bool bPause, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
         pAnim->SetPaused(bPause);
 }
 
 void GO3dObjBC::MaterialAnimSetTime(u32 uiMatId, float fTime, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
         pAnim->SetTime(fTime);
 }
 
 void GO3dObjBC::MaterialAnimSetSpeedScale(u32 uiMatId, float fSpeedScale, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
         pAnim->mfSpeedScale = fSpeedScale;
 }

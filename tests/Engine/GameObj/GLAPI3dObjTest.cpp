@@ -409,3 +409,56 @@ TEST_F(Obj3dTable, CopiesTakeTheHierarchyTheyAreGiven)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Obj3dTable, PlaysPausesTimesAndStopsTheAnimationsOfItsMaterials)
+{
+    constexpr auto kColor = kCMMaterialAnimationType_Color;
+    DWMaterial lamp = DWMaterial::Plain("lamp", 0x0000FFFF);
+    lamp.animations = {{"Ramp", {{kColor, {{0, {0, 0, 0, 1}}, {2, {0.5f, 0, 0, 1}}}}}},
+                       {"Still", {{kColor, {{0, {0.5f, 0, 0.5f, 1}}}}}}};
+    Add(DWGeometry("lamp", Square(), {"lamp", lamp.Chunk()}));
+    Add({.name = "a", .local = Place(0)}, {.geometry = "lamp"});
+    Start();
+    const GameObjHandle h = Handle("a");
+    const MaterialAnimHandle hRamp =
+        API().FindMaterialAnimHandleFromCRC(h, nullptr, 0, DWNameCRC("Ramp"));
+    EXPECT_EQ(hRamp, MakeMaterialAnimHandle(0, 0));
+    EXPECT_EQ(API().MaterialAnimGetCount(h, nullptr, 0), 2u);
+    EXPECT_EQ(API().MaterialAnimGetDuration(h, nullptr, 0), 0.0f); // Nothing plays yet.
+
+    API().MaterialAnimPlay(h, nullptr, 123, hRamp, kMaterialAnimPlay_Loop, kGameObjHandleInvalid,
+                           nullptr);
+    API().MaterialAnimPause(h, nullptr, 0, true);
+    API().MaterialAnimSetTime(h, nullptr, 0, 0.5f);
+    picture->RunFrames(5);
+    Draw();
+    // A quarter of the way to half red, and the constant colour counts twice.
+    EXPECT_THAT(At(0), IsRGB(64, 0, 0));
+    EXPECT_EQ(API().MaterialAnimGetTime(h, nullptr, 0), 0.5f);
+    EXPECT_EQ(API().MaterialAnimGetDuration(h, nullptr, 0), 2.0f);
+    BUVector4 vValue;
+    ASSERT_TRUE(API().MaterialAnimGetCurrentValueByType(h, nullptr, 0, kColor, 0, vValue));
+    EXPECT_THAT(vValue, IsNear(BUVector4(0.125f, 0, 0, 1), 1.0f / 255)); // Kept as bytes.
+    EXPECT_FALSE(API().MaterialAnimGetCurrentValueByType(h, nullptr, 0, kColor, 9, vValue));
+    API().MaterialAnimSetSpeedScale(h, nullptr, 0, -2.0f);
+    EXPECT_EQ(API().MaterialAnimGetSpeedScale(h, nullptr, 0), -2.0f);
+    EXPECT_EQ(API().MaterialAnimGetSpeedScaleByGeomAndCRC(h, nullptr, 0, DWNameCRC("lamp")), -2.0f);
+
+    API().MaterialAnimStopByGeomAndCRC(h, nullptr, 0, DWNameCRC("lamp"));
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(0, 0, 255));
+    EXPECT_EQ(API().MaterialAnimGetTime(h, nullptr, 0), 0.0f);
+
+    API().MaterialAnimPlayByGeomAndCRC(h, nullptr, 0, DWNameCRC("other"), DWNameCRC("Still"), 0,
+                                       kGameObjHandleInvalid, nullptr);
+    EXPECT_EQ(Obj("a").muiMatAnimsCount, 0u);
+    API().MaterialAnimPlayByGeomAndCRC(h, nullptr, 0, DWNameCRC("lamp"), DWNameCRC("Still"),
+                                       kMaterialAnimPlay_Loop, kGameObjHandleInvalid, nullptr);
+    picture->RunFrames(2);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(255, 0, 255));
+}
+
+} // namespace

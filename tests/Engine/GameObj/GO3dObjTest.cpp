@@ -37,6 +37,15 @@ TEST_F(Obj3d, LeavesThePictureWhileMaskedHiddenOrClippedAndComesBack)
     }
 }
 
+TEST_F(Obj3d, IsDrawnInAFrameInWhichThePhysicsLeftItOut)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Start();
+    Obj("a").SetGOFlagsBits(kGOFlag_PhysicSkipped, true);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
+}
+
 TEST_F(Obj3d, AStripBendsAtItsBoneByEitherKindOfSkinning)
 {
     AddSkeleton();
