@@ -1,10 +1,12 @@
 #pragma once
 
 #include "API/APIMaterialAnimTypes.h"
+#include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Math/BUVector4.h"
 #include "Engine/GameObj/GO3dObjSourceInfo.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
+#include "Engine/Graphics/FX/GRMotionTrail.h"
 
 class ANAnimationHandler;
 class ANMaterialAnim;
@@ -146,6 +148,12 @@ public:
     /// Back to the rest pose. It plays no animations that could be stopped.
     void ResetHierarchy(bool bStopAllAnims = false);
 
+    /// The trails that its package gave it, for the trail manager.
+    [[nodiscard]] std::span<const GRMotionTrailLoadInfo> GetMotionTrailLoadInfos() const
+    {
+        return mMotionTrailLoadInfos;
+    }
+
     // Bounds and visibility.
 
     void BSphereActivate(bool bAccurate);
@@ -247,6 +255,7 @@ private:
     }
 
     bool LoadRecord(LDChunk& chunk, BUStream& stream);
+    bool LoadMotionTrail(LDChunk& chunk, BUStream& stream);
     bool LoadSlot(u32 uiGeomId, u32 uiGeometryCRC, u32 uiHierarchyCRC);
     void CopyInfo(const GO3dObjSourceInfo& source);
     void ReleaseInfo();
@@ -277,4 +286,6 @@ private:
 
     /// An instance's copy of its source's bones, rooted in its own frame, for children to hang on.
     BUHeapArray<BUFrame> mInstanceFrames;
+
+    BUArray<GRMotionTrailLoadInfo> mMotionTrailLoadInfos{0, 1};
 };

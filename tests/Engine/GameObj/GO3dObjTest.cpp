@@ -1,3 +1,5 @@
+#include "DiscWriter/DWBytes.h"
+#include "Engine/Loading/CMChunkTypes.h"
 #include "Obj3dScene.h"
 
 namespace {
@@ -260,6 +262,52 @@ TEST_F(Obj3d, ComesAndGoesWithItsPackageWhichFailsIfTheRecordIsBad)
 
     for (u32 i = 1; i < std::size(records); ++i)
         EXPECT_FALSE(picture->LoadPackage(i + 2)) << i;
+}
+
+/// A trail's record as a package stores it, with its offsets at (b, 0, 0) for point b.
+DWChunk Trail(u16 uiVersion, u32 uiCRC, const std::vector<u32>& boneCRCs, u32 uiBoneCount = 0)
+{
+    DWBytes out;
+    out.U32(kMotionTrailLoad_Enabled).Text("trail", 32);
+    if (uiVersion >= 3)
+        out.U32(uiCRC);
+    out.U32(0).U32(uiBoneCount ? uiBoneCount : boneCRCs.size());
+    for (u32 i = 0; i < 4; ++i)
+        out.U32(i < boneCRCs.size() ? boneCRCs[i] : 0);
+    for (u32 i = 0; i < 4; ++i)
+        out.F32(static_cast<float>(i)).F32(0).F32(0);
+    out.F32(0.25f);
+    return DWChunk(kCMChunkType_GO_MotionTrail, out).Version(uiVersion);
+}
+
+TEST_F(Obj3d, TakesItsMotionTrailsFromItsPackageUpToForty)
+{
+    AddSkeleton();
+    std::vector<DWChunk> trails = {Trail(3, 0x1234, {DWNameCRC("elbow"), DWNameCRC("wrist")}),
+                                   Trail(2, 0x5678, {DWNameCRC("shoulder")})};
+    for (u32 i = 0; i < 40; ++i)
+        trails.push_back(Trail(3, i, {}));
+    Add({.name = "a", .local = Place(0), .chunks = trails},
+        {.geometry = "square", .hierarchy = "bones"});
+    Add({.name = "twin", .local = Place(4), .chunks = {Trail(3, 1, {})}}, {.instanceOf = "a"});
+    disc.AddPackage({2, "bad"})
+        .Add(DWGameObj{.name = "b", .chunks = {Trail(3, 1, {}, 5)}}.Resource(
+            DW3dObj{.geometry = "square"}));
+    Start();
+
+    const std::span trailsOfA = Obj("a").GetMotionTrailLoadInfos();
+    ASSERT_EQ(trailsOfA.size(), 40u);
+    // A bone that is not found stands for the root; a record without a name has the CRC of none.
+    EXPECT_EQ(std::tuple(trailsOfA[0].uiCRC, trailsOfA[0].uiBoneCount, trailsOfA[0].uiBonesId[0],
+                         trailsOfA[0].uiBonesId[1], trailsOfA[0].fWidth),
+              std::tuple(0x1234u, 2u, 1u, 0u, 0.25f));
+    EXPECT_EQ(trailsOfA[0].BoneOffset[1].x, 1.0f);
+    EXPECT_EQ(trailsOfA[0].uiRefMotionTrailRezID, kResourceHandleInvalid);
+    EXPECT_EQ(std::tuple(trailsOfA[1].uiCRC, trailsOfA[1].uiBonesId[0], trailsOfA[1].fWidth),
+              std::tuple(0xFFFFFFFFu, 0u, 0.25f));
+    EXPECT_EQ(trailsOfA[39].uiCRC, 37u);
+    EXPECT_TRUE(Obj("twin").GetMotionTrailLoadInfos().empty());
+    EXPECT_FALSE(picture->LoadPackage(2)); // Its trail has five points.
 }
 
 } // namespace
