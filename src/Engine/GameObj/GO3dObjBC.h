@@ -273,8 +273,10 @@ private:
     void UpdateMaterialAnims(float fDeltaT);
     void FreeMaterialAnim(GeomMaterialInfo& info);
     void FreeMaterialInfos(GO3dObjGeomInfo& slot);
-    /// Of a slot whose geometry is loaded; null for an instance.
-    [[nodiscard]] ANMaterialAnim* GetMaterialAnim(u32 uiMatId, u32 uiGeomId) const;
+    /// Of a slot whose geometry is loaded: the object's own, which an instance has none of, or
+    /// that of what it shows.
+    [[nodiscard]] ANMaterialAnim* GetMaterialAnim(u32 uiMatId, u32 uiGeomId,
+                                                  bool bDrawn = false) const;
 
     GO3dObjSourceInfo mInfo;
     DistanceFade mFades[kMaxRenderCams];

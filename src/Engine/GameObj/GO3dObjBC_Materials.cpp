@@ -114,12 +114,14 @@ void GO3dObjBC::UpdateMaterialAnims(float fDeltaT)
     }
 }
 
-ANMaterialAnim* GO3dObjBC::GetMaterialAnim(u32 uiMatId, u32 uiGeomId) const
+ANMaterialAnim* GO3dObjBC::GetMaterialAnim(u32 uiMatId, u32 uiGeomId, bool bDrawn) const
 {
+    // An instance plays nothing of its own; what it shows plays on its source.
+    const GO3dObjSourceInfo& info = bDrawn ? *mpInstanceInfo : mInfo;
     const RZGeometry* pGeometry = GetGeometry(uiGeomId);
-    if (IsInstance() || !pGeometry || !pGeometry->IsResLoaded(false))
+    if ((IsInstance() && !bDrawn) || !pGeometry || !pGeometry->IsResLoaded(false))
         return nullptr;
-    const auto& infos = mInfo.mpGeomList[uiGeomId].ppMaterialInfo;
+    const auto& infos = info.mpGeomList[uiGeomId].ppMaterialInfo;
     const GeomMaterialInfo* pInfo = uiMatId < infos.GetCount() ? infos[uiMatId] : nullptr;
     return pInfo ? pInfo->pMaterialAnim : nullptr;
 }
@@ -176,7 +178,7 @@ float GO3dObjBC::MaterialAnimGetDuration(u32 uiMatId, u32 uiGeomId) const
 
 float GO3dObjBC::MaterialAnimGetSpeedScale(u32 uiMatId, u32 uiGeomId) const
 {
-    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId);
+    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId, true);
     return pAnim ? pAnim->mfSpeedScale : 0.0f;
 }
 

@@ -461,4 +461,18 @@ TEST_F(Obj3dTable, PlaysPausesTimesAndStopsTheAnimationsOfItsMaterials)
     EXPECT_THAT(At(0), IsRGB(255, 0, 255));
 }
 
+TEST_F(Obj3dTable, ALightMaskGoesDownOneGenerationWhenTheQueryAsks)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Add({.name = "b", .local = Place(0), .parent = "a"}, {.geometry = "square"});
+    Add({.name = "c", .local = Place(0), .parent = "b"}, {.geometry = "square"});
+    Start();
+    GetObjParams query;
+    query.uiFlags |= kGetObjFlag_Hierarchy;
+    query.pLast = Handle("a");
+    API().SetLightEffectMask(kGameObjHandleLastFound, &query, 0x10);
+    for (const auto& [name, uiMask] : {std::pair("a", 0x10u), {"b", 0x10u}, {"c", 0xFFFFFFFFu}})
+        EXPECT_EQ(API().GetLightEffectMask(Handle(name), nullptr), uiMask) << name;
+}
+
 } // namespace
