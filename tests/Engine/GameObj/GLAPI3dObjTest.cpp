@@ -475,4 +475,25 @@ TEST_F(Obj3dTable, ALightMaskGoesDownOneGenerationWhenTheQueryAsks)
         EXPECT_EQ(API().GetLightEffectMask(Handle(name), nullptr), uiMask) << name;
 }
 
+TEST_F(Obj3dTable, IsDrawnWhereItsOwnWorldTransformPutsItAndBoundedWhereItIs)
+{
+    Add({.name = "a", .local = Place(0, 0, 30)}, {.geometry = "square"});
+    Start();
+    const GameObjHandle h = Handle("a");
+    BUVector3 vCentre;
+    API().GetBSphere(h, nullptr, &vCentre, nullptr);
+    EXPECT_THAT(vCentre, IsNear(BUVector3(0, 0, 30)));
+
+    API().SetCustomCalcWorldTransform(h, nullptr, [](const BUMatrix& computed, BUMatrix& drawn) {
+        drawn = computed * BUMatrix::Translation({0, 0, -10});
+    });
+    Draw();
+    EXPECT_THAT(At(0.9f, 0.9f), IsRGB(255, 0, 0)); // Nearer, so larger.
+    EXPECT_THAT(At(1.2f), IsRGB(0, 0, 0));
+    API().SetCustomCalcWorldTransform(h, nullptr, nullptr);
+    Draw();
+    EXPECT_THAT(At(0.9f, 0.9f, 30), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(0.9f, 0.9f), IsRGB(0, 0, 0));
+}
+
 } // namespace
