@@ -496,4 +496,35 @@ TEST_F(Obj3dTable, IsDrawnWhereItsOwnWorldTransformPutsItAndBoundedWhereItIs)
     EXPECT_THAT(At(0.9f, 0.9f), IsRGB(0, 0, 0));
 }
 
+TEST_F(Obj3dTable, SwitchesAlternativeMaterialsOfOneNameTogether)
+{
+    constexpr u32 kAlternative = 0x400;
+    const auto Alternative = [](u32 uiColor) {
+        DWMaterial material = DWMaterial::Plain("alt", uiColor);
+        material.uiEXFlags = kAlternative;
+        return DWGeomMaterial{"alt", material.Chunk()};
+    };
+    DWGeometryDesc desc = {.materials = {Alternative(kOpaqueRed), Alternative(kOpaqueGreen),
+                                         Alternative(kOpaqueRed), Paint("plain", kOpaqueGreen)}};
+    desc.lods.push_back({});
+    for (u8 i = 0; i < 4; ++i)
+        desc.lods[0].prims.push_back(
+            {.mesh = Square(0.5f).Move({2.0f * i, 0, 0}), .materials = {i}});
+    Add(DWGeometry("choice", desc));
+    Add({.name = "a", .local = Place(0)}, {.geometry = "choice"});
+    Start();
+    const GameObjHandle h = Handle("a");
+    EXPECT_FALSE(API().MaterialIsMultiEnabled(h, nullptr, DWNameCRC("alt")));
+    EXPECT_THAT(At(0), IsRGB(0, 0, 0)); // Alternatives start switched off.
+    EXPECT_THAT(At(6), IsRGB(0, 255, 0));
+
+    API().MaterialEnableMulti(h, nullptr, DWNameCRC("alt"), true);
+    API().MaterialEnableMulti(h, nullptr, DWNameCRC("plain"), false); // No alternative.
+    Draw();
+    EXPECT_TRUE(API().MaterialIsMultiEnabled(h, nullptr, DWNameCRC("alt")));
+    EXPECT_FALSE(API().MaterialIsMultiEnabled(h, nullptr, DWNameCRC("plain")));
+    for (const auto& [fX, uiGreen] : {std::pair(0.0f, 0), {2.0f, 255}, {4.0f, 0}, {6.0f, 255}})
+        EXPECT_THAT(At(fX), IsRGB(255 - uiGreen, uiGreen, 0)) << fX;
+}
+
 } // namespace
