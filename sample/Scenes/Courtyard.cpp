@@ -9,6 +9,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/Contraptions.h"
 #include "Scenes/Fountain.h"
+#include "Scenes/Figure.h"
 #include "Scenes/Playthings.h"
 
 namespace {
@@ -199,4 +200,5 @@ void AddCourtyard(DWPackage& package)
     AddPlaythings(package);
     AddContraptions(package);
     AddFountain(package, {0.0f, 3.6f, 0.0f});
+    AddFigure(package);
 }
