@@ -8,8 +8,8 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/Contraptions.h"
-#include "Scenes/Fountain.h"
 #include "Scenes/Figure.h"
+#include "Scenes/Fountain.h"
 #include "Scenes/Playthings.h"
 
 namespace {
