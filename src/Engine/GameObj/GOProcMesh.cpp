@@ -3,6 +3,7 @@
 #include "Engine/GameObj/GOProcMesh.h"
 
 #include "BaseUtils/Math/BUMathDecode.h"
+#include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Loading/CMChunkTypes.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,7 @@ GOProcMeshBC::GOProcMeshBC(const GOProcMeshBC& source)
 GOProcMeshBC::~GOProcMeshBC()
 {
     GRClippableBox::Unregister();
+    StopMaterialAnim();
     if (mpRenderDef)
         mpRenderDef->RemoveUser();
 }
@@ -295,8 +298,11 @@ float GOProcMeshBC::GetDeformationMinHeight() const
 void GOProcMeshBC::Update(float fDeltaT)
 {
     const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(muiPackageOwner);
-    mfDeformationTime +=
+    const float fOwnDeltaT =
         ScaleDeltaT(fDeltaT, gpEngineMgrPtr->mfTimeScale, pPackage ? pPackage->mfTimeScale : 1.0f);
+    mfDeformationTime += fOwnDeltaT;
+    if (mpMaterialAnim)
+        mpMaterialAnim->Update(fOwnDeltaT, &mpRenderDef->pMaterial, 1, GetHandle());
     GOGameObj::Update(fDeltaT);
 }
 
@@ -331,11 +337,39 @@ void GOProcMeshBC::Register(u32 uiFlags)
     if (mpRenderDef && mpRenderDef->pMaterial)
         mpRenderDef->pMaterial->RequestSubResourcesLoad(kResDiscardablePriority_Medium, false);
     RegisterToClippingMgr(true);
+    StartMaterialAnim();
     GOGameObj::Register(uiFlags);
 }
 
 void GOProcMeshBC::Unregister(u32 uiFlags)
 {
     RegisterToClippingMgr(false);
+    StopMaterialAnim();
     GOGameObj::Unregister(uiFlags);
+}
+
+void GOProcMeshBC::StartMaterialAnim()
+{
+    GRMaterial* pMaterial = mpRenderDef ? mpRenderDef->pMaterial : nullptr;
+    if (!pMaterial || mpMaterialAnim)
+        return;
+    // The first animation that the material's author set to play by itself.
+    for (u32 i = 0; i < pMaterial->mppMatAnims.GetCount(); ++i) {
+        const u32 uiFlags = pMaterial->mppMatAnims[i].muiFlags;
+        if (!(uiFlags & (kMaterialAnimFlag_AutoLoop | kMaterialAnimFlag_AutoOnce)))
+            continue;
+        mpMaterialAnim = new ANMaterialAnim;
+        mpMaterialAnim->Play(MakeMaterialAnimHandle(0, i),
+                             uiFlags & kMaterialAnimFlag_AutoLoop ? u32{kMaterialAnimPlay_Loop} : 0,
+                             kGameObjHandleInvalid, nullptr);
+        return;
+    }
+}
+
+void GOProcMeshBC::StopMaterialAnim()
+{
+    if (ANMaterialAnim* pAnim = std::exchange(mpMaterialAnim, nullptr)) {
+        pAnim->Stop(false, false);
+        delete pAnim;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class ANMaterialAnim;
 class GRCamera;
 class GRMaterial;
 
@@ -91,6 +92,8 @@ protected:
     void Unregister(u32 uiFlags) override;
 
     ProcMeshRenderDefinition* mpRenderDef = nullptr;
+    ANMaterialAnim* mpMaterialAnim =
+        nullptr; ///< While registered, if the material animates itself.
 
 private:
     /// A wave with what its evaluation needs worked out once.
@@ -105,6 +108,8 @@ private:
     bool LoadRecord(LDChunk& chunk, BUStream& stream);
     bool LoadGrid(LDChunk& chunk, BUStream& stream);
     bool LoadWaves(LDChunk& chunk, BUStream& stream);
+    void StartMaterialAnim();
+    void StopMaterialAnim();
 
     void PrepareWaves();
     [[nodiscard]] bool IsOnGrid(float fRestX, float fRestZ) const;

@@ -159,6 +159,27 @@ TEST_F(ProcMesh, AnswersFromItsWavesAndNeutrallyForWhatIsNoMesh)
     EXPECT_THAT(vMin, IsNear({-3, 1.25f, 0}, 1e-4f));
 }
 
+// Its material's animation plays by itself: a ramp from black to red over two seconds, in place of
+// the material's own blue.
+TEST_F(ProcMesh, PlaysTheAnimationThatItsMaterialStartsItself)
+{
+    DWMaterial lamp = DWMaterial::Plain("Lamp", 0x0000FFFF);
+    lamp.animations = {
+        {"Ramp",
+         {{kCMMaterialAnimationType_Color, {{0, {0, 0, 0, 1}}, {2, {0.5f, 0, 0, 1}}}}},
+         kMaterialAnimFlag_AutoLoop}};
+    Add("lamp", BUMatrix::Translation({0, -1, kfPool}),
+        {.material = lamp, .waves = {Wave(0.0f, 2.0f, 0.0f, 0.0f)}});
+    picture.emplace(disc);
+    const GXColor early = picture->At(picture->Draw(), {0, -1, kfPool});
+    EXPECT_LT(early.r, 40);
+    EXPECT_EQ(early.b, 0);
+    picture->RunFrames(29);
+    const GXColor later = picture->At(picture->Draw(), {0, -1, kfPool});
+    EXPECT_NEAR(later.r, 128 + early.r, 12);
+    EXPECT_EQ(later.b, 0);
+}
+
 TEST_F(ProcMesh, ComesWithItsPackageWhichFailsIfTheRecordIsBad)
 {
     const ProcMeshGerstnerWave calm = Wave(0.1f, 2.0f, 1.0f, 0.5f);

@@ -1,5 +1,6 @@
 // A procedural mesh's grid, deformed on the CPU and sent to the GPU as strips.
 
+#include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/GOProcMesh.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRLightsMgr.h"
@@ -73,6 +74,9 @@ void GOProcMeshImp::Render(GRCamera* pCam)
     GRMaterialRunTimeParams draw = {.pCam = pCam,
                                     .iVertexFormat = kVertexFormat,
                                     .pMatWorld = &world,
+                                    .pAnimRes = mpMaterialAnim && mpMaterialAnim->HasResult()
+                                                    ? &mpMaterialAnim->GetAnimResult()
+                                                    : nullptr,
                                     .uiNbStages = GRMaterial::kMaxStages,
                                     .uiLightingColChanIdx = lighting.uiLightingColChanIdx,
                                     .uiLightingScale = lighting.uiLightingScale,
