@@ -7,6 +7,7 @@
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/ChalkMark.h"
 #include "Scenes/Playthings.h"
 #include "Scenes/Pool.h"
 
@@ -45,7 +46,8 @@ DWChunk Painted(const std::string& texture)
 {
     return DWMaterial{.name = texture + "Painted",
                       .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
-                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting}
+                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
+                                 kMaterialFlag_TakesDecals}
         .Chunk();
 }
 
@@ -197,4 +199,5 @@ void AddCourtyard(DWPackage& package)
     AddLights(package);
     AddPlaythings(package);
     AddPool(package);
+    AddChalkMark(package);
 }
