@@ -8,6 +8,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
+#include "Scenes/Grass.h"
 #include "Scenes/Playthings.h"
 #include "Scenes/Pool.h"
 
@@ -200,4 +201,5 @@ void AddCourtyard(DWPackage& package)
     AddPlaythings(package);
     AddPool(package);
     AddChalkMark(package);
+    AddGrass(package);
 }
