@@ -11,6 +11,7 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,7 +98,7 @@ CMFoliageInstance ReadInstance(BUByteReader& in)
 GRFoliageBC::GRFoliageBC()
 {
     muiRenderCamMask = 0xF;
-    std::fill_n(reinterpret_cast<u8*>(&mFadeInfos), 4, u8{0xFF});
+    std::fill_n(mFadeInfos.puiAlpha, DistanceFadeTransitionInfo::kCameraCount, u8{0xFF});
 }
 
 GRFoliageBC::~GRFoliageBC()
