@@ -232,29 +232,25 @@ bool GRFoliageInfoBC::Load(LDChunk& chunk, BUStream& stream, u32 uiPackageID)
 
 bool GRFoliageInfoBC::LoadWorldLibrary(LDChunk& chunk, BUStream& stream, u32 uiPackageID)
 {
-    if (mpWorldFoliage.IsEmpty())
-        return true;
-    LDChunk library;
-    if (!chunk.RequireSub(library, stream))
-        return false;
-    for (GRFoliage& foliage : mpWorldFoliage) {
-        LDChunk item;
-        if (!library.RequireSub(item, stream) || !foliage.Load(item, stream, true, uiPackageID))
-            return BUFail("a foliage library lacks a mesh that it counts");
-    }
-    return true;
+    return LoadMeshLibrary(chunk, stream, mpWorldFoliage.Span(), true, uiPackageID);
 }
 
 bool GRFoliageInfoBC::LoadLocalLibrary(LDChunk& chunk, BUStream& stream, u32 uiPackageID)
 {
-    if (mpLocalFoliage.IsEmpty())
+    return LoadMeshLibrary(chunk, stream, mpLocalFoliage.Span(), false, uiPackageID);
+}
+
+bool GRFoliageInfoBC::LoadMeshLibrary(LDChunk& chunk, BUStream& stream, std::span<GRFoliage> meshes,
+                                      bool bWorld, u32 uiPackageID)
+{
+    if (meshes.empty())
         return true;
     LDChunk library;
     if (!chunk.RequireSub(library, stream))
         return false;
-    for (GRFoliage& foliage : mpLocalFoliage) {
+    for (GRFoliage& foliage : meshes) {
         LDChunk item;
-        if (!library.RequireSub(item, stream) || !foliage.Load(item, stream, false, uiPackageID))
+        if (!library.RequireSub(item, stream) || !foliage.Load(item, stream, bWorld, uiPackageID))
             return BUFail("a foliage library lacks a mesh that it counts");
     }
     return true;

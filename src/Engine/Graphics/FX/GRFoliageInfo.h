@@ -166,6 +166,8 @@ private:
     bool LoadWorldLibrary(LDChunk& chunk, BUStream& stream, u32 uiPackageID);
     bool LoadLocalLibrary(LDChunk& chunk, BUStream& stream, u32 uiPackageID);
     bool LoadInstanceLibrary(LDChunk& chunk, BUStream& stream, u32 uiPackageID);
+    bool LoadMeshLibrary(LDChunk& chunk, BUStream& stream, std::span<GRFoliage> meshes, bool bWorld,
+                         u32 uiPackageID);
 
     BUHeapArray<GRFoliage> mpWorldFoliage;
     BUHeapArray<GRFoliage> mpLocalFoliage;
