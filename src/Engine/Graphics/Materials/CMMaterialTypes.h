@@ -21,6 +21,7 @@ enum CMMaterialFlags_e : u32 {
     kMaterialFlag_CellShading = 0x80000,
     kMaterialFlag_LightGrid = 0x100000,
     kMaterialFlag_Distortion = 0x400000,
+    kMaterialFlag_TakesDecals = 0x1000000, ///< The logic's marks are projected onto it.
     kMaterialFlag_EmissiveMap = 0x4000000,
     kMaterialFlag_RimLight = 0x8000000, ///< The last stored stage describes the rim light.
 };
