@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t kHeader = DWChunk::kHeaderSize;
+
 /// Has some of everything.
 DWScenery Village()
 {
@@ -143,9 +145,18 @@ TEST(EnvironmentLoading, RefusesEachBadReference)
     Find(chunks, kCMChunkType_RenderOctree_MaterialList).Version(2);
     EXPECT_FALSE(LoneOctree(Join(chunks)).mbLoaded);
 
-    for (const DWMaterial& bad :
-         {DWMaterial{.stages = {{}, {}, {}, {}, {}}}, DWMaterial{.stages = {{.uiUVSet = 8}}}})
-        EXPECT_FALSE(LoneOctree(DWScenery{{{"Bad", bad.Chunk()}}}.Chunk().Bytes()).mbLoaded);
+    // An animation whose channel holds two keys, and whose header says how many all hold.
+    DWChunk animated =
+        DWMaterial{.animations = {{"Blink", {{kCMMaterialAnimationType_Color, {{0}, {1}}}}}}}
+            .Chunk();
+    constexpr size_t kKey = kHeader + 8, kNames = kHeader + 4 + 8, kRecord = kHeader + 232 + 116;
+    constexpr size_t kKeyTotal = kKey + kNames + kRecord + 2 * kHeader + 2 * sizeof(u32);
+    EXPECT_TRUE(LoneOctree(DWScenery{{{"Good", animated}}}.Chunk().Bytes()).mbLoaded);
+    animated.Payload().Patch(kKeyTotal, 1u);
+
+    for (const DWChunk& bad : {DWMaterial{.stages = {{}, {}, {}, {}, {}}}.Chunk(),
+                               DWMaterial{.stages = {{.uiUVSet = 8}}}.Chunk(), animated})
+        EXPECT_FALSE(LoneOctree(DWScenery{{{"Bad", bad}}}.Chunk().Bytes()).mbLoaded);
 }
 
 TEST(EnvironmentLoading, DrawsOrRefusesWhicheverWordIsSpoiled)
