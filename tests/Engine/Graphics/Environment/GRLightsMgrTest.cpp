@@ -5,6 +5,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
@@ -121,6 +122,10 @@ TEST(Lighting, CelShadingLooksUpTheIntensityAndAddsToTheLightMap)
     EXPECT_THAT(picture.See(kvWall), IsRGB(31, 63, 40));
     gpAPILight->SetIntensity(H("Sun"), nullptr, 0.75f);
     EXPECT_THAT(picture.See(kvWall), IsRGB(48, 96, 40));
+
+    // Cel shading reads the light of the vertices; without it, the light map is all that is left.
+    picture.Octree().GetMaterial(0)->muiFlags |= kMaterialFlag_NoLighting;
+    EXPECT_THAT(picture.See(kvWall), IsRGB(0, 0, 40));
 }
 
 TEST(Lighting, EachKindOfDrawGetsItsChannels)

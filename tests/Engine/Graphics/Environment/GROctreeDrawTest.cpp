@@ -1,5 +1,6 @@
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 #include "TestScenery.h"
@@ -83,6 +84,28 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
     // (100, 100, 100) + (32, 0, 100) - (0, 64, 0), and then a quarter of the way to white.
     EXPECT_THAT(picture.See(kvAhead), LooksLike(163, 91, 214));
     EXPECT_THAT(picture.See({3, 0, 10}), LooksLike(0, 0, 0));
+}
+
+TEST(EnvironmentDrawing, DropsTheStagesAndTexturesThatTheGPUHasNoRoomFor)
+{
+    // Each layer takes six combiner stages and two textures; the light map a ninth texture.
+    const DWMaterialStage layer = {.texture = "Grey",
+                                   .uiFlags = kStageFlag_VertexColor | kStageFlag_ConstantColor,
+                                   .vColor = {1.5f, 0.5f, 0.5f, 1},
+                                   .eBlend = kCMStageBlend_Add,
+                                   .mask = "Grey"};
+    DWScenery scenery;
+    AddMaterial(scenery, {.name = "Crowded",
+                          .stages = {layer, layer, layer, layer},
+                          .uiFlags = kMaterialFlag_NoLighting | kMaterialFlag_LightMap,
+                          .lightMap = "Grey"});
+    scenery.meshes = {{.mesh = Square(kvAhead),
+                       .material = "Crowded",
+                       .layout = {.bColors = true, .uiUVSets = 2}}};
+    TestScenery picture(scenery, {DWPlainTexture("Grey", {100, 100, 100, 255})});
+    (void)picture.See(kvAhead);
+    EXPECT_EQ(gpRSMgrPtr->muiTevStages, u32{GX_MAX_TEVSTAGE});
+    EXPECT_EQ(gpRSMgrPtr->muiTexGens, u32{GX_MAX_TEXCOORD});
 }
 
 TEST(EnvironmentDrawing, BlendsFarToNearInEitherStoredOrder)
