@@ -191,11 +191,19 @@ TEST(LightGrid, ASphereShowsEachColourOnItsAxisWithoutSeams)
         place.DrawSphere(turned);
         const GXImage image = GXReadFrameBuffer();
 
-        // A texel has five bits, and is doubled.
-        const BUVector3 v = kCube[uiFace] * 128;
-        EXPECT_THAT(place.At(image, kvZero), IsRGB(int(v.x), int(v.y), int(v.z), 8)) << uiFace;
+        // The axis's texel holds half of the face's 0.5, which is 8 of 31 for red and blue and
+        // 16 of 63 for green, read back as 66 and 65 of 255, and doubled. The slice that the
+        // normal's z picks takes in 1/32 of the next slice, whose directions lean to other faces:
+        // that moves a channel by up to 3.
+        constexpr int kRedBlue = 2 * 66, kGreen = 2 * 65, kNextSlice = 3;
+        const BUVector3& c = kCube[uiFace];
+        EXPECT_THAT(place.At(image, kvZero),
+                    IsRGB(int(c.x) * kRedBlue, int(c.y) * kGreen, int(c.z) * kRedBlue, kNextSlice))
+            << uiFace;
+        // The steepest step of the shading along the row is 4; a seam between texels, tiles or
+        // slices would be a jump.
         for (u32 x = 230; x < 410; ++x)
-            ASSERT_THAT(image.At(x + 1, 260), IsColorNear(image.At(x, 260), 8))
+            ASSERT_THAT(image.At(x + 1, 260), IsColorNear(image.At(x, 260), 4))
                 << uiFace << ' ' << x;
     }
     EXPECT_EQ(GXGetCounters().uiRefusals, 0u);
@@ -218,8 +226,15 @@ TEST(LightGrid, TenSpheresInAFrameKeepTheirOwnLight)
         for (float fX = -9; fX < 10; fX += 2)
             place.DrawSphere(BUMatrix::Translation({fX, 0, 20}));
         const GXImage image = GXReadFrameBuffer();
-        for (float fX = -9; fX < 10; fX += 2)
-            EXPECT_NEAR(place.At(image, {fX, 0, 19}).g, 255 * brightness({fX, 0, 0}), 6) << fX;
+        // Facing the camera, a texel holds half the light, in six bits: 32 x brightness of 63,
+        // read back as (t << 2 | t >> 4) of 255 and doubled. Seen from the origin, the spheres
+        // off the axis show normals that lean sideways and take a little more of the grid,
+        // up to 4.
+        for (float fX = -9; fX < 10; fX += 2) {
+            const u32 uiTexel = BUFloatToInt<u32>(32 * brightness({fX, 0, 0}));
+            EXPECT_NEAR(place.At(image, {fX, 0, 19}).g, 2 * (uiTexel << 2 | uiTexel >> 4), 4)
+                << fX;
+        }
     }
 }
 

@@ -75,7 +75,7 @@ TEST(Lighting, ASpotLightKeepsToItsCone)
     TestScenery picture(
         Wall(),
         {Light("Spot", {.uiFlags = kLightFlag_Spot, .fHotSpot = 0.05f, .fFallOff = 0.15f})});
-    EXPECT_THAT(picture.See(kvWall), IsRGB(127, 127, 127, 4)); // The pixel is beside the vertex.
+    EXPECT_THAT(picture.See(kvWall), IsRGB(127, 127, 127)); // The pixel is beside the vertex.
     EXPECT_THAT(picture.See({1.5f, 0, 10}), IsRGB(0, 0, 0));
 }
 
@@ -87,7 +87,7 @@ TEST(Lighting, LightsAboveOneBrightenAndWhiteAmbientSwitchesLightingOff)
                          Light("Sun", {.uiFlags = kSun, .vColor = {1, 0, 0}, .fIntensity = 3}),
                          Light("Sky", {.uiFlags = kAmbient, .fIntensity = 0.5f}),
                          Light("Masked", {.uiFlags = kSun, .uiObjEffectMask = 0x2})});
-    EXPECT_THAT(picture.See(kvWall), IsRGB(210, 30, 30, 2));
+    EXPECT_THAT(picture.See(kvWall), IsRGB(210, 30, 30));
 
     gpAPILight->SetIntensity(H("Sky"), nullptr, 4);
     EXPECT_THAT(picture.See(kvWall), IsRGB(60, 60, 60));

@@ -82,8 +82,8 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
                                   DWPlainTexture("Glow", {64, 0, 200, 128})});
 
     // (100, 100, 100) + (32, 0, 100) - (0, 64, 0), and then a quarter of the way to white.
-    EXPECT_THAT(picture.See(kvAhead), LooksLike(163, 91, 214));
-    EXPECT_THAT(picture.See({3, 0, 10}), LooksLike(0, 0, 0));
+    EXPECT_THAT(picture.See(kvAhead), IsRGB(163, 91, 214));
+    EXPECT_THAT(picture.See({3, 0, 10}), IsRGB(0, 0, 0));
 }
 
 TEST(EnvironmentDrawing, DropsTheStagesAndTexturesThatTheGPUHasNoRoomFor)
