@@ -232,8 +232,7 @@ TEST(LightGrid, TenSpheresInAFrameKeepTheirOwnLight)
         // up to 4.
         for (float fX = -9; fX < 10; fX += 2) {
             const u32 uiTexel = BUFloatToInt<u32>(32 * brightness({fX, 0, 0}));
-            EXPECT_NEAR(place.At(image, {fX, 0, 19}).g, 2 * (uiTexel << 2 | uiTexel >> 4), 4)
-                << fX;
+            EXPECT_NEAR(place.At(image, {fX, 0, 19}).g, 2 * (uiTexel << 2 | uiTexel >> 4), 4) << fX;
         }
     }
 }
