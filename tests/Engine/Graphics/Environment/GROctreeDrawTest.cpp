@@ -77,13 +77,27 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
                             {.eBlend = kCMStageBlend_Lerp, .mask = "Glow", .cMaskComponent = 'r'}},
                  .uiFlags = kMaterialFlag_NoLighting});
     AddMaterial(scenery, {"Holes", {{"Glow"}}, kMaterialFlag_NoLighting, 129});
-    scenery.meshes = {{Square(kvAhead), "Layers"}, {Square({3, 0, 10}), "Holes"}};
+    // A constant above 1 in red, over the grey texture and alone.
+    constexpr BUVector4 kGlare = {1.5f, 0.25f, 0.5f, 1};
+    AddMaterial(scenery,
+                {"Lit", {{"Grey", kStageFlag_ConstantColor, kGlare}}, kMaterialFlag_NoLighting});
+    AddMaterial(scenery,
+                {"Glare", {{"", kStageFlag_ConstantColor, kGlare}}, kMaterialFlag_NoLighting});
+    scenery.meshes = {{Square(kvAhead), "Layers"},
+                      {Square({3, 0, 10}), "Holes"},
+                      {Square({-3, 0, 10}), "Lit"},
+                      {Square({0, 3, 10}), "Glare"}};
     TestScenery picture(scenery, {DWPlainTexture("Grey", {100, 100, 100, 255}),
                                   DWPlainTexture("Glow", {64, 0, 200, 128})});
 
     // (100, 100, 100) + (32, 0, 100) - (0, 64, 0), and then a quarter of the way to white.
     EXPECT_THAT(picture.See(kvAhead), IsRGB(163, 91, 214));
     EXPECT_THAT(picture.See({3, 0, 10}), IsRGB(0, 0, 0));
+
+    // The constant counts double: 2 x (1.5, 0.25, 0.5) of grey 100, and of white; the 0.25 is
+    // 64 of 255 in the constant.
+    EXPECT_THAT(picture.See({-3, 0, 10}), IsRGB(255, 50, 100));
+    EXPECT_THAT(picture.See({0, 3, 10}), IsRGB(255, 128, 255));
 }
 
 TEST(EnvironmentDrawing, DropsTheStagesAndTexturesThatTheGPUHasNoRoomFor)
