@@ -220,7 +220,12 @@ TEST(EnvironmentDrawing, DrawsEdgeLinesWithinTheirDistance)
                              .edgeLines = {{0, 3}, {1, 2}}};
     };
     DWScenery scenery = Primaries();
-    scenery.meshes = {crossed({-3, 0, 10}), crossed({0, 6, 30})};
+    // Half a unit away, seen where a square at 10 would be seen at (-2.4, -2.4).
+    constexpr BUVector3 kvNear = {-0.12f, -0.12f, 0.5f};
+    scenery.meshes = {
+        crossed({-3, 0, 10}),
+        crossed({0, 6, 30}),
+        {.mesh = Square(kvNear, 0.05f), .material = "Red", .edgeLines = {{0, 3}, {1, 2}}}};
     scenery.objects = {{{{{crossed(kvZero)}}}}, {{{{crossed(kvZero, true)}}}}};
     scenery.instances = {InstanceAt(kvAhead), {1, BUMatrix::Translation({3, 0, 10})}};
     TestScenery picture(scenery);
@@ -236,8 +241,13 @@ TEST(EnvironmentDrawing, DrawsEdgeLinesWithinTheirDistance)
     }
     EXPECT_THAT(picture.At(image, {0, 6, 30}), LooksLike(255, 0, 0));
 
+    // Without a fade, the depth from the nudged eye is the share of the line's colour: 0.45,
+    // which is texel 115 of the ramp.
     effects.EdgeFilter.fDepthFadeOutEnd = 0;
-    EXPECT_THAT(picture.See({0, 6, 30}), LooksLike(0, 255, 0));
+    picture.Camera().mfNear = 0.1f;
+    const GXImage unfaded = picture.Draw();
+    EXPECT_THAT(picture.At(unfaded, {0, 6, 30}), LooksLike(0, 255, 0));
+    EXPECT_THAT(picture.At(unfaded, kvNear), IsRGB(255 - 115, 115, 0));
 }
 
 TEST(EnvironmentDrawing, ShowsATextureCamerasPictureInTheSameFrame)
