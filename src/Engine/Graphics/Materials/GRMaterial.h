@@ -167,7 +167,7 @@ private:
     void AdoptFontState();
 
     /// Visits those that it has.
-    void ForEachTexture(auto visit, u32 uiStageCount = kMaxStages) const;
+    void ForEachTexture(auto visit, u32 uiStageCount = kMaxStages, bool bStagesFirst = false) const;
 
     [[nodiscard]] u32 GetAlphaRef(const ANMaterialAnimResult* pAnimRes) const;
     [[nodiscard]] bool SetsZMode() const;

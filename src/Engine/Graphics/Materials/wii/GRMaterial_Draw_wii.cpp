@@ -130,6 +130,8 @@ void GRMaterialImp::End(const GRMaterialRunTimeParams& params)
         gpRSMgrPtr->SetZMode(true, GX_LEQUAL, true);
     if (muiFlags & kMaterialFlag_DecalLayer)
         gpRSMgrPtr->SetZBias(0.0f);
+    if (muiFlags & kMaterialFlag_LightMap)
+        GRRenderStateMgr::SetUpSwapTables();
     if (std::exchange(mbFogSwitchedOff, false))
         gpGraphicsMgrPtr->SetFog(params.pCam);
 }

@@ -135,7 +135,7 @@ void GRMaterialImp::AdoptFontState()
         pFont->mbIsRenderStateAlphaTesting ? kCMStageBlend_Replace : kCMStageBlend_Lerp;
 }
 
-void GRMaterialImp::ForEachTexture(auto visit, u32 uiStageCount) const
+void GRMaterialImp::ForEachTexture(auto visit, u32 uiStageCount, bool bStagesFirst) const
 {
     const auto visitPresent = [&](std::initializer_list<RZTexture*> textures) {
         for (RZTexture* pTexture : textures) {
@@ -143,10 +143,20 @@ void GRMaterialImp::ForEachTexture(auto visit, u32 uiStageCount) const
                 visit(pTexture);
         }
     };
+    const auto visitStages = [&] {
+        for (const GRMaterialStage& stage : std::span(mpStages, uiStageCount))
+            visitPresent({stage.pTextureRez, stage.pMaskTextureRez});
+    };
+    // Textures are given up in the reverse order of their taking.
+    if (bStagesFirst) {
+        visitStages();
+        visitPresent({mpLightMapTextureRez, mpEmissiveMapTexRez, mpEmissiveMaskTexRez,
+                      mpCellShadingTextureRez});
+        return;
+    }
     visitPresent(
         {mpCellShadingTextureRez, mpLightMapTextureRez, mpEmissiveMapTexRez, mpEmissiveMaskTexRez});
-    for (const GRMaterialStage& stage : std::span(mpStages, uiStageCount))
-        visitPresent({stage.pTextureRez, stage.pMaskTextureRez});
+    visitStages();
 }
 
 GRMaterialImp::~GRMaterialImp()
@@ -164,9 +174,11 @@ void GRMaterialImp::RequestSubResourcesLoad(RZResDiscardablePriority_e ePriority
 
 void GRMaterialImp::RequestSubResourcesUnload(bool bImmediateProcess)
 {
-    ForEachTexture([=](RZTexture* pTexture) {
-        gpResourceMgrPtr->ReleaseDiscardableData(pTexture, bImmediateProcess);
-    });
+    ForEachTexture(
+        [=](RZTexture* pTexture) {
+            gpResourceMgrPtr->ReleaseDiscardableData(pTexture, bImmediateProcess);
+        },
+        kMaxStages, true);
 }
 
 bool GRMaterialImp::IsAllResPreloaded() const
