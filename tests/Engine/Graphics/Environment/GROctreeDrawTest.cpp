@@ -83,10 +83,15 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
                 {"Lit", {{"Grey", kStageFlag_ConstantColor, kGlare}}, kMaterialFlag_NoLighting});
     AddMaterial(scenery,
                 {"Glare", {{"", kStageFlag_ConstantColor, kGlare}}, kMaterialFlag_NoLighting});
+    // An environment map without its texture, on a red mesh that it would otherwise show.
+    AddMaterial(
+        scenery,
+        {"Chrome", {{"", kStageFlag_EnvMap | kStageFlag_VertexColor}}, kMaterialFlag_NoLighting});
     scenery.meshes = {{Square(kvAhead), "Layers"},
                       {Square({3, 0, 10}), "Holes"},
                       {Square({-3, 0, 10}), "Lit"},
-                      {Square({0, 3, 10}), "Glare"}};
+                      {Square({0, 3, 10}), "Glare"},
+                      {Square({0, -3, 10}).Paint(0xFF0000FF), "Chrome", {.bColors = true}}};
     TestScenery picture(scenery, {DWPlainTexture("Grey", {100, 100, 100, 255}),
                                   DWPlainTexture("Glow", {64, 0, 200, 128})});
 
@@ -98,6 +103,7 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
     // 64 of 255 in the constant.
     EXPECT_THAT(picture.See({-3, 0, 10}), IsRGB(255, 50, 100));
     EXPECT_THAT(picture.See({0, 3, 10}), IsRGB(255, 128, 255));
+    EXPECT_THAT(picture.See({0, -3, 10}), IsRGB(255, 255, 255));
 }
 
 TEST(EnvironmentDrawing, DropsTheStagesAndTexturesThatTheGPUHasNoRoomFor)

@@ -71,6 +71,16 @@ void GRMaterialCombiner::SetupDiffuseStage(u32 uiStage)
 {
     const GRMaterialStage& stage = mMaterial.mpStages[uiStage];
     const auto [pResource, bConstant, bVertexColor, bVertexAlpha] = GetStageParts(uiStage);
+    const GXColorCombiner white = HalvedForBloom(GXColorCombiner{.d = GX_CC_ONE});
+
+    // An environment map without its texture is white, whatever else the stage asks for.
+    if ((stage.uiStageFlags & kStageFlag_EnvMap) && !GetTexture(pResource)) {
+        AddStage(white, kAlphaOne);
+        SetupInterstageBlend(uiStage);
+        if (gpRSMgrPtr->muiNumChans == 0)
+            gpRSMgrPtr->SetNumChans(1);
+        return;
+    }
 
     GRTexture* pTexture = stage.uiStageFlags & kSpecialTextures ? nullptr : GetTexture(pResource);
     if (pTexture)
@@ -81,7 +91,6 @@ void GRMaterialCombiner::SetupDiffuseStage(u32 uiStage)
     if (bConstant)
         SetupConstantColor(uiStage, std::exchange(bOutput, true));
 
-    const GXColorCombiner white = HalvedForBloom(GXColorCombiner{.d = GX_CC_ONE});
     if (GRTexture* pMask = GetTexture(stage.pMaskTextureRez)) {
         SetupMaskTexture(stage, pMask, SetupTextureCoordGen(stage.uiMaskUVIndex),
                          bOutput ? GXColorCombiner{.d = GX_CC_CPREV} : white, bOutput);
