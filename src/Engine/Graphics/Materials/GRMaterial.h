@@ -187,7 +187,7 @@ private:
 /// and releases it once, on any thread. Drawing is for the main thread.
 class GRMaterial final : public GRMaterialImp {
 public:
-    BU_POOLED(GRMaterial, 16, 256, 64, kMemoryHeap_Main);
+    BU_POOLED(GRMaterial, 16, 128, 64, kMemoryHeap_Main);
 
     static void StaticInitRegistry();
     static void StaticRelease();

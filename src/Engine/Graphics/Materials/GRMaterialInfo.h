@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseUtils/Containers/BUPool.h"
 #include "Platform/Types.h"
 
 class ANMaterialAnim;
@@ -25,6 +26,8 @@ struct MaterialInfoBase {
 
 /// A 3D object's.
 struct GeomMaterialInfo : MaterialInfoBase {
+    BU_POOLED(GeomMaterialInfo, 16, 512, 256, kMemoryHeap_Main);
+
     u16 uiOverrideGeom = 0; ///< The material that is drawn in its place; at first itself.
     float fDistortionAlpha = 0.0f;
     float fDistortionIndex = 0.0f;

@@ -54,16 +54,16 @@ TEST(EnvironmentDrawing, ShowsFrontsWithTheirTexturesColoursAndLightmaps)
     TestScenery picture(
         scenery, {DWPlainTexture("Orange", {240, 120, 0, 255}), DWTexture("Halves", halves)});
     const GXImage image = picture.Draw();
-    EXPECT_THAT(picture.At(image, {-4, 2, 10}), LooksLike(255, 0, 0));
-    EXPECT_THAT(picture.At(image, {-5.8f, 2, 11}), LooksLike(0, 255, 0));
-    EXPECT_THAT(picture.At(image, {0, 2, 10}), LooksLike(0, 0, 0));
-    EXPECT_THAT(picture.At(image, {4, 2, 10}), LooksLike(120, 120, 0));
-    EXPECT_THAT(picture.At(image, {4, 0, 10}), LooksLike(240, 0, 0));
-    EXPECT_THAT(picture.At(image, {-4.5f, -3, 10}), LooksLike(120, 60, 0));
-    EXPECT_THAT(picture.At(image, {-3.5f, -3, 10}), LooksLike(0, 120, 0));
-    EXPECT_THAT(picture.At(image, {-1, -3, 10}), LooksLike(120, 60, 0));
-    EXPECT_THAT(picture.At(image, {3, -3, 10}), LooksLike(0, 120, 0));
-    EXPECT_THAT(picture.At(image, {0, 0, 10}), LooksLike(240, 120, 0)) << "no lightmap of its own";
+    EXPECT_THAT(picture.At(image, {-4, 2, 10}), IsRGB(255, 0, 0));
+    EXPECT_THAT(picture.At(image, {-5.8f, 2, 11}), IsRGB(0, 255, 0));
+    EXPECT_THAT(picture.At(image, {0, 2, 10}), IsRGB(0, 0, 0));
+    EXPECT_THAT(picture.At(image, {4, 2, 10}), IsRGB(120, 120, 0));
+    EXPECT_THAT(picture.At(image, {4, 0, 10}), IsRGB(240, 0, 0));
+    EXPECT_THAT(picture.At(image, {-4.5f, -3, 10}), IsRGB(120, 60, 0));
+    EXPECT_THAT(picture.At(image, {-3.5f, -3, 10}), IsRGB(0, 120, 0));
+    EXPECT_THAT(picture.At(image, {-1, -3, 10}), IsRGB(120, 60, 0));
+    EXPECT_THAT(picture.At(image, {3, -3, 10}), IsRGB(0, 120, 0));
+    EXPECT_THAT(picture.At(image, {0, 0, 10}), IsRGB(240, 120, 0)) << "no lightmap of its own";
 }
 
 TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)

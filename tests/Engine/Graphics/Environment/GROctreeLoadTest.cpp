@@ -183,7 +183,7 @@ TEST(EnvironmentLoading, SharesMaterialsForAsLongAsOneOwnerStays)
     EXPECT_EQ(pFirst->mOctree.GetMaterial(0), second.mOctree.GetMaterial(0));
     EXPECT_NE(second.mOctree.GetMaterial(0), second.mOctree.GetMaterial(1));
     pFirst.reset();
-    EXPECT_THAT(picture.At(picture.Draw(), {-2, 0, 10}), LooksLike(255, 0, 0));
+    EXPECT_THAT(picture.At(picture.Draw(), {-2, 0, 10}), IsRGB(255, 0, 0));
 }
 
 TEST(EnvironmentLoading, UnloadingInViewLeavesNothingBehind)
