@@ -1,4 +1,6 @@
 #include "BaseUtils/Stream/BUMemStream.h"
+#include "Engine/Graphics/GRVertexFormat.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
@@ -184,6 +186,24 @@ TEST(EnvironmentLoading, SharesMaterialsForAsLongAsOneOwnerStays)
     EXPECT_NE(second.mOctree.GetMaterial(0), second.mOctree.GetMaterial(1));
     pFirst.reset();
     EXPECT_THAT(picture.At(picture.Draw(), {-2, 0, 10}), IsRGB(255, 0, 0));
+}
+
+TEST(EnvironmentLoading, ATextMaterialFindsItsCornersInTheMeshThatShowsIt)
+{
+    TestPicture picture;
+    const LoneOctree village(Village().Chunk().Bytes());
+    ASSERT_TRUE(village.mbLoaded);
+    GRMaterial& sign = *village.mOctree.GetMaterial(3);
+    ASSERT_NE(sign.mpText3D.Get(), nullptr);
+    EXPECT_EQ(sign.mpText3D->uiVtxOffsets[3], 0xFFFF);
+
+    // A position of 12 bytes, a colour of 4 and one pair of float coordinates: 24 bytes. Three
+    // one-byte indices each, after the drawing command.
+    constexpr s32 kFormat =
+        kVtxFormat_Position | kVtxFormat_Color | kVtxFormat_Index8 | GRVtxFormatTexSets(1);
+    sign.FillText3DDataInfos(kFormat, 0, nullptr);
+    EXPECT_THAT(sign.mpText3D->uiVtxOffsets, testing::ElementsAre(0, 24, 48, 72));
+    EXPECT_THAT(sign.mpText3D->uiIdxOffsets, testing::ElementsAre(4, 7, 10, 13));
 }
 
 TEST(EnvironmentLoading, UnloadingInViewLeavesNothingBehind)

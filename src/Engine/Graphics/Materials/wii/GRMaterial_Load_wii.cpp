@@ -2,6 +2,7 @@
 
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Math/BUMathDecode.h"
+#include "Engine/Graphics/GRVertexFormat.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Resources/RZFont.h"
@@ -110,6 +111,7 @@ void GRMaterialImp::LoadText3D(BUByteReader in)
     mpText3D = BUMakeOwned<CMMaterialText3DDataWii>();
     mpText3D->uiStringID = gpHUDMgrPtr->FindStringInAnyPackage(in.U32());
     RZTextStyle* pStyle = gpResourceMgrPtr->GetResourceByCRC<RZTextStyle>(in.U32());
+    mpText3D->uiStyleID = pStyle ? pStyle->GetHandle() : kResourceHandleInvalid;
     SetTextStyle(pStyle);
     RZSafeRelease(pStyle);
 
@@ -123,6 +125,18 @@ void GRMaterialImp::LoadText3D(BUByteReader in)
     mpTextInfo->vTextScale = ReadVector2(in);
     mpTextInfo->alignment = {in.Read<HUDHAligns_e>(), in.Read<HUDVAligns_e>()};
     mpTextInfo->vDefaultColor = ReadVector4(in);
+}
+
+void GRMaterialImp::FillText3DDataInfos(s32 iVtxFmt, u32, u8*)
+{
+    constexpr u32 kListCommandSize = 4;
+    if (!mpText3D)
+        return;
+    for (u32 k = 0; k < std::size(mpText3D->uiVtxOffsets); ++k) {
+        mpText3D->uiVtxOffsets[k] = static_cast<u16>(k * CalculateStride(iVtxFmt));
+        mpText3D->uiIdxOffsets[k] =
+            static_cast<u16>(kListCommandSize + k * CalculateIdxStride(iVtxFmt));
+    }
 }
 
 void GRMaterialImp::AdoptFontState()
