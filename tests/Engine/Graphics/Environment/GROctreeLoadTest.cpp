@@ -100,6 +100,26 @@ TEST(EnvironmentLoading, AllLayoutsDrawAlike)
     }
 }
 
+TEST(EnvironmentLoading, ReadsBothLayoutsOfMaterialStages)
+{
+    // A constant of 0.25, scaled by 1.5 and doubled: 0.75, from the constant's 96 of 255.
+    DWScenery scenery;
+    for (const u16 uiVersion : {20, 21}) {
+        const std::string name = "Dim" + std::to_string(uiVersion);
+        AddMaterial(scenery, {.name = name,
+                              .stages = {{.uiFlags = kStageFlag_ConstantColor,
+                                          .vColor = {0.25f, 0.25f, 0.25f, 1},
+                                          .fHDRScale = 1.5f}},
+                              .uiFlags = kMaterialFlag_NoLighting | kMaterialFlag_ZWrite,
+                              .uiRecordVersion = uiVersion});
+        scenery.meshes.push_back({Square({uiVersion == 20 ? -2.0f : 2.0f, 0, 10}), name});
+    }
+    TestScenery picture(scenery);
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(picture.At(image, {-2, 0, 10}), IsRGB(192, 192, 192));
+    EXPECT_THAT(picture.At(image, {2, 0, 10}), IsRGB(192, 192, 192));
+}
+
 TEST(EnvironmentLoading, RefusesEachBadReference)
 {
     struct Damage {
