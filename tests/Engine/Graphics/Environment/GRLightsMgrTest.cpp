@@ -1,6 +1,7 @@
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "API/APIGameObj.h"
 #include "API/APILight.h"
+#include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
@@ -264,6 +265,21 @@ TEST(LightTable, KeepsSettingsAndTakesOnlyTextures)
     EXPECT_TRUE(picture.UnloadPackage(kLevel));
     picture.RunFrames(10);
     EXPECT_EQ(RZFromHandle<RZTexture>(info.mhResTexture), nullptr);
+}
+
+TEST(LightTable, TakesNoTextureFromAHandleOfAnotherKind)
+{
+    constexpr u8 kBytes[] = {1, 2, 3, 4};
+    TestScenery picture(Wall(), {DWBinaryData("Notes", kBytes), Light("Lamp", {})});
+    LightInfo info;
+    gpAPILight->GetLightInfo(H("Lamp"), nullptr, info);
+    info.mhResTexture = info.mhIrrEnvMap =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_BinaryData, "Notes"_crc);
+    ASSERT_NE(info.mhResTexture, kResourceHandleInvalid);
+    gpAPILight->SetLightInfo(H("Lamp"), nullptr, info);
+    EXPECT_EQ(LightNamed("Lamp").mpLightShaftTexture, nullptr);
+    EXPECT_EQ(LightNamed("Lamp").mpIrrEnvMap, nullptr);
+    picture.RunFrames(2);
 }
 
 TEST(LightTable, KeepsItsOrder)

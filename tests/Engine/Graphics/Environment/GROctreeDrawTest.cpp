@@ -1,3 +1,4 @@
+#include "DiscWriter/DWDataResources.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
@@ -87,13 +88,18 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
     AddMaterial(
         scenery,
         {"Chrome", {{"", kStageFlag_EnvMap | kStageFlag_VertexColor}}, kMaterialFlag_NoLighting});
+    // Its texture's name is that of data of another kind.
+    AddMaterial(scenery, {"Misnamed", {{"Notes"}}, kMaterialFlag_NoLighting});
     scenery.meshes = {{Square(kvAhead), "Layers"},
                       {Square({3, 0, 10}), "Holes"},
                       {Square({-3, 0, 10}), "Lit"},
                       {Square({0, 3, 10}), "Glare"},
-                      {Square({0, -3, 10}).Paint(0xFF0000FF), "Chrome", {.bColors = true}}};
-    TestScenery picture(scenery, {DWPlainTexture("Grey", {100, 100, 100, 255}),
-                                  DWPlainTexture("Glow", {64, 0, 200, 128})});
+                      {Square({0, -3, 10}).Paint(0xFF0000FF), "Chrome", {.bColors = true}},
+                      {Square({3, -3, 10}), "Misnamed"}};
+    constexpr u8 kNotes[] = {1, 2, 3, 4};
+    TestScenery picture(scenery,
+                        {DWPlainTexture("Grey", {100, 100, 100, 255}),
+                         DWPlainTexture("Glow", {64, 0, 200, 128}), DWBinaryData("Notes", kNotes)});
 
     // (100, 100, 100) + (32, 0, 100) - (0, 64, 0), and then a quarter of the way to white.
     EXPECT_THAT(picture.See(kvAhead), IsRGB(163, 91, 214));
@@ -104,6 +110,7 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
     EXPECT_THAT(picture.See({-3, 0, 10}), IsRGB(255, 50, 100));
     EXPECT_THAT(picture.See({0, 3, 10}), IsRGB(255, 128, 255));
     EXPECT_THAT(picture.See({0, -3, 10}), IsRGB(255, 255, 255));
+    EXPECT_THAT(picture.See({3, -3, 10}), IsRGB(255, 255, 255));
 }
 
 TEST(EnvironmentDrawing, DropsTheStagesAndTexturesThatTheGPUHasNoRoomFor)
