@@ -13,6 +13,7 @@
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Platform/GX/GX.h"
 #include "Support/MathMatchers.h"
 #include "TestScenery.h"
 
@@ -270,4 +271,16 @@ TEST(ReflectionPlanes, AreListedWhileTheirEnvironmentIsLoaded)
 
     ASSERT_TRUE(picture.UnloadPackage(kLevel));
     EXPECT_TRUE(picture.RunUntil([&] { return planes.IsEmpty(); }));
+
+    // A step in the middle of a row of 1024, which lies in tiles of 8 x 4 bytes.
+    const GXTexObj& clipping = gpGraphicsMgrPtr->mReflectionMgr.mAlphaClippingTexObj;
+    ASSERT_EQ(clipping.uiWidth, 1024);
+    ASSERT_EQ(clipping.uiHeight, 1);
+    EXPECT_EQ(GXGetTexObjFmt(&clipping), GX_TF_I8);
+    const auto* pTexels = static_cast<const u8*>(clipping.pTexels);
+    const auto texel = [&](u32 x) { return pTexels[x / 8 * 32 + x % 8]; };
+    EXPECT_EQ(texel(0), 0);
+    EXPECT_EQ(texel(511), 0);
+    EXPECT_EQ(texel(512), 255);
+    EXPECT_EQ(texel(1023), 255);
 }
