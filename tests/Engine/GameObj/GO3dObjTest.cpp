@@ -16,6 +16,8 @@
 #include "Engine/Resources/RZGeometry.h"
 #include "Support/TestPicture.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr u32 kOpaqueRed = 0xFF0000FF, kOpaqueGreen = 0x00FF00FF;
@@ -284,8 +286,13 @@ TEST_F(Obj3d, TenInALightGridKeepTheirOwnLightFrameAfterFrame)
     Start();
 
     // As in the light grids' own test: half the light in six bits, read back and doubled, and a
-    // little more where the normal leans away from the axis.
+    // little more where the normal leans away from the axis. Between frames, other users spoil
+    // the frame's memory, where the bakes lie.
     for (int iFrame = 0; iFrame < 3; ++iFrame) {
+        MMBuffer& frameMemory = gpGraphicsMgrPtr->mMEM2RenderBuf;
+        frameMemory.Reset();
+        constexpr u32 kSpoilt = 128 * 1024;
+        std::memset(frameMemory.Get(kSpoilt), 0xA5, kSpoilt);
         Draw();
         for (float fX = -9; fX < 10; fX += 2) {
             const u32 uiTexel = BUFloatToInt<u32>(32 * brightness(fX));
