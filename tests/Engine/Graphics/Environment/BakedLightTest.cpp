@@ -238,6 +238,36 @@ TEST(LightGrid, TenSpheresInAFrameKeepTheirOwnLight)
     }
 }
 
+TEST(LightGrid, NinePlacesShareABakeAndOutsideTakesNone)
+{
+    BakedPlace place(
+        DWLightGrids({{"White", BUVector3(-2), BUVector3(4), DWLightGrid::Even(BUVector3(1))}}));
+    place.RunFrames();
+
+    float fTile[2];
+    const GXTexObj* pFirst = gpLightGridsMgr->Fetch(kvZero, kAllCameras, fTile);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(fTile[0], 2.5f);
+    EXPECT_EQ(fTile[1], 2.5f);
+
+    // The bake's texels are RGB565 in tiles of 4 x 4, four tiles to a row of 16. Facing +x, a
+    // place sees half of its +x face: red 16 of 31.
+    constexpr u32 kX = 4, kRow = 16 * 2 + 2;
+    const auto* pTexels = static_cast<const u8*>(pFirst->pTexels);
+    const u32 uiOffset = 2 * ((kRow / 4 * 4 + kX / 4) * 16 + kRow % 4 * 4 + kX % 4);
+    EXPECT_EQ(pTexels[uiOffset] >> 3, 16);
+
+    EXPECT_EQ(gpLightGridsMgr->Fetch({5, 0, 0}, kAllCameras, fTile), nullptr);
+    for (u32 uiSlot = 1; uiSlot < 9; ++uiSlot) {
+        EXPECT_EQ(gpLightGridsMgr->Fetch(kvZero, kAllCameras, fTile), pFirst);
+        EXPECT_EQ(fTile[0], 2.5f + 5 * float(uiSlot % 3)) << uiSlot;
+        EXPECT_EQ(fTile[1], 2.5f + 5 * float(uiSlot / 3)) << uiSlot;
+    }
+    EXPECT_NE(gpLightGridsMgr->Fetch(kvZero, kAllCameras, fTile), pFirst);
+    EXPECT_EQ(fTile[0], 2.5f);
+    EXPECT_EQ(fTile[1], 2.5f);
+}
+
 TEST(ProbeSets, LoadAndFollowTheirEnvironment)
 {
     BakedPlace place(
