@@ -54,6 +54,7 @@ enum CMStageBlends_e : u8 {
 enum CMMaterialAnimFlags_e : u32 {
     kMaterialAnimFlag_AutoLoop = 0x1,
     kMaterialAnimFlag_AutoOnce = 0x2,
+    kMaterialAnimFlag_KeysInOneBlock = 0x4, ///< Set on reading data that gives the key total.
 };
 
 enum CMMaterialKeyFlags_e : u32 {
