@@ -13,28 +13,17 @@
 
 namespace {
 
-/// Holds a usage of the resource that a handle names for as long as an entry runs.
-class ScopedResource {
+/// Holds a usage of what a handle names; the handle 0xFFFFFFFF names nothing.
+class ScopedResource : public RZHeld<> {
 public:
-    explicit ScopedResource(ResourceHandle hResource)
-        : mpResource(hResource == kResourceHandleInvalid ? nullptr : RZFromHandle(hResource))
-    {
-        if (mpResource)
-            mpResource->Get();
-    }
-    ~ScopedResource() { RZSafeRelease(mpResource); }
-    ScopedResource(const ScopedResource&) = delete;
-    ScopedResource& operator=(const ScopedResource&) = delete;
+    explicit ScopedResource(ResourceHandle hResource) : RZHeld(hResource) {}
 
-    [[nodiscard]] bool Exists() const { return mpResource != nullptr; }
+    [[nodiscard]] bool Exists() const { return Get() != nullptr; }
     /// Null if it names none, or something else.
     [[nodiscard]] RZGeometry* GetGeometry() const
     {
-        return mpResource ? mpResource->As<RZGeometry>() : nullptr;
+        return Get() ? Get()->As<RZGeometry>() : nullptr;
     }
-
-private:
-    RZResource* mpResource;
 };
 
 } // namespace

@@ -193,3 +193,25 @@ template <class T = RZResource>
     else
         return pRez ? pRez->As<T>() : nullptr;
 }
+
+/// Holds a usage of the resource that a handle names, for as long as one logic call runs; null if
+/// the handle names none or something that is not a T.
+template <class T = RZResource>
+class RZHeld {
+public:
+    explicit RZHeld(ResourceHandle hResource) : mpResource(RZFromHandle<T>(hResource))
+    {
+        if (mpResource)
+            mpResource->Get();
+    }
+    RZHeld(const RZHeld&) = delete;
+    RZHeld& operator=(const RZHeld&) = delete;
+    ~RZHeld() { RZSafeRelease(mpResource); }
+
+    [[nodiscard]] T* Get() const { return mpResource; }
+    T* operator->() const { return mpResource; }
+    explicit operator bool() const { return mpResource != nullptr; }
+
+private:
+    T* mpResource;
+};

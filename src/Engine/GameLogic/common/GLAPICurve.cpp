@@ -9,35 +9,20 @@ GL_DEFINE_API(APICurve);
 
 namespace {
 
-/// The curve that a handle names, held for the length of one entry. Curves without samples
-/// count as none where an answer needs a sample.
-class HeldCurve {
-public:
-    explicit HeldCurve(ResourceHandle hCurve) : mpCurve(RZFromHandle<RZCurve>(hCurve))
-    {
-        if (mpCurve)
-            mpCurve->Get();
-    }
-    HeldCurve(const HeldCurve&) = delete;
-    HeldCurve& operator=(const HeldCurve&) = delete;
-    ~HeldCurve() { RZSafeRelease(mpCurve); }
+using HeldCurve = RZHeld<RZCurve>;
 
-    [[nodiscard]] const RZCurve* Get() const { return mpCurve; }
-    [[nodiscard]] const RZCurve* WithSamples() const
-    {
-        return mpCurve && !mpCurve->mpSampleNodes.IsEmpty() ? mpCurve : nullptr;
-    }
-
-private:
-    RZCurve* mpCurve;
-};
+/// Curves without samples count as none where an answer needs a sample.
+const RZCurve* WithSamples(const HeldCurve& held)
+{
+    return held && !held->mpSampleNodes.IsEmpty() ? held.Get() : nullptr;
+}
 
 } // namespace
 
 void GLAPICurve::GetRange(ResourceHandle hCurve, float& fMinX, float& fMaxX)
 {
     const HeldCurve held(hCurve);
-    if (const RZCurve* pCurve = held.WithSamples()) {
+    if (const RZCurve* pCurve = WithSamples(held)) {
         fMinX = pCurve->mpSampleNodes[0].x;
         fMaxX = pCurve->mpSampleNodes.GetLast().x;
     }
@@ -52,7 +37,7 @@ u32 GLAPICurve::GetNodesCount(ResourceHandle hCurve)
 void GLAPICurve::GetSample(ResourceHandle hCurve, u32 uiIndex, BUVector2& vSample)
 {
     const HeldCurve held(hCurve);
-    if (const RZCurve* pCurve = held.WithSamples())
+    if (const RZCurve* pCurve = WithSamples(held))
         vSample = pCurve->mpSampleNodes[BUMin(uiIndex, pCurve->mpSampleNodes.GetCount() - 1)];
 }
 

@@ -9,25 +9,8 @@ GL_DEFINE_API(APIEmitter);
 
 namespace {
 
-/// The particle type that a handle names, with a usage for the length of an entry. What is no
-/// particle type counts as none.
-class HeldType {
-public:
-    explicit HeldType(ResourceHandle hType) : mpType(RZFromHandle<RZParticleType>(hType))
-    {
-        if (mpType)
-            mpType->Get();
-    }
-    HeldType(const HeldType&) = delete;
-    HeldType& operator=(const HeldType&) = delete;
-    ~HeldType() { RZSafeRelease(mpType); }
-
-    explicit operator bool() const { return mpType; }
-    RZParticleType* operator->() const { return mpType; }
-
-private:
-    RZParticleType* mpType;
-};
+/// What is no particle type counts as none.
+using HeldType = RZHeld<RZParticleType>;
 
 const GOEmitter* First(GameObjHandle hEmitter, GetObjParams* pParams)
 {
