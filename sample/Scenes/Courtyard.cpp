@@ -7,6 +7,7 @@
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/Lantern.h"
 #include "Scenes/Playthings.h"
 
 namespace {
@@ -195,4 +196,5 @@ void AddCourtyard(DWPackage& package)
     package.Add(DWEnvironment("Courtyard", {scenery.Chunk(), Collision(scenery)}));
     AddLights(package);
     AddPlaythings(package);
+    AddLantern(package);
 }
