@@ -1,4 +1,5 @@
 #include "API/API3dObj.h"
+#include "API/APICamera.h"
 #include "API/APIGameObj.h"
 #include "API/APIResource.h"
 #include "DiscWriter/DW3dObj.h"
@@ -192,6 +193,48 @@ TEST_F(PostEffects, EveryCombinationMirrorsThePictureExactlyOnce)
         EXPECT_GT(mirrored.r, 200) << std::hex << uiSet;
         EXPECT_LT(plain.r, 30) << std::hex << uiSet;
     }
+    Effects().pGrainTex = nullptr;
+}
+
+TEST_F(PostEffects, GrainTakesOnlyATextureAndLeavesThePictureAloneAtFactorZero)
+{
+    disc.Main().Add(DWGameObj{.name = "Eye", .bActive = false}.Resource(DWCamera{}));
+    AddSquare("square", "grey", {0, 0, kDepth});
+    Start();
+    const GameObjHandle hEye = Handle("Eye");
+    const auto Handle = [](CMResourceTypes_e eType, const char* pszName) {
+        return gpAPIResource->GetResourceHandleByCRC(eType, DWNameCRC(pszName));
+    };
+    PostFx_Grain grain{.hResTexture = Handle(kCMResourceType_Geometry, "grey"), .fFactor = 0.5f};
+    ASSERT_NE(grain.hResTexture, kResourceHandleInvalid);
+    gpAPICamera->PostFxSetGrain(hEye, nullptr, &grain);
+    EXPECT_FALSE(gpAPICamera->PostFxGetGrain(hEye, nullptr, grain)) << "a geometry is no grain";
+    grain.hResTexture = Handle(kCMResourceType_Texture, "Noise");
+    gpAPICamera->PostFxSetGrain(hEye, nullptr, &grain);
+    EXPECT_TRUE(gpAPICamera->PostFxGetGrain(hEye, nullptr, grain));
+    gpAPICamera->PostFxSetGrain(hEye, nullptr, nullptr);
+
+    // Mid-grey noise at full strength darkens the grey, and at none leaves it.
+    Effects().pGrainTex = RZFromHandle<RZTexture>(Handle(kCMResourceType_Texture, "Noise"));
+    Effects().uiPostFxFlags = kPostFxFlag_Grain;
+    for (const GrainBlendModes_e eBlend : {kGrainBlendMode_Modulate, kGrainBlendMode_Add}) {
+        Effects().Grain = {
+            .fFactor = 0.0f, .vLuminance = {0.3f, 0.6f, 0.1f}, .vScale = {1, 1}, .eBlend = eBlend};
+        EXPECT_THAT(At(Draw(), {0, 0, kDepth}), IsRGB(0x60, 0x60, 0x60, 0)) << eBlend;
+        Effects().Grain.fFactor = 1.0f;
+        const GXColor grained = At(Draw(), {0, 0, kDepth});
+        EXPECT_TRUE(eBlend == kGrainBlendMode_Add ? grained.r > 0x60 : grained.r < 0x60) << eBlend;
+    }
+
+    // A paused grain stays where it is.
+    Effects().Grain.bPaused = true;
+    static_cast<void>(Draw());
+    const BUVector2 vOffset = gpGraphicsMgrPtr->mRenderPostEffects.mGrainOffset;
+    static_cast<void>(Draw());
+    EXPECT_EQ(gpGraphicsMgrPtr->mRenderPostEffects.mGrainOffset, vOffset);
+    Effects().Grain.bPaused = false;
+    static_cast<void>(Draw());
+    EXPECT_NE(gpGraphicsMgrPtr->mRenderPostEffects.mGrainOffset, vOffset);
     Effects().pGrainTex = nullptr;
 }
 
