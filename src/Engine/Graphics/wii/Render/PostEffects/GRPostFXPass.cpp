@@ -10,6 +10,9 @@
 
 namespace GRPostFXPass {
 
+static_assert(kLights_Textured == (kLightApply_Unlit | kLightApply_Textured));
+static_assert(kLights_Plain == kLightApply_Unlit);
+
 void Begin(u32 uiLightFlags)
 {
     GRLightApplicationRunTimeParams lights = {.uiFlags = uiLightFlags};

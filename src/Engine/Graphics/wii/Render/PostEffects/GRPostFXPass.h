@@ -11,6 +11,11 @@ class GRCamera;
 /// the current viewport.
 namespace GRPostFXPass {
 
+// What the light manager is told before a pass (GRLightApplicationFlags_e): unlit, and textured
+// or not.
+inline constexpr u32 kLights_Textured = 0x12;
+inline constexpr u32 kLights_Plain = 0x2;
+
 /// Identity view, the viewport's orthographic projection, no depth test, no blending, no colour
 /// channels, and the lights that full-screen passes use (flags as the light manager takes them).
 void Begin(u32 uiLightFlags);

@@ -29,9 +29,6 @@ constexpr u32 kSwitchedOff = kPostFxDisabled_HeatHaze | kPostFxDisabled_Coloriza
                              kPostFxDisabled_MotionBlur | kPostFxDisabled_EdgeDetect |
                              kPostFxDisabled_RadialBlur;
 
-/// What the light manager is told before a full-screen pass: unlit and textured.
-constexpr u32 kScreenPassLights = 0x12;
-
 u16 Scaled(float fSize, u16 uiNominal, u32 uiScreen)
 {
     return BUMax<u16>(BUFloatToInt<u16>(fSize * uiNominal / float(uiScreen)), 1);
@@ -155,7 +152,7 @@ void GRRenderPostEffects::RenderPostOpaqueEffects(GRCamera* pCam)
     if (!bEdges && !bDistortion)
         return;
 
-    GRPostFXPass::Begin(kScreenPassLights);
+    GRPostFXPass::Begin(GRPostFXPass::kLights_Textured);
     CopyInto(kBuffer_Frame, false, false, false);
     if (bEdges && !(muiDisabledFlags & kPostFxDisabled_EdgeDetect))
         RenderEdgeDetect(pCam);
@@ -218,7 +215,7 @@ void GRRenderPostEffects::RenderPostEffects(GRCamera* pCam)
     bool bMirrored = false;
     const auto mirrorIf = [&](u32 uiEffect) { return muiLastEffectActive == uiEffect; };
 
-    GRPostFXPass::Begin(kScreenPassLights);
+    GRPostFXPass::Begin(GRPostFXPass::kLights_Textured);
     if (uiWanted & kPostFxFlag_HeatHaze && !(muiDisabledFlags & kPostFxDisabled_HeatHaze))
         RenderHeatHaze(pCam);
     if (bBloomDOF)
@@ -281,7 +278,7 @@ void GRRenderPostEffects::RenderMirror()
 {
     GRRenderStateMgr& state = *gpRSMgrPtr;
     CopyInto(kBuffer_Frame, false, false, false);
-    GRPostFXPass::Begin(kScreenPassLights);
+    GRPostFXPass::Begin(GRPostFXPass::kLights_Textured);
     state.SetNumChans(0);
     state.SetTexture(&mBuffers[kBuffer_Frame].texObj, GX_TEXMAP0, true);
     GRPostFXPass::SetPlainCoords(1);

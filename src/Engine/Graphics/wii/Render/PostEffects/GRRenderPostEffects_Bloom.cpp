@@ -70,7 +70,7 @@ bool GRRenderPostEffects::RenderBloomAndDOF(GRCamera* pCam, bool bMirror)
     CopyInto(kBuffer_Half, true, false, false);
 
     // The half-size copy, softened.
-    Begin(0x12);
+    Begin(kLights_Textured);
     state.SetTexture(&half.texObj, GX_TEXMAP0, true);
     std::array<BUVector2, kTaps> offsets{};
     for (u32 i = 0; i < kTaps; ++i)

@@ -107,7 +107,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     gpGraphicsMgrPtr->SetFog(nullptr);
     state.SetViewport(rect.x, rect.y, uiW4, uiH4, 0.0f, 1.0f);
     GXSetScissor(uiX, uiY, uiW4, uiH4);
-    Begin(0x12);
+    Begin(kLights_Textured);
     const u8 k = ToByte(halo.fRadiance / 7.0f);
     GXSetTevKColor(GX_KCOLOR0, {k, k, k, k});
     GXSetTevKColor(GX_KCOLOR1, {255, 255, 255, 255});
@@ -135,7 +135,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
 
     // Hiding objects cut their shapes out of the glow.
     SetPlainCoords(u32(kBlurTaps.size()));
-    Begin(0x2);
+    Begin(kLights_Plain);
     RestoreCamera(*pCam);
     for (GO3dObj* pObj : hiding)
         DrawHaloGeometry(*pObj, *pCam, {0, 0, 0, 0});
@@ -145,7 +145,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
     state.SetViewport(rect.x, rect.y, rect.w, rect.h, 0.0f, 1.0f);
     GXSetScissor(uiX, uiY, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h));
-    Begin(0x12);
+    Begin(kLights_Textured);
 
     // The glow over the frame, except where the mask says that a glowing object lies.
     state.SetTexture(&mBuffers[kBuffer_Frame].texObj, GX_TEXMAP0, true);
