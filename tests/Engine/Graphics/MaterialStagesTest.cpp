@@ -104,4 +104,11 @@ TEST(MaterialStages, ARimLightIsLaidOnByItsBlend)
     }
 }
 
+TEST(MaterialStages, AnEnvironmentMapReplacesTheSurface)
+{
+    DWMaterial material{.stages = {{.texture = "Blue", .uiFlags = kStageFlag_EnvMap}},
+                        .uiFlags = kMaterialFlag_NoLighting | kMaterialFlag_ZWrite};
+    EXPECT_THAT(DrawWith({material})[0], IsRGB(0, 0, 255, 2));
+}
+
 } // namespace
