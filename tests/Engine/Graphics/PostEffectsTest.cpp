@@ -8,6 +8,7 @@
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/GameObj/GO3dObj.h"
+#include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
@@ -236,6 +237,35 @@ TEST_F(PostEffects, GrainTakesOnlyATextureAndLeavesThePictureAloneAtFactorZero)
     static_cast<void>(Draw());
     EXPECT_NE(gpGraphicsMgrPtr->mRenderPostEffects.mGrainOffset, vOffset);
     Effects().pGrainTex = nullptr;
+}
+
+TEST_F(PostEffects, WorkTexturesFollowTheSizeOfTheViewButNotItsPlace)
+{
+    Start();
+    GRRenderPostEffects& effects = gpGraphicsMgrPtr->mRenderPostEffects;
+    GRMainCamera cam;
+    const auto Size = [&](GRRenderPostEffects::Buffer_e eBuffer) {
+        const GXTexObj& texture = effects.GetBuffer(eBuffer).texObj;
+        return std::pair<int, int>(texture.uiWidth, texture.uiHeight);
+    };
+    const struct {
+        BURect rect;
+        std::pair<int, int> half, quarter;
+    } kCases[] = {
+        {{0, 0, 640, 480}, {320, 240}, {160, 120}},
+        {{0, 0, 320, 480}, {160, 240}, {80, 120}},
+        {{320, 0, 320, 480}, {160, 240}, {80, 120}},
+        {{0, 0, 3, 2}, {1, 1}, {1, 1}}, // Never less than one texel.
+    };
+    for (const auto& test : kCases) {
+        cam.mViewRect = test.rect;
+        effects.Update(&cam);
+        EXPECT_EQ(Size(GRRenderPostEffects::kBuffer_Half), test.half) << test.rect.x;
+        EXPECT_EQ(Size(GRRenderPostEffects::kBuffer_Quarter), test.quarter) << test.rect.x;
+        EXPECT_EQ(effects.mRenderRect, test.rect);
+    }
+    cam.mViewRect = {0, 0, 640, 480};
+    effects.Update(&cam);
 }
 
 } // namespace
