@@ -12,6 +12,7 @@
 #include "Scenes/Figure.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
+#include "Scenes/Lantern.h"
 #include "Scenes/Playthings.h"
 #include "Scenes/Pool.h"
 
@@ -208,4 +209,5 @@ void AddCourtyard(DWPackage& package)
     AddPool(package);
     AddChalkMark(package);
     AddGrass(package);
+    AddLantern(package);
 }

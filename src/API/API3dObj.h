@@ -51,8 +51,8 @@
     ENTRY(GetObjectOpacity, float(GameObjHandle, GetObjParams*))                                   \
     ENTRY(GetSeeThroughEnvParams, void(GameObjHandle, GetObjParams*, SeeThroughEnvParams&))        \
     ENTRY(SetSeeThroughEnvParams, void(GameObjHandle, GetObjParams*, const SeeThroughEnvParams&))  \
-    UNAVAILABLE(GetHaloParams, void(GameObjHandle, GetObjParams*, HaloParams&))                    \
-    UNAVAILABLE(SetHaloParams, void(GameObjHandle, GetObjParams*, const HaloParams&))              \
+    ENTRY(GetHaloParams, void(GameObjHandle, GetObjParams*, HaloParams&))                          \
+    ENTRY(SetHaloParams, void(GameObjHandle, GetObjParams*, const HaloParams&))                    \
     ENTRY(FindConstraintGroupIndexFromCRC, u32(GameObjHandle, GetObjParams*, u32 uiCRC))           \
     ENTRY(SetObjectSoftBodyInterpolation, void(GameObjHandle, GetObjParams*, float fFactor))       \
     ENTRY(GetObjectSoftBodyInterpolation, float(GameObjHandle, GetObjParams*))                     \

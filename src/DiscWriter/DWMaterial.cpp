@@ -27,7 +27,7 @@ void PutStage(DWBytes& out, const DWMaterialStage& stage, u16 uiVersion)
         out.F32(stage.fHDRScale).F32(0.0f);
     out.U8(stage.eBlend).U8(stage.bClamp).U8(stage.uiUVSet).U8(0).U32(stage.uiFlags);
     out.U32(TextureCRC(stage.mask)).U8(stage.bClamp).U8(stage.uiUVSet).U8(stage.cMaskComponent);
-    out.U8(0).U32(0xFFFFFFFF).F32(0.0f);
+    out.U8(0).U32(0xFFFFFFFF).F32(stage.fDistortionIndex);
 }
 
 DWBytes Record(const DWMaterial& material)
@@ -36,11 +36,15 @@ DWBytes Record(const DWMaterial& material)
     out.U32(material.uiEXFlags).Text(material.name, kNameSize).U32(material.uiFlags);
     out.U8(static_cast<u8>(material.stages.size())).U8(material.uiAlphaRef);
     out.U8(material.uiLightMapUVSet).U8(0);
-    out.F32(0.0f).F32(0.0f).F32(0.0f).U32(material.uiOutlineColor).F32(0.0f).F32(0.0f);
+    out.F32(material.fDistortionAlpha).F32(material.fDistortionIndex).F32(0.0f);
+    out.U32(material.uiOutlineColor).F32(0.0f).F32(0.0f);
     out.U32(TextureCRC(material.cellShadingRamp)).U32(TextureCRC(material.lightMap));
-    out.U32(0).U32(0).F32(1.0f).Zeros(8);
+    const DWEmissive& emissive = material.emissive;
+    out.U32(TextureCRC(emissive.map)).U32(TextureCRC(emissive.mask)).F32(emissive.fFactor);
+    out.U8(0).U8(emissive.bVertexColor).U8(0).U8(emissive.uiUVSet).U8(0).U8(emissive.uiUVSet);
+    out.U8(emissive.cMaskComponent).U8(0);
     out.U32(DWOptionalCRC(material.text)).U32(DWOptionalCRC(material.textStyle));
-    out.Zeros(kText3DSize - 2 * sizeof(u32)).F32(1.0f).U32(0);
+    out.Zeros(kText3DSize - 2 * sizeof(u32)).F32(1.0f).U32(emissive.uiColor);
     for (const DWMaterialStage& stage : material.stages)
         PutStage(out, stage, material.uiRecordVersion);
     return out;

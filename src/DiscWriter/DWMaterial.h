@@ -16,7 +16,19 @@ struct DWMaterialStage {
     bool bClamp = false;
     std::string mask = {}; ///< Multiplies the stage's alpha, by the same coordinates.
     char cMaskComponent = 'a';
-    float fHDRScale = 1.0f; ///< Of the constant colour.
+    float fHDRScale = 1.0f;        ///< Of the constant colour.
+    float fDistortionIndex = 0.0f; ///< With kStageFlag_Distortion; 20 at most counts.
+};
+
+/// What glows of itself, added after the light.
+struct DWEmissive {
+    std::string map = {};  ///< None: white.
+    std::string mask = {}; ///< Its red, green, blue or alpha weighs the glow.
+    char cMaskComponent = 'a';
+    float fFactor = 1.0f;
+    u32 uiColor = 0; ///< 0xRRGGBBAA, added besides.
+    bool bVertexColor = false;
+    u8 uiUVSet = 0;
 };
 
 /// The channel's type says which fields are stored.
@@ -63,4 +75,8 @@ struct DWMaterial {
     std::vector<DWMaterialAnimation> animations = {};
     u32 uiEXFlags = 0;        ///< 0x400: one of alternatives that the logic chooses among
     u16 uiRecordVersion = 21; ///< 20 is the older layout, with shorter stages.
+    /// With kMaterialFlag_Distortion, how far the normals move the picture behind it.
+    float fDistortionAlpha = 0.0f;
+    float fDistortionIndex = 0.0f;
+    DWEmissive emissive = {}; ///< With kMaterialFlag_EmissiveMap.
 };

@@ -20,7 +20,9 @@ bool IsHaloVisible(const GO3dObj& obj, const GRCamera& cam)
     if (!pEntry || !obj.IsActiveInWorld())
         return false;
     const float fDistance = Distance(cam.GetRefPos(), pEntry->boundingVolume.mOrigin);
-    if (fDistance * cam.GetFoVDistanceMultiplier() > obj.mfClipDistance)
+    // A clip distance of 0 is none, as for the object's own drawing.
+    if (obj.mfClipDistance > 0.0f &&
+        fDistance * cam.GetFoVDistanceMultiplier() > obj.mfClipDistance)
         return false;
 
     const bool bThroughOccluders = !(obj.mui3dObjFlags & k3dObjFlag_HaloHiddenByOccluders);

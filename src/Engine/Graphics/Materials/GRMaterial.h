@@ -87,7 +87,7 @@ protected:
 /// The console layer of a material. Each Begin sets the GPU up for a draw, after the light manager
 /// has set up the colour channels, and its End undoes what must not reach the next.
 ///
-/// It does not yet draw environment maps, reflections, distortion, rim light or emissive maps.
+/// Reflection stages draw nothing here: this console has no reflection textures.
 class GRMaterialImp : public GRMaterialBC {
 public:
     static constexpr u32 kMaxStages = 4;

@@ -21,7 +21,7 @@ GRMaterialCombiner::GRMaterialCombiner(const GRMaterialImp& material,
 void GRMaterialCombiner::Commit() const
 {
     gpRSMgrPtr->SetNumTevStages(muiCurTevStage);
-    gpRSMgrPtr->SetNumIndStages(muiIndirectStages != 0 ? 1 : 0);
+    gpRSMgrPtr->SetNumIndStages(BUMax<u32>(muiCurIndStage, muiIndirectStages != 0 ? 1 : 0));
     gpRSMgrPtr->SetNumTexGens(muiCurTexGen);
 }
 

@@ -27,6 +27,13 @@ public:
     // GRMaterialCombiner_Lighting.cpp
     void SetupTotalLighting();
 
+    // GRMaterialCombiner_Special.cpp
+    void SetupParaboloidMap(GRTexture* pTexture);
+    void SetupDistortionTexture(const GRMaterialStage& stage, GRTexture* pTexture);
+    void SetupDistortionNormals();
+    void SetupEmissiveMap();
+    void SetupRimLightStage();
+
     /// Tells the GPU how many stages and coordinates are in use.
     void Commit() const;
     [[nodiscard]] u32 GetTexGenCount() const { return muiCurTexGen; }
@@ -104,6 +111,13 @@ private:
     void SetupCoverage(bool bShadow);
     bool SetupCoverageStage(u32 uiStage, bool bShadow);
 
+    /// Samples the frame copy where the surface lies; the next stage adds to that coordinate.
+    GXTexCoordID SetupDistortionCommon(float fStrength, bool bWorldView);
+    [[nodiscard]] float DistortionStrength(float fIndex) const;
+    u32 LoadPostMatrix(const float (*pRows)[4]);
+    GXTexCoordID AddCoord2(GXTexGenSrc source, u32 uiMatrix, bool bNormalize, u32 uiPostMatrix);
+    GXIndTexStageID TakeIndirectStage();
+
     void AddLightTerm(const LightTerm& term, bool bLast);
     void SetupLightMap(GRTexture* pLightMap, bool bLast);
     void SetupOpacityAndLightGrid(bool bLightGrid, bool bLast);
@@ -124,4 +138,10 @@ private:
     u32 muiKonstCount = 0;
     u32 muiKonsts[kKonstCount] = {};
     bool mbHasLight = false; ///< A term has been added.
+
+    // The light grid keeps the first two post matrices.
+    u32 muiCurPostMtx = GX_PTTEXMTX0 + 6;
+    u32 muiCurIndStage = 0;
+    u32 muiCurIndMtx = 0;
+    GXTexMapID mDistortionFrame = GX_TEXMAP_NULL;
 };

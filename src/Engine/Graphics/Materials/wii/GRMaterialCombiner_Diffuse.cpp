@@ -82,8 +82,14 @@ void GRMaterialCombiner::SetupDiffuseStage(u32 uiStage)
         return;
     }
 
-    GRTexture* pTexture = stage.uiStageFlags & kSpecialTextures ? nullptr : GetTexture(pResource);
-    if (pTexture)
+    // This console draws no reflection planes, so a reflection stage has no texture.
+    const u32 uiSpecial = stage.uiStageFlags & kSpecialTextures;
+    GRTexture* pTexture = uiSpecial & kStageFlag_PlanarReflection ? nullptr : GetTexture(pResource);
+    if (pTexture && (uiSpecial & kStageFlag_EnvMap))
+        SetupParaboloidMap(pTexture);
+    else if (pTexture && (uiSpecial & kStageFlag_Distortion))
+        SetupDistortionTexture(stage, pTexture);
+    else if (pTexture)
         SetupTexture(stage, pTexture);
     if (bVertexColor || bVertexAlpha)
         SetupVertexColorAndAlpha(bVertexColor, bVertexAlpha, pTexture);

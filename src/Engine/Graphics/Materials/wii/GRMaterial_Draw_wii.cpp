@@ -101,6 +101,12 @@ void GRMaterialImp::Begin(GRMaterialRunTimeParams& params)
     if (params.uiRunTimeFlags & kMaterialRunTime_Gradient)
         combiner.SetupGradientSampling();
     combiner.SetupTotalLighting();
+    if (HasRimLighting())
+        combiner.SetupRimLightStage();
+    if (HasEmissiveMap())
+        combiner.SetupEmissiveMap();
+    if (muiFlags & kMaterialFlag_Distortion)
+        combiner.SetupDistortionNormals();
     OpenDraw(combiner, params.pAnimRes);
 
     const CMStageBlends_e eBlend =

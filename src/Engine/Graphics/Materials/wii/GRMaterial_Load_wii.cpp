@@ -90,6 +90,8 @@ bool GRMaterialImp::Load(BUByteReader& in, u16 uiVersion)
     muiEmissiveColor = in.U32();
 
     in.Require(!(muiFlags & kMaterialFlag_LightMap) || muiLightMapTexCoord < kUVSetCount);
+    in.Require(!HasEmissiveMap() ||
+               (muiEmissiveTexCoord < kUVSetCount && muiEmissiveMaskCoord < kUVSetCount));
     in.Require(uiStageCount <= kMaxStages && (uiStageCount > 0 || !HasRimLighting()));
     for (u32 i = 0; in.Ok() && i < uiStageCount; ++i)
         ReadStage(in, uiVersion, mpStages[i]);

@@ -1,0 +1,176 @@
+// The halo: glowing objects are drawn into the destination alpha of an empty frame, blurred at half
+// size, cut where hiding objects lie, and blended over the frame around, never on, the glowing
+// objects' own pixels.
+
+#include "API/APIGraphicsTypes.h"
+#include "Engine/GameObj/GO3dObj.h"
+#include "Engine/GameObj/GOCamera.h"
+#include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
+#include "Engine/Graphics/wii/Render/PostEffects/GRHaloFlags.h"
+#include "Engine/Graphics/wii/Render/PostEffects/GRPostFXPass.h"
+#include "Engine/Graphics/wii/Render/PostEffects/GRRenderPostEffects.h"
+
+#include <array>
+
+namespace {
+
+using namespace GRPostFXPass;
+
+/// Tap offsets of the blur, in texture coordinates; the middle one is the centre.
+constexpr std::array<float, 7> kBlurTaps = {-0.012f, -0.0078f, -0.0036f, 0.0f,
+                                            0.0036f, 0.0078f,  0.012f};
+constexpr u32 kCentreTap = 3;
+
+/// Draws the object's halo geometry in one colour; the alpha written is the destination alpha.
+void DrawHaloGeometry(GO3dObj& obj, GRCamera& cam, GXColor color)
+{
+    GRRenderStateMgr& state = *gpRSMgrPtr;
+    GXSetTevKColor(GX_KCOLOR0, color);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+    state.SetNumTexGens(0);
+    state.SetNumTevStages(1);
+    state.SetTevOrder(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    state.SetTevColorCalc(0, {.d = GX_CC_KONST});
+    state.SetTevAlphaCalc(0, {.d = GX_CA_KONST});
+    state.SetCullMode(GX_CULL_BACK);
+    const bool bZTest = obj.mui3dObjFlags & k3dObjFlag_HaloHiddenByOccluders;
+    state.SetZMode(bZTest, GX_LEQUAL, bZTest);
+    obj.RenderHeatProof(obj.muiLastRenderedLOD, &cam);
+}
+
+GXColor HaloColorOf(const GO3dObj& obj)
+{
+    const CMRGBA color = obj.m3dObjComponents.GetComponentValue(k3dObjComponent_HaloColor,
+                                                                CMRGBA{255, 255, 255, 255});
+    return {color.r, color.g, color.b, 255};
+}
+
+/// How strongly the object glows for this camera; 0 when it is too far away.
+float GlowOpacity(GO3dObj& obj, const GRCamera& cam)
+{
+    BUVector3 vCentre;
+    float fRadius = 0.0f;
+    obj.GetBoundingSphere(&vCentre, &fRadius);
+    const float fDistance =
+        BUMax(Distance(cam.GetRefPos(), vCentre) - fRadius, 0.0f) * cam.GetFoVDistanceMultiplier();
+    if (obj.mfClipDistance > 0.0f && fDistance > obj.mfClipDistance)
+        return 0.0f;
+    float fOpacity = 1.0f;
+    if (obj.m3dObjComponents.HasComponent(k3dObjComponent_FadeDistance)) {
+        const float fFade =
+            obj.m3dObjComponents.GetComponentValue(k3dObjComponent_FadeDistance, 0.0f);
+        fOpacity = obj.ComputeDistanceOpacity(cam.muiIdx, fDistance <= fFade);
+    }
+    return fOpacity *
+           obj.m3dObjComponents.GetComponentValue(k3dObjComponent_HaloAlphaMultiplier, 1.0f);
+}
+
+} // namespace
+
+bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing,
+                                     std::span<GO3dObj*> hiding, bool bMirror)
+{
+    GRRenderStateMgr& state = *gpRSMgrPtr;
+    const PostFx_Halo& halo = pCam->mpGOCam->mPostFXParams.Halo;
+    const WiiPostFXBuffer& glow = mBuffers[kBuffer_HaloGlow];
+    const BURect& rect = mRenderRect;
+    const u16 uiX = BUFloatToInt<u16>(rect.x), uiY = BUFloatToInt<u16>(rect.y);
+    const u16 uiW4 = glow.texObj.uiWidth, uiH4 = glow.texObj.uiHeight;
+
+    // The glowing objects alone, in an empty frame whose alpha says how much each one glows. The
+    // clear is drawn, so that it is transparent whatever the logic chose for the copy's clear.
+    state.SetAlphaUpdate(true);
+    CopyInto(kBuffer_Frame, false, false, false);
+    state.SetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &rect);
+    state.SetAlphaUpdate(true);
+    state.SetBlendMode(kBlendMode_Opaque);
+    RestoreCamera(*pCam);
+    for (GO3dObj* pObj : glowing) {
+        const u8 uiAlpha =
+            BUFloatToInt<u8>(255.0f * BUClamp(GlowOpacity(*pObj, *pCam), 0.0f, 1.0f));
+        if (uiAlpha == 0)
+            continue;
+        GXSetDstAlpha(true, uiAlpha);
+        DrawHaloGeometry(*pObj, *pCam, HaloColorOf(*pObj));
+    }
+    GXSetDstAlpha(false, 0);
+
+    CopyInto(kBuffer_HaloGlow, true, true, false);
+    CopyArea(kBuffer_HaloMask, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), false,
+             GX_CTF_A8, true, true);
+
+    // Blurred at half the size, across and then down.
+    gpGraphicsMgrPtr->SetFog(nullptr);
+    state.SetViewport(rect.x, rect.y, uiW4, uiH4, 0.0f, 1.0f);
+    GXSetScissor(uiX, uiY, uiW4, uiH4);
+    Begin(kLights_Textured);
+    const u8 k = ToByte(halo.fRadiance / 7.0f);
+    GXSetTevKColor(GX_KCOLOR0, {k, k, k, k});
+    GXSetTevKColor(GX_KCOLOR1, {255, 255, 255, 255});
+    state.SetTexture(&glow.texObj, GX_TEXMAP0, true);
+    state.SetNumTevStages(u32(kBlurTaps.size()));
+    for (u32 i = 0; i < kBlurTaps.size(); ++i) {
+        const bool bCentre = i == kCentreTap;
+        state.SetTevOrder(i, GXTexCoordID(GX_TEXCOORD0 + i), GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevKColorSel(GXTevStageID(i), bCentre ? GX_TEV_KCSEL_K1 : GX_TEV_KCSEL_K0);
+        GXSetTevKAlphaSel(GXTevStageID(i), bCentre ? GX_TEV_KASEL_K1_A : GX_TEV_KASEL_K0_A);
+        state.SetTevColorCalc(
+            i, {.b = GX_CC_TEXC, .c = GX_CC_KONST, .d = i == 0 ? GX_CC_ZERO : GX_CC_CPREV});
+        state.SetTevAlphaCalc(
+            i, {.b = GX_CA_TEXA, .c = GX_CA_KONST, .d = i == 0 ? GX_CA_ZERO : GX_CA_APREV});
+    }
+    std::array<BUVector2, kBlurTaps.size()> offsets{};
+    for (const bool bAcross : {true, false}) {
+        for (u32 i = 0; i < kBlurTaps.size(); ++i)
+            offsets[i] = bAcross ? BUVector2(kBlurTaps[i], 0.0f) : BUVector2(0.0f, kBlurTaps[i]);
+        SetShiftedCoords(offsets);
+        DrawQuad(uiW4, uiH4);
+        if (bAcross)
+            CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
+    }
+
+    // Hiding objects cut their shapes out of the glow.
+    SetPlainCoords(u32(kBlurTaps.size()));
+    Begin(kLights_Plain);
+    RestoreCamera(*pCam);
+    for (GO3dObj* pObj : hiding)
+        DrawHaloGeometry(*pObj, *pCam, {0, 0, 0, 0});
+    CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
+
+    state.SetAlphaUpdate(false);
+    state.SetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    state.SetViewport(rect.x, rect.y, rect.w, rect.h, 0.0f, 1.0f);
+    GXSetScissor(uiX, uiY, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h));
+    Begin(kLights_Textured);
+
+    // The glow over the frame, except where the mask says that a glowing object lies.
+    state.SetTexture(&mBuffers[kBuffer_Frame].texObj, GX_TEXMAP0, true);
+    state.SetTexture(&glow.texObj, GX_TEXMAP1, true);
+    state.SetTexture(&mBuffers[kBuffer_HaloMask].texObj, GX_TEXMAP2, true);
+    GXSetTevKColor(GX_KCOLOR0, {0, 0, 0, ToByte(halo.fFactor)});
+    SetPlainCoords(2);
+    state.SetNumTevStages(4);
+    state.SetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    state.SetTevColorCalc(0, {.d = GX_CC_TEXC});
+    state.SetTevAlphaCalc(0, {});
+    state.SetTevOrder(1, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
+    GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_K0_A);
+    state.SetTevColorCalc(1, {.d = GX_CC_TEXC, .out = GX_TEVREG0});
+    state.SetTevAlphaCalc(1, {.b = GX_CA_TEXA, .c = GX_CA_KONST, .out = GX_TEVREG0});
+    state.SetTevOrder(2, GX_TEXCOORD0, GX_TEXMAP2, GX_COLOR_NULL);
+    state.SetTevColorCalc(2, {.d = GX_CC_C0, .out = GX_TEVREG0});
+    state.SetTevAlphaCalc(2, {.a = GX_CA_TEXA,
+                              .b = GX_CA_ZERO,
+                              .c = GX_CA_A0,
+                              .op = GX_TEV_COMP_A8_EQ,
+                              .out = GX_TEVREG0});
+    state.SetTevOrder(3, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    state.SetTevColorCalc(3, {.a = GX_CC_CPREV, .b = GX_CC_C0, .c = GX_CC_A0});
+    state.SetTevAlphaCalc(3, {});
+    DrawQuad(rect.w, rect.h, bMirror);
+    return bMirror;
+}
