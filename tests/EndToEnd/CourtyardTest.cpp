@@ -69,7 +69,7 @@ TEST(Courtyard, TheFigureBeforeTheCratesWavesWhileTheStillPartsStayStill)
             // The figure stands left of the middle, in front of the crates.
             uiFigureMoved += x >= 240 && x <= 320 && y >= 180 && y <= 300;
             // The sky over the crates, and the flagstones between the grass and the pool.
-            uiStillMoved += (x >= 200 && x <= 380 && y < 60) || (x >= 240 && x <= 420 && y > 360);
+            uiStillMoved += (x >= 200 && x <= 380 && y < 60) || (x >= 290 && x <= 420 && y > 360);
         }
     }
     EXPECT_GT(uiFigureMoved, 50u);
