@@ -8,6 +8,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/Playthings.h"
+#include "Scenes/Ribbons.h"
 
 namespace {
 
@@ -195,4 +196,5 @@ void AddCourtyard(DWPackage& package)
     package.Add(DWEnvironment("Courtyard", {scenery.Chunk(), Collision(scenery)}));
     AddLights(package);
     AddPlaythings(package);
+    AddRibbons(package);
 }

@@ -28,7 +28,8 @@ class TrailResource {
 public:
     explicit TrailResource(ResourceHandle hRez)
     {
-        RZResource* pRez = hRez != kResourceHandleInvalid ? gpResourceMgrPtr->GetRes(hRez) : nullptr;
+        RZResource* pRez =
+            hRez != kResourceHandleInvalid ? gpResourceMgrPtr->GetRes(hRez) : nullptr;
         mpRez = pRez ? pRez->As<RZMotionTrail>() : nullptr;
         if (pRez && !mpRez)
             pRez->Release();
@@ -110,8 +111,8 @@ float GLAPI3dObj::MotionTrailGetTimeScale(GameObjHandle hObj, GetObjParams* pPar
     return pObj ? Trails().GetMotionTrailsTimeScale(SlotOf(*pObj)) : 0.0f;
 }
 
-ResourceHandle GLAPI3dObj::MotionTrailGetResourceHandle(GameObjHandle hObj,
-                                                        GetObjParams* pParams, u32 uiIdx)
+ResourceHandle GLAPI3dObj::MotionTrailGetResourceHandle(GameObjHandle hObj, GetObjParams* pParams,
+                                                        u32 uiIdx)
 {
     const GO3dObj* pObj = GLAPIResolveObj<GO3dObj>(hObj, pParams);
     const GRMotionTrail* pTrail = pObj ? Trails().GetMotionTrail(SlotOf(*pObj), uiIdx) : nullptr;

@@ -201,8 +201,8 @@ void GRWeb::Update()
     {
         MMAutoWorkBuffer<HermiteInterpolateFactors> factors(BUMax(miNbSamplePoints, 1));
         miNbInterpolatedPositions = GRWebUtils::InterpolateSamplePositions(
-            miNbBasePositions, BUMin(miCurNbSamplePoints, miNbSamplePoints),
-            mpBasePositions.data(), mpPositions.data(), factors.data());
+            miNbBasePositions, BUMin(miCurNbSamplePoints, miNbSamplePoints), mpBasePositions.data(),
+            mpPositions.data(), factors.data());
     }
     RefreshWebStrings();
     UpdateClippingBBox();
@@ -211,8 +211,8 @@ void GRWeb::Update()
 
 void GRWeb::UpdateCurrentLOD()
 {
-    const float fSqrDistance = SqrDistanceToMainCameras(
-        {mpBasePositions.data(), static_cast<size_t>(miNbBasePositions)});
+    const float fSqrDistance =
+        SqrDistanceToMainCameras({mpBasePositions.data(), static_cast<size_t>(miNbBasePositions)});
     const LODStep* pStep = std::begin(kLODSteps);
     while (fSqrDistance <= pStep->fMinSqrDistance)
         ++pStep;

@@ -88,7 +88,8 @@ int InterpolateSamplePositions(int iNbBase, int iCurNbSamplePoints, const BUVect
     for (int k = 1; k <= s; ++k) {
         const float fT = static_cast<float>(k) / static_cast<float>(s + 1);
         const float fT2 = fT * fT, fT3 = fT2 * fT;
-        pFactors[k - 1] = {2 * fT3 - 3 * fT2 + 1, fT3 - 2 * fT2 + fT, fT3 - fT2, -2 * fT3 + 3 * fT2};
+        pFactors[k - 1] = {2 * fT3 - 3 * fT2 + 1, fT3 - 2 * fT2 + fT, fT3 - fT2,
+                           -2 * fT3 + 3 * fT2};
     }
 
     int c = 0;
@@ -127,8 +128,8 @@ int RefreshWebSubString(const float* pfCosTable, const float* pfDistanceSeg, flo
     BUVector3 vP, vD, vX, vY;
     const auto enterSegment = [&] {
         vP = pPositions[j];
-        const BUVector3 vTo = j + 1 < iNbInterpolatedPositions ? pPositions[j + 1]
-                                                              : vP + (vP - pPositions[j - 1]);
+        const BUVector3 vTo =
+            j + 1 < iNbInterpolatedPositions ? pPositions[j + 1] : vP + (vP - pPositions[j - 1]);
         vD = NormalizedOr(vTo - vP, kvZero);
         const BUVector3 vUp = BUAbs(Dot(vD, kvAxisY)) > 0.99f ? kvAxisX : kvAxisY;
         vX = Cross(vUp, vD);
@@ -144,7 +145,7 @@ int RefreshWebSubString(const float* pfCosTable, const float* pfDistanceSeg, flo
         const float fIn = (fT - static_cast<float>(uiQuarter) / kQuarters) * kQuarters;
         const float fR = Lerp(pfOffsetDistance[uiQuarter], pfOffsetDistance[uiQuarter + 1], fIn);
         const float fW = Lerp(pfOffsetAngleCurvePerMeter[uiQuarter],
-                                pfOffsetAngleCurvePerMeter[uiQuarter + 1], fIn);
+                              pfOffsetAngleCurvePerMeter[uiQuarter + 1], fIn);
         const u32 uiIndex = BUFloatToInt<u32>(fAngle * kCosTableSize / kfTwoPi) % kCosTableSize;
         const float fCos = pfCosTable[uiIndex];
         const float fSin = pfCosTable[(uiIndex + 48) % kCosTableSize];
@@ -226,8 +227,8 @@ void GenerateVertices(const BUVector3& vCamPos, const BUVector3& vCamAt,
         else if (fSqrDistance < fLo && uiSize < uiMax)
             uiNext = uiSize + 1;
 
-        const BUVector3 vQ = i + 1 < iNbInterpolatedPositions ? pPositions[i + 1]
-                                                             : vP + (vP - pPositions[i - 1]);
+        const BUVector3 vQ =
+            i + 1 < iNbInterpolatedPositions ? pPositions[i + 1] : vP + (vP - pPositions[i - 1]);
         const float fStep = Distance(vQ, vP);
         fLength += fStep;
         const BUVector3 vDir = fStep < kfTinyLength ? vPrevDir : (vQ - vP) / fStep;

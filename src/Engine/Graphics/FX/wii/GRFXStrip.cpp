@@ -51,11 +51,17 @@ void GRFXStrip::EndIndices()
     PadTo(mpAlloc, muiListSize);
 }
 
-void GRFXStrip::Draw(s32 iVertexFormat)
+void GRFXStrip::EndVertices()
 {
     PadTo(mpAlloc, muiTotalSize);
     gpGEWGP->Restore();
     mbRedirected = false;
+}
+
+void GRFXStrip::Draw(s32 iVertexFormat)
+{
+    if (mbRedirected)
+        EndVertices();
 
     const GRVtxBufSetup setup{.iVertexFormat = iVertexFormat,
                               .pBuffer = mpAlloc + muiListSize,

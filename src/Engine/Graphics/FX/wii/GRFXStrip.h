@@ -8,7 +8,8 @@
 ///     GRFXStrip strip;
 ///     if (!strip.Begin(uiIndices, uiAttributes, uiVertexBytes))
 ///         return; // No room: this draw is skipped.
-///     strip.Index(...); strip.EndIndices(); GEWriteGatherPipe::Push(...); strip.Draw(iFormat);
+///     strip.Index(...); strip.EndIndices(); GEWriteGatherPipe::Push(...); strip.EndVertices();
+///     ... set up the state ...; strip.Draw(iFormat);
 class GRFXStrip {
 public:
     GRFXStrip() = default;
@@ -26,7 +27,9 @@ public:
     void Index(u16 uiVertex);
     /// Pads the list; the vertices follow.
     void EndIndices();
-    /// Pads the vertices, calls the list and gives the room back.
+    /// Pads the vertices and gives the pipe back to the GPU, so that state can be set.
+    void EndVertices();
+    /// Calls the list; the room goes back when the strip ends.
     void Draw(s32 iVertexFormat);
 
 private:

@@ -238,6 +238,8 @@ void GRMotionTrail::Render(GRCamera* pCam, float fDistance, bool bHeat)
         }
     }
 
+    strip.EndVertices();
+
     GRTexture* pTexture = pRez->mpTexture ? pRez->mpTexture->GetTexture() : nullptr;
     GRLightApplicationRunTimeParams lighting;
     lighting.uiFlags = kLightApply_Unlit | kLightApply_VertexColor |

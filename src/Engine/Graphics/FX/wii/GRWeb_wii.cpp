@@ -90,6 +90,8 @@ void GRWeb::Render(GRCamera* pCam, float /*fDistance*/)
     for (const WebVertex& vertex : std::span(vertices.data(), uiVtxCount))
         GEWriteGatherPipe::Push(vertex.vPos.x, vertex.vPos.y, vertex.vPos.z, vertex.fU, vertex.fV);
 
+    strip.EndVertices();
+
     GRTexture* pTexture = mpTexture ? mpTexture->GetTexture() : nullptr;
     GRLightApplicationRunTimeParams lighting;
     lighting.uiFlags =
@@ -97,6 +99,6 @@ void GRWeb::Render(GRCamera* pCam, float /*fDistance*/)
     gpLightsMgr->ApplySelectedLights(lighting);
     SetUpCombiner(pTexture, mWebColor,
                   gpGraphicsMgrPtr->mbCurrentRenderingCamUsingBloom ? GX_CS_DIVIDE_2
-                                                                     : GX_CS_SCALE_1);
+                                                                    : GX_CS_SCALE_1);
     strip.Draw(kWebFormat);
 }
