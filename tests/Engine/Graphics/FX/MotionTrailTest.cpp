@@ -1,5 +1,7 @@
 #include "Engine/Graphics/FX/GRMotionTrailMgr.h"
 
+#include "API/API3dObj.h"
+
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGeometry.h"
@@ -229,6 +231,93 @@ TEST_F(Trails, ADrawThatTheRingCannotHoldIsSkippedAndTheFrameGoesOn)
     GRMotionTrailMgr::Attach3dObj(obj, {&info, 1});
     Sweep(obj);
     EXPECT_THAT(At(0.0f, kElbow + kReach), IsRGB(kHalfRed, 0, 0, 2));
+    GRMotionTrailMgr::Detach3dObj(obj);
+}
+
+TEST_F(Trails, ColoursFollowTheKeysAndShortTrailsFade)
+{
+    const u32 uiIndex = Mgr().CreateNewGLTrail(hLook, 1.0f);
+    GRMotionTrail& trail = *Mgr().GetGLTrail(uiIndex);
+    const struct {
+        float fAge;
+        u32 uiSection;
+        float fFactor;
+    } kCases[] = {{0.0f, 0, 0.0f}, {0.15f, 0, 0.5f}, {0.45f, 1, 0.5f}, {0.8f, 2, 0.5f},
+                  {1.2f, 2, 1.0f}};
+    for (const auto& test : kCases) {
+        float fFactor = -1.0f;
+        u32 uiSection = 9;
+        trail.GetColorFactorAndSection(test.fAge, fFactor, uiSection);
+        EXPECT_EQ(uiSection, test.uiSection) << test.fAge;
+        EXPECT_NEAR(fFactor, test.fFactor, 1e-6f) << test.fAge;
+    }
+
+    for (const float fX : {0.0f, 0.5f, 1.0f}) {
+        Mgr().AddGLPosition(uiIndex, {fX, 0, kDepth});
+        picture->RunFrames();
+    }
+    ASSERT_NEAR(trail.mSystem.mfMotionTrailLength, 1.0f, 1e-5f);
+    RZMotionTrail& look = *trail.GetResource();
+    const struct {
+        float fMinimum, fStart, fOpacity;
+    } kFades[] = {{0.0f, 2.0f, 0.5f}, {1.0f, 2.0f, 0.0f}, {0.0f, 0.5f, 1.0f}, {1.0f, 1.0f, 0.0f}};
+    for (const auto& fade : kFades) {
+        look.mMTData.mfLengthMinimum = fade.fMinimum;
+        look.mMTData.mfLengthStartTransparency = fade.fStart;
+        EXPECT_NEAR(trail.GetOpacity(&look, nullptr, 100.0f), fade.fOpacity, 1e-5f)
+            << fade.fMinimum << " " << fade.fStart;
+    }
+    Mgr().DestroyGLTrail(uiIndex);
+}
+
+TEST_F(Trails, TheObjectTableFindsSwitchesAndTimesAnObjectsTrails)
+{
+    GO3dObj& obj = Obj("a");
+    const GameObjHandle hObj =
+        gpGameObjMgrPtr->FindGameObjFromCRC(GO3dObj::kType, DWNameCRC("a"), false);
+    const GameObjHandle hBare =
+        gpGameObjMgrPtr->FindGameObjFromCRC(GO3dObj::kType, DWNameCRC("b"), false);
+    const API3dObj& api = *gpAPI3dObj;
+    GRMotionTrailLoadInfo infos[3] = {ElbowTrail(), ElbowTrail(), ElbowTrail()};
+    infos[1].uiCRC = infos[2].uiCRC = 0x1234;
+    const int iSlot = GRMotionTrailMgr::Attach3dObj(obj, infos);
+
+    EXPECT_EQ(api.MotionTrailGetCount(hObj, nullptr), 3u);
+    EXPECT_EQ(api.FindMotionTrailIndexFromCRC(hObj, nullptr, 0x1234), 1u);
+    EXPECT_EQ(api.FindMotionTrailIndexFromCRC(hObj, nullptr, 0xFFFFFFFF), 0xFFFFFFFFu);
+    EXPECT_EQ(api.MotionTrailGetResourceHandle(hObj, nullptr, 2), hLook);
+    EXPECT_EQ(api.MotionTrailGetResourceHandle(hObj, nullptr, 3), kResourceHandleInvalid);
+
+    api.MotionTrailSetEnable(hObj, nullptr, false, 1);
+    EXPECT_TRUE(Mgr().GetMotionTrail(iSlot, 0)->IsEnabled());
+    EXPECT_FALSE(Mgr().GetMotionTrail(iSlot, 1)->IsEnabled());
+    api.MotionTrailSetEnable(hObj, nullptr, false, 3);
+    EXPECT_TRUE(Mgr().GetMotionTrail(iSlot, 2)->IsEnabled());
+    api.MotionTrailSetEnable(hObj, nullptr, true, 0xFFFFFFFF);
+    api.MotionTrailSetPause(hObj, nullptr, true, 0xFFFFFFFF);
+    api.MotionTrailSetFollowAnimation(hObj, nullptr, true, 2);
+    for (u32 i = 0; i < 3; ++i) {
+        const GRMotionTrail& trail = *Mgr().GetMotionTrail(iSlot, i);
+        EXPECT_TRUE(trail.IsEnabled()) << i;
+        EXPECT_TRUE(trail.mSystem.mbPaused) << i;
+        EXPECT_EQ((trail.GetFlags() & kMTLoadFlag_FollowAnim) != 0, i == 2) << i;
+    }
+
+    for (const float fScale : {0.0f, -1.0f, 2.0f})
+        api.MotionTrailSetTimeScale(hObj, nullptr, fScale);
+    EXPECT_FLOAT_EQ(api.MotionTrailGetTimeScale(hObj, nullptr), 2.0f);
+    EXPECT_EQ(api.MotionTrailGetCount(hBare, nullptr), 0u);
+    EXPECT_EQ(api.MotionTrailGetTimeScale(hBare, nullptr), 0.0f);
+
+    EXPECT_FLOAT_EQ(api.MotionTrailGetDuration(hLook), 5.0f);
+    EXPECT_EQ(api.MotionTrailGetDuration(kResourceHandleInvalid), 0.0f);
+    api.MotionTrailSetFadeLength(hLook, 0.5f, 1.5f);
+    float fMin = -1.0f, fStart = -1.0f;
+    api.MotionTrailGetFadeLength(hLook, fMin, fStart);
+    EXPECT_EQ(std::pair(fMin, fStart), std::pair(0.5f, 1.5f));
+    fMin = fStart = -1.0f;
+    api.MotionTrailGetFadeLength(kResourceHandleInvalid, fMin, fStart);
+    EXPECT_EQ(std::pair(fMin, fStart), std::pair(-1.0f, -1.0f));
     GRMotionTrailMgr::Detach3dObj(obj);
 }
 
