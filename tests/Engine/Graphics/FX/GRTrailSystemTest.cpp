@@ -138,8 +138,7 @@ TEST(TrailSampling, APauseBreaksTheRibbonAtTheNewestFrame)
     trail.Step(data, 0.1f, {9, 0, 0});
     EXPECT_EQ(trail.Alive(), 3u);
     EXPECT_TRUE(trail.system.mMTFrameBuffer.GetNewest()->muiFlags & kMTFrameFlag_Paused);
-    EXPECT_THAT(trail.system.GetPos(trail.system.mMTFrameBuffer.GetNewest())[0],
-                IsNear({3, 0, 0}));
+    EXPECT_THAT(trail.system.GetPos(trail.system.mMTFrameBuffer.GetNewest())[0], IsNear({3, 0, 0}));
 }
 
 TEST(TrailSampling, WithoutARepeatLengthTheTextureStaysWhereItWas)

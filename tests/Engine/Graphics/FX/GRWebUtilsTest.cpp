@@ -58,8 +58,8 @@ String Wind(std::span<const BUVector3> curve, float fWidth, float fPointsPerMetr
 TEST(WebCurve, MergesEvenStepsOfALineAndKeepsEverythingElse)
 {
     const BUVector3 line[] = {{0, 0, 0}, {11, 0, 0}};
-    EXPECT_THAT(Curve(line, 10), testing::ElementsAre(IsNear(line[0]), IsNear({1, 0, 0}),
-                                                      IsNear(line[1])));
+    EXPECT_THAT(Curve(line, 10),
+                testing::ElementsAre(IsNear(line[0]), IsNear({1, 0, 0}), IsNear(line[1])));
 
     // A repeated point is a step of no length, which never merges.
     const BUVector3 repeated[] = {{0, 0, 0}, {0, 0, 0}, {3, 0, 0}};
@@ -82,8 +82,7 @@ TEST(WebCurve, StepsMergeOnlyWithTheSameDirectionAndLength)
     const struct {
         BUVector3 vD;
         bool bSkips;
-    } kCases[] = {
-        {{2, 0, 0}, true}, {{3, 0, 0}, false}, {{2, 0.5f, 0}, false}, {{1, 0, 0}, false}};
+    } kCases[] = {{{2, 0, 0}, true}, {{3, 0, 0}, false}, {{2, 0.5f, 0}, false}, {{1, 0, 0}, false}};
     const BUVector3 vA{0, 0, 0}, vB{1, 0, 0}, vC{1, 0, 0};
     for (const auto& test : kCases)
         EXPECT_EQ(GRWebUtils::CanSkipPosition(&vA, &vB, &vC, &test.vD), test.bSkips) << test.vD;
@@ -145,8 +144,8 @@ Tube Generate(std::span<const BUVector3> curve, u16 uiRing, const BUVector3& vCa
               std::vector<u16>(BUMin<size_t>(curve.size() * (2 * uiRing + 4), 0xFFFF))};
     u16 uiVtx = static_cast<u16>(uiVtxCapacity), uiIdx = static_cast<u16>(tube.indices.size());
     GRWebUtils::GenerateVertices(vCam, kvAxisZ, curve.data(), static_cast<int>(curve.size()),
-                                 uiRing, 0.0f, 0.0f, 0.5f, 1.0f, false, uiVtx,
-                                 tube.vertices.data(), uiIdx, tube.indices.data());
+                                 uiRing, 0.0f, 0.0f, 0.5f, 1.0f, false, uiVtx, tube.vertices.data(),
+                                 uiIdx, tube.indices.data());
     tube.vertices.resize(uiVtx);
     tube.indices.resize(uiIdx);
     return tube;

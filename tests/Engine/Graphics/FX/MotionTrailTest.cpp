@@ -45,14 +45,15 @@ protected:
     Trails()
     {
         disc.Main().Add(DWMotionTrail("red", Red()));
-        disc.Main().Add(DWHierarchy(
-            "bones", {.bones = {{"shoulder"}, {"elbow", "shoulder", {0, kElbow, 0}}}}));
+        disc.Main().Add(
+            DWHierarchy("bones", {.bones = {{"shoulder"}, {"elbow", "shoulder", {0, kElbow, 0}}}}));
         const DWMaterial dot = DWMaterial::Plain("dot", 0x0000FFFF);
-        disc.Main().Add(DWGeometry(
-            "dot", DWMesh::Quad(kvZero, kvAxisX * 0.05f, kvAxisY * 0.05f), {"dot", dot.Chunk()}));
+        disc.Main().Add(DWGeometry("dot", DWMesh::Quad(kvZero, kvAxisX * 0.05f, kvAxisY * 0.05f),
+                                   {"dot", dot.Chunk()}));
         for (const char* pszName : {"a", "b"}) {
-            disc.Main().Add(DWGameObj{.name = pszName, .local = BUMatrix::Translation({0, 0, kDepth})}
-                                .Resource(DW3dObj{.geometry = "dot", .hierarchy = "bones"}));
+            disc.Main().Add(
+                DWGameObj{.name = pszName, .local = BUMatrix::Translation({0, 0, kDepth})}.Resource(
+                    DW3dObj{.geometry = "dot", .hierarchy = "bones"}));
         }
         picture.emplace(disc);
         hLook = FindResource<RZMotionTrail>("red")->GetHandle();
@@ -242,8 +243,8 @@ TEST_F(Trails, ColoursFollowTheKeysAndShortTrailsFade)
         float fAge;
         u32 uiSection;
         float fFactor;
-    } kCases[] = {{0.0f, 0, 0.0f}, {0.15f, 0, 0.5f}, {0.45f, 1, 0.5f}, {0.8f, 2, 0.5f},
-                  {1.2f, 2, 1.0f}};
+    } kCases[] = {
+        {0.0f, 0, 0.0f}, {0.15f, 0, 0.5f}, {0.45f, 1, 0.5f}, {0.8f, 2, 0.5f}, {1.2f, 2, 1.0f}};
     for (const auto& test : kCases) {
         float fFactor = -1.0f;
         u32 uiSection = 9;
@@ -267,6 +268,25 @@ TEST_F(Trails, ColoursFollowTheKeysAndShortTrailsFade)
         EXPECT_NEAR(trail.GetOpacity(&look, nullptr, 100.0f), fade.fOpacity, 1e-5f)
             << fade.fMinimum << " " << fade.fStart;
     }
+    Mgr().DestroyGLTrail(uiIndex);
+}
+
+TEST_F(Trails, AnAdditiveTrailGivesTheFogBackEvenWhenItHasTooLittleToDraw)
+{
+    const u32 uiIndex = Mgr().CreateNewGLTrail(hLook, 1.0f);
+    GRMotionTrail& trail = *Mgr().GetGLTrail(uiIndex);
+    trail.GetResource()->mMTData.muiFlags |= kMTRezFlag_Additive;
+    for (const float fX : {0.0f, 1.0f}) {
+        Mgr().AddGLPosition(uiIndex, {fX, 0, kDepth});
+        picture->RunFrames();
+    }
+    ASSERT_EQ(trail.mSystem.mMTFrameBuffer.muiNbFramesAlive, 2u);
+    // A break right behind the head leaves a run of one frame.
+    trail.GetNewestFrame()->mpPrevious->muiFlags |= kMTFrameFlag_Paused;
+    GRCamera& cam = TestPicture::RenderCamOf(picture->Camera());
+    gpGraphicsMgrPtr->SetFog(&cam);
+    trail.Render(&cam, 10.0f, false);
+    EXPECT_TRUE(gpGraphicsMgrPtr->mbFogEnabled);
     Mgr().DestroyGLTrail(uiIndex);
 }
 

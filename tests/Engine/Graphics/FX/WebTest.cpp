@@ -29,7 +29,8 @@ class Web : public testing::Test {
 protected:
     Web()
     {
-        disc.Main().Add(DWTextureResource("tex", {.uiWidth = 4, .uiHeight = 4}, DWBytes().Zeros(64)));
+        disc.Main().Add(
+            DWTextureResource("tex", {.uiWidth = 4, .uiHeight = 4}, DWBytes().Zeros(64)));
         picture.emplace(disc);
     }
 
