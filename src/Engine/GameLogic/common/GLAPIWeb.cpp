@@ -6,7 +6,14 @@
 
 #include <algorithm>
 
-GL_DEFINE_API(APIWeb);
+// Defined by hand rather than by GL_DEFINE_API: the table is built and filled like the others,
+// but its pointer stays inside the executable, so that modules have no name by which to reach it.
+void GLAPIWeb::InitAPI()
+{
+    APIWeb_ENTRIES(GL_API_BIND_ENTRY, GL_API_SKIP_ENTRY)
+}
+[[gnu::visibility("hidden")]] const APIWeb* gpAPIWeb = nullptr;
+static GLAPIWeb sAPIWeb(gpAPIWeb);
 
 namespace {
 
