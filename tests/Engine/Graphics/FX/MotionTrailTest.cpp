@@ -7,13 +7,16 @@
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWMaterial.h"
+#include "DiscWriter/DWMotionTrail.h"
 #include "DiscWriter/DWPictureResources.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/FX/GRMotionTrail.h"
+#include "Engine/Graphics/FX/GRMotionTrailRecord.h"
 #include "Engine/Graphics/FX/wii/GRFXStrip.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Resources/RZMotionTrail.h"
+#include "Support/MathMatchers.h"
 #include "Support/TestPicture.h"
 #include "Support/TestResource.h"
 
@@ -288,6 +291,58 @@ TEST_F(Trails, AnAdditiveTrailGivesTheFogBackEvenWhenItHasTooLittleToDraw)
     trail.Render(&cam, 10.0f, false);
     EXPECT_TRUE(gpGraphicsMgrPtr->mbFogEnabled);
     Mgr().DestroyGLTrail(uiIndex);
+}
+
+/// A record of an object's trail as the package holds it, written field by field.
+DWBytes RecordBytes(u16 uiVersion, u32 uiBoneCount)
+{
+    DWBytes bytes;
+    bytes.U32(kMTLoadFlag_Enabled | kMTLoadFlag_Copy);
+    const std::string name = "sword";
+    for (size_t i = 0; i < 32; ++i)
+        bytes.U8(i < name.size() ? static_cast<u8>(name[i]) : 0);
+    if (uiVersion >= 3)
+        bytes.U32(DWNameCRC("sword"));
+    bytes.U32(DWNameCRC("red")).U32(uiBoneCount);
+    bytes.U32(DWNameCRC("elbow")).U32(DWNameCRC("nowhere")).U32(0xFFFFFFFF).U32(DWNameCRC("elbow"));
+    for (int i = 0; i < 4; ++i)
+        bytes.F32(0).F32(float(i)).F32(0);
+    bytes.F32(0.25f);
+    return bytes;
+}
+
+TEST_F(Trails, AnObjectsRecordNamesItsResourceAndBonesAndHasAtMostFourPoints)
+{
+    const GO3dObj& obj = Obj("a");
+    for (const u16 uiVersion : {u16{2}, u16{3}}) {
+        const DWBytes bytes = RecordBytes(uiVersion, 9);
+        BUByteReader in(bytes.Span());
+        GRMotionTrailLoadInfo info;
+        ASSERT_TRUE(GRMotionTrailRecord::Decode(in, uiVersion, obj, info)) << uiVersion;
+        EXPECT_EQ(info.uiFlags, u32{kMTLoadFlag_Enabled});
+        EXPECT_EQ(info.uiCRC, uiVersion >= 3 ? DWNameCRC("sword") : 0xFFFFFFFF);
+        EXPECT_EQ(info.uiRefMotionTrailRezID, hLook);
+        EXPECT_EQ(info.uiBoneCount, 4u);
+        EXPECT_THAT(info.uiBonesId, testing::ElementsAre(1, 0, 0, 1));
+        EXPECT_THAT(info.BoneOffset[3], IsNear({0, 3, 0}));
+        EXPECT_EQ(info.fWidth, 0.25f);
+
+        const DWBytes cut = RecordBytes(uiVersion, 1);
+        BUByteReader shortIn(cut.Span().first(cut.Size() - 1));
+        EXPECT_FALSE(GRMotionTrailRecord::Decode(shortIn, uiVersion, obj, info)) << uiVersion;
+    }
+
+    const DWChunk chunk = DWMotionTrailChunk({.name = "sword",
+                                              .look = "red",
+                                              .uiFlags = kMTLoadFlag_Enabled | kMTLoadFlag_Copy,
+                                              .points = {{"elbow", {0, 0, 0}},
+                                                         {"nowhere", {0, 1, 0}},
+                                                         {"", {0, 2, 0}},
+                                                         {"elbow", {0, 3, 0}}},
+                                              .fWidth = 0.25f});
+    DWChunk copy = chunk;
+    const DWBytes expected = RecordBytes(3, 4);
+    EXPECT_TRUE(std::ranges::equal(copy.Payload().Span(), expected.Span()));
 }
 
 TEST_F(Trails, TheObjectTableFindsSwitchesAndTimesAnObjectsTrails)

@@ -36,7 +36,8 @@ bool GRFXStrip::Begin(u32 uiIndexCount, u32 uiAttributes, u32 uiVertexBytes)
 
     gpGEWGP->Redirect(mpAlloc, muiTotalSize);
     mbRedirected = true;
-    GXWrite(u8{GX_NOP}, u8(GX_TRIANGLESTRIP | kGRVtxFmt_World), static_cast<u16>(uiIndexCount));
+    GXWrite(u8{GX_NOP}, u8(u8(GX_TRIANGLESTRIP) | u8(kGRVtxFmt_World)),
+            static_cast<u16>(uiIndexCount));
     return true;
 }
 

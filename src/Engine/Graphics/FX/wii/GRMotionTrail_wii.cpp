@@ -159,7 +159,7 @@ void GRMotionTrail::Render(GRCamera* pCam, float fDistance, bool bHeat)
                              GX_LO_NOOP);
 
     const bool bTwoColors = data.muiFlags & kMTRezFlag_TwoColors;
-    const s32 iFormat = kTrailFormat | (bTwoColors ? kVtxFormat_Color1 : 0);
+    const s32 iFormat = kTrailFormat | (bTwoColors ? s32{kVtxFormat_Color1} : 0);
     const u32 uiPoints = system.GetPointCount();
     const u32 uiPerFrame = system.GetVerticesPerFrame();
     const u32 uiFrames = CountRun(pNewest);
@@ -243,8 +243,8 @@ void GRMotionTrail::Render(GRCamera* pCam, float fDistance, bool bHeat)
     GRTexture* pTexture = pRez->mpTexture ? pRez->mpTexture->GetTexture() : nullptr;
     GRLightApplicationRunTimeParams lighting;
     lighting.uiFlags = kLightApply_Unlit | kLightApply_VertexColor |
-                       (pTexture ? kLightApply_Textured : 0) |
-                       (bTwoColors ? kLightApply_VertexColor1 : 0);
+                       (pTexture ? u32{kLightApply_Textured} : 0u) |
+                       (bTwoColors ? u32{kLightApply_VertexColor1} : 0u);
     gpLightsMgr->ApplySelectedLights(lighting);
     SetUpCombiner(pTexture, bTwoColors,
                   gpGraphicsMgrPtr->mbCurrentRenderingCamUsingBloom ? GX_CS_DIVIDE_2

@@ -95,7 +95,7 @@ void GRWeb::Render(GRCamera* pCam, float /*fDistance*/)
     GRTexture* pTexture = mpTexture ? mpTexture->GetTexture() : nullptr;
     GRLightApplicationRunTimeParams lighting;
     lighting.uiFlags =
-        kLightApply_Unlit | kLightApply_VertexColor | (pTexture ? kLightApply_Textured : 0);
+        kLightApply_Unlit | kLightApply_VertexColor | (pTexture ? u32{kLightApply_Textured} : 0u);
     gpLightsMgr->ApplySelectedLights(lighting);
     SetUpCombiner(pTexture, mWebColor,
                   gpGraphicsMgrPtr->mbCurrentRenderingCamUsingBloom ? GX_CS_DIVIDE_2
