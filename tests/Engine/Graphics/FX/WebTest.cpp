@@ -115,6 +115,23 @@ TEST_F(Web, ARefusedRefreshLeavesNoPointsBehindAndNothingDrawn)
     EXPECT_FALSE(web.HasBasePositions());
 }
 
+TEST_F(Web, ALongWebIsCutShortInsteadOfWrappingItsIndexCount)
+{
+    // 964 rings of 68 indices would wrap a 16-bit count round to 16, too few for one ring.
+    constexpr int kPoints = 964;
+    std::vector<BUVector3> zigzag(kPoints);
+    for (int i = 0; i < kPoints; ++i)
+        zigzag[i] = {-0.5f + 0.01f * i, i % 2 ? 0.02f : 0.0f, 3.0f};
+    GRWeb& web = *Webs().GetWeb(Add(zigzag));
+    web.SetLOD(kGRWebLOD_VeryHigh);
+    web.miNbSamplePoints = 0;
+    picture->RunFrames();
+    image = picture->Draw();
+    ASSERT_EQ(web.miNbInterpolatedPositions, kPoints);
+    ASSERT_EQ(web.miCurrentLOD, kGRWebLOD_VeryHigh);
+    EXPECT_THAT(picture->At(image, {0, 0, 3}), IsRGB(255, 255, 255));
+}
+
 TEST_F(Web, AStringTakesPointsByLengthAndByTheLevelOfDetail)
 {
     const struct {
