@@ -28,10 +28,7 @@ DWMotionTrailDesc BallTrail()
 void AddRibbons(DWPackage& package)
 {
     package.Add(DWMotionTrail("BallTrail", BallTrail()));
-    package.Add(DWLogicCode("BallTrail"));
-    package.Add(DWGameObj{.name = "BallTrail", .logics = {{"BallTrail"}}}.Resource());
-
     package.Add(PaintStripes("Rope"));
-    package.Add(DWLogicCode("Rope"));
-    package.Add(DWGameObj{.name = "Rope", .logics = {{"Rope"}}}.Resource());
+    package.Add(DWLogicCode("Ribbons"));
+    package.Add(DWGameObj{.name = "Ribbons", .logics = {{"Ribbons"}}}.Resource());
 }
