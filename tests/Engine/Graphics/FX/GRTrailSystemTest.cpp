@@ -152,6 +152,38 @@ TEST(TrailSampling, WithoutARepeatLengthTheTextureStaysWhereItWas)
         EXPECT_TRUE(std::isfinite(pFrame->mfVCoordinate));
 }
 
+TEST(TrailSampling, ByDistanceAFrameComesOnlyWithEnoughMotion)
+{
+    RZMotionTrailData data = Look(2.0f);
+    data.muiFlags = kMTRezFlag_ByDistance;
+    Trail trail(64);
+    float fX = 0.0f;
+    std::vector<u32> alive;
+    for (const float fStep : {0.0f, 0.3f, 0.3f, 0.6f, 0.4f, 0.7f}) {
+        fX += fStep;
+        trail.Step(data, 0.1f, {fX, 0, 0});
+        alive.push_back(trail.Alive());
+    }
+    // The first update starts the trail; after that only steps beyond half a unit add a frame.
+    EXPECT_THAT(alive, testing::ElementsAre(1, 1, 1, 2, 2, 3));
+}
+
+TEST(TrailSampling, InterpolatedFramesBendOntoTheCurveOnceAFurtherSampleComes)
+{
+    const RZMotionTrailData data = Look(10.0f, 10.0f, 1);
+    Trail trail(64);
+    for (const BUVector3& vAt : {BUVector3{0, 0, 0}, {2, 0, 0}, {4, 2, 0}, {4, 4, 0}})
+        trail.Step(data, 0.1f, vAt);
+    const auto frames = trail.Frames();
+    ASSERT_EQ(frames.size(), 7u);
+    // Between (2, 0) and (4, 2): off the straight chord, on the outside of the turn.
+    const BUVector3 vBent = trail.system.GetPos(frames[3])[0];
+    EXPECT_TRUE(frames[3]->muiFlags & kMTFrameFlag_Interpolated);
+    EXPECT_GT(vBent.x - vBent.y, 2.0f + 0.05f) << vBent;
+    EXPECT_GT(vBent.x, 2.0f);
+    EXPECT_LT(vBent.x, 4.0f);
+}
+
 TEST(TrailCopy, ATurnedCopyKeepsItsBoxTheRightWayOut)
 {
     Trail copy(4);

@@ -177,6 +177,29 @@ TEST_F(Trails, TheLogicsTrailFollowsItsPointsAndTakesItsOpacity)
     EXPECT_THAT(At(-3.0f, -1.5f), IsRGB(0, 0, 0));
 }
 
+TEST_F(Trails, AStoppedObjectsTrailKeepsWhatItShowsAndSamplesNothing)
+{
+    GO3dObj& obj = Obj("a");
+    const GRMotionTrailLoadInfo info = ElbowTrail();
+    const int iSlot = GRMotionTrailMgr::Attach3dObj(obj, {&info, 1});
+    Sweep(obj);
+    const GRMotionTrail& trail = *Mgr().GetMotionTrail(iSlot, 0);
+    const u32 uiAlive = trail.mSystem.mMTFrameBuffer.muiNbFramesAlive;
+    ASSERT_GT(uiAlive, 10u);
+
+    obj.ResetGOFlagsBits(kGOFlag_Active);
+    for (float fY = 0.0f; fY < 3.0f; fY += 0.5f) {
+        MoveTo(obj, {0, fY, kDepth});
+        picture->RunFrames();
+    }
+    EXPECT_EQ(trail.mSystem.mMTFrameBuffer.muiNbFramesAlive, uiAlive);
+    EXPECT_EQ(trail.mSystem.muiVertexCount, 2 * uiAlive);
+    image = picture->Draw();
+    EXPECT_THAT(At(2.0f, kElbow + kReach), IsRGB(kHalfRed, 0, 0, 2));
+    obj.SetGOFlagsBits(kGOFlag_Active);
+    GRMotionTrailMgr::Detach3dObj(obj);
+}
+
 TEST_F(Trails, TablesRefuseWhatTheyCannotHoldAndSettersWhatMakesNoSense)
 {
     GO3dObj& obj = Obj("a");
