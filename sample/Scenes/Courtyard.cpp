@@ -15,6 +15,7 @@
 #include "Scenes/Lantern.h"
 #include "Scenes/Playthings.h"
 #include "Scenes/Pool.h"
+#include "Scenes/Ribbons.h"
 
 namespace {
 
@@ -210,4 +211,5 @@ void AddCourtyard(DWPackage& package)
     AddChalkMark(package);
     AddGrass(package);
     AddLantern(package);
+    AddRibbons(package);
 }

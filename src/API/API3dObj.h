@@ -113,18 +113,18 @@
     ENTRY(BoneGetNb, u8(GameObjHandle, GetObjParams*))                                             \
     ENTRY(BeginMultiBoneUpdate, void(GameObjHandle, GetObjParams*))                                \
     ENTRY(EndMultiBoneUpdate, void(GameObjHandle, GetObjParams*))                                  \
-    UNAVAILABLE(FindMotionTrailIndexFromCRC, u32(GameObjHandle, GetObjParams*, u32 uiCRC))         \
-    UNAVAILABLE(MotionTrailGetCount, u32(GameObjHandle, GetObjParams*))                            \
-    UNAVAILABLE(MotionTrailSetEnable, void(GameObjHandle, GetObjParams*, bool bEnable, u32 uiIdx)) \
-    UNAVAILABLE(MotionTrailSetPause, void(GameObjHandle, GetObjParams*, bool bPause, u32 uiIdx))   \
-    UNAVAILABLE(MotionTrailSetFollowAnimation,                                                     \
-                void(GameObjHandle, GetObjParams*, bool bFollow, u32 uiIdx))                       \
-    UNAVAILABLE(MotionTrailGetFadeLength,                                                          \
-                void(ResourceHandle, float& fMinLength, float& fStartFadeLength))                  \
-    UNAVAILABLE(MotionTrailSetFadeLength,                                                          \
-                void(ResourceHandle, float fMinLength, float fStartFadeLength))                    \
-    UNAVAILABLE(MotionTrailSetTimeScale, void(GameObjHandle, GetObjParams*, float fTimeScale))     \
-    UNAVAILABLE(MotionTrailGetTimeScale, float(GameObjHandle, GetObjParams*))                      \
+    ENTRY(FindMotionTrailIndexFromCRC, u32(GameObjHandle, GetObjParams*, u32 uiCRC))               \
+    ENTRY(MotionTrailGetCount, u32(GameObjHandle, GetObjParams*))                                  \
+    ENTRY(MotionTrailSetEnable, void(GameObjHandle, GetObjParams*, bool bEnable, u32 uiIdx))       \
+    ENTRY(MotionTrailSetPause, void(GameObjHandle, GetObjParams*, bool bPause, u32 uiIdx))         \
+    ENTRY(MotionTrailSetFollowAnimation,                                                           \
+          void(GameObjHandle, GetObjParams*, bool bFollow, u32 uiIdx))                             \
+    ENTRY(MotionTrailGetFadeLength,                                                                \
+          void(ResourceHandle, float& fMinLength, float& fStartFadeLength))                        \
+    ENTRY(MotionTrailSetFadeLength,                                                                \
+          void(ResourceHandle, float fMinLength, float fStartFadeLength))                          \
+    ENTRY(MotionTrailSetTimeScale, void(GameObjHandle, GetObjParams*, float fTimeScale))           \
+    ENTRY(MotionTrailGetTimeScale, float(GameObjHandle, GetObjParams*))                            \
     ENTRY(FindMaterialIndexFromCRC, u32(GameObjHandle, GetObjParams*, u32 uiCRC))                  \
     ENTRY(MaterialSetColor, void(GameObjHandle, GetObjParams*, const BUVector4& vColor))           \
     ENTRY(MaterialGetColor, void(GameObjHandle, GetObjParams*, BUVector4 & vColor))                \
@@ -269,9 +269,8 @@
     ENTRY(BoneSetLocalTrans, void(GameObjHandle, GetObjParams*, BoneID, const BXMatrix4* pMat))    \
     ENTRY(SetZPriority, void(GameObjHandle, GetObjParams*, u8 uiPriority))                         \
     ENTRY(GetZPriority, u8(GameObjHandle, GetObjParams*))                                          \
-    UNAVAILABLE(MotionTrailGetResourceHandle,                                                      \
-                ResourceHandle(GameObjHandle, GetObjParams*, u32 uiIdx))                           \
-    UNAVAILABLE(MotionTrailGetDuration, float(ResourceHandle))                                     \
+    ENTRY(MotionTrailGetResourceHandle, ResourceHandle(GameObjHandle, GetObjParams*, u32 uiIdx))   \
+    ENTRY(MotionTrailGetDuration, float(ResourceHandle))                                           \
     ENTRY(SetLightEffectMask, void(GameObjHandle, GetObjParams*, u32 uiLightMask))                 \
     ENTRY(SetCustomCalcWorldTransform,                                                             \
           void(GameObjHandle, GetObjParams*, void (*pfnCustom)(const BUMatrix&, BUMatrix&)))

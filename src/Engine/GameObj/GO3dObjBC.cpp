@@ -3,6 +3,7 @@
 #include "Engine/GameObj/GO3dObjBC.h"
 
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Graphics/FX/GRMotionTrailMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
@@ -51,6 +52,7 @@ GO3dObjBC::GO3dObjBC(const GO3dObjBC& source)
 
 GO3dObjBC::~GO3dObjBC()
 {
+    GRMotionTrailMgr::Detach3dObj(*this);
     GRClippableObjSphere::Unregister();
     while (mpFirstInstance)
         mpFirstInstance->Uninstanciate();
@@ -132,6 +134,13 @@ void GO3dObjBC::ResolveCRC()
     // Asked for now, the data comes with the package.
     if (HasAnyFlag(kGOFlag_Active))
         AcquireData();
+}
+
+void GO3dObjBC::Init()
+{
+    // By now every source of the package has resolved its hierarchy.
+    AttachMotionTrails();
+    GOGameObj::Init();
 }
 
 void GO3dObjBC::InitColVolumes(PSRigidBodyGO& body)
@@ -221,6 +230,8 @@ void GO3dObjBC::Uninstanciate()
     const GO3dObjBC* pSource = GetSource();
     if (!pSource)
         return;
+    // The copies drew its source's frames.
+    GRMotionTrailMgr::Detach3dObj(*this);
     LeaveSource();
     CopyInfo(pSource->mInfo);
     mInstanceFrames.Destroy();

@@ -78,6 +78,7 @@ public:
     ~GO3dObjBC() override;
 
     void ResolveCRC() override;
+    void Init() override;
     void Update(float fDeltaT) override;
 
     // Instances: they show their source's geometries, pose and materials in a place of their own.
@@ -256,6 +257,8 @@ private:
 
     bool LoadRecord(LDChunk& chunk, BUStream& stream);
     bool LoadMotionTrail(LDChunk& chunk, BUStream& stream);
+    /// Takes a slot in the trail manager with the trails of its package, or copies of its source's.
+    void AttachMotionTrails();
     bool LoadSlot(u32 uiGeomId, u32 uiGeometryCRC, u32 uiHierarchyCRC);
     void CopyInfo(const GO3dObjSourceInfo& source);
     void ReleaseInfo();

@@ -1,57 +1,46 @@
-// The motion trails that a package gives a 3D object.
+// The motion trails that a package gives a 3D object, and its slot in the trail manager.
 
 #include "Engine/GameObj/GO3dObjBC.h"
 
-#include "Engine/Loading/CMChunkTypes.h"
+#include "Engine/Graphics/FX/GRMotionTrailMgr.h"
+#include "Engine/Graphics/FX/GRMotionTrailRecord.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Loading/LDChunk.h"
-#include "Engine/Resources/RZResourceMgr.h"
-
-namespace {
-
-constexpr u32 kMaxMotionTrails = 40; ///< Of one object; further ones are passed over.
-constexpr u32 kTrailNameSize = 32;
-constexpr u16 kFirstVersionWithCRC = 3;
-
-/// The records name a bone of CRC 0 by this.
-constexpr u32 kBoneCRCZero = 0xFFFFFFFF;
-
-ResourceHandle FindTrailResource(u32 uiCRC)
-{
-    if (uiCRC == 0 || uiCRC == GOGameObj::kNoCRC)
-        return kResourceHandleInvalid;
-    return gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_MotionTrail, uiCRC);
-}
-
-} // namespace
 
 bool GO3dObjBC::LoadMotionTrail(LDChunk& chunk, BUStream& stream)
 {
     // An instance takes its source's trails.
-    if (muiSourceCRC != kNoCRC || mMotionTrailLoadInfos.GetCount() >= kMaxMotionTrails)
+    if (muiSourceCRC != kNoCRC ||
+        mMotionTrailLoadInfos.GetCount() >= GRMotionTrailRecord::kMaxPerObject)
         return true;
 
     LDPayload in = chunk.ReadPayload(stream);
     GRMotionTrailLoadInfo trail;
-    trail.uiFlags = in.U32();
-    in.Skip(kTrailNameSize);
-    if (in.Version() >= kFirstVersionWithCRC)
-        trail.uiCRC = in.U32();
-    trail.uiRefMotionTrailRezID = FindTrailResource(in.U32());
-    trail.uiBoneCount = in.U32();
-    u32 uiBoneCRCs[GRMotionTrailLoadInfo::kMaxPoints];
-    in.Array(uiBoneCRCs);
-    for (BUVector3& vOffset : trail.BoneOffset)
-        vOffset = {in.F32(), in.F32(), in.F32()};
-    trail.fWidth = in.F32();
-    if (!in.Require(trail.uiBoneCount <= GRMotionTrailLoadInfo::kMaxPoints) || !in.Ok())
+    if (!GRMotionTrailRecord::Decode(in, in.Version(), *this, trail))
         return BUFail("a 3D object's motion trail is malformed");
-
-    // A bone that the hierarchy does not have stands for its root.
-    for (u32 i = 0; i < trail.uiBoneCount; ++i) {
-        const u32 uiCRC = uiBoneCRCs[i] == kBoneCRCZero ? 0 : uiBoneCRCs[i];
-        const BoneID uiBone = FindBoneIndexFromCRC(uiCRC);
-        trail.uiBonesId[i] = uiBone == kNoBone ? 0 : uiBone;
-    }
     mMotionTrailLoadInfos.Append(trail);
     return true;
+}
+
+void GO3dObjBC::AttachMotionTrails()
+{
+    if (!gpGraphicsMgrPtr)
+        return;
+    GRMotionTrailMgr& trails = gpGraphicsMgrPtr->mMotionTrailMgr;
+    if (const GO3dObjBC* pSource = GetSource()) {
+        // A source that has not made its trails yet gives them to its instances when it does.
+        const int iSourceSlot = GRMotionTrailMgr::GetSlotOf(*pSource);
+        if (iSourceSlot == GRMotionTrailMgr::kNoSlot)
+            return;
+        const int iSlot = GRMotionTrailMgr::Attach3dObj(*this, {});
+        if (iSlot != GRMotionTrailMgr::kNoSlot)
+            trails.CopyMotionTrails(iSlot, iSourceSlot);
+        return;
+    }
+    if (mMotionTrailLoadInfos.IsEmpty())
+        return;
+    if (GRMotionTrailMgr::Attach3dObj(*this, mMotionTrailLoadInfos) == GRMotionTrailMgr::kNoSlot)
+        return;
+    for (GO3dObjBC* pInstance = mpFirstInstance; pInstance; pInstance = pInstance->mpNextInstance)
+        pInstance->AttachMotionTrails();
 }

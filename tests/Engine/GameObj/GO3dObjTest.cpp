@@ -11,6 +11,8 @@
 #include "DiscWriter/DWMaterial.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
+#include "Engine/Graphics/FX/GRMotionTrail.h"
+#include "Engine/Graphics/FX/GRMotionTrailMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Loading/CMChunkTypes.h"
@@ -327,7 +329,7 @@ TEST_F(Obj3d, ComesAndGoesWithItsPackageWhichFailsIfTheRecordIsBad)
 DWChunk Trail(u16 uiVersion, u32 uiCRC, const std::vector<u32>& boneCRCs, u32 uiBoneCount = 0)
 {
     DWBytes out;
-    out.U32(kMotionTrailLoad_Enabled).Text("trail", 32);
+    out.U32(kMTLoadFlag_Enabled).Text("trail", 32);
     if (uiVersion >= 3)
         out.U32(uiCRC);
     out.U32(0).U32(uiBoneCount ? uiBoneCount : boneCRCs.size());
@@ -367,6 +369,17 @@ TEST_F(Obj3d, TakesItsMotionTrailsFromItsPackageUpToForty)
     EXPECT_EQ(trailsOfA[39].uiCRC, 37u);
     EXPECT_TRUE(Obj("twin").GetMotionTrailLoadInfos().empty());
     EXPECT_FALSE(picture->LoadPackage(2)); // Its trail has five points.
+
+    // The object made its trails from the records, and the instance draws copies of them.
+    const GRMotionTrailMgr& mgr = gpGraphicsMgrPtr->mMotionTrailMgr;
+    const int iSlotOfA = GRMotionTrailMgr::GetSlotOf(Obj("a"));
+    const int iSlotOfTwin = GRMotionTrailMgr::GetSlotOf(Obj("twin"));
+    ASSERT_NE(iSlotOfA, GRMotionTrailMgr::kNoSlot);
+    ASSERT_NE(iSlotOfTwin, GRMotionTrailMgr::kNoSlot);
+    EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfA), 40u);
+    EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfTwin), 40u);
+    EXPECT_TRUE(mgr.GetMotionTrail(iSlotOfTwin, 0)->IsCopy());
+    EXPECT_FALSE(mgr.GetMotionTrail(iSlotOfA, 0)->IsCopy());
 }
 
 } // namespace

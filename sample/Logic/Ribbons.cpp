@@ -1,0 +1,75 @@
+#include "API/APIGameObj.h"
+#include "API/APIGraphics.h"
+#include "API/APIResource.h"
+#include "API/APISoftBody.h"
+#include "BaseUtils/BUCRC.h"
+#include "Logic/LogicClass.h"
+
+namespace {
+
+/// Leaves a ribbon behind the ball, a point each frame, and hangs a rope across the yard that
+/// sags and sways under its own weight.
+class Ribbons final : public BaseObject {
+public:
+    explicit Ribbons(const BaseArgs*) : BaseObject(kState_Count)
+    {
+        SetStateFn(kState_Following, StateFn(&Ribbons::Follow));
+        SetNextState(kState_Following);
+    }
+
+    ~Ribbons() override
+    {
+        if (muiTrail != kNoTrail)
+            gpAPIGraphics->MotionTrailGLDestroy(muiTrail);
+        if (mhRope != kSoftBodyHandleInvalid)
+            gpAPISoftBody->SpringSysDestroy(mhRope);
+    }
+
+private:
+    enum States_e : u32 { kState_Following, kState_Count };
+
+    static constexpr u32 kNoTrail = 0xFFFFFFFF;
+    static constexpr float kWidth = 0.7f;
+    static constexpr float kDrop = 0.25f; ///< Below the ball's centre, so that it skims the ground.
+
+    void Follow(float)
+    {
+        if (mhRope == kSoftBodyHandleInvalid)
+            HangRope();
+        if (muiTrail == kNoTrail && !StartTrail())
+            return;
+        BUVector3 vBall{};
+        gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vBall);
+        gpAPIGraphics->MotionTrailGLAddNewPoint(muiTrail, vBall - kvAxisY * kDrop);
+    }
+
+    bool StartTrail()
+    {
+        mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Ball"_crc);
+        const ResourceHandle hLook =
+            gpAPIResource->GetResourceHandleByCRC(kCMResourceType_MotionTrail, "BallTrail"_crc);
+        muiTrail = gpAPIGraphics->MotionTrailGLCreate(hLook, kWidth);
+        return muiTrail != kNoTrail;
+    }
+
+    void HangRope()
+    {
+        SBRopeParams params{.vStartPos = {-7.5f, 3.2f, 1.0f},
+                            .vEndPos = {0.5f, 3.2f, 1.0f},
+                            .uiFlags = kSBRopeFlag_PinStart | kSBRopeFlag_PinEnd,
+                            .uiNbSubdivisions = 14};
+        mhRope = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Rope, &params, 0);
+        const ResourceHandle hTexture =
+            gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, "Rope"_crc);
+        if (mhRope != kSoftBodyHandleInvalid)
+            gpAPISoftBody->DrawSoftBody(mhRope, hTexture);
+    }
+
+    GameObjHandle mhBall = kGameObjHandleInvalid;
+    u32 muiTrail = kNoTrail;
+    SoftBodyHandle mhRope = kSoftBodyHandleInvalid;
+};
+
+} // namespace
+
+LOGIC_CLASS(Ribbons);

@@ -1,0 +1,6 @@
+#pragma once
+
+class DWPackage;
+
+/// A ribbon that follows the ball, and a rope slung across the yard.
+void AddRibbons(DWPackage& package);
