@@ -1,6 +1,7 @@
 // A 3D object's life, its geometry slots and its instances.
 
 #include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/GameObj/GO3dObjShadow.h"
 
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
@@ -47,8 +48,11 @@ GO3dObjBC::GO3dObjBC(const GO3dObjBC& source)
         CopyInfo(source.mInfo);
 }
 
+GO3dObjBC::GO3dObjBC() : GOGameObj(kType) {}
+
 GO3dObjBC::~GO3dObjBC()
 {
+    RegisterShadows(false);
     GRClippableObjSphere::Unregister();
     while (mpFirstInstance)
         mpFirstInstance->Uninstanciate();
@@ -62,6 +66,8 @@ GO3dObjBC::~GO3dObjBC()
 
 bool GO3dObjBC::LoadSubChunk(LDChunk& chunk, BUStream& stream)
 {
+    if (chunk.mChunk.uiType == kCMChunkType_GO_3dObjShadow)
+        return LoadShadowRecord(chunk, stream);
     return chunk.mChunk.uiType == kCMChunkType_GO_3dObj ? LoadRecord(chunk, stream)
                                                         : GOGameObj::LoadSubChunk(chunk, stream);
 }
@@ -141,10 +147,12 @@ void GO3dObjBC::Register(u32 uiFlags)
     GRClippableObjSphere::Register(GRClipObjType_3dObj);
     ComputeBoundingVolume();
     GOGameObj::Register(uiFlags);
+    RegisterShadows(true);
 }
 
 void GO3dObjBC::Unregister(u32 uiFlags)
 {
+    RegisterShadows(false);
     GRClippableObjSphere::Unregister();
     GOGameObj::Unregister(uiFlags);
 }
@@ -247,6 +255,7 @@ void GO3dObjBC::CopyInfo(const GO3dObjSourceInfo& source)
         std::ranges::copy(source.mpGeomList[i].pfMorphs, mInfo.mpGeomList[i].pfMorphs.data());
     }
     std::ranges::copy(source.pfLODDistanceOverrides, mInfo.pfLODDistanceOverrides);
+    mInfo.shadowParams = source.shadowParams;
 
     SetHierarchy(source.pHierarchy);
     for (u32 i = 0; i < source.pFrames.GetCount(); ++i)

@@ -106,6 +106,7 @@ enum CMChunkTypes_e : u32 {
     kCMChunkType_GO_Graph = 506,
     kCMChunkType_GO_Nodes = 507,
     kCMChunkType_GO_3dObj = 508,
+    kCMChunkType_GO_3dObjShadow = 509,
     kCMChunkType_GO_MotionTrail = 510,
     kCMChunkType_Logic_Instance = 600,
     kCMChunkType_Logic_InstanceHeader = 601,
