@@ -1,0 +1,212 @@
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DW3dObjShadow.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWMaterial.h"
+#include "DiscWriter/DWScenery.h"
+#include "Engine/GameObj/GO3dObj.h"
+#include "Engine/GameObj/GO3dObjShadow.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/Materials/CMMaterialTypes.h"
+#include "Platform/GX/GXInspect.h"
+#include "Support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr u32 kLevel = 2;
+constexpr u32 kPlatformLevel = 3;
+constexpr float kR = 0.5f; ///< Of the ball.
+constexpr BUVector3 kvBall = {0, 3, 0};
+constexpr float kfPlateTop = 1.05f;
+
+// White, under a shadow of opacity 0.6, and without one.
+constexpr u8 kShaded = 102;
+constexpr u8 kLit = 255;
+
+/// Cast straight down, as there is no light to turn it; it fades only near its far end.
+constexpr DW3dObjShadow kStraightDown = {.uiFlags =
+                                             k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered,
+                                         .fEnvFadeDistance = 9,
+                                         .fEnvClipDistance = 10};
+
+DWMaterial White(const std::string& name)
+{
+    DWMaterial material = DWMaterial::Plain(name, 0xFFFFFFFF);
+    material.uiFlags |= kMaterialFlag_NoLighting;
+    return material;
+}
+
+DWScenery Floor(const std::string& name, const DWMesh& mesh)
+{
+    DWScenery scenery;
+    scenery.materials.push_back({name, White(name).Chunk()});
+    scenery.meshes = {{mesh, name}};
+    return scenery;
+}
+
+DWResource Model(const std::string& name, const DWMesh& mesh)
+{
+    return DWGeometry(name, mesh, {name, White(name).Chunk()});
+}
+
+struct Scene {
+    u32 uiGroundCells = 1;
+    DW3dObjShadow shadow = kStraightDown;
+    bool bPlate = false;    ///< A receiving object between the ball and the ground.
+    bool bPlatform = false; ///< Another environment, in a package of its own, in its place.
+};
+
+/// A white ground, and a ball above it that casts a shadow, seen from above and in front.
+class ShadowScene : public TestPicture {
+public:
+    explicit ShadowScene(const Scene& scene) : TestPicture(MakeDisc(scene))
+    {
+        // Before the ball, whose cache would not look for environments that come later.
+        if (scene.bPlatform)
+            EXPECT_TRUE(LoadPackage(kPlatformLevel));
+        EXPECT_TRUE(LoadPackage(kLevel));
+        RunFrames(5);
+        Place(Camera(), {0, 6, -6}, {0, 0, 0});
+    }
+
+    ~ShadowScene() { EXPECT_EQ(GXGetCounters().uiRefusals, 0u); }
+
+    static GO3dObj& Ball()
+    {
+        const GameObjHandle hBall =
+            gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_3dObj, DWNameCRC("Ball"), false);
+        return *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(hBall));
+    }
+
+    static void MoveBall(const BUVector3& vPos)
+    {
+        Ball().SetWorldTransform(BUMatrix::Translation(vPos), true, true, false, true);
+    }
+
+    /// The red of the points in one frame.
+    std::vector<int> See(const std::vector<BUVector3>& points)
+    {
+        const GXImage image = Draw();
+        std::vector<int> reds;
+        for (const BUVector3& vPoint : points)
+            reds.push_back(At(image, vPoint).r);
+        return reds;
+    }
+
+private:
+    static DWDisc MakeDisc(const Scene& scene)
+    {
+        DWDisc disc;
+        DWPackage& package = disc.AddPackage({kLevel, "Level"});
+        const DWMesh ground = DWMesh::Plane(8, 8, scene.uiGroundCells, scene.uiGroundCells);
+        package.Add(DWEnvironment("Ground", {Floor("Ground", ground).Chunk()}));
+        package.Add(Model("Ball", DWMesh::Sphere(kR, 24)));
+        package.Add(DWGameObj{.name = "Ball",
+                              .local = BUMatrix::Translation(kvBall),
+                              .chunks = {scene.shadow.Chunk()}}
+                        .Resource(DW3dObj{.geometry = "Ball"}));
+        if (scene.bPlate) {
+            package.Add(Model("Plate", DWMesh::Box({1.5f, 0.05f, 1.5f})));
+            package.Add(
+                DWGameObj{.name = "Plate",
+                          .local = BUMatrix::Translation({0, 1, 0}),
+                          .chunks = {DW3dObjShadow{.uiFlags = k3dObjShadowFlag_Receives}.Chunk()}}
+                    .Resource(DW3dObj{.geometry = "Plate"}));
+        }
+        if (scene.bPlatform) {
+            const DWMesh platform = DWMesh::Plane(1.5f, 1.5f).Move({0, 1, 0});
+            disc.AddPackage({kPlatformLevel, "Platform"})
+                .Add(DWEnvironment("Platform", {Floor("Platform", platform).Chunk()}));
+        }
+        return disc;
+    }
+};
+
+/// Around a centre on a level surface: eight points at each of the two distances.
+std::vector<BUVector3> Ring(const BUVector3& vCentre, float fDistance)
+{
+    std::vector<BUVector3> points;
+    for (int i = 0; i < 8; ++i) {
+        const float fAngle = static_cast<float>(i) * std::numbers::pi_v<float> / 4;
+        points.push_back(vCentre + BUVector3(std::cos(fAngle), 0, std::sin(fAngle)) * fDistance);
+    }
+    return points;
+}
+
+MATCHER_P(AllNear, iExpected, "")
+{
+    return std::ranges::all_of(arg, [&](int iRed) { return std::abs(iRed - iExpected) <= 4; });
+}
+
+} // namespace
+
+TEST(ObjectShadow, HasTheSpheresRadiusOnTheGround)
+{
+    ShadowScene picture({});
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 1.15f * kR)), AllNear(kLit));
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 3 * kR)), AllNear(kLit));
+}
+
+TEST(ObjectShadow, HasTheSpheresRadiusOnAReceivingObject)
+{
+    ShadowScene picture({.bPlate = true});
+    EXPECT_THAT(picture.See(Ring({0, kfPlateTop, 0}, 0.85f * kR)), AllNear(kShaded));
+    EXPECT_THAT(picture.See(Ring({0, kfPlateTop, 0}, 1.15f * kR)), AllNear(kLit));
+}
+
+TEST(ObjectShadow, StaysWholeAsItMovesAcrossSmallTriangles)
+{
+    // Cells of 0.2, so that each step leaves the triangles that the cache was built with.
+    ShadowScene picture({.uiGroundCells = 80});
+    for (float x = -2.0f; x <= 2.0f; x += 0.2f) {
+        ShadowScene::MoveBall({x, kvBall.y, 0});
+        EXPECT_THAT(picture.See(Ring({x, 0, 0}, 0.8f * kR)), AllNear(kShaded)) << x;
+    }
+}
+
+TEST(ObjectShadow, LeavesAnEnvironmentThatIsUnloadedUnderIt)
+{
+    ShadowScene picture({.bPlatform = true});
+    constexpr BUVector3 kvOnPlatform = {0, 1, 0.3f};
+    EXPECT_THAT(picture.See({kvOnPlatform}), AllNear(kShaded));
+
+    // From here the same pixel shows the ground far beyond the shadow.
+    ASSERT_TRUE(picture.UnloadPackage(kPlatformLevel));
+    EXPECT_THAT(picture.See({kvOnPlatform}), AllNear(kLit));
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
+}
+
+TEST(ObjectShadow, AStrongBlurOfASmallTextureStillCastsTheShadow)
+{
+    // The smallest texture, halved seven times, would have no texels left.
+    DW3dObjShadow blurred = kStraightDown;
+    blurred.uiFlags |= 7u << k3dObjShadowBlurShift;
+    std::ranges::fill(blurred.pfTexLOD, 0.0f);
+    ShadowScene picture({.shadow = blurred});
+    EXPECT_THAT(picture.See({{0, 0, 0}}), AllNear(kShaded));
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 3 * kR)), AllNear(kLit));
+}
+
+TEST(ObjectShadow, IsSkippedWhenTheRingCannotHoldItAndTheFrameGoesOn)
+{
+    ShadowScene picture({});
+    picture.Draw();
+
+    // More than the ring can give at once; nothing of it is written.
+    constexpr u32 kTooMany = 60000;
+    std::vector<u16> indices(3 * 20000, 0);
+    std::vector<GRProjShadowCacheL1Vtx> vertices(kTooMany, GRProjShadowCacheL1Vtx{kvZero});
+    const GXCounters before = GXGetCounters();
+    GRProjShadowsMgrImp::DrawCache(indices.data(), vertices.data(), 20000, kTooMany);
+    EXPECT_EQ(GXGetCounters().uiRefusals, before.uiRefusals);
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
+}
