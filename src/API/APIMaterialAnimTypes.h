@@ -19,6 +19,20 @@ constexpr u32 MaterialAnimHandleGetIdx(MaterialAnimHandle hAnim)
     return hAnim & 0xFFFF;
 }
 
+/// The channel of a material that an animation drives.
+enum CMMaterialAnimationTypes_e : u32 {
+    kCMMaterialAnimationType_UV,
+    kCMMaterialAnimationType_Color,
+    kCMMaterialAnimationType_AlphaTest,
+    kCMMaterialAnimationType_EmissiveFactor,
+    kCMMaterialAnimationType_BumpFactor,
+    kCMMaterialAnimationType_BumpFactor2,
+    kCMMaterialAnimationType_RimLightColor,
+    kCMMaterialAnimationType_SpecialMapAlphaTest,
+    kCMMaterialAnimationType_RadiosityAlbedo,
+    kCMMaterialAnimationType_RadiosityEmissive,
+};
+
 enum MaterialAnimPlayFlags_e : u32 {
     kMaterialAnimPlay_Loop = 0x1,
     kMaterialAnimPlay_Chain = 0x2,       ///< Begins when the current one has finished its cycle.

@@ -35,9 +35,9 @@ struct APINotAvailable<Result(Args...)> {
     }
 };
 
-template <class... Args>
-struct APINotAvailable<void(Args..., ...)> {
-    static void Call(Args..., ...) {}
+template <class Result, class... Args>
+struct APINotAvailable<Result(Args..., ...)> {
+    static Result Call(Args..., ...) { return Result(); }
 };
 
 #define API_TABLE_MEMBER(Name, ...)                                                                \

@@ -171,6 +171,14 @@ void ANMaterialAnim::SetTime(float fTime)
     muiAnimFlags |= kFlag_ApplyOnce;
 }
 
+float ANMaterialAnim::GetTime() const
+{
+    float fTime = 0.0f;
+    for (const Cursor& cursor : mCursors)
+        fTime = BUMax(fTime, cursor.fTime);
+    return fTime;
+}
+
 const GRMaterialAnimation* ANMaterialAnim::GetMaterialAnimation(GRMaterial* const* ppMaterials,
                                                                 u32 uiCount) const
 {

@@ -36,6 +36,9 @@ public:
     [[nodiscard]] const GRMaterialAnimation* GetMaterialAnimation(GRMaterial* const* ppMaterials,
                                                                   u32 uiCount) const;
 
+    /// Where its farthest channel stands, in seconds.
+    [[nodiscard]] float GetTime() const;
+
     /// Whether the material is to be drawn with the result.
     [[nodiscard]] bool HasResult() const { return muiAnimFlags & kFlag_Playing; }
     [[nodiscard]] const ANMaterialAnimResult& GetAnimResult() const { return mAnimResult; }

@@ -303,10 +303,17 @@ void GO3dObjBC::AllocateGeometryHierarchy(RZGeometry* pGeometry, RZHierarchy* pH
     if (uiGeomId >= mInfo.mpGeomList.GetCount())
         return;
     SetSlotGeometry(mInfo.mpGeomList[uiGeomId], pGeometry);
-    if (uiGeomId == 0)
+    if (uiGeomId == 0 && pHierarchy != kKeepHierarchy)
         SetHierarchy(pHierarchy);
     if (bAcquireDiscardableData)
         AcquireData();
+    UpdateHierarchy();
+}
+
+void GO3dObjBC::SetOwnHierarchy(RZHierarchy* pHierarchy)
+{
+    Uninstanciate();
+    SetHierarchy(pHierarchy);
     UpdateHierarchy();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "API/APIMaterialAnimTypes.h"
+#include "BaseUtils/Math/BUVector4.h"
 #include "Engine/GameObj/GO3dObjSourceInfo.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
@@ -15,14 +17,19 @@ enum GO3dObjFlags_e : u32 {
     k3dObjFlag_HeatProof = 0x4,
     k3dObjFlag_InstanceSource = 0x8,
     k3dObjFlag_MultiBoneUpdate = 0x80,
+    k3dObjFlag_RenderHeat = 0x100, ///< Drawn in the heat pass.
+    k3dObjFlag_NoLODTransition = 0x200,
     k3dObjFlag_LightGrid = 0x800,
+    k3dObjFlag_ProbeSet = 0x2000,
     k3dObjFlag_Dome = 0x4000,
     k3dObjFlag_FaceCamera = 0x10000,
     k3dObjFlag_NotRendered = 0x20000,
-    k3dObjFlag_Haloed = 0x80000, ///< In the graphics manager's list.
+    k3dObjFlag_Haloed = 0x80000,                    ///< In the graphics manager's list.
+    k3dObjFlag_NoMatAnimUpdateFrequency = 0x200000, ///< Its materials play on every frame.
     k3dObjFlag_Distortion = 0x400000,
     k3dObjFlag_Deferred = 0x1000000, ///< Drawn after the effects on the opaque picture.
     k3dObjFlag_HaloHiddenByOccluders = 0x2000000,
+    k3dObjFlag_StaticHierarchy = 0x4000000,
     k3dObjFlag_ShadowReceiver = 0x8000000, ///< In the object shadows' list of receivers.
     k3dObjFlag_ShadowGrouped = 0x40000000, ///< For this frame: its shadow is part of a group.
     k3dObjFlag_NoOwnShadow = 0x80000000,   ///< For this frame: it casts no shadow of its own.
@@ -36,17 +43,27 @@ enum GO3dObjFlags_e : u32 {
 /// The bits of GO3dObjBC::mui3dObjOptFlags.
 enum GO3dObjOptFlags_e : u32 {
     k3dObjOptFlag_LightShadowCaster = 0x20, ///< In the light shadows' list of casters.
+    k3dObjOptFlag_ShadowTexelsHeld = 0x40,  ///< It holds its shadow texture's texels.
 };
 
 /// The ids in GO3dObjBC::m3dObjComponents.
 enum GO3dObjComponents_e : u32 {
-    k3dObjComponent_Source = 0,            ///< GO3dObjBC*, of an instance
-    k3dObjComponent_FadeDistance = 1,      ///< float
-    k3dObjComponent_Opacity = 3,           ///< float; 1 if absent
-    k3dObjComponent_MaterialColor = 7,     ///< CMRGBA
-    k3dObjComponent_OutlineFadeEnd = 14,   ///< float
-    k3dObjComponent_OutlineFadeStart = 15, ///< float
-    k3dObjComponent_CustomCalcWorld = 19,  ///< GO3dObjBC::CalcWorldFunction
+    k3dObjComponent_Source = 0,                 ///< GO3dObjBC*, of an instance
+    k3dObjComponent_FadeDistance = 1,           ///< float
+    k3dObjComponent_Opacity = 3,                ///< float; 1 if absent
+    k3dObjComponent_MaterialColor = 7,          ///< CMRGBA
+    k3dObjComponent_ColorKeyIndices = 8,        ///< ColorKeyIndicesArray*
+    k3dObjComponent_ProbeSetRequest = 9,        ///< GRProbeSetRequest*
+    k3dObjComponent_OutlineFadeEnd = 14,        ///< float
+    k3dObjComponent_OutlineFadeStart = 15,      ///< float
+    k3dObjComponent_SoftBodyInterpolation = 16, ///< float; 1 if absent
+    k3dObjComponent_CustomCalcWorld = 19,       ///< GO3dObjBC::CalcWorldFunction
+};
+
+/// One colour-key index for each mask.
+struct ColorKeyIndicesArray {
+    static constexpr u32 kCount = 16;
+    float mfIndicesArray[kCount] = {};
 };
 
 /// The portable part of a game object with geometries and bones. It is in the clip tree while it
@@ -61,6 +78,10 @@ public:
     static constexpr u32 kNoBone = kBoneIDNone;
 
     using CalcWorldFunction = void (*)(const BUMatrix& computed, BUMatrix& drawn);
+
+    /// Given for the hierarchy, it leaves the one that the object has.
+    static inline RZHierarchy* const kKeepHierarchy =
+        reinterpret_cast<RZHierarchy*>(~static_cast<uintptr_t>(0));
 
     ~GO3dObjBC() override;
 
@@ -88,9 +109,12 @@ public:
     [[nodiscard]] bool IsGeomDirty(u32 uiGeomId) const;
     [[nodiscard]] bool HasAuxGeometry() const;
 
-    /// Null empties. The hierarchy counts only for slot 0; the one that it has keeps its pose.
+    /// Null empties. The hierarchy counts only for slot 0; the one that it has keeps its pose, as
+    /// does kKeepHierarchy.
     void AllocateGeometryHierarchy(RZGeometry* pGeometry, RZHierarchy* pHierarchy, u32 uiGeomId,
                                    bool bAcquireDiscardableData);
+    /// An instance first takes its own copy of what it shows. Its bones go to the rest pose.
+    void SetOwnHierarchy(RZHierarchy* pHierarchy);
     /// Returns the slot that it took, or -1.
     int AddAuxGeometry(RZGeometry* pGeometry);
     bool RemoveAuxGeometry(u32 uiGeomId);
@@ -129,8 +153,8 @@ public:
 
     /// Works out the bones from that one on, then the bounds and the places of what hangs on them.
     void UpdateHierarchy(u32 uiFirstBone = 0);
-    /// Back to the rest pose.
-    void ResetHierarchy();
+    /// Back to the rest pose. It plays no animations that could be stopped.
+    void ResetHierarchy(bool bStopAllAnims = false);
 
     // Bounds and visibility.
 
@@ -143,6 +167,9 @@ public:
 
     void ComputeBoundingVolume();
     [[nodiscard]] BUSphere GetBoundingSphere() const;
+    /// The sphere of its clip entry, or without one its geometry's, placed in the world. Writes
+    /// what is not null.
+    void GetBoundingSphere(BUVector3* pCentre, float* pRadius) const;
 
     [[nodiscard]] float GetOpacity() const
     {
@@ -191,7 +218,29 @@ public:
     /// The handle is a MaterialAnimHandle, and the flags are MaterialAnimPlayFlags_e.
     void MaterialAnimPlay(u32 hAnim, u32 uiFlags, GameObjHandle hNotify,
                           GetObjParams* pNotifyParams, u32 uiGeomId);
+    void MaterialAnimPlayByCRC(u32 uiMatCRC, u32 uiAnimCRC, u32 uiFlags, GameObjHandle hNotify,
+                               GetObjParams* pNotifyParams, u32 uiGeomId);
     void MaterialAnimStop(u32 uiMatId, u32 uiGeomId);
+    void MaterialAnimPause(u32 uiMatId, bool bPause, u32 uiGeomId);
+    void MaterialAnimSetTime(u32 uiMatId, float fTime, u32 uiGeomId);
+    void MaterialAnimSetSpeedScale(u32 uiMatId, float fSpeedScale, u32 uiGeomId);
+
+    // Without an animation playing on the material, these give 0.
+    [[nodiscard]] float MaterialAnimGetTime(u32 uiMatId, u32 uiGeomId) const;
+    [[nodiscard]] float MaterialAnimGetDuration(u32 uiMatId, u32 uiGeomId) const;
+    [[nodiscard]] float MaterialAnimGetSpeedScale(u32 uiMatId, u32 uiGeomId) const;
+    /// How many animations the material carries.
+    [[nodiscard]] u32 MaterialAnimGetCount(u32 uiMatId, u32 uiGeomId) const;
+    /// What the animation playing on the material puts in place of one of its values. For colours
+    /// and UVs the extra information is the index; a UV transform gives its translation.
+    bool MaterialAnimGetTypeCurrentResult(u32 uiMatId, u32 uiGeomId,
+                                          CMMaterialAnimationTypes_e eType, u32 uiAdditionalInfo,
+                                          BUVector4& vResult) const;
+
+    /// Asks for or gives back a material's second-stage textures.
+    void MaterialLoadDiscardableData(u32 uiMatId, bool bImmediate, u32 uiGeomId);
+    void MaterialUnloadDiscardableData(u32 uiMatId, u32 uiGeomId);
+    [[nodiscard]] bool MaterialIsDiscardableDataLoaded(u32 uiMatId, u32 uiGeomId) const;
 
     u32 mui3dObjFlags = 0;
     GOComponentArray m3dObjComponents;
@@ -250,6 +299,8 @@ private:
     void UpdateMaterialAnims(float fDeltaT);
     void FreeMaterialAnim(GeomMaterialInfo& info);
     void FreeMaterialInfos(GO3dObjGeomInfo& slot);
+    /// Of a slot whose geometry is loaded; null for an instance.
+    [[nodiscard]] ANMaterialAnim* GetMaterialAnim(u32 uiMatId, u32 uiGeomId) const;
 
     GO3dObjSourceInfo mInfo;
     BUOwned<GO3dObjShadow> mpObjShadow;

@@ -151,7 +151,7 @@ BUMatrix GO3dObjBC::GetSkinMatrix(u32 uiBone) const
     return info.pHierarchy->mpNodes[uiBone].obj2Bone * info.pFrames[uiBone].mWorldMat;
 }
 
-void GO3dObjBC::ResetHierarchy()
+void GO3dObjBC::ResetHierarchy(bool /*bStopAllAnims*/)
 {
     if (mInfo.pHierarchy)
         mInfo.pHierarchy->InitFrames(mInfo.pFrames.data(), &mFrame);
@@ -244,6 +244,20 @@ BUSphere GO3dObjBC::GetBoundingSphere() const
     if (mui3dObjFlags & k3dObjFlag_FaceCamera)
         local = {kvZero, Length(local.mOrigin) + local.mfRadius};
     return Transformed(local, GetWorldMat());
+}
+
+void GO3dObjBC::GetBoundingSphere(BUVector3* pCentre, float* pRadius) const
+{
+    BUSphere sphere = GetBoundingVolume();
+    if (!IsRegisteredToClippingMgr()) {
+        const RZGeometry* pGeometry = GetGeometry(0);
+        sphere = pGeometry ? pGeometry->mBSphere : BUSphere{};
+        sphere.mOrigin = GetWorldMat().TransformPoint(sphere.mOrigin);
+    }
+    if (pCentre)
+        *pCentre = sphere.mOrigin;
+    if (pRadius)
+        *pRadius = sphere.mfRadius;
 }
 
 void GO3dObjBC::ComputeBoundingVolume()

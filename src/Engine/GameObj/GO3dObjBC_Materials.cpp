@@ -3,6 +3,7 @@
 #include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
+#include "Engine/Graphics/Materials/GRMaterialAnimation.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Resources/RZGeometry.h"
 
@@ -109,4 +110,137 @@ void GO3dObjBC::UpdateMaterialAnims(float fDeltaT)
                 delete pAnim;
         }
     }
+}
+
+ANMaterialAnim* GO3dObjBC::GetMaterialAnim(u32 uiMatId, u32 uiGeomId) const
+{
+    const RZGeometry* pGeometry = GetGeometry(uiGeomId);
+    if (IsInstance() || !pGeometry || !pGeometry->IsResLoaded(false))
+        return nullptr;
+    const auto& infos = mInfo.mpGeomList[uiGeomId].ppMaterialInfo;
+    const GeomMaterialInfo* pInfo = uiMatId < infos.GetCount() ? infos[uiMatId] : nullptr;
+    return pInfo ? pInfo->pMaterialAnim : nullptr;
+}
+
+void GO3dObjBC::MaterialAnimPlayByCRC(u32 uiMatCRC, u32 uiAnimCRC, u32 uiFlags,
+                                      GameObjHandle hNotify, GetObjParams* pNotifyParams,
+                                      u32 uiGeomId)
+{
+    const u32 uiMatId = FindMaterialIndexFromCRC(uiMatCRC, uiGeomId);
+    const GRMaterial* pMaterial = GetMaterial(uiMatId, uiGeomId);
+    const u32 uiAnim = pMaterial ? pMaterial->FindMatAnimIndexFromCRC(uiAnimCRC) : 0;
+    if (pMaterial && uiAnim < pMaterial->mppMatAnims.GetCount())
+        MaterialAnimPlay(MakeMaterialAnimHandle(uiMatId, uiAnim), uiFlags, hNotify, pNotifyParams,
+                         uiGeomId);
+}
+
+void GO3dObjBC::MaterialAnimPause(u32 uiMatId, bool bPause, u32 uiGeomId)
+{
+    if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
+        pAnim->SetPaused(bPause);
+}
+
+void GO3dObjBC::MaterialAnimSetTime(u32 uiMatId, float fTime, u32 uiGeomId)
+{
+    if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
+        pAnim->SetTime(fTime);
+}
+
+void GO3dObjBC::MaterialAnimSetSpeedScale(u32 uiMatId, float fSpeedScale, u32 uiGeomId)
+{
+    if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
+        pAnim->mfSpeedScale = fSpeedScale;
+}
+
+float GO3dObjBC::MaterialAnimGetTime(u32 uiMatId, u32 uiGeomId) const
+{
+    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId);
+    return pAnim ? pAnim->GetTime() : 0.0f;
+}
+
+float GO3dObjBC::MaterialAnimGetDuration(u32 uiMatId, u32 uiGeomId) const
+{
+    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId);
+    if (!pAnim)
+        return 0.0f;
+    const std::span materials = GetGeometry(uiGeomId)->GetMaterials();
+    const GRMaterialAnimation* pData =
+        pAnim->GetMaterialAnimation(materials.data(), materials.size());
+    return pData ? pData->GetDuration() : 0.0f;
+}
+
+float GO3dObjBC::MaterialAnimGetSpeedScale(u32 uiMatId, u32 uiGeomId) const
+{
+    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId);
+    return pAnim ? pAnim->mfSpeedScale : 0.0f;
+}
+
+u32 GO3dObjBC::MaterialAnimGetCount(u32 uiMatId, u32 uiGeomId) const
+{
+    const RZGeometry* pGeometry = GetGeometry(uiGeomId);
+    const GRMaterial* pMaterial =
+        pGeometry && pGeometry->IsResLoaded(false) ? pGeometry->GetMaterial(uiMatId) : nullptr;
+    return pMaterial ? pMaterial->mppMatAnims.GetCount() : 0;
+}
+
+bool GO3dObjBC::MaterialAnimGetTypeCurrentResult(u32 uiMatId, u32 uiGeomId,
+                                                 CMMaterialAnimationTypes_e eType,
+                                                 u32 uiAdditionalInfo, BUVector4& vResult) const
+{
+    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId);
+    if (!pAnim || !pAnim->HasResult())
+        return false;
+    const ANMaterialAnimResult& result = pAnim->GetAnimResult();
+    const auto has = [&](u32 uiFlag) { return (result.uiFlags & uiFlag) != 0; };
+    switch (eType) {
+    case kCMMaterialAnimationType_UV:
+        if (uiAdditionalInfo >= ANMaterialAnimResult::kUVCount ||
+            !has(kMatAnimResult_UV0 << uiAdditionalInfo))
+            return false;
+        vResult = BUVector4(result.UVTransform[uiAdditionalInfo].Trans(), 0.0f);
+        return true;
+    case kCMMaterialAnimationType_Color:
+        if (uiAdditionalInfo >= ANMaterialAnimResult::kColorCount ||
+            !has(kMatAnimResult_Color0 << uiAdditionalInfo))
+            return false;
+        vResult = result.vStageColor[uiAdditionalInfo];
+        return true;
+    case kCMMaterialAnimationType_AlphaTest:
+        vResult = result.vStagesAlphaRef;
+        return has(kMatAnimResult_AlphaRef);
+    case kCMMaterialAnimationType_SpecialMapAlphaTest:
+        vResult = result.vSpecialMapAlphaRef;
+        return has(kMatAnimResult_SpecialMapAlphaRef);
+    case kCMMaterialAnimationType_RimLightColor:
+        vResult = result.vRimLightColor;
+        return has(kMatAnimResult_RimLightColor);
+    case kCMMaterialAnimationType_EmissiveFactor:
+        vResult = BUVector4(result.fEmissiveFactor);
+        return has(kMatAnimResult_EmissiveFactor);
+    case kCMMaterialAnimationType_BumpFactor:
+        vResult = BUVector4(result.fBumpFactor);
+        return has(kMatAnimResult_BumpFactor);
+    case kCMMaterialAnimationType_BumpFactor2:
+        vResult = BUVector4(result.fBumpFactor2);
+        return has(kMatAnimResult_BumpFactor2);
+    default: return false;
+    }
+}
+
+void GO3dObjBC::MaterialLoadDiscardableData(u32 uiMatId, bool bImmediate, u32 uiGeomId)
+{
+    if (GRMaterial* pMaterial = GetMaterial(uiMatId, uiGeomId))
+        pMaterial->RequestSubResourcesLoad(kResDiscardablePriority_High, bImmediate);
+}
+
+void GO3dObjBC::MaterialUnloadDiscardableData(u32 uiMatId, u32 uiGeomId)
+{
+    if (GRMaterial* pMaterial = GetMaterial(uiMatId, uiGeomId))
+        pMaterial->RequestSubResourcesUnload(false);
+}
+
+bool GO3dObjBC::MaterialIsDiscardableDataLoaded(u32 uiMatId, u32 uiGeomId) const
+{
+    const GRMaterial* pMaterial = GetMaterial(uiMatId, uiGeomId);
+    return pMaterial && pMaterial->IsAllResPreloaded();
 }

@@ -14,9 +14,6 @@
 
 namespace {
 
-/// Its texture's texels are held for its shadow.
-constexpr u32 k3dObjOptFlag_ShadowTexelsHeld = 0x40;
-
 constexpr float kfShadowSphereScale = 1.15f;
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Containers/BUOwned.h"
 #include "BaseUtils/Math/BUFrame.h"
+#include "BaseUtils/Multithread/BUSpinLock.h"
 
 class RZGeometry;
 class RZHierarchy;
@@ -89,4 +90,7 @@ struct GO3dObjSourceInfo {
     float pfLODDistanceOverrides[kMaxLODs] = {kNoOverride, kNoOverride, kNoOverride, kNoOverride};
     float mfCustomDistance = 0.0f; ///< Above 0, it stands in for the cameras' in update rates.
     GOShadowSourceParams shadowParams;
+
+    /// Guards the LOD overrides, the slots and what is kept of their materials.
+    BUSpinLockRE mSpinLockRE;
 };

@@ -1,10 +1,25 @@
 #include "Engine/GameObj/GOCopier.h"
 
 #include "Engine/GEEngineMgr.h"
+#include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Resources/RZHierarchy.h"
+#include "Engine/Resources/RZResourceMgr.h"
 
 GameObjHandle GOCopier::Copy(const BaseArgs* pLogicArgs, u32 uiFlags, u32 uiPackageID)
+{
+    return CopyWith(pLogicArgs, uiFlags, uiPackageID, nullptr);
+}
+
+GameObjHandle GOCopier::CopyAndSetHierarchy(const BaseArgs* pLogicArgs, ResourceHandle hHierarchy,
+                                            u32 uiFlags, u32 uiPackageID)
+{
+    return CopyWith(pLogicArgs, uiFlags, uiPackageID, RZFromHandle<RZHierarchy>(hHierarchy));
+}
+
+GameObjHandle GOCopier::CopyWith(const BaseArgs* pLogicArgs, u32 uiFlags, u32 uiPackageID,
+                                 RZHierarchy* pHierarchy)
 {
     if (!GEEngineMgr::IsObjCopyAllowed(mpSrcObj))
         return kGameObjHandleInvalid;
@@ -15,6 +30,11 @@ GameObjHandle GOCopier::Copy(const BaseArgs* pLogicArgs, u32 uiFlags, u32 uiPack
         for (const GOGameObj* pCopy : mCopies)
             delete pCopy;
         return kGameObjHandleInvalid;
+    }
+
+    for (GOGameObj* pCopy : mCopies) {
+        if (pHierarchy && pCopy->mGameObjType == kGameObjectType_3dObj)
+            static_cast<GO3dObj*>(pCopy)->SetOwnHierarchy(pHierarchy);
     }
 
     // As in a load, all the logic exists before any of it is initialised.

@@ -107,8 +107,8 @@ void PSPhysicMgr::ShowResults(float fDeltaT, float fScaledDeltaT)
         mCollisionWorld.SynchronizeFixGameObjectTransform(fRatio, fDeltaT);
     } else {
         mCollisionWorld.SynchronizeVariableGameObjectTransform();
+        mCollisionWorld.EndOfPhysicData();
     }
-    mCollisionWorld.EndOfPhysicData();
 
     if (!AreSoftBodiesPaused())
         mCollisionWorld.UpdateSoftBodyQuick(fScaledDeltaT);

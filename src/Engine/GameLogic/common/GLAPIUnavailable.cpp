@@ -34,7 +34,6 @@ GL_UNAVAILABLE_API(APIWindows);
 GL_UNAVAILABLE_API(APIXBOX360);
 
 // Areas of the engine that offer the logic nothing yet.
-GL_UNAVAILABLE_API(API3dObj);
 GL_UNAVAILABLE_API(APIAudio);
 GL_UNAVAILABLE_API(APIAnimation);
 GL_UNAVAILABLE_API(APIAudio2);

@@ -2,6 +2,7 @@
 
 // The flags and kinds of a stored material (docs/formats/materials.md).
 
+#include "API/APIMaterialAnimTypes.h"
 #include "Platform/Types.h"
 
 enum CMMaterialFlags_e : u32 {
@@ -46,19 +47,6 @@ enum CMStageBlends_e : u8 {
     kCMStageBlend_Sub,
     kCMStageBlend_Lerp,
     kCMStageBlend_ReplaceColor,
-};
-
-enum CMMaterialAnimationTypes_e : u32 {
-    kCMMaterialAnimationType_UV,
-    kCMMaterialAnimationType_Color,
-    kCMMaterialAnimationType_AlphaTest,
-    kCMMaterialAnimationType_EmissiveFactor,
-    kCMMaterialAnimationType_BumpFactor,
-    kCMMaterialAnimationType_BumpFactor2,
-    kCMMaterialAnimationType_RimLightColor,
-    kCMMaterialAnimationType_SpecialMapAlphaTest,
-    kCMMaterialAnimationType_RadiosityAlbedo,
-    kCMMaterialAnimationType_RadiosityEmissive,
 };
 
 /// With one of these, an environment starts the animation by itself.

@@ -25,6 +25,14 @@ struct MaterialInfoBase {
 
 /// A 3D object's.
 struct GeomMaterialInfo : MaterialInfoBase {
+    static constexpr u8 kFlag_FullDistortion = 0x2;
+
+    [[nodiscard]] bool IsFullDistortion() const { return uiFlags & kFlag_FullDistortion; }
+    void SetFullDistortion(bool bFull)
+    {
+        uiFlags = bFull ? uiFlags | kFlag_FullDistortion : uiFlags & ~kFlag_FullDistortion;
+    }
+
     u16 uiOverrideGeom = 0; ///< The material that is drawn in its place; at first itself.
     float fDistortionAlpha = 0.0f;
     float fDistortionIndex = 0.0f;

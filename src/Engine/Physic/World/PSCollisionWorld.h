@@ -52,6 +52,7 @@ public:
 
     void SetupInternalArrays();
     void UpdateSingleStep(float fDeltaT);
+    /// Either this, which also remembers where the steps left each collidable, or the other two.
     void SynchronizeFixGameObjectTransform(float fRatio, float fDeltaT);
     void SynchronizeVariableGameObjectTransform();
     void EndOfPhysicData();
@@ -76,7 +77,8 @@ public:
     void QueueManifoldRefresh(PSBroadPhaseHandle* pHandle, u32 uiPrimId,
                               const PSObjPrimitiveInfo* pInfo);
 
-    // What takes part in the current frame.
+    // What takes part in the current frame. The soft-body manager changes its list only under the
+    // physics lock, so that lock guards the soft bodies' arrays as well.
     BUArray<PSCollidable*> mCollidablesArrays{64, 32}; ///< Objects' bodies, then ragdolls.
     BUArray<PSSoftBody*> mSoftBodyArrays{32, 16};
     BUArray<PSSoftBody*> mSoftBodyQuickArrays{32, 16};       ///< Updated once, after the steps.
@@ -86,8 +88,6 @@ public:
     std::span<PSIslandState_e> mpIslandStates;
 
     BUArray<PSConstraint*> mConstraints{64, 16};
-
-    /// Guards the soft-body manager's list and the frame's arrays of soft bodies.
 
 private:
     // Preparing a frame.

@@ -7,6 +7,7 @@
 #include "Engine/Physic/Bodies/PSSoftBody.h"
 #include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
 #include "Engine/Physic/PSPhysicMgr.h"
+#include "Engine/Physic/PSRequestUtils.h"
 #include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
 #include "Engine/Physic/World/PSWorldUtils.h"
 
@@ -211,10 +212,8 @@ void PSCollisionWorldBC::PrepareSoftBodies()
 
 void PSCollisionWorldBC::SynchronizeFixGameObjectTransform(float fRatio, float fDeltaT)
 {
-    for (PSCollidable* pCollidable : mCollidablesArrays) {
-        if (pCollidable->IsActive())
-            pCollidable->UpdateFrame(fRatio, fDeltaT);
-    }
+    for (PSCollidable* pCollidable : mCollidablesArrays)
+        PSRequestUtils::SynchronizeCollidable(pCollidable, fRatio, fDeltaT);
 }
 
 void PSCollisionWorldBC::SynchronizeVariableGameObjectTransform()

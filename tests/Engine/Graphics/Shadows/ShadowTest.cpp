@@ -1,3 +1,4 @@
+#include "API/API3dObj.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DW3dObjShadow.h"
 #include "DiscWriter/DWDisc.h"
@@ -6,13 +7,16 @@
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWScenery.h"
+#include "DiscWriter/DWTexture.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GO3dObjShadow.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/CMMaterialTypes.h"
+#include "Engine/Resources/RZTexture.h"
 #include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
+#include "Support/TestResource.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,7 @@ struct Scene {
     DW3dObjShadow shadow = kStraightDown;
     bool bPlate = false;    ///< A receiving object between the ball and the ground.
     bool bPlatform = false; ///< Another environment, in a package of its own, in its place.
+    bool bCopy = false;     ///< An instance of the ball, which shares its settings.
 };
 
 /// A white ground, and a ball above it that casts a shadow, seen from above and in front.
@@ -79,11 +84,15 @@ public:
 
     ~ShadowScene() { EXPECT_EQ(GXGetCounters().uiRefusals, 0u); }
 
-    static GO3dObj& Ball()
+    static GameObjHandle Handle(const char* pszName = "Ball")
     {
-        const GameObjHandle hBall =
-            gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_3dObj, DWNameCRC("Ball"), false);
-        return *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(hBall));
+        return gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_3dObj, DWNameCRC(pszName),
+                                                   false);
+    }
+
+    static GO3dObj& Ball(const char* pszName = "Ball")
+    {
+        return *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(Handle(pszName)));
     }
 
     static void MoveBall(const BUVector3& vPos)
@@ -109,10 +118,16 @@ private:
         const DWMesh ground = DWMesh::Plane(8, 8, scene.uiGroundCells, scene.uiGroundCells);
         package.Add(DWEnvironment("Ground", {Floor("Ground", ground).Chunk()}));
         package.Add(Model("Ball", DWMesh::Sphere(kR, 24)));
+        package.Add(DWPlainTexture("Blot", {0, 0, 0, 255}));
         package.Add(DWGameObj{.name = "Ball",
                               .local = BUMatrix::Translation(kvBall),
                               .chunks = {scene.shadow.Chunk()}}
                         .Resource(DW3dObj{.geometry = "Ball"}));
+        if (scene.bCopy) {
+            package.Add(
+                DWGameObj{.name = "Copy", .local = BUMatrix::Translation({3, 3, 0})}.Resource(
+                    DW3dObj{.geometry = "Ball", .instanceOf = "Ball"}));
+        }
         if (scene.bPlate) {
             package.Add(Model("Plate", DWMesh::Box({1.5f, 0.05f, 1.5f})));
             package.Add(
@@ -209,4 +224,58 @@ TEST(ObjectShadow, IsSkippedWhenTheRingCannotHoldItAndTheFrameGoesOn)
     GRProjShadowsMgrImp::DrawCache(indices.data(), vertices.data(), 20000, kTooMany);
     EXPECT_EQ(GXGetCounters().uiRefusals, before.uiRefusals);
     EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
+}
+
+TEST(ObjectShadowTable, TurnsCastingOffAndOnAndReadsBackWhatItWrote)
+{
+    ShadowScene picture({});
+    const API3dObj& api = *gpAPI3dObj;
+    const GameObjHandle hBall = ShadowScene::Handle();
+    Shadow3dObjParams params;
+    api.GetShadow3dObjParams(hBall, nullptr, params);
+    EXPECT_TRUE(params.bCastShadow);
+    EXPECT_EQ(params.fEnvClipDist, 10.0f);
+
+    params.bCastShadow = false;
+    api.SetShadow3dObjParams(hBall, nullptr, params);
+    EXPECT_EQ(ShadowScene::Ball().GetObjShadow(), nullptr);
+    EXPECT_THAT(picture.See({{0, 0, 0}}), AllNear(kLit));
+
+    params.bCastShadow = true;
+    params.iOrientation = kShadow3dObjOrientationType_Hybrid;
+    params.iBlendType = kShadowBlendType_Add;
+    params.uiBlurrinessLevel = 9; // Only the low three bits are kept.
+    api.SetShadow3dObjParams(hBall, nullptr, params);
+    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().uiShadowFlags,
+              0x1u | 0x18u | 0x40u | 0x200u | 1u << 29);
+    Shadow3dObjParams back;
+    api.GetShadow3dObjParams(hBall, nullptr, back);
+    EXPECT_EQ(back.iOrientation, kShadow3dObjOrientationType_Hybrid);
+    EXPECT_EQ(back.iBlendType, kShadowBlendType_Add);
+    EXPECT_EQ(back.uiBlurrinessLevel, 1u);
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
+}
+
+TEST(ObjectShadowTable, AnInstanceChangesTheSettingsItSharesWithoutLosingAUsage)
+{
+    ShadowScene picture({.bCopy = true});
+    auto* pBlot = FindResource<RZTexture>("Blot");
+    ASSERT_NE(pBlot, nullptr);
+    Shadow3dObjParams params;
+    gpAPI3dObj->GetShadow3dObjParams(ShadowScene::Handle("Copy"), nullptr, params);
+
+    // Requests for texels hold usages until they are served, a frame or two later.
+    const auto set = [&](ResourceHandle hTexture) {
+        params.hResTexture = hTexture;
+        gpAPI3dObj->SetShadow3dObjParams(ShadowScene::Handle("Copy"), nullptr, params);
+        picture.RunFrames(3);
+        return pBlot->miRefCount;
+    };
+    const s32 iBefore = pBlot->miRefCount;
+    const s32 iHeld = set(pBlot->GetHandle());
+    EXPECT_GT(iHeld, iBefore) << "by the settings that both share";
+    EXPECT_EQ(set(pBlot->GetHandle()), iHeld) << "whether or not the texture changes";
+    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture, pBlot);
+    EXPECT_EQ(set(kResourceHandleInvalid), iHeld - 1);
+    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture, nullptr);
 }

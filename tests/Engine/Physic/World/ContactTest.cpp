@@ -227,6 +227,46 @@ TEST(ContactMessages, HandlersMayDestroyWhatIsBeingWalked)
     }
 }
 
+TEST(ContactMessages, AWallOrAFloorMayBeToldOfBodiesThatThenDestroyThemselves)
+{
+    DWCollisionMap map;
+    map.AddQuad({{{12, -9, -9}, {12, -9, 9}, {12, 9, 9}, {12, 9, -9}}}, 0, true);
+    map.AddTriangles(Floor(16));
+    TestPhysics world({map.Chunk()});
+    const DWBody noisyBox{.prims = {{.shape = DWShape::Box(BUVector3(0.5f)),
+                                     .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyEnv}}};
+
+    // Each case gives two bodies whose first message comes in the same step.
+    const std::function<std::pair<TestPhysicObj*, TestPhysicObj*>()> kCases[] = {
+        [&] {
+            return std::pair{&world.Add(noisyBox, BUMatrix::Translation({-3, 0.49f, 0})),
+                             &world.Add(noisyBox, BUMatrix::Translation({3, 0.49f, 0}))};
+        },
+        [&] {
+            std::pair bullets{&world.AddBall({0, 2, 0}, 0.25f), &world.AddBall({0, 4, 0}, 0.25f)};
+            for (TestPhysicObj* pBullet : {bullets.first, bullets.second}) {
+                (*pBullet)->muiKeyCollisionPrimitiveID = 0;
+                (*pBullet)->mLinearVelocity = {300, 0, 0};
+            }
+            return bullets;
+        },
+    };
+    for (const auto& makeCase : kCases) {
+        auto [pFirst, pSecond] = makeCase();
+        const auto destroyBoth = [&, pFirst, pSecond](u32, void*) {
+            pFirst->DestroyBody();
+            pSecond->DestroyBody();
+        };
+        pFirst->onMessage = destroyBoth;
+        pSecond->onMessage = destroyBoth;
+        world.Step(6);
+        EXPECT_EQ(pFirst->GetPhysic(), nullptr);
+        EXPECT_EQ(pSecond->GetPhysic(), nullptr);
+        world.RemoveAll();
+        EXPECT_EQ(gpPhysicMgrPtr->mpManifoldMgr->GetNbManifolds(), 0u);
+    }
+}
+
 TEST(Contacts, AModuleCanWaiveAContactOrMakeItsBodyUnyielding)
 {
     TestPhysics world;

@@ -1,6 +1,10 @@
+#include "API/APISoftBody.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
+#include "Engine/Physic/Bodies/PSSoftBody.h"
 #include "Engine/Physic/Collision/PSCollisionMap.h"
+#include "Engine/Physic/Collision/PSShape.h"
+#include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestPhysics.h"
 #include "Support/TestRandom.h"
@@ -43,6 +47,27 @@ TEST(PhysicStep, ALongFrameIsCaughtUpWithLaterAndFlingsNothing)
     physics.Update(0.001f);
     physics.Update(0.001f);
     EXPECT_EQ(physics.muiFrameCount - uiStart, 15u);
+}
+
+TEST(PhysicStep, ASoftBodyUpdatedOnceAFrameLeavesItsCarrierWhereTheStepsPutIt)
+{
+    TestPhysics world;
+    TestPhysicObj& carrier = world.AddBall(kvZero);
+    const SoftBodyHandle h =
+        gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Generic, nullptr, kSBCreationFlag_Quick);
+    SBSoftBodyMgr::sHandles.GetObj(h)->SetOwner(&carrier);
+    gpPhysicMgrPtr->mfRemainingTime = 0.0f;
+
+    // Two steps, and half a step left over: the object is shown between them.
+    gpPhysicMgrPtr->Update(2.5f * kfStep);
+    const float fSecondStep = -10.0f * 3.0f * kfStep * kfStep;
+    EXPECT_NEAR(carrier.mFrame.GetWorldMat().Trans().y, fSecondStep * 2.0f / 3.0f, 1e-6f);
+
+    // The soft body met the carrier where it is shown; its next contact must find it where it is.
+    carrier->UpdatePrecalcIfNeeded();
+    EXPECT_NEAR(carrier->mColModel.GetPrim(0)->mpShape->mWorldTransform.Trans().y, fSecondStep,
+                1e-6f);
+    gpAPISoftBody->SpringSysDestroy(h);
 }
 
 TEST(PhysicStep, TheVariableStepRunsAFrameBehindAndSurvivesAnEmptyFrame)
