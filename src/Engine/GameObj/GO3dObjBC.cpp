@@ -52,7 +52,6 @@ GO3dObjBC::GO3dObjBC() : GOGameObj(kType) {}
 
 GO3dObjBC::~GO3dObjBC()
 {
-    RegisterShadows(false);
     GRClippableObjSphere::Unregister();
     while (mpFirstInstance)
         mpFirstInstance->Uninstanciate();

@@ -264,6 +264,10 @@ protected:
 
     [[nodiscard]] static bool IsEnabledAtFirst(const GRMaterial* pMaterial);
 
+    /// Its places with the shadow managers and the texels of its shadow texture. The final class
+    /// gives them up as it ends, while it is still whole.
+    void RegisterShadows(bool bRegister);
+
 private:
     static constexpr u32 kMaxRenderCams = 4;
 
@@ -280,8 +284,6 @@ private:
 
     bool LoadRecord(LDChunk& chunk, BUStream& stream);
     bool LoadShadowRecord(LDChunk& chunk, BUStream& stream);
-    /// Its places with the shadow managers and the texels of its shadow texture.
-    void RegisterShadows(bool bRegister);
     bool LoadSlot(u32 uiGeomId, u32 uiGeometryCRC, u32 uiHierarchyCRC);
     void CopyInfo(const GO3dObjSourceInfo& source);
     void ReleaseInfo();

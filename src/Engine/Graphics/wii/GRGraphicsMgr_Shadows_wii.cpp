@@ -136,11 +136,12 @@ void GRGraphicsMgrImp::SetupLightShadows()
         ++puiNeeded[uiLevel];
         mgr.ProcessCache(*light.GetShadowCache(), light.GetBoundingVolume(), caster,
                          GRLightShadowsMgr::kL2Ratio);
+        // The casting lights' rows move up to their places among the casting.
+        if (uiCasting != i) {
+            std::copy_n(&table[i * uiCasters], counts[i], &table[uiCasting * uiCasters]);
+            counts[uiCasting] = counts[i];
+        }
         casting[uiCasting++] = &light;
-        visible[uiCasting - 1] = &light;
-        counts[uiCasting - 1] = counts[i];
-        if (uiCasting - 1 != i)
-            std::copy_n(&table[i * uiCasters], counts[i], &table[(uiCasting - 1) * uiCasters]);
     }
     mgr.mppCurFrameCastingLights =
         CopyToFrame(mMEM1RenderBuf, std::span(casting.data(), uiCasting));
