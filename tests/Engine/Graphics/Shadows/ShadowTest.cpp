@@ -1,6 +1,7 @@
 #include "API/API3dObj.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DW3dObjShadow.h"
+#include "DiscWriter/DWBytes.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
@@ -13,6 +14,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/CMMaterialTypes.h"
+#include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZTexture.h"
 #include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -67,6 +70,8 @@ struct Scene {
     bool bPlate = false;    ///< A receiving object between the ball and the ground.
     bool bPlatform = false; ///< Another environment, in a package of its own, in its place.
     bool bCopy = false;     ///< An instance of the ball, which shares its settings.
+    std::optional<DWChunk> ballShadow = {}; ///< In place of the one that `shadow` writes.
+    bool bLoads = true;
 };
 
 /// A white ground, and a ball above it that casts a shadow, seen from above and in front.
@@ -75,9 +80,10 @@ public:
     explicit ShadowScene(const Scene& scene) : TestPicture(MakeDisc(scene))
     {
         // Before the ball, whose cache would not look for environments that come later.
-        if (scene.bPlatform)
+        if (scene.bPlatform) {
             EXPECT_TRUE(LoadPackage(kPlatformLevel));
-        EXPECT_TRUE(LoadPackage(kLevel));
+        }
+        EXPECT_EQ(LoadPackage(kLevel), scene.bLoads);
         RunFrames(5);
         Place(Camera(), {0, 6, -6}, {0, 0, 0});
     }
@@ -121,7 +127,7 @@ private:
         package.Add(DWPlainTexture("Blot", {0, 0, 0, 255}));
         package.Add(DWGameObj{.name = "Ball",
                               .local = BUMatrix::Translation(kvBall),
-                              .chunks = {scene.shadow.Chunk()}}
+                              .chunks = {scene.ballShadow.value_or(scene.shadow.Chunk())}}
                         .Resource(DW3dObj{.geometry = "Ball"}));
         if (scene.bCopy) {
             package.Add(
@@ -214,7 +220,7 @@ TEST(ObjectShadow, AStrongBlurOfASmallTextureStillCastsTheShadow)
 TEST(ObjectShadow, IsSkippedWhenTheRingCannotHoldItAndTheFrameGoesOn)
 {
     ShadowScene picture({});
-    picture.Draw();
+    picture.RunFrames(1);
 
     // More than the ring can give at once; nothing of it is written.
     constexpr u32 kTooMany = 60000;
@@ -278,4 +284,34 @@ TEST(ObjectShadowTable, AnInstanceChangesTheSettingsItSharesWithoutLosingAUsage)
     EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture, pBlot);
     EXPECT_EQ(set(kResourceHandleInvalid), iHeld - 1);
     EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture, nullptr);
+}
+
+TEST(ObjectShadowRecord, IsReadFieldByField)
+{
+    DWBytes bytes;
+    bytes.U32(0x20000043).U32(0x5).U32(2).F32(0.25f);         // flags, light mask, bone, turn
+    bytes.U8(1).U8(2).U8(3).U8(0);                            // shadow-map and caster LODs
+    bytes.F32(1).F32(2).F32(3).F32(4).U32(DWNameCRC("Blot")); // texture distances, texture
+    bytes.F32(0.7f).F32(8).F32(0.5f).F32(2).F32(30).F32(40).F32(9).F32(10).U32(0x9);
+    ShadowScene picture({.ballShadow = DWChunk(kCMChunkType_GO_3dObjShadow, bytes.Span())});
+
+    const GOShadowSourceParams& params = ShadowScene::Ball().GetShadowSourceParams();
+    EXPECT_EQ(params.uiShadowFlags, 0x20000043u);
+    EXPECT_EQ(params.ui3dObjShadowLightMask, 0x5u);
+    EXPECT_EQ(params.ui3dObjShadowBone, 2u);
+    EXPECT_EQ(params.ui3dObjShadowCasterLOD, 2u);
+    EXPECT_EQ(params.ui3dObjShadowMapGeomLODMax, 3u);
+    EXPECT_EQ(params.f3dObjShadowTexLOD[3], 4.0f);
+    EXPECT_EQ(params.p3dObjShadowTexture, FindResource<RZTexture>("Blot"));
+    EXPECT_EQ(params.f3dObjShadowSize, 0.7f);
+    EXPECT_EQ(params.f3dObjShadowCamClipDistance, 40.0f);
+    EXPECT_EQ(params.f3dObjShadowEnvClipDistance, 10.0f);
+    EXPECT_EQ(params.uiLightShadowLightMask, 0x9u);
+}
+
+TEST(ObjectShadowRecord, WithANegativeDistanceFailsItsLoad)
+{
+    DW3dObjShadow shadow = kStraightDown;
+    shadow.fEnvClipDistance = -1;
+    ShadowScene picture({.shadow = shadow, .bLoads = false});
 }

@@ -55,7 +55,7 @@ void DrawScreenQuad(float fSize, bool bTextured)
     GRRenderStateMgr& state = *gpRSMgrPtr;
     state.SetVtxDesc(kVtxFormat_Position | (bTextured ? 1 << kVtxTexCountShift : 0), GX_DIRECT);
     state.Begin(GX_QUADS, kGRVtxFmt_World, 4);
-    for (const auto [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}) {
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}) {
         GXWrite(x * fSize, y * fSize, 0.0f);
         if (bTextured)
             GXWrite(x, y);
@@ -247,7 +247,7 @@ void GRProjShadowsMgrImp::DrawCache(const u16* puiIndices, const GRProjShadowCac
     DCInvalidateRange(pList, uiListBytes + uiVertexBytes);
 
     gpGEWGP->Redirect(pList, uiListBytes + uiVertexBytes);
-    GEWriteGatherPipe::Push(u8{GX_NOP}, u8{GX_TRIANGLES | kGRVtxFmt_World},
+    GEWriteGatherPipe::Push(u8{GX_NOP}, static_cast<u8>(u32{GX_TRIANGLES} | u32{kGRVtxFmt_World}),
                             static_cast<u16>(3 * uiTriCount));
     for (u32 i = 0; i < 3 * uiTriCount; ++i)
         GEWriteGatherPipe::Push(puiIndices[i]);
