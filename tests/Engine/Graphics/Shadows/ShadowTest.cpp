@@ -15,6 +15,7 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/CMMaterialTypes.h"
 #include "Engine/Loading/CMChunkTypes.h"
+#include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZTexture.h"
 #include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
@@ -314,4 +315,25 @@ TEST(ObjectShadowRecord, WithANegativeDistanceFailsItsLoad)
     DW3dObjShadow shadow = kStraightDown;
     shadow.fEnvClipDistance = -1;
     ShadowScene picture({.shadow = shadow, .bLoads = false});
+}
+
+TEST(ObjectShadowReceiver, HoldsNoTextureAfterARefusal)
+{
+    ShadowScene picture({});
+    GR3dObjShadowsMgr& mgr = gpGraphicsMgrPtr->m3dObjShadowsMgr;
+    RZResource& blot = *FindResource<RZTexture>("Blot");
+    RZResource& geometry = *FindResource<RZGeometry>("Ball");
+    const s32 iBlot = blot.miRefCount, iGeometry = geometry.miRefCount;
+
+    GOShadowSourceParams settings;
+    GR3dObjShadowCasterInfos caster;
+    for (const auto& [fRatio, pDropDown] :
+         {std::pair{0.5f, &blot}, {0.0f, &geometry}, {0.0f, static_cast<RZResource*>(nullptr)}}) {
+        caster.mfRtoTRatio = fRatio; // A blend needs a rendered texture, which it lacks.
+        settings.ui3dObjShadowTextureID = pDropDown ? pDropDown->GetHandle() : 0x12345678;
+        EXPECT_FALSE(mgr.BeginReceiver(settings, caster, 0)) << fRatio;
+    }
+    mgr.EndReceiverFrame();
+    EXPECT_EQ(blot.miRefCount, iBlot);
+    EXPECT_EQ(geometry.miRefCount, iGeometry);
 }
