@@ -1,9 +1,8 @@
 #pragma once
 
-#include "BaseUtils/Containers/BUArray.h"
-#include "BaseUtils/Multithread/BUCriticalSection.h"
 #include "Engine/Graphics/Clipping/GRClipCam.h"
 #include "Engine/Graphics/Shadows/GRProjShadowsMgr.h"
+#include "Engine/Graphics/Shadows/GRShadowList.h"
 
 class GOLight;
 class GRCamera;
@@ -41,13 +40,14 @@ public:
     /// The direction, fades and spheres of the object's shadow this frame.
     void SetupShadowMatrices(GO3dObj& obj, GR3dObjShadowCasterInfos& caster, ShadowMatrixInfo& out);
 
-    [[nodiscard]] std::span<GO3dObj* const> GetReceivers() const { return mReceiverArray.Span(); }
+    [[nodiscard]] std::span<GO3dObj* const> GetReceivers() const
+    {
+        return mReceivers.mItems.Span();
+    }
 
 protected:
-    BUArray<GOLight*> mLightArray{32, 16, true};
-    BUArray<GO3dObj*> mReceiverArray{32, 16, true};
-    BUCriticalSection mLightArrayCS;
-    BUCriticalSection mReceiverArrayCS;
+    GRShadowList<GOLight> mLights{32, 16};
+    GRShadowList<GO3dObj> mReceivers{32, 16};
 };
 
 /// The object set-up of the matrices, with the cache under the shadow.

@@ -1,6 +1,5 @@
 // Which objects cast a shadow this frame, in which groups, turned by which light.
 
-#include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GO3dObjShadow.h"
@@ -22,17 +21,6 @@ constexpr u32 kLightShadowFlag_3dObjShadows = 0x2;
 constexpr u32 kGOFlag_SkipShadow = kGOFlag_ShownByHUD;
 
 constexpr u32 kGroupFlags = k3dObjFlag_ShadowGrouped | k3dObjFlag_NoOwnShadow;
-
-template <class T>
-bool SwapRemove(BUArray<T>& array, T item)
-{
-    const auto found = std::ranges::find(array.Span(), item);
-    if (found == array.Span().end())
-        return false;
-    *found = array[array.GetCount() - 1];
-    array.PopBack();
-    return true;
-}
 
 /// A clip distance of 0 is none.
 bool CastsNothing(GO3dObj& obj, float fDistance)
@@ -85,38 +73,22 @@ void ShadowLODInfo::Update()
 
 void GR3dObjShadowsMgrBC::AddLight(GOLight* pLight)
 {
-    BUScopedLock lock(mLightArrayCS);
-    if (pLight->muiShadowFlags & kLightShadowFlag_3dObjShadows)
-        return;
-    pLight->muiShadowFlags |= kLightShadowFlag_3dObjShadows;
-    mLightArray.Append(pLight);
+    mLights.Add(pLight, pLight->muiShadowFlags, kLightShadowFlag_3dObjShadows);
 }
 
 void GR3dObjShadowsMgrBC::RemoveLight(GOLight* pLight)
 {
-    BUScopedLock lock(mLightArrayCS);
-    if (!(pLight->muiShadowFlags & kLightShadowFlag_3dObjShadows))
-        return;
-    pLight->muiShadowFlags &= ~kLightShadowFlag_3dObjShadows;
-    SwapRemove(mLightArray, pLight);
+    mLights.Remove(pLight, pLight->muiShadowFlags, kLightShadowFlag_3dObjShadows);
 }
 
 void GR3dObjShadowsMgrBC::AddReceiver(GO3dObj* pObj)
 {
-    BUScopedLock lock(mReceiverArrayCS);
-    if (pObj->mui3dObjFlags & k3dObjFlag_ShadowReceiver)
-        return;
-    pObj->mui3dObjFlags |= k3dObjFlag_ShadowReceiver;
-    mReceiverArray.Append(pObj);
+    mReceivers.Add(pObj, pObj->mui3dObjFlags, k3dObjFlag_ShadowReceiver);
 }
 
 void GR3dObjShadowsMgrBC::RemoveReceiver(GO3dObj* pObj)
 {
-    BUScopedLock lock(mReceiverArrayCS);
-    if (!(pObj->mui3dObjFlags & k3dObjFlag_ShadowReceiver))
-        return;
-    pObj->mui3dObjFlags &= ~k3dObjFlag_ShadowReceiver;
-    SwapRemove(mReceiverArray, pObj);
+    mReceivers.Remove(pObj, pObj->mui3dObjFlags, k3dObjFlag_ShadowReceiver);
 }
 
 void GR3dObjShadowsMgrBC::ProcessVisible3dObjShadow(std::span<const GRObjClipResult> results)
@@ -172,11 +144,11 @@ void GR3dObjShadowsMgrBC::ProcessVisible3dObjShadow(std::span<const GRObjClipRes
 
 GOLight* GR3dObjShadowsMgrBC::FindOrientingLight(const GO3dObj& obj)
 {
-    BUScopedLock lock(mLightArrayCS);
+    BUScopedLock lock(mLights.mLock);
     GOLight* pBest = nullptr;
     float fBestSqr = kfFloatMax;
     const u32 uiMask = obj.GetShadowSourceParams().ui3dObjShadowLightMask;
-    for (GOLight* pLight : mLightArray) {
+    for (GOLight* pLight : mLights.mItems) {
         const GOLight& light = *pLight;
         if (!light.HasAllFlags(kGOFlag_Active | kGOFlag_AutoActive | kGOFlag_Registered) ||
             !(light.muiObjEffectMask & uiMask))

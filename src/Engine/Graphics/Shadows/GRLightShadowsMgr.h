@@ -1,8 +1,7 @@
 #pragma once
 
-#include "BaseUtils/Containers/BUArray.h"
-#include "BaseUtils/Multithread/BUCriticalSection.h"
 #include "Engine/Graphics/Shadows/GRProjShadowsMgr.h"
+#include "Engine/Graphics/Shadows/GRShadowList.h"
 
 class GOLight;
 class GROctree;
@@ -28,10 +27,9 @@ public:
     [[nodiscard]] static bool Is3dObjCastingShadow(const GO3dObj& obj,
                                                    const GRLightShadowCasterInfos& caster);
 
-    BUArray<GOLight*> mLightArray{16, 16, true};
-    BUArray<GO3dObj*> mCasterArray{16, 16, true};
-    BUCriticalSection mLightArrayCS;
-    BUCriticalSection mCasterArrayCS;
+    /// The per-frame set-up holds both locks, the lights' first.
+    GRShadowList<GOLight> mLights{16, 16};
+    GRShadowList<GO3dObj> mCasters{16, 16};
 };
 
 /// The console's part: the fall-off ramp and the receivers' combiner.

@@ -104,12 +104,12 @@ void GRGraphicsMgrImp::SetupLightShadows()
     mgr.mppCurFrameCastingLights = nullptr;
     mgr.muiCurFrameCastingLightCount = 0;
 
-    BUScopedLock lightLock(mgr.mLightArrayCS);
-    BUScopedLock casterLock(mgr.mCasterArrayCS);
-    const u32 uiCasters = mgr.mCasterArray.GetCount();
-    MMAutoWorkBuffer<GOLight*> visible(mgr.mLightArray.GetCount());
+    BUScopedLock lightLock(mgr.mLights.mLock);
+    BUScopedLock casterLock(mgr.mCasters.mLock);
+    const u32 uiCasters = mgr.mCasters.mItems.GetCount();
+    MMAutoWorkBuffer<GOLight*> visible(mgr.mLights.mItems.GetCount());
     u32 uiVisible = 0;
-    for (GOLight* pLight : mgr.mLightArray) {
+    for (GOLight* pLight : mgr.mLights.mItems) {
         if (!pLight->IsVisibleByClipMask(0xFFFFFFFF))
             continue;
         GRLightShadowsMgr::SetupShadowMatrices(*pLight, CasterInfosOf(*pLight), mpOctree.GetHead());
@@ -125,7 +125,7 @@ void GRGraphicsMgrImp::SetupLightShadows()
         GOLight& light = *visible[i];
         GRLightShadowCasterInfos& caster = *light.mpShadowCasterInfos;
         counts[i] = 0;
-        for (GO3dObj* pObj : mgr.mCasterArray) {
+        for (GO3dObj* pObj : mgr.mCasters.mItems) {
             if (GRLightShadowsMgr::Is3dObjCastingShadow(*pObj, caster))
                 table[i * uiCasters + counts[i]++] = pObj;
         }
