@@ -72,6 +72,7 @@ struct Scene {
     bool bPlatform = false; ///< Another environment, in a package of its own, in its place.
     bool bCopy = false;     ///< An instance of the ball, which shares its settings.
     std::optional<DWChunk> ballShadow = {}; ///< In place of the one that `shadow` writes.
+    std::vector<std::pair<BUVector3, DW3dObjShadow>> others = {}; ///< Balls "Ball1" and on.
     bool bLoads = true;
 };
 
@@ -130,6 +131,13 @@ private:
                               .local = BUMatrix::Translation(kvBall),
                               .chunks = {scene.ballShadow.value_or(scene.shadow.Chunk())}}
                         .Resource(DW3dObj{.geometry = "Ball"}));
+        for (u32 i = 0; i < scene.others.size(); ++i) {
+            const auto& [vPos, shadow] = scene.others[i];
+            package.Add(DWGameObj{.name = "Ball" + std::to_string(i + 1),
+                                  .local = BUMatrix::Translation(vPos),
+                                  .chunks = {shadow.Chunk()}}
+                            .Resource(DW3dObj{.geometry = "Ball"}));
+        }
         if (scene.bCopy) {
             package.Add(
                 DWGameObj{.name = "Copy", .local = BUMatrix::Translation({3, 3, 0})}.Resource(
@@ -336,4 +344,27 @@ TEST(ObjectShadowReceiver, HoldsNoTextureAfterARefusal)
     mgr.EndReceiverFrame();
     EXPECT_EQ(blot.miRefCount, iBlot);
     EXPECT_EQ(geometry.miRefCount, iGeometry);
+}
+
+TEST(ObjectShadow, CastersWithinBothGroupDistancesCastAsOneGroup)
+{
+    DW3dObjShadow grouped = kStraightDown;
+    grouped.fGroupDist = 1;
+    ShadowScene picture(
+        {.shadow = grouped, .others = {{{0.6f, 3, 0}, grouped}, {{-0.6f, 3, 0}, kStraightDown}}});
+    picture.RunFrames(1);
+
+    GO3dObj& ball = ShadowScene::Ball();
+    GO3dObj& near = ShadowScene::Ball("Ball1");
+    GO3dObj& alone = ShadowScene::Ball("Ball2"); // Close, but with no group distance of its own.
+    const bool bBallLeads = !(ball.mui3dObjFlags & k3dObjFlag_NoOwnShadow);
+    GO3dObj& leader = bBallLeads ? ball : near;
+    GO3dObj& member = bBallLeads ? near : ball;
+    EXPECT_EQ(leader.mui3dObjFlags & (k3dObjFlag_ShadowGrouped | k3dObjFlag_NoOwnShadow),
+              u32{k3dObjFlag_ShadowGrouped});
+    EXPECT_TRUE(member.mui3dObjFlags & k3dObjFlag_NoOwnShadow);
+    EXPECT_EQ(leader.GetObjShadow()->GetShadowGroupNext(), &member);
+    EXPECT_FALSE(alone.mui3dObjFlags & (k3dObjFlag_ShadowGrouped | k3dObjFlag_NoOwnShadow));
+    const BUVector3 vUnderLeader = leader.GetWorldPos() * BUVector3(1, 0, 1);
+    EXPECT_THAT(picture.See({{-0.6f, 0, 0}, vUnderLeader}), AllNear(kShaded));
 }
