@@ -365,6 +365,6 @@ TEST(ObjectShadow, CastersWithinBothGroupDistancesCastAsOneGroup)
     EXPECT_TRUE(member.mui3dObjFlags & k3dObjFlag_NoOwnShadow);
     EXPECT_EQ(leader.GetObjShadow()->GetShadowGroupNext(), &member);
     EXPECT_FALSE(alone.mui3dObjFlags & (k3dObjFlag_ShadowGrouped | k3dObjFlag_NoOwnShadow));
-    const BUVector3 vUnderLeader = leader.GetWorldPos() * BUVector3(1, 0, 1);
+    const BUVector3 vUnderLeader = {leader.GetWorldPos().x, 0, leader.GetWorldPos().z};
     EXPECT_THAT(picture.See({{-0.6f, 0, 0}, vUnderLeader}), AllNear(kShaded));
 }
