@@ -7,6 +7,9 @@
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/Contraptions.h"
+#include "Scenes/Figure.h"
+#include "Scenes/Fountain.h"
 #include "Scenes/Playthings.h"
 
 namespace {
@@ -195,4 +198,7 @@ void AddCourtyard(DWPackage& package)
     package.Add(DWEnvironment("Courtyard", {scenery.Chunk(), Collision(scenery)}));
     AddLights(package);
     AddPlaythings(package);
+    AddContraptions(package);
+    AddFountain(package, {0.0f, 3.6f, 0.0f});
+    AddFigure(package);
 }

@@ -76,6 +76,7 @@ struct PSAirGripParams {
     u32 uiFlags = 0;
     float fFactor = 1.0f;
 };
+static_assert(sizeof(PSAirGripParams) == 16);
 
 /// Only kept for the logic.
 struct PSRagdollToBasePositionParams {
@@ -84,6 +85,7 @@ struct PSRagdollToBasePositionParams {
     u32 uiAnimHandleRagdollToBasePosition = 0xFFFFFFFF; ///< A ResourceHandle.
     float fFactor = 0.5f;
 };
+static_assert(sizeof(PSRagdollToBasePositionParams) == 16);
 
 enum PSMoveByAnimFlags_e : u32 {
     kMoveByAnimFlag_Enabled = 0x1,
@@ -137,6 +139,7 @@ struct PSGroundGripParams {
     float fGripFactor = 50.0f; ///< The most that it changes the velocity in a second.
     float fRotGripFactor = kfTwoPi;
 };
+static_assert(sizeof(PSGroundGripParams) == 20);
 
 /// Its data is a BUVector3 to fill.
 inline constexpr u32 kGroundGripAction_GetPlatformVelocity = 1;
@@ -146,12 +149,14 @@ struct PSRedirectorParams {
     u32 uiSizeof = sizeof(PSRedirectorParams);
     u32 uiFlags = kModulePhaseFlag_Pre; ///< A new redirector has all phases.
 };
+static_assert(sizeof(PSRedirectorParams) == 12);
 
 struct PSRedirector_Base_MsgData {
     u32 uiSizeOf = sizeof(PSRedirector_Base_MsgData);
     float fDeltaT;
     GameObjHandle uiOwnerHandle;
 };
+static_assert(sizeof(PSRedirector_Base_MsgData) == 12);
 
 /// A manifold that is about to be solved. The receiver may change the last three fields.
 struct PSRedirector_Update_MsgData {
@@ -186,6 +191,7 @@ struct PSFollowPositionParamsOld {
     u32 uiSizeof = sizeof(PSFollowPositionParamsOld);
     BUVector3 vTargetPosition{0.0f};
 };
+static_assert(sizeof(PSFollowPositionParamsOld) == 20);
 
 struct PSFollowPositionParams {
     u32 uiStructId = 0x4E3F000D;
@@ -193,6 +199,7 @@ struct PSFollowPositionParams {
     BUVector3 vTargetPosition{0.0f};
     BUVector3 vTargetAt{0.0f}; ///< The direction to face; zero for any.
 };
+static_assert(sizeof(PSFollowPositionParams) == 32);
 
 /// Stiffness and damping are for each unit of the body's mass.
 struct PSWheelData {

@@ -28,7 +28,7 @@ void PutStage(DWBytes& out, const DWMaterialStage& stage)
 DWBytes Record(const DWMaterial& material)
 {
     DWBytes out;
-    out.U32(0).Text(material.name, kNameSize).U32(material.uiFlags);
+    out.U32(material.uiEXFlags).Text(material.name, kNameSize).U32(material.uiFlags);
     out.U8(static_cast<u8>(material.stages.size())).U8(material.uiAlphaRef);
     out.U8(material.uiLightMapUVSet).U8(0);
     out.F32(0.0f).F32(0.0f).F32(0.0f).U32(material.uiOutlineColor).F32(0.0f).F32(0.0f);

@@ -60,4 +60,5 @@ struct DWMaterial {
     std::string text = {}; ///< The name of a string.
     std::string textStyle = {};
     std::vector<DWMaterialAnimation> animations = {};
+    u32 uiEXFlags = 0; ///< 0x400: one of alternatives that the logic chooses among
 };

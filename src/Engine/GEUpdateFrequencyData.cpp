@@ -1,6 +1,7 @@
 #include "Engine/GEUpdateFrequencyData.h"
 
 #include "BaseUtils/BUByteReader.h"
+#include "BaseUtils/Math/BUMath.h"
 #include "BaseUtils/Noise/BURand.h"
 
 namespace {
@@ -117,4 +118,19 @@ void GEUpdateFrequencyData::ComputeDelays(float fDistance)
     fVisibleDelay = DelayAt(params.visible, fDistance) * fSpread;
     fHiddenDelay = DelayAt(params.hidden, fDistance) * fSpread;
     fResetDistance = fDistance;
+}
+
+bool GEUpdateFrequencyData::IsDelayOver(float fDistance, bool bVisible, float& fDeltaT)
+{
+    const CMUpdateFrequencyParamsSet& set = bVisible ? params.visible : params.hidden;
+    if (fDistance >= set.fMinDistToPauseUpdate)
+        return false;
+
+    fAccumulated += fDeltaT;
+    const float fDelay = bVisible ? fVisibleDelay : fHiddenDelay;
+    if (fAccumulated < BUMin(fDelay, fMaxAllowedDelay))
+        return false;
+    fDeltaT = fAccumulated;
+    Reset(fDistance, false);
+    return true;
 }

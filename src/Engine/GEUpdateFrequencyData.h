@@ -49,6 +49,10 @@ struct GEUpdateFrequencyData {
 
     void ComputeDelays(float fDistance);
 
+    /// Adds the step to the time waited, and whether the wait is over at that distance. If so, the
+    /// step grows by the time of the updates that were left out, and the next wait starts.
+    [[nodiscard]] bool IsDelayOver(float fDistance, bool bVisible, float& fDeltaT);
+
     u32 uiFlags = 0;
     float fMaxAllowedDelay = FLT_MAX;
     float fAccumulated = 0.0f; ///< Since the last update; the owner adds to it.

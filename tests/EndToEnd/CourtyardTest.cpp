@@ -55,3 +55,22 @@ TEST(Courtyard, TheCameraFollowsTheBallToTheFarWall)
     EXPECT_GT(Share(PictureAfter(150, "0 0 stick 0 1\n"), IsBrick),
               2.0f * Share(PictureAfter(30), IsBrick));
 }
+
+TEST(Courtyard, TheFigureBesideTheMonumentWavesAndNothingElseMoves)
+{
+    // The camera has long caught up with the ball, which lies still.
+    const GXImage before = PictureAfter(90), after = PictureAfter(100);
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    u32 uiChanged = 0, uiChangedAway = 0;
+    for (u32 y = 0; y < before.uiHeight; ++y) {
+        for (u32 x = 0; x < before.uiWidth; ++x) {
+            if (before.At(x, y) == after.At(x, y))
+                continue;
+            ++uiChanged;
+            // The figure stands right of the middle, in front of the monument.
+            uiChangedAway += x < 380 || x > 560 || y < 120 || y > 320;
+        }
+    }
+    EXPECT_GT(uiChanged, 50u);
+    EXPECT_EQ(uiChangedAway, 0u);
+}

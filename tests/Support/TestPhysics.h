@@ -9,7 +9,7 @@
 
 /// A running object whose body is registered and awake, or asleep if it is static.
 /// `->` leads to the body.
-class TestPhysicObj final : public GOGameObj {
+class TestPhysicObj : public GOGameObj {
 public:
     TestPhysicObj(const DWBody& source, const BUMatrix& pose);
     ~TestPhysicObj() override { DestroyBody(); }

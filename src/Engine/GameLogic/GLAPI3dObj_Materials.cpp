@@ -15,14 +15,6 @@ namespace {
 constexpr u32 kNoMaterial = 0xFFFFFFFF;
 constexpr u32 kMultiMaterial = 0x400; ///< An extended flag of a material.
 
-/// 0 to 1 onto a byte; what lies outside is taken to the nearer end.
-u8 ToColorByte(float fValue)
-{
-    if (!(fValue > 0.0f))
-        return 0;
-    return fValue >= 0.99999f ? 255 : static_cast<u8>(fValue * 256.0f);
-}
-
 const RZGeometry* GetLoadedGeometry(const RZGeometry* pGeometry)
 {
     return pGeometry && pGeometry->IsResLoaded(false) ? pGeometry : nullptr;
@@ -61,8 +53,9 @@ u32 GLAPI3dObj::FindMaterialIndexFromCRCByGeom(GameObjHandle hObj, GetObjParams*
 void GLAPI3dObj::MaterialSetColor(GameObjHandle hObj, GetObjParams* pParams,
                                   const BUVector4& vColor)
 {
-    const CMRGBA color = {ToColorByte(vColor.x), ToColorByte(vColor.y), ToColorByte(vColor.z),
-                          ToColorByte(vColor.w)};
+    // Clamped, so that a component out of range cannot wrap round to another colour.
+    const CMRGBA color = {BUColorFtoI(vColor.x), BUColorFtoI(vColor.y), BUColorFtoI(vColor.z),
+                          BUColorFtoI(vColor.w)};
     GLAPIForEachObj<GO3dObj>(hObj, pParams, [&](GO3dObj& obj) {
         if (color.a == 0)
             obj.m3dObjComponents.RemoveComponent(k3dObjComponent_MaterialColor);

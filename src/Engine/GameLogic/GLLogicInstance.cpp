@@ -225,22 +225,10 @@ bool GLLogicInstance::ShouldUpdate(float fDeltaT, float fEngineTimeScale, float 
     return !mpUpdateFrequency || IsDelayOver(fOutDeltaT);
 }
 
-/// If so, the step grows by the time of the updates that were left out.
 bool GLLogicInstance::IsDelayOver(float& fDeltaT)
 {
-    GEUpdateFrequencyData& data = *mpUpdateFrequency;
     const auto [fDistance, bVisible] = mpOwner->GetViewState();
-    const CMUpdateFrequencyParamsSet& set = bVisible ? data.params.visible : data.params.hidden;
-    if (fDistance >= set.fMinDistToPauseUpdate)
-        return false;
-
-    data.fAccumulated += fDeltaT;
-    const float fDelay = bVisible ? data.fVisibleDelay : data.fHiddenDelay;
-    if (data.fAccumulated < BUMin(fDelay, data.fMaxAllowedDelay))
-        return false;
-    fDeltaT = data.fAccumulated;
-    data.Reset(fDistance, false);
-    return true;
+    return mpUpdateFrequency->IsDelayOver(fDistance, bVisible, fDeltaT);
 }
 
 void GLLogicInstance::UpdateState(float fDeltaT)

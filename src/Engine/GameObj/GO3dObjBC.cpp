@@ -41,6 +41,8 @@ GO3dObjBC::GO3dObjBC(const GO3dObjBC& source)
         CopyComponent<float>(components, m3dObjComponents, uiID);
     CopyComponent<u32>(components, m3dObjComponents, k3dObjComponent_MaterialColor);
     CopyComponent<CalcWorldFunction>(components, m3dObjComponents, k3dObjComponent_CustomCalcWorld);
+    for (const GRMotionTrailLoadInfo& trail : source.mMotionTrailLoadInfos)
+        mMotionTrailLoadInfos.Append(trail);
 
     if (source.IsInstance())
         InstanciateFrom(source.GetSource());
@@ -65,10 +67,12 @@ GO3dObjBC::~GO3dObjBC()
 
 bool GO3dObjBC::LoadSubChunk(LDChunk& chunk, BUStream& stream)
 {
-    if (chunk.mChunk.uiType == kCMChunkType_GO_3dObjShadow)
-        return LoadShadowRecord(chunk, stream);
-    return chunk.mChunk.uiType == kCMChunkType_GO_3dObj ? LoadRecord(chunk, stream)
-                                                        : GOGameObj::LoadSubChunk(chunk, stream);
+    switch (chunk.mChunk.uiType) {
+    case kCMChunkType_GO_3dObj: return LoadRecord(chunk, stream);
+    case kCMChunkType_GO_MotionTrail: return LoadMotionTrail(chunk, stream);
+    case kCMChunkType_GO_3dObjShadow: return LoadShadowRecord(chunk, stream);
+    default: return GOGameObj::LoadSubChunk(chunk, stream);
+    }
 }
 
 bool GO3dObjBC::LoadRecord(LDChunk& chunk, BUStream& stream)

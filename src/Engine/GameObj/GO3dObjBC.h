@@ -1,10 +1,12 @@
 #pragma once
 
 #include "API/APIMaterialAnimTypes.h"
+#include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Math/BUVector4.h"
 #include "Engine/GameObj/GO3dObjSourceInfo.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
+#include "Engine/Graphics/FX/GRMotionTrail.h"
 
 class ANAnimationHandler;
 class ANMaterialAnim;
@@ -156,6 +158,12 @@ public:
     /// Back to the rest pose. It plays no animations that could be stopped.
     void ResetHierarchy(bool bStopAllAnims = false);
 
+    /// The trails that its package gave it, for the trail manager.
+    [[nodiscard]] std::span<const GRMotionTrailLoadInfo> GetMotionTrailLoadInfos() const
+    {
+        return mMotionTrailLoadInfos;
+    }
+
     // Bounds and visibility.
 
     void BSphereActivate(bool bAccurate);
@@ -283,6 +291,7 @@ private:
     }
 
     bool LoadRecord(LDChunk& chunk, BUStream& stream);
+    bool LoadMotionTrail(LDChunk& chunk, BUStream& stream);
     bool LoadShadowRecord(LDChunk& chunk, BUStream& stream);
     bool LoadSlot(u32 uiGeomId, u32 uiGeometryCRC, u32 uiHierarchyCRC);
     void CopyInfo(const GO3dObjSourceInfo& source);
@@ -301,8 +310,10 @@ private:
     void UpdateMaterialAnims(float fDeltaT);
     void FreeMaterialAnim(GeomMaterialInfo& info);
     void FreeMaterialInfos(GO3dObjGeomInfo& slot);
-    /// Of a slot whose geometry is loaded; null for an instance.
-    [[nodiscard]] ANMaterialAnim* GetMaterialAnim(u32 uiMatId, u32 uiGeomId) const;
+    /// Of a slot whose geometry is loaded: the object's own, which an instance has none of, or
+    /// that of what it shows.
+    [[nodiscard]] ANMaterialAnim* GetMaterialAnim(u32 uiMatId, u32 uiGeomId,
+                                                  bool bDrawn = false) const;
 
     GO3dObjSourceInfo mInfo;
     BUOwned<GO3dObjShadow> mpObjShadow;
@@ -315,4 +326,6 @@ private:
 
     /// An instance's copy of its source's bones, rooted in its own frame, for children to hang on.
     BUHeapArray<BUFrame> mInstanceFrames;
+
+    BUArray<GRMotionTrailLoadInfo> mMotionTrailLoadInfos{0, 1};
 };

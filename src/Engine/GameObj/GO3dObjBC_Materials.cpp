@@ -62,6 +62,7 @@ void GO3dObjBC::FreeMaterialInfos(GO3dObjGeomInfo& slot)
 void GO3dObjBC::MaterialAnimPlay(u32 hAnim, u32 uiFlags, GameObjHandle hNotify,
                                  GetObjParams* pNotifyParams, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     const u32 uiMatId = MaterialAnimHandleGetMaterial(hAnim);
     GeomMaterialInfo* pInfo = GetMaterialInfo(uiMatId, uiGeomId);
     if (!pInfo || !GetMaterial(uiMatId, uiGeomId))
@@ -75,6 +76,7 @@ void GO3dObjBC::MaterialAnimPlay(u32 hAnim, u32 uiFlags, GameObjHandle hNotify,
 
 void GO3dObjBC::MaterialAnimStop(u32 uiMatId, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (GeomMaterialInfo* pInfo = GetMaterialInfo(uiMatId, uiGeomId))
         FreeMaterialAnim(*pInfo);
 }
@@ -112,12 +114,14 @@ void GO3dObjBC::UpdateMaterialAnims(float fDeltaT)
     }
 }
 
-ANMaterialAnim* GO3dObjBC::GetMaterialAnim(u32 uiMatId, u32 uiGeomId) const
+ANMaterialAnim* GO3dObjBC::GetMaterialAnim(u32 uiMatId, u32 uiGeomId, bool bDrawn) const
 {
+    // An instance plays nothing of its own; what it shows plays on its source.
+    const GO3dObjSourceInfo& info = bDrawn ? *mpInstanceInfo : mInfo;
     const RZGeometry* pGeometry = GetGeometry(uiGeomId);
-    if (IsInstance() || !pGeometry || !pGeometry->IsResLoaded(false))
+    if ((IsInstance() && !bDrawn) || !pGeometry || !pGeometry->IsResLoaded(false))
         return nullptr;
-    const auto& infos = mInfo.mpGeomList[uiGeomId].ppMaterialInfo;
+    const auto& infos = info.mpGeomList[uiGeomId].ppMaterialInfo;
     const GeomMaterialInfo* pInfo = uiMatId < infos.GetCount() ? infos[uiMatId] : nullptr;
     return pInfo ? pInfo->pMaterialAnim : nullptr;
 }
@@ -136,18 +140,21 @@ void GO3dObjBC::MaterialAnimPlayByCRC(u32 uiMatCRC, u32 uiAnimCRC, u32 uiFlags,
 
 void GO3dObjBC::MaterialAnimPause(u32 uiMatId, bool bPause, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
         pAnim->SetPaused(bPause);
 }
 
 void GO3dObjBC::MaterialAnimSetTime(u32 uiMatId, float fTime, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
         pAnim->SetTime(fTime);
 }
 
 void GO3dObjBC::MaterialAnimSetSpeedScale(u32 uiMatId, float fSpeedScale, u32 uiGeomId)
 {
+    const BUScopedLock lock(mInfo.mSpinLockRE);
     if (ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId))
         pAnim->mfSpeedScale = fSpeedScale;
 }
@@ -171,7 +178,7 @@ float GO3dObjBC::MaterialAnimGetDuration(u32 uiMatId, u32 uiGeomId) const
 
 float GO3dObjBC::MaterialAnimGetSpeedScale(u32 uiMatId, u32 uiGeomId) const
 {
-    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId);
+    const ANMaterialAnim* pAnim = GetMaterialAnim(uiMatId, uiGeomId, true);
     return pAnim ? pAnim->mfSpeedScale : 0.0f;
 }
 

@@ -92,9 +92,11 @@ public:
     {
         return HasAllFlags(kGOFlags_Running | kGOFlag_Registered);
     }
-    [[nodiscard]] bool CanRender(u32 uiForbiddenFlags) const
+    /// Whether it may be drawn now, in the passes of those render flags (GR3dObjRenderFlags_e).
+    /// The passes share no bits with the object's own flags: none of them is a reason to hide it.
+    [[nodiscard]] bool CanRender(u32 /*uiRenderFlags*/) const
     {
-        return IsGORegistered() && !HasAnyFlag(uiForbiddenFlags | kGOFlag_Killed);
+        return IsGORegistered() && !HasAnyFlag(kGOFlag_Hidden | kGOFlag_Killed);
     }
 
     // Activation. It is registered while it is in the manager's lists, active and auto-active.

@@ -2,6 +2,7 @@
 
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOCamera.h"
+#include "Engine/GameObj/GOEmitter.h"
 #include "Engine/GameObj/GOGraph.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/GameObj/GOObjLock.h"
@@ -26,6 +27,7 @@ constexpr ObjClass Class(GameObjectTypes_e type = T::kType)
 constexpr ObjClass kClasses[] = {
     Class<GOGameObj>(kGameObjectType_Base), //
     Class<GO3dObj>(),
+    Class<GOEmitter>(),
     Class<GOLight>(),
     Class<GOCamera>(),
     Class<GOZone>(),

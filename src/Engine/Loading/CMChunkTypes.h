@@ -106,8 +106,9 @@ enum CMChunkTypes_e : u32 {
     kCMChunkType_GO_Graph = 506,
     kCMChunkType_GO_Nodes = 507,
     kCMChunkType_GO_3dObj = 508,
-    kCMChunkType_GO_3dObjShadow = 509,
+    kCMChunkType_GO_Emitter = 509,
     kCMChunkType_GO_MotionTrail = 510,
+    kCMChunkType_GO_3dObjShadow = 511,
     kCMChunkType_Logic_Instance = 600,
     kCMChunkType_Logic_InstanceHeader = 601,
     kCMChunkType_Logic_UpdateFrequency = 602,
@@ -196,6 +197,7 @@ enum CMChunkTypes_e : u32 {
 
     // Effects.
     kCMChunkType_Particle_Resource = 1100,
+    kCMChunkType_GOEmitterField_Field = 1700,
     kCMChunkType_Foliage_LibraryHeader = 2000,
     kCMChunkType_Foliage_WorldLibrary = 2001,
     kCMChunkType_Foliage_World = 2002,

@@ -1,85 +1,8 @@
-#include "Engine/GameObj/GO3dObj.h"
-
-#include "DiscWriter/DW3dObj.h"
-#include "DiscWriter/DWBody.h"
-#include "DiscWriter/DWDisc.h"
-#include "DiscWriter/DWGeometry.h"
-#include "DiscWriter/DWHierarchy.h"
-#include "DiscWriter/DWMaterial.h"
-#include "Engine/GameObj/GOGameObjMgr.h"
-#include "Engine/GameObj/GOLight.h"
-#include "Engine/Graphics/GRGraphicsMgr.h"
-#include "Engine/Graphics/Materials/GRMaterialInfo.h"
-#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
-#include "Engine/Resources/RZGeometry.h"
-#include "Support/TestPicture.h"
+#include "DiscWriter/DWBytes.h"
+#include "Engine/Loading/CMChunkTypes.h"
+#include "Obj3dScene.h"
 
 namespace {
-
-constexpr u32 kOpaqueRed = 0xFF0000FF, kOpaqueGreen = 0x00FF00FF;
-
-/// The plane of the scenes, in front of a camera at the origin.
-constexpr float kDepth = 20.0f;
-
-DWGeomMaterial Paint(const std::string& name, u32 uiColor)
-{
-    return {name, DWMaterial::Plain(name, uiColor).Chunk()};
-}
-
-DWMesh Square(float fHalfSize = 1.0f)
-{
-    return DWMesh::Quad(kvZero, kvAxisX * fHalfSize, kvAxisY * fHalfSize);
-}
-
-BUMatrix Place(float fX, float fY = 0.0f, float fZ = kDepth)
-{
-    return BUMatrix::Translation({fX, fY, fZ});
-}
-
-class Obj3d : public testing::Test {
-protected:
-    Obj3d() { Add(DWGeometry("square", Square(), Paint("red", kOpaqueRed))); }
-
-    void Add(const DWResource& resource) { disc.Main().Add(resource); }
-    void Add(const DWGameObj& object, const DW3dObj& record) { Add(object.Resource(record)); }
-
-    /// A strip from y = 0 to 6, whose upper half belongs to the elbow at y = 3.
-    void AddArm(const std::string& name, DWSkinning_e eSkinning)
-    {
-        DWMesh strip = DWMesh::Quad({0, 3, 0}, kvAxisX * 0.5f, kvAxisY * 3.0f, 1, 6);
-        for (DWVertex& vertex : strip.vertices)
-            vertex.uiBones[0] = vertex.vPosition.y > 3.5f;
-        Add(DWGeometry(name, strip, Paint("red", kOpaqueRed), {.eSkinning = eSkinning}));
-    }
-    void AddSkeleton()
-    {
-        Add(DWHierarchy("bones", {.bones = {{"shoulder"}, {"elbow", "shoulder", {0, 3, 0}}}}));
-    }
-
-    /// Points the forearm along +x.
-    static void Bend(GO3dObj& arm) { arm.BoneSetLocalPos(1, &kvAxisX, &kvAxisZ, nullptr, nullptr); }
-
-    void Start()
-    {
-        picture.emplace(disc);
-        Draw();
-    }
-    void Draw() { image = picture->Draw(); }
-    GXColor At(float fX, float fY = 0.0f, float fZ = kDepth)
-    {
-        return picture->At(image, {fX, fY, fZ});
-    }
-
-    static GO3dObj& Obj(const std::string& name)
-    {
-        return *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(
-            gpGameObjMgrPtr->FindGameObjFromCRC(GO3dObj::kType, DWNameCRC(name), false)));
-    }
-
-    DWDisc disc;
-    std::optional<TestPicture> picture;
-    GXImage image;
-};
 
 TEST_F(Obj3d, IsDrawnWhereItsBodyHasFallenTo)
 {
@@ -114,6 +37,15 @@ TEST_F(Obj3d, LeavesThePictureWhileMaskedHiddenOrClippedAndComesBack)
             EXPECT_THAT(At(0), IsRGB(bGone ? 0 : 255, 0, 0)) << &remove - ways;
         }
     }
+}
+
+TEST_F(Obj3d, IsDrawnInAFrameInWhichThePhysicsLeftItOut)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Start();
+    Obj("a").SetGOFlagsBits(kGOFlag_PhysicSkipped, true);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
 }
 
 TEST_F(Obj3d, AStripBendsAtItsBoneByEitherKindOfSkinning)
@@ -330,6 +262,52 @@ TEST_F(Obj3d, ComesAndGoesWithItsPackageWhichFailsIfTheRecordIsBad)
 
     for (u32 i = 1; i < std::size(records); ++i)
         EXPECT_FALSE(picture->LoadPackage(i + 2)) << i;
+}
+
+/// A trail's record as a package stores it, with its offsets at (b, 0, 0) for point b.
+DWChunk Trail(u16 uiVersion, u32 uiCRC, const std::vector<u32>& boneCRCs, u32 uiBoneCount = 0)
+{
+    DWBytes out;
+    out.U32(kMotionTrailLoad_Enabled).Text("trail", 32);
+    if (uiVersion >= 3)
+        out.U32(uiCRC);
+    out.U32(0).U32(uiBoneCount ? uiBoneCount : boneCRCs.size());
+    for (u32 i = 0; i < 4; ++i)
+        out.U32(i < boneCRCs.size() ? boneCRCs[i] : 0);
+    for (u32 i = 0; i < 4; ++i)
+        out.F32(static_cast<float>(i)).F32(0).F32(0);
+    out.F32(0.25f);
+    return DWChunk(kCMChunkType_GO_MotionTrail, out).Version(uiVersion);
+}
+
+TEST_F(Obj3d, TakesItsMotionTrailsFromItsPackageUpToForty)
+{
+    AddSkeleton();
+    std::vector<DWChunk> trails = {Trail(3, 0x1234, {DWNameCRC("elbow"), DWNameCRC("wrist")}),
+                                   Trail(2, 0x5678, {DWNameCRC("shoulder")})};
+    for (u32 i = 0; i < 40; ++i)
+        trails.push_back(Trail(3, i, {}));
+    Add({.name = "a", .local = Place(0), .chunks = trails},
+        {.geometry = "square", .hierarchy = "bones"});
+    Add({.name = "twin", .local = Place(4), .chunks = {Trail(3, 1, {})}}, {.instanceOf = "a"});
+    disc.AddPackage({2, "bad"})
+        .Add(DWGameObj{.name = "b", .chunks = {Trail(3, 1, {}, 5)}}.Resource(
+            DW3dObj{.geometry = "square"}));
+    Start();
+
+    const std::span trailsOfA = Obj("a").GetMotionTrailLoadInfos();
+    ASSERT_EQ(trailsOfA.size(), 40u);
+    // A bone that is not found stands for the root; a record without a name has the CRC of none.
+    EXPECT_EQ(std::tuple(trailsOfA[0].uiCRC, trailsOfA[0].uiBoneCount, trailsOfA[0].uiBonesId[0],
+                         trailsOfA[0].uiBonesId[1], trailsOfA[0].fWidth),
+              std::tuple(0x1234u, 2u, 1u, 0u, 0.25f));
+    EXPECT_EQ(trailsOfA[0].BoneOffset[1].x, 1.0f);
+    EXPECT_EQ(trailsOfA[0].uiRefMotionTrailRezID, kResourceHandleInvalid);
+    EXPECT_EQ(std::tuple(trailsOfA[1].uiCRC, trailsOfA[1].uiBonesId[0], trailsOfA[1].fWidth),
+              std::tuple(0xFFFFFFFFu, 0u, 0.25f));
+    EXPECT_EQ(trailsOfA[39].uiCRC, 37u);
+    EXPECT_TRUE(Obj("twin").GetMotionTrailLoadInfos().empty());
+    EXPECT_FALSE(picture->LoadPackage(2)); // Its trail has five points.
 }
 
 } // namespace

@@ -21,6 +21,22 @@ bool IsUpdating()
     return gpPhysicMgrPtr->muiFlags & kPhysicMgrFlag_Updating;
 }
 
+/// No step shows a body that rests, so its object takes the new orientation at once. One that is
+/// carried follows its parent instead, and a ragdoll places its object itself.
+void ShowTurnOfResting(PSRigidBodyGO& body)
+{
+    GOGameObj* pOwner = body.GetOwner();
+    if (body.IsAwake() || !pOwner || pOwner->GetParent() || pOwner->GetPrimGroup())
+        return;
+    BUMatrix shown = body.mGOTransform;
+    const BUVector3 vScale =
+        body.muiFlags & kPhysicFlag_Scaled ? body.mTransformScale : pOwner->GetCachedScale();
+    shown.Right() *= vScale.x;
+    shown.Up() *= vScale.y;
+    shown.At() *= vScale.z;
+    body.PlaceOwner(shown);
+}
+
 float DistanceOrNever(float fDistance)
 {
     return fDistance > 0.0f ? fDistance : kfFloatMax;
@@ -148,6 +164,8 @@ void GLAPIPhysic::SetPhysicOri(GameObjHandle hObj, GetObjParams* pParams,
         body.ConvertTransformToQuaternion();
         body.mTransform = {axes, body.mTransform.Trans()};
         body.muiFlags |= kPhysicFlag_NeedsPrecalc;
+        body.muiBodyFlags |= kBodyFlag_Moved;
+        ShowTurnOfResting(body);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "Engine/GameLogic/common/GLAPIPhysicResolve.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -18,10 +19,21 @@ u32 GetRecordSize(const PSPhysicParams& record)
     return record.uiSizeof <= kOlder ? kOlder : sizeof(record);
 }
 
+/// A number that is not one would spread through every contact of the body. All fields after the
+/// header are floats.
+bool IsUsable(const PSPhysicParams& record)
+{
+    constexpr u32 kFirst = offsetof(PSPhysicParams, vGravity);
+    float fields[(sizeof(PSPhysicParams) - kFirst) / sizeof(float)];
+    const u32 uiCount = (GetRecordSize(record) - kFirst) / sizeof(float);
+    std::memcpy(fields, &record.vGravity, uiCount * sizeof(float));
+    return std::all_of(fields, fields + uiCount, [](float fField) { return IsFinite(fField); });
+}
+
 template <class Bodies>
 void WriteParams(Bodies bodies, const PSPhysicParams& record)
 {
-    if (!IsFinite(record.vGravity))
+    if (!IsUsable(record))
         return;
     for (PSRigidBody& body : bodies)
         body.SetPhysicParams(&record);

@@ -134,6 +134,9 @@ void PSVehicleSuspension::UpdateRayCast(PSWheel& wheel) const
     if (result == kRayIntersectResult_NoCollision) {
         wheel.pGroundObj = nullptr;
         wheel.mfSuspensionLength = data.fRestLength;
+        wheel.mContactNormal = -wheel.mWheelDirectionWS;
+        wheel.mfSuspensionRelativeVelocity = 0.0f;
+        wheel.mfClippedInvContactDotSuspension = 1.0f;
         return;
     }
 

@@ -1,3 +1,4 @@
+#include "API/APIPhysic.h"
 #include "API/APISoftBody.h"
 #include "Engine/Physic/Bodies/PSSoftBody.h"
 #include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
@@ -50,6 +51,25 @@ TEST_F(SoftBody, APinnedRopeComesToHangAtItsLengthAndSleeps)
     EXPECT_EQ(api.GetActivationState(h), kPSActivationState_Sleeping);
 }
 
+TEST_F(SoftBody, ARopeHangsAtTheLinkLengthsItIsGivenUntilItsSettingsChange)
+{
+    const SoftBodyHandle h = Rope({{0, 5, 0}, {2, 5, 0}, kSBRopeFlag_PinStart, 3});
+    api.SpringSysSetParams(h, {.fDamping = 0.05f});
+    world.Step();
+
+    // Four links of 0.5; the first becomes 1.5 long, and -1 keeps the others.
+    const float fLengths[] = {1.5f, -1.0f, -1.0f, -1.0f};
+    Body(h).SetLinkDistance(fLengths);
+    world.Step(600);
+    EXPECT_LT(Distance(Particle(h, 1).vPosition, {0, 3.5f, 0}), 0.05f);
+    EXPECT_LT(Distance(Particle(h, 4).vPosition, {0, 2.0f, 0}), 0.05f);
+
+    // New settings take the lengths that the links have now, not those that the rope was made with.
+    api.SpringSysSetParams(h, {.fDamping = 0.05f, .fLinearStiffness = 1.0f});
+    world.Step(600);
+    EXPECT_LT(Distance(Particle(h, 4).vPosition, {0, 2.0f, 0}), 0.05f);
+}
+
 TEST_F(SoftBody, FallsFreelyUnlessDampedOrPaused)
 {
     const SoftBodyHandle hFree = Rope({kvZero, kvZero}, kSBCreationFlag_NoFallDamping);
@@ -69,17 +89,30 @@ TEST_F(SoftBody, FallsFreelyUnlessDampedOrPaused)
 TEST_F(SoftBody, ClothRestsOnEachShapeAtItsMargin)
 {
     constexpr u32 kMiddle = 40;
-    for (const DWShape& shape :
-         {DWShape::Sphere(0.7f), DWShape::Capsule(0.5f, 0.2f), DWShape::Box(BUVector3(0.7f))}) {
-        world.Add({.prims = {{shape, 0.0f}}}, BUMatrix::Identity());
+    const struct {
+        DWShape shape;
+        BUMatrix pose;
+        float fTop; ///< Under the middle of the cloth.
+        bool bEndless;
+    } kCases[] = {
+        {DWShape::Sphere(0.7f), BUMatrix::Identity(), 0.7f, false},
+        {DWShape::Capsule(0.5f, 0.2f), BUMatrix::Identity(), 0.7f, false},
+        {DWShape::Box(BUVector3(0.7f)), BUMatrix::Identity(), 0.7f, false},
+        {DWShape::Plane(), BUMatrix::Identity(), 0.0f, true},
+    };
+    for (const auto& [shape, pose, fTop, bEndless] : kCases) {
+        world.Add({.prims = {{shape, 0.0f}}}, pose);
         const SoftBodyHandle h = Cloth(0.9f, kSBClothFlag_Shear, 7);
         const SoftBodyHandle hGhost = Cloth(0.9f, 0, 7);
         api.SpringSysAddCollisionObjFlags(h, 1);
         api.SpringSysAddCollisionObjFlags(hGhost, 1);
         api.SpringSysAddDisableCollisionFlags(hGhost, 1);
         world.Step(60);
-        EXPECT_NEAR(Particle(h, kMiddle).vPosition.y, 0.75f, 0.04f) << shape.kind;
-        EXPECT_LT(Particle(h, 0).vPosition.y, 0.6f) << shape.kind;
+        EXPECT_NEAR(Particle(h, kMiddle).vPosition.y, fTop + 0.05f, 0.04f) << shape.kind;
+        if (bEndless)
+            EXPECT_NEAR(Particle(h, 0).vPosition.y, fTop + 0.05f, 0.04f) << shape.kind;
+        else
+            EXPECT_LT(Particle(h, 0).vPosition.y, 0.6f) << shape.kind;
         EXPECT_LT(Particle(hGhost, kMiddle).vPosition.y, -3.0f);
         api.SpringSysDestroy(h);
         api.SpringSysDestroy(hGhost);
@@ -218,22 +251,31 @@ TEST_F(SoftBody, RefusesWhatItCannotBuildAndLeavesNothingBehind)
 
 TEST_F(SoftBody, CanBeDestroyedFromAContactMessage)
 {
-    world.AddGround();
-    TestPhysicObj& ball =
-        world.Add({.prims = {{.shape = DWShape::Sphere(0.5f),
-                              .fMass = 1.0f,
-                              .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner}}},
-                  BUMatrix::Translation({0, 0.6f, 0}));
-    const SoftBodyHandle h = Cloth(1.1f, 0, 3);
-    api.SpringSysAddCollisionObjFlags(h, 1);
-    api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(),
-                             .uiFlags = kSBAnchorFlag_OneWay,
-                             .uiParticleIdx = 12,
-                             .vLocalPos = {0, 0.5f, 0}});
-    ball.onMessage = [&](u32, void*) { api.SpringSysDestroy(h); };
-    world.Step(30);
-    EXPECT_EQ(api.SpringSysGetNbParticles(h), 0u);
-    EXPECT_EQ(ball.GetSoftBodyCount(), 0u);
+    for (const u32 uiFlags : {0u, u32{kSBCreationFlag_Quick}}) {
+        world.AddGround();
+        TestPhysicObj& ball =
+            world.Add({.prims = {{.shape = DWShape::Sphere(0.5f),
+                                  .fMass = 1.0f,
+                                  .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner}}},
+                      BUMatrix::Translation({0, 0.6f, 0}));
+        SBClothParams params{{-1, 1.1f, -1}, {-1, 1.1f, 1}, {1, 1.1f, -1}, {1, 1.1f, 1}, 0, 3, 3};
+        const SoftBodyHandle h = api.SpringSysCreate(kSBSpringSystemType_Cloth, &params, uiFlags);
+        api.SpringSysAddCollisionObjFlags(h, 1);
+        api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(),
+                                 .uiFlags = kSBAnchorFlag_OneWay,
+                                 .uiParticleIdx = 12,
+                                 .vLocalPos = {0, 0.5f, 0}});
+        // The redirector asks the logic in the middle of the step.
+        ball.onMessage = [&](u32, void*) { api.SpringSysDestroy(h); };
+        const u32 hModule =
+            gpAPIPhysic->ModuleCreate(ball.GetHandle(), nullptr, kPSModuleType_Redirector);
+        gpAPIPhysic->ModuleSetContext(hModule, 1);
+        gpAPIPhysic->SetContext(ball.GetHandle(), nullptr, 1);
+        world.Step(30);
+        EXPECT_EQ(api.SpringSysGetNbParticles(h), 0u) << uiFlags;
+        EXPECT_EQ(ball.GetSoftBodyCount(), 0u) << uiFlags;
+        world.RemoveAll();
+    }
 }
 
 TEST(SoftBodyTable, KeepsItsOrder)

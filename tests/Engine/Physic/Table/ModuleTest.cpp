@@ -1,6 +1,7 @@
 #include "TableRig.h"
 
 #include "API/APIMessages.h"
+#include "API/APISoftBody.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWHierarchy.h"
 #include "Engine/Animation/ANAnimationHandler.h"
@@ -59,6 +60,54 @@ TEST_F(CartTest, SettlesAtTheLengthThatItsSpringsGive)
     EXPECT_NEAR(body.mLinearVelocity.x, 0.0f, 0.01f);
     for (u32 uiBone = 1; uiBone <= 4; ++uiBone)
         EXPECT_NEAR(cart.GetBoneFrames()[uiBone].ComputeWorldMat().Trans().y, 0.5f, 0.01f);
+}
+
+TEST_F(CartTest, ItsWheelsGripAMovingBodyAndShareTheirMomentumWithIt)
+{
+    // A floating raft under the cart, three times as heavy, that moves off at 1 unit a second.
+    const DWBody slab{.prims = {{DWShape::Box({3.0f, 0.1f, 3.0f}), 300.0f}}};
+    TestPhysicObj raft(slab, BUMatrix::Translation({0, 0.2f, 0}));
+    SwitchGravityOff(raft);
+    const BUVector3 vDeck(0, 0.1f, 0); // So that the grip does not tip it.
+    API().SetCenterOfMassLocal(raft.GetHandle(), nullptr, &vDeck);
+    API().SetActivationState(raft.GetHandle(), nullptr, kPSActivationState_AlwaysActive);
+    API().SetLinearVelocity(raft.GetHandle(), nullptr, kvAxisX);
+
+    const PSWheelData wheels[] = {
+        {.uiBoneID = 1}, {.uiBoneID = 2}, {.uiBoneID = 3}, {.uiBoneID = 4}};
+    const PSVehicleSuspensionParams params{.uiNbWheels = 4, .pWheelData = wheels};
+    AddModule(cart, kPSModuleType_VehicleSuspension, &params);
+    API().SetActivationState(cart.GetHandle(), nullptr, kPSActivationState_AlwaysActive);
+    TestPhysics::Step(600);
+
+    // The wheels stand on the raft, and the sideways grip conserves momentum: 300 / (300 + 100).
+    EXPECT_NEAR(body.mTransform.Trans().y, 0.3f + 0.5f + (0.6f - 10.0f / 80.0f) - 0.2f, 0.01f);
+    EXPECT_NEAR(body.mLinearVelocity.x, 0.75f, 0.01f);
+    EXPECT_NEAR(raft->mLinearVelocity.x, 0.75f, 0.01f);
+    EXPECT_NEAR(body.mLinearVelocity.z, 0.0f, 0.01f);
+}
+
+TEST_F(CartTest, ARopeTiedToABoneHangsFromThatBone)
+{
+    const APISoftBody& softBodies = *gpAPISoftBody;
+    for (const u32 uiCreation : {0u, u32{kSBCreationFlag_Quick}}) {
+        SBRopeParams rope{{0, 1, 0}, {0, 1, -2}, 0, 2};
+        const SoftBodyHandle h =
+            softBodies.SpringSysCreate(kSBSpringSystemType_Rope, &rope, uiCreation);
+        softBodies.ParticleAddChild(h, {.uiObjUID = cart.GetHandle(),
+                                        .uiFlags = kSBAnchorFlag_OneWay,
+                                        .uiBoneAttachedID = 3,
+                                        .vLocalPos = {5, 5, 5}});
+        softBodies.SpringSysSetParams(h, {.fDamping = 0.05f});
+        TestPhysics::Step(300);
+
+        // Bone 3 is at (1, 0, -1) in the cart, which has come to rest on the floor with its middle
+        // 0.1 above it; the anchor's own point is not used.
+        BUVector3 vPositions[4];
+        ASSERT_EQ(softBodies.GetParticlePositions(h, vPositions), 4u);
+        EXPECT_LT(Distance(vPositions[0], {1, 0.1f, -1}), 0.02f) << uiCreation;
+        softBodies.SpringSysDestroy(h);
+    }
 }
 
 TEST_F(CartTest, FollowsRootMotionAndThenGetsItsResidualOnce)
@@ -186,6 +235,32 @@ TEST(Modules, ADamperSoftensACollisionOrMakesOneSideImmovable)
         world.Step();
         EXPECT_NEAR(owner->mLinearVelocity.x, c.fOwnerSpeed, 0.1f) << c.fFactor << c.bInverse;
         EXPECT_NEAR(other->mLinearVelocity.x, c.fOtherSpeed, 0.1f) << c.fFactor << c.bInverse;
+        world.RemoveAll();
+    }
+}
+
+TEST(Modules, ADamperPushesTheOtherBodyOutByItsShareOfTheOverlap)
+{
+    TestPhysics world;
+    for (const float fGap : {0.2f, 0.01f}) {
+        auto& owner = world.AddBall(kvZero);
+        auto& other = world.AddBall({1.0f - fGap, 0, 0});
+        for (const TestPhysicObj* pBall : {&owner, &other})
+            SwitchGravityOff(*pBall);
+        AddModule(owner, kPSModuleType_CollisionDamper);
+        owner.onMessage = [&](u32 uiMessage, void* pData) {
+            if (uiMessage != kMessage_CollisionDamper)
+                return;
+            auto& answer = *static_cast<PSDamper_Update_MsgData*>(pData);
+            answer.bExecuteDamper = true;
+            answer.fDampingFactor = 0.5f;
+        };
+        world.Step();
+
+        // A long push is tried with a ray first, which must not stop on the body's own shape; the
+        // solver leaves the contact alone.
+        EXPECT_NEAR(other.Position().x, 1.0f - 0.5f * fGap, 1e-4f) << fGap;
+        EXPECT_THAT(owner.Position(), IsNear(kvZero, 1e-5f)) << fGap;
         world.RemoveAll();
     }
 }

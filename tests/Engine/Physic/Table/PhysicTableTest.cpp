@@ -1,5 +1,6 @@
 #include "TableRig.h"
 
+#include "API/APIMessages.h"
 #include "BaseUtils/BUCRC.h"
 #include "Engine/Physic/Joints/PSConstraintPointToPoint.h"
 #include "Support/APIEntryNames.h"
@@ -97,6 +98,8 @@ TEST(PhysicTable, IgnoresNumbersThatAreNotFiniteAndPrimitivesThatDoNotExist)
     API().ApplyImpulse(hBox, nullptr, kvAxisX, 0, &vBad, 0);
     API().SetCenterOfMassLocal(hBox, nullptr, &vBad);
     API().SetAngularFactor(hBox, nullptr, kfNaN);
+    API().SetPhysicParams(hBox, nullptr, {.vGravity = kvZero, .fLinearDamping = kfNaN});
+    API().SetPhysicParams(hBox, nullptr, {.vGravity = {0, -10, 0}, .fAngularDamping = kfNaN});
     API().ColPrimSetDim(hBox, nullptr, 0, vBad);
     API().ColPrimSetLocalPosWithParentBone(hBox, nullptr, 1, kvAxisX);
     API().ColPrimFlagsRemove(hBox, nullptr, 1, kPrimFlag_Active);
@@ -172,6 +175,25 @@ TEST(PhysicTable, RaysMeetABodyAsItWasTurnedAndResized)
     EXPECT_THAT(vDim, IsNear({5, 0.05f, 0.05f}, 1e-4f));
 }
 
+TEST(PhysicTable, TurnsTheObjectOfABodyAtRestOrInMotion)
+{
+    const BUMatrix3 turned(-kvAxisZ, kvAxisY, kvAxisX);
+    TestPhysics world;
+    for (const PSActivationState_e state :
+         {kPSActivationState_Sleeping, kPSActivationState_Active}) {
+        auto& box = world.AddBox(kvZero);
+        SwitchGravityOff(box);
+        API().SetActivationState(box.GetHandle(), nullptr, state);
+        API().SetPhysicOri(box.GetHandle(), nullptr, ToBXMatrix(turned));
+        world.Step(2);
+        const BUMatrix shown = box.mFrame.ComputeWorldMat();
+        EXPECT_THAT(shown.Right(), IsNear(turned.Right(), 1e-5f)) << state;
+        EXPECT_THAT(shown.At(), IsNear(turned.At(), 1e-5f)) << state;
+        EXPECT_EQ(box->mActivationState, state);
+        world.RemoveAll();
+    }
+}
+
 TEST(PhysicTable, JointsHoldUntilTheyAreRemovedAndAreHarmlessAfterwards)
 {
     TestPhysics world;
@@ -233,6 +255,39 @@ TEST(PhysicTable, NumbersARagdollsLimbsAfterTheBodysOwnPrimitives)
     owner.mComponentArray.RemoveComponent(kGOComponent_PrimGroup);
 }
 
+TEST(PhysicTable, PutsModulesOnTheLimbAskedForAndOrdersThemByPriority)
+{
+    TestPhysics world;
+    auto& owner = world.AddBall(kvZero);
+    const GameObjHandle hOwner = owner.GetHandle();
+    TestRagdoll ragdoll(owner, {{2, 0, 0}, {4, 0, 0}});
+    owner.mComponentArray.SetComponentValue<PSPrimGroup*>(kGOComponent_PrimGroup, &ragdoll);
+
+    // Primitive 0 is the body's own; the limbs are numbered after it.
+    const u32 hOnLimb = API().RagdollModuleCreate(hOwner, nullptr, 2, kPSModuleType_Redirector);
+    ASSERT_NE(hOnLimb, 0u);
+    EXPECT_EQ(PSModule::FromHandle(hOnLimb)->mpOwner, ragdoll.mppPrims[1]);
+    for (const u32 uiPrim : {0u, 3u, 99u})
+        EXPECT_EQ(API().RagdollModuleCreate(hOwner, nullptr, uiPrim, kPSModuleType_Redirector), 0u)
+            << uiPrim;
+
+    const u32 hFirst = API().ModuleCreate(hOwner, nullptr, kPSModuleType_Redirector);
+    const u32 hSecond = API().ModuleCreate(hOwner, nullptr, kPSModuleType_Redirector);
+    const auto Order = [&] {
+        std::vector<u32> handles;
+        for (const PSModule* pModule : owner->mModules)
+            handles.push_back(pModule->muiHandle);
+        return handles;
+    };
+    EXPECT_THAT(Order(), testing::ElementsAre(hFirst, hSecond));
+    API().ModuleSetPriority(hFirst, 300);
+    EXPECT_THAT(Order(), testing::ElementsAre(hSecond, hFirst));
+    API().ModuleKill(hSecond);
+    API().ModuleSetPriority(hSecond, 0);
+    EXPECT_THAT(Order(), testing::ElementsAre(hFirst));
+    owner.mComponentArray.RemoveComponent(kGOComponent_PrimGroup);
+}
+
 TEST(PhysicTable, SwitchesAMaterialOffForRays)
 {
     TestPhysics world({DWCollisionMap().AddTriangles(Floor(4)).Chunk()});
@@ -275,6 +330,60 @@ TEST(PhysicTable, ACacheGivesTrianglesOnlyWhileItIsCurrent)
     EXPECT_THAT(Count(20), testing::Pair(0, 0));
     API().PersistentPrimitiveCacheDestroyHandle(hCache);
     EXPECT_THAT(Count(20), testing::Pair(99, 99));
+}
+
+TEST(PhysicTable, QueriesAnswerInTheLogicsRecords)
+{
+    constexpr bool kTwoSided = true;
+    TestPhysics world({DWCollisionMap().AddTriangles(Floor(2, 1.0f), 0, kTwoSided).Chunk()});
+    auto& crate = world.AddBox({3, 2, 0}, BUVector3(0.5f), 0.0f);
+    auto& asker = world.AddBall({-3, 2, 0}, 0.5f, 0.0f);
+    std::vector<PSRaycastResult_MsgData> answers;
+    asker.onMessage = [&](u32 uiMessage, void* pData) {
+        if (uiMessage == kMessage_RaycastResult)
+            answers.push_back(*static_cast<PSRaycastResult_MsgData*>(pData));
+    };
+    world.Step();
+
+    // The eight triangles of the floor, copied with their plane and their two-sidedness.
+    GLEnvColTriangle triangles[8];
+    u32 uiCount = 0;
+    EXPECT_TRUE(API().GetEnvPrimitiveFromView(ToBXMatrix(BUMatrix::Translation({0, 0, 5})),
+                                              ToBXMatrix(BUMatrix::Scaling(BUVector3(0.1f))), 1, 8,
+                                              triangles, nullptr, uiCount));
+    ASSERT_EQ(uiCount, 8u);
+    for (const GLEnvColTriangle& triangle : triangles) {
+        EXPECT_EQ(triangle.mPrim.Vertex[2].y, 1.0f);
+        EXPECT_THAT(triangle.mPrim.Plane.mNormal, IsNear(kvAxisY));
+        EXPECT_NE(triangle.pColMaterial, nullptr);
+    }
+
+    // A sphere counts the bodies that it touches, and with no types it looks for none.
+    PSSphereCastIn sphere{.origin = {3, 2, 0}, .fRadius = 1.0f, .uiObjCollisionWithType = ~0ull};
+    EXPECT_EQ(API().SphereCast(sphere), 1u);
+    sphere.uiObjCollisionWithType = 0;
+    EXPECT_EQ(API().SphereCast(sphere), 0u);
+
+    // A queued ray needs someone to answer, and comes back with the caller's marks.
+    const PSRayIntersectionIn ray{.start = {3, 4, 0},
+                                  .ray = {0, -4, 0},
+                                  .uiObjCollisionWithType = ~0ull,
+                                  .uiEnvCollisionWithType = ~0ull,
+                                  .hPhysicOwner = asker.GetHandle(),
+                                  .uiTag = 7,
+                                  .uiCustomValue = 99};
+    PSRayIntersectionIn orphan = ray;
+    orphan.hPhysicOwner = kGameObjHandleInvalid;
+    EXPECT_EQ(API().RayIntersectRequest(orphan), 0u);
+    const u32 hRay = API().RayIntersectRequest(ray);
+    EXPECT_NE(hRay, 0u);
+    world.RunFrames(2);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].result.hRayIntersectHandle, hRay);
+    EXPECT_EQ(answers[0].result.uiTag, 7u);
+    EXPECT_EQ(answers[0].result.uiCustomValue, 99u);
+    EXPECT_EQ(answers[0].result.hGameObj, crate.GetHandle());
+    EXPECT_THAT(answers[0].result.colPos, IsNear({3, 2.5f, 0}, 1e-4f));
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#include "EndToEnd/Tarrow.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+namespace {
+
+constexpr const char* kOpened = "The door swings open.";
+
+/// What the sample's logic says after two seconds of play with that input.
+std::string ReportsAfterTwoSeconds(const std::string& input)
+{
+    const TempDir dir;
+    std::ofstream(dir.Path() / "input") << input;
+    const RunResult run = Play(120, {"--input", dir.Path() / "input"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    return run.out;
+}
+
+} // namespace
+
+TEST(Contraptions, TheDoorStaysShutUntilTheBallPushesItOpen)
+{
+    EXPECT_THAT(ReportsAfterTwoSeconds(""), testing::Not(testing::HasSubstr(kOpened)));
+
+    // The door stands edge on, to the right of the ball's start.
+    EXPECT_THAT(ReportsAfterTwoSeconds("0 0 stick 1 0\n"), testing::HasSubstr(kOpened));
+
+    // Steered away from it, the ball leaves it shut.
+    EXPECT_THAT(ReportsAfterTwoSeconds("0 0 stick -1 0\n"),
+                testing::Not(testing::HasSubstr(kOpened)));
+}
