@@ -7,10 +7,13 @@
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/ChalkMark.h"
 #include "Scenes/Contraptions.h"
 #include "Scenes/Figure.h"
 #include "Scenes/Fountain.h"
+#include "Scenes/Grass.h"
 #include "Scenes/Playthings.h"
+#include "Scenes/Pool.h"
 
 namespace {
 
@@ -47,7 +50,8 @@ DWChunk Painted(const std::string& texture)
 {
     return DWMaterial{.name = texture + "Painted",
                       .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
-                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting}
+                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
+                                 kMaterialFlag_TakesDecals}
         .Chunk();
 }
 
@@ -201,4 +205,7 @@ void AddCourtyard(DWPackage& package)
     AddContraptions(package);
     AddFountain(package, {0.0f, 3.6f, 0.0f});
     AddFigure(package);
+    AddPool(package);
+    AddChalkMark(package);
+    AddGrass(package);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr BUVector3 kFigurePlace = {-1.0f, 0.0f, -4.0f};
+constexpr BUVector3 kFigurePlace = {-4.6f, 0.0f, -3.5f};
 constexpr float kUrnSpacing = 1.6f; ///< To either side of the figure.
 
 constexpr DWVertexLayout kSkinned = {.bColors = true, .eSkinning = kDWSkinning_Weights};

@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kNameSize = 64;
 constexpr size_t kText3DSize = 96;
-constexpr u16 kRecordVersion = 21;
+constexpr u16 kVersion_NoHDROffset = 20;
 constexpr u16 kAnimationVersion = 3;
 
 u32 TextureCRC(const std::string& name)
@@ -17,9 +17,14 @@ u32 TextureCRC(const std::string& name)
     return name.empty() ? 0 : DWNameCRC(name);
 }
 
-void PutStage(DWBytes& out, const DWMaterialStage& stage)
+void PutStage(DWBytes& out, const DWMaterialStage& stage, u16 uiVersion)
 {
-    (out.Zeros(kNameSize).U32(TextureCRC(stage.texture)) << stage.vColor).F32(1.0f).F32(0.0f);
+    out.Zeros(kNameSize).U32(TextureCRC(stage.texture)) << stage.vColor;
+    // The older layout stores the scale less 1, and no offset.
+    if (uiVersion == kVersion_NoHDROffset)
+        out.F32(stage.fHDRScale - 1.0f);
+    else
+        out.F32(stage.fHDRScale).F32(0.0f);
     out.U8(stage.eBlend).U8(stage.bClamp).U8(stage.uiUVSet).U8(0).U32(stage.uiFlags);
     out.U32(TextureCRC(stage.mask)).U8(stage.bClamp).U8(stage.uiUVSet).U8(stage.cMaskComponent);
     out.U8(0).U32(0xFFFFFFFF).F32(0.0f);
@@ -37,7 +42,7 @@ DWBytes Record(const DWMaterial& material)
     out.U32(DWOptionalCRC(material.text)).U32(DWOptionalCRC(material.textStyle));
     out.Zeros(kText3DSize - 2 * sizeof(u32)).F32(1.0f).U32(0);
     for (const DWMaterialStage& stage : material.stages)
-        PutStage(out, stage);
+        PutStage(out, stage, material.uiRecordVersion);
     return out;
 }
 
@@ -118,7 +123,7 @@ DWChunk DWMaterial::Chunk() const
                                      .U32(static_cast<u32>(animations.size()))
                                      .Bytes(DWNameTable(animations, &DWMaterialAnimation::name)))
         .AppendTo(body);
-    DWChunk(kCMChunkType_UNUSED, Record(*this)).Version(kRecordVersion).AppendTo(body);
+    DWChunk(kCMChunkType_UNUSED, Record(*this)).Version(uiRecordVersion).AppendTo(body);
     for (const DWMaterialAnimation& animation : animations)
         Animation(animation).AppendTo(body);
 

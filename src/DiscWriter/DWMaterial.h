@@ -16,6 +16,7 @@ struct DWMaterialStage {
     bool bClamp = false;
     std::string mask = {}; ///< Multiplies the stage's alpha, by the same coordinates.
     char cMaskComponent = 'a';
+    float fHDRScale = 1.0f; ///< Of the constant colour.
 };
 
 /// The channel's type says which fields are stored.
@@ -60,5 +61,6 @@ struct DWMaterial {
     std::string text = {}; ///< The name of a string.
     std::string textStyle = {};
     std::vector<DWMaterialAnimation> animations = {};
-    u32 uiEXFlags = 0; ///< 0x400: one of alternatives that the logic chooses among
+    u32 uiEXFlags = 0;        ///< 0x400: one of alternatives that the logic chooses among
+    u16 uiRecordVersion = 21; ///< 20 is the older layout, with shorter stages.
 };

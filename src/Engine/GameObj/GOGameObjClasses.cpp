@@ -6,6 +6,7 @@
 #include "Engine/GameObj/GOGraph.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/GameObj/GOObjLock.h"
+#include "Engine/GameObj/GOProcMesh.h"
 #include "Engine/GameObj/GOSpline.h"
 #include "Engine/GameObj/GOTimer.h"
 #include "Engine/GameObj/GOZone.h"
@@ -33,6 +34,7 @@ constexpr ObjClass kClasses[] = {
     Class<GOZone>(),
     Class<GOSpline>(),
     Class<GOGraph>(),
+    Class<GOProcMesh>(),
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
+#include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Graphics/ProbeSet/GRProbeSetRequest.h"
 
 namespace {
@@ -22,6 +23,7 @@ bool GRGraphicsMgr::Init()
     mClipMgr.Init();
     GRMaterial::StaticInitRegistry();
     GRMaterial::StaticInit();
+    GeomMaterialInfo::StaticInit();
     ANMaterialAnim::StaticInit();
     GRCubeMapInfos::StaticInit();
     GRDynMesh::StaticInit();

@@ -229,6 +229,11 @@ enum CMChunkTypes_e : u32 {
     kCMChunkType_ProbeSet_GroupHeader = 5201,
     kCMChunkType_ProbeSet_Data = 5202,
 
+    // Procedural meshes.
+    kCMChunkType_ProcMesh_Object = 5300,
+    kCMChunkType_ProcMesh_Grid = 5301,
+    kCMChunkType_ProcMesh_Waves = 5302,
+
     // Data for the logic, and the list of packages.
     kCMChunkType_BinaryData_Header = 1801,
     kCMChunkType_PackageInfo = 1900,

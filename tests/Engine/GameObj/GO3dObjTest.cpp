@@ -1,6 +1,25 @@
+#include "Engine/GameObj/GO3dObj.h"
+
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWBytes.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWLightGrid.h"
+#include "DiscWriter/DWMaterial.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/GameObj/GOLight.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Loading/CMChunkTypes.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
+#include "Engine/Resources/RZGeometry.h"
 #include "Obj3dScene.h"
+#include "Support/TestPicture.h"
+
+#include <cstring>
 
 namespace {
 
@@ -188,6 +207,46 @@ TEST_F(Obj3d, EachTakesTheLightsOfItsOwnMask)
     Start();
     EXPECT_THAT(At(4), IsRGB(127, 0, 0));
     EXPECT_THAT(At(8), IsRGB(0, 0, 127));
+}
+
+TEST_F(Obj3d, TenInALightGridKeepTheirOwnLightFrameAfterFrame)
+{
+    // Ten cells along x, each as bright as its place says, and a ball in each.
+    const auto brightness = [](float fX) { return (fX + 11) / 32; };
+    Add(DWEnvironment("Place",
+                      {DWLightGrids({{.name = "Row",
+                                      .vCorner = {-10, -1, kDepth - 1},
+                                      .vSize = {20, 2, 2},
+                                      .lightAt =
+                                          [&](const BUVector3& v) {
+                                              return DWLightGrid::Even({0, brightness(v.x), 0})(v);
+                                          },
+                                      .cells = {10, 1, 1},
+                                      .uiCompression = kCMLightGridCompression_Float}})}));
+    const DWMaterial chalk = {.name = "chalk",
+                              .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
+                                         kMaterialFlag_LightGrid};
+    Add(DWGeometry("ball", DWMesh::Sphere(1, 32), {"chalk", chalk.Chunk()}));
+    for (int i = 0; i < 10; ++i)
+        Add({.name = "ball" + std::to_string(i), .local = Place(2.0f * i - 9)},
+            {.geometry = "ball", .uiFlags = k3dObjFlag_LightGrid});
+    Start();
+
+    // As in the light grids' own test: half the light in six bits, read back and doubled, and a
+    // little more where the normal leans away from the axis. Between frames, other users spoil
+    // the frame's memory, where the bakes lie.
+    for (int iFrame = 0; iFrame < 3; ++iFrame) {
+        MMBuffer& frameMemory = gpGraphicsMgrPtr->mMEM2RenderBuf;
+        frameMemory.Reset();
+        constexpr u32 kSpoilt = 128 * 1024;
+        std::memset(frameMemory.Get(kSpoilt), 0xA5, kSpoilt);
+        Draw();
+        for (float fX = -9; fX < 10; fX += 2) {
+            const u32 uiTexel = BUFloatToInt<u32>(32 * brightness(fX));
+            EXPECT_NEAR(At(fX, 0, kDepth - 1).g, 2 * (uiTexel << 2 | uiTexel >> 4), 4)
+                << iFrame << ' ' << fX;
+        }
+    }
 }
 
 TEST_F(Obj3d, TurnsItsAtAxisToTheCameraWhenAsked)

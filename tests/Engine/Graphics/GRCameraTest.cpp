@@ -1,5 +1,6 @@
 #include "Engine/GameObj/GOProcMesh.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/FX/GRFoliageInfo.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Support/TestPicture.h"
 #include "Support/TestRandom.h"
@@ -90,8 +91,9 @@ TEST(RenderCamera, CullsJustWhatItWouldNotDraw)
             camera.UpdateFrame();
         }
 
-        std::vector<GRClippableSphere> spheres(40);
-        for (GRClippableSphere& sphere : spheres) {
+        // Foliage without a mesh: the foliage pass looks at it and draws nothing.
+        std::vector<GRFoliage> spheres(40);
+        for (GRFoliage& sphere : spheres) {
             sphere.Register(GRClipObjType_Foliage);
             sphere.SetBoundingVolume({{random.Float(-25, 25), random.Float(-8, 8), 12}, 0.15f});
         }
@@ -100,7 +102,7 @@ TEST(RenderCamera, CullsJustWhatItWouldNotDraw)
         const auto visible = gpClippingMgrPtr->GetVisibleClippableObjs(
             GRClipObjType_Foliage, TestPicture::RenderCamOf(camera).muiClipCamHandle);
         u32 uiDrawn = 0;
-        for (GRClippableSphere& sphere : spheres) {
+        for (GRFoliage& sphere : spheres) {
             const bool bDrawn =
                 DrawDot(camera, sphere.GetBoundingVolume().mOrigin, 0.1f).has_value();
             const bool bListed = std::ranges::count(visible, &sphere, &GRObjClipResult::pObj) != 0;

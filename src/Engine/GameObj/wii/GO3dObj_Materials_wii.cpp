@@ -4,6 +4,7 @@
 #include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/wii/GO3dObj_wii.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRLightGridsMgr.h"
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
@@ -110,6 +111,19 @@ void GO3dObjImp::DrawOutline(const GO3DObjRenderPrimRunTimeParams& params, const
     layer.material.EndOutline();
 }
 
+const GO3dObjImp::LightGridBake& GO3dObjImp::FetchLightGrid(const GRCamera* pCam) const
+{
+    // The bake is this frame's memory, so it cannot be kept from one frame to the next.
+    const u32 uiFrame = gpGraphicsMgrPtr->muiRenderedFrame;
+    if (mLightGridBake.pCam != pCam || mLightGridBake.uiFrame != uiFrame) {
+        mLightGridBake.pCam = pCam;
+        mLightGridBake.uiFrame = uiFrame;
+        mLightGridBake.pTexture = gpLightGridsMgr->Fetch(
+            GetBoundingSphere().mOrigin, pCam->muiRenderMask, mLightGridBake.fTranslation);
+    }
+    return mLightGridBake;
+}
+
 void GO3dObjImp::DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer) const
 {
     const RZGeomPrim& prim = layer.prim;
@@ -136,12 +150,10 @@ void GO3dObjImp::DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const
         .fDistortionAlpha = pInfo ? pInfo->fDistortionAlpha : material.mfDistortionAlpha,
         .fDistortionIndex = pInfo ? pInfo->fDistortionIndex : material.mfDistortionIndex};
 
-    // The baked texture is this frame's memory, so it cannot be kept from one frame to the next.
-    float pfGridTranslation[2];
     if ((mui3dObjFlags & k3dObjFlag_LightGrid) && (material.muiFlags & kMaterialFlag_LightGrid)) {
-        draw.pLightGridTex = gpLightGridsMgr->Fetch(GetBoundingSphere().mOrigin,
-                                                    params.pCam->muiRenderMask, pfGridTranslation);
-        draw.pfLGTranslation = pfGridTranslation;
+        const LightGridBake& bake = FetchLightGrid(params.pCam);
+        draw.pLightGridTex = bake.pTexture;
+        draw.pfLGTranslation = bake.fTranslation;
     }
     material.Begin(draw);
     Submit(prim, *params.pWorldMat, layer.pDeformed);

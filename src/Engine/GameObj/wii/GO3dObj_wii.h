@@ -3,6 +3,7 @@
 #include "Engine/GameObj/GO3dObjBC.h"
 
 class GRCamera;
+struct GXTexObj;
 struct GRShadowReceiverInfos;
 struct RZGeomLOD;
 struct RZGeomPrim;
@@ -67,9 +68,27 @@ private:
     void DrawOutline(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer) const;
     void DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer) const;
 
+    /// What the light grids baked for it, in this frame's memory; null where there is no grid.
+    struct LightGridBake {
+        LightGridBake() = default;
+        // A copy fetches its own.
+        LightGridBake(const LightGridBake&) {}
+        LightGridBake& operator=(const LightGridBake&) { return *this; }
+
+        const GRCamera* pCam = nullptr;
+        u32 uiFrame = 0;
+        const GXTexObj* pTexture = nullptr;
+        float fTranslation[2] = {};
+    };
+
+    /// Once a frame and camera, for all its primitives: a bake lasts one frame.
+    [[nodiscard]] const LightGridBake& FetchLightGrid(const GRCamera* pCam) const;
+
     /// The primitive's morphed and skinned vertices, good for this frame; null if it has none.
     [[nodiscard]] const u8* DeformVertices(const GO3DObjRenderPrimRunTimeParams& params) const;
     void Submit(const RZGeomPrim& prim, const BUMatrix& world, const u8* pDeformed) const;
+
+    mutable LightGridBake mLightGridBake;
 
     /// Made when it first receives a shadow.
     BUOwned<GRShadowReceiverInfos> mpReceiverInfos;

@@ -21,6 +21,7 @@ enum CMMaterialFlags_e : u32 {
     kMaterialFlag_CellShading = 0x80000,
     kMaterialFlag_LightGrid = 0x100000,
     kMaterialFlag_Distortion = 0x400000,
+    kMaterialFlag_TakesDecals = 0x1000000, ///< The logic's marks are projected onto it.
     kMaterialFlag_EmissiveMap = 0x4000000,
     kMaterialFlag_RimLight = 0x8000000, ///< The last stored stage describes the rim light.
 };
@@ -53,6 +54,7 @@ enum CMStageBlends_e : u8 {
 enum CMMaterialAnimFlags_e : u32 {
     kMaterialAnimFlag_AutoLoop = 0x1,
     kMaterialAnimFlag_AutoOnce = 0x2,
+    kMaterialAnimFlag_KeysInOneBlock = 0x4, ///< Set on reading data that gives the key total.
 };
 
 enum CMMaterialKeyFlags_e : u32 {

@@ -27,10 +27,17 @@ struct MaterialText3DInfo {
 
 /// A text material's string, and the rectangle of the mesh that it is printed on.
 struct CMMaterialText3DDataWii {
+    static constexpr u16 kNoOffset = 0xFFFF;
+
     StringHandle uiStringID;
+    ResourceHandle uiStyleID;
     BUVector2 vDim;
     BUVector3 vRightDir;
     BUVector3 vDownDir;
+    // Where the four corners of the mesh's rectangle lie in its vertices and in its display list,
+    // in bytes; set once the mesh's vertex format is known.
+    u16 uiVtxOffsets[4] = {kNoOffset, kNoOffset, kNoOffset, kNoOffset};
+    u16 uiIdxOffsets[4] = {kNoOffset, kNoOffset, kNoOffset, kNoOffset};
     u8 uiTexCoordIdx;
 };
 
@@ -97,6 +104,10 @@ public:
     [[nodiscard]] bool HasEmissiveMap() const { return muiFlags & kMaterialFlag_EmissiveMap; }
     [[nodiscard]] bool HasRimLighting() const { return muiFlags & kMaterialFlag_RimLight; }
     [[nodiscard]] u32 GetEXFlags() const { return muiEXFlags; }
+
+    /// For a text material: its corners are the first four vertices of a mesh of that format,
+    /// named in its display list after a 4-byte command.
+    void FillText3DDataInfos(s32 iVtxFmt, u32, u8*);
 
     /// For the light manager (GRLightApplicationFlags_e): what those stages read, and what the
     /// passes read that need only its alpha.
@@ -167,7 +178,7 @@ private:
     void AdoptFontState();
 
     /// Visits those that it has.
-    void ForEachTexture(auto visit, u32 uiStageCount = kMaxStages) const;
+    void ForEachTexture(auto visit, u32 uiStageCount = kMaxStages, bool bStagesFirst = false) const;
 
     [[nodiscard]] u32 GetAlphaRef(const ANMaterialAnimResult* pAnimRes) const;
     [[nodiscard]] bool SetsZMode() const;
@@ -187,7 +198,7 @@ private:
 /// and releases it once, on any thread. Drawing is for the main thread.
 class GRMaterial final : public GRMaterialImp {
 public:
-    BU_POOLED(GRMaterial, 16, 256, 64, kMemoryHeap_Main);
+    BU_POOLED(GRMaterial, 16, 128, 64, kMemoryHeap_Main);
 
     static void StaticInitRegistry();
     static void StaticRelease();

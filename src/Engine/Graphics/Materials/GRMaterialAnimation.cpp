@@ -11,6 +11,7 @@ namespace {
 using TransformData = MaterialKeyFrameData::TransformData;
 
 constexpr u16 kInfoVersion_AlphaVector = 3;
+constexpr u16 kHeaderVersion_KeyTotal = 3;
 constexpr u32 kMinKeySize = 8;
 
 TransformData ReadTransform(BUByteReader& in, u32 uiKeyFlags, TransformData transform)
@@ -52,7 +53,8 @@ void ReadKeys(BUByteReader& in, u16 uiInfoVersion, MaterialAnimChannel& channel)
     }
 }
 
-bool LoadChannel(LDChunk& chunk, BUStream& stream, MaterialAnimChannel& channel)
+/// `uiKeysLeft` is what the animation's total leaves to this channel and those after it.
+bool LoadChannel(LDChunk& chunk, BUStream& stream, MaterialAnimChannel& channel, u32& uiKeysLeft)
 {
     LDChunk sub;
     if (!chunk.ReadSub(sub, stream))
@@ -74,7 +76,8 @@ bool LoadChannel(LDChunk& chunk, BUStream& stream, MaterialAnimChannel& channel)
         return info.Ok();
 
     LDPayload keys = sub.ReadPayload(stream);
-    if (keys.Expect(uiKeyCount, kMinKeySize)) {
+    if (keys.Require(uiKeyCount <= uiKeysLeft) && keys.Expect(uiKeyCount, kMinKeySize)) {
+        uiKeysLeft -= uiKeyCount;
         channel.pKeyFrameData.Allocate(uiKeyCount);
         ReadKeys(keys, info.Version(), channel);
     }
@@ -91,13 +94,20 @@ bool GRMaterialAnimation::Load(LDChunk& chunk, BUStream& stream)
     LDPayload header = sub.ReadPayload(stream);
     const u32 uiChannelCount = header.U32();
     muiFlags = header.U32();
+    // Newer data says how many keys all channels hold together, for keeping them in one block.
+    u32 uiKeysLeft = 0xFFFFFFFF;
+    if (header.Version() >= kHeaderVersion_KeyTotal) {
+        uiKeysLeft = header.U32();
+        muiFlags |= kMaterialAnimFlag_KeysInOneBlock;
+    }
     if (!header.Ok() || uiChannelCount > chunk.Remaining(stream) / CMChunkHeader::kStoredSize)
         return BUFail("a material animation counts more channels than it holds");
 
     mpChannels.Allocate(uiChannelCount);
     for (MaterialAnimChannel& channel : mpChannels) {
-        if (chunk.ReadSub(sub, stream) && !LoadChannel(sub, stream, channel))
-            return BUFail("a material animation's channel is malformed");
+        if (chunk.ReadSub(sub, stream) && !LoadChannel(sub, stream, channel, uiKeysLeft))
+            return BUFail("a material animation's channel is malformed, or has more keys than "
+                          "the animation counts");
         if (!channel.pKeyFrameData.IsEmpty())
             mfDuration = BUMax(mfDuration, channel.pKeyFrameData.GetLast().fTime);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseUtils/Containers/BUPool.h"
 #include "Platform/Types.h"
 
 class ANMaterialAnim;
@@ -25,6 +26,8 @@ struct MaterialInfoBase {
 
 /// A 3D object's.
 struct GeomMaterialInfo : MaterialInfoBase {
+    BU_POOLED(GeomMaterialInfo, 16, 512, 256, kMemoryHeap_Main);
+
     static constexpr u8 kFlag_FullDistortion = 0x2;
 
     [[nodiscard]] bool IsFullDistortion() const { return uiFlags & kFlag_FullDistortion; }

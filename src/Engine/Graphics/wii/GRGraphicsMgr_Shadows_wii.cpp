@@ -164,29 +164,43 @@ void GRGraphicsMgrImp::RenderShadows(GRCamera* pCam)
     if (iSlot < 0)
         return;
     const u32 uiSlot = static_cast<u32>(iSlot);
+    auto& cam = static_cast<GRMainCamera&>(*pCam);
+    GRLightShadowsMgr& lights = mLightShadowsMgr;
 
+    // Without a shadow in view the state of the GPU is left as the other passes had it.
+    if (cam.muiNum3dObjShadowCasters == 0 && lights.muiCurFrameCastingLightCount == 0)
+        return;
     GRLightApplicationRunTimeParams lighting;
     lighting.uiFlags = kLightApply_Unlit | kLightApply_Textured;
     gpLightsMgr->ApplySelectedLights(lighting);
+    if (cam.muiNum3dObjShadowCasters > 0)
+        Render3dObjShadows(cam, uiSlot);
+    if (lights.muiCurFrameCastingLightCount > 0)
+        RenderLightShadows(cam, uiSlot);
+}
 
-    const auto& cam = static_cast<GRMainCamera&>(*pCam);
+void GRGraphicsMgrImp::Render3dObjShadows(GRMainCamera& cam, u32 uiSlot)
+{
     m3dObjShadowsMgr.BeginReceiverFrame();
     for (GO3dObj* pObj : std::span(cam.mpp3dObjShadowCasters, cam.muiNum3dObjShadowCasters)) {
         if (GO3dObjShadow* pShadow = pObj->GetObjShadow())
             m3dObjShadowsMgr.ProjectInEnv(*pObj, uiSlot, *pShadow->GetShadowCache());
     }
     for (GO3dObj* pReceiver : m3dObjShadowsMgr.GetReceivers())
-        pReceiver->RenderShadowReceiver(uiSlot, pCam);
+        pReceiver->RenderShadowReceiver(uiSlot, &cam);
     m3dObjShadowsMgr.EndReceiverFrame();
+}
 
+void GRGraphicsMgrImp::RenderLightShadows(const GRMainCamera& cam, u32 uiSlot)
+{
     GRLightShadowsMgr& lights = mLightShadowsMgr;
     lights.BeginReceiverFrame();
-    const BUVector3& vEye = pCam->mViewMatrix.Trans();
+    const BUVector3& vEye = cam.mViewMatrix.Trans();
     for (GOLight* pLight :
          std::span(lights.mppCurFrameCastingLights, lights.muiCurFrameCastingLightCount)) {
         GOLight& light = *pLight;
         const float fDistance = Distance(vEye, light.GetWorldPos());
-        if (!light.IsVisibleByClipMask(pCam->muiRenderMask) ||
+        if (!light.IsVisibleByClipMask(cam.muiRenderMask) ||
             fDistance > light.mfLightShadowCamClipDist)
             continue;
         GRLightShadowCasterInfos& caster = CasterInfosOf(light);

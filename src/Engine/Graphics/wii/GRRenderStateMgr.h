@@ -59,6 +59,9 @@ public:
     /// Sends everything again but the matrices and the pixel format.
     void FlushEntireCache();
 
+    /// The swap tables that materials expect: 1 to 3 exchange alpha with red, green and blue.
+    static void SetUpSwapTables();
+
     // Transforms. Matrices are given as the engine has them, looking down +z.
 
     void SetCameraMatrix(const GRCamera* pCam, GXProjectionType type);

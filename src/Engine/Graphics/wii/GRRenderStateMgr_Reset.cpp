@@ -23,16 +23,15 @@ void SetUpWorldFormat(GXVtxFmt format, GXCompType uvType, u8 uiUVFractionBits)
         GXSetVtxAttrFmt(format, GXAttr(uiAttribute), GX_TEX_ST, uvType, uiUVFractionBits);
 }
 
-/// Tables 1 to 3 exchange alpha with red, green and blue.
-void SetUpSwapTables()
+} // namespace
+
+void GRRenderStateMgr::SetUpSwapTables()
 {
     GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_ALPHA);
     GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_ALPHA, GX_CH_GREEN, GX_CH_BLUE, GX_CH_RED);
     GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_RED, GX_CH_ALPHA, GX_CH_BLUE, GX_CH_GREEN);
     GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_RED, GX_CH_GREEN, GX_CH_ALPHA, GX_CH_BLUE);
 }
-
-} // namespace
 
 void GRRenderStateMgr::Reset()
 {

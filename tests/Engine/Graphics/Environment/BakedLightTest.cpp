@@ -13,6 +13,7 @@
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Platform/GX/GX.h"
 #include "Support/MathMatchers.h"
 #include "TestScenery.h"
 
@@ -191,11 +192,19 @@ TEST(LightGrid, ASphereShowsEachColourOnItsAxisWithoutSeams)
         place.DrawSphere(turned);
         const GXImage image = GXReadFrameBuffer();
 
-        // A texel has five bits, and is doubled.
-        const BUVector3 v = kCube[uiFace] * 128;
-        EXPECT_THAT(place.At(image, kvZero), IsRGB(int(v.x), int(v.y), int(v.z), 8)) << uiFace;
+        // The axis's texel holds half of the face's 0.5, which is 8 of 31 for red and blue and
+        // 16 of 63 for green, read back as 66 and 65 of 255, and doubled. The slice that the
+        // normal's z picks takes in 1/32 of the next slice, whose directions lean to other faces:
+        // that moves a channel by up to 3.
+        constexpr int kRedBlue = 2 * 66, kGreen = 2 * 65, kNextSlice = 3;
+        const BUVector3& c = kCube[uiFace];
+        EXPECT_THAT(place.At(image, kvZero),
+                    IsRGB(int(c.x) * kRedBlue, int(c.y) * kGreen, int(c.z) * kRedBlue, kNextSlice))
+            << uiFace;
+        // The steepest step of the shading along the row is 4; a seam between texels, tiles or
+        // slices would be a jump.
         for (u32 x = 230; x < 410; ++x)
-            ASSERT_THAT(image.At(x + 1, 260), IsColorNear(image.At(x, 260), 8))
+            ASSERT_THAT(image.At(x + 1, 260), IsColorNear(image.At(x, 260), 4))
                 << uiFace << ' ' << x;
     }
     EXPECT_EQ(GXGetCounters().uiRefusals, 0u);
@@ -218,9 +227,45 @@ TEST(LightGrid, TenSpheresInAFrameKeepTheirOwnLight)
         for (float fX = -9; fX < 10; fX += 2)
             place.DrawSphere(BUMatrix::Translation({fX, 0, 20}));
         const GXImage image = GXReadFrameBuffer();
-        for (float fX = -9; fX < 10; fX += 2)
-            EXPECT_NEAR(place.At(image, {fX, 0, 19}).g, 255 * brightness({fX, 0, 0}), 6) << fX;
+        // Facing the camera, a texel holds half the light, in six bits: 32 x brightness of 63,
+        // read back as (t << 2 | t >> 4) of 255 and doubled. Seen from the origin, the spheres
+        // off the axis show normals that lean sideways and take a little more of the grid,
+        // up to 4.
+        for (float fX = -9; fX < 10; fX += 2) {
+            const u32 uiTexel = BUFloatToInt<u32>(32 * brightness({fX, 0, 0}));
+            EXPECT_NEAR(place.At(image, {fX, 0, 19}).g, 2 * (uiTexel << 2 | uiTexel >> 4), 4) << fX;
+        }
     }
+}
+
+TEST(LightGrid, NinePlacesShareABakeAndOutsideTakesNone)
+{
+    BakedPlace place(
+        DWLightGrids({{"White", BUVector3(-2), BUVector3(4), DWLightGrid::Even(BUVector3(1))}}));
+    place.RunFrames();
+
+    float fTile[2];
+    const GXTexObj* pFirst = gpLightGridsMgr->Fetch(kvZero, kAllCameras, fTile);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(fTile[0], 2.5f);
+    EXPECT_EQ(fTile[1], 2.5f);
+
+    // The bake's texels are RGB565 in tiles of 4 x 4, four tiles to a row of 16. Facing +x, a
+    // place sees half of its +x face: red 16 of 31.
+    constexpr u32 kX = 4, kRow = 16 * 2 + 2;
+    const auto* pTexels = static_cast<const u8*>(pFirst->pTexels);
+    const u32 uiOffset = 2 * ((kRow / 4 * 4 + kX / 4) * 16 + kRow % 4 * 4 + kX % 4);
+    EXPECT_EQ(pTexels[uiOffset] >> 3, 16);
+
+    EXPECT_EQ(gpLightGridsMgr->Fetch({5, 0, 0}, kAllCameras, fTile), nullptr);
+    for (u32 uiSlot = 1; uiSlot < 9; ++uiSlot) {
+        EXPECT_EQ(gpLightGridsMgr->Fetch(kvZero, kAllCameras, fTile), pFirst);
+        EXPECT_EQ(fTile[0], 2.5f + 5 * float(uiSlot % 3)) << uiSlot;
+        EXPECT_EQ(fTile[1], 2.5f + 5 * float(uiSlot / 3)) << uiSlot;
+    }
+    EXPECT_NE(gpLightGridsMgr->Fetch(kvZero, kAllCameras, fTile), pFirst);
+    EXPECT_EQ(fTile[0], 2.5f);
+    EXPECT_EQ(fTile[1], 2.5f);
 }
 
 TEST(ProbeSets, LoadAndFollowTheirEnvironment)
@@ -256,4 +301,16 @@ TEST(ReflectionPlanes, AreListedWhileTheirEnvironmentIsLoaded)
 
     ASSERT_TRUE(picture.UnloadPackage(kLevel));
     EXPECT_TRUE(picture.RunUntil([&] { return planes.IsEmpty(); }));
+
+    // A step in the middle of a row of 1024, which lies in tiles of 8 x 4 bytes.
+    const GXTexObj& clipping = gpGraphicsMgrPtr->mReflectionMgr.mAlphaClippingTexObj;
+    ASSERT_EQ(clipping.uiWidth, 1024);
+    ASSERT_EQ(clipping.uiHeight, 1);
+    EXPECT_EQ(GXGetTexObjFmt(&clipping), GX_TF_I8);
+    const auto* pTexels = static_cast<const u8*>(clipping.pTexels);
+    const auto texel = [&](u32 x) { return pTexels[x / 8 * 32 + x % 8]; };
+    EXPECT_EQ(texel(0), 0);
+    EXPECT_EQ(texel(511), 0);
+    EXPECT_EQ(texel(512), 255);
+    EXPECT_EQ(texel(1023), 255);
 }

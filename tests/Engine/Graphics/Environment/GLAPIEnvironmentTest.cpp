@@ -1,6 +1,9 @@
 #include "API/APIMessages.h"
+#include "BaseUtils/Stream/BUMemStream.h"
 #include "Engine/Animation/ANMaterialAnim.h"
+#include "Engine/Graphics/Materials/GRMaterialAnimation.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
+#include "Engine/Loading/LDChunk.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 #include "Support/APIEntryNames.h"
@@ -53,6 +56,70 @@ GXColor SeeAfter(TestScenery& picture, float fSeconds)
 }
 
 } // namespace
+
+TEST(MaterialAnimation, ReadsItsChannelsAsTheyAreStored)
+{
+    const TestEngine engine;
+    const auto info = [](CMMaterialAnimationTypes_e eType, u32 uiIndex, u32 uiKeys, u16 uiVersion) {
+        DWBytes out;
+        out.U32(eType).U32(uiIndex).U32(uiKeys);
+        if (eType == kCMMaterialAnimationType_UV)
+            out.F32(0.5f).F32(0.5f).F32(0.25f).F32(0.25f);
+        return DWChunk(kCMChunkType_MaterialAnim_ChannelInfo, out).Version(uiVersion);
+    };
+    const auto channel = [](const DWChunk& about, const DWBytes& keys) {
+        return DWChunk(kCMChunkType_MaterialAnim_Channel,
+                       {about, DWChunk(kCMChunkType_MaterialAnim_Data, keys)});
+    };
+    // A turn, then a move, then a scale; each key stores only its own part.
+    const DWChunk turns =
+        channel(info(kCMMaterialAnimationType_UV, 7, 3, 3), DWBytes()
+                                                                .F32(0)
+                                                                .U32(kMaterialKey_HasRotation)
+                                                                .F32(1)
+                                                                .F32(1)
+                                                                .U32(kMaterialKey_HasTranslation)
+                                                                .F32(0.5f)
+                                                                .F32(0.25f)
+                                                                .F32(2.5f)
+                                                                .U32(kMaterialKey_HasScale)
+                                                                .F32(2)
+                                                                .F32(3));
+    const DWChunk tints = channel(info(kCMMaterialAnimationType_Color, 4, 1, 3),
+                                  DWBytes().F32(0.5f).U32(0).U32(0x11223344));
+    const DWChunk oldTest = channel(info(kCMMaterialAnimationType_AlphaTest, 1, 1, 2),
+                                    DWBytes().F32(0.25f).U32(0).U32(255));
+    const DWChunk empty(kCMChunkType_MaterialAnim_Channel);
+    const DWChunk header =
+        DWChunk(kCMChunkType_MaterialAnim_Header, DWBytes().U32(4).U32(1).U32(5)).Version(3);
+
+    const DWBytes bytes =
+        DWChunk(kCMChunkType_MaterialAnim, {header, turns, tints, oldTest, empty}).Bytes();
+    BUMemStream stream(bytes.Span());
+    LDChunk chunk;
+    GRMaterialAnimation anim;
+    ASSERT_TRUE(chunk.Read(stream) && anim.Load(chunk, stream));
+    EXPECT_EQ(anim.muiFlags, kMaterialAnimFlag_AutoLoop | kMaterialAnimFlag_KeysInOneBlock);
+    EXPECT_EQ(anim.GetDuration(), 2.5f);
+    ASSERT_EQ(anim.mpChannels.GetCount(), 4u);
+
+    const MaterialAnimChannel& uv = anim.mpChannels[0];
+    EXPECT_EQ(uv.uiChannel, 0u);
+    EXPECT_EQ(uv.vScalePivot, BUVector2(0.25f, 0.25f));
+    ASSERT_EQ(uv.pKeyFrameData.GetCount(), 3u);
+    const auto& last = uv.pKeyFrameData[2].Transform;
+    EXPECT_EQ(uv.pKeyFrameData[1].Transform.fRotation, 1);
+    EXPECT_EQ(uv.pKeyFrameData[1].Transform.vScale, BUVector2(1, 1));
+    EXPECT_EQ(last.fRotation, 1);
+    EXPECT_EQ(last.vTrans, BUVector2(0.5f, 0.25f));
+    EXPECT_EQ(last.vScale, BUVector2(2, 3));
+
+    EXPECT_EQ(anim.mpChannels[1].uiChannel, 0u);
+    EXPECT_EQ(anim.mpChannels[1].pKeyFrameData[0].uiData, 0x11223344u);
+    EXPECT_EQ(anim.mpChannels[2].uiChannel, 1u);
+    EXPECT_EQ(anim.mpChannels[2].pKeyFrameData[0].vData, BUVector4(0, 0, 0, 1));
+    EXPECT_TRUE(anim.mpChannels[3].pKeyFrameData.IsEmpty());
+}
 
 TEST(MaterialAnimation, LoopsPausesAndRunsBackwards)
 {

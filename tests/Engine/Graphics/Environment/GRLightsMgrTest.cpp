@@ -1,10 +1,12 @@
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "API/APIGameObj.h"
 #include "API/APILight.h"
+#include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
@@ -74,7 +76,7 @@ TEST(Lighting, ASpotLightKeepsToItsCone)
     TestScenery picture(
         Wall(),
         {Light("Spot", {.uiFlags = kLightFlag_Spot, .fHotSpot = 0.05f, .fFallOff = 0.15f})});
-    EXPECT_THAT(picture.See(kvWall), IsRGB(127, 127, 127, 4)); // The pixel is beside the vertex.
+    EXPECT_THAT(picture.See(kvWall), IsRGB(127, 127, 127)); // The pixel is beside the vertex.
     EXPECT_THAT(picture.See({1.5f, 0, 10}), IsRGB(0, 0, 0));
 }
 
@@ -86,7 +88,7 @@ TEST(Lighting, LightsAboveOneBrightenAndWhiteAmbientSwitchesLightingOff)
                          Light("Sun", {.uiFlags = kSun, .vColor = {1, 0, 0}, .fIntensity = 3}),
                          Light("Sky", {.uiFlags = kAmbient, .fIntensity = 0.5f}),
                          Light("Masked", {.uiFlags = kSun, .uiObjEffectMask = 0x2})});
-    EXPECT_THAT(picture.See(kvWall), IsRGB(210, 30, 30, 2));
+    EXPECT_THAT(picture.See(kvWall), IsRGB(210, 30, 30));
 
     gpAPILight->SetIntensity(H("Sky"), nullptr, 4);
     EXPECT_THAT(picture.See(kvWall), IsRGB(60, 60, 60));
@@ -121,6 +123,10 @@ TEST(Lighting, CelShadingLooksUpTheIntensityAndAddsToTheLightMap)
     EXPECT_THAT(picture.See(kvWall), IsRGB(31, 63, 40));
     gpAPILight->SetIntensity(H("Sun"), nullptr, 0.75f);
     EXPECT_THAT(picture.See(kvWall), IsRGB(48, 96, 40));
+
+    // Cel shading reads the light of the vertices; without it, the light map is all that is left.
+    picture.Octree().GetMaterial(0)->muiFlags |= kMaterialFlag_NoLighting;
+    EXPECT_THAT(picture.See(kvWall), IsRGB(0, 0, 40));
 }
 
 TEST(Lighting, EachKindOfDrawGetsItsChannels)
@@ -259,6 +265,21 @@ TEST(LightTable, KeepsSettingsAndTakesOnlyTextures)
     EXPECT_TRUE(picture.UnloadPackage(kLevel));
     picture.RunFrames(10);
     EXPECT_EQ(RZFromHandle<RZTexture>(info.mhResTexture), nullptr);
+}
+
+TEST(LightTable, TakesNoTextureFromAHandleOfAnotherKind)
+{
+    constexpr u8 kBytes[] = {1, 2, 3, 4};
+    TestScenery picture(Wall(), {DWBinaryData("Notes", kBytes), Light("Lamp", {})});
+    LightInfo info;
+    gpAPILight->GetLightInfo(H("Lamp"), nullptr, info);
+    info.mhResTexture = info.mhIrrEnvMap =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_BinaryData, "Notes"_crc);
+    ASSERT_NE(info.mhResTexture, kResourceHandleInvalid);
+    gpAPILight->SetLightInfo(H("Lamp"), nullptr, info);
+    EXPECT_EQ(LightNamed("Lamp").mpLightShaftTexture, nullptr);
+    EXPECT_EQ(LightNamed("Lamp").mpIrrEnvMap, nullptr);
+    picture.RunFrames(2);
 }
 
 TEST(LightTable, KeepsItsOrder)

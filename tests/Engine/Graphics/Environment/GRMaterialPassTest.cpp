@@ -62,8 +62,8 @@ TEST_F(MaterialPasses, DepthAndShadowHaveTheHolesOfTheAlphaTest)
     Submit();
     mMaterial.EndZPass();
     TestPicture::DrawSquare({0, 0, 12}, 3, kGreen);
-    EXPECT_THAT(At(kvHole), LooksLike(0, 255, 0));
-    EXPECT_THAT(At(kvSolid), LooksLike(0, 0, 0));
+    EXPECT_THAT(At(kvHole), IsRGB(0, 255, 0));
+    EXPECT_THAT(At(kvSolid), IsRGB(0, 0, 0));
 
     for (const u8 uiInHole : {0, 255}) {
         StartFrame();
@@ -71,8 +71,8 @@ TEST_F(MaterialPasses, DepthAndShadowHaveTheHolesOfTheAlphaTest)
         mMaterial.BeginShadow(params);
         Submit();
         mMaterial.EndShadow();
-        EXPECT_THAT(At(kvHole), LooksLike(uiInHole, uiInHole, uiInHole));
-        EXPECT_THAT(At(kvSolid), LooksLike(255, 255, 255));
+        EXPECT_THAT(At(kvHole), IsRGB(uiInHole, uiInHole, uiInHole));
+        EXPECT_THAT(At(kvSolid), IsRGB(255, 255, 255));
         mMaterial.muiFlags |= kMaterialFlag_SolidShadow;
     }
 }
@@ -98,6 +98,6 @@ TEST_F(MaterialPasses, ATintAndAGradientLieOverTheSurface)
         mMaterial.Begin(params);
         Submit();
         mMaterial.End(params);
-        EXPECT_THAT(At(kvSolid), LooksLike(color.r, color.g, color.b));
+        EXPECT_THAT(At(kvSolid), IsRGB(color.r, color.g, color.b));
     }
 }

@@ -1,5 +1,7 @@
+#include "DiscWriter/DWDataResources.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 #include "TestScenery.h"
@@ -53,16 +55,16 @@ TEST(EnvironmentDrawing, ShowsFrontsWithTheirTexturesColoursAndLightmaps)
     TestScenery picture(
         scenery, {DWPlainTexture("Orange", {240, 120, 0, 255}), DWTexture("Halves", halves)});
     const GXImage image = picture.Draw();
-    EXPECT_THAT(picture.At(image, {-4, 2, 10}), LooksLike(255, 0, 0));
-    EXPECT_THAT(picture.At(image, {-5.8f, 2, 11}), LooksLike(0, 255, 0));
-    EXPECT_THAT(picture.At(image, {0, 2, 10}), LooksLike(0, 0, 0));
-    EXPECT_THAT(picture.At(image, {4, 2, 10}), LooksLike(120, 120, 0));
-    EXPECT_THAT(picture.At(image, {4, 0, 10}), LooksLike(240, 0, 0));
-    EXPECT_THAT(picture.At(image, {-4.5f, -3, 10}), LooksLike(120, 60, 0));
-    EXPECT_THAT(picture.At(image, {-3.5f, -3, 10}), LooksLike(0, 120, 0));
-    EXPECT_THAT(picture.At(image, {-1, -3, 10}), LooksLike(120, 60, 0));
-    EXPECT_THAT(picture.At(image, {3, -3, 10}), LooksLike(0, 120, 0));
-    EXPECT_THAT(picture.At(image, {0, 0, 10}), LooksLike(240, 120, 0)) << "no lightmap of its own";
+    EXPECT_THAT(picture.At(image, {-4, 2, 10}), IsRGB(255, 0, 0));
+    EXPECT_THAT(picture.At(image, {-5.8f, 2, 11}), IsRGB(0, 255, 0));
+    EXPECT_THAT(picture.At(image, {0, 2, 10}), IsRGB(0, 0, 0));
+    EXPECT_THAT(picture.At(image, {4, 2, 10}), IsRGB(120, 120, 0));
+    EXPECT_THAT(picture.At(image, {4, 0, 10}), IsRGB(240, 0, 0));
+    EXPECT_THAT(picture.At(image, {-4.5f, -3, 10}), IsRGB(120, 60, 0));
+    EXPECT_THAT(picture.At(image, {-3.5f, -3, 10}), IsRGB(0, 120, 0));
+    EXPECT_THAT(picture.At(image, {-1, -3, 10}), IsRGB(120, 60, 0));
+    EXPECT_THAT(picture.At(image, {3, -3, 10}), IsRGB(0, 120, 0));
+    EXPECT_THAT(picture.At(image, {0, 0, 10}), IsRGB(240, 120, 0)) << "no lightmap of its own";
 }
 
 TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
@@ -76,13 +78,61 @@ TEST(EnvironmentDrawing, CombinesFourLayersAndTestsAlpha)
                             {.eBlend = kCMStageBlend_Lerp, .mask = "Glow", .cMaskComponent = 'r'}},
                  .uiFlags = kMaterialFlag_NoLighting});
     AddMaterial(scenery, {"Holes", {{"Glow"}}, kMaterialFlag_NoLighting, 129});
-    scenery.meshes = {{Square(kvAhead), "Layers"}, {Square({3, 0, 10}), "Holes"}};
-    TestScenery picture(scenery, {DWPlainTexture("Grey", {100, 100, 100, 255}),
-                                  DWPlainTexture("Glow", {64, 0, 200, 128})});
+    // A constant above 1 in red, over the grey texture and alone.
+    constexpr BUVector4 kGlare = {1.5f, 0.25f, 0.5f, 1};
+    AddMaterial(scenery,
+                {"Lit", {{"Grey", kStageFlag_ConstantColor, kGlare}}, kMaterialFlag_NoLighting});
+    AddMaterial(scenery,
+                {"Glare", {{"", kStageFlag_ConstantColor, kGlare}}, kMaterialFlag_NoLighting});
+    // An environment map without its texture, on a red mesh that it would otherwise show.
+    AddMaterial(
+        scenery,
+        {"Chrome", {{"", kStageFlag_EnvMap | kStageFlag_VertexColor}}, kMaterialFlag_NoLighting});
+    // Its texture's name is that of data of another kind.
+    AddMaterial(scenery, {"Misnamed", {{"Notes"}}, kMaterialFlag_NoLighting});
+    scenery.meshes = {{Square(kvAhead), "Layers"},
+                      {Square({3, 0, 10}), "Holes"},
+                      {Square({-3, 0, 10}), "Lit"},
+                      {Square({0, 3, 10}), "Glare"},
+                      {Square({0, -3, 10}).Paint(0xFF0000FF), "Chrome", {.bColors = true}},
+                      {Square({3, -3, 10}), "Misnamed"}};
+    constexpr u8 kNotes[] = {1, 2, 3, 4};
+    TestScenery picture(scenery,
+                        {DWPlainTexture("Grey", {100, 100, 100, 255}),
+                         DWPlainTexture("Glow", {64, 0, 200, 128}), DWBinaryData("Notes", kNotes)});
 
     // (100, 100, 100) + (32, 0, 100) - (0, 64, 0), and then a quarter of the way to white.
-    EXPECT_THAT(picture.See(kvAhead), LooksLike(163, 91, 214));
-    EXPECT_THAT(picture.See({3, 0, 10}), LooksLike(0, 0, 0));
+    EXPECT_THAT(picture.See(kvAhead), IsRGB(163, 91, 214));
+    EXPECT_THAT(picture.See({3, 0, 10}), IsRGB(0, 0, 0));
+
+    // The constant counts double: 2 x (1.5, 0.25, 0.5) of grey 100, and of white; the 0.25 is
+    // 64 of 255 in the constant.
+    EXPECT_THAT(picture.See({-3, 0, 10}), IsRGB(255, 50, 100));
+    EXPECT_THAT(picture.See({0, 3, 10}), IsRGB(255, 128, 255));
+    EXPECT_THAT(picture.See({0, -3, 10}), IsRGB(255, 255, 255));
+    EXPECT_THAT(picture.See({3, -3, 10}), IsRGB(255, 255, 255));
+}
+
+TEST(EnvironmentDrawing, DropsTheStagesAndTexturesThatTheGPUHasNoRoomFor)
+{
+    // Each layer takes six combiner stages and two textures; the light map a ninth texture.
+    const DWMaterialStage layer = {.texture = "Grey",
+                                   .uiFlags = kStageFlag_VertexColor | kStageFlag_ConstantColor,
+                                   .vColor = {1.5f, 0.5f, 0.5f, 1},
+                                   .eBlend = kCMStageBlend_Add,
+                                   .mask = "Grey"};
+    DWScenery scenery;
+    AddMaterial(scenery, {.name = "Crowded",
+                          .stages = {layer, layer, layer, layer},
+                          .uiFlags = kMaterialFlag_NoLighting | kMaterialFlag_LightMap,
+                          .lightMap = "Grey"});
+    scenery.meshes = {{.mesh = Square(kvAhead),
+                       .material = "Crowded",
+                       .layout = {.bColors = true, .uiUVSets = 2}}};
+    TestScenery picture(scenery, {DWPlainTexture("Grey", {100, 100, 100, 255})});
+    (void)picture.See(kvAhead);
+    EXPECT_EQ(gpRSMgrPtr->muiTevStages, u32{GX_MAX_TEVSTAGE});
+    EXPECT_EQ(gpRSMgrPtr->muiTexGens, u32{GX_MAX_TEXCOORD});
 }
 
 TEST(EnvironmentDrawing, BlendsFarToNearInEitherStoredOrder)
@@ -183,7 +233,12 @@ TEST(EnvironmentDrawing, DrawsEdgeLinesWithinTheirDistance)
                              .edgeLines = {{0, 3}, {1, 2}}};
     };
     DWScenery scenery = Primaries();
-    scenery.meshes = {crossed({-3, 0, 10}), crossed({0, 6, 30})};
+    // Half a unit away, seen where a square at 10 would be seen at (-2.4, -2.4).
+    constexpr BUVector3 kvNear = {-0.12f, -0.12f, 0.5f};
+    scenery.meshes = {
+        crossed({-3, 0, 10}),
+        crossed({0, 6, 30}),
+        {.mesh = Square(kvNear, 0.05f), .material = "Red", .edgeLines = {{0, 3}, {1, 2}}}};
     scenery.objects = {{{{{crossed(kvZero)}}}}, {{{{crossed(kvZero, true)}}}}};
     scenery.instances = {InstanceAt(kvAhead), {1, BUMatrix::Translation({3, 0, 10})}};
     TestScenery picture(scenery);
@@ -199,8 +254,13 @@ TEST(EnvironmentDrawing, DrawsEdgeLinesWithinTheirDistance)
     }
     EXPECT_THAT(picture.At(image, {0, 6, 30}), LooksLike(255, 0, 0));
 
+    // Without a fade, the depth from the nudged eye is the share of the line's colour: 0.45,
+    // which is texel 115 of the ramp.
     effects.EdgeFilter.fDepthFadeOutEnd = 0;
-    EXPECT_THAT(picture.See({0, 6, 30}), LooksLike(0, 255, 0));
+    picture.Camera().mfNear = 0.1f;
+    const GXImage unfaded = picture.Draw();
+    EXPECT_THAT(picture.At(unfaded, {0, 6, 30}), LooksLike(0, 255, 0));
+    EXPECT_THAT(picture.At(unfaded, kvNear), IsRGB(255 - 115, 115, 0));
 }
 
 TEST(EnvironmentDrawing, ShowsATextureCamerasPictureInTheSameFrame)

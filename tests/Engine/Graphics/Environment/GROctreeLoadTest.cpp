@@ -1,4 +1,6 @@
 #include "BaseUtils/Stream/BUMemStream.h"
+#include "Engine/Graphics/GRVertexFormat.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
@@ -6,6 +8,8 @@
 #include "TestScenery.h"
 
 namespace {
+
+constexpr size_t kHeader = DWChunk::kHeaderSize;
 
 /// Has some of everything.
 DWScenery Village()
@@ -96,6 +100,26 @@ TEST(EnvironmentLoading, AllLayoutsDrawAlike)
     }
 }
 
+TEST(EnvironmentLoading, ReadsBothLayoutsOfMaterialStages)
+{
+    // A constant of 0.25, scaled by 1.5 and doubled: 0.75, from the constant's 96 of 255.
+    DWScenery scenery;
+    for (const u16 uiVersion : {20, 21}) {
+        const std::string name = "Dim" + std::to_string(uiVersion);
+        AddMaterial(scenery, {.name = name,
+                              .stages = {{.uiFlags = kStageFlag_ConstantColor,
+                                          .vColor = {0.25f, 0.25f, 0.25f, 1},
+                                          .fHDRScale = 1.5f}},
+                              .uiFlags = kMaterialFlag_NoLighting | kMaterialFlag_ZWrite,
+                              .uiRecordVersion = uiVersion});
+        scenery.meshes.push_back({Square({uiVersion == 20 ? -2.0f : 2.0f, 0, 10}), name});
+    }
+    TestScenery picture(scenery);
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(picture.At(image, {-2, 0, 10}), IsRGB(192, 192, 192));
+    EXPECT_THAT(picture.At(image, {2, 0, 10}), IsRGB(192, 192, 192));
+}
+
 TEST(EnvironmentLoading, RefusesEachBadReference)
 {
     struct Damage {
@@ -143,9 +167,18 @@ TEST(EnvironmentLoading, RefusesEachBadReference)
     Find(chunks, kCMChunkType_RenderOctree_MaterialList).Version(2);
     EXPECT_FALSE(LoneOctree(Join(chunks)).mbLoaded);
 
-    for (const DWMaterial& bad :
-         {DWMaterial{.stages = {{}, {}, {}, {}, {}}}, DWMaterial{.stages = {{.uiUVSet = 8}}}})
-        EXPECT_FALSE(LoneOctree(DWScenery{{{"Bad", bad.Chunk()}}}.Chunk().Bytes()).mbLoaded);
+    // An animation whose channel holds two keys, and whose header says how many all hold.
+    DWChunk animated =
+        DWMaterial{.animations = {{"Blink", {{kCMMaterialAnimationType_Color, {{0}, {1}}}}}}}
+            .Chunk();
+    constexpr size_t kKey = kHeader + 8, kNames = kHeader + 4 + 8, kRecord = kHeader + 232 + 116;
+    constexpr size_t kKeyTotal = kKey + kNames + kRecord + 2 * kHeader + 2 * sizeof(u32);
+    EXPECT_TRUE(LoneOctree(DWScenery{{{"Good", animated}}}.Chunk().Bytes()).mbLoaded);
+    animated.Payload().Patch(kKeyTotal, 1u);
+
+    for (const DWChunk& bad : {DWMaterial{.stages = {{}, {}, {}, {}, {}}}.Chunk(),
+                               DWMaterial{.stages = {{.uiUVSet = 8}}}.Chunk(), animated})
+        EXPECT_FALSE(LoneOctree(DWScenery{{{"Bad", bad}}}.Chunk().Bytes()).mbLoaded);
 }
 
 TEST(EnvironmentLoading, DrawsOrRefusesWhicheverWordIsSpoiled)
@@ -172,7 +205,25 @@ TEST(EnvironmentLoading, SharesMaterialsForAsLongAsOneOwnerStays)
     EXPECT_EQ(pFirst->mOctree.GetMaterial(0), second.mOctree.GetMaterial(0));
     EXPECT_NE(second.mOctree.GetMaterial(0), second.mOctree.GetMaterial(1));
     pFirst.reset();
-    EXPECT_THAT(picture.At(picture.Draw(), {-2, 0, 10}), LooksLike(255, 0, 0));
+    EXPECT_THAT(picture.At(picture.Draw(), {-2, 0, 10}), IsRGB(255, 0, 0));
+}
+
+TEST(EnvironmentLoading, ATextMaterialFindsItsCornersInTheMeshThatShowsIt)
+{
+    TestPicture picture;
+    const LoneOctree village(Village().Chunk().Bytes());
+    ASSERT_TRUE(village.mbLoaded);
+    GRMaterial& sign = *village.mOctree.GetMaterial(3);
+    ASSERT_NE(sign.mpText3D.Get(), nullptr);
+    EXPECT_EQ(sign.mpText3D->uiVtxOffsets[3], 0xFFFF);
+
+    // A position of 12 bytes, a colour of 4 and one pair of float coordinates: 24 bytes. Three
+    // one-byte indices each, after the drawing command.
+    constexpr s32 kFormat =
+        kVtxFormat_Position | kVtxFormat_Color | kVtxFormat_Index8 | GRVtxFormatTexSets(1);
+    sign.FillText3DDataInfos(kFormat, 0, nullptr);
+    EXPECT_THAT(sign.mpText3D->uiVtxOffsets, testing::ElementsAre(0, 24, 48, 72));
+    EXPECT_THAT(sign.mpText3D->uiIdxOffsets, testing::ElementsAre(4, 7, 10, 13));
 }
 
 TEST(EnvironmentLoading, UnloadingInViewLeavesNothingBehind)

@@ -121,7 +121,10 @@ GXTexCoordID GRMaterialCombiner::SetupTextureCoordGen(u32 uiUVIndex)
         !(pAnim->uiFlags & (kMatAnimResult_UV0 << uiUVIndex)))
         return AddCoord(GX_TG_MTX2x4, GX_TG_TEX0 + uiUVIndex);
 
-    const u32 uiMatrix = GX_TEXMTX5 + kRowsPerMatrix * uiUVIndex;
+    // Set 5 would land on the identity's slot, so it takes one that nothing else uses.
+    constexpr u32 kLastUVSet = ANMaterialAnimResult::kUVCount - 1;
+    const u32 uiMatrix =
+        uiUVIndex == kLastUVSet ? u32{GX_TEXMTX3} : GX_TEXMTX5 + kRowsPerMatrix * uiUVIndex;
     gpRSMgrPtr->LoadTexMtxImm(pAnim->UVTransform[uiUVIndex].Transposed().m, uiMatrix, GX_MTX3x4);
     return AddCoord(GX_TG_MTX3x4, GX_TG_TEX0 + uiUVIndex, uiMatrix);
 }

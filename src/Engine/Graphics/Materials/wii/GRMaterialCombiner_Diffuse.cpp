@@ -71,6 +71,16 @@ void GRMaterialCombiner::SetupDiffuseStage(u32 uiStage)
 {
     const GRMaterialStage& stage = mMaterial.mpStages[uiStage];
     const auto [pResource, bConstant, bVertexColor, bVertexAlpha] = GetStageParts(uiStage);
+    const GXColorCombiner white = HalvedForBloom(GXColorCombiner{.d = GX_CC_ONE});
+
+    // An environment map without its texture is white, whatever else the stage asks for.
+    if ((stage.uiStageFlags & kStageFlag_EnvMap) && !GetTexture(pResource)) {
+        AddStage(white, kAlphaOne);
+        SetupInterstageBlend(uiStage);
+        if (gpRSMgrPtr->muiNumChans == 0)
+            gpRSMgrPtr->SetNumChans(1);
+        return;
+    }
 
     GRTexture* pTexture = stage.uiStageFlags & kSpecialTextures ? nullptr : GetTexture(pResource);
     if (pTexture)
@@ -81,7 +91,6 @@ void GRMaterialCombiner::SetupDiffuseStage(u32 uiStage)
     if (bConstant)
         SetupConstantColor(uiStage, std::exchange(bOutput, true));
 
-    const GXColorCombiner white = HalvedForBloom(GXColorCombiner{.d = GX_CC_ONE});
     if (GRTexture* pMask = GetTexture(stage.pMaskTextureRez)) {
         SetupMaskTexture(stage, pMask, SetupTextureCoordGen(stage.uiMaskUVIndex),
                          bOutput ? GXColorCombiner{.d = GX_CC_CPREV} : white, bOutput);
@@ -112,7 +121,9 @@ void GRMaterialCombiner::SetupVertexColorAndAlpha(bool bColor, bool bAlpha, bool
 
 void GRMaterialCombiner::SetupConstantColor(u32 uiStage, bool bColorOutput)
 {
-    // A constant holds no more than 1, so the excess takes a second one.
+    // A constant holds no more than 1, so the excess takes a second one. The doubling is done
+    // once, on the sum of the two parts, so that a colour above 1 in one channel leaves the
+    // others as they would be without it.
     const BUVector2& vHDR = mMaterial.mpStages[uiStage].vHDRScaleAndOffset;
     const BUVector4 vStage = GetStageColor(uiStage);
     const BUVector4 vColor(vStage.XYZ() * vHDR.x + vHDR.y, vStage.w);
@@ -123,14 +134,19 @@ void GRMaterialCombiner::SetupConstantColor(u32 uiStage, bool bColorOutput)
     SelectKonstColor(uiLow);
     SelectKonstAlpha(uiLow);
     GXColorCombiner color = ColorTimes(GX_CC_KONST, bColorOutput);
-    color.scale = uiHigh != 0 ? GX_CS_SCALE_2 : lastScale;
+    color.scale = uiHigh != 0 ? GX_CS_SCALE_1 : lastScale;
     color.out = uiHigh != 0 ? GX_TEVREG1 : GX_TEVPREV;
     AddStage(color, AlphaTimes(GX_CA_KONST, bColorOutput));
     if (uiHigh == 0)
         return;
 
+    // Without a colour below it, the previous register holds another layer's.
     SelectKonstColor(AssignColorConstant(uiHigh, kRGB));
-    AddStage({.b = GX_CC_CPREV, .c = GX_CC_KONST, .d = GX_CC_C1, .scale = lastScale}, kKeepAlpha);
+    AddStage({.b = bColorOutput ? GX_CC_CPREV : GX_CC_ONE,
+              .c = GX_CC_KONST,
+              .d = GX_CC_C1,
+              .scale = lastScale},
+             kKeepAlpha);
 }
 
 void GRMaterialCombiner::SetupMaskTexture(const GRMaterialStage& stage, GRTexture* pMask,

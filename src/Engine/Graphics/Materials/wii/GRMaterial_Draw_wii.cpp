@@ -34,10 +34,11 @@ void SetFrameBufferBlend(CMStageBlends_e eBlend, float fOpacity = 1.0f)
         gpRSMgrPtr->SetBlendMode(BlendMode_e(eBlend));
 }
 
-/// Makes coordinate 0 run from 1 where edge lines begin to fade to 0 where they end.
+/// Makes coordinate 0 run from 1 where edge lines begin to fade to 0 where they end. Without a
+/// fade it is the depth, so that only lines nearer than 1 are faint.
 void SetupEdgeFade(const PostFx_EdgeFilter& filter, const BUMatrix& worldView)
 {
-    BUVector4 vRow(kvZero, 1.0f);
+    BUVector4 vRow = worldView.Column(2);
     if (filter.fDepthFadeOutEnd > filter.fDepthFadeOutStart) {
         vRow = (BUVector4(kvZero, filter.fDepthFadeOutEnd) - worldView.Column(2)) /
                (filter.fDepthFadeOutEnd - filter.fDepthFadeOutStart);
@@ -129,6 +130,8 @@ void GRMaterialImp::End(const GRMaterialRunTimeParams& params)
         gpRSMgrPtr->SetZMode(true, GX_LEQUAL, true);
     if (muiFlags & kMaterialFlag_DecalLayer)
         gpRSMgrPtr->SetZBias(0.0f);
+    if (muiFlags & kMaterialFlag_LightMap)
+        GRRenderStateMgr::SetUpSwapTables();
     if (std::exchange(mbFogSwitchedOff, false))
         gpGraphicsMgrPtr->SetFog(params.pCam);
 }

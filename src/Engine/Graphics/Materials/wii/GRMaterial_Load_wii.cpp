@@ -2,6 +2,7 @@
 
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Math/BUMathDecode.h"
+#include "Engine/Graphics/GRVertexFormat.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Resources/RZFont.h"
@@ -110,6 +111,7 @@ void GRMaterialImp::LoadText3D(BUByteReader in)
     mpText3D = BUMakeOwned<CMMaterialText3DDataWii>();
     mpText3D->uiStringID = gpHUDMgrPtr->FindStringInAnyPackage(in.U32());
     RZTextStyle* pStyle = gpResourceMgrPtr->GetResourceByCRC<RZTextStyle>(in.U32());
+    mpText3D->uiStyleID = pStyle ? pStyle->GetHandle() : kResourceHandleInvalid;
     SetTextStyle(pStyle);
     RZSafeRelease(pStyle);
 
@@ -125,6 +127,18 @@ void GRMaterialImp::LoadText3D(BUByteReader in)
     mpTextInfo->vDefaultColor = ReadVector4(in);
 }
 
+void GRMaterialImp::FillText3DDataInfos(s32 iVtxFmt, u32, u8*)
+{
+    constexpr u32 kListCommandSize = 4;
+    if (!mpText3D)
+        return;
+    for (u32 k = 0; k < std::size(mpText3D->uiVtxOffsets); ++k) {
+        mpText3D->uiVtxOffsets[k] = static_cast<u16>(k * CalculateStride(iVtxFmt));
+        mpText3D->uiIdxOffsets[k] =
+            static_cast<u16>(kListCommandSize + k * CalculateIdxStride(iVtxFmt));
+    }
+}
+
 void GRMaterialImp::AdoptFontState()
 {
     const RZFont* pFont = mpTextInfo->pStyle ? mpTextInfo->pStyle->mpRefFont : nullptr;
@@ -135,7 +149,7 @@ void GRMaterialImp::AdoptFontState()
         pFont->mbIsRenderStateAlphaTesting ? kCMStageBlend_Replace : kCMStageBlend_Lerp;
 }
 
-void GRMaterialImp::ForEachTexture(auto visit, u32 uiStageCount) const
+void GRMaterialImp::ForEachTexture(auto visit, u32 uiStageCount, bool bStagesFirst) const
 {
     const auto visitPresent = [&](std::initializer_list<RZTexture*> textures) {
         for (RZTexture* pTexture : textures) {
@@ -143,10 +157,20 @@ void GRMaterialImp::ForEachTexture(auto visit, u32 uiStageCount) const
                 visit(pTexture);
         }
     };
+    const auto visitStages = [&] {
+        for (const GRMaterialStage& stage : std::span(mpStages, uiStageCount))
+            visitPresent({stage.pTextureRez, stage.pMaskTextureRez});
+    };
+    // Textures are given up in the reverse order of their taking.
+    if (bStagesFirst) {
+        visitStages();
+        visitPresent({mpLightMapTextureRez, mpEmissiveMapTexRez, mpEmissiveMaskTexRez,
+                      mpCellShadingTextureRez});
+        return;
+    }
     visitPresent(
         {mpCellShadingTextureRez, mpLightMapTextureRez, mpEmissiveMapTexRez, mpEmissiveMaskTexRez});
-    for (const GRMaterialStage& stage : std::span(mpStages, uiStageCount))
-        visitPresent({stage.pTextureRez, stage.pMaskTextureRez});
+    visitStages();
 }
 
 GRMaterialImp::~GRMaterialImp()
@@ -164,9 +188,11 @@ void GRMaterialImp::RequestSubResourcesLoad(RZResDiscardablePriority_e ePriority
 
 void GRMaterialImp::RequestSubResourcesUnload(bool bImmediateProcess)
 {
-    ForEachTexture([=](RZTexture* pTexture) {
-        gpResourceMgrPtr->ReleaseDiscardableData(pTexture, bImmediateProcess);
-    });
+    ForEachTexture(
+        [=](RZTexture* pTexture) {
+            gpResourceMgrPtr->ReleaseDiscardableData(pTexture, bImmediateProcess);
+        },
+        kMaxStages, true);
 }
 
 bool GRMaterialImp::IsAllResPreloaded() const
