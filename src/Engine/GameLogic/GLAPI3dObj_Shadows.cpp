@@ -57,7 +57,7 @@ void ReplaceTexture(GO3dObj& obj, GOShadowSourceParams& params, ResourceHandle h
     if (params.p3dObjShadowTexture) {
         if (bRegistered && (obj.mui3dObjOptFlags & k3dObjOptFlag_ShadowTexelsHeld))
             gpResourceMgrPtr->ReleaseDiscardableData(params.p3dObjShadowTexture, false);
-        params.SetTexture(nullptr);
+        params.p3dObjShadowTexture.Set(nullptr);
     }
     obj.mui3dObjOptFlags &= ~k3dObjOptFlag_ShadowTexelsHeld;
     if (hTexture == kResourceHandleInvalid)
@@ -65,7 +65,7 @@ void ReplaceTexture(GO3dObj& obj, GOShadowSourceParams& params, ResourceHandle h
 
     RZResource* pRez = gpResourceMgrPtr->GetRes(hTexture);
     if (RZTexture* pTexture = pRez ? pRez->As<RZTexture>() : nullptr) {
-        params.SetTexture(pTexture);
+        params.p3dObjShadowTexture.Set(pTexture);
         if (bRegistered) {
             gpResourceMgrPtr->AcquireDiscardableData(pTexture, kResDiscardablePriority_Medium,
                                                      false);

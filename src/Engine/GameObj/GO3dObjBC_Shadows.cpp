@@ -9,7 +9,6 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,40 +17,12 @@ constexpr float kfShadowSphereScale = 1.15f;
 
 } // namespace
 
-GOShadowSourceParams& GOShadowSourceParams::operator=(const GOShadowSourceParams& other)
-{
-    if (this == &other)
-        return *this;
-    RZTexture* const pTexture = other.p3dObjShadowTexture;
-    uiShadowFlags = other.uiShadowFlags;
-    ui3dObjShadowLightMask = other.ui3dObjShadowLightMask;
-    ui3dObjShadowBone = other.ui3dObjShadowBone;
-    f3dObjShadowReorientIntensity = other.f3dObjShadowReorientIntensity;
-    ui3dObjShadowMapGeomLOD = other.ui3dObjShadowMapGeomLOD;
-    ui3dObjShadowCasterLOD = other.ui3dObjShadowCasterLOD;
-    ui3dObjShadowMapGeomLODMax = other.ui3dObjShadowMapGeomLODMax;
-    uiPad = other.uiPad;
-    std::ranges::copy(other.f3dObjShadowTexLOD, f3dObjShadowTexLOD);
-    ui3dObjShadowTextureID = other.ui3dObjShadowTextureID;
-    f3dObjShadowSize = other.f3dObjShadowSize;
-    f3dObjShadowLODDistance = other.f3dObjShadowLODDistance;
-    f3dObjShadowOpacity = other.f3dObjShadowOpacity;
-    f3dObjShadowGroupDist = other.f3dObjShadowGroupDist;
-    f3dObjShadowCamFadeDistance = other.f3dObjShadowCamFadeDistance;
-    f3dObjShadowCamClipDistance = other.f3dObjShadowCamClipDistance;
-    f3dObjShadowEnvFadeDistance = other.f3dObjShadowEnvFadeDistance;
-    f3dObjShadowEnvClipDistance = other.f3dObjShadowEnvClipDistance;
-    uiLightShadowLightMask = other.uiLightShadowLightMask;
-    SetTexture(pTexture);
-    return *this;
-}
-
-void GOShadowSourceParams::SetTexture(RZTexture* pTexture)
+void GOTextureUsage::Set(RZTexture* pTexture)
 {
     if (pTexture)
         pTexture->Get();
-    RZSafeRelease(p3dObjShadowTexture);
-    p3dObjShadowTexture = pTexture;
+    RZSafeRelease(mpTexture);
+    mpTexture = pTexture;
 }
 
 bool GO3dObjBC::LoadShadowRecord(LDChunk& chunk, BUStream& stream)
@@ -80,14 +51,14 @@ bool GO3dObjBC::LoadShadowRecord(LDChunk& chunk, BUStream& stream)
     if (!in.Ok())
         return BUFail("a 3D object's shadow record is malformed");
 
-    params.SetTexture(nullptr);
+    params.p3dObjShadowTexture.Set(nullptr);
     params.ui3dObjShadowTextureID = kResourceHandleInvalid;
     if (uiTextureCRC == kNoCRC)
         return true;
     RZTexture* pTexture = gpResourceMgrPtr->GetResourceByCRC<RZTexture>(uiTextureCRC);
     if (!pTexture)
         return BUFail("a 3D object's shadow names a texture that is not loaded");
-    params.SetTexture(pTexture);
+    params.p3dObjShadowTexture.Set(pTexture);
     params.ui3dObjShadowTextureID =
         gpResourceMgrPtr->GetResourceHandleByCRC(RZTexture::kType, uiTextureCRC);
     RZSafeRelease(pTexture);

@@ -32,17 +32,32 @@ enum GO3dObjShadowFlags_e : u32 {
 
 inline constexpr u32 k3dObjShadowBlurShift = 29;
 
-/// How an object takes part in shadows. A copy holds a usage of the texture of its own.
+/// Holds a usage of a texture; a copy holds one of its own.
+class GOTextureUsage {
+public:
+    GOTextureUsage() = default;
+    GOTextureUsage(const GOTextureUsage& other) { Set(other.mpTexture); }
+    GOTextureUsage& operator=(const GOTextureUsage& other)
+    {
+        Set(other.mpTexture);
+        return *this;
+    }
+    ~GOTextureUsage() { Set(nullptr); }
+
+    /// Takes a usage of the new one before it lets that of the old one go.
+    void Set(RZTexture* pTexture);
+
+    [[nodiscard]] RZTexture* Get() const { return mpTexture; }
+    operator RZTexture*() const { return mpTexture; }
+    RZTexture* operator->() const { return mpTexture; }
+
+private:
+    RZTexture* mpTexture = nullptr;
+};
+
+/// How an object takes part in shadows.
 struct GOShadowSourceParams {
     static constexpr u32 kTexLODCount = 4;
-
-    GOShadowSourceParams() = default;
-    GOShadowSourceParams(const GOShadowSourceParams& other) { *this = other; }
-    GOShadowSourceParams& operator=(const GOShadowSourceParams& other);
-    ~GOShadowSourceParams() { SetTexture(nullptr); }
-
-    /// Holds a usage of the new one, and lets that of the old one go.
-    void SetTexture(RZTexture* pTexture);
 
     u32 uiShadowFlags = 0; ///< GO3dObjShadowFlags_e
     u32 ui3dObjShadowLightMask = 0xFFFFFFFF;
@@ -54,7 +69,7 @@ struct GOShadowSourceParams {
     u8 uiPad = 0;
     float f3dObjShadowTexLOD[kTexLODCount] = {};
     u32 ui3dObjShadowTextureID = 0xFFFFFFFF; ///< ResourceHandle
-    RZTexture* p3dObjShadowTexture = nullptr;
+    GOTextureUsage p3dObjShadowTexture;
     float f3dObjShadowSize = 1.0f;
     float f3dObjShadowLODDistance = 0.0f;
     float f3dObjShadowOpacity = 1.0f;

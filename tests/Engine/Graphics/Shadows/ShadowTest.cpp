@@ -290,9 +290,9 @@ TEST(ObjectShadowTable, AnInstanceChangesTheSettingsItSharesWithoutLosingAUsage)
     const s32 iHeld = set(pBlot->GetHandle());
     EXPECT_GT(iHeld, iBefore) << "by the settings that both share";
     EXPECT_EQ(set(pBlot->GetHandle()), iHeld) << "whether or not the texture changes";
-    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture, pBlot);
+    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture.Get(), pBlot);
     EXPECT_EQ(set(kResourceHandleInvalid), iHeld - 1);
-    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture, nullptr);
+    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture.Get(), nullptr);
 }
 
 TEST(ObjectShadowRecord, IsReadFieldByField)
@@ -311,7 +311,7 @@ TEST(ObjectShadowRecord, IsReadFieldByField)
     EXPECT_EQ(params.ui3dObjShadowCasterLOD, 2u);
     EXPECT_EQ(params.ui3dObjShadowMapGeomLODMax, 3u);
     EXPECT_EQ(params.f3dObjShadowTexLOD[3], 4.0f);
-    EXPECT_EQ(params.p3dObjShadowTexture, FindResource<RZTexture>("Blot"));
+    EXPECT_EQ(params.p3dObjShadowTexture.Get(), FindResource<RZTexture>("Blot"));
     EXPECT_EQ(params.f3dObjShadowSize, 0.7f);
     EXPECT_EQ(params.f3dObjShadowCamClipDistance, 40.0f);
     EXPECT_EQ(params.f3dObjShadowEnvClipDistance, 10.0f);
