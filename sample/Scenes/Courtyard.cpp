@@ -184,8 +184,8 @@ void AddLights(DWPackage& package)
 {
     const BUVector3 vRight = Normalized(Cross(kToSun, kvAxisY));
     const BUMatrix facing(vRight, Cross(vRight, kToSun), -kToSun, kvZero);
-    package.Add(DWGameObj{.name = "Sun", .local = facing}.Resource(
-        DWLight{.uiFlags = kLightFlag_Directional, .vColor = kSunlight}));
+    package.Add(DWGameObj{.name = "Sun", .local = facing}.Resource(DWLight{
+        .uiFlags = kLightFlag_Directional | kLightFlag_Cast3dObjShadow, .vColor = kSunlight}));
     package.Add(DWGameObj{.name = "Skylight"}.Resource(
         DWLight{.uiFlags = kLightFlag_Ambient, .vColor = kSkylight}));
 }

@@ -1,6 +1,7 @@
 #include "Scenes/Playthings.h"
 
 #include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DW3dObjShadow.h"
 #include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
@@ -10,6 +11,11 @@
 namespace {
 
 constexpr float kLane = -3.5f; ///< The ball starts in line with the crates.
+
+/// Drawn from their silhouettes, away from the sun, softened once.
+constexpr DW3dObjShadow kShadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
+                                              k3dObjShadowFlag_OrientLight |
+                                              1u << k3dObjShadowBlurShift};
 
 /// A texture and a geometry of one name.
 void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
@@ -23,10 +29,11 @@ void AddBall(DWPackage& package)
     constexpr float kRadius = 0.5f;
     AddModel(package, PaintStripes("Ball"), DWMesh::Sphere(kRadius, 24));
     package.Add(DWLogicCode("Ball"));
-    package.Add(DWGameObj{.name = "Ball",
-                          .local = BUMatrix::Translation({kLane, kRadius, -6.0f}),
-                          .logics = {{"Ball"}},
-                          .chunks = {DWBody{.prims = {{DWShape::Sphere(kRadius), 12.0f}}}.Chunk()}}
+    package.Add(DWGameObj{
+        .name = "Ball",
+        .local = BUMatrix::Translation({kLane, kRadius, -6.0f}),
+        .logics = {{"Ball"}},
+        .chunks = {DWBody{.prims = {{DWShape::Sphere(kRadius), 12.0f}}}.Chunk(), kShadow.Chunk()}}
                     .Resource(DW3dObj{.geometry = "Ball"}));
 }
 
@@ -41,9 +48,10 @@ void AddCrates(DWPackage& package)
         for (int i = 0; i < kRows - iRow; ++i) {
             const float fAcross = (i - 0.5f * (kRows - iRow - 1)) * 1.05f * kSize;
             const BUVector3 vPlace(kLane + fAcross, (iRow + 0.5f) * kSize, 2.5f);
-            package.Add(DWGameObj{.name = "Crate" + std::to_string(++iNumber),
-                                  .local = BUMatrix::Translation(vPlace),
-                                  .chunks = {DWBody{.prims = {{DWShape::Box(kHalfSize)}}}.Chunk()}}
+            package.Add(DWGameObj{
+                .name = "Crate" + std::to_string(++iNumber),
+                .local = BUMatrix::Translation(vPlace),
+                .chunks = {DWBody{.prims = {{DWShape::Box(kHalfSize)}}}.Chunk(), kShadow.Chunk()}}
                             .Resource(DW3dObj{.geometry = "Crate"}));
         }
     }

@@ -70,16 +70,13 @@
     ENTRY(RemoveLightEffectMask, void(GameObjHandle, GetObjParams*, u32 uiBitsToRemove))           \
     ENTRY(SetObjectLightGridEnable, void(GameObjHandle, GetObjParams*, bool bEnable))              \
     ENTRY(GetObjectLightGridEnable, bool(GameObjHandle, GetObjParams*))                            \
-    UNAVAILABLE(GetShadow3dObjParams, void(GameObjHandle, GetObjParams*, Shadow3dObjParams&))      \
-    UNAVAILABLE(SetShadow3dObjParams,                                                              \
-                void(GameObjHandle, GetObjParams*, const Shadow3dObjParams&))                      \
-    UNAVAILABLE(GetLightShadowParams, void(GameObjHandle, GetObjParams*, LightShadowParams&))      \
-    UNAVAILABLE(SetLightShadowParams,                                                              \
-                void(GameObjHandle, GetObjParams*, const LightShadowParams&))                      \
-    UNAVAILABLE(GetShadowMapShadowParams,                                                          \
-                void(GameObjHandle, GetObjParams*, ShadowMapShadowParams&))                        \
-    UNAVAILABLE(SetShadowMapShadowParams,                                                          \
-                void(GameObjHandle, GetObjParams*, const ShadowMapShadowParams&))                  \
+    ENTRY(GetShadow3dObjParams, void(GameObjHandle, GetObjParams*, Shadow3dObjParams&))            \
+    ENTRY(SetShadow3dObjParams, void(GameObjHandle, GetObjParams*, const Shadow3dObjParams&))      \
+    ENTRY(GetLightShadowParams, void(GameObjHandle, GetObjParams*, LightShadowParams&))            \
+    ENTRY(SetLightShadowParams, void(GameObjHandle, GetObjParams*, const LightShadowParams&))      \
+    ENTRY(GetShadowMapShadowParams, void(GameObjHandle, GetObjParams*, ShadowMapShadowParams&))    \
+    ENTRY(SetShadowMapShadowParams,                                                                \
+          void(GameObjHandle, GetObjParams*, const ShadowMapShadowParams&))                        \
     ENTRY(IsStaticHierarchy, bool(GameObjHandle, GetObjParams*))                                   \
     ENTRY(ResetHierarchy, void(GameObjHandle, GetObjParams*, bool bStopAllAnims))                  \
     ENTRY(SetGeometry, void(GameObjHandle, GetObjParams*, ResourceHandle hGeometry))               \

@@ -4,6 +4,7 @@
 
 GO3dObj::~GO3dObj()
 {
+    RegisterShadows(false);
     if (mui3dObjFlags & k3dObjFlag_Haloed)
         gpGraphicsMgrPtr->RemoveHaloedObj(this);
 }

@@ -1,6 +1,7 @@
 // A 3D object's life, its geometry slots and its instances.
 
 #include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/GameObj/GO3dObjShadow.h"
 
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/FX/GRMotionTrailMgr.h"
@@ -50,6 +51,8 @@ GO3dObjBC::GO3dObjBC(const GO3dObjBC& source)
         CopyInfo(source.mInfo);
 }
 
+GO3dObjBC::GO3dObjBC() : GOGameObj(kType) {}
+
 GO3dObjBC::~GO3dObjBC()
 {
     GRMotionTrailMgr::Detach3dObj(*this);
@@ -69,6 +72,7 @@ bool GO3dObjBC::LoadSubChunk(LDChunk& chunk, BUStream& stream)
     switch (chunk.mChunk.uiType) {
     case kCMChunkType_GO_3dObj: return LoadRecord(chunk, stream);
     case kCMChunkType_GO_MotionTrail: return LoadMotionTrail(chunk, stream);
+    case kCMChunkType_GO_3dObjShadow: return LoadShadowRecord(chunk, stream);
     default: return GOGameObj::LoadSubChunk(chunk, stream);
     }
 }
@@ -155,10 +159,12 @@ void GO3dObjBC::Register(u32 uiFlags)
     GRClippableObjSphere::Register(GRClipObjType_3dObj);
     ComputeBoundingVolume();
     GOGameObj::Register(uiFlags);
+    RegisterShadows(true);
 }
 
 void GO3dObjBC::Unregister(u32 uiFlags)
 {
+    RegisterShadows(false);
     GRClippableObjSphere::Unregister();
     GOGameObj::Unregister(uiFlags);
 }
@@ -263,6 +269,7 @@ void GO3dObjBC::CopyInfo(const GO3dObjSourceInfo& source)
         std::ranges::copy(source.mpGeomList[i].pfMorphs, mInfo.mpGeomList[i].pfMorphs.data());
     }
     std::ranges::copy(source.pfLODDistanceOverrides, mInfo.pfLODDistanceOverrides);
+    mInfo.shadowParams = source.shadowParams;
 
     SetHierarchy(source.pHierarchy);
     for (u32 i = 0; i < source.pFrames.GetCount(); ++i)

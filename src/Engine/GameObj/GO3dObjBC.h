@@ -10,6 +10,7 @@
 
 class ANAnimationHandler;
 class ANMaterialAnim;
+class GO3dObjShadow;
 class GRMaterial;
 
 /// The bits of GO3dObjBC::mui3dObjFlags.
@@ -31,11 +32,20 @@ enum GO3dObjFlags_e : u32 {
     k3dObjFlag_Deferred = 0x1000000, ///< Drawn after the effects on the opaque picture.
     k3dObjFlag_HaloHiddenByOccluders = 0x2000000,
     k3dObjFlag_StaticHierarchy = 0x4000000,
+    k3dObjFlag_ShadowReceiver = 0x8000000, ///< In the object shadows' list of receivers.
+    k3dObjFlag_ShadowGrouped = 0x40000000, ///< For this frame: its shadow is part of a group.
+    k3dObjFlag_NoOwnShadow = 0x80000000,   ///< For this frame: it casts no shadow of its own.
 
     /// Those that a record may set, and that go to a copy.
     k3dObjFlags_Settings = k3dObjFlag_AccurateBSphere | k3dObjFlag_HeatProof |
                            k3dObjFlag_LightGrid | k3dObjFlag_FaceCamera | k3dObjFlag_NotRendered |
                            k3dObjFlag_Distortion | k3dObjFlag_Deferred,
+};
+
+/// The bits of GO3dObjBC::mui3dObjOptFlags.
+enum GO3dObjOptFlags_e : u32 {
+    k3dObjOptFlag_LightShadowCaster = 0x20, ///< In the light shadows' list of casters.
+    k3dObjOptFlag_ShadowTexelsHeld = 0x40,  ///< It holds its shadow texture's texels.
 };
 
 /// The ids in GO3dObjBC::m3dObjComponents.
@@ -186,6 +196,27 @@ public:
         mInfo.mfCustomDistance = fDistance;
     }
 
+    // Shadows: those of an instance are its source's.
+
+    [[nodiscard]] const GOShadowSourceParams& GetShadowSourceParams() const
+    {
+        return mpInstanceInfo->shadowParams;
+    }
+    /// Also takes or gives up the texture's texels while it is registered.
+    void SetShadowSourceParams(const GOShadowSourceParams& params);
+
+    /// Null while it casts no projected shadow.
+    [[nodiscard]] GO3dObjShadow* GetObjShadow() const { return mpObjShadow.Get(); }
+
+    /// Makes or ends its shadow as its settings and its registration ask, and moves its volume.
+    void UpdateShadowClipping();
+
+    /// Their shadows are drawn with this one's.
+    void FlagChildrenAsShadowGrouped();
+
+    /// Around its geometry as posed, in world space.
+    void ComputeShadowBSphere(BUSphere& out) const;
+
     // Materials.
 
     [[nodiscard]] GRMaterial* GetMaterial(u32 uiMatId, u32 uiGeomId) const;
@@ -228,9 +259,10 @@ public:
     u32 muiMatAnimsCount = 0;
     ANAnimationHandler* mpAnimationHandler = nullptr; ///< Null while it has no animation.
     GO3dObjSourceInfo* mpInstanceInfo = &mInfo;
+    u32 mui3dObjOptFlags = 0; ///< GO3dObjOptFlags_e
 
 protected:
-    GO3dObjBC() : GOGameObj(kType) {}
+    GO3dObjBC();
     GO3dObjBC(const GO3dObjBC& source);
 
     bool LoadSubChunk(LDChunk& chunk, BUStream& stream) override;
@@ -240,6 +272,10 @@ protected:
     void Unregister(u32 uiFlags) override;
 
     [[nodiscard]] static bool IsEnabledAtFirst(const GRMaterial* pMaterial);
+
+    /// Its places with the shadow managers and the texels of its shadow texture. The final class
+    /// gives them up as it ends, while it is still whole.
+    void RegisterShadows(bool bRegister);
 
 private:
     static constexpr u32 kMaxRenderCams = 4;
@@ -257,6 +293,7 @@ private:
 
     bool LoadRecord(LDChunk& chunk, BUStream& stream);
     bool LoadMotionTrail(LDChunk& chunk, BUStream& stream);
+    bool LoadShadowRecord(LDChunk& chunk, BUStream& stream);
     /// Takes a slot in the trail manager with the trails of its package, or copies of its source's.
     void AttachMotionTrails();
     bool LoadSlot(u32 uiGeomId, u32 uiGeometryCRC, u32 uiHierarchyCRC);
@@ -282,6 +319,7 @@ private:
                                                   bool bDrawn = false) const;
 
     GO3dObjSourceInfo mInfo;
+    BUOwned<GO3dObjShadow> mpObjShadow;
     DistanceFade mFades[kMaxRenderCams];
     ANMaterialAnim* mpUpdatingAnim = nullptr;
 

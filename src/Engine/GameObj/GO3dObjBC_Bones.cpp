@@ -1,6 +1,7 @@
 // A 3D object's pose, and the bounds that follow from it.
 
 #include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/GameObj/GO3dObjShadow.h"
 #include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZHierarchy.h"
 
@@ -263,4 +264,6 @@ void GO3dObjBC::ComputeBoundingVolume()
 {
     if (IsRegisteredToClippingMgr())
         SetBoundingVolume(GetBoundingSphere());
+    if (mpObjShadow)
+        mpObjShadow->UpdateBoundingVolume();
 }

@@ -2,6 +2,8 @@
 
 #include "BaseUtils/Math/BUMathDecode.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/Shadows/GRProjShadowCache.h"
+#include "Engine/Graphics/Shadows/GRProjShadowCasterInfos.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -45,6 +47,15 @@ GOLight::GOLight(const GOLight& source)
       mpLightShaftTexture(Share(source.mpLightShaftTexture)), muiIrrEnvMapID(source.muiIrrEnvMapID),
       mpIrrEnvMap(Share(source.mpIrrEnvMap))
 {
+}
+
+GOLight::GOLight() : GOGameObj(kType) {}
+
+GRProjShadowCache* GOLight::GetShadowCache()
+{
+    if (!mpShadowCache)
+        mpShadowCache = BUMakeOwned<GRProjShadowCache>();
+    return mpShadowCache.Get();
 }
 
 GOLight::~GOLight()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "BaseUtils/Containers/BUOwned.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
 
+class GRLightShadowCasterInfos;
+class GRProjShadowCache;
 class RZTexture;
 
 enum GOLightFlags_e : u32 {
@@ -67,13 +70,13 @@ struct GOLightSettings {
 };
 
 /// A light that shines along its at axis. One with a range is in the clip tree while it is
-/// registered. It casts no shadows yet.
+/// registered. A spot light may cast the shadows of the objects in its cone.
 class GOLight final : public GOGameObj, public GRClippableObjSphere, public GOLightSettings {
 public:
     BU_POOLED(GOLight, 16, 64, 32, kMemoryHeap_Main);
     static constexpr GameObjectTypes_e kType = kGameObjectType_Light;
 
-    GOLight() : GOGameObj(kType) {}
+    GOLight();
     ~GOLight() override;
 
     [[nodiscard]] GOGameObj* Clone() const override { return new GOLight(*this); }
@@ -114,8 +117,14 @@ public:
     ResourceHandle muiIrrEnvMapID = kResourceHandleInvalid;
     RZTexture* mpIrrEnvMap = nullptr;
 
+    /// Made at the first call; it lasts as long as the light.
+    [[nodiscard]] GRProjShadowCache* GetShadowCache();
+
     float mfFadeIntensity = 1.0f; ///< The lights manager's.
     u32 muiShadowFlags = 0;       ///< The shadow managers'.
+
+    /// Its light shadow, made by the light shadow manager when it first needs it.
+    BUOwned<GRLightShadowCasterInfos> mpShadowCasterInfos;
 
 private:
     GOLight(const GOLight& source);
@@ -131,4 +140,5 @@ private:
 
     bool mbInService = false;
     u32 muiIrrEnvMapCRC = kNoCRC;
+    BUOwned<GRProjShadowCache> mpShadowCache;
 };

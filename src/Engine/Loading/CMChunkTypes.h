@@ -108,6 +108,7 @@ enum CMChunkTypes_e : u32 {
     kCMChunkType_GO_3dObj = 508,
     kCMChunkType_GO_Emitter = 509,
     kCMChunkType_GO_MotionTrail = 510,
+    kCMChunkType_GO_3dObjShadow = 511,
     kCMChunkType_Logic_Instance = 600,
     kCMChunkType_Logic_InstanceHeader = 601,
     kCMChunkType_Logic_UpdateFrequency = 602,

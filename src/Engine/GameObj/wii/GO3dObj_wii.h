@@ -4,6 +4,7 @@
 
 class GRCamera;
 struct GXTexObj;
+struct GRShadowReceiverInfos;
 struct RZGeomLOD;
 struct RZGeomPrim;
 
@@ -36,15 +37,22 @@ public:
     /// Draws its bare triangles with whatever combiner is set up.
     void RenderHeatProof(u32 uiLOD, GRCamera* pCam);
 
-    /// Notes the shadows that fall on it in a camera's view. Nothing casts any yet.
-    void FindAffectingCasters(u32 /*uiRenderCamIdx*/) {}
+    /// Notes the object shadows that fall on it in a camera slot's view this frame.
+    void FindAffectingCasters(u32 uiRenderCamIdx);
+
+    /// Lays the shadows that FindAffectingCasters noted for this frame onto it.
+    void RenderShadowReceiver(u32 uiRenderCamIdx, GRCamera* pCam);
+
+    /// Draws its silhouette in white, through the view and projection that are set.
+    void RenderShadow(u32 uiLOD, u32 uiPass);
 
     /// The world matrix to draw with: turned to the camera if the object or the LOD asks.
     void UpdateFaceCamMtx(const GRCamera* pCam, const RZGeomLOD* pLOD, BUMatrix* pOut) const;
 
 protected:
-    GO3dObjImp() = default;
-    GO3dObjImp(const GO3dObjImp&) = default;
+    GO3dObjImp();
+    GO3dObjImp(const GO3dObjImp& source);
+    ~GO3dObjImp() override;
 
 private:
     struct Layer;
@@ -81,4 +89,7 @@ private:
     void Submit(const RZGeomPrim& prim, const BUMatrix& world, const u8* pDeformed) const;
 
     mutable LightGridBake mLightGridBake;
+
+    /// Made when it first receives a shadow.
+    BUOwned<GRShadowReceiverInfos> mpReceiverInfos;
 };

@@ -85,7 +85,8 @@ public:
     const u32 muiCRC;
     u32 muiIdxInPackage = 0xFFFFFFFF;
     u32 muiRenderCamMask = GRClippableRCMask::kDefaultRenderCamMask;
-    u32 mHandle = 0xFFFFFFFF; ///< The graphics manager's, while it is registered.
+    u32 mHandle = 0xFFFFFFFF;      ///< The graphics manager's, while it is registered.
+    u32 muiUniqueIdx = 0xFFFFFFFF; ///< Scratch of whoever holds the unique-index lock; else none.
     u32 muiFlags = 0;
     BUBox mShadowMapBox{};
 

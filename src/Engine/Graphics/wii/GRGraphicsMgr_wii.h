@@ -13,6 +13,7 @@
 class GOEmitter;
 class GRLightGridsMgr;
 class GRLightsMgr;
+class GRMainCamera;
 class GRMotionTrail;
 class GROctreeObjMesh;
 class GROctreePrim;
@@ -158,6 +159,8 @@ private:
     void Setup3dObjShadows();
     void SetupLightShadows();
     void RenderShadows(GRCamera* pCam);
+    void Render3dObjShadows(GRMainCamera& cam, u32 uiSlot);
+    void RenderLightShadows(const GRMainCamera& cam, u32 uiSlot);
 
     void ProcessInGameScreenShot();
     void GrabScreenshot();

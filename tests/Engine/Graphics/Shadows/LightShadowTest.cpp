@@ -1,0 +1,91 @@
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DW3dObjShadow.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWMaterial.h"
+#include "DiscWriter/DWScenery.h"
+#include "Engine/GameObj/GOLight.h"
+#include "Engine/Graphics/Materials/CMMaterialTypes.h"
+#include "Platform/GX/GXInspect.h"
+#include "Support/TestPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr u32 kLevel = 2;
+constexpr float kHeight = 8;     ///< Of the light above the ground.
+constexpr float kHotSpot = 0.2f; ///< Radians from its axis.
+constexpr float kFallOff = 0.5f;
+constexpr float kAttEnd = 80;
+
+DWMaterial White(const std::string& name)
+{
+    DWMaterial material = DWMaterial::Plain(name, 0xFFFFFFFF);
+    material.uiFlags |= kMaterialFlag_NoLighting;
+    return material;
+}
+
+/// A spot light shining down on a white ground through a roof that covers its whole cone, so that
+/// the shadow is the cone's own shape.
+DWDisc MakeDisc()
+{
+    DWDisc disc;
+    DWPackage& package = disc.AddPackage({kLevel, "Level"});
+    DWScenery ground;
+    ground.materials.push_back({"Ground", White("Ground").Chunk()});
+    ground.meshes = {{DWMesh::Plane(10, 10, 10, 10), "Ground"}};
+    package.Add(DWEnvironment("Ground", {ground.Chunk()}));
+
+    package.Add(DWGeometry("Roof", DWMesh::Box({6, 0.05f, 6}), {"Roof", White("Roof").Chunk()}));
+    package.Add(
+        DWGameObj{.name = "Roof",
+                  .local = BUMatrix::Translation({0, 5, 0}),
+                  .chunks = {DW3dObjShadow{.uiFlags = k3dObjShadowFlag_CastsLightShadow}.Chunk()}}
+            .Resource(DW3dObj{.geometry = "Roof"}));
+
+    const BUMatrix down({1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, kHeight, 0});
+    package.Add(DWGameObj{.name = "Spot", .local = down}.Resource(
+        DWLight{.uiFlags = kLightFlag_Spot | kLightFlag_CastLightShadow | kLightFlag_CastLight,
+                .fAttEnd = kAttEnd,
+                .fHotSpot = kHotSpot,
+                .fFallOff = kFallOff}));
+    return disc;
+}
+
+/// The shadow's strength on the ground at that distance from the axis: the ramp of the cone's
+/// fall-off, indexed by the distance across the light's picture, and the fade with depth.
+float ExpectedAlpha(float fAcross)
+{
+    const float fIndex = 255 * fAcross / (kHeight * std::tan(kFallOff));
+    const float fLimit = std::trunc(255 * kHotSpot / kFallOff);
+    const float fStep = 255 / (256 - fLimit + 1);
+    const float fRamp = fIndex < fLimit ? 255 : 255 - std::trunc((fIndex - fLimit) * fStep);
+    return fRamp / 255 * (kAttEnd - kHeight) / kAttEnd;
+}
+
+} // namespace
+
+TEST(LightShadow, FadesFromTheHotSpotToTheFallOff)
+{
+    TestPicture picture(MakeDisc());
+    ASSERT_TRUE(picture.LoadPackage(kLevel));
+    picture.RunFrames(5);
+    picture.Place(picture.Camera(), {0, 3, -8}, {0, 0, 0});
+    const GXImage image = picture.Draw();
+
+    int iPrevious = 0;
+    for (const float fAcross : {0.0f, 1.0f, 2.5f, 3.5f}) {
+        const int iExpected = static_cast<int>(255 * (1 - ExpectedAlpha(fAcross)));
+        const int iRed = picture.At(image, {fAcross, 0, 0}).r;
+        EXPECT_NEAR(iRed, iExpected, 8) << fAcross;
+        EXPECT_GE(iRed, iPrevious) << "it only lightens outwards";
+        iPrevious = iRed;
+    }
+    EXPECT_EQ(picture.At(image, {5.5f, 0, 0}).r, 255) << "outside the cone";
+    EXPECT_EQ(GXGetCounters().uiRefusals, 0u);
+}
