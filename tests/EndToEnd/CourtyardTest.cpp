@@ -75,3 +75,23 @@ TEST(Courtyard, TheFigureBeforeTheCratesWavesWhileTheStillPartsStayStill)
     EXPECT_GT(uiFigureMoved, 50u);
     EXPECT_EQ(uiStillMoved, 0u);
 }
+
+TEST(Courtyard, TheFountainSpraysAndThePoolRipples)
+{
+    const GXImage before = PictureAfter(90), after = PictureAfter(100);
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    const auto shareMoved = [&](u32 x0, u32 x1, u32 y0, u32 y1) {
+        u32 uiMoved = 0;
+        for (u32 y = y0; y < y1; ++y) {
+            for (u32 x = x0; x < x1; ++x)
+                uiMoved += !(before.At(x, y) == after.At(x, y));
+        }
+        return static_cast<float>(uiMoved) / static_cast<float>((x1 - x0) * (y1 - y0));
+    };
+    // The spray over the fountain, against a still sky and wall; and open water right of the
+    // floating board, whose waves turn its light.
+    EXPECT_GT(shareMoved(400, 500, 60, 200), 0.5f);
+    EXPECT_GT(shareMoved(605, 635, 340, 380), 0.5f);
+    const GXColor water = after.At(620, 360);
+    EXPECT_GT(water.b, water.r + 50);
+}

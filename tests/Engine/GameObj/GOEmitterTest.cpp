@@ -267,6 +267,28 @@ TEST_F(Emitters, AParticleIsDrawnAsItsCurvesSayAtEachPointOfItsLife)
     EXPECT_EQ(Count("e"), 0u);
 }
 
+// A key colour above 1 brightens the texture instead of stopping at it: 1.6 times a grey of 128
+// is about 205, where a colour held to 1 would leave the grey as it is. Keys that stay within 1
+// draw the texture times the colour, as ever.
+TEST_F(Emitters, KeyColoursAboveOneBrightenTheirTexture)
+{
+    constexpr GXColor kGrey = {128, 128, 128, 255};
+    disc.Main().Add(DWTexture("grey", GXImage{2, 2, {kGrey, kGrey, kGrey, kGrey}}));
+    DWParticleTypeDesc bright = Square(2.0f, {1.6f, 0.8f, 0.4f, 1.0f});
+    bright.texture = "grey";
+    DWParticleTypeDesc plain = Square(2.0f, {1.0f, 0.8f, 0.4f, 1.0f});
+    plain.texture = "grey";
+    AddType("bright", bright);
+    AddType("plain", plain);
+    AddEmitter("e", {.emissions = {{"bright", "bright", kStill}, {"plain", "plain", kStill}}});
+    Start();
+    API().AddParticle(H("e"), nullptr, 0, {-2, 0, kDepth});
+    API().AddParticle(H("e"), nullptr, 1, {2, 0, kDepth});
+
+    EXPECT_THAT(At({-2, 0, kDepth}), IsRGB(205, 102, 51));
+    EXPECT_THAT(At({2, 0, kDepth}), IsRGB(128, 102, 51));
+}
+
 TEST_F(Emitters, ItsTextureAnimationShowsEachFrameInTurn)
 {
     // Each frame's middle falls between two texels of its own colour, whatever the filter.

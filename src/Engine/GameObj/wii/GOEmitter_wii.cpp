@@ -62,10 +62,17 @@ u8 ToByte(float fValue)
     return static_cast<u8>(BUClamp(fValue, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-u32 ToRGBA(const BUVector4& vColor, float fOpacity)
+/// A vertex colour carries 0 to 1, so a type with brighter keys sends half of each and has the
+/// combiner double it again: a key of 1.6 then brightens its texture instead of stopping at 1.
+bool IsOverbright(const RZParticleType& type)
 {
-    return u32(ToByte(vColor.x)) << 24 | u32(ToByte(vColor.y)) << 16 | u32(ToByte(vColor.z)) << 8 |
-           ToByte(vColor.w * fOpacity);
+    return type.mPrecalc.uiFlags & GRParticlePrecalc::kFlag_Overbright;
+}
+
+u32 ToRGBA(const BUVector4& vColor, float fColorScale, float fOpacity)
+{
+    return u32(ToByte(vColor.x * fColorScale)) << 24 | u32(ToByte(vColor.y * fColorScale)) << 16 |
+           u32(ToByte(vColor.z * fColorScale)) << 8 | ToByte(vColor.w * fOpacity);
 }
 
 /// Lets through the vertices' colours, times the texture's if there is one.
@@ -77,11 +84,12 @@ void SetUpType(const RZParticleType& type, bool bNoDepthTest)
         pTexture && state.SetTexture(pTexture, GX_TEXMAP0, 0, kTextureAdressing_Clamp);
     state.SetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, bTextured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
                       GX_COLOR0A0);
+    const GXTevScale scale = IsOverbright(type) ? GX_CS_SCALE_2 : GX_CS_SCALE_1;
     if (bTextured) {
-        state.SetTevColorCalc(GX_TEVSTAGE0, {.b = GX_CC_TEXC, .c = GX_CC_RASC});
+        state.SetTevColorCalc(GX_TEVSTAGE0, {.b = GX_CC_TEXC, .c = GX_CC_RASC, .scale = scale});
         state.SetTevAlphaCalc(GX_TEVSTAGE0, {.b = GX_CA_TEXA, .c = GX_CA_RASA});
     } else {
-        state.SetTevColorCalc(GX_TEVSTAGE0, {.d = GX_CC_RASC});
+        state.SetTevColorCalc(GX_TEVSTAGE0, {.d = GX_CC_RASC, .scale = scale});
         state.SetTevAlphaCalc(GX_TEVSTAGE0, {.d = GX_CA_RASA});
     }
 
@@ -194,6 +202,7 @@ void GOEmitterImp::WriteQuads(const GOEmitterData& data, const BUMatrix* pOffset
     if (bOriented)
         fOpacity *= AngleFade(typeData, vPlaneRight, vPlaneUp, vView);
     const float fScale = 0.5f * data.params.fScale;
+    const float fColorScale = IsOverbright(type) ? 0.5f : 1.0f;
 
     GRRenderStateMgr& state = *gpRSMgrPtr;
     for (u32 uiFirst = 0; uiFirst < data.uiNbParts; uiFirst += kMaxQuadsPerPrimitive) {
@@ -211,7 +220,7 @@ void GOEmitterImp::WriteQuads(const GOEmitterData& data, const BUMatrix* pOffset
             const BUVector3 vUp = (vPlaneUp * fCos - vPlaneRight * fSin) * fHalfHeight;
             const BUVector3 vCentre =
                 pOffset ? pOffset->TransformPoint(particle.vPos) : particle.vPos;
-            const u32 uiColor = ToRGBA(look.vColor, fOpacity);
+            const u32 uiColor = ToRGBA(look.vColor, fColorScale, fOpacity);
             ShortUV uvs[4];
             const ShortUV* pCorners = FrameCorners(type, particle, fLife, uvs);
 
