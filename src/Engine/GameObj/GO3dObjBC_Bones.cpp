@@ -1,6 +1,7 @@
 // A 3D object's pose, and the bounds that follow from it.
 
 #include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZHierarchy.h"
 
@@ -90,6 +91,9 @@ void GO3dObjBC::ReattachChildren()
         const BoneID uiBone = pChild->GetParentBone();
         pChild->mFrame.mpParent = uiBone < bones.size() ? &bones[uiBone] : &mFrame;
     }
+    // The body's primitives hang on the bones too, whose frames may just have been replaced.
+    if (PSRigidBodyGO* pBody = GetPhysic())
+        pBody->mColModel.RefreshFrames(bones);
 }
 
 void GO3dObjBC::BoneSetLocalPos(BoneID uiBone, const BUVector3* pUp, const BUVector3* pAt,
