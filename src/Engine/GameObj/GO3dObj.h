@@ -14,6 +14,11 @@ public:
 
     GO3dObj* mpNextDistortionList = nullptr;
 
+protected:
+    /// The halo pass sees only what is registered, whenever its halo settings were made.
+    void Register(u32 uiFlags) override;
+    void Unregister(u32 uiFlags) override;
+
 private:
     GO3dObj(const GO3dObj& source) : GO3dObjImp(source) {}
 };

@@ -2,6 +2,7 @@
 
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GO3dObjShadow.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZHierarchy.h"
 
@@ -91,6 +92,9 @@ void GO3dObjBC::ReattachChildren()
         const BoneID uiBone = pChild->GetParentBone();
         pChild->mFrame.mpParent = uiBone < bones.size() ? &bones[uiBone] : &mFrame;
     }
+    // The body's primitives hang on the bones too, whose frames may just have been replaced.
+    if (PSRigidBodyGO* pBody = GetPhysic())
+        pBody->mColModel.RefreshFrames(bones);
 }
 
 void GO3dObjBC::BoneSetLocalPos(BoneID uiBone, const BUVector3* pUp, const BUVector3* pAt,

@@ -1,11 +1,13 @@
 // The 3D objects as the logic drives them, through their table.
 
 #include "API/API3dObj.h"
+#include "Engine/Graphics/wii/Render/PostEffects/GRHaloFlags.h"
 #include "Engine/Resources/RZHierarchy.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Obj3dScene.h"
 #include "Support/MathMatchers.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace {
@@ -151,6 +153,36 @@ TEST_F(Obj3dTable, ACameraMaskOfZeroTakesAnObjectAwayUntilItIsRestored)
     // One camera sees it: the nearest that looks its way is the nearest that sees it.
     EXPECT_LT(API().GetCamDistance(hObj, nullptr), kDepth);
     EXPECT_EQ(API().GetCamDistance(hObj, nullptr), API().GetVisibleCamDistance(hObj, nullptr));
+}
+
+TEST_F(Obj3dTable, IsInTheHaloListWhileItHasAHaloAndIsInTheWorld)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Start();
+    GO3dObj& obj = Obj("a");
+    const auto listed = [&] {
+        const auto& list = gpGraphicsMgrPtr->mHaloedObjArray;
+        return std::count(list.begin(), list.end(), &obj);
+    };
+    const auto setRegistered = [&](bool bRegistered) {
+        bRegistered ? obj.Activate(0) : obj.DeActivate(0);
+        Draw();
+        ASSERT_EQ(obj.IsGORegistered(), bRegistered);
+    };
+
+    setRegistered(false);
+    API().SetHaloParams(Handle("a"), nullptr, {.bCastHalo = true});
+    ASSERT_TRUE(obj.mui3dObjFlags & k3dObjFlag_CastHalo);
+    EXPECT_EQ(listed(), 0) << "set while out of the world";
+    setRegistered(true);
+    EXPECT_EQ(listed(), 1) << "entering the world brings it in";
+    setRegistered(false);
+    EXPECT_EQ(listed(), 0) << "leaving takes it out";
+    setRegistered(true);
+    API().SetHaloParams(Handle("a"), nullptr, {});
+    setRegistered(false);
+    setRegistered(true);
+    EXPECT_EQ(listed(), 0) << "without a halo it stays out";
 }
 
 TEST_F(Obj3dTable, HalfFadedItIsBlendedOnceAndOpacityStaysWithinZeroAndOne)

@@ -17,11 +17,15 @@
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
+#include "Engine/Physic/Collision/PSObjColPrim.h"
 #include "Engine/Resources/RZGeometry.h"
+#include "Engine/Resources/RZHierarchy.h"
+#include "Engine/Resources/RZResourceMgr.h"
 #include "Obj3dScene.h"
 #include "Support/TestPicture.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -137,6 +141,42 @@ TEST_F(Obj3d, AnInstanceAndWhatHangsOnItTakeTheSourcesPoseAndOutliveIt)
         EXPECT_THAT(At(6.5f, 3), IsRGB(255, 0, 0));
         EXPECT_THAT(At(10, 3), IsRGB(255, 0, 0));
         EXPECT_THAT(At(4, 9), IsRGB(0, 0, 0));
+    }
+}
+
+TEST_F(Obj3d, ItsBodyHangsOnTheBonesThatItHasNowAndNotOnThoseItHad)
+{
+    const DWBodyPrim box = {.shape = DWShape::Box({1, 1, 1}), .uiBone = 1};
+    Add(DWHierarchy("boxed", {.bones = {{"shoulder"}, {"elbow", "shoulder", {0, 3, 0}}},
+                              .collisionPrims = {{"box", box.Record()}}}));
+    AddSkeleton();
+    AddArm("arm", kDWSkinning_Weights);
+    Add({.name = "source", .local = Place(-8)}, {.geometry = "arm", .hierarchy = "boxed"});
+    Add({.name = "a", .local = Place(4), .chunks = {DWBody{}.Chunk()}},
+        {.geometry = "arm", .hierarchy = "boxed"});
+    Start();
+    GO3dObj& obj = Obj("a");
+    ASSERT_TRUE(obj.GetPhysic() && obj.GetPhysic()->mColModel.muiNbPrims == 1);
+    const PSObjColPrim& prim = obj.GetPhysic()->mColModel.mpPrims[0];
+    const auto onElbow = [&] {
+        const std::span bones = obj.GetBoneFrames();
+        return bones.size() == 2 && prim.GetParent() == &bones[1];
+    };
+    ASSERT_TRUE(onElbow());
+
+    // Each of these replaces the frames of its bones; the physics reads them in the next frames.
+    RZHierarchy* pBones = RZFromHandle<RZHierarchy>(
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Hierarchy, DWNameCRC("bones")));
+    ASSERT_TRUE(pBones);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"instanced", [&] { obj.InstanciateFrom(&Obj("source")); }},
+        {"on its own again", [&] { obj.Uninstanciate(); }},
+        {"instanced again", [&] { obj.InstanciateFrom(&Obj("source")); }},
+        {"given a skeleton", [&] { obj.SetOwnHierarchy(pBones); }}};
+    for (const auto& [name, change] : changes) {
+        change();
+        picture->RunFrames(2);
+        EXPECT_TRUE(onElbow()) << name;
     }
 }
 
