@@ -6,13 +6,16 @@
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWScenery.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/CMMaterialTypes.h"
 #include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,4 +91,29 @@ TEST(LightShadow, FadesFromTheHotSpotToTheFallOff)
     }
     EXPECT_EQ(picture.At(image, {5.5f, 0, 0}).r, 255) << "outside the cone";
     EXPECT_EQ(GXGetCounters().uiRefusals, 0u);
+}
+
+TEST(LightShadow, OnlyALightInTheWorldIsListedToCastAndItIsListedOnce)
+{
+    TestPicture picture(MakeDisc());
+    ASSERT_TRUE(picture.LoadPackage(kLevel));
+    auto* pSpot = static_cast<GOLight*>(gpGameObjMgrPtr->FindObj(
+        gpGameObjMgrPtr->FindGameObjFromCRC(GOLight::kType, DWNameCRC("Spot"), false)));
+    ASSERT_NE(pSpot, nullptr);
+    const auto timesListed = [&] {
+        return std::ranges::count(gpGraphicsMgrPtr->mLightShadowsMgr.mLights.mItems.Span(), pSpot);
+    };
+    EXPECT_EQ(timesListed(), 1);
+
+    pSpot->DeActivate(0);
+    EXPECT_EQ(timesListed(), 0);
+    // Switched off and on again out of the world, it stays out of the list.
+    pSpot->SetLightFlag(kLightFlag_CastLightShadow, false);
+    pSpot->SetLightFlag(kLightFlag_CastLightShadow, true);
+    EXPECT_EQ(timesListed(), 0);
+
+    pSpot->Activate(0);
+    EXPECT_EQ(timesListed(), 1);
+    pSpot->SetLightFlag(kLightFlag_CastLightShadow, false);
+    EXPECT_EQ(timesListed(), 0);
 }
