@@ -256,6 +256,7 @@ public:
     float mfClipDistance = kfFloatMax; ///< It is not drawn from farther away.
     u32 muiLightMask = 0xFFFFFFFF;
     u32 muiLastRenderedLOD = 0;
+    u32 muiLastRenderedFrame = 0; ///< The graphics manager's draw frame of muiLastRenderedLOD.
     u32 muiMatAnimsCount = 0;
     ANAnimationHandler* mpAnimationHandler = nullptr; ///< Null while it has no animation.
     GO3dObjSourceInfo* mpInstanceInfo = &mInfo;

@@ -8,6 +8,7 @@
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/GameObj/GO3dObj.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -155,6 +156,38 @@ TEST_F(PostEffects, AHaloSurroundsItsObjectAndNeverCoversIt)
 
     gpAPI3dObj->SetHaloParams(Handle("lamp"), nullptr, {});
     EXPECT_THAT(Draw().At(BUFloatToInt<u32>(fEdge) - 4, y), IsRGB(0, 0, 0, 0));
+}
+
+TEST_F(PostEffects, AHaloOfAnObjectNotDrawnThisFrameTakesItsCoarsestShape)
+{
+    // Near, a small square; the coarse level, never reached here, is three times as wide.
+    const auto square = [](float fHalf) {
+        return DWGeomPrim{DWMesh::Quad(kvZero, kvAxisX * fHalf, kvAxisY * fHalf)};
+    };
+    disc.Main().Add(DWGeometry(
+        "levels", {.lods = {{{square(0.5f)}}, {{square(1.5f)}, 1000.0f}},
+                   .materials = {{"red", DWMaterial::Plain("red", 0xFF0000FF).Chunk()}}}));
+    const BUVector3 vCentre(0, 0, kDepth);
+    AddSquare("lamp", "levels", vCentre);
+    Start();
+    Effects().uiPostFxFlags = kPostFxFlag_Halo;
+    Effects().Halo = {.fFactor = 1.0f, .fRadiance = 7.0f};
+    static_cast<void>(Draw());
+    gpAPI3dObj->SetHaloParams(Handle("lamp"), nullptr,
+                              {.bCastHalo = true, .vHaloColor = {0.0f, 1.0f, 0.0f}});
+
+    // Just left of the fine square lies inside the coarse one.
+    const float fBetween = LeftEdge(vCentre, 0.5f) - 3.0f;
+    const float fBeside = LeftEdge(vCentre, 1.5f) - 3.0f;
+    const u32 y = BUFloatToInt<u32>(TestPicture::Project(picture->Camera(), vCentre).y);
+    GXImage image = Draw();
+    EXPECT_GT(image.At(BUFloatToInt<u32>(fBetween), y).g, 30) << "glow around the drawn square";
+
+    auto& lamp = *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(Handle("lamp")));
+    lamp.mui3dObjFlags |= k3dObjFlag_NotRendered;
+    image = Draw();
+    EXPECT_THAT(image.At(BUFloatToInt<u32>(fBetween), y), IsRGB(0, 0, 0, 0)) << "under the mask";
+    EXPECT_GT(image.At(BUFloatToInt<u32>(fBeside), y).g, 30) << "glow around the coarse one";
 }
 
 TEST_F(PostEffects, EveryCombinationMirrorsThePictureExactlyOnce)

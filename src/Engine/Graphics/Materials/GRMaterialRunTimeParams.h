@@ -4,6 +4,7 @@
 #include "Platform/GX/GXEnums.h"
 
 class GRCamera;
+class GRTexture;
 class RZTexture;
 struct ANMaterialAnimResult;
 struct BUMatrix;
@@ -28,6 +29,11 @@ struct GRMaterialRunTimeParams {
     RZTexture* pLightMapTexture = nullptr; ///< In place of the material's own.
     RZTexture* pText3DTexture = nullptr;
     const BUMatrix* pMatWorld = nullptr;
+    /// A planar reflection's picture, and the projection from the world onto it (row vectors, its
+    /// fourth column giving the divisor). Nothing on this console renders one, so both stay null
+    /// unless a caller has its own.
+    const BUMatrix* pMatReflection = nullptr;
+    GRTexture* pTexReflection = nullptr;
     const ANMaterialAnimResult* pAnimRes = nullptr;
     u32 uiFirstStage = 0;
     u32 uiNbStages = 0;

@@ -128,6 +128,7 @@ void GRGraphicsMgrImp::RenderObject(GRCamera* pCam, GO3dObj& obj, float fDistanc
                                     GRTransparencyList* pTransFirstList)
 {
     const u32 uiLOD = obj.muiLastRenderedLOD = obj.GetLOD(fDistance, 0);
+    obj.muiLastRenderedFrame = muiDrawFrame;
     const RZGeomLOD& lod = obj.GetGeometry()->mpLODs[uiLOD];
     if (obj.mpInstanceInfo->shadowParams.uiShadowFlags & k3dObjShadowFlag_Receives)
         obj.FindAffectingCasters(gpCameraMgrPtr->GetRenderCamIdx(pCam->muiHandle));

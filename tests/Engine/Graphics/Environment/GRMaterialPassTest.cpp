@@ -4,6 +4,8 @@
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
+#include "Engine/Resources/RZTexture.h"
 #include "TestScenery.h"
 
 namespace {
@@ -49,7 +51,18 @@ protected:
 
     GXColor At(const BUVector3& vPoint) { return mPicture.At(GXReadFrameBuffer(), vPoint); }
 
-    TestScenery mPicture{Fence(), {Slats()}};
+    /// Red on its left half and blue on its right.
+    static DWResource Halves()
+    {
+        DWResource texture =
+            DWTexture("Halves", DWPaintImage(8, 8, [](u32 uiX, u32) {
+                          return uiX < 4 ? GXColor{255, 0, 0, 255} : GXColor{0, 0, 255, 255};
+                      }));
+        texture.bPreload = true; // No material asks for it.
+        return texture;
+    }
+
+    TestScenery mPicture{Fence(), {Slats(), Halves()}};
     GRMaterial& mMaterial = *mPicture.Octree().GetMaterial(0);
 };
 
@@ -100,4 +113,36 @@ TEST_F(MaterialPasses, ATintAndAGradientLieOverTheSurface)
         mMaterial.End(params);
         EXPECT_THAT(At(kvSolid), IsRGB(color.r, color.g, color.b));
     }
+}
+
+TEST_F(MaterialPasses, AReflectionStageShowsThePictureItIsGivenWhereItsProjectionFalls)
+{
+    RZTexture* pHalves = gpResourceMgrPtr->GetResourceByCRC<RZTexture>("Halves"_crc);
+    ASSERT_TRUE(pHalves && pHalves->GetTexture());
+    mMaterial.mpStages[0].uiStageFlags |= kStageFlag_PlanarReflection;
+
+    // u = (x + 1) / 2 and v = 1/2, both times a scale that the divisor takes away again: the
+    // hole, at x = -0.5, falls on the red half, and the solid part on the blue one.
+    for (const float fScale : {1.0f, 4.0f}) {
+        const BUMatrix projection(0.5f * fScale, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f * fScale,
+                                  0.5f * fScale, 0, fScale);
+        StartFrame();
+        GRMaterialRunTimeParams params{.uiNbStages = GRMaterial::kMaxStages};
+        params.pMatReflection = &projection;
+        params.pTexReflection = pHalves->GetTexture();
+        mMaterial.Begin(params);
+        Submit();
+        mMaterial.End(params);
+        EXPECT_THAT(At(kvHole), IsRGB(255, 0, 0)) << "opaque where its own texture is not";
+        EXPECT_THAT(At(kvSolid), IsRGB(0, 0, 255)) << fScale;
+    }
+
+    // Without a picture it is a plain white stage, and the surface keeps no alpha of its own.
+    StartFrame();
+    GRMaterialRunTimeParams params{.uiNbStages = GRMaterial::kMaxStages};
+    mMaterial.Begin(params);
+    Submit();
+    mMaterial.End(params);
+    EXPECT_THAT(At(kvSolid), IsRGB(255, 255, 255));
+    RZSafeRelease(pHalves);
 }

@@ -85,6 +85,12 @@ GRTexture* GRMaterialCombiner::GetTexture(RZTexture* pResource) const
     return pResource && bRoom ? pResource->GetTexture() : nullptr;
 }
 
+GRTexture* GRMaterialCombiner::GetReflectionTexture() const
+{
+    const bool bRoom = muiCurTextureStage < GX_MAX_TEXMAP && muiCurTexGen < GX_MAX_TEXCOORD;
+    return bRoom && mParams.pMatReflection ? mParams.pTexReflection : nullptr;
+}
+
 GXTexMapID GRMaterialCombiner::AddMap(GRTexture* pTexture, bool bAlphaPlane, u32 uiAddress)
 {
     if (muiCurTextureStage == GX_MAX_TEXMAP)

@@ -30,6 +30,7 @@ public:
     // GRMaterialCombiner_Special.cpp
     void SetupParaboloidMap(GRTexture* pTexture);
     void SetupDistortionTexture(const GRMaterialStage& stage, GRTexture* pTexture);
+    void SetupReflectionTexture(GRTexture* pTexture);
     void SetupDistortionNormals();
     void SetupEmissiveMap();
     void SetupRimLightStage();
@@ -85,6 +86,7 @@ private:
 
     /// Null unless it has texels and there is room to sample it.
     [[nodiscard]] GRTexture* GetTexture(RZTexture* pResource) const;
+    [[nodiscard]] GRTexture* GetReflectionTexture() const;
     GXTexMapID AddMap(GRTexture* pTexture, bool bAlphaPlane, u32 uiAddress);
     GXTexMapID AddMap(const GXTexObj* pTexObj, bool bForce);
     GXTexCoordID AddCoord(GXTexGenType type, u32 uiSource, u32 uiMatrix = GX_IDENTITY);

@@ -82,13 +82,17 @@ void GRMaterialCombiner::SetupDiffuseStage(u32 uiStage)
         return;
     }
 
-    // This console draws no reflection planes, so a reflection stage has no texture.
+    // A reflection stage shows the picture of the draw's reflection plane, not a texture of its
+    // own.
     const u32 uiSpecial = stage.uiStageFlags & kSpecialTextures;
-    GRTexture* pTexture = uiSpecial & kStageFlag_PlanarReflection ? nullptr : GetTexture(pResource);
+    GRTexture* pTexture =
+        uiSpecial & kStageFlag_PlanarReflection ? GetReflectionTexture() : GetTexture(pResource);
     if (pTexture && (uiSpecial & kStageFlag_EnvMap))
         SetupParaboloidMap(pTexture);
     else if (pTexture && (uiSpecial & kStageFlag_Distortion))
         SetupDistortionTexture(stage, pTexture);
+    else if (pTexture && (uiSpecial & kStageFlag_PlanarReflection))
+        SetupReflectionTexture(pTexture);
     else if (pTexture)
         SetupTexture(stage, pTexture);
     if (bVertexColor || bVertexAlpha)

@@ -127,6 +127,19 @@ float GRMaterialCombiner::DistortionStrength(float fIndex) const
     return fIndex / BUMax(mParams.fDistanceFromCam, 1.0f) * mParams.pCam->mProjMatrix.m[0][0];
 }
 
+void GRMaterialCombiner::SetupReflectionTexture(GRTexture* pTexture)
+{
+    // The projection's fourth output is the divisor, so it takes the place of the depth.
+    BUMatrix projection = *mParams.pMatReflection;
+    for (auto& row : projection.m)
+        row[2] = row[3];
+    const BUMatrix rows = ForGPU(projection);
+    gpRSMgrPtr->LoadTexMtxImm(rows.m, GX_TEXMTX0, GX_MTX3x4);
+    const GXTexMapID map = AddMap(pTexture, false, kTextureAdressing_Clamp);
+    AddStage(HalvedForBloom(GXColorCombiner{.d = GX_CC_TEXC}), kAlphaOne,
+             {AddCoord(GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0), map});
+}
+
 void GRMaterialCombiner::SetupDistortionTexture(const GRMaterialStage& stage, GRTexture* pTexture)
 {
     if (!mParams.pCam)

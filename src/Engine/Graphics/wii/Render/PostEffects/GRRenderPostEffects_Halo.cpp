@@ -38,7 +38,10 @@ void DrawHaloGeometry(GO3dObj& obj, GRCamera& cam, GXColor color)
     state.SetCullMode(GX_CULL_BACK);
     const bool bZTest = obj.mui3dObjFlags & k3dObjFlag_HaloHiddenByOccluders;
     state.SetZMode(bZTest, GX_LEQUAL, bZTest);
-    obj.RenderHeatProof(obj.muiLastRenderedLOD, &cam);
+    // An object that was not drawn in this frame glows with its coarsest shape.
+    constexpr u32 kLowestLOD = 0xFFFFFFFF;
+    const bool bDrawn = obj.muiLastRenderedFrame == gpGraphicsMgrPtr->muiDrawFrame;
+    obj.RenderHeatProof(bDrawn ? obj.muiLastRenderedLOD : kLowestLOD, &cam);
 }
 
 GXColor HaloColorOf(const GO3dObj& obj)
