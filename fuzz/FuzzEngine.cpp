@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 namespace Fuzz {
 namespace {
@@ -46,11 +47,17 @@ void RunWithoutLeaks(const std::function<void()>& cycle, const char* pszWhat)
             used[iHeap] = gpMemoryMgr->GetUsedSize(static_cast<MemoryHeaps_e>(iHeap));
         return used;
     };
+    const auto total = [](const Figures& used) { return std::reduce(used.begin(), used.end()); };
+    // What is kept for good has a limit; a leak that each new input makes once has none.
+    constexpr size_t kMostKeptForGood = 8u << 20;
+    static const size_t suiFirst = total(measure());
 
     for (int iRun = 0; iRun < 2; ++iRun) {
         const Figures before = measure();
         cycle();
         const Figures after = measure();
+        if (total(after) > suiFirst + kMostKeptForGood)
+            Fault("the engine's heaps grow from input to input");
         if (after == before)
             return;
         if (iRun == 0)

@@ -20,7 +20,8 @@ TestEngine& Engine(DWDisc (*pfnMakeDisc)());
 
 /// Runs the cycle, and once more if the engine's heaps then hold more or less than before: what is
 /// set up once for good is no leak, but what a second run of the same input leaves behind is.
-/// Stops the process then, saying which heaps differ.
+/// Stops the process then, saying which heaps differ, and also once the heaps hold much more than
+/// at the first call, whatever the inputs kept.
 void RunWithoutLeaks(const std::function<void()>& cycle, const char* pszWhat);
 
 /// Runs frames until nothing is loading, unloading or waiting to be freed.

@@ -3,6 +3,7 @@
 
 #include "FuzzEngine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@ struct Target {
     const char* pszName;
     void (*pfnFeed)(std::span<const u8>);
 };
+
+void PrintTo(const Target& target, std::ostream* pOut)
+{
+    *pOut << target.pszName;
+}
 
 constexpr Target kTargets[] = {
     {"CompressedFile", FuzzCompressedFile},
@@ -49,6 +55,6 @@ TEST_P(FuzzRegressions, AreHandledSoundly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions, testing::ValuesIn(kTargets),
-                         [](const auto& info) { return std::string(info.param.pszName); });
+                         [](const auto& test) { return std::string(test.param.pszName); });
 
 } // namespace
