@@ -81,17 +81,20 @@ u8* Place(u8* pMemory, std::span<const u8> bytes)
 
 void FuzzDisplayList(std::span<const u8> input)
 {
-    if (input.size() < kHeaderSize || input.size() > kMostBytes)
+    if (input.size() > kMostBytes)
         return;
     GPU& gpu = StartGPU();
-    const std::span<const u8> rest = input.subspan(kHeaderSize);
+    // A header that is cut short reads as if it went on with zeros.
+    std::array<u8, kHeaderSize> header = {};
+    std::ranges::copy(input.first(std::min(input.size(), kHeaderSize)), header.begin());
+    const std::span<const u8> rest = input.subspan(std::min(input.size(), kHeaderSize));
     const size_t uiListSize =
-        std::min<size_t>(LoadBigEndian<u16>(&input[kLayoutSize]), rest.size());
+        std::min<size_t>(LoadBigEndian<u16>(&header[kLayoutSize]), rest.size());
     const std::span<const u8> arrays = rest.subspan(uiListSize);
 
     u8* const pList = Place(gpu.pList, rest.first(uiListSize));
     u8* const pArrays = Place(gpu.pArrays, arrays);
-    SetLayout(input.first<kLayoutSize>(), pArrays, u32(arrays.size()));
+    SetLayout(std::span(header).first<kLayoutSize>(), pArrays, u32(arrays.size()));
     GXCallDisplayList(pList, u32(uiListSize));
     GXFastCallDisplayList(pList, u32(uiListSize));
     GXDrawDone();
