@@ -3,9 +3,6 @@
 #include "BaseUtils/BUFailure.h"
 #include "DiscWriter/DWDisc.h"
 #include "Engine/Memory/MMMemoryMgr.h"
-#include "Engine/Package/PKPackage.h"
-#include "Engine/Package/PKPackageMgr.h"
-#include "Engine/Resources/RZResourceMgr.h"
 
 #include <array>
 #include <cstdio>
@@ -68,22 +65,6 @@ void RunWithoutLeaks(const std::function<void()>& cycle, const char* pszWhat)
                              before[iHeap], after[iHeap]);
     }
     Fault(pszWhat);
-}
-
-void Settle(TestEngine& engine)
-{
-    const auto isQuiet = [] {
-        for (const PKPackage* pPackage : gpPackageMgrPtr->mPackageList)
-            if (pPackage->mpLoadingThread)
-                return false;
-        return gpPackageMgrPtr->IsIdle() && gpResourceMgrPtr->GetNbResToDelete() == 0;
-    };
-    // A package that is killed at the end of its load goes in the frame after.
-    for (int iRound = 0; iRound < 2; ++iRound) {
-        engine.RunFrames();
-        if (!engine.RunUntil(isQuiet))
-            Fault("the engine never settles");
-    }
 }
 
 void PutFile(TestEngine& engine, const char* pszName, const char* pszExtension,

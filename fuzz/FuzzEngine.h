@@ -24,9 +24,6 @@ TestEngine& Engine(DWDisc (*pfnMakeDisc)());
 /// at the first call, whatever the inputs kept.
 void RunWithoutLeaks(const std::function<void()>& cycle, const char* pszWhat);
 
-/// Runs frames until nothing is loading, unloading or waiting to be freed.
-void Settle(TestEngine& engine);
-
 /// Writes a file of drive L:, in place of the ones with its name but the other extension.
 void PutFile(TestEngine& engine, const char* pszName, const char* pszExtension,
              std::span<const u8> bytes);

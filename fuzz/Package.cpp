@@ -56,7 +56,8 @@ bool Cycle(TestEngine& engine)
 
     engine.RunFrames();
     gpPackageMgrPtr->UnloadPackage(kPackageID);
-    Fuzz::Settle(engine);
+    if (!engine.RunUntilSettled())
+        Fuzz::Fault("the engine never settles");
     if (gpPackageMgrPtr->GetPackage(kPackageID))
         Fuzz::Fault("a package is never unloaded");
     return bActive;
