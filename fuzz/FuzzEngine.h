@@ -3,7 +3,6 @@
 #include "Support/TestEngine.h"
 
 #include <functional>
-
 #include <span>
 
 class DWDisc;
