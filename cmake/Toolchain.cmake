@@ -20,12 +20,20 @@ endif()
 
 # No fused multiply-add: a run must give the same bits on every machine.
 add_compile_options(-g1 -ffp-contract=off -fno-math-errno)
-add_compile_options(-Wall -Wextra -Wshadow=local -Wno-missing-field-initializers)
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+    add_compile_options(-Wshadow=local)
+endif()
 if(TARROW_WERROR)
     add_compile_options(-Werror)
 endif()
 
-if(TARROW_SANITIZE)
+if(TARROW_FUZZ)
+    # Coverage for libFuzzer everywhere; only the fuzz targets link its driver.
+    set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
+    add_compile_options(-O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link ${sanitizers})
+    add_link_options(${sanitizers})
+elseif(TARROW_SANITIZE)
     set(sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
     add_compile_options(-Og -fno-omit-frame-pointer ${sanitizers})
     add_link_options(${sanitizers})

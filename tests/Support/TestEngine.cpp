@@ -4,6 +4,7 @@
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
 #include "Platform/Host/HostExit.h"
 
 TestEngine::TestEngine(HostOptions options) : TestEngine(DWDisc(), std::move(options)) {}
@@ -45,6 +46,23 @@ bool TestEngine::RunUntil(const std::function<bool()>& condition, u32 uiMaxFrame
         if (i == uiMaxFrames)
             return false;
         RunFrames();
+    }
+    return true;
+}
+
+bool TestEngine::RunUntilSettled()
+{
+    const auto isQuiet = [] {
+        for (const PKPackage* pPackage : gpPackageMgrPtr->mPackageList)
+            if (pPackage->mpLoadingThread)
+                return false;
+        return gpPackageMgrPtr->IsIdle() && gpResourceMgrPtr->GetNbResToDelete() == 0;
+    };
+    // A package that is killed at the end of its load goes in the frame after.
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        RunFrames();
+        if (!RunUntil(isQuiet))
+            return false;
     }
     return true;
 }

@@ -24,6 +24,10 @@ public:
     /// Runs frames until the condition holds. False if it still does not after the last.
     [[nodiscard]] bool RunUntil(const std::function<bool()>& condition, u32 uiMaxFrames = 1000);
 
+    /// Runs frames until nothing is loading, unloading or waiting to be freed. False if that never
+    /// comes.
+    [[nodiscard]] bool RunUntilSettled();
+
     /// These load and activate, or deactivate and unload, and run frames until it is done.
     [[nodiscard]] bool LoadPackage(u32 uiPackageId);
     [[nodiscard]] bool UnloadPackage(u32 uiPackageId);

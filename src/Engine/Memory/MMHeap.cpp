@@ -94,7 +94,7 @@ void* MMHeap::Alloc(u32 uiSize, u32 uiAlign, u32 uiExtraArrayBytes)
     return !pData && FlushCache() ? AllocFromLists(request) : pData;
 }
 
-[[gnu::flatten]] void* MMHeap::AllocCached(u32 uiSize, u32 uiAlign)
+OS_FLATTEN void* MMHeap::AllocCached(u32 uiSize, u32 uiAlign)
 {
     const BUScopedLock lock(mCriticalSection);
     MMNode* pNode = mpCache ? mpCache->Take(uiSize, uiAlign) : nullptr;
@@ -112,7 +112,7 @@ bool MMHeap::FlushCache()
     return mpCache && mpCache->Drain([this](MMNode* pNode) { Merge(pNode); });
 }
 
-[[gnu::flatten]] void* MMHeap::AllocFromLists(const Request& request)
+OS_FLATTEN void* MMHeap::AllocFromLists(const Request& request)
 {
     for (u32 uiList = GetFreeListIndex(request.uiSize); uiList < kFreeListCount; ++uiList) {
         if (const Placement placement = FindInList(uiList, request); placement.pNode)
@@ -159,7 +159,7 @@ void* MMHeap::AllocIntern(Placement placement, u32 uiSize)
     return pNode->GetData();
 }
 
-[[gnu::flatten]] void MMHeap::Free(void* pData)
+OS_FLATTEN void MMHeap::Free(void* pData)
 {
     if (!pData)
         return;

@@ -23,6 +23,14 @@ constexpr bool kOSHasPoison = false;
 /// Marks a function that may touch poisoned bytes, such as an allocator's own headers.
 #define OS_IGNORE_POISON __attribute__((no_sanitize("address")))
 
+/// Inlines all that a hot function calls. Clang would inline OS_IGNORE_POISON functions too, and
+/// check their reads after all, so with the sanitizer it inlines as it sees fit.
+#if defined(__clang__) && defined(OS_HAS_POISON)
+#define OS_FLATTEN
+#else
+#define OS_FLATTEN [[gnu::flatten]]
+#endif
+
 inline void OSPoison([[maybe_unused]] const void* p, [[maybe_unused]] size_t uiSize)
 {
 #ifdef OS_HAS_POISON

@@ -10,17 +10,7 @@
 
 void PackageRig::Settle()
 {
-    const auto isQuiet = [] {
-        for (const PKPackage* pPackage : gpPackageMgrPtr->mPackageList)
-            if (pPackage->mpLoadingThread)
-                return false;
-        return gpPackageMgrPtr->IsIdle() && gpResourceMgrPtr->GetNbResToDelete() == 0;
-    };
-    // A package that is killed at the end of its load goes in the frame after.
-    for (int iRound = 0; iRound < 2; ++iRound) {
-        RunFrames();
-        ASSERT_TRUE(RunUntil(isQuiet));
-    }
+    ASSERT_TRUE(RunUntilSettled());
 }
 
 DWResource PreloadedData(const std::string& name, size_t uiSize)

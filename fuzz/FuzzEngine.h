@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Support/TestEngine.h"
+
+#include <functional>
+#include <span>
+
+class DWDisc;
+
+/// What the fuzz targets share: each takes one input, which must fail cleanly or succeed, and stops
+/// the process on anything else. Main thread only; the thread of the first call becomes the
+/// engine's main thread, and a process holds one engine or one GPU, whichever its target first
+/// asks for.
+namespace Fuzz {
+
+/// The engine, started on the disc at the first call and kept for the process's life. The caller
+/// must be in engine code (an OSEngineCall) while it uses it.
+TestEngine& Engine(DWDisc (*pfnMakeDisc)());
+
+/// Runs the cycle, and once more if the engine's heaps then hold more or less than before: what is
+/// set up once for good is no leak, but what a second run of the same input leaves behind is.
+/// Stops the process then, saying which heaps differ, and also once the heaps hold much more than
+/// at the first call, whatever the inputs kept.
+void RunWithoutLeaks(const std::function<void()>& cycle, const char* pszWhat);
+
+/// Writes a file of drive L:, in place of the ones with its name but the other extension.
+void PutFile(TestEngine& engine, const char* pszName, const char* pszExtension,
+             std::span<const u8> bytes);
+
+/// The input is not handled soundly: says why and aborts, so that the fuzzer keeps it.
+[[noreturn]] void Fault(const char* pszWhat);
+
+/// Forgets the reason of the last failure, so that the next input starts afresh.
+void ForgetFailure();
+
+} // namespace Fuzz
+
+// One for each target; `scripts/fuzz` names them without the prefix.
+void FuzzCompressedFile(std::span<const u8> input);
+void FuzzPackage(std::span<const u8> input);
+void FuzzDisplayList(std::span<const u8> input);
+void FuzzSaveFile(std::span<const u8> input);

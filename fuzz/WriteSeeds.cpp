@@ -1,0 +1,139 @@
+// Writes a first corpus for each fuzz target into a folder of that target's name: small, sound
+// inputs that reach the main paths. scripts/fuzz adds the sample disc's files to them.
+//
+// Usage: tarrow-fuzz-seeds DIR
+
+#include "DiscWriter/DWCompress.h"
+#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWDisplayList.h"
+#include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWStringTable.h"
+
+#include <cstdio>
+#include <random>
+#include <zlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<u8> SomeBytes(size_t uiSize)
+{
+    std::minstd_rand random;
+    std::vector<u8> bytes(uiSize);
+    for (u8& uiByte : bytes)
+        uiByte = random() % 16; // Compresses to about a half.
+    return bytes;
+}
+
+void WriteCompressed(const fs::path& dir)
+{
+    int i = 0;
+    for (const auto& [uiSize, uiSector] :
+         {std::pair<size_t, u32>{2000, 64}, {5000, 256}, {70000, 0}}) {
+        const std::vector<u8> data = SomeBytes(uiSize);
+        const auto file = uiSector ? DWCompress(data, uiSector) : DWCompress(data);
+        if (file)
+            DWWriteFile(dir / ("dw-" + std::to_string(i++)), file->Span());
+    }
+}
+
+void WritePackages(const fs::path& dir)
+{
+    DWPackage package;
+    DWResource data = DWBinaryData("Data", SomeBytes(200));
+    data.bPreload = true;
+    data.paramBlocks = {{.uiOwnerDataCRC = 7, .uiCRC = 1, .body = DWBytes().F32(2.5f)}};
+    package.Add(data);
+    package.Add(DWStringTable("Texts", {{"Hello", {{u"Hello"}}}}));
+    package.Add(
+        DWEnvironment("Room", {DWOccluders({{"Wall", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}})}));
+    const DWBytes bytes = package.Bytes();
+    DWWriteFile(dir / "dw-plain", bytes.Span());
+    if (const auto compressed = DWCompress(bytes.Span(), 256))
+        DWWriteFile(dir / "dw-compressed", compressed->Span());
+}
+
+/// The layout of one attribute, as the display-list target reads it.
+struct Attribute {
+    u8 uiType = GX_NONE, uiCount = 0, uiCompType = 0, uiFraction = 0, uiStride = 0;
+};
+
+void WriteDisplayList(const fs::path& path, const std::array<Attribute, 13>& layout,
+                      const DWBytes& list, const DWBytes& arrays)
+{
+    DWBytes input;
+    for (const Attribute& a : layout)
+        input.U8(a.uiType).U8(a.uiCount).U8(a.uiCompType).U8(a.uiFraction).U8(a.uiStride);
+    input.U16(u16(list.Size())).Bytes(list.Span()).Bytes(arrays.Span());
+    DWWriteFile(path, input.Span());
+}
+
+void WriteDisplayLists(const fs::path& dir)
+{
+    constexpr u16 kQuad[] = {0, 1, 2, 3};
+    constexpr u16 kTriangles[] = {0, 1, 2, 2, 3, 0};
+
+    // Indexed float positions and colours, in one interleaved array of 16-byte vertices.
+    DWBytes arrays;
+    for (const auto& [x, y] : {std::pair{0, 0}, {20, 0}, {20, 20}, {0, 20}})
+        arrays.F32(float(x)).F32(float(y)).F32(0).U32(0xFF8040FF);
+    std::array<Attribute, 13> layout = {};
+    layout[1] = {GX_INDEX16, GX_POS_XYZ, GX_F32, 0, 16};
+    layout[3] = {GX_INDEX16, GX_CLR_RGBA, GX_RGBA8, 0, 16};
+    DWDisplayList indexed({.format = GX_VTXFMT0, .uiAttributeCount = 2});
+    indexed.Nop().Draw(GX_QUADS, kQuad).Draw(GX_TRIANGLESTRIP, kQuad);
+    WriteDisplayList(dir / "dw-indexed", layout, indexed.Finish(), arrays);
+
+    // Eight-bit indices with a matrix byte before each vertex.
+    layout[0] = {GX_DIRECT};
+    layout[1].uiType = layout[3].uiType = GX_INDEX8;
+    DWDisplayList matrices({.format = GX_VTXFMT1,
+                            .indexType = GX_INDEX8,
+                            .uiAttributeCount = 2,
+                            .matrices = {GX_PNMTX0, GX_PNMTX1, GX_PNMTX0, GX_PNMTX1}});
+    matrices.Draw(GX_TRIANGLES, kTriangles).Draw(GX_LINESTRIP, kQuad);
+    WriteDisplayList(dir / "dw-matrices", layout, matrices.Finish(), arrays);
+
+    // Direct fixed-point positions, then a combiner word and an ambient colour.
+    layout = {};
+    layout[1] = {GX_DIRECT, GX_POS_XY, GX_S16, 4};
+    DWDisplayList direct;
+    DWBytes& vertices = direct.Begin(GX_TRIANGLES, 3);
+    for (const s16 iValue : {0, 0, 160, 0, 0, 160})
+        vertices.S16(iValue);
+    DWBytes list = direct.Finish();
+    list.U8(GX_LOAD_BP_REG).U32(0xC008F0FF).U8(GX_LOAD_XF_REG).U16(0).U16(GX_XF_AMBIENT0).U32(~0u);
+    WriteDisplayList(dir / "dw-direct", layout, list, {});
+}
+
+void WriteSaves(const fs::path& dir)
+{
+    constexpr size_t kNameSize = 128;
+    for (const size_t uiSize : {size_t{1}, size_t{20}, size_t{3000}}) {
+        // The file ends on a 32-byte boundary; the header takes 140 bytes.
+        DWBytes body;
+        body.Bytes(SomeBytes(uiSize)).Zeros((32 - (140 + uiSize) % 32) % 32);
+        DWBytes file;
+        file.Text("Seed", kNameSize).U32(1).U32(u32(uiSize));
+        file.U32(u32(crc32(0, body.Span().data(), u32(body.Size())))).Bytes(body.Span());
+        DWWriteFile(dir / ("dw-" + std::to_string(uiSize)), file.Span());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path root = argv[1];
+    WriteCompressed(root / "CompressedFile");
+    WritePackages(root / "Package");
+    WriteDisplayLists(root / "DisplayList");
+    WriteSaves(root / "SaveFile");
+    return 0;
+}
