@@ -226,6 +226,19 @@ TEST(ObjectShadow, AStrongBlurOfASmallTextureStillCastsTheShadow)
     EXPECT_THAT(picture.See(Ring({0, 0, 0}, 3 * kR)), AllNear(kLit));
 }
 
+TEST(ObjectShadow, LaysItsDropDownTextureOverTheSquareOfItsSize)
+{
+    // A black texture blended by its alpha, the shadow's size wide on each side of the centre.
+    DW3dObjShadow dropDown = kStraightDown;
+    dropDown.uiFlags =
+        k3dObjShadowFlag_Casts | k3dObjShadowFlag_Textured | k3dObjShadowFlag_BlendLerp;
+    dropDown.texture = "Blot";
+    dropDown.fSize = kR;
+    ShadowScene picture({.uiGroundCells = 80, .shadow = dropDown});
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.75f * kR)), AllNear(kShaded));
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 3 * kR)), AllNear(kLit));
+}
+
 TEST(ObjectShadow, IsSkippedWhenTheRingCannotHoldItAndTheFrameGoesOn)
 {
     ShadowScene picture({});
