@@ -84,7 +84,7 @@ static_assert(offsetof(Shadow3dObjParams, fEnvClipDist) == 84);
 /// The shadow that a light throws of an object.
 struct LightShadowParams {
     u32 uiStructId = 0;
-    u32 uiSizeof = 4;
+    u32 uiSizeof = sizeof(LightShadowParams);
     bool bCastShadow = false;
     u32 uiLightMask = 0;
 };

@@ -67,7 +67,18 @@ bool GO3dObjBC::LoadShadowRecord(LDChunk& chunk, BUStream& stream)
 
 void GO3dObjBC::SetShadowSourceParams(const GOShadowSourceParams& params)
 {
-    mpInstanceInfo->shadowParams = params;
+    // A shadow with no size would give its projection no width, and a fade that starts at or
+    // beyond the end of the volume would have no room to fall off in.
+    constexpr float kfEnvFadeShare = 0.99f;
+    constexpr u8 kLastCasterLOD = 15;
+    GOShadowSourceParams& own = mpInstanceInfo->shadowParams;
+    own = params;
+    if (own.f3dObjShadowSize <= 0.0f)
+        own.f3dObjShadowSize = 1.0f;
+    if (own.f3dObjShadowEnvFadeDistance >= own.f3dObjShadowEnvClipDistance)
+        own.f3dObjShadowEnvFadeDistance = kfEnvFadeShare * own.f3dObjShadowEnvClipDistance;
+    if (own.ui3dObjShadowCasterLOD >= GetNbLODs(0))
+        own.ui3dObjShadowCasterLOD = kLastCasterLOD;
 }
 
 void GO3dObjBC::UpdateShadowClipping()

@@ -81,11 +81,18 @@ TEST(LightShadow, FadesFromTheHotSpotToTheFallOff)
     picture.Place(picture.Camera(), {0, 3, -8}, {0, 0, 0});
     const GXImage image = picture.Draw();
 
+    // Inside the hot spot only the distance fade counts, and it is read from a ramp of whole
+    // texels. On the slope one texel of the radial look-up moves the ramp by nearly two levels,
+    // and the pixel's point lies up to half a pixel from the one asked for.
+    struct Case {
+        float fAcross;
+        int iTolerance;
+    };
     int iPrevious = 0;
-    for (const float fAcross : {0.0f, 1.0f, 2.5f, 3.5f}) {
+    for (const auto& [fAcross, iTolerance] : {Case{0.0f, 1}, {1.0f, 1}, {2.5f, 8}, {3.5f, 8}}) {
         const int iExpected = static_cast<int>(255 * (1 - ExpectedAlpha(fAcross)));
         const int iRed = picture.At(image, {fAcross, 0, 0}).r;
-        EXPECT_NEAR(iRed, iExpected, 8) << fAcross;
+        EXPECT_NEAR(iRed, iExpected, iTolerance) << fAcross;
         EXPECT_GE(iRed, iPrevious) << "it only lightens outwards";
         iPrevious = iRed;
     }

@@ -226,6 +226,19 @@ TEST(ObjectShadow, AStrongBlurOfASmallTextureStillCastsTheShadow)
     EXPECT_THAT(picture.See(Ring({0, 0, 0}, 3 * kR)), AllNear(kLit));
 }
 
+TEST(ObjectShadow, LaysItsDropDownTextureOverTheSquareOfItsSize)
+{
+    // A black texture blended by its alpha, the shadow's size wide on each side of the centre.
+    DW3dObjShadow dropDown = kStraightDown;
+    dropDown.uiFlags =
+        k3dObjShadowFlag_Casts | k3dObjShadowFlag_Textured | k3dObjShadowFlag_BlendLerp;
+    dropDown.texture = "Blot";
+    dropDown.fSize = kR;
+    ShadowScene picture({.uiGroundCells = 80, .shadow = dropDown});
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.75f * kR)), AllNear(kShaded));
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 3 * kR)), AllNear(kLit));
+}
+
 TEST(ObjectShadow, IsSkippedWhenTheRingCannotHoldItAndTheFrameGoesOn)
 {
     ShadowScene picture({});
@@ -268,6 +281,41 @@ TEST(ObjectShadowTable, TurnsCastingOffAndOnAndReadsBackWhatItWrote)
     EXPECT_EQ(back.iOrientation, kShadow3dObjOrientationType_Hybrid);
     EXPECT_EQ(back.iBlendType, kShadowBlendType_Add);
     EXPECT_EQ(back.uiBlurrinessLevel, 1u);
+    EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
+}
+
+TEST(ObjectShadowTable, MendsSettingsThatWouldLeaveTheShadowNoRoom)
+{
+    ShadowScene picture({});
+    const GameObjHandle hBall = ShadowScene::Handle();
+    Shadow3dObjParams params;
+    gpAPI3dObj->GetShadow3dObjParams(hBall, nullptr, params);
+    ASSERT_EQ(params.fEnvClipDist, 10.0f);
+
+    // The ball has one level of detail.
+    struct Case {
+        float fSize, fEnvFade;
+        u32 uiCasterLOD;
+        float fSizeBack, fEnvFadeBack;
+        u32 uiCasterLODBack;
+    };
+    for (const Case& c :
+         {Case{0.0f, 12.0f, 1, 1.0f, 9.9f, 15}, Case{-2.0f, 10.0f, 0, 1.0f, 9.9f, 0},
+          Case{0.5f, 9.0f, 200, 0.5f, 9.0f, 15}}) {
+        params.fShadowSize = c.fSize;
+        params.fEnvFadeDist = c.fEnvFade;
+        params.uiShadowCasterLOD = c.uiCasterLOD;
+        gpAPI3dObj->SetShadow3dObjParams(hBall, nullptr, params);
+        Shadow3dObjParams back;
+        gpAPI3dObj->GetShadow3dObjParams(hBall, nullptr, back);
+        EXPECT_EQ(back.fShadowSize, c.fSizeBack) << c.fSize;
+        EXPECT_FLOAT_EQ(back.fEnvFadeDist, c.fEnvFadeBack) << c.fEnvFade;
+        EXPECT_EQ(back.uiShadowCasterLOD, c.uiCasterLODBack) << c.uiCasterLOD;
+    }
+
+    // A fade that began beyond the end of the volume would have hidden the whole shadow.
+    params.fEnvFadeDist = 12.0f;
+    gpAPI3dObj->SetShadow3dObjParams(hBall, nullptr, params);
     EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
 }
 
