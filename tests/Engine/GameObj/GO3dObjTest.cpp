@@ -394,6 +394,9 @@ TEST_F(Obj3d, TakesItsMotionTrailsFromItsPackageUpToForty)
     disc.AddPackage({2, "bad"})
         .Add(DWGameObj{.name = "b", .chunks = {Trail(3, 1, {}, 5)}}.Resource(
             DW3dObj{.geometry = "square"}));
+    disc.AddPackage({3, "more"})
+        .Add(DWGameObj{.name = "c", .chunks = {Trail(3, 7, {})}}.Resource(
+            DW3dObj{.geometry = "square", .hierarchy = "bones"}));
     Start();
 
     const std::span trailsOfA = Obj("a").GetMotionTrailLoadInfos();
@@ -420,6 +423,21 @@ TEST_F(Obj3d, TakesItsMotionTrailsFromItsPackageUpToForty)
     EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfTwin), 40u);
     EXPECT_TRUE(mgr.GetMotionTrail(iSlotOfTwin, 0)->IsCopy());
     EXPECT_FALSE(mgr.GetMotionTrail(iSlotOfA, 0)->IsCopy());
+
+    // On its own again, the twin gives its copies and its slot back.
+    Obj("twin").Uninstanciate();
+    EXPECT_EQ(GRMotionTrailMgr::GetSlotOf(Obj("twin")), GRMotionTrailMgr::kNoSlot);
+    EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfTwin), 0u);
+    EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfA), 40u);
+
+    // An object that ends with its package gives its slot back, for the next one to take.
+    ASSERT_TRUE(picture->LoadPackage(3));
+    const int iSlotOfC = GRMotionTrailMgr::GetSlotOf(Obj("c"));
+    ASSERT_NE(iSlotOfC, GRMotionTrailMgr::kNoSlot);
+    EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfC), 1u);
+    ASSERT_TRUE(picture->UnloadPackage(3));
+    EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfC), 0u);
+    EXPECT_EQ(mgr.GetMotionTrails(iSlotOfC), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Engine/Resources/RZMotionTrail.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -203,8 +204,9 @@ void GRTrailSystem::Update(GRMotionTrailUpdateParams& params, const RZMotionTrai
     } else if (data.mfSampleFreq > 0.0f) {
         const float fInterval = 1.0f / data.mfSampleFreq;
         if (mfCumDeltaT >= fInterval) {
-            while (mfCumDeltaT >= fInterval)
-                mfCumDeltaT -= fInterval;
+            // What is left over after whole intervals; subtracting them one by one would never
+            // end once an interval is below the rounding step of the time accumulated.
+            mfCumDeltaT = std::fmod(mfCumDeltaT, fInterval);
             if (!bStopped && bCanSample) {
                 DistributeLatestSuperSamples(data, params);
                 AddRegularFrame(data, params);

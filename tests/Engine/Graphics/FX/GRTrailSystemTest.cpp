@@ -70,6 +70,20 @@ TEST(TrailSampling, AddsAFrameEachSampleIntervalAndKeepsWhatIsLeftOver)
     EXPECT_FLOAT_EQ(once.system.mfCumDeltaT, 0.0625f);
 }
 
+TEST(TrailSampling, ASampleRateFinerThanTheClockStillEndsItsUpdate)
+{
+    // 4e9 samples a second, the most that a package can ask: an interval of 2.5e-10 s, far
+    // below the rounding step of a quarter of a second. The step adds one frame and keeps less
+    // than an interval.
+    const float fFreq = 4294967295.0f;
+    const RZMotionTrailData data = Look(fFreq);
+    Trail fast(64);
+    fast.Step(data, 0.25f, kvZero);
+    EXPECT_EQ(fast.Alive(), 1u);
+    EXPECT_GE(fast.system.mfCumDeltaT, 0.0f);
+    EXPECT_LT(fast.system.mfCumDeltaT, 1.0f / fFreq);
+}
+
 TEST(TrailSampling, TheHeadFollowsAndKeepsItsLifeWhileOlderFramesAge)
 {
     const RZMotionTrailData data = Look(10.0f, 2.0f);

@@ -122,6 +122,27 @@ TEST(WebString, ItsFrameShrinksOnASlopeAndNotOnAnUpright)
     }
 }
 
+TEST(WebString, StopsWhereItsCurveRunsOutAndSaysHowManyPointsItWrote)
+{
+    // Asked to wind 20 m round a curve of 10 m: half the points fit, the rest stay unwritten.
+    const BUVector3 curve[] = {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}};
+    const float lengths[] = {0.0f, 5.0f, 10.0f};
+    const float fDistance[5] = {0.05f, 0.05f, 0.05f, 0.05f, 0.05f};
+    const float fRate[5] = {kPi, kPi, kPi, kPi, kPi};
+    const auto table = CosTable();
+    const BUVector3 vUnwritten{-99.0f};
+    std::vector<BUVector3> points(200, vUnwritten);
+    const int iWritten = GRWebUtils::RefreshWebSubString(
+        table.data(), lengths, 20.0f, 10.0f, 0.1f, 0.0f, fDistance, fRate, 3, curve, points.data());
+    EXPECT_NEAR(iWritten, 100, 1);
+    for (int i = 0; i < 200; ++i) {
+        if (i < iWritten)
+            ASSERT_LE(points[i].x, 10.0f + 1e-3f) << i;
+        else
+            ASSERT_EQ(points[i], vUnwritten) << i;
+    }
+}
+
 TEST(WebBox, HoldsTheCurveWidenedByTheWidth)
 {
     BUBox box;

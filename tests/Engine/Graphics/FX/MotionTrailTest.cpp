@@ -9,6 +9,7 @@
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWMotionTrail.h"
 #include "DiscWriter/DWPictureResources.h"
+#include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/FX/GRMotionTrail.h"
@@ -197,6 +198,29 @@ TEST_F(Trails, AStoppedObjectsTrailKeepsWhatItShowsAndSamplesNothing)
     image = picture->Draw();
     EXPECT_THAT(At(2.0f, kElbow + kReach), IsRGB(kHalfRed, 0, 0, 2));
     obj.SetGOFlagsBits(kGOFlag_Active);
+    GRMotionTrailMgr::Detach3dObj(obj);
+}
+
+TEST_F(Trails, ARealTimeTrailUndoesSlowMotionButNotAStoppedWorld)
+{
+    GO3dObj& obj = Obj("a");
+    GRMotionTrailLoadInfo info = ElbowTrail();
+    info.uiFlags |= kMTLoadFlag_RealTime;
+    const int iSlot = GRMotionTrailMgr::Attach3dObj(obj, {&info, 1});
+    picture->RunFrames();
+    GRMotionTrail& trail = *Mgr().GetMotionTrail(iSlot, 0);
+    const float fSaved = gpEngineMgrPtr->mfTimeScale;
+    const struct {
+        float fEngineScale;
+        float fStep;
+    } kCases[] = {{0.5f, 0.2f}, {0.25f, 0.4f}, {0.0f, 0.1f}};
+    for (const auto& test : kCases) {
+        gpEngineMgrPtr->mfTimeScale = test.fEngineScale;
+        float fStep = 0.1f;
+        EXPECT_TRUE(trail.PreUpdate(fStep)) << test.fEngineScale;
+        EXPECT_FLOAT_EQ(fStep, test.fStep) << test.fEngineScale;
+    }
+    gpEngineMgrPtr->mfTimeScale = fSaved;
     GRMotionTrailMgr::Detach3dObj(obj);
 }
 
