@@ -22,7 +22,7 @@ private:
     static constexpr BUVector3 kAim = {0.0f, 1.2f, 0.0f};
     static constexpr BUVector3 kReach = {12.0f, 100.0f, 12.0f}; ///< Inside the colonnade.
     static constexpr float kEagerness = 5.0f;                   ///< Of the lag, each second.
-    static constexpr float kSprayReach = 3.2f; ///< From the fountain amid the yard, across.
+    static constexpr float kSprayReach = 4.0f; ///< From the fountain amid the yard, across.
 
     void Show(u32)
     {
