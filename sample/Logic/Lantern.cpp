@@ -26,7 +26,7 @@ private:
         const GameObjHandle hCamera =
             gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Camera"_crc);
         // The picture is drawn at half its brightness: what is brighter than 0.7 spreads.
-        const PostFx_HDR bloom = {.fThreshold = 0.7f, .fFactor = 1.0f};
+        const PostFx_HDR bloom = {.fThreshold = 0.85f, .fFactor = 0.45f};
         gpAPICamera->PostFxSetBloom(hCamera, nullptr, &bloom);
         const PostFx_Halo glow = {.fFactor = 0.9f, .fRadiance = 4.0f};
         gpAPICamera->PostFxSetHalo(hCamera, nullptr, &glow);

@@ -7,8 +7,8 @@
 
 namespace {
 
-/// Leaves a ribbon behind the ball, a point each frame, and hangs a rope across the yard that
-/// sags and sways under its own weight.
+/// Leaves a ribbon behind the ball, a point each frame, and hangs a rope from the flag's pole to a
+/// column of the colonnade, out of the camera's way, that sags and sways under its own weight.
 class Ribbons final : public BaseObject {
 public:
     explicit Ribbons(const BaseArgs*) : BaseObject(kState_Count)
@@ -54,8 +54,8 @@ private:
 
     void HangRope()
     {
-        SBRopeParams params{.vStartPos = {-7.5f, 3.2f, 1.0f},
-                            .vEndPos = {0.5f, 3.2f, 1.0f},
+        SBRopeParams params{.vStartPos = {-7.5f, 3.4f, 3.0f},
+                            .vEndPos = {-12.7f, 3.8f, 1.86f},
                             .uiFlags = kSBRopeFlag_PinStart | kSBRopeFlag_PinEnd,
                             .uiNbSubdivisions = 14};
         mhRope = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Rope, &params, 0);

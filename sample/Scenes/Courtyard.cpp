@@ -1,6 +1,7 @@
 #include "Scenes/Courtyard.h"
 
 #include "DiscWriter/DWCollisionMap.h"
+#include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWMaterial.h"
@@ -11,11 +12,13 @@
 #include "Scenes/Contraptions.h"
 #include "Scenes/Figure.h"
 #include "Scenes/Fountain.h"
+#include "Scenes/Garden.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Lantern.h"
 #include "Scenes/Playthings.h"
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
+#include "Scenes/SampleDisc.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ constexpr float kHalfYard = 16.0f;
 constexpr float kWallHeight = 5.0f;
 constexpr float kColonnade = 13.0f; ///< From the middle of the yard.
 constexpr float kColumnHeight = 4.0f;
+constexpr float kHalfGate = 2.0f;
 
 // The afternoon's light: a warm sun and a cool sky.
 constexpr BUVector3 kToSun = {-0.496f, 0.744f, -0.447f};
@@ -83,7 +87,6 @@ DWSceneryMesh Sky()
 /// One side of the yard: a wall with a gate, and the beam of the colonnade before it.
 void AddSide(DWScenery& scenery, const BUMatrix& turn)
 {
-    constexpr float kHalfGate = 2.0f;
     constexpr float kHalfWing = 0.5f * (kHalfYard - kHalfGate);
     constexpr float kHalfHeight = 0.5f * kWallHeight;
 
@@ -160,7 +163,8 @@ DWScenery Scenery()
     return scenery;
 }
 
-/// What the ball can touch. The gates are shut to it.
+/// What the ball can touch: the yard's floor and walls, and beyond the far gate, which alone is
+/// open, the garden's lawn and its fence.
 DWChunk Collision(const DWScenery& scenery)
 {
     std::vector<DWTriangle> triangles;
@@ -169,14 +173,43 @@ DWChunk Collision(const DWScenery& scenery)
         for (size_t i = 0; i < mesh.GetTriangleCount(); ++i)
             triangles.push_back({mesh.GetCorner(i, 0), mesh.GetCorner(i, 1), mesh.GetCorner(i, 2)});
     };
+    const auto AddWall = [&](float fAcross, float fAlong, float fHalfAcross, float fHalfAlong) {
+        AddMesh(DWMesh::Box({fHalfAcross, kWallHeight, fHalfAlong}),
+                BUMatrix::Translation({fAcross, kWallHeight, fAlong}));
+    };
 
-    const BUVector3 vHalfRoom(kHalfYard - 0.4f, kWallHeight, kHalfYard - 0.4f);
-    AddMesh(DWMesh::Box(vHalfRoom).TurnInsideOut(), BUMatrix::Translation({0, kWallHeight, 0}));
+    const float fGardenMiddle = 0.5f * (kHalfYard + kGardenFar);
+    AddMesh(DWMesh::Plane(kHalfYard, 0.5f * (kHalfYard + kGardenFar)),
+            BUMatrix::Translation({0, 0, kFarSide * 0.5f * (kGardenFar - kHalfYard)}));
+    for (const float fSide : {-1.0f, 1.0f}) {
+        AddWall(fSide * kHalfYard, 0, 0.4f, kHalfYard);
+        AddWall(fSide * 0.5f * (kHalfYard + kHalfGate), kFarSide * kHalfYard,
+                0.5f * (kHalfYard - kHalfGate), 0.4f);
+        AddWall(fSide * kGardenHalfWidth, kFarSide * fGardenMiddle, 0.4f,
+                0.5f * (kGardenFar - kHalfYard));
+    }
+    AddWall(0, -kFarSide * kHalfYard, kHalfYard, 0.4f);
+    AddWall(0, kFarSide * kGardenFar, kGardenHalfWidth, 0.4f);
+
     AddMesh(Monument().mesh, BUMatrix::Identity());
     for (const DWSceneryInstance& instance : scenery.instances)
         AddMesh(scenery.objects[instance.uiObject].lods.back().meshes.back().mesh,
                 instance.transform);
     return DWCollisionMap().AddTriangles(triangles).Chunk();
+}
+
+/// What stays on the yard's keepers: the save slot, and the gate that streams the garden.
+void AddKeepers(DWPackage& package)
+{
+    package.Add(DWLogicCode("SaveSlot"));
+    package.Add(DWGameObj{.name = "SaveSlot", .logics = {{"SaveSlot"}}}.Resource());
+
+    // The ball must be clear of the gateway, either way, before the garden comes or goes.
+    constexpr float kMargin = 1.2f;
+    DWParamBlock args{.uiCRC = DWNameCRC("GardenGate")};
+    args.body.U32(kSamplePackage_Garden).F32(kFarSide * kHalfYard).F32(kMargin);
+    package.Add(DWLogicCode("GardenGate"));
+    package.Add(DWGameObj{.name = "GardenGate", .logics = {{"GardenGate", args}}}.Resource());
 }
 
 /// The same light again, for the things that move.
@@ -212,4 +245,5 @@ void AddCourtyard(DWPackage& package)
     AddGrass(package);
     AddLantern(package);
     AddRibbons(package);
+    AddKeepers(package);
 }

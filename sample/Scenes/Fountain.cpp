@@ -37,10 +37,10 @@ DWParticleTypeDesc Droplet()
             .fMaxScale = 1.2f,
             .fTimes = {0.3f, 0.8f, 1.0f},
             .sizes = {{0.16f, 0.16f}, {0.26f, 0.26f}, {0.34f, 0.34f}, {0.44f, 0.44f}},
-            .colors = {{0.75f, 0.9f, 1.0f, 1.0f},
-                       {0.4f, 0.65f, 1.0f, 0.9f},
-                       {0.3f, 0.55f, 0.95f, 0.7f},
-                       {0.3f, 0.5f, 0.9f, 0.0f}}};
+            .colors = {{0.8f, 0.88f, 0.95f, 0.8f},
+                       {0.55f, 0.7f, 0.88f, 0.6f},
+                       {0.45f, 0.62f, 0.82f, 0.4f},
+                       {0.4f, 0.58f, 0.8f, 0.0f}}};
 }
 
 } // namespace
@@ -50,9 +50,9 @@ void AddFountain(DWPackage& package, const BUVector3& vNozzle)
     package.Add(PaintDroplet()).Add(DWParticleType("Droplet", Droplet()));
 
     const EmissionParams jet = {.uiMaxParticles = 2048,
-                                .fFrequency = 900.0f,
+                                .fFrequency = 600.0f,
                                 .fConeInside = 0.0f,
-                                .fConeOutside = 0.38f,
+                                .fConeOutside = 0.3f,
                                 .fHeadingMin = 0.0f,
                                 .fHeadingMax = 2.0f * kfPi,
                                 .fImpulseMin = 4.6f,

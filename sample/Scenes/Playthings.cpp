@@ -15,7 +15,8 @@ constexpr float kLane = -3.5f; ///< The ball starts in line with the crates.
 /// Drawn from their silhouettes, away from the sun, softened once.
 constexpr DW3dObjShadow kShadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
                                               k3dObjShadowFlag_OrientLight |
-                                              1u << k3dObjShadowBlurShift};
+                                              1u << k3dObjShadowBlurShift,
+                                   .fOpacity = 0.85f};
 
 /// A texture and a geometry of one name.
 void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)

@@ -5,6 +5,7 @@
 #include "DiscWriter/DWStringTable.h"
 #include "Scenes/Courtyard.h"
 #include "Scenes/Director.h"
+#include "Scenes/Garden.h"
 
 namespace {
 
@@ -39,5 +40,9 @@ DWDisc MakeSampleDisc()
                                   .name = "Courtyard",
                                   .dependencies = {kSamplePackage_Common},
                                   .bCompress = true}));
+    AddGarden(disc.AddPackage({.uiID = kSamplePackage_Garden,
+                               .name = "Garden",
+                               .dependencies = {kSamplePackage_Common},
+                               .bCompress = true}));
     return disc;
 }

@@ -6,6 +6,7 @@
 enum SamplePackages_e : u16 {
     kSamplePackage_Common = 2, ///< What every level uses.
     kSamplePackage_Courtyard = 3,
+    kSamplePackage_Garden = 9, ///< Beyond the courtyard's far gate.
 };
 
 [[nodiscard]] DWDisc MakeSampleDisc();

@@ -1,0 +1,161 @@
+#include "API/APIGameObj.h"
+#include "API/APIInput.h"
+#include "API/APIMessages.h"
+#include "API/APIPhysic.h"
+#include "API/APIResource.h"
+#include "API/APISaveGame.h"
+#include "API/APIString.h"
+#include "BaseUtils/BUCRC.h"
+#include "Logic/LogicClass.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+/// Keeps the ball's place in one saved game: button 1 saves it, button 2 puts the ball back there.
+/// It says what became of each request.
+class SaveSlot final : public BaseObject {
+public:
+    explicit SaveSlot(const BaseArgs*) : BaseObject(kState_Count)
+    {
+        SetStateFn(kState_Watching, StateFn(&SaveSlot::Watch), StateFn(&SaveSlot::Open));
+        SetNextState(kState_Watching);
+    }
+
+    u32 HandleMessage(u32 uiMessage, void* pData) override
+    {
+        const auto eResult =
+            pData ? *static_cast<SaveGameResults_e*>(pData) : kSaveGameResult_Failure;
+        if (uiMessage == kMessage_GameSaved)
+            Saved(eResult);
+        else if (uiMessage == kMessage_GameListRefreshed)
+            Listed(eResult);
+        else if (uiMessage == kMessage_GameLoaded)
+            Loaded(eResult);
+        else
+            return 0;
+        return 1;
+    }
+
+private:
+    enum States_e : u32 { kState_Watching, kState_Count };
+
+    static constexpr const char* kFileName = "ball";
+    static constexpr u32 kVersion = 1;
+
+    /// What a save holds, in this machine's byte order: it is read back only by this class.
+    struct Saved_s {
+        u32 uiVersion;
+        BUVector3 vBall;
+    };
+
+    void Open(u32)
+    {
+        mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Ball"_crc);
+        gpAPISaveGame->SetLogicSaveGameMgr(kGameObjHandleCurrent, nullptr);
+        // The console's data manager shows the ball's stripes and the welcome under each save.
+        const ResourceHandle hPicture =
+            gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, "Ball"_crc);
+        const WIISaveBannerInfo banner = {
+            .hBannerTexId = hPicture,
+            .hIconsTexId = {hPicture, kResourceHandleInvalid},
+            .hTitleTextId = gpAPIString->FindString(kPackageID_Main, "Welcome"_crc)};
+        gpAPISaveGame->SetSaveBannerInfo(&banner);
+    }
+
+    void Watch(float)
+    {
+        const float* pfPad = gpAPIInput->GetPadInput(0);
+        const float* pfLast = gpAPIInput->GetLastPadInput(0);
+        const auto Pressed = [&](u32 uiButton) {
+            return pfPad[uiButton] > 0.5f && pfLast[uiButton] <= 0.5f;
+        };
+        if (Pressed(kPadInput_1))
+            Save();
+        else if (Pressed(kPadInput_2))
+            Load();
+    }
+
+    void Save()
+    {
+        Saved_s saved = {kVersion, {}};
+        gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &saved.vBall);
+        mvSaving = saved.vBall;
+        if (gpAPISaveGame->SaveGame(kFileName, u"The ball's place", &saved, sizeof(saved), {}) !=
+            kSaveGameResult_Pending)
+            Say("The game cannot be saved now.");
+    }
+
+    /// A load begins by listing the saves, to tell a missing one from one that fails to load.
+    void Load()
+    {
+        if (gpAPISaveGame->RefreshGameList(false) != kSaveGameResult_Pending)
+            Say("The game cannot be loaded now.");
+    }
+
+    void Listed(SaveGameResults_e eResult)
+    {
+        bool bFound = false;
+        for (u32 i = 0; eResult == kSaveGameResult_Success && i < gpAPISaveGame->GetGameInfoCount();
+             ++i) {
+            const SGSaveGameInfo* pInfo = gpAPISaveGame->GetGameInfo(i);
+            bFound |= pInfo && std::strcmp(pInfo->mszFilename, kFileName) == 0;
+        }
+        if (eResult != kSaveGameResult_Success)
+            Say("The game cannot be loaded now.");
+        else if (!bFound)
+            Say("There is no saved game to load.");
+        else if (gpAPISaveGame->LoadGame(kFileName) != kSaveGameResult_Pending)
+            Say("The game cannot be loaded now.");
+    }
+
+    void Saved(SaveGameResults_e eResult)
+    {
+        if (eResult != kSaveGameResult_Success)
+            return Say("The game could not be saved.");
+        std::printf("Saved the ball at (%.2f, %.2f, %.2f).\n", mvSaving.x, mvSaving.y, mvSaving.z);
+        std::fflush(stdout);
+    }
+
+    void Loaded(SaveGameResults_e eResult)
+    {
+        u32 uiSize = 0;
+        void* pData = eResult == kSaveGameResult_Success ? gpAPISaveGame->GetLoadedGameData(&uiSize)
+                                                         : nullptr;
+        Saved_s saved = {};
+        if (pData && uiSize == sizeof(saved))
+            std::memcpy(&saved, pData, sizeof(saved));
+        if (pData)
+            gpAPISaveGame->ReleaseGameData(pData);
+        if (saved.uiVersion != kVersion)
+            return Say("The saved game could not be read.");
+        BUVector3 vWas{};
+        gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vWas);
+        PutBallAt(saved.vBall);
+        std::printf("Loaded the ball back to (%.2f, %.2f, %.2f) from (%.2f, %.2f, %.2f).\n",
+                    saved.vBall.x, saved.vBall.y, saved.vBall.z, vWas.x, vWas.y, vWas.z);
+        std::fflush(stdout);
+    }
+
+    void PutBallAt(const BUVector3& vPlace)
+    {
+        gpAPIGameObj->SetPos(mhBall, nullptr, nullptr, nullptr, &vPlace);
+        gpAPIPhysic->ResetPhysicGOTransform(mhBall, nullptr);
+        gpAPIPhysic->SetLinearVelocity(mhBall, nullptr, kvZero);
+        gpAPIPhysic->SetAngularVelocity(mhBall, nullptr, kvZero);
+    }
+
+    static void Say(const char* pszText)
+    {
+        std::printf("%s\n", pszText);
+        std::fflush(stdout);
+    }
+
+    GameObjHandle mhBall = kGameObjHandleInvalid;
+    BUVector3 mvSaving{};
+};
+
+} // namespace
+
+LOGIC_CLASS(SaveSlot);

@@ -1,0 +1,113 @@
+#include "EndToEnd/Tarrow.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+constexpr const char* kCameIn = "The garden beyond the gate has come in.";
+constexpr const char* kWent = "The garden beyond the gate has gone.";
+constexpr const char* kNothingToLoad = "There is no saved game to load.";
+
+/// What the sample's logic says over that many frames with that input and console storage.
+std::string Reports(int iFrames, const std::string& input, const std::filesystem::path& storage)
+{
+    const TempDir dir;
+    std::ofstream(dir.Path() / "input") << input;
+    const RunResult run = Play(iFrames, {"--input", dir.Path() / "input", "--storage", storage});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    return run.out;
+}
+
+std::string Press(int iFrame, const char* pszButton)
+{
+    return std::to_string(iFrame) + " 0 press " + pszButton + "\n" + std::to_string(iFrame + 2) +
+           " 0 release " + pszButton + "\n";
+}
+
+struct Place {
+    float x, y, z;
+};
+
+float Distance(const Place& a, const Place& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+/// The places in the lines that begin with `prefix`, in order; a line may hold several.
+std::vector<std::vector<Place>> PlacesSaid(const std::string& out, const std::string& prefix)
+{
+    std::vector<std::vector<Place>> lines;
+    std::istringstream in(out);
+    const std::regex place(R"(\((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\))");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(prefix))
+            continue;
+        std::vector<Place>& places = lines.emplace_back();
+        for (std::sregex_iterator it(line.begin(), line.end(), place), end; it != end; ++it)
+            places.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])});
+    }
+    return lines;
+}
+
+/// From the start to the far gate: along the lane, round the monument's left, and in line with the
+/// gap in the colonnade.
+constexpr const char* kToTheGate = "0 0 stick 0 1\n"
+                                   "18 0 stick 1 0\n"
+                                   "30 0 stick 0 1\n"
+                                   "66 0 stick 1 0\n"
+                                   "76 0 stick 0 1\n";
+
+} // namespace
+
+TEST(Keepers, TheGardenComesInWhenTheBallGoesOutThroughTheGateAndGoesWhenItComesBack)
+{
+    const TempDir storage;
+    EXPECT_THAT(Reports(200, "", storage.Path()), testing::Not(testing::HasSubstr(kCameIn)));
+
+    // Out to the garden's far hedge, back into the yard, out again and in again.
+    const std::string out = Reports(420,
+                                    std::string(kToTheGate) + "180 0 stick 0 -1\n"
+                                                              "240 0 stick 0 1\n"
+                                                              "320 0 stick 0 -1\n"
+                                                              "390 0 stick 0 0\n",
+                                    storage.Path());
+    const std::string twice = std::string(kCameIn) + "\n" + kWent + "\n";
+    EXPECT_THAT(out, testing::HasSubstr(twice + twice));
+}
+
+TEST(Keepers, LoadingPutsTheBallBackWhereItWasSavedAlsoInTheNextRun)
+{
+    const TempDir storage;
+    // Saved on the way forward; loaded once it has rolled on; saved again, standing still.
+    const std::string out = Reports(160,
+                                    "0 0 stick 0 1\n" + Press(40, "1") + Press(90, "2") +
+                                        "90 0 stick 0 0\n" + Press(130, "1"),
+                                    storage.Path());
+    const auto saved = PlacesSaid(out, "Saved the ball at");
+    const auto loaded = PlacesSaid(out, "Loaded the ball back to");
+    ASSERT_EQ(saved.size(), 2u) << out;
+    ASSERT_EQ(loaded.size(), 1u) << out;
+    ASSERT_EQ(loaded[0].size(), 2u) << out;
+    EXPECT_LT(Distance(loaded[0][0], saved[0][0]), 0.01f);
+    EXPECT_GT(Distance(loaded[0][1], saved[0][0]), 3.0f) << "the ball had rolled on";
+    EXPECT_LT(Distance(saved[1][0], saved[0][0]), 0.3f) << "the ball stays where it was put";
+
+    // The next run starts where the ball starts, and finds the last save.
+    const std::string next = Reports(90, Press(30, "2") + Press(60, "1"), storage.Path());
+    const auto nextSaved = PlacesSaid(next, "Saved the ball at");
+    ASSERT_EQ(nextSaved.size(), 1u) << next;
+    EXPECT_LT(Distance(nextSaved[0][0], saved[1][0]), 0.3f);
+}
+
+TEST(Keepers, FreshStorageHasNothingToLoadAndThePlayGoesOn)
+{
+    const TempDir storage;
+    const std::string out = Reports(90, Press(30, "2") + Press(60, "1"), storage.Path());
+    EXPECT_THAT(out, testing::HasSubstr(kNothingToLoad));
+    EXPECT_THAT(out, testing::HasSubstr("Saved the ball at"));
+    EXPECT_THAT(out, testing::Not(testing::HasSubstr("Loaded the ball")));
+}
