@@ -5,6 +5,9 @@
 #include "DiscWriter/DWStringTable.h"
 #include "Scenes/Courtyard.h"
 #include "Scenes/Director.h"
+#include "Scenes/EffectsScene.h"
+#include "Scenes/MaterialsScene.h"
+#include "Scenes/PhysicsScene.h"
 
 namespace {
 
@@ -31,7 +34,10 @@ DWDisc MakeSampleDisc()
     AddWelcome(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
     disc.Main().Add(DWGameObj{.name = "Director",
-                              .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard}})}}
+                              .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard},
+                                                        {"materials", kSamplePackage_Materials},
+                                                        {"effects", kSamplePackage_Effects},
+                                                        {"physics", kSamplePackage_Physics}})}}
                         .Resource());
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
@@ -39,5 +45,17 @@ DWDisc MakeSampleDisc()
                                   .name = "Courtyard",
                                   .dependencies = {kSamplePackage_Common},
                                   .bCompress = true}));
+
+    // The other scenes, each on its own, that "-Scene NAME" picks.
+    const std::pair<u16, std::pair<const char*, void (*)(DWPackage&)>> scenes[] = {
+        {kSamplePackage_Materials, {"Materials", AddMaterialsScene}},
+        {kSamplePackage_Effects, {"Effects", AddEffectsScene}},
+        {kSamplePackage_Physics, {"Physics", AddPhysicsScene}},
+    };
+    for (const auto& [uiID, scene] : scenes)
+        scene.second(disc.AddPackage({.uiID = uiID,
+                                      .name = scene.first,
+                                      .dependencies = {kSamplePackage_Common},
+                                      .bCompress = true}));
     return disc;
 }

@@ -1,0 +1,159 @@
+#include "Scenes/MaterialsScene.h"
+
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWTexels.h"
+#include "Engine/GameObj/GOLight.h"
+#include "Scenes/Art.h"
+#include "Scenes/Stage.h"
+
+namespace {
+
+constexpr float kSpacing = 1.5f;
+constexpr float kPlinthHeight = 0.5f;
+constexpr float kRadius = 0.5f;
+constexpr u32 kPictureSize = 64;
+
+/// A lattice of bars whose gaps are transparent, for the alpha test.
+DWResource PaintLattice()
+{
+    return DWTexture("Lattice", DWPaintImage(kPictureSize, kPictureSize, [](u32 x, u32 y) {
+                         const bool bBar = x % 16 < 5 || y % 16 < 5;
+                         return GXColor{220, 170, 60, static_cast<u8>(bBar ? 255 : 0)};
+                     }));
+}
+
+/// Three bands of light, for cel shading: shadow, half light and full light.
+DWResource PaintRamp()
+{
+    return DWTexture("ToonRamp", DWPaintImage(kPictureSize, 4, [](u32 x, u32) {
+                         const u8 uiLevel = x < 22 ? 70 : x < 44 ? 160 : 255;
+                         return GXColor{uiLevel, uiLevel, uiLevel, 255};
+                     }));
+}
+
+/// Soft dark blotches, as light baked into a map.
+DWResource PaintBakedLight()
+{
+    return DWTexture("BakedLight", DWPaintImage(kPictureSize, kPictureSize, [](u32 x, u32 y) {
+                         const float fX = (static_cast<float>(x) - 32.0f) / 32.0f;
+                         const float fY = (static_cast<float>(y) - 20.0f) / 32.0f;
+                         const u8 uiLevel = BUColorFtoI(BUSaturate(1.1f - fX * fX - fY * fY));
+                         return GXColor{uiLevel, uiLevel, uiLevel, 255};
+                     }));
+}
+
+DWMaterial Layered(const std::string& name, const std::string& base, DWMaterialStage top)
+{
+    return {.name = name, .stages = {{.texture = base}, std::move(top)}};
+}
+
+std::vector<DWMaterial> Materials()
+{
+    std::vector<DWMaterial> row;
+    row.push_back(Layered("Added", "Bricks", {.texture = "Leaves", .eBlend = kCMStageBlend_Add}));
+    row.push_back(
+        Layered("Subtracted", "Marble", {.texture = "Stripes", .eBlend = kCMStageBlend_Sub}));
+    row.push_back(Layered("Masked", "Bricks",
+                          {.texture = "Leaves",
+                           .eBlend = kCMStageBlend_Lerp,
+                           .mask = "Stripes",
+                           .cMaskComponent = 'r'}));
+
+    DWMaterial lattice{.name = "AlphaTested",
+                       .stages = {{.texture = "Lattice"}},
+                       .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_TwoSided,
+                       .uiAlphaRef = 128};
+    row.push_back(lattice);
+
+    row.push_back({.name = "LightMapped",
+                   .stages = {{.texture = "Marble"}},
+                   .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_LightMap,
+                   .uiLightMapUVSet = 0,
+                   .lightMap = "BakedLight"});
+
+    row.push_back(
+        {.name = "CelShaded",
+         .stages = {{.uiFlags = kStageFlag_ConstantColor, .vColor = {0.45f, 0.2f, 0.55f, 1.0f}}},
+         .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_CellShading,
+         .cellShadingRamp = "ToonRamp"});
+
+    DWMaterial glowing{
+        .name = "Emissive",
+        .stages = {{.uiFlags = kStageFlag_ConstantColor, .vColor = {0.2f, 0.1f, 0.05f, 1.0f}}},
+        .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_EmissiveMap};
+    glowing.emissive = {.fFactor = 0.0f, .uiColor = 0xFFB040FF};
+    row.push_back(glowing);
+
+    DWMaterial rim = Layered("RimLit", "Marble",
+                             {.uiFlags = kStageFlag_ConstantColor,
+                              .vColor = {0.3f, 0.6f, 1.0f, 1.0f},
+                              .eBlend = kCMStageBlend_Add});
+    rim.uiFlags |= kMaterialFlag_RimLight;
+    row.push_back(rim);
+
+    return row;
+}
+
+/// A flat pane for what is seen through, balls for the rest.
+DWMesh ShapeFor(const DWMaterial& material)
+{
+    if (material.uiFlags & kMaterialFlag_TwoSided)
+        return DWMesh::Quad({0, kRadius, 0}, kvAxisX * kRadius, kvAxisY * kRadius);
+    return DWMesh::Sphere(kRadius, 24);
+}
+
+void AddRow(DWPackage& package)
+{
+    const std::vector<DWMaterial> row = Materials();
+    package.Add(DWGeometry(
+        "Plinth", DWMesh::Cylinder(0.45f, 0.5f * kPlinthHeight, 20),
+        {"Plinth", DWMaterial{.name = "Plinth", .stages = {{.texture = "Marble"}}}.Chunk()}));
+    for (size_t i = 0; i < row.size(); ++i) {
+        const float fX =
+            (static_cast<float>(i) - 0.5f * static_cast<float>(row.size() - 1)) * kSpacing;
+        const DWMaterial& material = row[i];
+        package.Add(
+            DWGeometry(material.name, ShapeFor(material), {material.name, material.Chunk()}));
+        package.Add(DWGameObj{.name = material.name + "Ball",
+                              .local = BUMatrix::Translation({fX, kPlinthHeight + kRadius, 0})}
+                        .Resource(DW3dObj{.geometry = material.name}));
+        package.Add(DWGameObj{.name = material.name + "Plinth",
+                              .local = BUMatrix::Translation({fX, 0.5f * kPlinthHeight, 0})}
+                        .Resource(DW3dObj{.geometry = "Plinth"}));
+    }
+}
+
+/// A warm point light low on the left, and a cool spot light from above on the right.
+void AddLamps(DWPackage& package)
+{
+    package.Add(DWGameObj{.name = "WarmLamp", .local = BUMatrix::Translation({-4.0f, 2.0f, -1.5f})}
+                    .Resource(DWLight{.uiFlags = kLightFlag_Point,
+                                      .vColor = {1.0f, 0.55f, 0.25f},
+                                      .fAttStart = 1.0f,
+                                      .fAttEnd = 5.0f}));
+    const BUVector3 vDown = Normalized(BUVector3(-0.3f, -1.0f, 0.4f));
+    const BUVector3 vRight = Normalized(Cross(kvAxisZ, vDown));
+    package.Add(
+        DWGameObj{.name = "CoolSpot",
+                  .local = BUMatrix(vRight, Cross(vDown, vRight), vDown, {5.0f, 4.5f, -1.5f})}
+            .Resource(DWLight{.uiFlags = kLightFlag_Spot,
+                              .vColor = {0.4f, 0.6f, 1.0f},
+                              .fAttEnd = 9.0f,
+                              .fHotSpot = 0.35f,
+                              .fFallOff = 0.6f}));
+}
+
+} // namespace
+
+void AddMaterialsScene(DWPackage& package)
+{
+    AddStage(package, "MaterialsStage", "Flagstones", 30.0f);
+    package.Add(PaintStripes("Stripes")).Add(PaintLattice()).Add(PaintRamp());
+    package.Add(PaintBakedLight());
+    AddRow(package);
+    AddLamps(package);
+    AddSceneCamera(package, {.vEye = {0.0f, 2.6f, -8.5f}, .vAt = {0.0f, 0.9f, 0.0f}});
+}
