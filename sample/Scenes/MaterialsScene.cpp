@@ -9,9 +9,11 @@
 #include "Scenes/Art.h"
 #include "Scenes/Stage.h"
 
+#include <cmath>
+
 namespace {
 
-constexpr float kSpacing = 1.5f;
+constexpr float kSpacing = 1.4f;
 constexpr float kPlinthHeight = 0.5f;
 constexpr float kRadius = 0.5f;
 constexpr u32 kPictureSize = 64;
@@ -28,19 +30,19 @@ DWResource PaintLattice()
 /// Three bands of light, for cel shading: shadow, half light and full light.
 DWResource PaintRamp()
 {
-    return DWTexture("ToonRamp", DWPaintImage(kPictureSize, 4, [](u32 x, u32) {
+    return DWTexture("ToonRamp", DWPaintImage(kPictureSize, kPictureSize, [](u32 x, u32) {
                          const u8 uiLevel = x < 22 ? 70 : x < 44 ? 160 : 255;
                          return GXColor{uiLevel, uiLevel, uiLevel, 255};
                      }));
 }
 
-/// Soft dark blotches, as light baked into a map.
+/// Soft pools of light and shade, as light baked into a map.
 DWResource PaintBakedLight()
 {
     return DWTexture("BakedLight", DWPaintImage(kPictureSize, kPictureSize, [](u32 x, u32 y) {
-                         const float fX = (static_cast<float>(x) - 32.0f) / 32.0f;
-                         const float fY = (static_cast<float>(y) - 20.0f) / 32.0f;
-                         const u8 uiLevel = BUColorFtoI(BUSaturate(1.1f - fX * fX - fY * fY));
+                         const float fWave = std::sin(static_cast<float>(x) * kfPi / 16.0f) *
+                                             std::sin(static_cast<float>(y) * kfPi / 16.0f);
+                         const u8 uiLevel = BUColorFtoI(0.55f + 0.45f * fWave);
                          return GXColor{uiLevel, uiLevel, uiLevel, 255};
                      }));
 }
@@ -94,6 +96,15 @@ std::vector<DWMaterial> Materials()
     rim.uiFlags |= kMaterialFlag_RimLight;
     row.push_back(rim);
 
+    // The stripes slide round the ball, once every two seconds.
+    DWMaterial scrolling{.name = "Scrolling", .stages = {{.texture = "Stripes"}}};
+    scrolling.animations = {
+        {"Scroll",
+         {{kCMMaterialAnimationType_UV,
+           {{.fTime = 0, .uiHoldFlags = kMaterialKey_HasTranslation},
+            {.fTime = 2, .vTranslation = {1, 0}, .uiHoldFlags = kMaterialKey_HasTranslation}}}}}};
+    row.push_back(scrolling);
+
     return row;
 }
 
@@ -101,7 +112,7 @@ std::vector<DWMaterial> Materials()
 DWMesh ShapeFor(const DWMaterial& material)
 {
     if (material.uiFlags & kMaterialFlag_TwoSided)
-        return DWMesh::Quad({0, kRadius, 0}, kvAxisX * kRadius, kvAxisY * kRadius);
+        return DWMesh::Quad(kvZero, kvAxisX * kRadius, kvAxisY * kRadius);
     return DWMesh::Sphere(kRadius, 24);
 }
 
@@ -117,8 +128,12 @@ void AddRow(DWPackage& package)
         const DWMaterial& material = row[i];
         package.Add(
             DWGeometry(material.name, ShapeFor(material), {material.name, material.Chunk()}));
+        std::vector<DWLogic> logics;
+        if (!material.animations.empty())
+            logics.push_back({"MaterialPlayer"});
         package.Add(DWGameObj{.name = material.name + "Ball",
-                              .local = BUMatrix::Translation({fX, kPlinthHeight + kRadius, 0})}
+                              .local = BUMatrix::Translation({fX, kPlinthHeight + kRadius, 0}),
+                              .logics = logics}
                         .Resource(DW3dObj{.geometry = material.name}));
         package.Add(DWGameObj{.name = material.name + "Plinth",
                               .local = BUMatrix::Translation({fX, 0.5f * kPlinthHeight, 0})}
@@ -153,7 +168,8 @@ void AddMaterialsScene(DWPackage& package)
     AddStage(package, "MaterialsStage", "Flagstones", 30.0f);
     package.Add(PaintStripes("Stripes")).Add(PaintLattice()).Add(PaintRamp());
     package.Add(PaintBakedLight());
+    package.Add(DWLogicCode("MaterialPlayer"));
     AddRow(package);
     AddLamps(package);
-    AddSceneCamera(package, {.vEye = {0.0f, 2.6f, -8.5f}, .vAt = {0.0f, 0.9f, 0.0f}});
+    AddSceneCamera(package, {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}});
 }

@@ -64,21 +64,40 @@ TEST(Scenes, AnUnknownSceneIsNamedAndEndsTheGame)
 TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
 {
     const GXImage picture = SceneAfter("materials", 40).picture;
-    // Eight balls on plinths, the glowing one seventh from the left: it keeps its full colour
-    // whatever the light, while the lit white one beside it on the left is shaded.
-    const GXColor glow = picture.At(500, 240);
+    // Nine balls on plinths. The seventh glows: it keeps its full orange whatever the light.
+    const GXColor glow = picture.At(435, 236);
     EXPECT_EQ(glow.r, 255);
     EXPECT_GT(glow.g, 180);
     EXPECT_LT(glow.b, 120);
-    // The first ball adds the leaves' green to the bricks' red: yellow.
-    const GXColor added = picture.At(40, 240);
+    // The first adds the leaves' green to the bricks' red: yellow.
+    const GXColor added = picture.At(90, 236);
     EXPECT_GT(added.r, 150);
     EXPECT_GT(added.g, 150);
     EXPECT_LT(added.b, 130);
-    // The alpha-tested lattice shows the floor through its gaps, and its bars in between.
-    EXPECT_GT(CountIn(picture, 222, 270, 188, 236, [](GXColor c) { return c.b < 100; }), 200u);
-    EXPECT_GT(CountIn(picture, 222, 270, 188, 236, [](GXColor c) { return c.b > 100; }), 200u);
+    // The fourth, a lattice under the alpha test, shows the floor through its gaps.
+    const auto IsBar = [](GXColor c) { return c.r > 150 && c.b < 100; };
+    const auto IsFloor = [](GXColor c) { return c.b > 100 && c.r < c.b + 60; };
+    EXPECT_GT(CountIn(picture, 243, 283, 212, 256, IsBar), 300u);
+    EXPECT_GT(CountIn(picture, 243, 283, 212, 256, IsFloor), 300u);
     EXPECT_TRUE(IsSky(picture.At(320, 20)));
+}
+
+TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialChanges)
+{
+    const GXImage before = SceneAfter("materials", 40).picture;
+    const GXImage after = SceneAfter("materials", 50).picture;
+    // Each ball's column, from the left; the last scrolls its stripes.
+    for (u32 uiBall = 0; uiBall < 9; ++uiBall) {
+        u32 uiMoved = 0;
+        for (u32 y = 200; y < 280; ++y) {
+            for (u32 x = 62 + 57 * uiBall; x < 119 + 57 * uiBall; ++x)
+                uiMoved += !(before.At(x, y) == after.At(x, y));
+        }
+        if (uiBall == 8)
+            EXPECT_GT(uiMoved, 500u);
+        else
+            EXPECT_EQ(uiMoved, 0u) << uiBall;
+    }
 }
 
 TEST(Scenes, TheFountainSpraysAndTheBallCircles)
