@@ -47,14 +47,18 @@ DWDisc MakeSampleDisc()
                                   .bCompress = true}));
 
     // The other scenes, each on its own, that "-Scene NAME" picks.
-    const std::pair<u16, std::pair<const char*, void (*)(DWPackage&)>> scenes[] = {
-        {kSamplePackage_Materials, {"Materials", AddMaterialsScene}},
-        {kSamplePackage_Effects, {"Effects", AddEffectsScene}},
-        {kSamplePackage_Physics, {"Physics", AddPhysicsScene}},
+    const struct {
+        u16 uiID;
+        const char* pszName;
+        void (*pfnAdd)(DWPackage&);
+    } scenes[] = {
+        {kSamplePackage_Materials, "Materials", AddMaterialsScene},
+        {kSamplePackage_Effects, "Effects", AddEffectsScene},
+        {kSamplePackage_Physics, "Physics", AddPhysicsScene},
     };
-    for (const auto& [uiID, scene] : scenes)
-        scene.second(disc.AddPackage({.uiID = uiID,
-                                      .name = scene.first,
+    for (const auto& scene : scenes)
+        scene.pfnAdd(disc.AddPackage({.uiID = scene.uiID,
+                                      .name = scene.pszName,
                                       .dependencies = {kSamplePackage_Common},
                                       .bCompress = true}));
     return disc;
