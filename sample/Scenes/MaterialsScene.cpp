@@ -4,16 +4,20 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWLightGrid.h"
 #include "DiscWriter/DWTexels.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/Stage.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace {
 
-constexpr float kSpacing = 1.4f;
+constexpr float kSpacing = 1.25f;
+constexpr u32 kBallCount = 10; ///< The materials in the row, the baked one last.
 constexpr float kPlinthHeight = 0.5f;
 constexpr float kRadius = 0.5f;
 constexpr u32 kPictureSize = 64;
@@ -105,7 +109,37 @@ std::vector<DWMaterial> Materials()
             {.fTime = 2, .vTranslation = {1, 0}, .uiHoldFlags = kMaterialKey_HasTranslation}}}}}};
     row.push_back(scrolling);
 
+    row.push_back(
+        {.name = "GridLit",
+         .stages = {{.texture = "Marble"}},
+         .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting | kMaterialFlag_LightGrid});
+
     return row;
+}
+
+/// Along the row, in metres from its middle.
+float PlaceOf(size_t uiBall)
+{
+    return (static_cast<float>(uiBall) - 0.5f * (kBallCount - 1)) * kSpacing;
+}
+
+/// Baked light about the last ball: the sky's blue from above, a warm glow from below and the
+/// left, and dimness elsewhere.
+DWChunk BakedLightAboutTheLastBall()
+{
+    const BUVector3 vAt(PlaceOf(kBallCount - 1), kPlinthHeight + kRadius, 0.0f);
+    const auto Light = [](const BUVector3&) {
+        return DWLightCube{BUVector3(0.25f),
+                           BUVector3(1.0f, 0.55f, 0.2f),
+                           BUVector3(0.35f, 0.55f, 1.0f),
+                           BUVector3(0.9f, 0.45f, 0.15f),
+                           BUVector3(0.25f),
+                           BUVector3(0.6f)};
+    };
+    return DWLightGrids({{.name = "AboutTheLastBall",
+                          .vCorner = vAt - BUVector3(1.0f),
+                          .vSize = BUVector3(2.0f),
+                          .lightAt = Light}});
 }
 
 /// A flat pane for what is seen through, balls for the rest.
@@ -119,22 +153,24 @@ DWMesh ShapeFor(const DWMaterial& material)
 void AddRow(DWPackage& package)
 {
     const std::vector<DWMaterial> row = Materials();
+    assert(row.size() == kBallCount);
     package.Add(DWGeometry(
         "Plinth", DWMesh::Cylinder(0.45f, 0.5f * kPlinthHeight, 20),
         {"Plinth", DWMaterial{.name = "Plinth", .stages = {{.texture = "Marble"}}}.Chunk()}));
     for (size_t i = 0; i < row.size(); ++i) {
-        const float fX =
-            (static_cast<float>(i) - 0.5f * static_cast<float>(row.size() - 1)) * kSpacing;
+        const float fX = PlaceOf(i);
         const DWMaterial& material = row[i];
         package.Add(
             DWGeometry(material.name, ShapeFor(material), {material.name, material.Chunk()}));
         std::vector<DWLogic> logics;
         if (!material.animations.empty())
             logics.push_back({"MaterialPlayer"});
+        const u32 uiFlags =
+            material.uiFlags & kMaterialFlag_LightGrid ? u32{k3dObjFlag_LightGrid} : 0u;
         package.Add(DWGameObj{.name = material.name + "Ball",
                               .local = BUMatrix::Translation({fX, kPlinthHeight + kRadius, 0}),
                               .logics = logics}
-                        .Resource(DW3dObj{.geometry = material.name}));
+                        .Resource(DW3dObj{.geometry = material.name, .uiFlags = uiFlags}));
         package.Add(DWGameObj{.name = material.name + "Plinth",
                               .local = BUMatrix::Translation({fX, 0.5f * kPlinthHeight, 0})}
                         .Resource(DW3dObj{.geometry = "Plinth"}));
@@ -165,7 +201,7 @@ void AddLamps(DWPackage& package)
 
 void AddMaterialsScene(DWPackage& package)
 {
-    AddStage(package, "MaterialsStage", "Flagstones", 30.0f);
+    AddStage(package, "MaterialsStage", "Flagstones", 30.0f, {BakedLightAboutTheLastBall()});
     package.Add(PaintStripes("Stripes")).Add(PaintLattice()).Add(PaintRamp());
     package.Add(PaintBakedLight());
     package.Add(DWLogicCode("MaterialPlayer"));

@@ -90,13 +90,14 @@ DWResource PaintGrain()
 } // namespace
 
 void AddStage(DWPackage& package, const std::string& name, const std::string& floor,
-              float fHalfSize)
+              float fHalfSize, std::vector<DWChunk> components)
 {
     DWScenery scenery;
     scenery.materials = {{"StageSky", Painted("StageSky", {})},
                          {"StageFloor", Painted("StageFloor", floor)}};
     scenery.meshes = {Sky(), Floor(fHalfSize)};
-    package.Add(DWEnvironment(name, {scenery.Chunk(), Collision(fHalfSize)}));
+    components.insert(components.begin(), {scenery.Chunk(), Collision(fHalfSize)});
+    package.Add(DWEnvironment(name, std::move(components)));
     AddLights(package);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "BaseUtils/Math/BUVector3.h"
+#include "DiscWriter/DWChunk.h"
 
 #include <string>
+#include <vector>
 
 class DWPackage;
 
@@ -21,9 +23,10 @@ struct SceneView {
 };
 
 /// A square floor of one of the common textures under a sky, which the bodies land on and which
-/// takes marks, lit by a sun and the sky as the courtyard is. Its name is the environment's.
+/// takes marks, lit by a sun and the sky as the courtyard is. Its name is the environment's, which
+/// has the further components given.
 void AddStage(DWPackage& package, const std::string& name, const std::string& floor,
-              float fHalfSize);
+              float fHalfSize, std::vector<DWChunk> components = {});
 
 /// A camera named "Camera" that stays where the view puts it.
 void AddSceneCamera(DWPackage& package, const SceneView& view);

@@ -64,8 +64,9 @@ TEST(Scenes, AnUnknownSceneIsNamedAndEndsTheGame)
 TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
 {
     const GXImage picture = SceneAfter("materials", 40).picture;
-    // Nine balls on plinths. The seventh glows: it keeps its full orange whatever the light.
-    const GXColor glow = picture.At(435, 236);
+    // Ten balls on plinths, about 51 pixels apart. The seventh glows: it keeps its full orange
+    // whatever the light.
+    const GXColor glow = picture.At(397, 236);
     EXPECT_EQ(glow.r, 255);
     EXPECT_GT(glow.g, 180);
     EXPECT_LT(glow.b, 120);
@@ -77,8 +78,13 @@ TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
     // The fourth, a lattice under the alpha test, shows the floor through its gaps.
     const auto IsBar = [](GXColor c) { return c.r > 150 && c.b < 100; };
     const auto IsFloor = [](GXColor c) { return c.b > 100 && c.r < c.b + 60; };
-    EXPECT_GT(CountIn(picture, 243, 283, 212, 256, IsBar), 300u);
-    EXPECT_GT(CountIn(picture, 243, 283, 212, 256, IsFloor), 300u);
+    EXPECT_GT(CountIn(picture, 224, 264, 214, 254, IsBar), 300u);
+    EXPECT_GT(CountIn(picture, 224, 264, 214, 254, IsFloor), 300u);
+    // The last takes its light from the grid baked about it: the sky's blue from above, a warm
+    // glow from below.
+    const GXColor top = picture.At(550, 220), bottom = picture.At(550, 250);
+    EXPECT_GT(top.b, top.r + 20);
+    EXPECT_GT(bottom.r, bottom.b + 40);
     EXPECT_TRUE(IsSky(picture.At(320, 20)));
 }
 
@@ -86,11 +92,11 @@ TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialChanges)
 {
     const GXImage before = SceneAfter("materials", 40).picture;
     const GXImage after = SceneAfter("materials", 50).picture;
-    // Each ball's column, from the left; the last scrolls its stripes.
-    for (u32 uiBall = 0; uiBall < 9; ++uiBall) {
+    // Each ball's column, from the left; the last but one scrolls its stripes.
+    for (u32 uiBall = 0; uiBall < 10; ++uiBall) {
         u32 uiMoved = 0;
         for (u32 y = 200; y < 280; ++y) {
-            for (u32 x = 62 + 57 * uiBall; x < 119 + 57 * uiBall; ++x)
+            for (u32 x = 66 + 51 * uiBall; x < 114 + 51 * uiBall; ++x)
                 uiMoved += !(before.At(x, y) == after.At(x, y));
         }
         if (uiBall == 8)
