@@ -1,7 +1,6 @@
 #include "Scenes/EffectsScene.h"
 
 #include "DiscWriter/DW3dObj.h"
-#include "DiscWriter/DW3dObjShadow.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
@@ -19,21 +18,14 @@ namespace {
 /// A striped ball that circles the chalk mark, casting its shadow; the ribbon follows it.
 void AddCirclingBall(DWPackage& package)
 {
-    static constexpr DW3dObjShadow kShadow = {
-        .uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
-                   k3dObjShadowFlag_OrientLight | 1u << k3dObjShadowBlurShift};
-    const DWResource texture = PaintStripes("Ball");
-    const DWMaterial material{.name = texture.name, .stages = {{.texture = texture.name}}};
-    package.Add(texture).Add(
-        DWGeometry("Ball", DWMesh::Sphere(0.4f, 24), {texture.name, material.Chunk()}));
+    AddModel(package, PaintStripes("Ball"), DWMesh::Sphere(0.4f, 24));
 
     DWParamBlock args{.uiCRC = DWNameCRC("Circle")};
     args.body.F32(-2.0f).F32(0.9f).F32(-3.6f); // The middle.
     args.body.F32(2.2f).F32(1.3f); // Its radius in metres, its speed in radians a second.
     package.Add(DWLogicCode("Circler"));
-    package.Add(
-        DWGameObj{.name = "Ball", .logics = {{"Circler", args}}, .chunks = {kShadow.Chunk()}}
-            .Resource(DW3dObj{.geometry = "Ball"}));
+    package.Add(DWGameObj{.name = "Ball", .logics = {{"Circler", args}}, .chunks = {CastsShadow()}}
+                    .Resource(DW3dObj{.geometry = "Ball"}));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "Scenes/PhysicsScene.h"
 
 #include "DiscWriter/DW3dObj.h"
-#include "DiscWriter/DW3dObjShadow.h"
 #include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
@@ -13,24 +12,13 @@
 
 namespace {
 
-constexpr DW3dObjShadow kShadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
-                                              k3dObjShadowFlag_OrientLight |
-                                              1u << k3dObjShadowBlurShift};
-
-/// A texture and a geometry of one name.
-void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
-{
-    const DWMaterial material{.name = texture.name, .stages = {{.texture = texture.name}}};
-    package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
-}
-
 void AddBody(DWPackage& package, const std::string& name, const std::string& geometry,
              const BUMatrix& place, const DWShape& shape, float fMass)
 {
     package.Add(DWGameObj{.name = name,
                           .local = place,
                           .logics = {{"Faller"}},
-                          .chunks = {DWBody{.prims = {{shape, fMass}}}.Chunk(), kShadow.Chunk()}}
+                          .chunks = {DWBody{.prims = {{shape, fMass}}}.Chunk(), CastsShadow()}}
                     .Resource(DW3dObj{.geometry = geometry}));
 }
 
@@ -61,7 +49,7 @@ void AddPendulum(DWPackage& package)
         .name = "Pendulum",
         .local = BUMatrix::Translation({4.5f, 1.2f, 3.0f}),
         .logics = {{"Pendulum"}},
-        .chunks = {DWBody{.prims = {{DWShape::Sphere(0.35f), 6.0f}}}.Chunk(), kShadow.Chunk()}}
+        .chunks = {DWBody{.prims = {{DWShape::Sphere(0.35f), 6.0f}}}.Chunk(), CastsShadow()}}
                     .Resource(DW3dObj{.geometry = "Weight"}));
 }
 

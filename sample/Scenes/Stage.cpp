@@ -1,9 +1,11 @@
 #include "Scenes/Stage.h"
 
+#include "DiscWriter/DW3dObjShadow.h"
 #include "DiscWriter/DWCollisionMap.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWScenery.h"
 #include "DiscWriter/DWTexture.h"
@@ -112,4 +114,18 @@ void AddSceneCamera(DWPackage& package, const SceneView& view)
     package.Add(DWLogicCode("SceneCamera"));
     package.Add(DWGameObj{.name = "Camera", .logics = {{"SceneCamera", args}}}.Resource(
         DWCamera{.fNear = 0.3f, .fFar = 400.0f}));
+}
+
+void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
+{
+    const DWMaterial material{.name = texture.name, .stages = {{.texture = texture.name}}};
+    package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
+}
+
+DWChunk CastsShadow()
+{
+    // Drawn from the silhouette, softened once.
+    return DW3dObjShadow{.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
+                                    k3dObjShadowFlag_OrientLight | 1u << k3dObjShadowBlurShift}
+        .Chunk();
 }

@@ -2,6 +2,8 @@
 
 #include "BaseUtils/Math/BUVector3.h"
 #include "DiscWriter/DWChunk.h"
+#include "DiscWriter/DWMesh.h"
+#include "DiscWriter/DWTexture.h"
 
 #include <string>
 #include <vector>
@@ -30,3 +32,9 @@ void AddStage(DWPackage& package, const std::string& name, const std::string& fl
 
 /// A camera named "Camera" that stays where the view puts it.
 void AddSceneCamera(DWPackage& package, const SceneView& view);
+
+/// A texture and a geometry of one name, drawn with that texture and lit.
+void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh);
+
+/// That an object casts a soft shadow away from the sun.
+[[nodiscard]] DWChunk CastsShadow();
