@@ -39,6 +39,9 @@ private:
                                                     kGameObjHandleInvalid, axes, vAt + vUp, true);
         if (mpJoint)
             gpAPIPhysic->ConstraintConeSetLimit(mpJoint, kSwingLimit, kSwingLimit, kTwistLimit);
+        // It starts asleep where it was placed, and would not feel the push.
+        gpAPIPhysic->SetActivationState(kGameObjHandleCurrent, nullptr,
+                                        kPSActivationState_AlwaysActive);
         gpAPIPhysic->ApplyImpulse(kGameObjHandleCurrent, nullptr, {kPush, 0.0f, kPush * 0.6f}, 0,
                                   nullptr, 0);
     }
