@@ -5,7 +5,10 @@
 #include "DiscWriter/DWStringTable.h"
 #include "Scenes/Courtyard.h"
 #include "Scenes/Director.h"
+#include "Scenes/EffectsScene.h"
 #include "Scenes/Garden.h"
+#include "Scenes/MaterialsScene.h"
+#include "Scenes/PhysicsScene.h"
 
 namespace {
 
@@ -32,7 +35,10 @@ DWDisc MakeSampleDisc()
     AddWelcome(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
     disc.Main().Add(DWGameObj{.name = "Director",
-                              .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard}})}}
+                              .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard},
+                                                        {"materials", kSamplePackage_Materials},
+                                                        {"effects", kSamplePackage_Effects},
+                                                        {"physics", kSamplePackage_Physics}})}}
                         .Resource());
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
@@ -44,5 +50,21 @@ DWDisc MakeSampleDisc()
                                .name = "Garden",
                                .dependencies = {kSamplePackage_Common},
                                .bCompress = true}));
+
+    // The other scenes, each on its own, that "-Scene NAME" picks.
+    const struct {
+        u16 uiID;
+        const char* pszName;
+        void (*pfnAdd)(DWPackage&);
+    } scenes[] = {
+        {kSamplePackage_Materials, "Materials", AddMaterialsScene},
+        {kSamplePackage_Effects, "Effects", AddEffectsScene},
+        {kSamplePackage_Physics, "Physics", AddPhysicsScene},
+    };
+    for (const auto& scene : scenes)
+        scene.pfnAdd(disc.AddPackage({.uiID = scene.uiID,
+                                      .name = scene.pszName,
+                                      .dependencies = {kSamplePackage_Common},
+                                      .bCompress = true}));
     return disc;
 }

@@ -1,0 +1,68 @@
+#include "API/APICamera.h"
+#include "API/APIGameObj.h"
+#include "API/APIParamBlock.h"
+#include "API/APIResource.h"
+#include "BaseUtils/BUCRC.h"
+#include "Logic/LogicClass.h"
+
+namespace {
+
+/// Shows a scene from where its arguments put it, with the post effects they ask for. Its
+/// arguments: the eye and the point it looks at, then the effects as bits (bloom and halos 1,
+/// depth of field 2, film grain 4).
+class SceneCamera final : public BaseObject {
+public:
+    explicit SceneCamera(const BaseArgs* pArgs) : BaseObject(kState_Count)
+    {
+        BUByteReader view = ReadParams(pArgs, "View"_crc);
+        for (BUVector3* pv : {&mvEye, &mvAt}) {
+            pv->x = view.F32();
+            pv->y = view.F32();
+            pv->z = view.F32();
+        }
+        muiLooks = view.U32();
+        SetStateFn(kState_Showing, nullptr, StateFn(&SceneCamera::Show));
+        SetNextState(kState_Showing);
+    }
+
+private:
+    enum States_e : u32 { kState_Showing, kState_Count };
+    enum Looks_e : u32 { kLook_Bloom = 0x1, kLook_DepthOfField = 0x2, kLook_FilmGrain = 0x4 };
+
+    void Show(u32)
+    {
+        const BUVector3 vAt = mvAt - mvEye;
+        gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &vAt, &mvEye);
+        gpAPICamera->SetRenderCam(kGameObjHandleCurrent, nullptr, 0);
+        if (muiLooks & kLook_Bloom) {
+            const PostFx_HDR bloom = {.fThreshold = 0.7f, .fFactor = 1.0f};
+            gpAPICamera->PostFxSetBloom(kGameObjHandleCurrent, nullptr, &bloom);
+            const PostFx_Halo glow = {.fFactor = 0.9f, .fRadiance = 4.0f};
+            gpAPICamera->PostFxSetHalo(kGameObjHandleCurrent, nullptr, &glow);
+        }
+        if (muiLooks & kLook_DepthOfField) {
+            // Sharp where it looks, soft far behind.
+            const float fFocus = Length(vAt);
+            const PostFx_DOF dof = {
+                .fNear = 0.5f * fFocus, .fFar = 3.0f * fFocus, .fFocus = fFocus};
+            gpAPICamera->PostFxSetDOF(kGameObjHandleCurrent, nullptr, &dof);
+        }
+        if (muiLooks & kLook_FilmGrain) {
+            const PostFx_Grain grain = {.hResTexture = gpAPIResource->GetResourceHandleByCRC(
+                                            kCMResourceType_Texture, "FilmGrain"_crc),
+                                        .fFactor = 0.25f,
+                                        .vLuminance = {0.3f, 0.59f, 0.11f},
+                                        .vScale = {4.0f, 4.0f},
+                                        .bPaused = false,
+                                        .eBlend = kGrainBlendMode_Modulate};
+            gpAPICamera->PostFxSetGrain(kGameObjHandleCurrent, nullptr, &grain);
+        }
+    }
+
+    BUVector3 mvEye{}, mvAt{};
+    u32 muiLooks = 0;
+};
+
+} // namespace
+
+LOGIC_CLASS(SceneCamera);

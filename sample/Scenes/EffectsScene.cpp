@@ -1,0 +1,47 @@
+#include "Scenes/EffectsScene.h"
+
+#include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWGeometry.h"
+#include "Scenes/Art.h"
+#include "Scenes/ChalkMark.h"
+#include "Scenes/Fountain.h"
+#include "Scenes/Grass.h"
+#include "Scenes/Lantern.h"
+#include "Scenes/Pool.h"
+#include "Scenes/Ribbons.h"
+#include "Scenes/Stage.h"
+
+namespace {
+
+/// A striped ball that circles the chalk mark, casting its shadow; the ribbon follows it.
+void AddCirclingBall(DWPackage& package)
+{
+    AddModel(package, PaintStripes("Ball"), DWMesh::Sphere(0.4f, 24));
+
+    DWParamBlock args{.uiCRC = DWNameCRC("Circle")};
+    args.body.F32(-2.0f).F32(0.9f).F32(-3.6f); // The middle.
+    args.body.F32(2.2f).F32(1.3f); // Its radius in metres, its speed in radians a second.
+    package.Add(DWLogicCode("Circler"));
+    package.Add(DWGameObj{.name = "Ball", .logics = {{"Circler", args}}, .chunks = {CastsShadow()}}
+                    .Resource(DW3dObj{.geometry = "Ball"}));
+}
+
+} // namespace
+
+void AddEffectsScene(DWPackage& package)
+{
+    AddStage(package, "EffectsStage", "Flagstones", 30.0f);
+    AddFountain(package, {2.6f, 0.1f, -1.0f});
+    AddGrass(package);
+    AddPool(package);
+    AddLantern(package);
+    AddChalkMark(package);
+    AddRibbons(package);
+    AddCirclingBall(package);
+    AddSceneCamera(package,
+                   {.vEye = {-1.0f, 3.4f, -13.5f},
+                    .vAt = {-1.5f, 1.2f, -2.5f},
+                    .uiLooks = kSceneLook_Bloom | kSceneLook_DepthOfField | kSceneLook_FilmGrain});
+}

@@ -1,0 +1,135 @@
+#include "EndToEnd/Tarrow.h"
+#include "Support/ReadPNG.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+struct Shot {
+    GXImage picture;
+    RunResult run;
+};
+
+Shot SceneAfter(const std::string& scene, int iFrames)
+{
+    const TempDir dir;
+    std::ofstream(dir.Path() / "input") << "0 0 stick 0 0\n";
+    RunResult run = Play(iFrames, {"-Scene", scene, "--input", dir.Path() / "input", "--screenshot",
+                                   dir.Path() / "last.png"});
+    return {ReadPNG(dir.Path() / "last.png"), std::move(run)};
+}
+
+/// How many pixels of the box [x0, x1) by [y0, y1) are of that kind.
+u32 CountIn(const GXImage& image, u32 x0, u32 x1, u32 y0, u32 y1, bool (*isOfKind)(GXColor))
+{
+    u32 uiCount = 0;
+    for (u32 y = y0; y < y1; ++y) {
+        for (u32 x = x0; x < x1; ++x)
+            uiCount += isOfKind(image.At(x, y));
+    }
+    return uiCount;
+}
+
+bool IsSky(GXColor c)
+{
+    return c.b > 200 && c.b > c.r + 40;
+}
+
+bool IsWood(GXColor c)
+{
+    return c.r > c.g + 10 && c.g > c.b + 10 && c.b < 120;
+}
+
+} // namespace
+
+TEST(Scenes, EachLoadsCleanlyAndPlaysAlikeEveryTime)
+{
+    for (const char* pszScene : {"materials", "effects", "physics"}) {
+        const Shot first = SceneAfter(pszScene, 40);
+        EXPECT_EQ(first.run.iStatus, 0) << pszScene << ": " << first.run.err;
+        EXPECT_EQ(first.run.err, "") << pszScene;
+        ASSERT_EQ(first.picture.uiWidth, 640u) << pszScene;
+        EXPECT_TRUE(first.picture == SceneAfter(pszScene, 40).picture) << pszScene;
+    }
+}
+
+TEST(Scenes, AnUnknownSceneIsNamedAndEndsTheGame)
+{
+    const RunResult run = Play(40, {"-Scene", "attic"});
+    EXPECT_NE(run.err.find("The sample has no scene \"attic\"."), std::string::npos) << run.err;
+}
+
+TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
+{
+    const GXImage picture = SceneAfter("materials", 40).picture;
+    // Ten balls on plinths, about 51 pixels apart. The seventh glows: it keeps its full orange
+    // whatever the light.
+    const GXColor glow = picture.At(397, 236);
+    EXPECT_EQ(glow.r, 255);
+    EXPECT_GT(glow.g, 180);
+    EXPECT_LT(glow.b, 120);
+    // The first adds the leaves' green to the bricks' red: yellow.
+    const GXColor added = picture.At(90, 236);
+    EXPECT_GT(added.r, 150);
+    EXPECT_GT(added.g, 150);
+    EXPECT_LT(added.b, 130);
+    // The fourth, a lattice under the alpha test, shows the floor through its gaps.
+    const auto IsBar = [](GXColor c) { return c.r > 150 && c.b < 100; };
+    const auto IsFloor = [](GXColor c) { return c.b > 100 && c.r < c.b + 60; };
+    EXPECT_GT(CountIn(picture, 224, 264, 214, 254, IsBar), 300u);
+    EXPECT_GT(CountIn(picture, 224, 264, 214, 254, IsFloor), 300u);
+    // The last takes its light from the grid baked about it: the sky's blue from above, a warm
+    // glow from below.
+    const GXColor top = picture.At(550, 220), bottom = picture.At(550, 250);
+    EXPECT_GT(top.b, top.r + 20);
+    EXPECT_GT(bottom.r, bottom.b + 40);
+    EXPECT_TRUE(IsSky(picture.At(320, 20)));
+}
+
+TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialChanges)
+{
+    const GXImage before = SceneAfter("materials", 40).picture;
+    const GXImage after = SceneAfter("materials", 50).picture;
+    // Each ball's column, from the left; the last but one scrolls its stripes.
+    for (u32 uiBall = 0; uiBall < 10; ++uiBall) {
+        u32 uiMoved = 0;
+        for (u32 y = 200; y < 280; ++y) {
+            for (u32 x = 66 + 51 * uiBall; x < 114 + 51 * uiBall; ++x)
+                uiMoved += !(before.At(x, y) == after.At(x, y));
+        }
+        if (uiBall == 8)
+            EXPECT_GT(uiMoved, 500u);
+        else
+            EXPECT_EQ(uiMoved, 0u) << uiBall;
+    }
+}
+
+TEST(Scenes, TheFountainSpraysAndTheBallCircles)
+{
+    const GXImage before = SceneAfter("effects", 40).picture;
+    const GXImage after = SceneAfter("effects", 50).picture;
+    const auto IsSpray = [](GXColor c) { return c.b > 220 && c.g > 180 && c.r > 120; };
+    // The spray, right of the middle over the pool.
+    EXPECT_GT(CountIn(after, 400, 520, 200, 280, IsSpray), 1000u);
+    u32 uiMoved = 0;
+    for (u32 y = 200; y < 280; ++y) {
+        for (u32 x = 400; x < 520; ++x)
+            uiMoved += !(before.At(x, y) == after.At(x, y));
+    }
+    EXPECT_GT(uiMoved, 1000u);
+    EXPECT_FALSE(before == after);
+}
+
+TEST(Scenes, TheDroppedCratesFallOutOfTheSkyOntoTheFloor)
+{
+    // The top crate of the column hangs against the sky at first, and has left it later.
+    const GXImage start = SceneAfter("physics", 10).picture;
+    const GXImage later = SceneAfter("physics", 200).picture;
+    EXPECT_GT(CountIn(start, 400, 432, 40, 76, IsWood), 500u);
+    EXPECT_EQ(CountIn(later, 400, 432, 40, 76, IsWood), 0u);
+    EXPECT_GT(CountIn(later, 400, 432, 40, 76, IsSky), 1000u);
+    // They are on the ground now, at the foot of the column.
+    EXPECT_GT(CountIn(later, 330, 440, 280, 420, IsWood), 3000u);
+}
