@@ -32,6 +32,7 @@ enum GR3dObjRenderFlags_e : u32 {
     kGRObjRender_Transparent = 0x20,
     kGRObjRender_First = 0x28,
     kGRObjRender_Dome = 0x2A,
+    kGRObjRender_Distortion = 0x10000, ///< Only the materials that distort the frame copy.
 };
 
 /// The passes of a camera that can be left out.

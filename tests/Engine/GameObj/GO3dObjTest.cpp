@@ -9,6 +9,7 @@
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWLightGrid.h"
 #include "DiscWriter/DWMaterial.h"
+#include "DiscWriter/DWTexture.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/FX/GRMotionTrail.h"
@@ -438,6 +439,47 @@ TEST_F(Obj3d, TakesItsMotionTrailsFromItsPackageUpToForty)
     ASSERT_TRUE(picture->UnloadPackage(3));
     EXPECT_EQ(mgr.GetMotionTrailCount(iSlotOfC), 0u);
     EXPECT_EQ(mgr.GetMotionTrails(iSlotOfC), nullptr);
+}
+
+/// The first column of a row, from the left, that is more green than red.
+u32 FirstGreen(const GXImage& image, u32 y)
+{
+    for (u32 x = 0; x < TestPicture::kWidth; ++x) {
+        if (image.At(x, y).g > image.At(x, y).r)
+            return x;
+    }
+    return TestPicture::kWidth;
+}
+
+TEST_F(Obj3d, ADistortingOneMovesThePictureBehindIt)
+{
+    // A red wall on the left and a green one on the right, and a pane of glass before their seam.
+    Add(DWGeometry("red wall", Square(5), Paint("red", kOpaqueRed)));
+    Add(DWGeometry("green wall", Square(5), Paint("green", kOpaqueGreen)));
+    Add(DWPlainTexture("Push", {255, 255, 255, 255}));
+    const DWMaterial glass{.name = "Glass",
+                           .stages = {{.texture = "Push",
+                                       .uiFlags = kStageFlag_Distortion,
+                                       .fDistortionIndex = 20.0f}},
+                           .uiFlags = kMaterialFlag_NoLighting | kMaterialFlag_ZWrite};
+    Add(DWGeometry("pane", Square(), {"Glass", glass.Chunk()}));
+    Add({.name = "left", .local = Place(-5)}, {.geometry = "red wall"});
+    Add({.name = "right", .local = Place(5)}, {.geometry = "green wall"});
+    Add({.name = "glass", .local = Place(0, 2, kDepth / 2)},
+        {.geometry = "pane", .uiFlags = k3dObjFlag_Distortion});
+    Start();
+
+    const auto row = [&](const BUVector3& v) {
+        return BUFloatToInt<u32>(TestPicture::Project(picture->Camera(), v).y);
+    };
+    const u32 uiThroughPane = row({0, 2, kDepth / 2});
+    const int iSeen = int(FirstGreen(image, uiThroughPane));
+    const int iSeam = int(FirstGreen(image, row({0, -2, kDepth})));
+    EXPECT_NEAR(iSeam, 320, 1);
+    EXPECT_LT(iSeen, int(TestPicture::kWidth)) << "the pane shows the green wall, not black";
+    EXPECT_GT(image.At(u32(iSeen) - 4, uiThroughPane).r, 128) << "and the red one left of it";
+    EXPECT_GE(std::abs(iSeen - iSeam), 3) << "the seam moves behind the pane";
+    EXPECT_LE(std::abs(iSeen - iSeam), 30);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRLightGridsMgr.h"
 #include "Engine/Graphics/GRLightsMgr.h"
+#include "Engine/Graphics/GRRenderTypes.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
@@ -77,12 +78,17 @@ void GO3dObjImp::RenderPrim(const GO3DObjRenderPrimRunTimeParams& params, float 
     const GO3dObjGeomInfo& slot = mpInstanceInfo->mpGeomList[params.uiGeomId];
     const RZGeomPrim& prim = *GetLODRecord(params).ppPrims[params.uiStrip];
     const u8* pDeformed = DeformVertices(params);
+    const bool bDistortionPass = params.uiRenderFlags & kGRObjRender_Distortion;
 
     for (const u32 uiMatId : prim.GetMaterialIndices()) {
         const GeomMaterialInfo* pOwn = FindInfo(slot, uiMatId);
         const u32 uiDrawnId = pOwn ? pOwn->uiOverrideGeom : uiMatId;
         GRMaterial* pMaterial = slot.pGeometry->GetMaterial(uiDrawnId);
         if (!pMaterial || !(pOwn ? pOwn->IsEnabled() : IsEnabledAtFirst(pMaterial)))
+            continue;
+        // A distorting material reads the copy of the frame, which is taken after the opaque
+        // pass: drawn in that pass, it would copy itself and then show its own picture.
+        if (pMaterial->IsDistortion() != bDistortionPass)
             continue;
 
         const GeomMaterialInfo* pInfo = FindInfo(slot, uiDrawnId);
@@ -148,7 +154,9 @@ void GO3dObjImp::DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const
         .uiLightingScale = lighting.uiLightingScale,
         .uiLOD = params.uiLOD,
         .fDistortionAlpha = pInfo ? pInfo->fDistortionAlpha : material.mfDistortionAlpha,
-        .fDistortionIndex = pInfo ? pInfo->fDistortionIndex : material.mfDistortionIndex};
+        .fDistortionIndex = pInfo ? pInfo->fDistortionIndex : material.mfDistortionIndex,
+        // The frame behind a distorting surface moves less the farther away the surface is.
+        .fDistanceFromCam = Distance(params.pCam->mViewMatrix.Trans(), params.pWorldMat->Trans())};
 
     if ((mui3dObjFlags & k3dObjFlag_LightGrid) && (material.muiFlags & kMaterialFlag_LightGrid)) {
         const LightGridBake& bake = FetchLightGrid(params.pCam);
