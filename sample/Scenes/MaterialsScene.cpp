@@ -74,11 +74,14 @@ std::vector<DWMaterial> Materials()
                        .uiAlphaRef = 128};
     row.push_back(lattice);
 
-    row.push_back({.name = "LightMapped",
-                   .stages = {{.texture = "Marble"}},
-                   .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_LightMap,
-                   .uiLightMapUVSet = 0,
-                   .lightMap = "BakedLight"});
+    // The map holds all the light this ball gets: the lamps' light would add to it and wash the
+    // marble out to white.
+    row.push_back(
+        {.name = "LightMapped",
+         .stages = {{.texture = "Marble"}},
+         .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting | kMaterialFlag_LightMap,
+         .uiLightMapUVSet = 0,
+         .lightMap = "BakedLight"});
 
     row.push_back(
         {.name = "CelShaded",

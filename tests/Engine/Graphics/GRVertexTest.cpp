@@ -3,6 +3,7 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRVertexReader.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
+#include "Platform/GX/GXState.h"
 #include "Support/TestPicture.h"
 
 namespace {
@@ -76,6 +77,24 @@ TEST(VertexReader, AndTheGPUReadTheSameMesh)
     EXPECT_THAT(image.At(5, 5), IsRGB(0, 128, 255));
     EXPECT_THAT(image.At(95, 45), IsRGB(0, 128, 255));
     EXPECT_EQ(image.At(105, 45), kBlack);
+}
+
+TEST(RenderState, AListLeavesBothHalvesOfTheAmbientColourAsTheCacheHasThem)
+{
+    TestEngine engine;
+    BUHeapArray<u8> gpuList;
+    gpuList.Assign(DWDisplayList({.format = kGRVtxFmt_WorldShortUV}).Nop().Finish(),
+                   kMemoryHeap_Custom, 32);
+
+    // A cel-shaded draw sets both halves; a plain lit one then sets the colour half alone.
+    gpRSMgrPtr->SetChanAmbColor(GX_COLOR0A0, 0x33221140);
+    gpRSMgrPtr->SetChanAmbColor(GX_COLOR0, 0x665544FF);
+    gpRSMgrPtr->CallDisplayList(gpuList.data(), gpuList.GetCount());
+    gpRSMgrPtr->SetChanAmbColor(GX_COLOR0A0, 0x33221140);
+
+    const GXRow& ambient = GXChangeState().rows[kRow_Ambient];
+    EXPECT_FLOAT_EQ(ambient[0], 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(ambient[3], 0x40 / 255.0f);
 }
 
 } // namespace

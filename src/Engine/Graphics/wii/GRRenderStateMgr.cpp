@@ -297,7 +297,12 @@ void GRRenderStateMgr::CallDisplayList(const void* pList, u32 uiSize)
         GXCallDisplayList(pList, uiSize);
     mbCanUseFastCallDL = true;
 
-    // A list may load an ambient colour of its own.
+    // A list may load an ambient colour of its own. The register holds the alpha half's ambient
+    // too, which a cel-shaded draw lights by, so both halves get back what the cache says they
+    // hold.
     constexpr u16 kOneRegister = 0;
-    GXWrite(GX_LOAD_XF_REG, kOneRegister, GX_XF_AMBIENT0, mpChanCtrlInfo[GX_COLOR0].uiAmbColor);
+    constexpr u32 kAlphaByte = 0xFF;
+    GXWrite(GX_LOAD_XF_REG, kOneRegister, GX_XF_AMBIENT0,
+            (mpChanCtrlInfo[GX_COLOR0].uiAmbColor & ~kAlphaByte) |
+                (mpChanCtrlInfo[GX_ALPHA0].uiAmbColor & kAlphaByte));
 }
