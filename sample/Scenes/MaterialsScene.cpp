@@ -170,10 +170,16 @@ void AddRow(DWPackage& package)
             logics.push_back({"MaterialPlayer"});
         const u32 uiFlags =
             material.uiFlags & kMaterialFlag_LightGrid ? u32{k3dObjFlag_LightGrid} : 0u;
+        // Each light lifts the place on a cel ramp, so the full sky alone would hold every pixel
+        // in the top band: the cel-shaded ball is lit by the lamps and the sun only.
+        const u32 uiLightMask =
+            material.uiFlags & kMaterialFlag_CellShading ? ~kStageSkyLightBit : 0xFFFFFFFF;
         package.Add(DWGameObj{.name = material.name + "Ball",
                               .local = BUMatrix::Translation({fX, kPlinthHeight + kRadius, 0}),
                               .logics = logics}
-                        .Resource(DW3dObj{.geometry = material.name, .uiFlags = uiFlags}));
+                        .Resource(DW3dObj{.geometry = material.name,
+                                          .uiFlags = uiFlags,
+                                          .uiLightMask = uiLightMask}));
         package.Add(DWGameObj{.name = material.name + "Plinth",
                               .local = BUMatrix::Translation({fX, 0.5f * kPlinthHeight, 0})}
                         .Resource(DW3dObj{.geometry = "Plinth"}));

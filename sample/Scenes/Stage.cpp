@@ -72,8 +72,8 @@ void AddLights(DWPackage& package)
     const BUMatrix facing(vRight, Cross(vRight, kToSun), -kToSun, kvZero);
     package.Add(DWGameObj{.name = "Sun", .local = facing}.Resource(DWLight{
         .uiFlags = kLightFlag_Directional | kLightFlag_Cast3dObjShadow, .vColor = kSunlight}));
-    package.Add(DWGameObj{.name = "Skylight"}.Resource(
-        DWLight{.uiFlags = kLightFlag_Ambient, .vColor = kSkylight}));
+    package.Add(DWGameObj{.name = "Skylight"}.Resource(DWLight{
+        .uiFlags = kLightFlag_Ambient, .uiObjEffectMask = kStageSkyLightBit, .vColor = kSkylight}));
 }
 
 /// Speckles of grey about the middle, for the film's grain.

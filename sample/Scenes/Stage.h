@@ -17,6 +17,10 @@ enum SceneLooks_e : u32 {
     kSceneLook_FilmGrain = 0x4,
 };
 
+/// The one bit of the lights' effect masks that the stage's sky light shines through: an object
+/// whose light mask lacks it is lit by the other lights alone.
+inline constexpr u32 kStageSkyLightBit = 0x1;
+
 /// Where a scene's camera stands and what it looks at.
 struct SceneView {
     BUVector3 vEye;
