@@ -89,7 +89,7 @@ std::string PressUntil(const Tarrow& game, const std::string& key, std::string_v
 {
     const size_t uiBefore = LinesWith(game.Out(), answer).size();
     const auto hasAnswered = [&] { return LinesWith(game.Out(), answer).size() > uiBefore; };
-    for (const auto end = Clock::now() + 180s; Clock::now() < end && !HasEnded(game);) {
+    for (const auto end = Clock::now() + 120s; Clock::now() < end && !HasEnded(game);) {
         Xdotool({"keydown", key});
         const bool bAnswered = Await(5s, hasAnswered);
         Xdotool({"keyup", key});
@@ -171,7 +171,7 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
     // W holds the stick forward, which rolls the ball along +z, towards the far wall.
     Xdotool({"keydown", "w"});
     std::optional<Place> rolled;
-    Await(180s, [&] {
+    Await(120s, [&] {
         rolled = Save(game);
         return !rolled || rolled->z > start->z + 5.0f;
     });
