@@ -175,7 +175,7 @@ void GRMaterialCombiner::SetupDistortionNormals()
     const GXTexCoordID normal = AddCoord2(GX_TG_NRM, kNormalViewMatrix, true, LoadPostMatrix(rows));
     static_cast<void>(screen);
 
-    const u8 a = BUFloatToInt<u8>(255.0f * std::clamp(mParams.fDistortionAlpha, 0.0f, 1.0f));
+    const u8 a = BUUnitToByte(mParams.fDistortionAlpha);
     SelectKonstColor(AssignColorConstant(0x01010100u * a, kRGB));
     const GXIndTexStageID indirect = TakeIndirectStage();
     gpRSMgrPtr->SetIndTexOrder(indirect, normal, mDistortionFrame);
