@@ -37,6 +37,16 @@ GXAlphaCombiner GRMaterialCombiner::AlphaTimes(GXTevAlphaArg factor, bool bPrevi
                      : GXAlphaCombiner{.d = factor};
 }
 
+GXTevSwapSel GRMaterialCombiner::MaskSwap(u8 uiComponent)
+{
+    switch (uiComponent) {
+    case 'r': return GX_TEV_SWAP1;
+    case 'g': return GX_TEV_SWAP2;
+    case 'b': return GX_TEV_SWAP3;
+    default: return GX_TEV_SWAP0;
+    }
+}
+
 void GRMaterialCombiner::AddStage(const GXColorCombiner& color, const GXAlphaCombiner& alpha,
                                   const Inputs& inputs)
 {

@@ -21,16 +21,6 @@ constexpr u32 kScreenMatrix = GX_TEXMTX1;
 constexpr u32 kNormalViewMatrix = GX_TEXMTX2;
 constexpr u32 kRimViewMatrix = GX_TEXMTX0;
 
-GXTevSwapSel SwapFor(u8 uiComponent)
-{
-    switch (uiComponent) {
-    case 'r': return GX_TEV_SWAP1;
-    case 'g': return GX_TEV_SWAP2;
-    case 'b': return GX_TEV_SWAP3;
-    default: return GX_TEV_SWAP0;
-    }
-}
-
 /// Rows of a 3 × 4 matrix for the GPU, from one that works on row vectors.
 BUMatrix ForGPU(const BUMatrix& rowVectors)
 {
@@ -215,7 +205,7 @@ void GRMaterialCombiner::SetupEmissiveMap()
     if (GRTexture* pMask = GetTexture(mMaterial.mpEmissiveMaskTexRez)) {
         mask.coord = SetupTextureCoordGen(mMaterial.muiEmissiveMaskCoord);
         mask.map = AddMap(pMask, false, mMaterial.muiEmissiveMaskAddr);
-        maskSwap = SwapFor(mMaterial.muiEmissiveMaskComponent);
+        maskSwap = MaskSwap(mMaterial.muiEmissiveMaskComponent);
     }
     const bool bMask = mask.map != GX_TEXMAP_NULL;
 
@@ -296,7 +286,7 @@ void GRMaterialCombiner::SetupRimLightStage()
     Inputs mask;
     GXAlphaCombiner maskAlpha = kKeepAlpha;
     if (GRTexture* pMask = GetTexture(rim.pMaskTextureRez)) {
-        maskAlpha.texSwap = SwapFor(rim.uiMaskComponent);
+        maskAlpha.texSwap = MaskSwap(rim.uiMaskComponent);
         const bool bAlphaPlane = maskAlpha.texSwap == GX_TEV_SWAP0 &&
                                  pMask->mTexHeader.uiTextureFormat == kCMWiiTextureFormat_CMPR_A;
         mask = {SetupTextureCoordGen(rim.uiMaskUVIndex),
