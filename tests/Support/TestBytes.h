@@ -9,6 +9,3 @@
 /// The same random bytes for the same arguments. With 4 bits each they compress to about a half,
 /// with 8 not at all.
 [[nodiscard]] std::vector<u8> RandomBytes(size_t uiSize, u32 uiBitsPerByte = 4, u32 uiSeed = 1);
-
-/// Writes a file, and the directories that lead to it.
-void WriteBytes(const std::filesystem::path& path, std::span<const u8> bytes);

@@ -1,5 +1,6 @@
 #include "API/APISaveGame.h"
 #include "API/APIString.h"
+#include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWStringTable.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -124,7 +125,7 @@ TEST_F(Saves, AFaultAtAnyStepLeavesTheOldSaveOrTheNew)
             SCOPED_TRACE(uiNth);
             const std::string old = "old" + std::to_string(uiNth);
             ASSERT_EQ(Finish(StartSave(old)), kSaveGameResult_Success);
-            WriteBytes(dir.Path() / "tmp/slot", RandomBytes(5000));
+            DWWriteFile(dir.Path() / "tmp/slot", RandomBytes(5000));
             fs::remove(home / "banner.bin");
             NANDFailCall(1); // The manager now takes the banner for lost.
             GiveBanner();
@@ -248,7 +249,7 @@ TEST_F(Saves, PlainFilesArePaddedAndShareTheStorageLock)
         return files.miResult;
     };
     std::vector<u8> data = RandomBytes(33), loaded(64);
-    WriteBytes(dir.Path() / "tmp/plain", RandomBytes(5000));
+    DWWriteFile(dir.Path() / "tmp/plain", RandomBytes(5000));
     EXPECT_EQ(Wait(files.StartSaving("plain", data)), kNANDFileResult_Success);
     NANDFailCall(3, kNANDResult_MaxBlocks);
     EXPECT_EQ(Wait(files.StartSaving("plain", loaded)), kNANDFileResult_MaxBlocks);
