@@ -1,21 +1,12 @@
 #include "EndToEnd/Tarrow.h"
 
+#include "Support/TestBytes.h"
+
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-} // namespace
 
 Tarrow::Tarrow(std::vector<std::string> arguments)
 {

@@ -1,5 +1,6 @@
 #include "Support/TestBytes.h"
 
+#include <fstream>
 #include <random>
 
 std::vector<u8> RandomBytes(size_t uiSize, u32 uiBitsPerByte, u32 uiSeed)
@@ -9,4 +10,16 @@ std::vector<u8> RandomBytes(size_t uiSize, u32 uiBitsPerByte, u32 uiSeed)
     for (u8& byte : bytes)
         byte = static_cast<u8>(random() >> (32 - uiBitsPerByte));
     return bytes;
+}
+
+std::vector<u8> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    const std::vector<u8> bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
 }
