@@ -5,6 +5,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "Scenes/Stage.h"
 
 namespace {
 
@@ -90,20 +91,13 @@ DWMesh Urn()
     return std::move(urn.Paint(kTerracotta));
 }
 
-/// Lit by the yard's sun and sky, and coloured by its vertices.
-DWGeomMaterial Lit(const std::string& name)
-{
-    const DWMaterial material = {.name = name, .stages = {{.uiFlags = kStageFlag_VertexColor}}};
-    return {name, material.Chunk()};
-}
-
 } // namespace
 
 void AddFigure(DWPackage& package)
 {
     package.Add(Skeleton());
-    package.Add(DWGeometry("Figure", Body(), Lit("FigureSkin"), kSkinned));
-    package.Add(DWGeometry("Urn", Urn(), Lit("UrnClay"), kPainted));
+    package.Add(DWGeometry("Figure", Body(), VertexColoured("FigureSkin"), kSkinned));
+    package.Add(DWGeometry("Urn", Urn(), VertexColoured("UrnClay"), kPainted));
     package.Add(DWLogicCode("Waver"));
     package.Add(DWGameObj{
         .name = "Figure", .local = BUMatrix::Translation(kFigurePlace), .logics = {{"Waver"}}}

@@ -3,7 +3,7 @@
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
-#include "DiscWriter/DWMaterial.h"
+#include "Scenes/Stage.h"
 
 namespace {
 
@@ -13,13 +13,6 @@ constexpr DWVertexLayout kPainted = {.bColors = true};
 BUVector3 At(float fAcross, float fOut, float fHeight = 0.0f)
 {
     return {fAcross, fHeight, kFarSide * (kGardenNear + fOut)};
-}
-
-/// Lit by the yard's sun and sky, and coloured by its vertices.
-DWGeomMaterial Lit(const std::string& name)
-{
-    const DWMaterial material = {.name = name, .stages = {{.uiFlags = kStageFlag_VertexColor}}};
-    return {name, material.Chunk()};
 }
 
 DWMesh Hedge(float fHalfLength)
@@ -81,7 +74,7 @@ void AddGarden(DWPackage& package)
                       {"Bench", Bench()},
                       {"YoungTree", YoungTree()}};
     for (const auto& [name, mesh] : geometries)
-        package.Add(DWGeometry(name, mesh, Lit("Garden" + name), kPainted));
+        package.Add(DWGeometry(name, mesh, VertexColoured("Garden" + name), kPainted));
 
     // Hedges line the path from the gate, and one closes the garden's far end.
     for (const float fSide : {-1.0f, 1.0f})

@@ -122,6 +122,12 @@ void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
     package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
 }
 
+DWGeomMaterial VertexColoured(const std::string& name)
+{
+    const DWMaterial material = {.name = name, .stages = {{.uiFlags = kStageFlag_VertexColor}}};
+    return {name, material.Chunk()};
+}
+
 DWChunk CastsShadow()
 {
     // Drawn from the silhouette, softened once.

@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Math/BUVector3.h"
 #include "DiscWriter/DWChunk.h"
+#include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMesh.h"
 #include "DiscWriter/DWTexture.h"
 
@@ -39,6 +40,9 @@ void AddSceneCamera(DWPackage& package, const SceneView& view);
 
 /// A texture and a geometry of one name, drawn with that texture and lit.
 void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh);
+
+/// A material of that name, lit by the scene's lights and coloured by the mesh's vertices.
+[[nodiscard]] DWGeomMaterial VertexColoured(const std::string& name);
 
 /// That an object casts a soft shadow away from the sun.
 [[nodiscard]] DWChunk CastsShadow();
