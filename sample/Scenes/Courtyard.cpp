@@ -19,6 +19,7 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/SampleDisc.h"
+#include "Scenes/Stage.h"
 
 namespace {
 
@@ -35,18 +36,13 @@ constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
 
 constexpr DWVertexLayout kPainted = {.bColors = true};
 
-u32 Opaque(const BUVector3& vColor)
-{
-    return BUVector4(vColor, 1.0f).ToRGBA();
-}
-
 /// Paints the light onto the vertices of what never moves.
 DWSceneryMesh Sunlit(DWMesh mesh, const std::string& material)
 {
     for (DWVertex& vertex : mesh.vertices) {
         const BUVector3 vSky = kSkylight * (1.0f + 0.2f * vertex.vNormal.y);
         const BUVector3 vSun = kSunlight * BUMax(Dot(vertex.vNormal, kToSun), 0.0f);
-        vertex.uiColor = Opaque(vSky + vSun);
+        vertex.uiColor = OpaqueRGBA(vSky + vSun);
     }
     return {std::move(mesh), material, kPainted};
 }
@@ -79,7 +75,7 @@ DWSceneryMesh Sky()
     for (DWVertex& vertex : sky.vertices) {
         const float fHeight = BUSaturate(vertex.vPosition.y / 90.0f);
         vertex.uiColor =
-            Opaque(Lerp(BUVector3(0.84f, 0.9f, 0.96f), BUVector3(0.3f, 0.54f, 0.9f), fHeight));
+            OpaqueRGBA(Lerp(BUVector3(0.84f, 0.9f, 0.96f), BUVector3(0.3f, 0.54f, 0.9f), fHeight));
     }
     return {sky, "Sky", kPainted};
 }

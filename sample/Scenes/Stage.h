@@ -41,6 +41,9 @@ void AddSceneCamera(DWPackage& package, const SceneView& view);
 /// A texture and a geometry of one name, drawn with that texture and lit.
 void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh);
 
+/// A colour from 0 to 1 as a vertex's 0xRRGGBBAA, with full alpha.
+[[nodiscard]] u32 OpaqueRGBA(const BUVector3& vColor);
+
 /// A material of that name, lit by the scene's lights and coloured by the mesh's vertices.
 [[nodiscard]] DWGeomMaterial VertexColoured(const std::string& name);
 
