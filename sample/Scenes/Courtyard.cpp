@@ -4,7 +4,6 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
-#include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
@@ -47,14 +46,9 @@ DWSceneryMesh Sunlit(DWMesh mesh, const std::string& material)
     return {std::move(mesh), material, kPainted};
 }
 
-/// A texture, if any, times the light that is painted on the vertices.
 DWChunk Painted(const std::string& texture)
 {
-    return DWMaterial{.name = texture + "Painted",
-                      .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
-                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
-                                 kMaterialFlag_TakesDecals}
-        .Chunk();
+    return LightPaintedMaterial(texture + "Painted", texture);
 }
 
 /// A box whose texture repeats every four units, whatever its size.

@@ -19,15 +19,6 @@ constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
 constexpr DWVertexLayout kPainted = {.bColors = true};
 constexpr u32 kGrainSize = 64;
 
-DWChunk Painted(const std::string& name, const std::string& texture)
-{
-    return DWMaterial{.name = name,
-                      .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
-                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
-                                 kMaterialFlag_TakesDecals}
-        .Chunk();
-}
-
 DWSceneryMesh Sky()
 {
     DWMesh sky = DWMesh::Sphere(200.0f, 32).TurnInsideOut();
@@ -90,8 +81,8 @@ void AddStage(DWPackage& package, const std::string& name, const std::string& fl
               float fHalfSize, std::vector<DWChunk> components)
 {
     DWScenery scenery;
-    scenery.materials = {{"StageSky", Painted("StageSky", {})},
-                         {"StageFloor", Painted("StageFloor", floor)}};
+    scenery.materials = {{"StageSky", LightPaintedMaterial("StageSky", {})},
+                         {"StageFloor", LightPaintedMaterial("StageFloor", floor)}};
     scenery.meshes = {Sky(), Floor(fHalfSize)};
     components.insert(components.begin(), {scenery.Chunk(), Collision(fHalfSize)});
     package.Add(DWEnvironment(name, std::move(components)));
@@ -115,6 +106,15 @@ void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
 {
     const DWMaterial material{.name = texture.name, .stages = {{.texture = texture.name}}};
     package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
+}
+
+DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture)
+{
+    return DWMaterial{.name = name,
+                      .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
+                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
+                                 kMaterialFlag_TakesDecals}
+        .Chunk();
 }
 
 u32 OpaqueRGBA(const BUVector3& vColor)

@@ -41,6 +41,10 @@ void AddSceneCamera(DWPackage& package, const SceneView& view);
 /// A texture and a geometry of one name, drawn with that texture and lit.
 void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh);
 
+/// An unlit material that takes marks: a texture, if any, times the light that is painted on the
+/// vertices.
+[[nodiscard]] DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture);
+
 /// A colour from 0 to 1 as a vertex's 0xRRGGBBAA, with full alpha.
 [[nodiscard]] u32 OpaqueRGBA(const BUVector3& vColor);
 
