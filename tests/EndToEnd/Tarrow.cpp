@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,4 +53,13 @@ RunResult Play(int iFrames, std::vector<std::string> arguments)
     arguments.insert(arguments.begin(),
                      {"--headless", "--virtual-clock", "--frames", std::to_string(iFrames)});
     return Tarrow(std::move(arguments)).Wait();
+}
+
+RunResult PlayWithInput(int iFrames, const std::string& input, std::vector<std::string> arguments)
+{
+    const TempDir dir;
+    const std::filesystem::path file = dir.Path() / "input";
+    std::ofstream(file) << input;
+    arguments.insert(arguments.begin(), {"--input", file});
+    return Play(iFrames, std::move(arguments));
 }
