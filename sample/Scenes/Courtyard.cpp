@@ -28,10 +28,8 @@ constexpr float kColonnade = 13.0f; ///< From the middle of the yard.
 constexpr float kColumnHeight = 4.0f;
 constexpr float kHalfGate = 2.0f;
 
-// The afternoon's light: a warm sun and a cool sky.
+/// Towards the afternoon sun.
 constexpr BUVector3 kToSun = {-0.496f, 0.744f, -0.447f};
-constexpr BUVector3 kSunlight = {0.62f, 0.55f, 0.4f};
-constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
 
 constexpr DWVertexLayout kPainted = {.bColors = true};
 

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr BUVector3 kToSun = {-0.45f, 0.76f, -0.47f};
-constexpr BUVector3 kSunlight = {0.62f, 0.55f, 0.4f};
-constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
 constexpr DWVertexLayout kPainted = {.bColors = true};
 constexpr u32 kGrainSize = 64;
 

@@ -22,6 +22,11 @@ enum SceneLooks_e : u32 {
 /// whose light mask lacks it is lit by the other lights alone.
 inline constexpr u32 kStageSkyLightBit = 0x1;
 
+/// The afternoon's light that the scenes paint on what never moves and give their lights: a warm
+/// sun and a cool sky.
+inline constexpr BUVector3 kSunlight = {0.62f, 0.55f, 0.4f};
+inline constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
+
 /// Where a scene's camera stands and what it looks at.
 struct SceneView {
     BUVector3 vEye;
