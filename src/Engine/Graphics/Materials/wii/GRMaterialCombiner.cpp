@@ -5,12 +5,6 @@
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZTexture.h"
 
-namespace {
-
-constexpr u32 kRowsPerMatrix = 3;
-
-} // namespace
-
 GRMaterialCombiner::GRMaterialCombiner(const GRMaterialImp& material,
                                        const GRMaterialRunTimeParams& params)
     : mMaterial(material), mParams(params),
@@ -140,7 +134,7 @@ GXTexCoordID GRMaterialCombiner::SetupTextureCoordGen(u32 uiUVIndex)
     // Set 5 would land on the identity's slot, so it takes one that nothing else uses.
     constexpr u32 kLastUVSet = ANMaterialAnimResult::kUVCount - 1;
     const u32 uiMatrix =
-        uiUVIndex == kLastUVSet ? u32{GX_TEXMTX3} : GX_TEXMTX5 + kRowsPerMatrix * uiUVIndex;
+        uiUVIndex == kLastUVSet ? u32{GX_TEXMTX3} : GX_TEXMTX5 + GX_ROWS_PER_MATRIX * uiUVIndex;
     gpRSMgrPtr->LoadTexMtxImm(pAnim->UVTransform[uiUVIndex].Transposed().m, uiMatrix, GX_MTX3x4);
     return AddCoord(GX_TG_MTX3x4, GX_TG_TEX0 + uiUVIndex, uiMatrix);
 }

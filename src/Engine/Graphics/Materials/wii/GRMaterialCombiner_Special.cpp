@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr u32 kRowsPerMatrix = 3;
-
 /// Where the frame copy is sampled from, and where a surface's normals are turned into its view.
 constexpr u32 kScreenMatrix = GX_TEXMTX1;
 constexpr u32 kNormalViewMatrix = GX_TEXMTX2;
@@ -32,7 +30,7 @@ BUMatrix ForGPU(const BUMatrix& rowVectors)
 u32 GRMaterialCombiner::LoadPostMatrix(const float (*pRows)[4])
 {
     const u32 uiMatrix = muiCurPostMtx;
-    muiCurPostMtx += kRowsPerMatrix;
+    muiCurPostMtx += GX_ROWS_PER_MATRIX;
     gpRSMgrPtr->LoadTexMtxImm(pRows, uiMatrix, GX_MTX3x4);
     return uiMatrix;
 }
