@@ -1,4 +1,5 @@
 #include "DiscWriter/DWCompress.h"
+#include "DiscWriter/DWDisc.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
@@ -20,7 +21,7 @@ void ReadThroughStream(benchmark::State& state, const char* pszName, std::span<c
 {
     // The console can be switched on only once, however often the benchmark is repeated.
     static const TestEngine sEngine({.bVirtualClock = false});
-    WriteBytes(sEngine.DiscPath() / "Data" / pszName, file);
+    DWWriteFile(sEngine.DiscPath() / "Data" / pszName, file);
 
     std::vector<u8> piece(kPieceSize);
     for (auto _ : state) {
@@ -47,7 +48,7 @@ void Pkz(benchmark::State& state)
 void Pread(benchmark::State& state)
 {
     const TempDir dir;
-    WriteBytes(dir.Path() / "Large.pak", RandomBytes(kFileSize));
+    DWWriteFile(dir.Path() / "Large.pak", RandomBytes(kFileSize));
     const int iFile = open((dir.Path() / "Large.pak").c_str(), O_RDONLY);
 
     std::vector<u8> block(kSTBlockSize);

@@ -68,17 +68,12 @@ void Cycle(TestEngine& engine, std::span<const u8> file)
     Fuzz::ForgetFailure();
 }
 
-TestEngine& StartEngine()
+/// What the first read and the first failure set up for good.
+void WarmUp(TestEngine& engine)
 {
-    static bool sbWarm = false;
-    TestEngine& engine = Fuzz::Engine(MakeDisc);
-    if (!std::exchange(sbWarm, true)) {
-        // What the first read and the first failure set up for good must not count as a leak.
-        const std::vector<u8> data(100'000, 7);
-        Cycle(engine, DWCompress(data).value().Span());
-        Cycle(engine, {});
-    }
-    return engine;
+    const std::vector<u8> data(100'000, 7);
+    Cycle(engine, DWCompress(data).value().Span());
+    Cycle(engine, {});
 }
 
 } // namespace
@@ -86,7 +81,7 @@ TestEngine& StartEngine()
 void FuzzCompressedFile(std::span<const u8> input)
 {
     const OSEngineCall engineCode;
-    TestEngine& engine = StartEngine();
+    TestEngine& engine = Fuzz::Engine(MakeDisc, WarmUp);
     Fuzz::RunWithoutLeaks([&] { Cycle(engine, input); },
                           "a compressed file leaves memory of the engine's heaps behind");
 }

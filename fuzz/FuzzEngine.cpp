@@ -23,7 +23,7 @@ void RemoveEngineFiles()
 
 } // namespace
 
-TestEngine& Engine(DWDisc (*pfnMakeDisc)())
+TestEngine& Engine(DWDisc (*pfnMakeDisc)(), void (*pfnWarmUp)(TestEngine&))
 {
     if (!gpEngine) {
         gpEngine = new TestEngine(pfnMakeDisc());
@@ -31,6 +31,8 @@ TestEngine& Engine(DWDisc (*pfnMakeDisc)())
         // The main package's file is closed after a while; that must be over before the first
         // input, or it would look like the input's doing.
         gpEngine->RunFrames(90);
+        if (pfnWarmUp)
+            pfnWarmUp(*gpEngine);
     }
     return *gpEngine;
 }

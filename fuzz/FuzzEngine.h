@@ -14,8 +14,9 @@ class DWDisc;
 namespace Fuzz {
 
 /// The engine, started on the disc at the first call and kept for the process's life. The caller
-/// must be in engine code (an OSEngineCall) while it uses it.
-TestEngine& Engine(DWDisc (*pfnMakeDisc)());
+/// must be in engine code (an OSEngineCall) while it uses it. The warm-up runs once, just after the
+/// start, so that what the first input would set up for good does not count as its leak.
+TestEngine& Engine(DWDisc (*pfnMakeDisc)(), void (*pfnWarmUp)(TestEngine&) = nullptr);
 
 /// Runs the cycle, and once more if the engine's heaps then hold more or less than before: what is
 /// set up once for good is no leak, but what a second run of the same input leaves behind is.

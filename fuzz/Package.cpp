@@ -63,23 +63,18 @@ bool Cycle(TestEngine& engine)
     return bActive;
 }
 
-TestEngine& StartEngine()
+/// What the first load and the first failure set up for good.
+void WarmUp(TestEngine& engine)
 {
-    static bool sbWarm = false;
-    TestEngine& engine = Fuzz::Engine(MakeDisc);
-    // What the first load and the first failure set up for good must not count as a leak.
-    if (!std::exchange(sbWarm, true)) {
-        if (!Cycle(engine))
-            Fuzz::Fault("the sound package does not load");
-        DWPackage sound;
-        FillSoundPackage(sound);
-        Fuzz::PutFile(engine, kName, ".pkz", DWCompress(sound.Bytes().Span(), 256).value().Span());
-        if (!Cycle(engine))
-            Fuzz::Fault("the sound package does not load from a compressed file");
-        Fuzz::PutFile(engine, kName, ".pak", {});
-        Cycle(engine);
-    }
-    return engine;
+    if (!Cycle(engine))
+        Fuzz::Fault("the sound package does not load");
+    DWPackage sound;
+    FillSoundPackage(sound);
+    Fuzz::PutFile(engine, kName, ".pkz", DWCompress(sound.Bytes().Span(), 256).value().Span());
+    if (!Cycle(engine))
+        Fuzz::Fault("the sound package does not load from a compressed file");
+    Fuzz::PutFile(engine, kName, ".pak", {});
+    Cycle(engine);
 }
 
 } // namespace
@@ -87,7 +82,7 @@ TestEngine& StartEngine()
 void FuzzPackage(std::span<const u8> input)
 {
     const OSEngineCall engineCode;
-    TestEngine& engine = StartEngine();
+    TestEngine& engine = Fuzz::Engine(MakeDisc, WarmUp);
     const bool bCompressed = input.size() >= sizeof(u32) &&
                              LoadBigEndian<u32>(input.data()) == BUCompressHeader::kMagicNumber;
     Fuzz::PutFile(engine, kName, bCompressed ? ".pkz" : ".pak", input);

@@ -75,18 +75,13 @@ void Put(TestEngine& engine, std::span<const u8> file)
     DWWriteFile(engine.StoragePath() / "home" / kSlot, file);
 }
 
-TestEngine& StartEngine()
+/// The list's room, once grown, stays.
+void WarmUp(TestEngine& engine)
 {
-    static bool sbWarm = false;
-    TestEngine& engine = Fuzz::Engine(MakeDisc);
-    if (!std::exchange(sbWarm, true)) {
-        // The list's room, once grown, stays.
-        const u8 data[] = {'s', 'a', 'v', 'e'};
-        const BUHeapArray<u8> sound = SGSaveFile::Build(u"Sound", data);
-        Put(engine, sound.Span());
-        Cycle(engine, sound.Span());
-    }
-    return engine;
+    const u8 data[] = {'s', 'a', 'v', 'e'};
+    const BUHeapArray<u8> sound = SGSaveFile::Build(u"Sound", data);
+    Put(engine, sound.Span());
+    Cycle(engine, sound.Span());
 }
 
 } // namespace
@@ -94,7 +89,7 @@ TestEngine& StartEngine()
 void FuzzSaveFile(std::span<const u8> input)
 {
     const OSEngineCall engineCode;
-    TestEngine& engine = StartEngine();
+    TestEngine& engine = Fuzz::Engine(MakeDisc, WarmUp);
     Put(engine, input);
 
     Fuzz::RunWithoutLeaks(

@@ -4,7 +4,6 @@
 #include "Logic/LogicClass.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -47,8 +46,7 @@ private:
         const float fAngle = std::atan2(std::fabs(vOut.x), vOut.z);
         if (fAngle < kOpenAngle)
             return;
-        std::printf("The door swings open.\n");
-        std::fflush(stdout);
+        Say("The door swings open.");
         SetNextState(kState_Open);
     }
 

@@ -5,8 +5,6 @@
 #include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
 
-#include <cstdio>
-
 namespace {
 
 /// Streams in the package beyond a gate while the ball is out through it, and lets it go when the
@@ -70,12 +68,6 @@ private:
             return;
         gpAPIPackage->Unload(muiPackageID);
         SetNextState(kState_Inside);
-    }
-
-    static void Say(const char* pszText)
-    {
-        std::printf("%s\n", pszText);
-        std::fflush(stdout);
     }
 
     u32 muiPackageID = kPackageID_Invalid;

@@ -1,11 +1,18 @@
 #include "Logic/LogicClass.h"
 
+#include <cstdio>
 #include <cstring>
 
 LogicClass::LogicClass(const char* pszName, GLConstructorFn pfnConstruct)
     : mpszName(pszName), mpfnConstruct(pfnConstruct), mpNext(spFirst)
 {
     spFirst = this;
+}
+
+void Say(const char* pszLine)
+{
+    std::printf("%s\n", pszLine);
+    std::fflush(stdout);
 }
 
 GLConstructorFn LogicClass::Find(const char* pszName)

@@ -12,6 +12,9 @@
     static const LogicClass s##Class(                                                              \
         #Class, [](const BaseArgs* pArgs) -> BaseObject* { return new Class(pArgs); })
 
+/// Tells the player something: one line on standard output, written out at once.
+void Say(const char* pszLine);
+
 /// An entry of the module's list of classes.
 class LogicClass {
 public:

@@ -146,12 +146,6 @@ private:
         gpAPIPhysic->SetAngularVelocity(mhBall, nullptr, kvZero);
     }
 
-    static void Say(const char* pszText)
-    {
-        std::printf("%s\n", pszText);
-        std::fflush(stdout);
-    }
-
     GameObjHandle mhBall = kGameObjHandleInvalid;
     BUVector3 mvSaving{};
 };

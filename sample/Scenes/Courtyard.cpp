@@ -4,7 +4,6 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
-#include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
@@ -19,6 +18,7 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/SampleDisc.h"
+#include "Scenes/Stage.h"
 
 namespace {
 
@@ -28,17 +28,10 @@ constexpr float kColonnade = 13.0f; ///< From the middle of the yard.
 constexpr float kColumnHeight = 4.0f;
 constexpr float kHalfGate = 2.0f;
 
-// The afternoon's light: a warm sun and a cool sky.
+/// Towards the afternoon sun.
 constexpr BUVector3 kToSun = {-0.496f, 0.744f, -0.447f};
-constexpr BUVector3 kSunlight = {0.62f, 0.55f, 0.4f};
-constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
 
 constexpr DWVertexLayout kPainted = {.bColors = true};
-
-u32 Opaque(const BUVector3& vColor)
-{
-    return BUVector4(vColor, 1.0f).ToRGBA();
-}
 
 /// Paints the light onto the vertices of what never moves.
 DWSceneryMesh Sunlit(DWMesh mesh, const std::string& material)
@@ -46,19 +39,14 @@ DWSceneryMesh Sunlit(DWMesh mesh, const std::string& material)
     for (DWVertex& vertex : mesh.vertices) {
         const BUVector3 vSky = kSkylight * (1.0f + 0.2f * vertex.vNormal.y);
         const BUVector3 vSun = kSunlight * BUMax(Dot(vertex.vNormal, kToSun), 0.0f);
-        vertex.uiColor = Opaque(vSky + vSun);
+        vertex.uiColor = OpaqueRGBA(vSky + vSun);
     }
     return {std::move(mesh), material, kPainted};
 }
 
-/// A texture, if any, times the light that is painted on the vertices.
 DWChunk Painted(const std::string& texture)
 {
-    return DWMaterial{.name = texture + "Painted",
-                      .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
-                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
-                                 kMaterialFlag_TakesDecals}
-        .Chunk();
+    return LightPaintedMaterial(texture + "Painted", texture);
 }
 
 /// A box whose texture repeats every four units, whatever its size.
@@ -79,7 +67,7 @@ DWSceneryMesh Sky()
     for (DWVertex& vertex : sky.vertices) {
         const float fHeight = BUSaturate(vertex.vPosition.y / 90.0f);
         vertex.uiColor =
-            Opaque(Lerp(BUVector3(0.84f, 0.9f, 0.96f), BUVector3(0.3f, 0.54f, 0.9f), fHeight));
+            OpaqueRGBA(Lerp(BUVector3(0.84f, 0.9f, 0.96f), BUVector3(0.3f, 0.54f, 0.9f), fHeight));
     }
     return {sky, "Sky", kPainted};
 }

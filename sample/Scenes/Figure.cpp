@@ -5,6 +5,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "Scenes/Stage.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ DWResource Skeleton()
                                   {"LegR", "Hips", {0.1f, 0, 0}}}});
 }
 
-DWMesh Painted(DWMesh mesh, u32 uiColor)
-{
-    for (DWVertex& vertex : mesh.vertices)
-        vertex.uiColor = uiColor;
-    return mesh;
-}
-
 /// An arm hanging from the shoulder. Around the elbow its skin follows both bones, so that it
 /// bends there without a crease.
 DWMesh Arm(float fSide, u8 uiUpper, u8 uiLower)
@@ -59,23 +53,27 @@ DWMesh Arm(float fSide, u8 uiUpper, u8 uiLower)
         vertex.fWeights[0] = 1.0f - fLower;
         vertex.fWeights[1] = fLower;
     }
-    return Painted(arm, 0xC89A78FF);
+    return std::move(arm.Paint(0xC89A78FF));
 }
 
 DWMesh Body()
 {
     constexpr u32 kCloth = 0x3E6FA8FF, kSkin = 0xD9AE8CFF, kTrousers = 0x4A4038FF;
-    DWMesh body = Painted(DWMesh::Box({0.2f, 0.32f, 0.12f}), kCloth)
+    DWMesh body = DWMesh::Box({0.2f, 0.32f, 0.12f})
+                      .Paint(kCloth)
                       .Move({0, kShoulderHeight - 0.3f, 0})
                       .BindToBone(kChest);
-    body.Append(Painted(DWMesh::Sphere(0.14f, 12), kSkin)
+    body.Append(DWMesh::Sphere(0.14f, 12)
+                    .Paint(kSkin)
                     .Move({0, kShoulderHeight + 0.2f, 0})
                     .BindToBone(kHead));
-    body.Append(Painted(DWMesh::Box({0.19f, 0.08f, 0.11f}), kTrousers)
+    body.Append(DWMesh::Box({0.19f, 0.08f, 0.11f})
+                    .Paint(kTrousers)
                     .Move({0, kHipHeight, 0})
                     .BindToBone(kHips));
     for (const auto& [fSide, uiLeg] : {std::pair(-1.0f, kLegL), {1.0f, kLegR}}) {
-        body.Append(Painted(DWMesh::Cylinder(0.08f, 0.5f * kHipHeight, 8), kTrousers)
+        body.Append(DWMesh::Cylinder(0.08f, 0.5f * kHipHeight, 8)
+                        .Paint(kTrousers)
                         .Move({fSide * 0.1f, 0.5f * kHipHeight, 0})
                         .BindToBone(uiLeg));
     }
@@ -90,14 +88,7 @@ DWMesh Urn()
     DWMesh urn = DWMesh::Sphere(0.35f, 16).Move({0, 0.45f, 0});
     urn.Append(DWMesh::Cylinder(0.16f, 0.12f, 16).Move({0, 0.86f, 0}));
     urn.Append(DWMesh::Cylinder(0.2f, 0.06f, 16).Move({0, 0.06f, 0}));
-    return Painted(urn, kTerracotta);
-}
-
-/// Lit by the yard's sun and sky, and coloured by its vertices.
-DWGeomMaterial Lit(const std::string& name)
-{
-    const DWMaterial material = {.name = name, .stages = {{.uiFlags = kStageFlag_VertexColor}}};
-    return {name, material.Chunk()};
+    return std::move(urn.Paint(kTerracotta));
 }
 
 } // namespace
@@ -105,8 +96,8 @@ DWGeomMaterial Lit(const std::string& name)
 void AddFigure(DWPackage& package)
 {
     package.Add(Skeleton());
-    package.Add(DWGeometry("Figure", Body(), Lit("FigureSkin"), kSkinned));
-    package.Add(DWGeometry("Urn", Urn(), Lit("UrnClay"), kPainted));
+    package.Add(DWGeometry("Figure", Body(), VertexColoured("FigureSkin"), kSkinned));
+    package.Add(DWGeometry("Urn", Urn(), VertexColoured("UrnClay"), kPainted));
     package.Add(DWLogicCode("Waver"));
     package.Add(DWGameObj{
         .name = "Figure", .local = BUMatrix::Translation(kFigurePlace), .logics = {{"Waver"}}}

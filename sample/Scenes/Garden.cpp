@@ -3,7 +3,7 @@
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
-#include "DiscWriter/DWMaterial.h"
+#include "Scenes/Stage.h"
 
 namespace {
 
@@ -15,35 +15,23 @@ BUVector3 At(float fAcross, float fOut, float fHeight = 0.0f)
     return {fAcross, fHeight, kFarSide * (kGardenNear + fOut)};
 }
 
-DWMesh Painted(DWMesh mesh, u32 uiColor)
-{
-    return std::move(mesh.Paint(uiColor));
-}
-
-/// Lit by the yard's sun and sky, and coloured by its vertices.
-DWGeomMaterial Lit(const std::string& name)
-{
-    const DWMaterial material = {.name = name, .stages = {{.uiFlags = kStageFlag_VertexColor}}};
-    return {name, material.Chunk()};
-}
-
 DWMesh Hedge(float fHalfLength)
 {
-    return Painted(DWMesh::Box({0.45f, 0.6f, fHalfLength}).Move({0, 0.6f, 0}), 0x2F6B2AFF);
+    return DWMesh::Box({0.45f, 0.6f, fHalfLength}).Move({0, 0.6f, 0}).Paint(0x2F6B2AFF);
 }
 
 DWMesh FarHedge()
 {
-    return Painted(DWMesh::Box({kGardenHalfWidth, 0.7f, 0.45f}).Move({0, 0.7f, 0}), 0x2F6B2AFF);
+    return DWMesh::Box({kGardenHalfWidth, 0.7f, 0.45f}).Move({0, 0.7f, 0}).Paint(0x2F6B2AFF);
 }
 
 DWMesh FlowerBed()
 {
-    DWMesh bed = Painted(DWMesh::Box({1.0f, 0.12f, 1.6f}).Move({0, 0.12f, 0}), 0x5A3E2BFF);
+    DWMesh bed = DWMesh::Box({1.0f, 0.12f, 1.6f}).Move({0, 0.12f, 0}).Paint(0x5A3E2BFF);
     constexpr u32 kBlooms[] = {0xE8434FFF, 0xF2C230FF, 0xF4F0E6FF, 0xC05BD0FF};
     for (int i = 0; i < 12; ++i) {
         const BUVector3 vPlace(0.5f * ((i % 3) - 1), 0.34f, 0.55f * ((i / 3) - 1.5f));
-        bed.Append(Painted(DWMesh::Sphere(0.16f, 8).Move(vPlace), kBlooms[i % 4]));
+        bed.Append(DWMesh::Sphere(0.16f, 8).Move(vPlace).Paint(kBlooms[i % 4]));
     }
     return bed;
 }
@@ -51,16 +39,16 @@ DWMesh FlowerBed()
 DWMesh Bench()
 {
     constexpr u32 kStone = 0xC9C2B4FF;
-    DWMesh bench = Painted(DWMesh::Box({1.1f, 0.08f, 0.35f}).Move({0, 0.5f, 0}), kStone);
+    DWMesh bench = DWMesh::Box({1.1f, 0.08f, 0.35f}).Move({0, 0.5f, 0}).Paint(kStone);
     for (const float fSide : {-0.8f, 0.8f})
-        bench.Append(Painted(DWMesh::Box({0.12f, 0.22f, 0.3f}).Move({fSide, 0.22f, 0}), kStone));
+        bench.Append(DWMesh::Box({0.12f, 0.22f, 0.3f}).Move({fSide, 0.22f, 0}).Paint(kStone));
     return bench;
 }
 
 DWMesh YoungTree()
 {
-    DWMesh tree = Painted(DWMesh::Cylinder(0.1f, 0.9f, 8).Move({0, 0.9f, 0}), 0x6B4A2EFF);
-    tree.Append(Painted(DWMesh::Sphere(0.9f, 16).Move({0, 2.3f, 0}), 0x3F8A35FF));
+    DWMesh tree = DWMesh::Cylinder(0.1f, 0.9f, 8).Move({0, 0.9f, 0}).Paint(0x6B4A2EFF);
+    tree.Append(DWMesh::Sphere(0.9f, 16).Move({0, 2.3f, 0}).Paint(0x3F8A35FF));
     return tree;
 }
 
@@ -86,7 +74,7 @@ void AddGarden(DWPackage& package)
                       {"Bench", Bench()},
                       {"YoungTree", YoungTree()}};
     for (const auto& [name, mesh] : geometries)
-        package.Add(DWGeometry(name, mesh, Lit("Garden" + name), kPainted));
+        package.Add(DWGeometry(name, mesh, VertexColoured("Garden" + name), kPainted));
 
     // Hedges line the path from the gate, and one closes the garden's far end.
     for (const float fSide : {-1.0f, 1.0f})

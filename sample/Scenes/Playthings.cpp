@@ -7,6 +7,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "Scenes/Art.h"
+#include "Scenes/Stage.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ constexpr DW3dObjShadow kShadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjSha
                                               k3dObjShadowFlag_OrientLight |
                                               1u << k3dObjShadowBlurShift,
                                    .fOpacity = 0.85f};
-
-/// A texture and a geometry of one name.
-void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
-{
-    const DWMaterial material{.name = texture.name, .stages = {{.texture = texture.name}}};
-    package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
-}
 
 void AddBall(DWPackage& package)
 {

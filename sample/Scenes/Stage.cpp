@@ -14,32 +14,16 @@
 namespace {
 
 constexpr BUVector3 kToSun = {-0.45f, 0.76f, -0.47f};
-constexpr BUVector3 kSunlight = {0.62f, 0.55f, 0.4f};
-constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
 constexpr DWVertexLayout kPainted = {.bColors = true};
 constexpr u32 kGrainSize = 64;
-
-u32 Opaque(const BUVector3& vColor)
-{
-    return BUVector4(vColor, 1.0f).ToRGBA();
-}
-
-DWChunk Painted(const std::string& name, const std::string& texture)
-{
-    return DWMaterial{.name = name,
-                      .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
-                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
-                                 kMaterialFlag_TakesDecals}
-        .Chunk();
-}
 
 DWSceneryMesh Sky()
 {
     DWMesh sky = DWMesh::Sphere(200.0f, 32).TurnInsideOut();
     for (DWVertex& vertex : sky.vertices) {
         const float fHeight = BUSaturate(vertex.vPosition.y / 90.0f);
-        vertex.uiColor =
-            Opaque(Lerp(BUVector3(0.86f, 0.9f, 0.95f), BUVector3(0.32f, 0.52f, 0.86f), fHeight));
+        vertex.uiColor = OpaqueRGBA(
+            Lerp(BUVector3(0.86f, 0.9f, 0.95f), BUVector3(0.32f, 0.52f, 0.86f), fHeight));
     }
     return {sky, "StageSky", kPainted};
 }
@@ -52,7 +36,7 @@ DWSceneryMesh Floor(float fHalfSize)
     for (DWVertex& vertex : mesh.vertices) {
         const float fEdge = BUMax(BUAbs(vertex.vPosition.x), BUAbs(vertex.vPosition.z)) / fHalfSize;
         const float fShade = 1.0f - 0.35f * BUSaturate(2.0f * fEdge - 1.0f);
-        vertex.uiColor = Opaque((kSkylight * 1.2f + kSunlight * fSun) * fShade);
+        vertex.uiColor = OpaqueRGBA((kSkylight * 1.2f + kSunlight * fSun) * fShade);
     }
     return {mesh, "StageFloor", kPainted};
 }
@@ -95,8 +79,8 @@ void AddStage(DWPackage& package, const std::string& name, const std::string& fl
               float fHalfSize, std::vector<DWChunk> components)
 {
     DWScenery scenery;
-    scenery.materials = {{"StageSky", Painted("StageSky", {})},
-                         {"StageFloor", Painted("StageFloor", floor)}};
+    scenery.materials = {{"StageSky", LightPaintedMaterial("StageSky", {})},
+                         {"StageFloor", LightPaintedMaterial("StageFloor", floor)}};
     scenery.meshes = {Sky(), Floor(fHalfSize)};
     components.insert(components.begin(), {scenery.Chunk(), Collision(fHalfSize)});
     package.Add(DWEnvironment(name, std::move(components)));
@@ -120,6 +104,26 @@ void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
 {
     const DWMaterial material{.name = texture.name, .stages = {{.texture = texture.name}}};
     package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
+}
+
+DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture)
+{
+    return DWMaterial{.name = name,
+                      .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
+                      .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
+                                 kMaterialFlag_TakesDecals}
+        .Chunk();
+}
+
+u32 OpaqueRGBA(const BUVector3& vColor)
+{
+    return BUVector4(vColor, 1.0f).ToRGBA();
+}
+
+DWGeomMaterial VertexColoured(const std::string& name)
+{
+    const DWMaterial material = {.name = name, .stages = {{.uiFlags = kStageFlag_VertexColor}}};
+    return {name, material.Chunk()};
 }
 
 DWChunk CastsShadow()

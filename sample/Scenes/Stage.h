@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Math/BUVector3.h"
 #include "DiscWriter/DWChunk.h"
+#include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMesh.h"
 #include "DiscWriter/DWTexture.h"
 
@@ -21,6 +22,11 @@ enum SceneLooks_e : u32 {
 /// whose light mask lacks it is lit by the other lights alone.
 inline constexpr u32 kStageSkyLightBit = 0x1;
 
+/// The afternoon's light that the scenes paint on what never moves and give their lights: a warm
+/// sun and a cool sky.
+inline constexpr BUVector3 kSunlight = {0.62f, 0.55f, 0.4f};
+inline constexpr BUVector3 kSkylight = {0.44f, 0.47f, 0.56f};
+
 /// Where a scene's camera stands and what it looks at.
 struct SceneView {
     BUVector3 vEye;
@@ -39,6 +45,16 @@ void AddSceneCamera(DWPackage& package, const SceneView& view);
 
 /// A texture and a geometry of one name, drawn with that texture and lit.
 void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh);
+
+/// An unlit material that takes marks: a texture, if any, times the light that is painted on the
+/// vertices.
+[[nodiscard]] DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture);
+
+/// A colour from 0 to 1 as a vertex's 0xRRGGBBAA, with full alpha.
+[[nodiscard]] u32 OpaqueRGBA(const BUVector3& vColor);
+
+/// A material of that name, lit by the scene's lights and coloured by the mesh's vertices.
+[[nodiscard]] DWGeomMaterial VertexColoured(const std::string& name);
 
 /// That an object casts a soft shadow away from the sun.
 [[nodiscard]] DWChunk CastsShadow();

@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kArrayAlignment = 32;
 constexpr size_t kMaxVerticesForByteIndices = 0xFF;
 constexpr size_t kMaxPaletteMatrices = 10;
-constexpr u32 kRowsPerMatrix = 3;
 constexpr float kfNormalUnit = 1 << kVtxNormalFractionBits;
 constexpr float kfShortUVUnit = 1 << kVtxShortUVFractionBits;
 constexpr s32 kVtxFormat_FourWeights = 0x400;
@@ -203,7 +202,7 @@ DWEncodedMesh DWEncodeMesh(const DWMesh& mesh, const DWVertexLayout& layout)
         WriteVertex(out.vertices, vertex, layout, out.bonePalette);
         if (layout.eSkinning == kDWSkinning_Palette) {
             const u8 uiSlot = PaletteSlot(out.bonePalette, vertex.uiBones[Heaviest(vertex)]);
-            indices.matrices.push_back(static_cast<u8>(GX_PNMTX0 + kRowsPerMatrix * uiSlot));
+            indices.matrices.push_back(static_cast<u8>(GX_PNMTX0 + GX_ROWS_PER_MATRIX * uiSlot));
         }
     }
     out.uiStride = CalculateStride(out.iVertexFormat);

@@ -2,8 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <fstream>
-
 namespace {
 
 constexpr const char* kOpened = "The door swings open.";
@@ -11,9 +9,7 @@ constexpr const char* kOpened = "The door swings open.";
 /// What the sample's logic says after two seconds of play with that input.
 std::string ReportsAfterTwoSeconds(const std::string& input)
 {
-    const TempDir dir;
-    std::ofstream(dir.Path() / "input") << input;
-    const RunResult run = Play(120, {"--input", dir.Path() / "input"});
+    const RunResult run = PlayWithInput(120, input);
     EXPECT_EQ(run.iStatus, 0) << run.err;
     return run.out;
 }

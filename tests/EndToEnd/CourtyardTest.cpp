@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
 GXImage PictureAfter(int iFrames, const std::string& input = "")
 {
     const TempDir dir;
-    std::ofstream(dir.Path() / "input") << input;
-    const RunResult run =
-        Play(iFrames, {"--input", dir.Path() / "input", "--screenshot", dir.Path() / "last.png"});
+    const RunResult run = PlayWithInput(iFrames, input, {"--screenshot", dir.Path() / "last.png"});
     EXPECT_EQ(run.iStatus, 0) << run.err;
     return ReadPNG(dir.Path() / "last.png");
 }

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
-#include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -15,9 +15,7 @@ constexpr const char* kNothingToLoad = "There is no saved game to load.";
 /// What the sample's logic says over that many frames with that input and console storage.
 std::string Reports(int iFrames, const std::string& input, const std::filesystem::path& storage)
 {
-    const TempDir dir;
-    std::ofstream(dir.Path() / "input") << input;
-    const RunResult run = Play(iFrames, {"--input", dir.Path() / "input", "--storage", storage});
+    const RunResult run = PlayWithInput(iFrames, input, {"--storage", storage});
     EXPECT_EQ(run.iStatus, 0) << run.err;
     return run.out;
 }

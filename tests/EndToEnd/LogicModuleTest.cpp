@@ -1,16 +1,14 @@
 #include "DiscWriter/DWDisc.h"
 #include "EndToEnd/Tarrow.h"
+#include "Support/TestBytes.h"
 
 #include <gmock/gmock.h>
-
-#include <fstream>
 
 using testing::HasSubstr;
 
 TEST(LogicModule, AFileThatIsNoModuleEndsTheStartWithItsReason)
 {
-    std::ifstream file(SAMPLE_LOGIC_MODULE, std::ios::binary);
-    const std::vector<u8> whole(std::istreambuf_iterator<char>(file), {});
+    const std::vector<u8> whole = ReadBytes(SAMPLE_LOGIC_MODULE);
     ASSERT_FALSE(whole.empty());
     const auto renamed = [&](std::string_view symbol) {
         std::vector<u8> bytes = whole;

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
 
 struct Shot {
@@ -15,9 +13,8 @@ struct Shot {
 Shot SceneAfter(const std::string& scene, int iFrames)
 {
     const TempDir dir;
-    std::ofstream(dir.Path() / "input") << "0 0 stick 0 0\n";
-    RunResult run = Play(iFrames, {"-Scene", scene, "--input", dir.Path() / "input", "--screenshot",
-                                   dir.Path() / "last.png"});
+    RunResult run = PlayWithInput(iFrames, "0 0 stick 0 0\n",
+                                  {"-Scene", scene, "--screenshot", dir.Path() / "last.png"});
     return {ReadPNG(dir.Path() / "last.png"), std::move(run)};
 }
 

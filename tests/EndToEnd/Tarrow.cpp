@@ -1,21 +1,13 @@
 #include "EndToEnd/Tarrow.h"
 
+#include "Support/TestBytes.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-} // namespace
 
 Tarrow::Tarrow(std::vector<std::string> arguments, const std::string& display)
 {
@@ -69,4 +61,13 @@ RunResult Play(int iFrames, std::vector<std::string> arguments)
     arguments.insert(arguments.begin(),
                      {"--headless", "--virtual-clock", "--frames", std::to_string(iFrames)});
     return Tarrow(std::move(arguments)).Wait();
+}
+
+RunResult PlayWithInput(int iFrames, const std::string& input, std::vector<std::string> arguments)
+{
+    const TempDir dir;
+    const std::filesystem::path file = dir.Path() / "input";
+    std::ofstream(file) << input;
+    arguments.insert(arguments.begin(), {"--input", file});
+    return Play(iFrames, std::move(arguments));
 }

@@ -32,3 +32,7 @@ private:
 
 /// Plays that many frames headless on the virtual clock.
 RunResult Play(int iFrames, std::vector<std::string> arguments = {});
+
+/// The same, with the controller input that these lines of an input file give.
+RunResult PlayWithInput(int iFrames, const std::string& input,
+                        std::vector<std::string> arguments = {});

@@ -2,9 +2,9 @@
 // process on a fault, so a failure shows as a crash, with the target's reason on standard error.
 
 #include "FuzzEngine.h"
+#include "Support/TestBytes.h"
 
 #include <algorithm>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,12 +28,6 @@ constexpr Target kTargets[] = {
     {"SaveFile", FuzzSaveFile},
 };
 
-std::vector<u8> ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 class FuzzRegressions : public testing::TestWithParam<Target> {};
 
 // A process holds one target's engine, and each test runs in a process of its own.
@@ -49,7 +43,7 @@ TEST_P(FuzzRegressions, AreHandledSoundly)
     GetParam().pfnFeed({});
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.filename().string());
-        GetParam().pfnFeed(ReadFile(input));
+        GetParam().pfnFeed(ReadBytes(input));
     }
     RecordProperty("inputs", int(inputs.size()));
 }

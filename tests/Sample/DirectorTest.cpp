@@ -2,12 +2,11 @@
 #include "API/APIPackage.h"
 #include "DiscWriter/DWDataResources.h"
 #include "Engine/GEEngineMgr.h"
+#include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
 #include "Support/TestLogic.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 
@@ -20,8 +19,7 @@ std::string Direct(std::vector<std::string> arguments)
     disc.Main().Add(DWLogicCode("Director"));
     TestLogic logic(disc);
     logic.AddObject(disc.Main(), "Director", {DirectorLogic({{"Yard", 2}, {"Hall", 3}})});
-    std::ifstream file(SAMPLE_LOGIC_MODULE, std::ios::binary);
-    disc.AddFile("gamelogic.rso", std::vector<u8>(std::istreambuf_iterator<char>(file), {}));
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
 
     TestEngine engine(disc, {.engineArguments = arguments});
     engine.RunFrames(30);

@@ -33,3 +33,13 @@ inline GXColor PixelAt(u32 uiX, u32 uiY)
 {
     return GXReadFrameBuffer().At(uiX, uiY);
 }
+
+/// The first column of a row, from the left, that is more green than red; the width if none is.
+inline u32 FirstGreen(const GXImage& image, u32 uiY)
+{
+    for (u32 x = 0; x < image.uiWidth; ++x) {
+        if (image.At(x, uiY).g > image.At(x, uiY).r)
+            return x;
+    }
+    return image.uiWidth;
+}

@@ -12,10 +12,14 @@ std::vector<u8> RandomBytes(size_t uiSize, u32 uiBitsPerByte, u32 uiSeed)
     return bytes;
 }
 
-void WriteBytes(const std::filesystem::path& path, std::span<const u8> bytes)
+std::vector<u8> ReadBytes(const std::filesystem::path& path)
 {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file.exceptions(std::ios::failbit | std::ios::badbit);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes));
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    const std::vector<u8> bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
 }

@@ -4,8 +4,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSHostCall.h"
-
-#include <fstream>
+#include "Support/TestBytes.h"
 
 LogicListener* gpLogicListener = nullptr;
 
@@ -22,10 +21,7 @@ struct CodeToRun {
 
 TestLogic::TestLogic(DWDisc& disc)
 {
-    std::ifstream file(TEST_LOGIC_MODULE, std::ios::binary);
-    std::vector<u8> module(std::filesystem::file_size(TEST_LOGIC_MODULE));
-    file.read(reinterpret_cast<char*>(module.data()), module.size());
-    disc.AddFile("gamelogic.rso", module);
+    disc.AddFile("gamelogic.rso", ReadBytes(TEST_LOGIC_MODULE));
 
     for (const char* pszClass : {"Probe", "Machine", "Stopwatch"})
         disc.Main().Add(DWLogicCode(pszClass));

@@ -5,11 +5,17 @@
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
 
+/// The handle of a loaded package's resource of that type and name; invalid if there is none.
+[[nodiscard]] inline ResourceHandle ResourceHandleOf(u32 uiType, std::string_view name)
+{
+    return gpResourceMgrPtr->GetResourceHandleByCRC(uiType, DWNameCRC(name));
+}
+
 /// A resource of a loaded package, without a usage; null if there is none of that name.
 template <class T>
 [[nodiscard]] T* FindResource(std::string_view name)
 {
-    return RZFromHandle<T>(gpResourceMgrPtr->GetResourceHandleByCRC(T::kType, DWNameCRC(name)));
+    return RZFromHandle<T>(ResourceHandleOf(T::kType, name));
 }
 
 /// A resource read straight from its data chunk, which no package holds. Needs a running engine.

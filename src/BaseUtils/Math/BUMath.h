@@ -159,6 +159,12 @@ constexpr u8 BUColorFtoI(float fComponent)
     return static_cast<u8>(GetBits(1.0f + BUMax(fComponent, 0.0f)) >> kuiTopMantissaByteShift);
 }
 
+/// 255 times a value clamped to [0, 1], truncated, so that only 1 itself gives 255. A NaN gives 0.
+constexpr u8 BUUnitToByte(float fValue)
+{
+    return BUFloatToInt<u8>(255.0f * BUSaturate(fValue));
+}
+
 /// True for 0 too.
 template <class T>
 constexpr bool BUIsPow2(T value)

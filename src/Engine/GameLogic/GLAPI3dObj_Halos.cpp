@@ -8,18 +8,10 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/wii/Render/PostEffects/GRHaloFlags.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr u32 kHaloSettingFlags =
     k3dObjFlag_CastHalo | k3dObjFlag_HideHalo | k3dObjFlag_HaloHiddenByOccluders;
-
-/// A colour component from 0 to 1 as a byte. What lies outside would wrap around.
-u8 ToColorByte(float fComponent)
-{
-    return BUFloatToInt<u8>(255.0f * std::clamp(fComponent, 0.0f, 1.0f));
-}
 
 } // namespace
 
@@ -42,8 +34,8 @@ void GLAPI3dObj::GetHaloParams(GameObjHandle hObj, GetObjParams* pParams, HaloPa
 
 void GLAPI3dObj::SetHaloParams(GameObjHandle hObj, GetObjParams* pParams, const HaloParams& params)
 {
-    const CMRGBA color = {ToColorByte(params.vHaloColor.x), ToColorByte(params.vHaloColor.y),
-                          ToColorByte(params.vHaloColor.z), 0};
+    const CMRGBA color = {BUUnitToByte(params.vHaloColor.x), BUUnitToByte(params.vHaloColor.y),
+                          BUUnitToByte(params.vHaloColor.z), 0};
     const u32 uiFlags = (params.bCastHalo ? u32{k3dObjFlag_CastHalo} : 0) |
                         (params.bHideHalos ? u32{k3dObjFlag_HideHalo} : 0) |
                         (params.bZTestOn ? u32{k3dObjFlag_HaloHiddenByOccluders} : 0);

@@ -10,7 +10,7 @@ namespace {
 
 bool IsSeenBy(EnvironmentHandle hEnv, u32 uiRenderCamMask)
 {
-    const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     const GROctree* pOctree =
         pPackage ? pPackage->GetRenderOctree(EnvironmentHandleGetIdx(hEnv)) : nullptr;
     // An environment with nothing to draw has no mask, and so hides its light from no camera.

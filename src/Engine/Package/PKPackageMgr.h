@@ -71,6 +71,11 @@ public:
     {
         return uiPackageID < kMaxPackages ? mpPackageArray[uiPackageID] : nullptr;
     }
+    /// The package that holds an environment.
+    [[nodiscard]] PKPackage* GetEnvironmentPackage(EnvironmentHandle hEnv) const
+    {
+        return GetPackage(EnvironmentHandleGetPak(hEnv));
+    }
     [[nodiscard]] PKPackageInfo* GetPackageInformation(u32 uiPackageID) const
     {
         return uiPackageID < kMaxPackages ? mpPackagesInfo[uiPackageID] : nullptr;

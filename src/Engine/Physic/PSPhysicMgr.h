@@ -57,6 +57,9 @@ public:
     /// Also sets how many steps one update may take: about a tenth of a second's worth.
     void SetFixedTimeStep(float fStep);
 
+    /// True while Update runs, and so for logic that the update itself calls.
+    [[nodiscard]] bool IsUpdating() const { return muiFlags & kPhysicMgrFlag_Updating; }
+
     [[nodiscard]] bool AreSoftBodiesPaused() const
     {
         return muiFlags & (kPhysicMgrFlag_SoftBodiesPaused | kPhysicMgrFlag_SlowMotion);

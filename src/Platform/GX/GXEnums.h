@@ -47,6 +47,7 @@ enum GXCompType : u8 { GX_S8 = 1, GX_S16 = 3, GX_F32 = 4, GX_RGBA8 = 5 };
 // Transforms. A matrix is named by its first row, so that the next one is 3 further.
 
 enum GXPosNrmMtx : u32 { GX_PNMTX0 = 0, GX_PNMTX1 = 3, GX_PNMTX3 = 9, GX_PNMTX9 = 27 };
+inline constexpr u32 GX_ROWS_PER_MATRIX = GX_PNMTX1 - GX_PNMTX0;
 
 enum GXTexMtx : u32 {
     GX_TEXMTX0 = 30,

@@ -40,6 +40,17 @@ TEST(Colours, PackRedFirstAndSurviveTheRoundTrip)
         EXPECT_EQ(ColorFromRGBA(i * 0x01010101).ToRGBA(), i * 0x01010101);
 }
 
+TEST(Colours, UnitBytesTruncateAndClamp)
+{
+    // Unlike the 256 equal steps of a packed colour, 255 x the value, rounded down.
+    EXPECT_EQ(BUUnitToByte(1.0f), 255);
+    EXPECT_EQ(BUUnitToByte(0.99998f), 254);
+    EXPECT_EQ(BUUnitToByte(0.5f), 127);
+    EXPECT_EQ(BUUnitToByte(7.0f), 255);
+    EXPECT_EQ(BUUnitToByte(-0.5f), 0);
+    EXPECT_EQ(BUUnitToByte(NAN), 0);
+}
+
 TEST(Vectors, TurnCounterClockwise)
 {
     EXPECT_EQ(Cross({1, 2, 3}, {4, 5, 6}), BUVector3(-3, 6, -3));

@@ -1,6 +1,7 @@
 #include "BaseUtils/Compression/BUCompress.h"
 #include "BaseUtils/Stream/BUFileStream.h"
 #include "BaseUtils/Stream/BUMemStream.h"
+#include "DiscWriter/DWDisc.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/Host/HostOptions.h"
 #include "Support/TempDir.h"
@@ -64,7 +65,7 @@ class FileStream : public testing::Test {
 protected:
     FileStream()
     {
-        WriteBytes(mDir.Path() / "Data/File.bin", mData);
+        DWWriteFile(mDir.Path() / "Data/File.bin", mData);
         HostSwitchOn({.discDir = mDir.Path()});
         BUFileStream::SetPath('l', "/Data");
     }
@@ -124,9 +125,9 @@ TEST_F(FileStream, TranslatesDrivesAndPicksTheCompressedTwinLast)
         return std::string(szOut);
     };
     EXPECT_EQ(chosen("L:/A.PAK"), "L:/A.PAK");
-    WriteBytes(mDir.Path() / "Data/A.pkz", {});
+    DWWriteFile(mDir.Path() / "Data/A.pkz", {});
     EXPECT_EQ(chosen("L:/A.PAK"), "L:/A.pkz");
-    WriteBytes(mDir.Path() / "Data/A.pak", {});
+    DWWriteFile(mDir.Path() / "Data/A.pak", {});
     EXPECT_EQ(chosen("L:/A.PAK"), "L:/A.PAK");
     EXPECT_FALSE(BUCompress::GetCompressedFileName(".pak", szOut));
 }

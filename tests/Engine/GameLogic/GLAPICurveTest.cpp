@@ -6,13 +6,9 @@
 #include "Support/APIEntryNames.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestEngine.h"
+#include "Support/TestResource.h"
 
 namespace {
-
-ResourceHandle Handle(u32 uiType, const std::string& name)
-{
-    return gpResourceMgrPtr->GetResourceHandleByCRC(uiType, DWNameCRC(name));
-}
 
 TEST(CurveTable, KeepsItsOrder)
 {
@@ -40,7 +36,7 @@ TEST_F(CurveAPI, ReadsTheSamplesAndClampsWhatLiesPastTheEnds)
 {
     const TestEngine engine(disc);
     const APICurve& api = *gpAPICurve;
-    const ResourceHandle hRamp = Handle(kCMResourceType_Curve, "ramp");
+    const ResourceHandle hRamp = ResourceHandleOf(kCMResourceType_Curve, "ramp");
     const s32 iUsers = RZFromHandle<RZCurve>(hRamp)->miRefCount;
 
     float fMin = 0, fMax = 0;
@@ -62,7 +58,7 @@ TEST_F(CurveAPI, ReadsTheSamplesAndClampsWhatLiesPastTheEnds)
     EXPECT_EQ(api.GetYFromXPercent(hRamp, -1.0f), 1.0f);
 
     BUVector2 vTangent;
-    api.GetTangentFromXAbs(Handle(kCMResourceType_Curve, "line"), 0.7f, vTangent);
+    api.GetTangentFromXAbs(ResourceHandleOf(kCMResourceType_Curve, "line"), 0.7f, vTangent);
     EXPECT_THAT(vTangent, IsNear(BUVector2(1, 2) / std::sqrt(5.0f), 1e-5f));
 
     EXPECT_EQ(RZFromHandle<RZCurve>(hRamp)->miRefCount, iUsers) << "held only during a call";
@@ -74,8 +70,9 @@ TEST_F(CurveAPI, WhatIsNoCurveOrHasNoSamplesLeavesTheOutputsAlone)
     const TestEngine engine(disc);
     const APICurve& api = *gpAPICurve;
     for (const ResourceHandle hNone :
-         {Handle(kCMResourceType_Curve, "empty"), Handle(kCMResourceType_BinaryData, "bytes"),
-          kResourceHandleInvalid, Handle(kCMResourceType_Curve, "ramp") ^ 0x1}) {
+         {ResourceHandleOf(kCMResourceType_Curve, "empty"),
+          ResourceHandleOf(kCMResourceType_BinaryData, "bytes"), kResourceHandleInvalid,
+          ResourceHandleOf(kCMResourceType_Curve, "ramp") ^ 0x1}) {
         float fMin = 7, fMax = 7;
         api.GetRange(hNone, fMin, fMax);
         EXPECT_EQ(fMin, 7.0f);

@@ -6,6 +6,7 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Obj3dScene.h"
 #include "Support/MathMatchers.h"
+#include "Support/TestResource.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -15,11 +16,6 @@ namespace {
 const API3dObj& API()
 {
     return *gpAPI3dObj;
-}
-
-ResourceHandle ResourceOf(CMResourceTypes_e eType, const std::string& name)
-{
-    return gpResourceMgrPtr->GetResourceHandleByCRC(eType, DWNameCRC(name));
 }
 
 class Obj3dTable : public Obj3d {
@@ -339,9 +335,9 @@ TEST_F(Obj3dTable, ABadSlotIndexOrResourceGivesTheNeutralValue)
     Add({.name = "a", .local = Place(0)}, {.geometry = "holder", .auxGeometries = {""}});
     Start();
     const GameObjHandle h = Handle("a");
-    const ResourceHandle hHolder = ResourceOf(kCMResourceType_Geometry, "holder");
-    const ResourceHandle hBones = ResourceOf(kCMResourceType_Hierarchy, "bones");
-    const ResourceHandle hHat = ResourceOf(kCMResourceType_Geometry, "hat");
+    const ResourceHandle hHolder = ResourceHandleOf(kCMResourceType_Geometry, "holder");
+    const ResourceHandle hBones = ResourceHandleOf(kCMResourceType_Hierarchy, "bones");
+    const ResourceHandle hHat = ResourceHandleOf(kCMResourceType_Geometry, "hat");
     const s32 iBonesUsage = RZFromHandle(hBones)->miRefCount;
 
     EXPECT_EQ(API().GetGeometryByGeom(h, nullptr, 1), kResourceHandleInvalid);
@@ -420,7 +416,7 @@ TEST_F(Obj3dTable, CopiesTakeTheHierarchyTheyAreGiven)
     Add({.name = "b", .local = Place(4)}, {.geometry = "square"});
     Start();
     EXPECT_EQ(API().CopyAndSetHierarchy(kGameObjHandleInvalid, nullptr, nullptr,
-                                        ResourceOf(kCMResourceType_Hierarchy, "bones"), 0),
+                                        ResourceHandleOf(kCMResourceType_Hierarchy, "bones"), 0),
               kGameObjHandleInvalid);
 
     GetObjParams all;
@@ -429,13 +425,15 @@ TEST_F(Obj3dTable, CopiesTakeTheHierarchyTheyAreGiven)
                                        kGameObjHandleGetAll, &all, pObj, kGameObjectType_3dObj)));)
         pLast = pObj;
     ASSERT_TRUE(pLast);
-    const GameObjHandle hCopy = API().CopyAndSetHierarchy(
-        kGameObjHandleGetAll, &all, nullptr, ResourceOf(kCMResourceType_Hierarchy, "bones"), 0);
+    const GameObjHandle hCopy =
+        API().CopyAndSetHierarchy(kGameObjHandleGetAll, &all, nullptr,
+                                  ResourceHandleOf(kCMResourceType_Hierarchy, "bones"), 0);
     ASSERT_NE(hCopy, kGameObjHandleInvalid);
     const auto& copy = *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(hCopy));
     EXPECT_EQ(copy.GetWorldPos().x, pLast->GetWorldPos().x);
     EXPECT_EQ(API().BoneGetNb(hCopy, nullptr), 2);
-    EXPECT_EQ(API().GetHierarchy(hCopy, nullptr), ResourceOf(kCMResourceType_Hierarchy, "bones"));
+    EXPECT_EQ(API().GetHierarchy(hCopy, nullptr),
+              ResourceHandleOf(kCMResourceType_Hierarchy, "bones"));
     for (const char* name : {"a", "b"})
         EXPECT_EQ(API().BoneGetNb(Handle(name), nullptr), 0) << name;
 }

@@ -441,16 +441,6 @@ TEST_F(Obj3d, TakesItsMotionTrailsFromItsPackageUpToForty)
     EXPECT_EQ(mgr.GetMotionTrails(iSlotOfC), nullptr);
 }
 
-/// The first column of a row, from the left, that is more green than red.
-u32 FirstGreen(const GXImage& image, u32 y)
-{
-    for (u32 x = 0; x < TestPicture::kWidth; ++x) {
-        if (image.At(x, y).g > image.At(x, y).r)
-            return x;
-    }
-    return TestPicture::kWidth;
-}
-
 TEST_F(Obj3d, ADistortingOneMovesThePictureBehindIt)
 {
     // A red wall on the left and a green one on the right, and a pane of glass before their seam.

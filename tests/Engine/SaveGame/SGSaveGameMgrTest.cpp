@@ -1,5 +1,6 @@
 #include "API/APISaveGame.h"
 #include "API/APIString.h"
+#include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWStringTable.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -21,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 class Saves : public testing::Test {
 protected:
@@ -103,10 +98,10 @@ TEST_F(Saves, TheFilesAreByteExact)
     const std::string body = "0123456789" + std::string(10, 0);
     const u32 uiCRC = crc32(0, reinterpret_cast<const u8*>(body.data()), body.size());
     const std::string crc = {char(uiCRC >> 24), char(uiCRC >> 16), char(uiCRC >> 8), char(uiCRC)};
-    EXPECT_EQ(ReadFile(home / "slot"),
+    EXPECT_EQ(ReadText(home / "slot"),
               "Caf\xC3\xA9" + std::string(123, 0) + "\0\0\0\1\0\0\0\x0A"s + crc + body);
 
-    const std::string banner = ReadFile(home / "banner.bin");
+    const std::string banner = ReadText(home / "banner.bin");
     ASSERT_EQ(banner.size(), 24736u + 2 * 4608);
     EXPECT_EQ(banner.substr(0, 160),
               "WIBN\0\0\0\x11\0\x0D"s + std::string(22, 0) + "\0H\0i"s + std::string(124, 0));
@@ -124,7 +119,7 @@ TEST_F(Saves, AFaultAtAnyStepLeavesTheOldSaveOrTheNew)
             SCOPED_TRACE(uiNth);
             const std::string old = "old" + std::to_string(uiNth);
             ASSERT_EQ(Finish(StartSave(old)), kSaveGameResult_Success);
-            WriteBytes(dir.Path() / "tmp/slot", RandomBytes(5000));
+            DWWriteFile(dir.Path() / "tmp/slot", RandomBytes(5000));
             fs::remove(home / "banner.bin");
             NANDFailCall(1); // The manager now takes the banner for lost.
             GiveBanner();
@@ -156,7 +151,7 @@ TEST_F(Saves, DamageGivesCorruptedGame)
 {
     Start();
     Finish(StartSave("0123456789"));
-    const std::string good = ReadFile(home / "slot");
+    const std::string good = ReadText(home / "slot");
     const auto With = [&](u32 uiOffset) { return std::string(good).replace(uiOffset, 1, "!"); };
     for (const std::string& bad :
          {With(141), With(159), With(132), With(135), good + "x", good.substr(0, 128), ""s}) {
@@ -218,7 +213,7 @@ TEST_F(Saves, QuittingLetsASaveFinish)
     StartSave("0123456789");
     engine.reset();
     EXPECT_EQ(result, kSaveGameResult_Success);
-    EXPECT_EQ(ReadFile(home / "slot").size(), 160u);
+    EXPECT_EQ(ReadText(home / "slot").size(), 160u);
 }
 
 TEST_F(Saves, PowerWaitsForASave)
@@ -232,7 +227,7 @@ TEST_F(Saves, PowerWaitsForASave)
     };
     GTEST_FLAG_SET(death_test_style, "fast"); // The child must use this directory.
     EXPECT_EXIT(SaveAndPressPower(), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFile(home / "slot").size(), 160u);
+    EXPECT_EQ(ReadText(home / "slot").size(), 160u);
     EXPECT_TRUE(fs::exists(home / "banner.bin"));
 }
 
@@ -248,7 +243,7 @@ TEST_F(Saves, PlainFilesArePaddedAndShareTheStorageLock)
         return files.miResult;
     };
     std::vector<u8> data = RandomBytes(33), loaded(64);
-    WriteBytes(dir.Path() / "tmp/plain", RandomBytes(5000));
+    DWWriteFile(dir.Path() / "tmp/plain", RandomBytes(5000));
     EXPECT_EQ(Wait(files.StartSaving("plain", data)), kNANDFileResult_Success);
     NANDFailCall(3, kNANDResult_MaxBlocks);
     EXPECT_EQ(Wait(files.StartSaving("plain", loaded)), kNANDFileResult_MaxBlocks);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DiscWriter/DWCompress.h"
+#include "DiscWriter/DWDisc.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSThread.h"
@@ -23,7 +24,7 @@ protected:
 
     void Write(const char* pszName, std::span<const u8> bytes) const
     {
-        WriteBytes(mEngine.DiscPath() / "Data" / pszName, bytes);
+        DWWriteFile(mEngine.DiscPath() / "Data" / pszName, bytes);
     }
 
     /// Gives the workers time to finish all that they have.

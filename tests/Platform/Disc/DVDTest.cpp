@@ -1,3 +1,4 @@
+#include "DiscWriter/DWDisc.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/Host/HostOptions.h"
 #include "Platform/OS/OSThread.h"
@@ -13,7 +14,7 @@ class Disc : public testing::TestWithParam<bool> {
 protected:
     Disc()
     {
-        WriteBytes(mRoot / "Data/Main.pak", mData);
+        DWWriteFile(mRoot / "Data/Main.pak", mData);
         HostSwitchOn({.discDir = mRoot, .bVirtualClock = GetParam()});
         EXPECT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("/Data/Main.pak"), &mFile));
     }
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Clock, Disc, testing::Bool());
 
 TEST_P(Disc, FindsFilesInAnyCaseAndNothingOutsideTheRoot)
 {
-    WriteBytes(mDir.Path() / "disc2/secret", mData);
+    DWWriteFile(mDir.Path() / "disc2/secret", mData);
     std::filesystem::create_symlink("../disc2/secret", mRoot / "FileOut");
     std::filesystem::create_symlink("../disc2", mRoot / "DirOut");
     std::filesystem::create_symlink("Data/Main.pak", mRoot / "Inside");

@@ -21,14 +21,9 @@ constexpr u32 kSwapEXFlags = 0x60;
 
 using FadingInstances = BUInlineArray<GROctreeObjInstance*, 64>;
 
-PKPackage* GetPackage(EnvironmentHandle hEnv)
-{
-    return gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
-}
-
 GROctree* GetOctree(EnvironmentHandle hEnv)
 {
-    const PKPackage* pPackage = GetPackage(hEnv);
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->GetRenderOctree(EnvironmentHandleGetIdx(hEnv)) : nullptr;
 }
 
@@ -90,19 +85,19 @@ EnvironmentHandle GLAPIEnvironment::FindEnvironmentFromCRC(u32 uiCRC)
 
 void GLAPIEnvironment::Activate(EnvironmentHandle hEnv, u32 uiTypes)
 {
-    if (PKPackage* pPackage = GetPackage(hEnv))
+    if (PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv))
         pPackage->ActivateEnvironment(EnvironmentHandleGetIdx(hEnv), uiTypes);
 }
 
 void GLAPIEnvironment::SetRenderCamMask(EnvironmentHandle hEnv, u32 uiMask)
 {
-    if (PKPackage* pPackage = GetPackage(hEnv))
+    if (PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv))
         pPackage->SetEnvRenderCamMask(EnvironmentHandleGetIdx(hEnv), uiMask);
 }
 
 u32 GLAPIEnvironment::GetRenderCamMask(EnvironmentHandle hEnv)
 {
-    const PKPackage* pPackage = GetPackage(hEnv);
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->GetEnvRenderCamMask(EnvironmentHandleGetIdx(hEnv)) : 0;
 }
 
@@ -286,20 +281,20 @@ void GLAPIEnvironment::MaterialGetTextAlternateColor(EnvironmentHandle hEnv, u32
 
 u32 GLAPIEnvironment::FindOccluderIndexFromCRC(EnvironmentHandle hEnv, u32 uiCRC)
 {
-    const PKPackage* pPackage = GetPackage(hEnv);
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->FindOccluderIndexFromCRC(EnvironmentHandleGetIdx(hEnv), uiCRC)
                     : kNotFound;
 }
 
 void GLAPIEnvironment::OccluderRegister(EnvironmentHandle hEnv, u32 uiOccluder)
 {
-    if (PKPackage* pPackage = GetPackage(hEnv))
+    if (PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv))
         pPackage->RegisterOccluder(EnvironmentHandleGetIdx(hEnv), uiOccluder);
 }
 
 void GLAPIEnvironment::OccluderUnregister(EnvironmentHandle hEnv, u32 uiOccluder)
 {
-    if (PKPackage* pPackage = GetPackage(hEnv))
+    if (PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv))
         pPackage->UnregisterOccluder(EnvironmentHandleGetIdx(hEnv), uiOccluder);
 }
 

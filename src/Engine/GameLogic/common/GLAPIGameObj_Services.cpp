@@ -33,11 +33,6 @@ u32 CreateTimer(GameObjHandle hObj, GetObjParams* pParams, u32 uiTag, SetUpFn Se
     return pTimer ? pTimer->muiHandle : 0;
 }
 
-bool IsPhysicsUpdating()
-{
-    return gpPhysicMgrPtr->muiFlags & kPhysicMgrFlag_Updating;
-}
-
 } // namespace
 
 u32 GLAPIGameObj::TimerCreate(GameObjHandle hObj, GetObjParams* pParams, u32 uiTag)
@@ -103,13 +98,13 @@ bool GLAPIGameObj::HasPhysic(GameObjHandle hObj, GetObjParams* pParams)
 
 void GLAPIGameObj::AddPhysic(GameObjHandle hObj, GetObjParams* pParams)
 {
-    if (!IsPhysicsUpdating())
+    if (!gpPhysicMgrPtr->IsUpdating())
         GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) { obj.AddPhysic(); });
 }
 
 void GLAPIGameObj::RemovePhysic(GameObjHandle hObj, GetObjParams* pParams)
 {
-    if (!IsPhysicsUpdating())
+    if (!gpPhysicMgrPtr->IsUpdating())
         GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) { obj.RemovePhysic(); });
 }
 

@@ -16,14 +16,9 @@ namespace {
 
 constexpr u32 kNotFound = 0xFFFFFFFF;
 
-const PKPackage* FindPackage(EnvironmentHandle hEnv)
-{
-    return gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
-}
-
 GRLightGrid* FindLightGrid(EnvironmentHandle hEnv, u32 uiGrid)
 {
-    const PKPackage* pPackage = FindPackage(hEnv);
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->GetLightGrid(EnvironmentHandleGetIdx(hEnv), uiGrid) : nullptr;
 }
 
@@ -72,7 +67,7 @@ float GLAPIGraphics::GetTimeOfDistanceFadeTransition()
 
 u32 GLAPIGraphics::FindLightGridIndexFromCRC(EnvironmentHandle hEnv, u32 uiCRC)
 {
-    const PKPackage* pPackage = FindPackage(hEnv);
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->FindLightGridIndexFromCRC(EnvironmentHandleGetIdx(hEnv), uiCRC)
                     : kNotFound;
 }

@@ -23,20 +23,20 @@ u32 FindCrossing(EnvironmentHandle hEnv, u32 uiMesh, const BUVector3& vStart, co
 
 const NMNavMeshMap* GLAPINavMesh::GetNavMeshMap(EnvironmentHandle hEnv)
 {
-    const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->GetNavMeshMap(EnvironmentHandleGetIdx(hEnv)) : nullptr;
 }
 
 u32 GLAPINavMesh::FindNavMeshIndexFromCRC(EnvironmentHandle hEnv, u32 uiCRC)
 {
-    const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->FindNavMeshIndexFromCRC(EnvironmentHandleGetIdx(hEnv), uiCRC)
                     : kNavIndexNone;
 }
 
 u32 GLAPINavMesh::GetNavMeshCount(EnvironmentHandle hEnv)
 {
-    const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->GetNavMeshCount(EnvironmentHandleGetIdx(hEnv)) : 0;
 }
 

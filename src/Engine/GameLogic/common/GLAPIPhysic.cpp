@@ -15,12 +15,6 @@ void SetMgrFlag(u32 uiFlag, bool bSet)
     uiFlags = bSet ? uiFlags | uiFlag : uiFlags & ~uiFlag;
 }
 
-/// True only for logic that the update itself runs, as the caller holds a walk.
-bool IsUpdating()
-{
-    return gpPhysicMgrPtr->muiFlags & kPhysicMgrFlag_Updating;
-}
-
 /// No step shows a body that rests, so its object takes the new orientation at once. One that is
 /// carried follows its parent instead, and a ragdoll places its object itself.
 void ShowTurnOfResting(PSRigidBodyGO& body)
@@ -62,7 +56,7 @@ void GLAPIPhysic::PausePhysic(bool bPaused)
 void GLAPIPhysic::SetFixedTimeStep(float fSeconds)
 {
     const PSScopedWalk walk;
-    if (!IsUpdating() && fSeconds > 0.0f && fSeconds < 1.0f)
+    if (!gpPhysicMgrPtr->IsUpdating() && fSeconds > 0.0f && fSeconds < 1.0f)
         gpPhysicMgrPtr->SetFixedTimeStep(fSeconds);
 }
 
@@ -172,7 +166,7 @@ void GLAPIPhysic::SetPhysicOri(GameObjHandle hObj, GetObjParams* pParams,
 void GLAPIPhysic::ForcePrecalc(GameObjHandle hObj, GetObjParams* pParams)
 {
     const PSScopedWalk walk;
-    if (IsUpdating())
+    if (gpPhysicMgrPtr->IsUpdating())
         return;
     for (PSRigidBodyGO& body : GLAPIBodies(hObj, pParams))
         body.PrecalcData();

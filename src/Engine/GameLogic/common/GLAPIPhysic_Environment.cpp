@@ -12,7 +12,7 @@ namespace {
 
 PSCollisionMap* GetCollisionMapFromColMaterial(EnvironmentHandle hEnv)
 {
-    const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(EnvironmentHandleGetPak(hEnv));
+    const PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv);
     return pPackage ? pPackage->GetCollisionMap(EnvironmentHandleGetIdx(hEnv)) : nullptr;
 }
 

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr u32 kGPUPaletteSize = 10;
-constexpr u32 kRowsPerMatrix = 3;
 
 /// The most that the byte in a vertex can name.
 constexpr u32 kMaxPaletteSize = 256;
@@ -160,8 +159,8 @@ void GO3dObjImp::Submit(const RZGeomPrim& prim, const BUMatrix& world, const u8*
     for (u32 i = 0; bIndexedMatrices && i < BUMin(prim.uiBonePaletteSize, kGPUPaletteSize); ++i) {
         const BUMatrix rows =
             (GetSkinMatrix(prim.puiBonePalette[i]) * world * state.mViewMat).Transposed();
-        GXLoadPosMtxImm(rows.m, GXPosNrmMtx(i * kRowsPerMatrix));
-        GXLoadNrmMtxImm(rows.m, GXPosNrmMtx(i * kRowsPerMatrix));
+        GXLoadPosMtxImm(rows.m, GXPosNrmMtx(i * GX_ROWS_PER_MATRIX));
+        GXLoadNrmMtxImm(rows.m, GXPosNrmMtx(i * GX_ROWS_PER_MATRIX));
     }
 
     SetupVertexBuffer({.iVertexFormat = prim.iVertexFormat,

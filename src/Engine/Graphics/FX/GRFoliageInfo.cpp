@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float kfTwoPi = 2.0f * kfPi;
 constexpr u32 kMinItemSize = 2 * CMChunkHeader::kStoredSize;
 
 /// Keeps a phase within one turn, when it has gone past it by less than a turn.

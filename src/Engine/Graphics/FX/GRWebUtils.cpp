@@ -54,11 +54,6 @@ bool CanSkipPosition(const BUVector3* pA, const BUVector3* pB, const BUVector3* 
 
 namespace {
 
-constexpr float Lerp(float fA, float fB, float fT)
-{
-    return fA + (fB - fA) * fT;
-}
-
 /// Whether the newest point only continues the run that the two before it make, towards vNext.
 bool CanSkipNewest(const BUVector3* pOut, int c, const BUVector3& vNext)
 {

@@ -16,7 +16,7 @@ constexpr float kfFarAway = 1e18f; ///< The GPU knows no directional lights, onl
 /// From components of 0 to 1 to 0xRRGGBBAA.
 u32 PackColor(const BUVector4& vColor)
 {
-    const auto byte = [](float fValue) { return u32(BUFloatToInt<u8>(255.0f * fValue)); };
+    const auto byte = [](float fValue) { return u32(BUUnitToByte(fValue)); };
     return byte(vColor.x) << 24 | byte(vColor.y) << 16 | byte(vColor.z) << 8 | byte(vColor.w);
 }
 

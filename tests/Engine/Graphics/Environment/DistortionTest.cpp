@@ -2,16 +2,6 @@
 
 namespace {
 
-/// The first column of a row, from the left, that is more green than red.
-u32 FirstGreen(const GXImage& image, u32 y)
-{
-    for (u32 x = 0; x < TestPicture::kWidth; ++x) {
-        if (image.At(x, y).g > image.At(x, y).r)
-            return x;
-    }
-    return TestPicture::kWidth;
-}
-
 TEST(Distortion, MovesThePictureBehindIt)
 {
     DWScenery scenery = Primaries();

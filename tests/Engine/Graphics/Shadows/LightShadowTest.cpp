@@ -9,7 +9,6 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
-#include "Engine/Graphics/Materials/CMMaterialTypes.h"
 #include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
 
@@ -26,13 +25,6 @@ constexpr float kHotSpot = 0.2f; ///< Radians from its axis.
 constexpr float kFallOff = 0.5f;
 constexpr float kAttEnd = 80;
 
-DWMaterial White(const std::string& name)
-{
-    DWMaterial material = DWMaterial::Plain(name, 0xFFFFFFFF);
-    material.uiFlags |= kMaterialFlag_NoLighting;
-    return material;
-}
-
 /// A spot light shining down on a white ground through a roof that covers its whole cone, so that
 /// the shadow is the cone's own shape.
 DWDisc MakeDisc()
@@ -40,11 +32,12 @@ DWDisc MakeDisc()
     DWDisc disc;
     DWPackage& package = disc.AddPackage({kLevel, "Level"});
     DWScenery ground;
-    ground.materials.push_back({"Ground", White("Ground").Chunk()});
+    ground.materials.push_back({"Ground", DWMaterial::Plain("Ground", 0xFFFFFFFF).Chunk()});
     ground.meshes = {{DWMesh::Plane(10, 10, 10, 10), "Ground"}};
     package.Add(DWEnvironment("Ground", {ground.Chunk()}));
 
-    package.Add(DWGeometry("Roof", DWMesh::Box({6, 0.05f, 6}), {"Roof", White("Roof").Chunk()}));
+    package.Add(DWGeometry("Roof", DWMesh::Box({6, 0.05f, 6}),
+                           {"Roof", DWMaterial::Plain("Roof", 0xFFFFFFFF).Chunk()}));
     package.Add(
         DWGameObj{.name = "Roof",
                   .local = BUMatrix::Translation({0, 5, 0}),

@@ -13,7 +13,6 @@
 #include "Engine/GameObj/GO3dObjShadow.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
-#include "Engine/Graphics/Materials/CMMaterialTypes.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZTexture.h"
@@ -45,24 +44,17 @@ constexpr DW3dObjShadow kStraightDown = {.uiFlags =
                                          .fEnvFadeDistance = 9,
                                          .fEnvClipDistance = 10};
 
-DWMaterial White(const std::string& name)
-{
-    DWMaterial material = DWMaterial::Plain(name, 0xFFFFFFFF);
-    material.uiFlags |= kMaterialFlag_NoLighting;
-    return material;
-}
-
 DWScenery Floor(const std::string& name, const DWMesh& mesh)
 {
     DWScenery scenery;
-    scenery.materials.push_back({name, White(name).Chunk()});
+    scenery.materials.push_back({name, DWMaterial::Plain(name, 0xFFFFFFFF).Chunk()});
     scenery.meshes = {{mesh, name}};
     return scenery;
 }
 
 DWResource Model(const std::string& name, const DWMesh& mesh)
 {
-    return DWGeometry(name, mesh, {name, White(name).Chunk()});
+    return DWGeometry(name, mesh, {name, DWMaterial::Plain(name, 0xFFFFFFFF).Chunk()});
 }
 
 struct Scene {

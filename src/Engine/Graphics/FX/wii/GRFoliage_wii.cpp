@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr float kfTwoPi = 2.0f * kfPi;
 constexpr u32 kListHeaderSize = 4;  ///< A no-op, the draw command and its vertex count.
 constexpr u32 kListCountOffset = 2; ///< Of the vertex count in the list.
 constexpr u32 kVerticesPerQuad = 4;

@@ -20,12 +20,6 @@ constexpr s32 kTrailFormat =
     kVtxFormat_Position | kVtxFormat_Color | kVtxFormat_Index16 | GRVtxFormatTexSets(1);
 constexpr float kfTinySqrLength = 0.00001f;
 
-u32 PackColor(const BUVector4& v)
-{
-    return u32(BUColorFtoI(v.x)) << 24 | u32(BUColorFtoI(v.y)) << 16 | u32(BUColorFtoI(v.z)) << 8 |
-           u32(BUColorFtoI(v.w));
-}
-
 /// Fog goes off for an additive draw and comes back however the draw ends.
 class FogOff {
 public:
@@ -208,9 +202,10 @@ void GRMotionTrail::Render(GRCamera* pCam, float fDistance, bool bHeat)
                 Saturated(BUVector4{vColor.x, vColor.y, vColor.z, vColor.w * fOpacity});
             GEWriteGatherPipe::Push(vPos.x, vPos.y, vPos.z);
             if (bTwoColors)
-                GEWriteGatherPipe::Push(PackColor(Saturated(
-                    BUVector4{vColor.x - 1.0f, vColor.y - 1.0f, vColor.z - 1.0f, vMain.w})));
-            GEWriteGatherPipe::Push(PackColor(vMain), fU, fV);
+                GEWriteGatherPipe::Push(
+                    Saturated(BUVector4{vColor.x - 1.0f, vColor.y - 1.0f, vColor.z - 1.0f, vMain.w})
+                        .ToRGBA());
+            GEWriteGatherPipe::Push(vMain.ToRGBA(), fU, fV);
         };
 
         const BUVector3* pPoints = system.GetPos(pFrame);

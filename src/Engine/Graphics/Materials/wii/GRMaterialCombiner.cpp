@@ -5,12 +5,6 @@
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZTexture.h"
 
-namespace {
-
-constexpr u32 kRowsPerMatrix = 3;
-
-} // namespace
-
 GRMaterialCombiner::GRMaterialCombiner(const GRMaterialImp& material,
                                        const GRMaterialRunTimeParams& params)
     : mMaterial(material), mParams(params),
@@ -35,6 +29,16 @@ GXAlphaCombiner GRMaterialCombiner::AlphaTimes(GXTevAlphaArg factor, bool bPrevi
 {
     return bPrevious ? GXAlphaCombiner{.b = GX_CA_APREV, .c = factor}
                      : GXAlphaCombiner{.d = factor};
+}
+
+GXTevSwapSel GRMaterialCombiner::MaskSwap(u8 uiComponent)
+{
+    switch (uiComponent) {
+    case 'r': return GX_TEV_SWAP1;
+    case 'g': return GX_TEV_SWAP2;
+    case 'b': return GX_TEV_SWAP3;
+    default: return GX_TEV_SWAP0;
+    }
 }
 
 void GRMaterialCombiner::AddStage(const GXColorCombiner& color, const GXAlphaCombiner& alpha,
@@ -130,7 +134,7 @@ GXTexCoordID GRMaterialCombiner::SetupTextureCoordGen(u32 uiUVIndex)
     // Set 5 would land on the identity's slot, so it takes one that nothing else uses.
     constexpr u32 kLastUVSet = ANMaterialAnimResult::kUVCount - 1;
     const u32 uiMatrix =
-        uiUVIndex == kLastUVSet ? u32{GX_TEXMTX3} : GX_TEXMTX5 + kRowsPerMatrix * uiUVIndex;
+        uiUVIndex == kLastUVSet ? u32{GX_TEXMTX3} : GX_TEXMTX5 + GX_ROWS_PER_MATRIX * uiUVIndex;
     gpRSMgrPtr->LoadTexMtxImm(pAnim->UVTransform[uiUVIndex].Transposed().m, uiMatrix, GX_MTX3x4);
     return AddCoord(GX_TG_MTX3x4, GX_TG_TEX0 + uiUVIndex, uiMatrix);
 }

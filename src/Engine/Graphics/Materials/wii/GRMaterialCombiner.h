@@ -74,6 +74,10 @@ private:
     static GXColorCombiner ColorTimes(GXTevColorArg factor, bool bPrevious);
     static GXAlphaCombiner AlphaTimes(GXTevAlphaArg factor, bool bPrevious);
 
+    /// The swap table that brings a mask's component ('r', 'g' or 'b') into alpha; any other
+    /// component is alpha itself.
+    static GXTevSwapSel MaskSwap(u8 uiComponent);
+
     void AddStage(const GXColorCombiner& color, const GXAlphaCombiner& alpha, const Inputs& inputs);
     void AddStage(const GXColorCombiner& color, const GXAlphaCombiner& alpha);
 

@@ -20,17 +20,6 @@ bool HasAlphaPlane(const GRTexture& texture)
     return texture.mTexHeader.uiTextureFormat == kCMWiiTextureFormat_CMPR_A;
 }
 
-/// The table that brings a mask's component into alpha.
-GXTevSwapSel GetMaskSwap(u8 uiComponent)
-{
-    switch (uiComponent) {
-    case 'r': return GX_TEV_SWAP1;
-    case 'g': return GX_TEV_SWAP2;
-    case 'b': return GX_TEV_SWAP3;
-    default: return GX_TEV_SWAP0;
-    }
-}
-
 } // namespace
 
 bool GRMaterialCombiner::IsColorAnimated(u32 uiStage) const
@@ -164,7 +153,7 @@ void GRMaterialCombiner::SetupMaskTexture(const GRMaterialStage& stage, GRTextur
                                           bool bPreviousAlpha)
 {
     GXAlphaCombiner alpha = AlphaTimes(GX_CA_TEXA, bPreviousAlpha);
-    alpha.texSwap = GetMaskSwap(stage.uiMaskComponent);
+    alpha.texSwap = MaskSwap(stage.uiMaskComponent);
     const bool bAlphaPlane = alpha.texSwap == GX_TEV_SWAP0 && HasAlphaPlane(*pMask);
     AddStage(color, alpha, {coord, AddMap(pMask, bAlphaPlane, stage.uiMaskUVAddress)});
 }

@@ -14,22 +14,10 @@
 
 namespace {
 
-constexpr u32 kRowsPerMatrix = 3;
-
 /// Where the frame copy is sampled from, and where a surface's normals are turned into its view.
 constexpr u32 kScreenMatrix = GX_TEXMTX1;
 constexpr u32 kNormalViewMatrix = GX_TEXMTX2;
 constexpr u32 kRimViewMatrix = GX_TEXMTX0;
-
-GXTevSwapSel SwapFor(u8 uiComponent)
-{
-    switch (uiComponent) {
-    case 'r': return GX_TEV_SWAP1;
-    case 'g': return GX_TEV_SWAP2;
-    case 'b': return GX_TEV_SWAP3;
-    default: return GX_TEV_SWAP0;
-    }
-}
 
 /// Rows of a 3 × 4 matrix for the GPU, from one that works on row vectors.
 BUMatrix ForGPU(const BUMatrix& rowVectors)
@@ -42,7 +30,7 @@ BUMatrix ForGPU(const BUMatrix& rowVectors)
 u32 GRMaterialCombiner::LoadPostMatrix(const float (*pRows)[4])
 {
     const u32 uiMatrix = muiCurPostMtx;
-    muiCurPostMtx += kRowsPerMatrix;
+    muiCurPostMtx += GX_ROWS_PER_MATRIX;
     gpRSMgrPtr->LoadTexMtxImm(pRows, uiMatrix, GX_MTX3x4);
     return uiMatrix;
 }
@@ -175,7 +163,7 @@ void GRMaterialCombiner::SetupDistortionNormals()
     const GXTexCoordID normal = AddCoord2(GX_TG_NRM, kNormalViewMatrix, true, LoadPostMatrix(rows));
     static_cast<void>(screen);
 
-    const u8 a = BUFloatToInt<u8>(255.0f * std::clamp(mParams.fDistortionAlpha, 0.0f, 1.0f));
+    const u8 a = BUUnitToByte(mParams.fDistortionAlpha);
     SelectKonstColor(AssignColorConstant(0x01010100u * a, kRGB));
     const GXIndTexStageID indirect = TakeIndirectStage();
     gpRSMgrPtr->SetIndTexOrder(indirect, normal, mDistortionFrame);
@@ -215,7 +203,7 @@ void GRMaterialCombiner::SetupEmissiveMap()
     if (GRTexture* pMask = GetTexture(mMaterial.mpEmissiveMaskTexRez)) {
         mask.coord = SetupTextureCoordGen(mMaterial.muiEmissiveMaskCoord);
         mask.map = AddMap(pMask, false, mMaterial.muiEmissiveMaskAddr);
-        maskSwap = SwapFor(mMaterial.muiEmissiveMaskComponent);
+        maskSwap = MaskSwap(mMaterial.muiEmissiveMaskComponent);
     }
     const bool bMask = mask.map != GX_TEXMAP_NULL;
 
@@ -296,7 +284,7 @@ void GRMaterialCombiner::SetupRimLightStage()
     Inputs mask;
     GXAlphaCombiner maskAlpha = kKeepAlpha;
     if (GRTexture* pMask = GetTexture(rim.pMaskTextureRez)) {
-        maskAlpha.texSwap = SwapFor(rim.uiMaskComponent);
+        maskAlpha.texSwap = MaskSwap(rim.uiMaskComponent);
         const bool bAlphaPlane = maskAlpha.texSwap == GX_TEV_SWAP0 &&
                                  pMask->mTexHeader.uiTextureFormat == kCMWiiTextureFormat_CMPR_A;
         mask = {SetupTextureCoordGen(rim.uiMaskUVIndex),

@@ -48,11 +48,6 @@ void LoadColumns(u32 uiId, const BUVector4& vU, const BUVector4& vV)
     gpRSMgrPtr->LoadTexMtxImm(rows, uiId, GX_MTX2x4);
 }
 
-u8 OpacityByte(float fOpacity)
-{
-    return BUFloatToInt<u8>(BUSaturate(fOpacity) * 255.0f);
-}
-
 } // namespace
 
 void GR3dObjShadowsMgrImp::GenerateRenderedShadows(std::span<GRCamera* const> cameras)
@@ -163,7 +158,7 @@ bool GR3dObjShadowsMgrImp::BeginReceiver(const GOShadowSourceParams& settings,
         }
     }
 
-    GXSetTevKColor(GX_KCOLOR0, {0, 0, 0, OpacityByte(caster.mfShadowOpacity[uiCamSlot])});
+    GXSetTevKColor(GX_KCOLOR0, {0, 0, 0, BUUnitToByte(caster.mfShadowOpacity[uiCamSlot])});
     u32 uiStage = 0, uiCoord = 0;
     const auto addCoord = [&](u32 uiMatrix) {
         const auto coord = GXTexCoordID(GX_TEXCOORD0 + uiCoord++);
@@ -206,7 +201,7 @@ bool GR3dObjShadowsMgrImp::BeginReceiver(const GOShadowSourceParams& settings,
         addStage(addCoord(GX_TEXMTX2), GX_TEXMAP3, {.out = alpha.out}, alpha, GX_TEV_KCSEL_K0,
                  GX_TEV_KASEL_K0_A);
         if (fRatio < 1.0f) {
-            GXSetTevKColor(GX_KCOLOR1, {0, 0, 0, OpacityByte(fRatio)});
+            GXSetTevKColor(GX_KCOLOR1, {0, 0, 0, BUUnitToByte(fRatio)});
             addStage(GX_TEXCOORD_NULL, GX_TEXMAP_NULL,
                      {.a = GX_CC_C0, .b = GX_CC_C1, .c = GX_CC_KONST, .out = GX_TEVREG0},
                      {.a = GX_CA_A0, .b = GX_CA_A1, .c = GX_CA_KONST, .out = GX_TEVREG0},

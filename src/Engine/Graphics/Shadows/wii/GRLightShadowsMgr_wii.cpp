@@ -123,7 +123,7 @@ void GRLightShadowsMgrImp::BeginReceiver(GOLight& light, u32 uiCamSlot)
     }
     LoadRows(GX_TEXMTX1, {vDepth, BUVector4(0.0f)}, GX_MTX2x4);
 
-    const u8 uiOpacity = BUFloatToInt<u8>(BUSaturate(caster.mfShadowOpacity[uiCamSlot]) * 255.0f);
+    const u8 uiOpacity = BUUnitToByte(caster.mfShadowOpacity[uiCamSlot]);
     GXSetTevKColor(GX_KCOLOR0, {0, 0, 0, uiOpacity});
     gpRSMgrPtr->SetTexture(caster.mpRenderedShadowTexObj, GX_TEXMAP0, false);
     gpRSMgrPtr->SetTexture(&caster.mFallOffTexObj, GX_TEXMAP2, true);

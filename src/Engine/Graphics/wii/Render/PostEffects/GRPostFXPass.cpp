@@ -6,8 +6,6 @@
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Graphics/wii/GRVertexBuffer_wii.h"
 
-#include <algorithm>
-
 namespace GRPostFXPass {
 
 static_assert(kLights_Textured == (kLightApply_Unlit | kLightApply_Textured));
@@ -79,11 +77,6 @@ GXTexObj Filtered(const GXTexObj& texture, GXTexFilter filter)
     GXTexObj copy = texture;
     GXInitTexObjLOD(&copy, filter, filter, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);
     return copy;
-}
-
-u8 ToByte(float fValue)
-{
-    return BUFloatToInt<u8>(255.0f * std::clamp(fValue, 0.0f, 1.0f));
 }
 
 } // namespace GRPostFXPass

@@ -36,7 +36,4 @@ void SetPlainCoords(u32 uiCount);
 /// A copy of a texture object with other filters.
 [[nodiscard]] GXTexObj Filtered(const GXTexObj& texture, GXTexFilter filter);
 
-/// Truncates 255 × the value, clamped to [0, 1].
-[[nodiscard]] u8 ToByte(float fValue);
-
 } // namespace GRPostFXPass

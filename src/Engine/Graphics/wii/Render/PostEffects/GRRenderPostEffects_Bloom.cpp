@@ -86,7 +86,7 @@ bool GRRenderPostEffects::RenderBloomAndDOF(GRCamera* pCam, bool bMirror)
         // What is brighter than the threshold, at a quarter of the size. The picture was drawn at
         // half its brightness, and so is the threshold.
         CopyArea(kBuffer_Quarter, Width(half), Height(half), true, quarter.texFormat, false, false);
-        const s16 iThreshold = s16(-ToByte(0.5f * fx.Bloom.fThreshold));
+        const s16 iThreshold = s16(-BUUnitToByte(0.5f * fx.Bloom.fThreshold));
         GXSetTevColorS10(GX_TEVREG2, {iThreshold, iThreshold, iThreshold, 0});
         const GXTexObj nearest = Filtered(quarter.texObj, GX_NEAR);
         state.SetTexture(&nearest, GX_TEXMAP0, true);
@@ -101,7 +101,7 @@ bool GRRenderPostEffects::RenderBloomAndDOF(GRCamera* pCam, bool bMirror)
 
         // Spread across and then down.
         for (u32 i = 0; i < kBloomWeights.size(); ++i) {
-            const u8 k = ToByte(kBloomWeights[i] * fx.Bloom.fFactor);
+            const u8 k = BUUnitToByte(kBloomWeights[i] * fx.Bloom.fFactor);
             GXSetTevKColor(GXTevKColorID(GX_KCOLOR0 + i), {k, k, k, 0xFF});
         }
         state.SetTexture(&quarter.texObj, GX_TEXMAP0, true);
@@ -123,7 +123,7 @@ bool GRRenderPostEffects::RenderBloomAndDOF(GRCamera* pCam, bool bMirror)
         GXInitTexObj(&factor, depth.puiBufferAddr, Width(depth), Height(depth), GX_TF_I8, GX_CLAMP,
                      GX_CLAMP, false);
         factor = Filtered(factor, GX_LINEAR);
-        const u8 c = ToByte(fx.DepthOfField.fFocus);
+        const u8 c = BUUnitToByte(fx.DepthOfField.fFocus);
         GXSetFog(GX_FOG_PERSP_LIN, fx.DepthOfField.fNear, fx.DepthOfField.fFar, pCam->mfNear,
                  pCam->mfFar, {c, c, c, c});
         state.SetTexture(&depth.texObj, GX_TEXMAP0, true);

@@ -82,8 +82,8 @@ bool GRRenderPostEffects::RenderGrain(GRCamera* pCam, bool bMirror)
     state.SetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     state.SetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0);
 
-    GXSetTevKColor(GX_KCOLOR0, {ToByte(grain.vLuminance.x), ToByte(grain.vLuminance.y),
-                                ToByte(grain.vLuminance.z), ToByte(grain.fFactor)});
+    GXSetTevKColor(GX_KCOLOR0, {BUUnitToByte(grain.vLuminance.x), BUUnitToByte(grain.vLuminance.y),
+                                BUUnitToByte(grain.vLuminance.z), BUUnitToByte(grain.fFactor)});
     state.SetNumChans(0);
     if (grain.eBlend == kGrainBlendMode_Add) {
         // factor × L × grain, added to the frame.

@@ -93,8 +93,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetBlendMode(kBlendMode_Opaque);
     RestoreCamera(*pCam);
     for (GO3dObj* pObj : glowing) {
-        const u8 uiAlpha =
-            BUFloatToInt<u8>(255.0f * BUClamp(GlowOpacity(*pObj, *pCam), 0.0f, 1.0f));
+        const u8 uiAlpha = BUUnitToByte(GlowOpacity(*pObj, *pCam));
         if (uiAlpha == 0)
             continue;
         GXSetDstAlpha(true, uiAlpha);
@@ -111,7 +110,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetViewport(rect.x, rect.y, uiW4, uiH4, 0.0f, 1.0f);
     GXSetScissor(uiX, uiY, uiW4, uiH4);
     Begin(kLights_Textured);
-    const u8 k = ToByte(halo.fRadiance / 7.0f);
+    const u8 k = BUUnitToByte(halo.fRadiance / 7.0f);
     GXSetTevKColor(GX_KCOLOR0, {k, k, k, k});
     GXSetTevKColor(GX_KCOLOR1, {255, 255, 255, 255});
     state.SetTexture(&glow.texObj, GX_TEXMAP0, true);
@@ -154,7 +153,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetTexture(&mBuffers[kBuffer_Frame].texObj, GX_TEXMAP0, true);
     state.SetTexture(&glow.texObj, GX_TEXMAP1, true);
     state.SetTexture(&mBuffers[kBuffer_HaloMask].texObj, GX_TEXMAP2, true);
-    GXSetTevKColor(GX_KCOLOR0, {0, 0, 0, ToByte(halo.fFactor)});
+    GXSetTevKColor(GX_KCOLOR0, {0, 0, 0, BUUnitToByte(halo.fFactor)});
     SetPlainCoords(2);
     state.SetNumTevStages(4);
     state.SetTevOrder(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
