@@ -42,6 +42,17 @@ bool IsWood(GXColor c)
     return c.r > c.g + 10 && c.g > c.b + 10 && c.b < 120;
 }
 
+/// How many pixels of the box [x0, x1) by [y0, y1) differ between the two pictures.
+u32 MovedIn(const GXImage& before, const GXImage& after, u32 x0, u32 x1, u32 y0, u32 y1)
+{
+    u32 uiMoved = 0;
+    for (u32 y = y0; y < y1; ++y) {
+        for (u32 x = x0; x < x1; ++x)
+            uiMoved += !(before.At(x, y) == after.At(x, y));
+    }
+    return uiMoved;
+}
+
 } // namespace
 
 TEST(Scenes, EachLoadsCleanlyAndPlaysAlikeEveryTime)
@@ -88,17 +99,18 @@ TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
     EXPECT_TRUE(IsSky(picture.At(320, 20)));
 }
 
-TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialChanges)
+TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialAndTheCrystalBallChange)
 {
     const GXImage before = SceneAfter("materials", 40).picture;
     const GXImage after = SceneAfter("materials", 50).picture;
+    // The crystal ball before the row bends the flagstones behind it by more and less: what is
+    // seen through it moves, and the floor beside it stays still.
+    EXPECT_GT(MovedIn(before, after, 290, 350, 310, 365), 1500u);
+    EXPECT_EQ(MovedIn(before, after, 150, 210, 310, 365), 0u);
+    EXPECT_EQ(MovedIn(before, after, 430, 490, 310, 365), 0u);
     // Each ball's column, from the left; the last but one scrolls its stripes.
     for (u32 uiBall = 0; uiBall < 10; ++uiBall) {
-        u32 uiMoved = 0;
-        for (u32 y = 200; y < 280; ++y) {
-            for (u32 x = 66 + 51 * uiBall; x < 114 + 51 * uiBall; ++x)
-                uiMoved += !(before.At(x, y) == after.At(x, y));
-        }
+        const u32 uiMoved = MovedIn(before, after, 66 + 51 * uiBall, 114 + 51 * uiBall, 200, 280);
         if (uiBall == 8)
             EXPECT_GT(uiMoved, 500u);
         else
@@ -113,12 +125,7 @@ TEST(Scenes, TheFountainSpraysAndTheBallCircles)
     const auto IsSpray = [](GXColor c) { return c.b > 220 && c.g > 180 && c.r > 120; };
     // The spray, right of the middle over the pool.
     EXPECT_GT(CountIn(after, 400, 520, 200, 280, IsSpray), 1000u);
-    u32 uiMoved = 0;
-    for (u32 y = 200; y < 280; ++y) {
-        for (u32 x = 400; x < 520; ++x)
-            uiMoved += !(before.At(x, y) == after.At(x, y));
-    }
-    EXPECT_GT(uiMoved, 1000u);
+    EXPECT_GT(MovedIn(before, after, 400, 520, 200, 280), 1000u);
     EXPECT_FALSE(before == after);
 }
 
