@@ -53,6 +53,44 @@ void AddPendulum(DWPackage& package)
                     .Resource(DW3dObj{.geometry = "Weight"}));
 }
 
+/// A marble post with an arm, from whose end a chain of beads on ball joints swings down from where
+/// it was held out to the side.
+void AddChain(DWPackage& package)
+{
+    constexpr BUVector3 kFoot = {-2.0f, 0.0f, -7.6f};
+    constexpr float kPostHeight = 3.3f;
+    constexpr float kArm = 1.3f;
+    constexpr u32 kBeads = 6;
+    constexpr float kBeadRadius = 0.16f;
+    constexpr float kSpacing = 0.36f;
+
+    DWMesh gallows = DWMesh::Box({0.1f, 0.5f * kPostHeight, 0.1f}).Move({0, 0.5f * kPostHeight, 0});
+    gallows.Append(DWMesh::Box({0.5f * kArm + 0.1f, 0.08f, 0.08f})
+                       .Move({0.5f * kArm, kPostHeight - 0.08f, 0}));
+    AddModel(package, PaintMarble("Gallows"), gallows);
+    package.Add(DWGameObj{
+        .name = "Gallows", .local = BUMatrix::Translation(kFoot), .chunks = {CastsShadow()}}
+                    .Resource(DW3dObj{.geometry = "Gallows"}));
+
+    // Held out to the right as the camera sees it, so that it falls and swings across the view.
+    const BUVector3 vHook = kFoot + BUVector3(kArm, kPostHeight - 0.16f, 0);
+    const BUVector3 vDown = Normalized(BUVector3(0.6f, -0.5f, 0.35f));
+    AddModel(package, PaintStripes("ChainBead"), DWMesh::Sphere(kBeadRadius, 16));
+    for (u32 i = 0; i < kBeads; ++i) {
+        const BUVector3 vBead = vHook + vDown * (kSpacing * (static_cast<float>(i) + 0.5f));
+        package.Add(
+            DWGameObj{.name = "ChainBead" + std::to_string(i + 1),
+                      .local = BUMatrix::Translation(vBead),
+                      .chunks = {DWBody{.prims = {{DWShape::Sphere(kBeadRadius), 1.5f}}}.Chunk(),
+                                 CastsShadow()}}
+                .Resource(DW3dObj{.geometry = "ChainBead"}));
+    }
+    DWParamBlock args{.uiCRC = DWNameCRC("Chain")};
+    args.body.U32(kBeads).F32(vHook.x).F32(vHook.y).F32(vHook.z);
+    package.Add(DWLogicCode("Chain"));
+    package.Add(DWGameObj{.name = "Chain", .logics = {{"Chain", args}}}.Resource());
+}
+
 } // namespace
 
 void AddPhysicsScene(DWPackage& package)
@@ -60,6 +98,7 @@ void AddPhysicsScene(DWPackage& package)
     AddStage(package, "PhysicsStage", "Flagstones", 30.0f);
     AddFallingBodies(package);
     AddPendulum(package);
+    AddChain(package);
     AddContraptions(package);
     AddRibbons(package);
     AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}});

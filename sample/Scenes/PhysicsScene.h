@@ -2,6 +2,6 @@
 
 class DWPackage;
 
-/// Bodies that fall and stack, a door on a hinge, a weight on a cone joint, a rope, a flag in the
-/// wind and a cart on sprung wheels, on an open floor.
+/// Bodies that fall and stack, a door on a hinge, a weight on a cone joint, a chain of beads on
+/// ball joints, a rope, a flag in the wind and a cart on sprung wheels, on an open floor.
 void AddPhysicsScene(DWPackage& package);

@@ -140,3 +140,16 @@ TEST(Scenes, TheDroppedCratesFallOutOfTheSkyOntoTheFloor)
     // They are on the ground now, at the foot of the column.
     EXPECT_GT(CountIn(later, 330, 440, 280, 420, IsWood), 3000u);
 }
+
+TEST(Scenes, TheChainFallsFromWhereItWasHeldAndSwingsAcrossUnderItsArm)
+{
+    // Held out to the right of its gallows at first, it is over on the far side of the post soon
+    // after, as only a chain on its joints swings.
+    const auto IsBead = [](GXColor c) { return c.r < 80 && c.g > 90 && c.b > c.r + 50; };
+    const GXImage start = SceneAfter("physics", 10).picture;
+    const GXImage swung = SceneAfter("physics", 40).picture;
+    EXPECT_GT(CountIn(start, 170, 230, 270, 320, IsBead), 80u);
+    EXPECT_EQ(CountIn(start, 40, 100, 260, 325, IsBead), 0u);
+    EXPECT_GT(CountIn(swung, 40, 100, 260, 325, IsBead), 80u);
+    EXPECT_EQ(CountIn(swung, 170, 230, 270, 320, IsBead), 0u);
+}
