@@ -153,3 +153,12 @@ TEST(Scenes, TheChainFallsFromWhereItWasHeldAndSwingsAcrossUnderItsArm)
     EXPECT_GT(CountIn(swung, 40, 100, 260, 325, IsBead), 80u);
     EXPECT_EQ(CountIn(swung, 170, 230, 270, 320, IsBead), 0u);
 }
+
+TEST(Scenes, TheLanternsFlameFlickersOnTheCornerOfThePoolNearest)
+{
+    // The marble there is lit by the flame alone of the things that change; the script on the
+    // disc that sets its brightness is run each frame.
+    const GXImage before = SceneAfter("effects", 40).picture;
+    const GXImage after = SceneAfter("effects", 50).picture;
+    EXPECT_GT(MovedIn(before, after, 305, 320, 355, 370), 60u);
+}
