@@ -1,4 +1,5 @@
 #include "API/APIGameObj.h"
+#include "API/APIInput.h"
 #include "Logic/LogicClass.h"
 
 #include <cstdio>
@@ -6,7 +7,7 @@
 namespace {
 
 /// Says once, with where it stood, that its crate has been knocked over: tipped well off the
-/// upright, or fallen from where it was stacked.
+/// upright, or fallen from where it was stacked; and the player's pad gives a short thud.
 class Crate final : public BaseObject {
 public:
     explicit Crate(const BaseArgs*) : BaseObject(kState_Count)
@@ -36,6 +37,13 @@ private:
         std::printf("The crate at (%.2f, %.2f, %.2f) is knocked over.\n", mvStood.x, mvStood.y,
                     mvStood.z);
         std::fflush(stdout);
+        constexpr VibrationEnveloppe kThud = {.fTotalTime = 0.2f,
+                                              .fAttackForce = 1.0f,
+                                              .fAttackDuration = 0.05f,
+                                              .fSustainForce = 0.6f,
+                                              .fFadeForce = 0.0f,
+                                              .fFadeDuration = 0.1f};
+        gpAPIInput->Vibrate(0, kVibrationType_Hit, kVibrationFreq_LowFreq, kThud);
         SetNextState(kState_Fallen);
     }
 
