@@ -91,6 +91,32 @@ void AddChain(DWPackage& package)
     package.Add(DWGameObj{.name = "Chain", .logics = {{"Chain", args}}}.Resource());
 }
 
+/// A cross of four planks on an axle that its logic turns, knee high on a marble post.
+void AddTurnstile(DWPackage& package)
+{
+    constexpr BUVector3 kHub = {5.8f, 0.7f, -2.2f};
+    AddModel(package, PaintMarble("TurnstilePost"),
+             DWMesh::Cylinder(0.07f, 0.5f * kHub.y).Move({0, -0.5f * kHub.y, 0}));
+    package.Add(DWGameObj{.name = "TurnstilePost", .local = BUMatrix::Translation(kHub)}.Resource(
+        DW3dObj{.geometry = "TurnstilePost"}));
+
+    constexpr BUVector3 kArm = {1.1f, 0.05f, 0.08f}; ///< Half sizes of each of the two planks.
+    DWMesh cross = DWMesh::Box(kArm);
+    cross.Append(DWMesh::Box({kArm.z, kArm.y, kArm.x}));
+    cross.Append(DWMesh::Cylinder(0.12f, 0.12f, 16));
+    AddModel(package, PaintPlanks("Turnstile"), cross);
+    package.Add(DWLogicCode("Turnstile"));
+    package.Add(
+        DWGameObj{.name = "Turnstile",
+                  .local = BUMatrix::Translation(kHub),
+                  .logics = {{"Turnstile"}},
+                  .chunks = {DWBody{.prims = {{DWShape::Box(kArm), 10.0f},
+                                              {DWShape::Box({kArm.z, kArm.y, kArm.x}), 10.0f}}}
+                                 .Chunk(),
+                             CastsShadow()}}
+            .Resource(DW3dObj{.geometry = "Turnstile"}));
+}
+
 } // namespace
 
 void AddPhysicsScene(DWPackage& package)
@@ -99,6 +125,7 @@ void AddPhysicsScene(DWPackage& package)
     AddFallingBodies(package);
     AddPendulum(package);
     AddChain(package);
+    AddTurnstile(package);
     AddContraptions(package);
     AddRibbons(package);
     AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}});

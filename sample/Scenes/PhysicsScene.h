@@ -3,5 +3,6 @@
 class DWPackage;
 
 /// Bodies that fall and stack, a door on a hinge, a weight on a cone joint, a chain of beads on
-/// ball joints, a rope, a flag in the wind and a cart on sprung wheels, on an open floor.
+/// ball joints, a turnstile turned by a torque, a rope, a flag in the wind and a cart on sprung
+/// wheels, on an open floor.
 void AddPhysicsScene(DWPackage& package);

@@ -162,3 +162,13 @@ TEST(Scenes, TheLanternsFlameFlickersOnTheCornerOfThePoolNearest)
     const GXImage after = SceneAfter("effects", 50).picture;
     EXPECT_GT(MovedIn(before, after, 305, 320, 355, 370), 60u);
 }
+
+TEST(Scenes, TheTurnstileTurnsOnItsAxleAndStaysUp)
+{
+    const GXImage before = SceneAfter("physics", 40).picture;
+    const GXImage after = SceneAfter("physics", 50).picture;
+    const GXImage later = SceneAfter("physics", 200).picture;
+    for (const GXImage* pPicture : {&before, &after, &later})
+        EXPECT_GT(CountIn(*pPicture, 455, 560, 295, 360, IsWood), 700u);
+    EXPECT_GT(MovedIn(before, after, 455, 560, 295, 360), 1000u);
+}
