@@ -128,5 +128,7 @@ void AddPhysicsScene(DWPackage& package)
     AddTurnstile(package);
     AddContraptions(package);
     AddRibbons(package);
-    AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}});
+    AddSceneCamera(
+        package,
+        {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}, .uiLooks = kSceneLook_Haze});
 }
