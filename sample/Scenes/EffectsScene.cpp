@@ -4,6 +4,7 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
+#include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Fountain.h"
@@ -12,6 +13,8 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
+
+#include <string_view>
 
 namespace {
 
@@ -28,6 +31,30 @@ void AddCirclingBall(DWPackage& package)
                     .Resource(DW3dObj{.geometry = "Ball"}));
 }
 
+/// How bright the lantern's flame is this frame, as a script that the logic runs: it wanders a
+/// little each time, and is drawn back to its middle. Plain Lua, with nothing but the base library.
+constexpr std::string_view kFlameScript = R"(
+seed = (seed or 4711) * 16807 % 2147483647
+glow = (glow or 1) * 0.8 + (0.7 + 0.6 * seed / 2147483647) * 0.2
+return glow
+)";
+
+/// A warm light in the lantern's glass, which flickers with the lantern's halo.
+void AddFlame(DWPackage& package)
+{
+    const std::span source(reinterpret_cast<const u8*>(kFlameScript.data()), kFlameScript.size());
+    package.Add(DWBinaryData("FlameScript", source));
+    package.Add(DWLogicCode("Flicker"));
+    package.Add(DWGameObj{.name = "LanternFlame",
+                          .local = BUMatrix::Translation(kLanternGlass),
+                          .logics = {{"Flicker"}}}
+                    .Resource(DWLight{.uiFlags = kLightFlag_Point,
+                                      .vColor = {1.0f, 0.62f, 0.3f},
+                                      .fIntensity = 1.4f,
+                                      .fAttStart = 0.5f,
+                                      .fAttEnd = 5.0f}));
+}
+
 } // namespace
 
 void AddEffectsScene(DWPackage& package)
@@ -40,6 +67,7 @@ void AddEffectsScene(DWPackage& package)
     AddChalkMark(package);
     AddRibbons(package);
     AddCirclingBall(package);
+    AddFlame(package);
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
                     .vAt = {-1.5f, 1.2f, -2.5f},

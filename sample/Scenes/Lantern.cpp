@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr BUVector3 kPlace = {-1.2f, 0.0f, -1.5f}; ///< Beside the ball's lane, before the crates.
 constexpr float kPostHeight = 1.5f;
 constexpr float kGlassRadius = 0.3f;
+/// Beside the ball's lane, before the crates.
+constexpr BUVector3 kPlace = kLanternGlass - BUVector3(0.0f, kPostHeight + kGlassRadius, 0.0f);
 
 } // namespace
 
@@ -27,8 +28,7 @@ void AddLantern(DWPackage& package)
     package.Add(DWGameObj{.name = "LanternPost", .local = BUMatrix::Translation(kPlace)}.Resource(
         DW3dObj{.geometry = "LanternPost"}));
     package.Add(DWLogicCode("Lantern"));
-    const BUVector3 vGlass = kPlace + BUVector3(0.0f, kPostHeight + kGlassRadius, 0.0f);
     package.Add(DWGameObj{
-        .name = "Lantern", .local = BUMatrix::Translation(vGlass), .logics = {{"Lantern"}}}
+        .name = "Lantern", .local = BUMatrix::Translation(kLanternGlass), .logics = {{"Lantern"}}}
                     .Resource(DW3dObj{.geometry = "LanternGlass"}));
 }

@@ -21,6 +21,7 @@ constexpr u32 kBallCount = 10; ///< The materials in the row, the baked one last
 constexpr float kPlinthHeight = 0.5f;
 constexpr float kRadius = 0.5f;
 constexpr u32 kPictureSize = 64;
+constexpr float kLensIndex = 12.0f; ///< How far the crystal ball bends what is behind it.
 
 /// A lattice of bars whose gaps are transparent, for the alpha test.
 DWResource PaintLattice()
@@ -206,6 +207,36 @@ void AddLamps(DWPackage& package)
                               .fFallOff = 0.6f}));
 }
 
+/// A glass ball on a low iron ring before the row, which bends the flagstones seen through it as a
+/// lens does: its normals push the picture behind it about, and its logic has it bend more and
+/// less by turns.
+void AddCrystalBall(DWPackage& package)
+{
+    constexpr BUVector3 kPlace = {0.0f, 0.0f, -5.2f};
+    constexpr float kBallRadius = 0.55f;
+    constexpr float kRingHeight = 0.08f;
+    const DWMaterial glass{
+        .name = "Glass",
+        .stages = {{.uiFlags = kStageFlag_ConstantColor, .vColor = {0.5f, 0.58f, 0.62f, 1.0f}}},
+        .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_Distortion,
+        .fDistortionAlpha = 0.75f,
+        .fDistortionIndex = kLensIndex};
+    package.Add(
+        DWGeometry("CrystalBall", DWMesh::Sphere(kBallRadius, 32), {glass.name, glass.Chunk()}));
+    const DWMaterial iron = DWMaterial::Plain("Iron", 0x2A2C30FF);
+    package.Add(DWGeometry("Ring", DWMesh::Cylinder(0.32f, 0.5f * kRingHeight, 24),
+                           {iron.name, iron.Chunk()}));
+    package.Add(DWGameObj{.name = "Ring",
+                          .local = BUMatrix::Translation(kPlace + kvAxisY * (0.5f * kRingHeight))}
+                    .Resource(DW3dObj{.geometry = "Ring"}));
+    const BUVector3 vBall = kPlace + kvAxisY * (kRingHeight + 0.8f * kBallRadius);
+    package.Add(DWLogicCode("Lens"));
+    package.Add(
+        DWGameObj{
+            .name = "CrystalBall", .local = BUMatrix::Translation(vBall), .logics = {{"Lens"}}}
+            .Resource(DW3dObj{.geometry = "CrystalBall", .uiFlags = k3dObjFlag_Distortion}));
+}
+
 } // namespace
 
 void AddMaterialsScene(DWPackage& package)
@@ -216,5 +247,8 @@ void AddMaterialsScene(DWPackage& package)
     package.Add(DWLogicCode("MaterialPlayer"));
     AddRow(package);
     AddLamps(package);
-    AddSceneCamera(package, {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}});
+    AddCrystalBall(package);
+    AddSceneCamera(
+        package,
+        {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}, .uiLooks = kSceneLook_Haze});
 }

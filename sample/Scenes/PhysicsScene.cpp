@@ -53,6 +53,70 @@ void AddPendulum(DWPackage& package)
                     .Resource(DW3dObj{.geometry = "Weight"}));
 }
 
+/// A marble post with an arm, from whose end a chain of beads on ball joints swings down from where
+/// it was held out to the side.
+void AddChain(DWPackage& package)
+{
+    constexpr BUVector3 kFoot = {-2.0f, 0.0f, -7.6f};
+    constexpr float kPostHeight = 3.3f;
+    constexpr float kArm = 1.3f;
+    constexpr u32 kBeads = 6;
+    constexpr float kBeadRadius = 0.16f;
+    constexpr float kSpacing = 0.36f;
+
+    DWMesh gallows = DWMesh::Box({0.1f, 0.5f * kPostHeight, 0.1f}).Move({0, 0.5f * kPostHeight, 0});
+    gallows.Append(DWMesh::Box({0.5f * kArm + 0.1f, 0.08f, 0.08f})
+                       .Move({0.5f * kArm, kPostHeight - 0.08f, 0}));
+    AddModel(package, PaintMarble("Gallows"), gallows);
+    package.Add(DWGameObj{
+        .name = "Gallows", .local = BUMatrix::Translation(kFoot), .chunks = {CastsShadow()}}
+                    .Resource(DW3dObj{.geometry = "Gallows"}));
+
+    // Held out to the right as the camera sees it, so that it falls and swings across the view.
+    const BUVector3 vHook = kFoot + BUVector3(kArm, kPostHeight - 0.16f, 0);
+    const BUVector3 vDown = Normalized(BUVector3(0.6f, -0.5f, 0.35f));
+    AddModel(package, PaintStripes("ChainBead"), DWMesh::Sphere(kBeadRadius, 16));
+    for (u32 i = 0; i < kBeads; ++i) {
+        const BUVector3 vBead = vHook + vDown * (kSpacing * (static_cast<float>(i) + 0.5f));
+        package.Add(
+            DWGameObj{.name = "ChainBead" + std::to_string(i + 1),
+                      .local = BUMatrix::Translation(vBead),
+                      .chunks = {DWBody{.prims = {{DWShape::Sphere(kBeadRadius), 1.5f}}}.Chunk(),
+                                 CastsShadow()}}
+                .Resource(DW3dObj{.geometry = "ChainBead"}));
+    }
+    DWParamBlock args{.uiCRC = DWNameCRC("Chain")};
+    args.body.U32(kBeads).F32(vHook.x).F32(vHook.y).F32(vHook.z);
+    package.Add(DWLogicCode("Chain"));
+    package.Add(DWGameObj{.name = "Chain", .logics = {{"Chain", args}}}.Resource());
+}
+
+/// A cross of four planks on an axle that its logic turns, knee high on a marble post.
+void AddTurnstile(DWPackage& package)
+{
+    constexpr BUVector3 kHub = {5.8f, 0.7f, -2.2f};
+    AddModel(package, PaintMarble("TurnstilePost"),
+             DWMesh::Cylinder(0.07f, 0.5f * kHub.y).Move({0, -0.5f * kHub.y, 0}));
+    package.Add(DWGameObj{.name = "TurnstilePost", .local = BUMatrix::Translation(kHub)}.Resource(
+        DW3dObj{.geometry = "TurnstilePost"}));
+
+    constexpr BUVector3 kArm = {1.1f, 0.05f, 0.08f}; ///< Half sizes of each of the two planks.
+    DWMesh cross = DWMesh::Box(kArm);
+    cross.Append(DWMesh::Box({kArm.z, kArm.y, kArm.x}));
+    cross.Append(DWMesh::Cylinder(0.12f, 0.12f, 16));
+    AddModel(package, PaintPlanks("Turnstile"), cross);
+    package.Add(DWLogicCode("Turnstile"));
+    package.Add(
+        DWGameObj{.name = "Turnstile",
+                  .local = BUMatrix::Translation(kHub),
+                  .logics = {{"Turnstile"}},
+                  .chunks = {DWBody{.prims = {{DWShape::Box(kArm), 10.0f},
+                                              {DWShape::Box({kArm.z, kArm.y, kArm.x}), 10.0f}}}
+                                 .Chunk(),
+                             CastsShadow()}}
+            .Resource(DW3dObj{.geometry = "Turnstile"}));
+}
+
 } // namespace
 
 void AddPhysicsScene(DWPackage& package)
@@ -60,7 +124,11 @@ void AddPhysicsScene(DWPackage& package)
     AddStage(package, "PhysicsStage", "Flagstones", 30.0f);
     AddFallingBodies(package);
     AddPendulum(package);
+    AddChain(package);
+    AddTurnstile(package);
     AddContraptions(package);
     AddRibbons(package);
-    AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}});
+    AddSceneCamera(
+        package,
+        {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}, .uiLooks = kSceneLook_Haze});
 }

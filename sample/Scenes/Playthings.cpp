@@ -38,6 +38,7 @@ void AddCrates(DWPackage& package)
     constexpr float kSize = 0.9f;
     constexpr BUVector3 kHalfSize(0.5f * kSize);
     AddModel(package, PaintPlanks("Crate"), DWMesh::Box(kHalfSize));
+    package.Add(DWLogicCode("Crate"));
 
     for (int iRow = 0, iNumber = 0; iRow < kRows; ++iRow) {
         for (int i = 0; i < kRows - iRow; ++i) {
@@ -46,6 +47,7 @@ void AddCrates(DWPackage& package)
             package.Add(DWGameObj{
                 .name = "Crate" + std::to_string(++iNumber),
                 .local = BUMatrix::Translation(vPlace),
+                .logics = {{"Crate"}},
                 .chunks = {DWBody{.prims = {{DWShape::Box(kHalfSize)}}}.Chunk(), kShadow.Chunk()}}
                             .Resource(DW3dObj{.geometry = "Crate"}));
         }

@@ -79,7 +79,8 @@ void AddStage(DWPackage& package, const std::string& name, const std::string& fl
               float fHalfSize, std::vector<DWChunk> components)
 {
     DWScenery scenery;
-    scenery.materials = {{"StageSky", LightPaintedMaterial("StageSky", {})},
+    // A hazy camera fades the far floor into the sky, which stays as it is.
+    scenery.materials = {{"StageSky", LightPaintedMaterial("StageSky", {}, kMaterialFlag_NoFog)},
                          {"StageFloor", LightPaintedMaterial("StageFloor", floor)}};
     scenery.meshes = {Sky(), Floor(fHalfSize)};
     components.insert(components.begin(), {scenery.Chunk(), Collision(fHalfSize)});
@@ -106,12 +107,12 @@ void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
     package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
 }
 
-DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture)
+DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture, u32 uiFlags)
 {
     return DWMaterial{.name = name,
                       .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
                       .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
-                                 kMaterialFlag_TakesDecals}
+                                 kMaterialFlag_TakesDecals | uiFlags}
         .Chunk();
 }
 

@@ -16,6 +16,7 @@ enum SceneLooks_e : u32 {
     kSceneLook_Bloom = 0x1, ///< And halos round what casts them.
     kSceneLook_DepthOfField = 0x2,
     kSceneLook_FilmGrain = 0x4,
+    kSceneLook_Haze = 0x8, ///< The far floor fades into the sky's colour at the horizon.
 };
 
 /// The one bit of the lights' effect masks that the stage's sky light shines through: an object
@@ -47,8 +48,9 @@ void AddSceneCamera(DWPackage& package, const SceneView& view);
 void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh);
 
 /// An unlit material that takes marks: a texture, if any, times the light that is painted on the
-/// vertices.
-[[nodiscard]] DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture);
+/// vertices, with any further material flags.
+[[nodiscard]] DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture,
+                                           u32 uiFlags = 0);
 
 /// A colour from 0 to 1 as a vertex's 0xRRGGBBAA, with full alpha.
 [[nodiscard]] u32 OpaqueRGBA(const BUVector3& vColor);

@@ -1,7 +1,7 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 
@@ -13,6 +13,20 @@ GXImage PictureAfter(int iFrames, const std::string& input = "")
     const RunResult run = PlayWithInput(iFrames, input, {"--screenshot", dir.Path() / "last.png"});
     EXPECT_EQ(run.iStatus, 0) << run.err;
     return ReadPNG(dir.Path() / "last.png");
+}
+
+/// How many crates the sample says were knocked over in that many frames with that input.
+size_t CratesKnockedOver(int iFrames, const std::string& input)
+{
+    const TempDir dir;
+    std::ofstream(dir.Path() / "input") << input;
+    const RunResult run = Play(iFrames, {"--input", dir.Path() / "input"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    size_t uiCount = 0;
+    for (size_t i = run.out.find(" is knocked over."); i != std::string::npos;
+         i = run.out.find(" is knocked over.", i + 1))
+        ++uiCount;
+    return uiCount;
 }
 
 float Share(const GXImage& image, bool (*isOfKind)(GXColor))
@@ -91,4 +105,12 @@ TEST(Courtyard, TheFountainSpraysAndThePoolRipples)
     EXPECT_GT(shareMoved(605, 635, 340, 380), 0.5f);
     const GXColor water = after.At(620, 360);
     EXPECT_GT(water.b, water.r + 50);
+}
+
+TEST(Courtyard, TheBallKnocksTheCratesOverWhenItRollsIntoThemAndOnlyThen)
+{
+    // The stack stands ahead of the ball's start, in its lane.
+    EXPECT_EQ(CratesKnockedOver(150, ""), 0u);
+    EXPECT_EQ(CratesKnockedOver(150, "0 0 stick -1 0\n"), 0u);
+    EXPECT_GE(CratesKnockedOver(150, "0 0 stick 0 1\n"), 2u);
 }

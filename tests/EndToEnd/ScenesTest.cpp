@@ -39,6 +39,17 @@ bool IsWood(GXColor c)
     return c.r > c.g + 10 && c.g > c.b + 10 && c.b < 120;
 }
 
+/// How many pixels of the box [x0, x1) by [y0, y1) differ between the two pictures.
+u32 MovedIn(const GXImage& before, const GXImage& after, u32 x0, u32 x1, u32 y0, u32 y1)
+{
+    u32 uiMoved = 0;
+    for (u32 y = y0; y < y1; ++y) {
+        for (u32 x = x0; x < x1; ++x)
+            uiMoved += !(before.At(x, y) == after.At(x, y));
+    }
+    return uiMoved;
+}
+
 } // namespace
 
 TEST(Scenes, EachLoadsCleanlyAndPlaysAlikeEveryTime)
@@ -85,17 +96,18 @@ TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
     EXPECT_TRUE(IsSky(picture.At(320, 20)));
 }
 
-TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialChanges)
+TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialAndTheCrystalBallChange)
 {
     const GXImage before = SceneAfter("materials", 40).picture;
     const GXImage after = SceneAfter("materials", 50).picture;
+    // The crystal ball before the row bends the flagstones behind it by more and less: what is
+    // seen through it moves, and the floor beside it stays still.
+    EXPECT_GT(MovedIn(before, after, 290, 350, 310, 365), 1500u);
+    EXPECT_EQ(MovedIn(before, after, 150, 210, 310, 365), 0u);
+    EXPECT_EQ(MovedIn(before, after, 430, 490, 310, 365), 0u);
     // Each ball's column, from the left; the last but one scrolls its stripes.
     for (u32 uiBall = 0; uiBall < 10; ++uiBall) {
-        u32 uiMoved = 0;
-        for (u32 y = 200; y < 280; ++y) {
-            for (u32 x = 66 + 51 * uiBall; x < 114 + 51 * uiBall; ++x)
-                uiMoved += !(before.At(x, y) == after.At(x, y));
-        }
+        const u32 uiMoved = MovedIn(before, after, 66 + 51 * uiBall, 114 + 51 * uiBall, 200, 280);
         if (uiBall == 8)
             EXPECT_GT(uiMoved, 500u);
         else
@@ -110,12 +122,7 @@ TEST(Scenes, TheFountainSpraysAndTheBallCircles)
     const auto IsSpray = [](GXColor c) { return c.b > 220 && c.g > 180 && c.r > 120; };
     // The spray, right of the middle over the pool.
     EXPECT_GT(CountIn(after, 400, 520, 200, 280, IsSpray), 1000u);
-    u32 uiMoved = 0;
-    for (u32 y = 200; y < 280; ++y) {
-        for (u32 x = 400; x < 520; ++x)
-            uiMoved += !(before.At(x, y) == after.At(x, y));
-    }
-    EXPECT_GT(uiMoved, 1000u);
+    EXPECT_GT(MovedIn(before, after, 400, 520, 200, 280), 1000u);
     EXPECT_FALSE(before == after);
 }
 
@@ -129,4 +136,48 @@ TEST(Scenes, TheDroppedCratesFallOutOfTheSkyOntoTheFloor)
     EXPECT_GT(CountIn(later, 400, 432, 40, 76, IsSky), 1000u);
     // They are on the ground now, at the foot of the column.
     EXPECT_GT(CountIn(later, 330, 440, 280, 420, IsWood), 3000u);
+}
+
+TEST(Scenes, TheChainFallsFromWhereItWasHeldAndSwingsAcrossUnderItsArm)
+{
+    // Held out to the right of its gallows at first, it is over on the far side of the post soon
+    // after, as only a chain on its joints swings.
+    const auto IsBead = [](GXColor c) { return c.r < 80 && c.g > 90 && c.b > c.r + 50; };
+    const GXImage start = SceneAfter("physics", 10).picture;
+    const GXImage swung = SceneAfter("physics", 40).picture;
+    EXPECT_GT(CountIn(start, 170, 230, 270, 320, IsBead), 80u);
+    EXPECT_EQ(CountIn(start, 40, 100, 260, 325, IsBead), 0u);
+    EXPECT_GT(CountIn(swung, 40, 100, 260, 325, IsBead), 80u);
+    EXPECT_EQ(CountIn(swung, 170, 230, 270, 320, IsBead), 0u);
+}
+
+TEST(Scenes, TheLanternsFlameFlickersOnTheCornerOfThePoolNearest)
+{
+    // The marble there is lit by the flame alone of the things that change; the script on the
+    // disc that sets its brightness is run each frame.
+    const GXImage before = SceneAfter("effects", 40).picture;
+    const GXImage after = SceneAfter("effects", 50).picture;
+    EXPECT_GT(MovedIn(before, after, 305, 320, 355, 370), 60u);
+}
+
+TEST(Scenes, TheTurnstileTurnsOnItsAxleAndStaysUp)
+{
+    const GXImage before = SceneAfter("physics", 40).picture;
+    const GXImage after = SceneAfter("physics", 50).picture;
+    const GXImage later = SceneAfter("physics", 200).picture;
+    for (const GXImage* pPicture : {&before, &after, &later})
+        EXPECT_GT(CountIn(*pPicture, 455, 560, 295, 360, IsWood), 700u);
+    EXPECT_GT(MovedIn(before, after, 455, 560, 295, 360), 1000u);
+}
+
+TEST(Scenes, TheFarFloorFadesIntoTheSkyWhileTheNearFloorKeepsItsColour)
+{
+    // Just below the horizon the flagstones have taken the sky's pale blue; near, they are warm.
+    const GXImage picture = SceneAfter("materials", 40).picture;
+    for (const u32 x : {20u, 320u, 620u}) {
+        const GXColor far = picture.At(x, 193), near = picture.At(x, 440);
+        EXPECT_GT(far.b, far.r + 8) << x;
+        EXPECT_GT(near.r, near.b + 20) << x;
+    }
+    EXPECT_TRUE(IsSky(picture.At(320, 100)));
 }

@@ -1,0 +1,55 @@
+#include "API/APIGameObj.h"
+#include "API/APIInput.h"
+#include "Logic/LogicClass.h"
+
+#include <cstdio>
+
+namespace {
+
+/// Says once, with where it stood, that its crate has been knocked over: tipped well off the
+/// upright, or fallen from where it was stacked; and the player's pad gives a short thud.
+class Crate final : public BaseObject {
+public:
+    explicit Crate(const BaseArgs*) : BaseObject(kState_Count)
+    {
+        SetStateFn(kState_Standing, StateFn(&Crate::Watch), StateFn(&Crate::Stand));
+        SetStateFn(kState_Fallen, nullptr);
+        SetNextState(kState_Standing);
+    }
+
+private:
+    enum States_e : u32 { kState_Standing, kState_Fallen, kState_Count };
+
+    static constexpr float kTipped = 0.8f; ///< Cosine of the tilt past which it counts as fallen.
+    static constexpr float kDrop = 0.3f;   ///< Metres below where it stood.
+
+    void Stand(u32)
+    {
+        gpAPIGameObj->GetPos(kGameObjHandleCurrent, nullptr, nullptr, nullptr, nullptr, &mvStood);
+    }
+
+    void Watch(float)
+    {
+        BUVector3 vUp{}, vPlace{};
+        gpAPIGameObj->GetPos(kGameObjHandleCurrent, nullptr, nullptr, &vUp, nullptr, &vPlace);
+        if (vUp.y > kTipped && vPlace.y > mvStood.y - kDrop)
+            return;
+        std::printf("The crate at (%.2f, %.2f, %.2f) is knocked over.\n", mvStood.x, mvStood.y,
+                    mvStood.z);
+        std::fflush(stdout);
+        constexpr VibrationEnveloppe kThud = {.fTotalTime = 0.2f,
+                                              .fAttackForce = 1.0f,
+                                              .fAttackDuration = 0.05f,
+                                              .fSustainForce = 0.6f,
+                                              .fFadeForce = 0.0f,
+                                              .fFadeDuration = 0.1f};
+        gpAPIInput->Vibrate(0, kVibrationType_Hit, kVibrationFreq_LowFreq, kThud);
+        SetNextState(kState_Fallen);
+    }
+
+    BUVector3 mvStood{};
+};
+
+} // namespace
+
+LOGIC_CLASS(Crate);
