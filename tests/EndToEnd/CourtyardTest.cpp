@@ -18,9 +18,7 @@ GXImage PictureAfter(int iFrames, const std::string& input = "")
 /// How many crates the sample says were knocked over in that many frames with that input.
 size_t CratesKnockedOver(int iFrames, const std::string& input)
 {
-    const TempDir dir;
-    std::ofstream(dir.Path() / "input") << input;
-    const RunResult run = Play(iFrames, {"--input", dir.Path() / "input"});
+    const RunResult run = PlayWithInput(iFrames, input);
     EXPECT_EQ(run.iStatus, 0) << run.err;
     size_t uiCount = 0;
     for (size_t i = run.out.find(" is knocked over."); i != std::string::npos;
