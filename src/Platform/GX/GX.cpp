@@ -144,6 +144,12 @@ void GXCopyDisp(void* pDisplayBuffer, bool bClear)
     GXDeviceCall()->CopyToDisplay(pDisplayBuffer, bClear);
 }
 
+void GXDiscardPixels(bool bDiscard)
+{
+    const GXDeviceCall device;
+    bDiscard ? glEnable(GL_RASTERIZER_DISCARD) : glDisable(GL_RASTERIZER_DISCARD);
+}
+
 GXImage GXReadFrameBuffer()
 {
     const GXDeviceCall device;
