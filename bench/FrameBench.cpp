@@ -39,10 +39,6 @@ void Empty(benchmark::State& state)
 }
 BENCHMARK(Empty)->Name("Frame/Empty");
 
-} // namespace
-
-namespace {
-
 // The ball goes out through the far gate and comes back once in each cycle, so that the garden
 // streams in and goes again.
 constexpr u32 kFirstTurn = 180; ///< By then it is well into the garden.
