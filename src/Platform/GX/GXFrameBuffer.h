@@ -50,10 +50,13 @@ private:
     };
 
     void RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments);
+    /// Into a display buffer's picture; its alpha is left as the frame buffer has it.
+    void CopyPicture(const GLTarget& target, const GXRect& source);
     void DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast);
 
     GLTarget mColor;
     GLTexture mDepth;
+    bool mbCanClearTextures;
     std::optional<Blank> mBlank;
     GLVertexArray mNoVertices;
     std::unordered_map<std::string, Pass> mPasses;
