@@ -96,7 +96,7 @@ struct CourtyardPlay {
 /// retrace.
 void Courtyard(benchmark::State& state)
 {
-    static CourtyardPlay& play = *new CourtyardPlay;
+    static CourtyardPlay play;
     static bool sbWarm = false;
     if (!std::exchange(sbWarm, true)) {
         GXDiscardPixels(true);
