@@ -146,8 +146,7 @@ void GXCopyDisp(void* pDisplayBuffer, bool bClear)
 
 void GXDiscardPixels(bool bDiscard)
 {
-    const GXDeviceCall device;
-    bDiscard ? glEnable(GL_RASTERIZER_DISCARD) : glDisable(GL_RASTERIZER_DISCARD);
+    GXDeviceCall()->UseFrameBuffer().DiscardPixels(bDiscard);
 }
 
 GXImage GXReadFrameBuffer()

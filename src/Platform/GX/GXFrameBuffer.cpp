@@ -121,6 +121,8 @@ void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
 
     // OpenGL clears only part of a buffer by drawing a rectangle over it, which on the software
     // renderer shades every pixel. Writing the textures costs a fill of memory.
+    if (mbDiscardPixels)
+        return;
     if (mbCanClearTextures && !(rect == kWholeFrame)) {
         const auto [iLeft, iTop, iWidth, iHeight] = GXIntersect(rect, kWholeFrame);
         // As a float, as for glClearDepth: the driver turns it into 24 bits the same way.
@@ -138,6 +140,12 @@ void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
     glClearColor(unit[0], unit[1], unit[2], unit[3]);
     glClearDepth(double(uiDepth) / kGXMaxDepth);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GXFrameBuffer::DiscardPixels(bool bDiscard)
+{
+    mbDiscardPixels = bDiscard;
+    bDiscard ? glEnable(GL_RASTERIZER_DISCARD) : glDisable(GL_RASTERIZER_DISCARD);
 }
 
 void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments)
@@ -196,6 +204,8 @@ void GXFrameBuffer::CopyPicture(const GLTarget& target, const GXRect& source)
 {
     // Only the colour of a picture is ever shown, so its bytes are copied as they stand, which
     // costs a copy of memory where a pass would shade every pixel.
+    if (mbDiscardPixels)
+        return;
     GXApplyPlainState();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mColor.mFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.mFramebuffer);
