@@ -144,6 +144,11 @@ void GXCopyDisp(void* pDisplayBuffer, bool bClear)
     GXDeviceCall()->CopyToDisplay(pDisplayBuffer, bClear);
 }
 
+void GXDiscardPixels(bool bDiscard)
+{
+    GXDeviceCall()->UseFrameBuffer().DiscardPixels(bDiscard);
+}
+
 GXImage GXReadFrameBuffer()
 {
     const GXDeviceCall device;

@@ -92,7 +92,9 @@ constexpr GXRect kWholeFrame = {0, 0, kGXFrameWidth, kGXFrameHeight};
 
 } // namespace
 
-GXFrameBuffer::GXFrameBuffer() : mColor(kGXFrameWidth, kGXFrameHeight)
+GXFrameBuffer::GXFrameBuffer()
+    : mColor(kGXFrameWidth, kGXFrameHeight),
+      mbCanClearTextures(epoxy_has_gl_extension("GL_ARB_clear_texture"))
 {
     GLBeginTexture(mDepth, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kGXFrameWidth, kGXFrameHeight, 0,
@@ -116,6 +118,21 @@ void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
         return;
     Bind();
     mBlank = blank;
+
+    // OpenGL clears only part of a buffer by drawing a rectangle over it, which on the software
+    // renderer shades every pixel. Writing the textures costs a fill of memory.
+    if (mbDiscardPixels)
+        return;
+    if (mbCanClearTextures && !(rect == kWholeFrame)) {
+        const auto [iLeft, iTop, iWidth, iHeight] = GXIntersect(rect, kWholeFrame);
+        // As a float, as for glClearDepth: the driver turns it into 24 bits the same way.
+        const float fDepth = float(double(uiDepth) / kGXMaxDepth);
+        glClearTexSubImage(mColor.mTexture, 0, iLeft, iTop, 0, iWidth, iHeight, 1, GL_RGBA,
+                           GL_UNSIGNED_BYTE, &color);
+        glClearTexSubImage(mDepth, 0, iLeft, iTop, 0, iWidth, iHeight, 1, GL_DEPTH_COMPONENT,
+                           GL_FLOAT, &fDepth);
+        return;
+    }
     GXApplyPlainState();
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.iLeft, rect.iTop, rect.iWidth, rect.iHeight);
@@ -123,6 +140,12 @@ void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
     glClearColor(unit[0], unit[1], unit[2], unit[3]);
     glClearDepth(double(uiDepth) / kGXMaxDepth);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GXFrameBuffer::DiscardPixels(bool bDiscard)
+{
+    mbDiscardPixels = bDiscard;
+    bDiscard ? glEnable(GL_RASTERIZER_DISCARD) : glDisable(GL_RASTERIZER_DISCARD);
 }
 
 void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments)
@@ -173,8 +196,22 @@ void GXFrameBuffer::CopyToDisplay(const void* pDisplayBuffer, const GXCopyState&
 
     const std::optional<Blank> blank = mBlank && mBlank->rect == source ? mBlank : std::nullopt;
     if (!blank || blank != picture.blank)
-        CopyToTexture(picture.target, {.textureSource = source}, false);
+        CopyPicture(picture.target, source);
     picture.blank = blank;
+}
+
+void GXFrameBuffer::CopyPicture(const GLTarget& target, const GXRect& source)
+{
+    // Only the colour of a picture is ever shown, so its bytes are copied as they stand, which
+    // costs a copy of memory where a pass would shade every pixel.
+    if (mbDiscardPixels)
+        return;
+    GXApplyPlainState();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mColor.mFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.mFramebuffer);
+    glBlitFramebuffer(source.iLeft, source.iTop, source.iLeft + source.iWidth,
+                      source.iTop + source.iHeight, 0, 0, source.iWidth, source.iHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void GXFrameBuffer::DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast)

@@ -21,6 +21,9 @@ public:
     void CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha);
     void CopyToDisplay(const void* pDisplayBuffer, const GXCopyState& copy);
 
+    /// Then nothing reaches a buffer's pixels: draws, passes, clears and copies are all dropped.
+    void DiscardPixels(bool bDiscard);
+
     /// Draws a display buffer into part of the window, and black around it. Unknown is all black.
     void Show(const void* pDisplayBuffer, float fGamma, const GXRect& place);
 
@@ -50,10 +53,14 @@ private:
     };
 
     void RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments);
+    /// Into a display buffer's picture; its alpha is left as the frame buffer has it.
+    void CopyPicture(const GLTarget& target, const GXRect& source);
     void DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast);
 
     GLTarget mColor;
     GLTexture mDepth;
+    bool mbCanClearTextures;
+    bool mbDiscardPixels = false;
     std::optional<Blank> mBlank;
     GLVertexArray mNoVertices;
     std::unordered_map<std::string, Pass> mPasses;

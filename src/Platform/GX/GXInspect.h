@@ -22,6 +22,10 @@ struct GXImage {
 /// One pixel's depth, from 0 (near) to 0xFFFFFF (far).
 [[nodiscard]] u32 GXReadDepth(u32 uiX, u32 uiY);
 
+/// Drops every primitive before it becomes pixels, so that a benchmark can time the CPU's share of
+/// a frame without the software renderer's. Clears and copies are then skipped too. Off at GXInit.
+void GXDiscardPixels(bool bDiscard);
+
 /// Running totals since GXInit.
 struct GXCounters {
     u64 uiDraws;
