@@ -17,7 +17,7 @@ std::string ReadText(const std::filesystem::path& path)
 
 } // namespace
 
-Tarrow::Tarrow(std::vector<std::string> arguments)
+Tarrow::Tarrow(std::vector<std::string> arguments, const std::string& display)
 {
     // The tests lie one folder below the executable.
     const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
@@ -27,7 +27,10 @@ Tarrow::Tarrow(std::vector<std::string> arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    unsetenv("DISPLAY");
+    if (display.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("XDG_DATA_HOME", mDir.Path().c_str(), 1);
 
@@ -41,6 +44,11 @@ Tarrow::Tarrow(std::vector<std::string> arguments)
     posix_spawn_file_actions_destroy(&files);
     if (iError != 0)
         throw std::system_error(iError, std::generic_category(), argv[0]);
+}
+
+std::string Tarrow::Out() const
+{
+    return ReadText(mDir.Path() / "out");
 }
 
 void Tarrow::Signal(int iSignal) const

@@ -13,11 +13,15 @@ struct RunResult {
     std::string err;
 };
 
-/// The real executable, running without a display and with console storage of its own.
+/// The real executable, with console storage of its own. It runs without a display unless it is
+/// given one, such as ":1".
 class Tarrow {
 public:
-    explicit Tarrow(std::vector<std::string> arguments);
+    explicit Tarrow(std::vector<std::string> arguments, const std::string& display = {});
 
+    [[nodiscard]] pid_t Pid() const { return mChild; }
+    /// What it has printed on standard output so far.
+    [[nodiscard]] std::string Out() const;
     void Signal(int iSignal) const;
     RunResult Wait();
 

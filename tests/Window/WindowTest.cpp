@@ -1,0 +1,197 @@
+#include "EndToEnd/Tarrow.h"
+#include "Support/ReadPNG.h"
+#include "Window/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+// The sample in a real window, on the real clock, played with real key presses. The machine may be
+// loaded: every wait polls what the program says, and its limit is generous and no measure of
+// speed.
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+/// Polls until the condition holds or the time is up. True if it held.
+template <typename Condition>
+bool Await(Clock::duration limit, Condition isMet)
+{
+    for (const auto end = Clock::now() + limit; !isMet();) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+/// Whether the program has ended, leaving it to be waited for.
+bool HasEnded(const Tarrow& game)
+{
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(game.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == game.Pid();
+}
+
+/// Ends the program if it still runs, and tells how it ended, for a failure's message.
+std::string Stop(Tarrow& game)
+{
+    if (!HasEnded(game))
+        game.Signal(SIGKILL);
+    const RunResult run = game.Wait();
+    return "exit status " + std::to_string(run.iStatus) + "\n" + run.out + run.err;
+}
+
+std::string Xdotool(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "xdotool");
+    return RunTool(std::move(arguments)).out;
+}
+
+/// The program's first window, once it is on the screen; 0 if none came.
+unsigned long FindWindow(const Tarrow& game)
+{
+    unsigned long uiWindow = 0;
+    Await(120s, [&] {
+        std::istringstream(
+            Xdotool({"search", "--onlyvisible", "--pid", std::to_string(game.Pid())})) >>
+            uiWindow;
+        return uiWindow != 0 || HasEnded(game);
+    });
+    return uiWindow;
+}
+
+std::vector<std::string> LinesWith(const std::string& text, std::string_view part)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find(part) != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+/// Holds a key down until the program prints a new line with that text, as a player waits for the
+/// game to answer, and lets go. The key goes up and down again now and then, for the game reacts
+/// to a press only while it watches. The line, or empty if none came.
+std::string PressUntil(const Tarrow& game, const std::string& key, std::string_view answer)
+{
+    const size_t uiBefore = LinesWith(game.Out(), answer).size();
+    const auto hasAnswered = [&] { return LinesWith(game.Out(), answer).size() > uiBefore; };
+    for (const auto end = Clock::now() + 120s; Clock::now() < end && !HasEnded(game);) {
+        Xdotool({"keydown", key});
+        const bool bAnswered = Await(5s, hasAnswered);
+        Xdotool({"keyup", key});
+        if (bAnswered)
+            return LinesWith(game.Out(), answer).back();
+        std::this_thread::sleep_for(1s);
+    }
+    return {};
+}
+
+/// The first place written as "(x, y, z)" in a line.
+struct Place {
+    std::string text;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+std::optional<Place> PlaceIn(const std::string& line)
+{
+    const size_t uiOpen = line.find('('), uiClose = line.find(')');
+    Place place;
+    if (uiOpen == std::string::npos || uiClose == std::string::npos ||
+        std::sscanf(line.c_str() + uiOpen, "(%f, %f, %f)", &place.x, &place.y, &place.z) != 3)
+        return std::nullopt;
+    place.text = line.substr(uiOpen, uiClose - uiOpen + 1);
+    return place;
+}
+
+std::optional<Place> Save(const Tarrow& game)
+{
+    return PlaceIn(PressUntil(game, "1", "Saved the ball at"));
+}
+
+/// A picture of a scene, not a blank or black window: mostly lit, in many colours.
+testing::AssertionResult IsScene(const GXImage& image)
+{
+    if (image.pixels.empty())
+        return testing::AssertionFailure() << "there is no picture";
+    const auto uiLit = std::ranges::count_if(image.pixels, [](GXColor c) {
+        return std::max({c.r, c.g, c.b}) > 40;
+    });
+    std::set<u32> colors;
+    for (const GXColor c : image.pixels)
+        colors.insert(u32{c.r} << 16 | u32{c.g} << 8 | c.b);
+    if (2 * uiLit < static_cast<std::ptrdiff_t>(image.pixels.size()) || colors.size() < 500)
+        return testing::AssertionFailure() << uiLit << " of " << image.pixels.size()
+                                           << " pixels are lit, in " << colors.size() << " colours";
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
+{
+    for (const char* pszTool : {"Xvfb", "xdotool"}) {
+        if (IsInstalled(pszTool))
+            continue;
+        if (std::getenv("CI"))
+            FAIL() << pszTool << " is missing: scripts/setup installs it";
+        GTEST_SKIP() << pszTool << " is missing, so the sample cannot be played in a window here; "
+                     << "scripts/setup installs it";
+    }
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << display.Log();
+    setenv("DISPLAY", display.Name().c_str(), 1); // For xdotool.
+
+    const TempDir dir;
+    Tarrow game({"--storage", dir.Path() / "storage", "--screenshot", dir.Path() / "last.png"},
+                display.Name());
+    const unsigned long uiWindow = FindWindow(game);
+    ASSERT_NE(uiWindow, 0u) << "no window came; " << Stop(game);
+    // Without a window manager the keyboard goes where it is sent.
+    Xdotool({"windowfocus", std::to_string(uiWindow)});
+
+    // The game answers button 2 once its logic runs; nothing is saved yet.
+    ASSERT_NE(PressUntil(game, "2", "There is no saved game to load."), "") << Stop(game);
+    const std::optional<Place> start = Save(game);
+    ASSERT_TRUE(start) << Stop(game);
+
+    // W holds the stick forward, which rolls the ball along +z, towards the far wall.
+    Xdotool({"keydown", "w"});
+    std::optional<Place> rolled;
+    Await(120s, [&] {
+        rolled = Save(game);
+        return !rolled || rolled->z > start->z + 5.0f;
+    });
+    Xdotool({"keyup", "w"});
+    ASSERT_TRUE(rolled) << Stop(game);
+    EXPECT_GT(rolled->z, start->z + 5.0f) << game.Out();
+
+    // The ball rolls on a little after the key goes up; button 2 brings it back to the last save.
+    const std::optional<Place> loaded = PlaceIn(PressUntil(game, "2", "Loaded the ball back to"));
+    ASSERT_TRUE(loaded) << Stop(game);
+    EXPECT_EQ(loaded->text, rolled->text);
+
+    EXPECT_TRUE(IsScene(display.Grab(uiWindow)));
+
+    ASSERT_TRUE(display.AskToClose(uiWindow)) << Stop(game);
+    if (!Await(120s, [&] { return HasEnded(game); })) {
+        ADD_FAILURE() << "closing the window did not end the program";
+        game.Signal(SIGKILL);
+    }
+    const RunResult run = game.Wait();
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    EXPECT_TRUE(IsScene(ReadPNG(dir.Path() / "last.png")));
+}
