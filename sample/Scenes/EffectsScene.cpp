@@ -7,6 +7,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
+#include "Scenes/Comet.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Lantern.h"
@@ -68,6 +69,7 @@ void AddEffectsScene(DWPackage& package)
     AddRibbons(package);
     AddCirclingBall(package);
     AddFlame(package);
+    AddComet(package);
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
                     .vAt = {-1.5f, 1.2f, -2.5f},

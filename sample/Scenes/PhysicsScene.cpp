@@ -6,6 +6,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "Scenes/Art.h"
+#include "Scenes/Beacon.h"
 #include "Scenes/Contraptions.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
@@ -127,6 +128,7 @@ void AddPhysicsScene(DWPackage& package)
     AddChain(package);
     AddTurnstile(package);
     AddContraptions(package);
+    AddBeacon(package);
     AddRibbons(package);
     AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}});
 }
