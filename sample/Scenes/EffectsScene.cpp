@@ -14,6 +14,7 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
+#include "Scenes/YardScreen.h"
 
 #include <string_view>
 
@@ -70,6 +71,7 @@ void AddEffectsScene(DWPackage& package)
     AddCirclingBall(package);
     AddFlame(package);
     AddComet(package);
+    AddYardScreen(package);
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
                     .vAt = {-1.5f, 1.2f, -2.5f},
