@@ -43,7 +43,8 @@ private:
         // The script's text is not kept in memory with the package: it is asked for here.
         mhSource =
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_BinaryData, "FlameScript"_crc);
-        gpAPIResource->LoadDiscardableData(mhSource, kResDiscardablePriority_High);
+        if (!gpAPIResource->LoadDiscardableData(mhSource, kResDiscardablePriority_High))
+            mhSource = kResourceHandleInvalid; // There is none to read: the flame stays steady.
     }
 
     /// Once the script's text has come, copies it where it may be compiled, and lets the text go.

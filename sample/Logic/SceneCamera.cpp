@@ -9,7 +9,7 @@ namespace {
 
 /// Shows a scene from where its arguments put it, with the post effects they ask for. Its
 /// arguments: the eye and the point it looks at, then the effects as bits (bloom and halos 1,
-/// depth of field 2, film grain 4).
+/// depth of field 2, film grain 4, haze 8).
 class SceneCamera final : public BaseObject {
 public:
     explicit SceneCamera(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -27,7 +27,12 @@ public:
 
 private:
     enum States_e : u32 { kState_Showing, kState_Count };
-    enum Looks_e : u32 { kLook_Bloom = 0x1, kLook_DepthOfField = 0x2, kLook_FilmGrain = 0x4 };
+    enum Looks_e : u32 {
+        kLook_Bloom = 0x1,
+        kLook_DepthOfField = 0x2,
+        kLook_FilmGrain = 0x4,
+        kLook_Haze = 0x8,
+    };
 
     void Show(u32)
     {
@@ -46,6 +51,16 @@ private:
             const PostFx_DOF dof = {
                 .fNear = 0.5f * fFocus, .fFar = 3.0f * fFocus, .fFocus = fFocus};
             gpAPICamera->PostFxSetDOF(kGameObjHandleCurrent, nullptr, &dof);
+        }
+        if (muiLooks & kLook_Haze) {
+            // From a little beyond what the scene shows to the floor's far edge, in the pale blue
+            // of the sky at the horizon; the sky itself is left clear.
+            const float fFocus = Length(vAt);
+            const PostFx_Fog haze = {.fStartDistance = 1.5f * fFocus,
+                                     .fEndDistance = 4.0f * fFocus,
+                                     .FogColor = {0.86f, 0.9f, 0.95f, 1.0f},
+                                     .bFogDome = false};
+            gpAPICamera->PostFxSetFog(kGameObjHandleCurrent, nullptr, &haze);
         }
         if (muiLooks & kLook_FilmGrain) {
             const PostFx_Grain grain = {.hResTexture = gpAPIResource->GetResourceHandleByCRC(

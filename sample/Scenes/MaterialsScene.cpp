@@ -248,5 +248,7 @@ void AddMaterialsScene(DWPackage& package)
     AddRow(package);
     AddLamps(package);
     AddCrystalBall(package);
-    AddSceneCamera(package, {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}});
+    AddSceneCamera(
+        package,
+        {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}, .uiLooks = kSceneLook_Haze});
 }

@@ -130,5 +130,7 @@ void AddPhysicsScene(DWPackage& package)
     AddContraptions(package);
     AddBeacon(package);
     AddRibbons(package);
-    AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}});
+    AddSceneCamera(
+        package,
+        {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}, .uiLooks = kSceneLook_Haze});
 }

@@ -24,12 +24,12 @@ u32 Opaque(const BUVector3& vColor)
     return BUVector4(vColor, 1.0f).ToRGBA();
 }
 
-DWChunk Painted(const std::string& name, const std::string& texture)
+DWChunk Painted(const std::string& name, const std::string& texture, u32 uiFlags = 0)
 {
     return DWMaterial{.name = name,
                       .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
                       .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
-                                 kMaterialFlag_TakesDecals}
+                                 kMaterialFlag_TakesDecals | uiFlags}
         .Chunk();
 }
 
@@ -95,7 +95,8 @@ void AddStage(DWPackage& package, const std::string& name, const std::string& fl
               float fHalfSize, std::vector<DWChunk> components)
 {
     DWScenery scenery;
-    scenery.materials = {{"StageSky", Painted("StageSky", {})},
+    // A hazy camera fades the far floor into the sky, which stays as it is.
+    scenery.materials = {{"StageSky", Painted("StageSky", {}, kMaterialFlag_NoFog)},
                          {"StageFloor", Painted("StageFloor", floor)}};
     scenery.meshes = {Sky(), Floor(fHalfSize)};
     components.insert(components.begin(), {scenery.Chunk(), Collision(fHalfSize)});

@@ -15,6 +15,7 @@ enum SceneLooks_e : u32 {
     kSceneLook_Bloom = 0x1, ///< And halos round what casts them.
     kSceneLook_DepthOfField = 0x2,
     kSceneLook_FilmGrain = 0x4,
+    kSceneLook_Haze = 0x8, ///< The far floor fades into the sky's colour at the horizon.
 };
 
 /// The one bit of the lights' effect masks that the stage's sky light shines through: an object

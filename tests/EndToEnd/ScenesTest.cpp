@@ -172,3 +172,15 @@ TEST(Scenes, TheTurnstileTurnsOnItsAxleAndStaysUp)
         EXPECT_GT(CountIn(*pPicture, 455, 560, 295, 360, IsWood), 700u);
     EXPECT_GT(MovedIn(before, after, 455, 560, 295, 360), 1000u);
 }
+
+TEST(Scenes, TheFarFloorFadesIntoTheSkyWhileTheNearFloorKeepsItsColour)
+{
+    // Just below the horizon the flagstones have taken the sky's pale blue; near, they are warm.
+    const GXImage picture = SceneAfter("materials", 40).picture;
+    for (const u32 x : {20u, 320u, 620u}) {
+        const GXColor far = picture.At(x, 193), near = picture.At(x, 440);
+        EXPECT_GT(far.b, far.r + 8) << x;
+        EXPECT_GT(near.r, near.b + 20) << x;
+    }
+    EXPECT_TRUE(IsSky(picture.At(320, 100)));
+}
