@@ -10,6 +10,7 @@
 #include "Scenes/Contraptions.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
+#include "Scenes/Tortoise.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ void AddPhysicsScene(DWPackage& package)
     AddTurnstile(package);
     AddContraptions(package);
     AddBeacon(package);
+    AddTortoise(package);
     AddRibbons(package);
     AddSceneCamera(
         package,

@@ -105,3 +105,15 @@ TEST(MoreScenes, TheLampWinksOnItsTimerAndItsShadowFadesWithIt)
     EXPECT_GT(CountIn(lit, 230, 290, 386, 402, IsDark), 700u);
     EXPECT_LT(CountIn(dimmed, 230, 290, 386, 402, IsDark), 100u);
 }
+
+TEST(MoreScenes, TheTortoiseFindsItsWayRoundTheHedgeToTheFarCornerAndBack)
+{
+    // The straight way crosses the hedge, where the walkable ground has a hole: it gets there only
+    // over the ground round it.
+    const RunResult run = Play(300, {"-Scene", "physics"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    const size_t there = run.out.find("The wanderer has reached (8.10, -3.30).\n");
+    ASSERT_NE(there, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("The wanderer has reached (5.10, -6.30).\n", there), std::string::npos)
+        << run.out;
+}
