@@ -1,5 +1,4 @@
 #include "API/APICamera.h"
-#include "API/APIGameObj.h"
 #include "API/APIParamBlock.h"
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
@@ -8,20 +7,14 @@
 
 namespace {
 
-/// A camera that films for a screen: it stands where its arguments put it, and draws what it sees
-/// into their texture on every frame, in a corner of the frame that the main view then covers. Its
-/// arguments: the eye, the point it looks at, and the texture's name CRC.
+/// A camera that films for a screen: from where the package puts it, it draws what it sees into
+/// the texture that its argument names on every frame, in a corner of the frame that the main view
+/// then covers. Its argument: the texture's name CRC.
 class Monitor final : public BaseObject {
 public:
     explicit Monitor(const BaseArgs* pArgs) : BaseObject(kState_Count)
     {
-        BUByteReader view = ReadParams(pArgs, "Feed"_crc);
-        for (BUVector3* pv : {&mvEye, &mvAt}) {
-            pv->x = view.F32();
-            pv->y = view.F32();
-            pv->z = view.F32();
-        }
-        muiTexture = view.U32();
+        muiTexture = ReadParams(pArgs, "Feed"_crc).U32();
         SetStateFn(kState_Filming, nullptr, StateFn(&Monitor::Film));
         SetNextState(kState_Filming);
     }
@@ -31,8 +24,6 @@ private:
 
     void Film(u32)
     {
-        const BUVector3 vAt = mvAt - mvEye;
-        gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &vAt, &mvEye);
         const ResourceHandle hTexture =
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, muiTexture);
         if (hTexture == kResourceHandleInvalid)
@@ -42,7 +33,6 @@ private:
         gpAPICamera->SetRenderToTextureCamera(kGameObjHandleCurrent, nullptr, hTexture, &corner);
     }
 
-    BUVector3 mvEye{}, mvAt{};
     u32 muiTexture = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "DiscWriter/DWMotionTrail.h"
 #include "DiscWriter/DWPictureResources.h"
 #include "Engine/Graphics/Materials/CMMaterialTypes.h"
+#include "Scenes/Ribbons.h"
 
 #include <cmath>
 #include <numbers>
@@ -41,22 +42,6 @@ DWSpline Loop()
     return loop;
 }
 
-/// White and blue at the comet, fading to clear along a second.
-DWMotionTrailDesc CometTail()
-{
-    DWMotionTrailDesc desc{.fDuration = 1.4f, .uiSamplingFrequency = 30, .uiSampleCount = 1};
-    const BUVector4 keys[4] = {{1.0f, 1.0f, 1.0f, 0.95f},
-                               {0.7f, 0.85f, 1.0f, 0.7f},
-                               {0.45f, 0.6f, 1.0f, 0.35f},
-                               {0.3f, 0.4f, 0.9f, 0.0f}};
-    desc.fTime[0] = 0.2f;
-    desc.fTime[1] = 0.55f;
-    desc.fTime[2] = 1.0f;
-    for (auto& row : desc.colors)
-        std::copy(std::begin(keys), std::end(keys), row);
-    return desc;
-}
-
 } // namespace
 
 void AddComet(DWPackage& package)
@@ -67,7 +52,11 @@ void AddComet(DWPackage& package)
     DWMaterial glow = DWMaterial::Plain("CometGlow", 0xF0F6FFFF);
     glow.uiFlags |= kMaterialFlag_NoLighting;
     package.Add(DWGeometry("Comet", DWMesh::Sphere(0.16f, 12), {glow.name, glow.Chunk()}));
-    package.Add(DWMotionTrail("CometTail", CometTail()));
+    // White and blue at the comet, fading to clear.
+    package.Add(DWMotionTrail("CometTail", FadingTrail(1.4f, {{{1.0f, 1.0f, 1.0f, 0.95f},
+                                                               {0.7f, 0.85f, 1.0f, 0.7f},
+                                                               {0.45f, 0.6f, 1.0f, 0.35f},
+                                                               {0.3f, 0.4f, 0.9f, 0.0f}}})));
     // A trail is sampled from bones: the comet has one, at its middle.
     package.Add(DWHierarchy("CometBones", {.bones = {{"Core", {}, {}}}}));
 

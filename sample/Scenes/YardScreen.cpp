@@ -54,12 +54,17 @@ void AddYardScreen(DWPackage& package)
         DWGameObj{.name = "YardScreenCase", .local = place, .chunks = {CastsShadow()}}.Resource(
             DW3dObj{.geometry = "YardScreenCase"}));
 
-    // High on the far side of the yard, looking back over the pool and the chalk mark.
+    // High on the far side of the yard, looking back over the pool and the chalk mark: its third
+    // row is the way it looks.
+    constexpr BUVector3 kEye = {-1.5f, 5.5f, 4.5f};
+    constexpr BUVector3 kAt = {0.5f, 0.5f, -3.0f};
+    const BUVector3 vAhead = Normalized(kAt - kEye);
+    const BUVector3 vRight = Normalized(Cross(kvAxisY, vAhead));
+    const BUMatrix view(vRight, Cross(vAhead, vRight), vAhead, kEye);
     DWParamBlock feed{.uiCRC = DWNameCRC("Feed")};
-    feed.body.F32(-1.5f).F32(5.5f).F32(4.5f); // The eye.
-    feed.body.F32(0.5f).F32(0.5f).F32(-3.0f); // What it looks at.
     feed.body.U32(DWNameCRC("YardFeed"));
     package.Add(DWLogicCode("Monitor"));
     package.Add(
-        DWGameObj{.name = "YardCamera", .logics = {{"Monitor", feed}}}.Resource(DWCamera{}));
+        DWGameObj{.name = "YardCamera", .local = view, .logics = {{"Monitor", feed}}}.Resource(
+            DWCamera{}));
 }
