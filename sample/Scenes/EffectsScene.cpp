@@ -7,12 +7,14 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
+#include "Scenes/Comet.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Lantern.h"
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
+#include "Scenes/YardScreen.h"
 
 #include <string_view>
 
@@ -68,6 +70,8 @@ void AddEffectsScene(DWPackage& package)
     AddRibbons(package);
     AddCirclingBall(package);
     AddFlame(package);
+    AddComet(package);
+    AddYardScreen(package);
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
                     .vAt = {-1.5f, 1.2f, -2.5f},

@@ -6,9 +6,11 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "Scenes/Art.h"
+#include "Scenes/Beacon.h"
 #include "Scenes/Contraptions.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
+#include "Scenes/Tortoise.h"
 
 namespace {
 
@@ -127,6 +129,8 @@ void AddPhysicsScene(DWPackage& package)
     AddChain(package);
     AddTurnstile(package);
     AddContraptions(package);
+    AddBeacon(package);
+    AddTortoise(package);
     AddRibbons(package);
     AddSceneCamera(
         package,

@@ -5,29 +5,24 @@
 #include "DiscWriter/DWPictureResources.h"
 #include "Scenes/Art.h"
 
-namespace {
-
-/// Warm at the ball, paler and clear by the time it has faded.
-DWMotionTrailDesc BallTrail()
+DWMotionTrailDesc FadingTrail(float fDuration, const std::array<BUVector4, 4>& colors)
 {
-    DWMotionTrailDesc desc{.fDuration = 0.8f, .uiSamplingFrequency = 30, .uiSampleCount = 1};
-    const BUVector4 keys[4] = {{1.0f, 0.85f, 0.3f, 0.9f},
-                               {1.0f, 0.55f, 0.15f, 0.6f},
-                               {0.9f, 0.3f, 0.1f, 0.3f},
-                               {0.8f, 0.2f, 0.1f, 0.0f}};
+    DWMotionTrailDesc desc{.fDuration = fDuration, .uiSamplingFrequency = 30, .uiSampleCount = 1};
     desc.fTime[0] = 0.25f;
     desc.fTime[1] = 0.6f;
     desc.fTime[2] = 1.0f;
     for (auto& row : desc.colors)
-        std::copy(std::begin(keys), std::end(keys), row);
+        std::copy(colors.begin(), colors.end(), row);
     return desc;
 }
 
-} // namespace
-
 void AddRibbons(DWPackage& package)
 {
-    package.Add(DWMotionTrail("BallTrail", BallTrail()));
+    // Warm at the ball, paler and clear by the time it has faded.
+    package.Add(DWMotionTrail("BallTrail", FadingTrail(0.8f, {{{1.0f, 0.85f, 0.3f, 0.9f},
+                                                               {1.0f, 0.55f, 0.15f, 0.6f},
+                                                               {0.9f, 0.3f, 0.1f, 0.3f},
+                                                               {0.8f, 0.2f, 0.1f, 0.0f}}})));
     package.Add(PaintStripes("Rope"));
     package.Add(DWLogicCode("Ribbons"));
     package.Add(DWGameObj{.name = "Ribbons", .logics = {{"Ribbons"}}}.Resource());

@@ -1,0 +1,7 @@
+#pragma once
+
+class DWPackage;
+
+/// A screen on two legs at the right of the yard that shows, as it happens, the yard seen from
+/// high up on the far side: a second camera draws into the screen's texture.
+void AddYardScreen(DWPackage& package);

@@ -1,0 +1,119 @@
+#include "EndToEnd/Tarrow.h"
+#include "Support/ReadPNG.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+GXImage SceneAfter(const std::string& scene, int iFrames)
+{
+    const TempDir dir;
+    std::ofstream(dir.Path() / "input") << "0 0 stick 0 0\n";
+    const RunResult run = Play(iFrames, {"-Scene", scene, "--input", dir.Path() / "input",
+                                         "--screenshot", dir.Path() / "last.png"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    return ReadPNG(dir.Path() / "last.png");
+}
+
+/// The pixels of the box [x0, x1) by [y0, y1) that are of that kind.
+template <typename IsOfKind>
+u32 CountIn(const GXImage& image, u32 x0, u32 x1, u32 y0, u32 y1, IsOfKind isOfKind)
+{
+    u32 uiCount = 0;
+    for (u32 y = y0; y < y1; ++y) {
+        for (u32 x = x0; x < x1; ++x)
+            uiCount += isOfKind(image.At(x, y), x, y);
+    }
+    return uiCount;
+}
+
+int Blueness(GXColor c)
+{
+    return c.b - c.r;
+}
+
+} // namespace
+
+TEST(MoreScenes, TheYardScreenShowsTheYardFromTheFarSideAsItMoves)
+{
+    const GXImage before = SceneAfter("effects", 40);
+    const GXImage after = SceneAfter("effects", 50);
+    // The screen, right of the fountain: the flagstones seen from above fill it, where its texture
+    // would be a dark blue-grey had the second camera not drawn into it, with no more dark than
+    // the lantern's post; and the circling ball moves across it.
+    const auto IsStone = [](GXColor c, u32, u32) { return c.r > c.b + 20 && c.r > 120; };
+    const auto IsDark = [](GXColor c, u32, u32) { return c.r < 40 && c.g < 40 && c.b < 50; };
+    EXPECT_GT(CountIn(after, 515, 600, 160, 212, IsStone), 3000u);
+    EXPECT_LT(CountIn(after, 515, 600, 160, 212, IsDark), 200u);
+    const auto Moved = [&](GXColor c, u32 x, u32 y) { return !(c == before.At(x, y)); };
+    EXPECT_GT(CountIn(after, 515, 600, 160, 212, Moved), 500u);
+    // The corner that the second camera draws in first is the sky's again in the finished frame.
+    const auto IsSky = [](GXColor c, u32, u32) { return c.b > 200 && c.b > c.r + 40; };
+    EXPECT_EQ(CountIn(after, 0, 160, 0, 120, IsSky), 160u * 120u);
+}
+
+TEST(MoreScenes, TheCometFliesItsLoopWithItsTrailBehindIt)
+{
+    struct Seen {
+        u32 uiComet = 0, uiTrail = 0;
+        u64 uiCometX = 0, uiTrailX = 0;
+    };
+    // The comet is the white in the sky; its trail is bluer than the sky of its row.
+    const auto Look = [](const GXImage& image) {
+        Seen seen;
+        for (u32 y = 90; y < 140; ++y) {
+            const int iSky = Blueness(image.At(20, y));
+            for (u32 x = 0; x < image.uiWidth; ++x) {
+                const GXColor c = image.At(x, y);
+                if (c.r > 235 && c.g > 235 && c.b > 235) {
+                    ++seen.uiComet;
+                    seen.uiCometX += x;
+                } else if (Blueness(c) > iSky + 25) {
+                    ++seen.uiTrail;
+                    seen.uiTrailX += x;
+                }
+            }
+        }
+        return seen;
+    };
+    const Seen before = Look(SceneAfter("effects", 40));
+    const Seen after = Look(SceneAfter("effects", 50));
+    for (const Seen* pSeen : {&before, &after}) {
+        ASSERT_GT(pSeen->uiComet, 10u);
+        ASSERT_GT(pSeen->uiTrail, 150u);
+        // It flies to the left here, so its trail lies to its right.
+        EXPECT_GT(pSeen->uiTrailX / pSeen->uiTrail, pSeen->uiCometX / pSeen->uiComet + 10);
+    }
+    EXPECT_GT(before.uiCometX / before.uiComet, after.uiCometX / after.uiComet + 15)
+        << "it has gone on along its loop";
+}
+
+TEST(MoreScenes, TheLampWinksOnItsTimerAndItsShadowFadesWithIt)
+{
+    // At 1.33 seconds it shines; from 1.5 to 2 it has dimmed, the fourth tick of its half-second
+    // timer.
+    const GXImage lit = SceneAfter("physics", 40);
+    const GXImage dimmed = SceneAfter("physics", 50);
+    const auto IsWhite = [](GXColor c, u32, u32) { return c.r == 255 && c.g == 255 && c.b == 255; };
+    const auto IsDark = [](GXColor c, u32, u32) { return c.r < 110 && c.g < 110 && c.b < 110; };
+    // The top of the table under it, and the floor beneath the table where the spot throws its
+    // shadow.
+    EXPECT_GT(CountIn(lit, 230, 270, 358, 372, IsWhite), 400u);
+    EXPECT_EQ(CountIn(dimmed, 230, 270, 358, 372, IsWhite), 0u);
+    EXPECT_GT(CountIn(lit, 230, 290, 386, 402, IsDark), 700u);
+    EXPECT_LT(CountIn(dimmed, 230, 290, 386, 402, IsDark), 100u);
+}
+
+TEST(MoreScenes, TheTortoiseFindsItsWayRoundTheHedgeToTheFarCornerAndBack)
+{
+    // The straight way crosses the hedge, where the walkable ground has a hole: it gets there only
+    // over the ground round it.
+    const RunResult run = Play(300, {"-Scene", "physics"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    const size_t there = run.out.find("The wanderer has reached (8.10, -3.30).\n");
+    ASSERT_NE(there, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("The wanderer has reached (5.10, -6.30).\n", there), std::string::npos)
+        << run.out;
+}
