@@ -232,6 +232,7 @@ void AddCourtyard(DWPackage& package)
     AddChalkMark(package);
     AddGrass(package);
     AddLantern(package);
-    AddRibbons(package);
+    // From the flag's pole to a column of the colonnade, out of the camera's way.
+    AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-12.7f, 3.8f, 1.86f}});
     AddKeepers(package);
 }

@@ -25,10 +25,16 @@ DWMotionTrailDesc BallTrail()
 
 } // namespace
 
-void AddRibbons(DWPackage& package)
+void AddRibbons(DWPackage& package, const std::optional<RopeEnds>& rope)
 {
     package.Add(DWMotionTrail("BallTrail", BallTrail()));
-    package.Add(PaintStripes("Rope"));
+    DWLogic logic{"Ribbons"};
+    if (rope) {
+        package.Add(PaintStripes("Rope"));
+        logic.args = DWParamBlock{.uiCRC = DWNameCRC("Rope")};
+        for (const BUVector3& vEnd : {rope->vStart, rope->vEnd})
+            logic.args->body.F32(vEnd.x).F32(vEnd.y).F32(vEnd.z);
+    }
     package.Add(DWLogicCode("Ribbons"));
-    package.Add(DWGameObj{.name = "Ribbons", .logics = {{"Ribbons"}}}.Resource());
+    package.Add(DWGameObj{.name = "Ribbons", .logics = {logic}}.Resource());
 }
