@@ -228,7 +228,8 @@ void AddCourtyard(DWPackage& package)
     AddContraptions(package);
     AddFountain(package, {0.0f, 3.6f, 0.0f});
     AddFigure(package);
-    AddPool(package);
+    // Right of the fountain, clear of its steps and of the door.s swing.
+    AddPool(package, {5.1f, 0.0f, 1.4f});
     AddChalkMark(package);
     AddGrass(package);
     AddLantern(package);
