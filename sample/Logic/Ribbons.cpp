@@ -1,5 +1,6 @@
 #include "API/APIGameObj.h"
 #include "API/APIGraphics.h"
+#include "API/APIParamBlock.h"
 #include "API/APIResource.h"
 #include "API/APISoftBody.h"
 #include "BaseUtils/BUCRC.h"
@@ -7,12 +8,17 @@
 
 namespace {
 
-/// Leaves a ribbon behind the ball, a point each frame, and hangs a rope from the flag's pole to a
-/// column of the colonnade, out of the camera's way, that sags and sways under its own weight.
+/// Leaves a ribbon behind the ball, a point each frame, and hangs a rope that sags and sways under
+/// its own weight between the two ends that its arguments give, if they give them: the scene knows
+/// what there is to tie it to.
 class Ribbons final : public BaseObject {
 public:
-    explicit Ribbons(const BaseArgs*) : BaseObject(kState_Count)
+    explicit Ribbons(const BaseArgs* pArgs) : BaseObject(kState_Count)
     {
+        BUByteReader ends = ReadParams(pArgs, "Rope"_crc);
+        for (BUVector3* pEnd : {&mvRopeStart, &mvRopeEnd})
+            *pEnd = {ends.F32(), ends.F32(), ends.F32()};
+        mbRope = ends.Ok();
         SetStateFn(kState_Following, StateFn(&Ribbons::Follow));
         SetNextState(kState_Following);
     }
@@ -34,7 +40,7 @@ private:
 
     void Follow(float)
     {
-        if (mhRope == kSoftBodyHandleInvalid)
+        if (mbRope && mhRope == kSoftBodyHandleInvalid)
             HangRope();
         if (muiTrail == kNoTrail && !StartTrail())
             return;
@@ -54,8 +60,8 @@ private:
 
     void HangRope()
     {
-        SBRopeParams params{.vStartPos = {-7.5f, 3.4f, 3.0f},
-                            .vEndPos = {-12.7f, 3.8f, 1.86f},
+        SBRopeParams params{.vStartPos = mvRopeStart,
+                            .vEndPos = mvRopeEnd,
                             .uiFlags = kSBRopeFlag_PinStart | kSBRopeFlag_PinEnd,
                             .uiNbSubdivisions = 14};
         mhRope = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Rope, &params, 0);
@@ -68,6 +74,9 @@ private:
     GameObjHandle mhBall = kGameObjHandleInvalid;
     u32 muiTrail = kNoTrail;
     SoftBodyHandle mhRope = kSoftBodyHandleInvalid;
+    bool mbRope = false;
+    BUVector3 mvRopeStart{};
+    BUVector3 mvRopeEnd{};
 };
 
 } // namespace

@@ -228,10 +228,12 @@ void AddCourtyard(DWPackage& package)
     AddContraptions(package);
     AddFountain(package, {0.0f, 3.6f, 0.0f});
     AddFigure(package);
-    AddPool(package);
+    // Right of the fountain, clear of its steps and of the door.s swing.
+    AddPool(package, {5.1f, 0.0f, 1.4f});
     AddChalkMark(package);
     AddGrass(package);
     AddLantern(package);
-    AddRibbons(package);
+    // From the flag's pole to a column of the colonnade, out of the camera's way.
+    AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-12.7f, 3.8f, 1.86f}});
     AddKeepers(package);
 }

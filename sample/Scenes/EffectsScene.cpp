@@ -64,7 +64,7 @@ void AddEffectsScene(DWPackage& package)
     AddStage(package, "EffectsStage", "Flagstones", 30.0f);
     AddFountain(package, {2.6f, 0.1f, -1.0f});
     AddGrass(package);
-    AddPool(package);
+    AddPool(package, {0.9f, 0.0f, -6.4f});
     AddLantern(package);
     AddChalkMark(package);
     AddRibbons(package);

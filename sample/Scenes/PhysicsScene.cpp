@@ -131,7 +131,8 @@ void AddPhysicsScene(DWPackage& package)
     AddContraptions(package);
     AddBeacon(package);
     AddTortoise(package);
-    AddRibbons(package);
+    // A guy line from the flag's pole to a peg in the floor beside it.
+    AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});
     AddSceneCamera(
         package,
         {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}, .uiLooks = kSceneLook_Haze});

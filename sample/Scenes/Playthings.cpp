@@ -14,10 +14,10 @@ namespace {
 constexpr float kLane = -3.5f; ///< The ball starts in line with the crates.
 
 /// Drawn from their silhouettes, away from the sun, softened once.
-constexpr DW3dObjShadow kShadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
-                                              k3dObjShadowFlag_OrientLight |
-                                              1u << k3dObjShadowBlurShift,
-                                   .fOpacity = 0.85f};
+const DW3dObjShadow kShadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
+                                          k3dObjShadowFlag_OrientLight |
+                                          1u << k3dObjShadowBlurShift,
+                               .fOpacity = 0.85f};
 
 void AddBall(DWPackage& package)
 {

@@ -8,13 +8,12 @@
 
 namespace {
 
-constexpr BUVector3 kCentre = {0.9f, 0.0f, -6.4f};
 constexpr float kHalfX = 2.0f, kHalfZ = 1.5f; ///< Of the water.
 constexpr float kRimWidth = 0.3f, kRimHeight = 0.45f;
 constexpr float kWaterLevel = 0.32f;
 
 /// Four marble kerbs around the water, which also stop the ball.
-void AddRim(DWPackage& package)
+void AddRim(DWPackage& package, const BUVector3& vPlace)
 {
     const DWMaterial marble{.name = "PoolRim", .stages = {{.texture = "Marble"}}};
     DWMesh rim;
@@ -34,7 +33,7 @@ void AddRim(DWPackage& package)
     rim.Append(DWMesh::Plane(kHalfX, kHalfZ).Move({0, 0.02f, 0}));
     package.Add(DWGeometry("PoolRim", rim, {"PoolRim", marble.Chunk()}));
     package.Add(DWGameObj{.name = "PoolRim",
-                          .local = BUMatrix::Translation(kCentre),
+                          .local = BUMatrix::Translation(vPlace),
                           .chunks = {DWBody{.prims = kerbs}.Chunk()}}
                     .Resource(DW3dObj{.geometry = "PoolRim"}));
 }
@@ -71,7 +70,7 @@ DWProcMesh Water()
 }
 
 /// A striped float that the logic keeps on the surface.
-void AddFloat(DWPackage& package)
+void AddFloat(DWPackage& package, const BUVector3& vPlace)
 {
     const DWMaterial stripes{.name = "PoolFloat", .stages = {{.texture = "Ball"}}};
     package.Add(DWGeometry("PoolFloat", DWMesh::Cylinder(0.22f, 0.07f, 20),
@@ -79,18 +78,18 @@ void AddFloat(DWPackage& package)
     package.Add(DWLogicCode("Floater"));
     package.Add(
         DWGameObj{.name = "PoolFloat",
-                  .local = BUMatrix::Translation(kCentre + BUVector3(-0.6f, kWaterLevel, 0.3f)),
+                  .local = BUMatrix::Translation(vPlace + BUVector3(-0.6f, kWaterLevel, 0.3f)),
                   .logics = {{"Floater"}}}
             .Resource(DW3dObj{.geometry = "PoolFloat"}));
 }
 
 } // namespace
 
-void AddPool(DWPackage& package)
+void AddPool(DWPackage& package, const BUVector3& vPlace)
 {
-    AddRim(package);
+    AddRim(package, vPlace);
     package.Add(DWGameObj{.name = "Pool",
-                          .local = BUMatrix::Translation(kCentre + BUVector3(0, kWaterLevel, 0))}
+                          .local = BUMatrix::Translation(vPlace + BUVector3(0, kWaterLevel, 0))}
                     .Resource(Water()));
-    AddFloat(package);
+    AddFloat(package, vPlace);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BaseUtils/Math/BUVector3.h"
 #include "DiscWriter/DWPictureResources.h"
 
 #include <array>
+#include <optional>
 
 class DWPackage;
 
@@ -11,5 +13,12 @@ class DWPackage;
 [[nodiscard]] DWMotionTrailDesc FadingTrail(float fDuration,
                                             const std::array<BUVector4, 4>& colors);
 
-/// A ribbon that follows the ball, and a rope slung across the yard.
-void AddRibbons(DWPackage& package);
+/// The two ends of a rope, in metres in the world.
+struct RopeEnds {
+    BUVector3 vStart;
+    BUVector3 vEnd;
+};
+
+/// A ribbon that follows the ball, and a rope slung between two things of the scene, if it names
+/// them.
+void AddRibbons(DWPackage& package, const std::optional<RopeEnds>& rope = std::nullopt);

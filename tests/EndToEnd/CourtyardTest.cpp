@@ -97,11 +97,11 @@ TEST(Courtyard, TheFountainSpraysAndThePoolRipples)
         }
         return static_cast<float>(uiMoved) / static_cast<float>((x1 - x0) * (y1 - y0));
     };
-    // The spray over the fountain, against a still sky and wall; and open water right of the
-    // floating board, whose waves turn its light.
+    // The spray over the fountain, against a still sky and wall; and the strip of the pool that
+    // shows between the door and the fountain's steps, whose waves turn its light.
     EXPECT_GT(shareMoved(400, 500, 60, 200), 0.5f);
-    EXPECT_GT(shareMoved(605, 635, 340, 380), 0.5f);
-    const GXColor water = after.At(620, 360);
+    EXPECT_GT(shareMoved(602, 632, 225, 235), 0.5f);
+    const GXColor water = after.At(615, 230);
     EXPECT_GT(water.b, water.r + 50);
 }
 

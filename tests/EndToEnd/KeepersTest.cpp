@@ -1,4 +1,5 @@
 #include "EndToEnd/Tarrow.h"
+#include "Support/ReadPNG.h"
 
 #include <gmock/gmock.h>
 
@@ -59,7 +60,58 @@ constexpr const char* kToTheGate = "0 0 stick 0 1\n"
                                    "66 0 stick 1 0\n"
                                    "76 0 stick 0 1\n";
 
+/// The last picture after that many frames with that input.
+GXImage PictureAfter(int iFrames, const std::string& input)
+{
+    const TempDir dir;
+    const RunResult run = PlayWithInput(iFrames, input, {"--screenshot", dir.Path() / "last.png"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    return ReadPNG(dir.Path() / "last.png");
+}
+
+bool IsGreen(GXColor c)
+{
+    return c.g > 1.3f * c.r && c.g > 1.3f * c.b;
+}
+
+/// The garden's hedges, and the shaded leaves of the yard's trees; the lawn is lighter.
+bool IsHedge(GXColor c)
+{
+    return IsGreen(c) && c.g < 110;
+}
+
+bool IsLawn(GXColor c)
+{
+    return IsGreen(c) && c.g >= 110;
+}
+
+u32 CountIn(const GXImage& image, u32 x0, u32 x1, u32 y0, u32 y1, bool (*isOfKind)(GXColor))
+{
+    u32 uiCount = 0;
+    for (u32 y = y0; y < y1; ++y) {
+        for (u32 x = x0; x < x1; ++x)
+            uiCount += isOfKind(image.At(x, y));
+    }
+    return uiCount;
+}
+
 } // namespace
+
+TEST(Keepers, TheGardenIsDrawnWhileItIsInAndTheSameEachTime)
+{
+    // Out in the garden, seen through the gateway: the hedges along the path and at its end.
+    const GXImage out = PictureAfter(220, kToTheGate);
+    ASSERT_EQ(out.uiWidth, 640u);
+    EXPECT_GT(CountIn(out, 120, 520, 200, 420, IsHedge), 20000u);
+    EXPECT_TRUE(out == PictureAfter(220, kToTheGate)) << "a package streamed in on its own thread";
+
+    // Back in the yard and looking at the gate: only the lawn beyond it, up to the horizon. The
+    // lawn's texture has a few dark spots; the hedges, had they stayed, would fill a quarter.
+    const GXImage back = PictureAfter(280, std::string(kToTheGate) + "180 0 stick 0 -1\n"
+                                                                     "230 0 stick 0 0\n");
+    EXPECT_GT(CountIn(back, 240, 380, 115, 255, IsLawn), 5000u);
+    EXPECT_LT(CountIn(back, 240, 380, 115, 255, IsHedge), 2000u);
+}
 
 TEST(Keepers, TheGardenComesInWhenTheBallGoesOutThroughTheGateAndGoesWhenItComesBack)
 {

@@ -176,21 +176,23 @@ void GR3dObjShadowsMgrBC::ProcessShadowLOD(GO3dObj& obj, u32 uiCamSlot)
     if (!(settings.uiShadowFlags & k3dObjShadowFlag_Textured))
         return void(fRatio = 1.0f);
 
-    using enum ShadowLODInfo::Flags_e;
     const float fDistance = obj.GetDist();
     ShadowLODInfo& info = obj.GetObjShadow()->GetShadowLODInfo(uiCamSlot);
-    if (info.muiFlags & kFlag_On)
+    if (info.muiFlags & ShadowLODInfo::kFlag_On)
         info.Update();
 
     const bool bSeenBefore =
         info.muiFrameCount == static_cast<u16>(gpEngineMgrPtr->muiFrameCount - 1);
     if (fDistance < settings.f3dObjShadowLODDistance &&
-        !(info.muiFlags & (kFlag_On | kFlag_FadingIn))) {
-        info.muiFlags = bSeenBefore ? kFlag_On | kFlag_FadingIn : kFlag_On;
+        !(info.muiFlags & (ShadowLODInfo::kFlag_On | ShadowLODInfo::kFlag_FadingIn))) {
+        info.muiFlags = bSeenBefore ? ShadowLODInfo::kFlag_On | ShadowLODInfo::kFlag_FadingIn
+                                    : ShadowLODInfo::kFlag_On;
         info.mfTime = bSeenBefore ? 0.05f : 1.0f;
-    } else if (fDistance >= settings.f3dObjShadowLODDistance && (info.muiFlags & kFlag_On) &&
-               !(info.muiFlags & (kFlag_FadingIn | kFlag_FadingOut))) {
-        info.muiFlags = bSeenBefore ? info.muiFlags | kFlag_FadingOut : 0;
+    } else if (fDistance >= settings.f3dObjShadowLODDistance &&
+               (info.muiFlags & ShadowLODInfo::kFlag_On) &&
+               !(info.muiFlags &
+                 (ShadowLODInfo::kFlag_FadingIn | ShadowLODInfo::kFlag_FadingOut))) {
+        info.muiFlags = bSeenBefore ? info.muiFlags | ShadowLODInfo::kFlag_FadingOut : 0;
         info.mfTime = bSeenBefore ? 0.95f : 0.0f;
     }
     info.muiFrameCount = static_cast<u16>(gpEngineMgrPtr->muiFrameCount);
