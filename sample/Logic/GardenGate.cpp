@@ -1,9 +1,13 @@
+#include "API/APIDebug.h"
 #include "API/APIGameObj.h"
 #include "API/APIMessages.h"
 #include "API/APIPackage.h"
 #include "API/APIParamBlock.h"
 #include "BaseUtils/BUCRC.h"
+#include "BaseUtils/BUMemory.h"
 #include "Logic/LogicClass.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -11,6 +15,8 @@ namespace {
 /// ball comes back. Its arguments: the ID of that package; the line of the gate along z, whose sign
 /// says which way is out; and the depth on either side of it that the ball must pass, which keeps a
 /// ball that dawdles in the gateway from loading and unloading on every frame.
+///
+/// With "-HeapReport" it also says how full the engine's heaps are each time the garden has gone.
 class GardenGate final : public BaseObject {
 public:
     explicit GardenGate(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -23,6 +29,7 @@ public:
         mfMargin = in.F32();
         if (!in.Ok())
             muiPackageID = kPackageID_Invalid;
+        gpAPIDebug->GetCmdLineBoolOption("HeapReport", &mbHeapReport);
         SetStateFn(kState_Inside, StateFn(&GardenGate::WatchForLeaving),
                    StateFn(&GardenGate::Find));
         SetStateFn(kState_Outside, StateFn(&GardenGate::WatchForComingBack));
@@ -35,9 +42,11 @@ public:
             return 0;
         if (uiMessage == kMessage_PackageActivated)
             Say("The garden beyond the gate has come in.");
-        else if (uiMessage == kMessage_PackageUnloaded)
+        else if (uiMessage == kMessage_PackageUnloaded) {
             Say("The garden beyond the gate has gone.");
-        else
+            if (mbHeapReport)
+                ReportHeaps();
+        } else
             return 0;
         return 1;
     }
@@ -70,10 +79,28 @@ private:
         SetNextState(kState_Inside);
     }
 
+    /// One line: for each heap that exists, its name, then the bytes in use, the most that have
+    /// been in use, and its size.
+    static void ReportHeaps()
+    {
+        static constexpr const char* kNames[kMemoryHeap_Count] = {
+            "Main", "Small", "Medium", "Custom", "PostFX", "Debug", "Network"};
+        std::printf("Heaps:");
+        for (s32 i = 0; i < kMemoryHeap_Count; ++i) {
+            const auto heap = static_cast<MemoryHeaps_e>(i);
+            if (const u32 uiSize = gpAPIDebug->GetHeapSize(heap))
+                std::printf(" %s %u %u %u;", kNames[i], gpAPIDebug->GetHeapUsedSize(heap),
+                            gpAPIDebug->GetHeapUsedSizePeak(heap), uiSize);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
     u32 muiPackageID = kPackageID_Invalid;
     float mfOutward = 1.0f;
     float mfLine = 0.0f;
     float mfMargin = 0.0f;
+    bool mbHeapReport = false;
     GameObjHandle mhBall = kGameObjHandleInvalid;
 };
 
