@@ -291,6 +291,8 @@ private:
 
     void ProjectInCache(GRProjShadowCache& cache, u16* pIndices, L1Vtx* pVertices)
     {
+        mpIndices = pIndices;
+        mpL1Vertices = pVertices;
         const std::span l2(cache.mpL2VData, cache.muiL2NbV);
         UpdateClipping(l2);
         for (u32 t = 0; t < cache.muiL2NbTris; ++t) {
@@ -300,17 +302,86 @@ private:
             L2Vtx& c = l2[pTri[2]];
             if (a.uiClipFlags & b.uiClipFlags & c.uiClipFlags)
                 continue;
-            if (muiNbV + 2 >= kMaxL1Verts || muiNbTris >= kMaxL1Tris)
+            const bool bCrossesNear = (a.uiClipFlags | b.uiClipFlags | c.uiClipFlags) & kClipMinZ;
+            if (!(bCrossesNear ? AddL1PartBeyondNear(a, b, c) : AddL1Tri(a, b, c)))
                 break;
-            u16* pOut = pIndices + 3 * muiNbTris++;
-            for (L2Vtx* pVertex : {&a, &b, &c}) {
-                if (pVertex->uiL1Index == L2Vtx::kNotEmitted) {
-                    pVertex->uiL1Index = static_cast<u16>(muiNbV);
-                    pVertices[muiNbV++] = {pVertex->coord};
-                }
-                *pOut++ = pVertex->uiL1Index;
+        }
+    }
+
+    bool AddL1Tri(L2Vtx& a, L2Vtx& b, L2Vtx& c)
+    {
+        if (muiNbV + 2 >= kMaxL1Verts || muiNbTris >= kMaxL1Tris)
+            return false;
+        u16* pOut = mpIndices + 3 * muiNbTris++;
+        for (L2Vtx* pVertex : {&a, &b, &c})
+            *pOut++ = EmitL1(*pVertex);
+        return true;
+    }
+
+    /// A triangle drawn whole would take the shadow all along it, as the drawing limits the
+    /// shadow's depth only on its far side: a large face that reached from beyond the caster to
+    /// between the caster and its light would be darkened where the light falls on it. So only
+    /// the part on the far side of the volume's near end is kept, as one or two triangles.
+    bool AddL1PartBeyondNear(L2Vtx& a, L2Vtx& b, L2Vtx& c)
+    {
+        struct Corner {
+            L2Vtx* pKept; ///< None for a point where an edge crosses the near end.
+            BUVector3 vCut;
+        };
+        Corner polygon[4];
+        u32 uiCorners = 0;
+        L2Vtx* const pTriangle[3] = {&a, &b, &c};
+        for (u32 i = 0; i < 3; ++i) {
+            L2Vtx& p = *pTriangle[i];
+            L2Vtx& q = *pTriangle[(i + 1) % 3];
+            const bool bPBeyond = !(p.uiClipFlags & kClipMinZ);
+            if (bPBeyond)
+                polygon[uiCorners++] = {&p, kvZero};
+            // Cut from the kept corner, so that the two triangles of an edge meet at one point.
+            if (bPBeyond != !(q.uiClipFlags & kClipMinZ))
+                polygon[uiCorners++] = {nullptr, bPBeyond ? CutAtNear(p, q) : CutAtNear(q, p)};
+        }
+
+        const u32 uiTris = uiCorners - 2;
+        if (muiNbV + uiCorners - 1 >= kMaxL1Verts || muiNbTris + uiTris > kMaxL1Tris)
+            return false;
+        u16 puiIndices[4];
+        for (u32 i = 0; i < uiCorners; ++i) {
+            if (polygon[i].pKept) {
+                puiIndices[i] = EmitL1(*polygon[i].pKept);
+            } else {
+                puiIndices[i] = static_cast<u16>(muiNbV);
+                mpL1Vertices[muiNbV++] = {polygon[i].vCut};
             }
         }
+        for (u32 t = 0; t < uiTris; ++t) {
+            u16* pOut = mpIndices + 3 * muiNbTris++;
+            pOut[0] = puiIndices[0];
+            pOut[1] = puiIndices[t + 1];
+            pOut[2] = puiIndices[t + 2];
+        }
+        return true;
+    }
+
+    u16 EmitL1(L2Vtx& vertex)
+    {
+        if (vertex.uiL1Index == L2Vtx::kNotEmitted) {
+            vertex.uiL1Index = static_cast<u16>(muiNbV);
+            mpL1Vertices[muiNbV++] = {vertex.coord};
+        }
+        return vertex.uiL1Index;
+    }
+
+    /// Where the edge from a kept corner to one before the near end crosses it. Clip-space depth
+    /// runs linearly along an edge, for a parallel projection and a perspective one alike.
+    [[nodiscard]] BUVector3 CutAtNear(const L2Vtx& kept, const L2Vtx& before) const
+    {
+        const BUMatrix& clip = mCaster.mInvViewToProjMat;
+        const float fKept = clip.Transform({kept.coord, 1.0f}).z;
+        const float fBefore = clip.Transform({before.coord, 1.0f}).z;
+        const float fSpan = fKept - fBefore;
+        const float fT = fSpan > 0.0f ? fKept / fSpan : 0.0f;
+        return kept.coord + (before.coord - kept.coord) * fT;
     }
 
     /// Against the narrow volume, in its clip space.
@@ -365,6 +436,7 @@ private:
     BUVector3 mvProjDir;
     u16* mpIndices = nullptr;
     L2Vtx* mpVertices = nullptr;
+    L1Vtx* mpL1Vertices = nullptr;
     u32 muiNbTris = 0;
     u32 muiNbV = 0;
 };

@@ -65,6 +65,7 @@ struct Scene {
     bool bCopy = false;     ///< An instance of the ball, which shares its settings.
     std::optional<DWChunk> ballShadow = {}; ///< In place of the one that `shadow` writes.
     std::vector<std::pair<BUVector3, DW3dObjShadow>> others = {}; ///< Balls "Ball1" and on.
+    std::vector<DWMesh> slopes = {}; ///< Laid into the ground's environment as well.
     bool bLoads = true;
 };
 
@@ -116,7 +117,10 @@ private:
         DWDisc disc;
         DWPackage& package = disc.AddPackage({kLevel, "Level"});
         const DWMesh ground = DWMesh::Plane(8, 8, scene.uiGroundCells, scene.uiGroundCells);
-        package.Add(DWEnvironment("Ground", {Floor("Ground", ground).Chunk()}));
+        DWScenery scenery = Floor("Ground", ground);
+        for (const DWMesh& slope : scene.slopes)
+            scenery.meshes.push_back({slope, "Ground"});
+        package.Add(DWEnvironment("Ground", {scenery.Chunk()}));
         package.Add(Model("Ball", DWMesh::Sphere(kR, 24)));
         package.Add(DWPlainTexture("Blot", {0, 0, 0, 255}));
         package.Add(DWGameObj{.name = "Ball",
@@ -183,6 +187,20 @@ TEST(ObjectShadow, HasTheSpheresRadiusOnAReceivingObject)
     ShadowScene picture({.bPlate = true});
     EXPECT_THAT(picture.See(Ring({0, kfPlateTop, 0}, 0.85f * kR)), AllNear(kShaded));
     EXPECT_THAT(picture.See(Ring({0, kfPlateTop, 0}, 1.15f * kR)), AllNear(kLit));
+}
+
+TEST(ObjectShadow, FallsOnlyOnWhatLiesBeyondTheCaster)
+{
+    // Two large quads rising along x and facing the light, each with corners both above and below
+    // the top of the ball. The upper one stands between the ball and its light and takes nothing;
+    // the lower one takes the shadow where it passes under the ball.
+    const auto Slope = [](float fMiddle, float fHalfRise) {
+        return DWMesh::Quad({0, fMiddle, 0}, {0, 0, -1}, {fHalfRise, fHalfRise, 0});
+    };
+    ShadowScene picture({.slopes = {Slope(5.0f, 2.0f), Slope(1.0f, 3.2f)}});
+    TestPicture::Place(picture.Camera(), {-6, 4, -6}, {0, 3, 0});
+    EXPECT_THAT(picture.See({{0, 5, 0}, {0, 5, 0.5f * kR}}), AllNear(kLit));
+    EXPECT_THAT(picture.See({{0, 1, 0}, {0, 1, 0.5f * kR}}), AllNear(kShaded));
 }
 
 TEST(ObjectShadow, StaysWholeAsItMovesAcrossSmallTriangles)
