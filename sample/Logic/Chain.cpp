@@ -17,9 +17,7 @@ public:
     {
         BUByteReader chain = ReadParams(pArgs, "Chain"_crc);
         muiBeads = chain.U32();
-        mvHook.x = chain.F32();
-        mvHook.y = chain.F32();
-        mvHook.z = chain.F32();
+        mvHook = ReadVector3(chain);
         if (!chain.Ok() || muiBeads > kMaxBeads)
             muiBeads = 0;
         SetStateFn(kState_Swinging, nullptr, StateFn(&Chain::String));

@@ -14,9 +14,7 @@ public:
     explicit Circler(const BaseArgs* pArgs) : BaseObject(kState_Count)
     {
         BUByteReader circle = ReadParams(pArgs, "Circle"_crc);
-        mvMiddle.x = circle.F32();
-        mvMiddle.y = circle.F32();
-        mvMiddle.z = circle.F32();
+        mvMiddle = ReadVector3(circle);
         mfRadius = circle.F32();
         mfSpeed = circle.F32();
         SetStateFn(kState_Circling, StateFn(&Circler::Move));

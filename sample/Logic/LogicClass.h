@@ -2,6 +2,8 @@
 
 #include "API/BaseObject.h"
 #include "API/LogicModule.h"
+#include "BaseUtils/BUByteReader.h"
+#include "BaseUtils/Math/BUVector3.h"
 
 /// Makes a class known to the engine by its name. A class is one source file that ends with
 ///
@@ -14,6 +16,14 @@
 
 /// Tells the player something: one line on standard output, written out at once.
 void Say(const char* pszLine);
+
+/// Reads a point or a direction from arguments: x, then y, then z.
+[[nodiscard]] inline BUVector3 ReadVector3(BUByteReader& in)
+{
+    const float fX = in.F32();
+    const float fY = in.F32();
+    return {fX, fY, in.F32()};
+}
 
 /// An entry of the module's list of classes.
 class LogicClass {

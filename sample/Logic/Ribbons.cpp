@@ -16,8 +16,8 @@ public:
     explicit Ribbons(const BaseArgs* pArgs) : BaseObject(kState_Count)
     {
         BUByteReader ends = ReadParams(pArgs, "Rope"_crc);
-        for (BUVector3* pEnd : {&mvRopeStart, &mvRopeEnd})
-            *pEnd = {ends.F32(), ends.F32(), ends.F32()};
+        mvRopeStart = ReadVector3(ends);
+        mvRopeEnd = ReadVector3(ends);
         mbRope = ends.Ok();
         SetStateFn(kState_Following, StateFn(&Ribbons::Follow));
         SetNextState(kState_Following);

@@ -15,11 +15,8 @@ public:
     explicit SceneCamera(const BaseArgs* pArgs) : BaseObject(kState_Count)
     {
         BUByteReader view = ReadParams(pArgs, "View"_crc);
-        for (BUVector3* pv : {&mvEye, &mvAt}) {
-            pv->x = view.F32();
-            pv->y = view.F32();
-            pv->z = view.F32();
-        }
+        mvEye = ReadVector3(view);
+        mvAt = ReadVector3(view);
         muiLooks = view.U32();
         SetStateFn(kState_Showing, nullptr, StateFn(&SceneCamera::Show));
         SetNextState(kState_Showing);

@@ -20,9 +20,7 @@ public:
     explicit Wanderer(const BaseArgs* pArgs) : BaseObject(kState_Count)
     {
         BUByteReader walk = ReadParams(pArgs, "Walk"_crc);
-        mvTo.x = walk.F32();
-        mvTo.y = walk.F32();
-        mvTo.z = walk.F32();
+        mvTo = ReadVector3(walk);
         mfSpeed = walk.F32();
         SetStateFn(kState_Walking, StateFn(&Wanderer::Walk), StateFn(&Wanderer::Plan));
         SetNextState(kState_Walking);

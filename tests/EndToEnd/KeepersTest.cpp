@@ -1,4 +1,5 @@
 #include "EndToEnd/Tarrow.h"
+#include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
 
 #include <gmock/gmock.h>
@@ -83,16 +84,6 @@ bool IsHedge(GXColor c)
 bool IsLawn(GXColor c)
 {
     return IsGreen(c) && c.g >= 110;
-}
-
-u32 CountIn(const GXImage& image, u32 x0, u32 x1, u32 y0, u32 y1, bool (*isOfKind)(GXColor))
-{
-    u32 uiCount = 0;
-    for (u32 y = y0; y < y1; ++y) {
-        for (u32 x = x0; x < x1; ++x)
-            uiCount += isOfKind(image.At(x, y));
-    }
-    return uiCount;
 }
 
 } // namespace

@@ -1,32 +1,18 @@
 #include "EndToEnd/Tarrow.h"
+#include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 
 GXImage SceneAfter(const std::string& scene, int iFrames)
 {
     const TempDir dir;
-    std::ofstream(dir.Path() / "input") << "0 0 stick 0 0\n";
-    const RunResult run = Play(iFrames, {"-Scene", scene, "--input", dir.Path() / "input",
-                                         "--screenshot", dir.Path() / "last.png"});
+    const RunResult run = PlayWithInput(iFrames, "0 0 stick 0 0\n",
+                                        {"-Scene", scene, "--screenshot", dir.Path() / "last.png"});
     EXPECT_EQ(run.iStatus, 0) << run.err;
     return ReadPNG(dir.Path() / "last.png");
-}
-
-/// The pixels of the box [x0, x1) by [y0, y1) that are of that kind.
-template <typename IsOfKind>
-u32 CountIn(const GXImage& image, u32 x0, u32 x1, u32 y0, u32 y1, IsOfKind isOfKind)
-{
-    u32 uiCount = 0;
-    for (u32 y = y0; y < y1; ++y) {
-        for (u32 x = x0; x < x1; ++x)
-            uiCount += isOfKind(image.At(x, y), x, y);
-    }
-    return uiCount;
 }
 
 int Blueness(GXColor c)

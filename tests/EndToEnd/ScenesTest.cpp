@@ -1,4 +1,5 @@
 #include "EndToEnd/Tarrow.h"
+#include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,6 @@ Shot SceneAfter(const std::string& scene, int iFrames)
     RunResult run = PlayWithInput(iFrames, "0 0 stick 0 0\n",
                                   {"-Scene", scene, "--screenshot", dir.Path() / "last.png"});
     return {ReadPNG(dir.Path() / "last.png"), std::move(run)};
-}
-
-/// How many pixels of the box [x0, x1) by [y0, y1) are of that kind.
-u32 CountIn(const GXImage& image, u32 x0, u32 x1, u32 y0, u32 y1, bool (*isOfKind)(GXColor))
-{
-    u32 uiCount = 0;
-    for (u32 y = y0; y < y1; ++y) {
-        for (u32 x = x0; x < x1; ++x)
-            uiCount += isOfKind(image.At(x, y));
-    }
-    return uiCount;
 }
 
 bool IsSky(GXColor c)

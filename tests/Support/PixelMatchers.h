@@ -3,6 +3,7 @@
 #include "Platform/GX/GXInspect.h"
 
 #include <gmock/gmock.h>
+#include <type_traits>
 
 inline constexpr GXColor kBlack = {0, 0, 0, 255};
 inline constexpr GXColor kWhite = {255, 255, 255, 255};
@@ -42,4 +43,21 @@ inline u32 FirstGreen(const GXImage& image, u32 uiY)
             return x;
     }
     return image.uiWidth;
+}
+
+/// How many pixels of the box [x0, x1) by [y0, y1) are of a kind, which is told by the pixel's
+/// colour, or by its colour and its place.
+template <typename IsOfKind>
+u32 CountIn(const GXImage& image, u32 x0, u32 x1, u32 y0, u32 y1, IsOfKind isOfKind)
+{
+    u32 uiCount = 0;
+    for (u32 y = y0; y < y1; ++y) {
+        for (u32 x = x0; x < x1; ++x) {
+            if constexpr (std::is_invocable_v<IsOfKind&, GXColor>)
+                uiCount += isOfKind(image.At(x, y));
+            else
+                uiCount += isOfKind(image.At(x, y), x, y);
+        }
+    }
+    return uiCount;
 }
