@@ -114,8 +114,9 @@ void GXDevice::CopyToTexture(const void* pDestination, bool bClear)
         GXRefuse("a copy has an impossible destination");
     } else {
         const GXBytes destination(static_cast<const u8*>(pDestination), uiSize);
-        UseFrameBuffer().CopyToTexture(
-            mTextures.TakeCopyTarget(destination, copy.uiWidth, copy.uiHeight), copy, HasAlpha());
+        const GLTarget& target = mTextures.TakeCopyTarget(destination, copy.uiWidth, copy.uiHeight,
+                                                          GXFrameBuffer::CopiesOneValue(copy.format));
+        UseFrameBuffer().CopyToTexture(target, copy, HasAlpha());
     }
     if (bClear)
         UseFrameBuffer().Clear(copy.textureSource, copy.clearColor, copy.uiClearDepth);

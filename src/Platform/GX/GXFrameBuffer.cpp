@@ -169,6 +169,17 @@ void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRo
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+bool GXFrameBuffer::CopiesOneValue(GXTexFmt format)
+{
+    switch (format) {
+    case GX_TF_I4:
+    case GX_TF_I8:
+    case GX_CTF_R4:
+    case GX_CTF_A8: return true;
+    default: return false;
+    }
+}
+
 void GXFrameBuffer::CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha)
 {
     DrawInto(target);

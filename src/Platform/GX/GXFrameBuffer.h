@@ -17,6 +17,9 @@ public:
     void Bind();
     void Clear(const GXRect& rect, GXColor color, u32 uiDepth);
 
+    /// Whether a copy of the format gives each texel one value in all four components.
+    [[nodiscard]] static bool CopiesOneValue(GXTexFmt format);
+
     /// Stores in the target what sampling a texture of the copy's format would give.
     void CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha);
     void CopyToDisplay(const void* pDisplayBuffer, const GXCopyState& copy);

@@ -42,12 +42,15 @@ void GLBeginTexture(GLuint uiTexture, u32 uiLevelCount);
 /// The texts lack their version line. Programs last as long as the context; a failure is fatal.
 [[nodiscard]] GLuint GLLinkProgram(const std::string& vertexText, const std::string& pixelText);
 
-/// A texture that can be drawn into. Row 0 is the top of the picture.
+/// A texture that can be drawn into. Row 0 is the top of the picture. One of a single channel
+/// keeps only red, and hands it on in all four components when sampled: a quarter of the bytes to
+/// write and to read where the four would be the same.
 struct GLTarget {
-    GLTarget(u32 uiWidth, u32 uiHeight);
+    GLTarget(u32 uiWidth, u32 uiHeight, bool bOneChannel = false);
 
     u32 muiWidth;
     u32 muiHeight;
+    bool mbOneChannel;
     GLTexture mTexture;
     GLFramebuffer mFramebuffer;
 };
