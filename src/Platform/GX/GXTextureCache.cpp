@@ -132,25 +132,25 @@ GLuint GXTextureCache::FindSampler(const GXTexObj& texture)
 }
 
 const GLTarget& GXTextureCache::TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight,
-                                               bool bOneChannel)
+                                               GLChannels channels)
 {
     if (auto old = mCopies.extract(destination.data()))
         mSpareTargets.push_back({std::move(old.mapped().target), {muiFrame}});
 
     mWatch.NoteChange(destination); // Ends whatever else stood for some of these bytes.
-    Copy copy = {TakeSpareTarget(uiWidth, uiHeight, bOneChannel), mWatch.Watch(destination)};
+    Copy copy = {TakeSpareTarget(uiWidth, uiHeight, channels), mWatch.Watch(destination)};
     return mCopies.emplace(destination.data(), std::move(copy)).first->second.target;
 }
 
-GLTarget GXTextureCache::TakeSpareTarget(u32 uiWidth, u32 uiHeight, bool bOneChannel)
+GLTarget GXTextureCache::TakeSpareTarget(u32 uiWidth, u32 uiHeight, GLChannels channels)
 {
     const auto spare = std::ranges::find_if(mSpareTargets, [&](const SpareTarget& candidate) {
         const GLTarget& target = candidate.target;
         return target.muiWidth == uiWidth && target.muiHeight == uiHeight &&
-               target.mbOneChannel == bOneChannel;
+               target.mChannels == channels;
     });
     if (spare == mSpareTargets.end())
-        return {uiWidth, uiHeight, bOneChannel};
+        return {uiWidth, uiHeight, channels};
 
     GLTarget target = std::move(spare->target);
     mSpareTargets.erase(spare);

@@ -16,7 +16,7 @@ public:
 
     /// The target for a copy that stands for these bytes from now on.
     [[nodiscard]] const GLTarget& TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight,
-                                                 bool bOneChannel);
+                                                 GLChannels channels);
 
     void EndFrame();
 
@@ -60,7 +60,7 @@ private:
     GLuint FindImage(const ImageKey& key);
     void Upload(Image& image, const ImageKey& key);
     GLuint FindSampler(const GXTexObj& texture);
-    GLTarget TakeSpareTarget(u32 uiWidth, u32 uiHeight, bool bOneChannel);
+    GLTarget TakeSpareTarget(u32 uiWidth, u32 uiHeight, GLChannels channels);
 
     GXMemoryWatch& mWatch;
     GXRecordMap<ImageKey, Image> mImages;
