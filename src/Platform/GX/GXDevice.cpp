@@ -114,8 +114,11 @@ void GXDevice::CopyToTexture(const void* pDestination, bool bClear)
         GXRefuse("a copy has an impossible destination");
     } else {
         const GXBytes destination(static_cast<const u8*>(pDestination), uiSize);
-        UseFrameBuffer().CopyToTexture(
-            mTextures.TakeCopyTarget(destination, copy.uiWidth, copy.uiHeight), copy, HasAlpha());
+        const bool bHasAlpha = HasAlpha();
+        const GLTarget& target =
+            mTextures.TakeCopyTarget(destination, copy.uiWidth, copy.uiHeight,
+                                     GXFrameBuffer::GetCopyChannels(copy.format, bHasAlpha));
+        UseFrameBuffer().CopyToTexture(target, copy, bHasAlpha);
     }
     if (bClear)
         UseFrameBuffer().Clear(copy.textureSource, copy.clearColor, copy.uiClearDepth);

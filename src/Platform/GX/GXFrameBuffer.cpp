@@ -169,8 +169,28 @@ void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRo
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+GLChannels GXFrameBuffer::GetCopyChannels(GXTexFmt format, bool bHasAlpha)
+{
+    switch (format) {
+    case GX_TF_I4:
+    case GX_TF_I8:
+    case GX_CTF_R4:
+    case GX_CTF_A8: return GLChannels::kRed;
+    case GX_TF_RGBA8: return bHasAlpha ? GLChannels::kAll : GLChannels::kOpaque;
+    default: return GLChannels::kAll;
+    }
+}
+
 void GXFrameBuffer::CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha)
 {
+    // A copy that keeps every byte of colour, into a target that reads its alpha as full, is the
+    // frame buffer's bytes as they stand: a copy of memory, where a pass would shade every texel.
+    const GXRect source = {copy.textureSource.iLeft, copy.textureSource.iTop, s32(target.muiWidth),
+                           s32(target.muiHeight)};
+    if (target.mChannels == GLChannels::kOpaque && !copy.bHalve &&
+        GXIntersect(source, kWholeFrame) == source)
+        return CopyPicture(target, source);
+
     DrawInto(target);
     RunPass(CopyBody(copy.format, copy.bHalve, bHasAlpha),
             copy.format == GX_TF_Z24X8 ? mDepth : mColor.mTexture,

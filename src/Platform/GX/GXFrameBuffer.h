@@ -17,6 +17,10 @@ public:
     void Bind();
     void Clear(const GXRect& rect, GXColor color, u32 uiDepth);
 
+    /// What a copy's target must hand on: one value a texel where the four components are the
+    /// same, and full alpha where the copy keeps none.
+    [[nodiscard]] static GLChannels GetCopyChannels(GXTexFmt format, bool bHasAlpha);
+
     /// Stores in the target what sampling a texture of the copy's format would give.
     void CopyToTexture(const GLTarget& target, const GXCopyState& copy, bool bHasAlpha);
     void CopyToDisplay(const void* pDisplayBuffer, const GXCopyState& copy);

@@ -55,11 +55,19 @@ GLuint GLLinkProgram(const std::string& vertexText, const std::string& pixelText
     return uiProgram;
 }
 
-GLTarget::GLTarget(u32 uiWidth, u32 uiHeight) : muiWidth(uiWidth), muiHeight(uiHeight)
+GLTarget::GLTarget(u32 uiWidth, u32 uiHeight, GLChannels channels)
+    : muiWidth(uiWidth), muiHeight(uiHeight), mChannels(channels)
 {
     GLBeginTexture(mTexture, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiWidth, uiHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    const bool bRed = channels == GLChannels::kRed;
+    if (bRed) {
+        constexpr GLint kReds[] = {GL_RED, GL_RED, GL_RED, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kReds);
+    } else if (channels == GLChannels::kOpaque) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, bRed ? GL_R8 : GL_RGBA8, uiWidth, uiHeight, 0,
+                 bRed ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTexture, 0);
 }

@@ -42,12 +42,20 @@ void GLBeginTexture(GLuint uiTexture, u32 uiLevelCount);
 /// The texts lack their version line. Programs last as long as the context; a failure is fatal.
 [[nodiscard]] GLuint GLLinkProgram(const std::string& vertexText, const std::string& pixelText);
 
+/// What a target's texture hands on when sampled.
+enum class GLChannels : u8 {
+    kAll,
+    kOpaque, ///< Its alpha reads as full, whatever was written there.
+    kRed,    ///< It keeps only red, and hands it on in all four: a quarter of the bytes.
+};
+
 /// A texture that can be drawn into. Row 0 is the top of the picture.
 struct GLTarget {
-    GLTarget(u32 uiWidth, u32 uiHeight);
+    GLTarget(u32 uiWidth, u32 uiHeight, GLChannels channels = GLChannels::kAll);
 
     u32 muiWidth;
     u32 muiHeight;
+    GLChannels mChannels;
     GLTexture mTexture;
     GLFramebuffer mFramebuffer;
 };

@@ -131,23 +131,26 @@ GLuint GXTextureCache::FindSampler(const GXTexObj& texture)
     return uiSampler;
 }
 
-const GLTarget& GXTextureCache::TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight)
+const GLTarget& GXTextureCache::TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight,
+                                               GLChannels channels)
 {
     if (auto old = mCopies.extract(destination.data()))
         mSpareTargets.push_back({std::move(old.mapped().target), {muiFrame}});
 
     mWatch.NoteChange(destination); // Ends whatever else stood for some of these bytes.
-    Copy copy = {TakeSpareTarget(uiWidth, uiHeight), mWatch.Watch(destination)};
+    Copy copy = {TakeSpareTarget(uiWidth, uiHeight, channels), mWatch.Watch(destination)};
     return mCopies.emplace(destination.data(), std::move(copy)).first->second.target;
 }
 
-GLTarget GXTextureCache::TakeSpareTarget(u32 uiWidth, u32 uiHeight)
+GLTarget GXTextureCache::TakeSpareTarget(u32 uiWidth, u32 uiHeight, GLChannels channels)
 {
     const auto spare = std::ranges::find_if(mSpareTargets, [&](const SpareTarget& candidate) {
-        return candidate.target.muiWidth == uiWidth && candidate.target.muiHeight == uiHeight;
+        const GLTarget& target = candidate.target;
+        return target.muiWidth == uiWidth && target.muiHeight == uiHeight &&
+               target.mChannels == channels;
     });
     if (spare == mSpareTargets.end())
-        return {uiWidth, uiHeight};
+        return {uiWidth, uiHeight, channels};
 
     GLTarget target = std::move(spare->target);
     mSpareTargets.erase(spare);

@@ -15,7 +15,8 @@ public:
     [[nodiscard]] bool Bind(const GXTexObj& texture, u32 uiMap);
 
     /// The target for a copy that stands for these bytes from now on.
-    [[nodiscard]] const GLTarget& TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight);
+    [[nodiscard]] const GLTarget& TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight,
+                                                 GLChannels channels);
 
     void EndFrame();
 
@@ -59,7 +60,7 @@ private:
     GLuint FindImage(const ImageKey& key);
     void Upload(Image& image, const ImageKey& key);
     GLuint FindSampler(const GXTexObj& texture);
-    GLTarget TakeSpareTarget(u32 uiWidth, u32 uiHeight);
+    GLTarget TakeSpareTarget(u32 uiWidth, u32 uiHeight, GLChannels channels);
 
     GXMemoryWatch& mWatch;
     GXRecordMap<ImageKey, Image> mImages;

@@ -198,6 +198,27 @@ TEST_F(GXTextures, ACopyIsUprightAndRightInEachFormat)
     }
 }
 
+TEST_F(GXTextures, ACopyInFullColourWithoutAlphaReadsAsOpaque)
+{
+    // Without alpha the frame buffer keeps the draw's alpha byte, which no copy may hand on.
+    constexpr GXColor kColor = {0xCB, 0x65, 0x28, 0x96};
+    u8* const pCopy = Reserve(16 * 16 * 4);
+    for (const bool bHalve : {false, true}) {
+        CopyToDisplay();
+        GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+        DrawQuad({108, 200, 8, 4, -0.2f}, kColor); // In the top right corner of the copy.
+        Copy(pCopy, 100, 200, 16, GX_TF_RGBA8, bHalve);
+
+        const GXImage image = Sample(16, 16);
+        SCOPED_TRACE(bHalve ? "halved" : "whole");
+        EXPECT_EQ(image.At(8, 3), (GXColor{0xCB, 0x65, 0x28, 0xFF}));
+        EXPECT_EQ(image.At(15, 0), image.At(8, 3));
+        EXPECT_NE(image.At(0, 15), image.At(8, 3));
+        EXPECT_EQ(image.At(7, 3), image.At(0, 15));
+        EXPECT_EQ(image.At(8, 4), image.At(0, 15));
+    }
+}
+
 TEST_F(GXTextures, ACopyAveragesWhenItHalvesAndClearsOnlyItsSource)
 {
     DrawQuad({0, 0, 200, 200, -0.5f}, kBlue);
