@@ -118,8 +118,11 @@ void GXApplyRasterState(const GXRasterState& state, GXRow projection[4])
     glCullFace(state.cullMode == GX_CULL_FRONT ? GL_FRONT : GL_BACK);
     glLineWidth(state.fLineWidth);
 
-    SetEnabled(GL_DEPTH_TEST, state.bDepthTest);
-    glDepthFunc(GL_NEVER + state.depthCompare); // Both list the comparisons in the same order.
+    // The console still updates depth where its comparison is off; OpenGL writes depth only while
+    // its test is on, so such a draw passes every pixel through a test that always passes.
+    SetEnabled(GL_DEPTH_TEST, state.bDepthTest || state.bDepthWrite);
+    // Both list the comparisons in the same order.
+    glDepthFunc(state.bDepthTest ? GL_NEVER + state.depthCompare : GL_ALWAYS);
     glDepthMask(state.bDepthWrite);
 }
 

@@ -96,6 +96,20 @@ TEST_F(GXOutput, ADomeShowsThroughAClearingQuadAndBehindAllElse)
     EXPECT_EQ(PixelAt(300, 300), kBlue);
 }
 
+TEST_F(GXOutput, ADrawWithoutTheDepthComparisonStillUpdatesDepthIfAsked)
+{
+    // Near quads drawn with the comparison off, on the left updating depth and on the right not;
+    // a far quad drawn after them with the comparison on shows only where no depth was written.
+    GXSetZMode(false, GX_LEQUAL, true);
+    DrawQuad({0, 0, 10, 10, -0.2f}, kRed);
+    GXSetZMode(false, GX_LEQUAL, false);
+    DrawQuad({20, 0, 10, 10, -0.2f}, kRed);
+    GXSetZMode(true, GX_LEQUAL, true);
+    DrawQuad({.fZ = -0.8f}, kBlue);
+    EXPECT_EQ(PixelAt(5, 5), kRed);
+    EXPECT_EQ(PixelAt(25, 5), kBlue);
+}
+
 TEST_F(GXOutput, APixelThatFailsTheAlphaTestLeavesNoTrace)
 {
     GXSetAlphaCompare(GX_GEQUAL, 128, GX_AOP_AND, GX_ALWAYS, 0);
