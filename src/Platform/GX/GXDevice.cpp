@@ -132,4 +132,5 @@ void GXDevice::CopyToDisplay(const void* pDisplayBuffer, bool bClear)
         UseFrameBuffer().Clear(copy.displaySource, copy.clearColor, copy.uiClearDepth);
     mLists.EndFrame();
     mTextures.EndFrame();
+    mShaders.EndFrame(mpProgram);
 }

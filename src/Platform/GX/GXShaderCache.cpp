@@ -50,6 +50,11 @@ GXProgram::GXProgram(const GXShaderText& vertex, const GXShaderText& pixel)
     }
 }
 
+GXProgram::~GXProgram()
+{
+    glDeleteProgram(muiProgram);
+}
+
 void GXProgram::Use(const GXRows& rows)
 {
     glUseProgram(muiProgram);
@@ -68,5 +73,19 @@ GXProgram& GXShaderCache::Find(const GXShaderState& state)
                 identity += GXJoin(' ', uiRow);
         pProgram = &mByText.try_emplace(identity, vertex, pixel).first->second;
     }
+    pProgram->age = {muiFrame};
     return *pProgram;
+}
+
+void GXShaderCache::EndFrame(GXProgram* pCurrent)
+{
+    if (pCurrent)
+        pCurrent->age = {muiFrame};
+    if (++muiFrame % GXAge::kSweepInterval != 0)
+        return;
+
+    std::erase_if(mByState,
+                  [&](const auto& entry) { return entry.second->age.IsForgotten(muiFrame); });
+    std::erase_if(mByText,
+                  [&](const auto& entry) { return entry.second.age.IsForgotten(muiFrame); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/GX/GXHash.h"
+#include "Platform/GX/GXMemoryWatch.h"
 #include "Platform/GX/GXObjects.h"
 #include "Platform/GX/GXShaderText.h"
 
@@ -8,12 +9,17 @@
 class GXProgram {
 public:
     GXProgram(const GXShaderText& vertex, const GXShaderText& pixel);
+    ~GXProgram();
+    GXProgram(const GXProgram&) = delete;
+    GXProgram& operator=(const GXProgram&) = delete;
 
     /// Makes it current, and sends the rows that it reads if they differ from its last draw's.
     void Use(const GXRows& rows);
 
     /// One bit for each map that it samples.
     [[nodiscard]] u32 GetMaps() const { return muiMaps; }
+
+    GXAge age;
 
 private:
     struct Constants {
@@ -31,12 +37,18 @@ private:
     u32 muiMaps = 0;
 };
 
-/// Finds the program for a state, and compiles it the first time. Owned by the device.
+/// Finds the program for a state, and compiles it the first time. Owned by the device. A program
+/// that has not been used for a minute is forgotten, like the other caches' entries, so that a
+/// stream of ever new states cannot fill the host's memory.
 class GXShaderCache {
 public:
     [[nodiscard]] GXProgram& Find(const GXShaderState& state);
 
+    /// The program in use stays, though it was found in an earlier frame.
+    void EndFrame(GXProgram* pCurrent);
+
 private:
+    u32 muiFrame = 0;
     GXRecordMap<GXShaderState, GXProgram*> mByState;
     /// States that differ only in what has no effect come to the same text.
     std::unordered_map<std::string, GXProgram> mByText;

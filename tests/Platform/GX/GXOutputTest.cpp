@@ -1,6 +1,9 @@
 #include "Support/PixelMatchers.h"
 #include "Support/TestGPU.h"
 
+#include "Platform/GX/GXInspect.h"
+#include "Platform/GX/GXMemoryWatch.h"
+
 namespace {
 
 class GXOutput : public testing::Test, protected TestGPU {
@@ -108,6 +111,36 @@ TEST_F(GXOutput, ADrawWithoutTheDepthComparisonStillUpdatesDepthIfAsked)
     DrawQuad({.fZ = -0.8f}, kBlue);
     EXPECT_EQ(PixelAt(5, 5), kRed);
     EXPECT_EQ(PixelAt(25, 5), kBlue);
+}
+
+TEST_F(GXOutput, AProgramUnusedForAMinuteIsForgottenWhileTheOneInUseStays)
+{
+    // An alpha test on and off make two programs; the testing one goes unused for over a minute of
+    // frames, while the other is in use all along without being looked up again.
+    const auto useAlphaTest = [](bool bOn) {
+        GXSetAlphaCompare(bOn ? GX_GEQUAL : GX_ALWAYS, 128, GX_AOP_AND, GX_ALWAYS, 0);
+    };
+    const u64 uiBefore = GXGetCounters().uiShadersCompiled;
+    useAlphaTest(true);
+    DrawQuad({}, kRed);
+    CopyToDisplay();
+    useAlphaTest(false);
+    DrawQuad({}, kRed);
+    CopyToDisplay();
+    const u64 uiCompiled = GXGetCounters().uiShadersCompiled;
+    ASSERT_EQ(uiCompiled, uiBefore + 2);
+    for (u32 i = 0; i < GXAge::kForgottenFrames + 2 * GXAge::kSweepInterval; ++i) {
+        if (i % 100 == 0)
+            DrawQuad({}, kRed);
+        CopyToDisplay();
+    }
+    DrawQuad({}, kRed);
+    CopyToDisplay();
+    EXPECT_EQ(GXGetCounters().uiShadersCompiled, uiCompiled);
+    useAlphaTest(true);
+    DrawQuad({}, kRed);
+    CopyToDisplay();
+    EXPECT_EQ(GXGetCounters().uiShadersCompiled, uiCompiled + 1);
 }
 
 TEST_F(GXOutput, APixelThatFailsTheAlphaTestLeavesNoTrace)
