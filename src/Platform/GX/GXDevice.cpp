@@ -34,8 +34,10 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
         switch (command.eKind) {
         case GXCommand::kTriangles:
         case GXCommand::kLines:
-            if (pMesh->IsSound() && PrepareDraw())
+            if (pMesh->IsSound() && PrepareDraw()) {
                 pMesh->Draw(command);
+                HandOnDraws();
+            }
             break;
         case GXCommand::kCombiner: LoadCombinerWord(command.uiFirst); break;
         case GXCommand::kAmbient:
@@ -45,6 +47,20 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
         case GXCommand::kCall: CallListAt(command.uiFirst, command.uiSecond); break;
         }
     }
+}
+
+void GXDevice::HandOnDraws()
+{
+    // The console's GPU starts on each command as it comes, but the host's driver keeps its draws
+    // until it is told to flush, and its renderer idles in the meantime. Handing them on every
+    // millisecond lets it draw the start of a picture while the rest is still being sent. How the
+    // draws are split up changes no pixel.
+    constexpr auto kHandOnPeriod = std::chrono::milliseconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - mLastHandedOn < kHandOnPeriod)
+        return;
+    glFlush();
+    mLastHandedOn = now;
 }
 
 void GXDevice::LoadCombinerWord(u32 uiWord)

@@ -6,6 +6,8 @@
 #include "Platform/GX/GXTextureCache.h"
 #include "Platform/OS/OSHostCall.h"
 
+#include <chrono>
+
 /// The GPU: carries out commands with the state that the GX calls have set. Made by GXInit, and
 /// like the console's never switched off. Drawing thread only, but for NoteMemoryChange.
 class GXDevice {
@@ -28,6 +30,7 @@ public:
 
 private:
     void Run(const GXCommandList& list, const GXMesh* pMesh);
+    void HandOnDraws();
     void LoadCombinerWord(u32 uiWord);
     void CallListAt(u32 uiAddress, u32 uiSize);
 
@@ -44,6 +47,7 @@ private:
     GXProgram* mpProgram = nullptr;
     GXCommandList mPipeCommands;
     GXMesh mPipeMesh;
+    std::chrono::steady_clock::time_point mLastHandedOn;
 };
 
 /// Opens every call that works with the device: crosses into the host, and first carries out what
