@@ -51,10 +51,13 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
 
 void GXDevice::HandOnDraws()
 {
-    // The console's GPU starts on each command as it comes, but the host's driver keeps its draws
-    // until it is told to flush, and its renderer idles in the meantime. Handing them on every
-    // millisecond lets it draw the start of a picture while the rest is still being sent. How the
-    // draws are split up changes no pixel.
+    // The console's GPU starts on each command as it comes, but the host's software renderer keeps
+    // its draws until it is told to flush, and its threads idle in the meantime. Handing them on at
+    // most once a millisecond, by the host's clock, lets it draw the start of a picture while the
+    // rest is still being sent. How the draws are split up changes no pixel. While pixels are
+    // discarded there is nothing to draw, and a flush would only be a cost.
+    if (mFrameBuffer.DiscardsPixels())
+        return;
     constexpr auto kHandOnPeriod = std::chrono::milliseconds(1);
     const auto now = std::chrono::steady_clock::now();
     if (now - mLastHandedOn < kHandOnPeriod)

@@ -27,6 +27,7 @@ public:
 
     /// Then nothing reaches a buffer's pixels: draws, passes, clears and copies are all dropped.
     void DiscardPixels(bool bDiscard);
+    [[nodiscard]] bool DiscardsPixels() const { return mbDiscardPixels; }
 
     /// Draws a display buffer into part of the window, and black around it. Unknown is all black.
     void Show(const void* pDisplayBuffer, float fGamma, const GXRect& place);
