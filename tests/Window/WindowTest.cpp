@@ -139,18 +139,39 @@ testing::AssertionResult IsScene(const GXImage& image)
     return testing::AssertionSuccess();
 }
 
+/// Xvfb and xdotool, or the reason why the test cannot run.
+std::string MissingTool()
+{
+    for (const char* pszTool : {"Xvfb", "xdotool"}) {
+        if (!IsInstalled(pszTool))
+            return std::string(pszTool) + " is missing: scripts/setup installs it";
+    }
+    return {};
+}
+
+#define REQUIRE_TOOLS()                                                                            \
+    if (const std::string missing = MissingTool(); !missing.empty()) {                             \
+        if (std::getenv("CI"))                                                                     \
+            FAIL() << missing;                                                                     \
+        GTEST_SKIP() << missing << "; the sample cannot be played in a window here";               \
+    }
+
+/// Waits a while after a tap, then counts the lines with that text since the tap.
+size_t AnswersToTap(const Tarrow& game, const std::string& key, std::string_view answer)
+{
+    const size_t uiBefore = LinesWith(game.Out(), answer).size();
+    // A zero delay sends the key's release straight after its press, as fast as the server can.
+    Xdotool({"key", "--delay", "0", key});
+    Await(20s, [&] { return LinesWith(game.Out(), answer).size() > uiBefore || HasEnded(game); });
+    std::this_thread::sleep_for(2s); // A second answer would come within this.
+    return LinesWith(game.Out(), answer).size() - uiBefore;
+}
+
 } // namespace
 
 TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
 {
-    for (const char* pszTool : {"Xvfb", "xdotool"}) {
-        if (IsInstalled(pszTool))
-            continue;
-        if (std::getenv("CI"))
-            FAIL() << pszTool << " is missing: scripts/setup installs it";
-        GTEST_SKIP() << pszTool << " is missing, so the sample cannot be played in a window here; "
-                     << "scripts/setup installs it";
-    }
+    REQUIRE_TOOLS();
     const VirtualDisplay display;
     ASSERT_FALSE(display.Name().empty()) << display.Log();
     setenv("DISPLAY", display.Name().c_str(), 1); // For xdotool.
@@ -194,4 +215,26 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
     const RunResult run = game.Wait();
     EXPECT_EQ(run.iStatus, 0) << run.err;
     EXPECT_TRUE(IsScene(ReadPNG(dir.Path() / "last.png")));
+}
+
+TEST(Window, ATapOfNoDurationSavesOnceAndLoadsOnce)
+{
+    REQUIRE_TOOLS();
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << display.Log();
+    setenv("DISPLAY", display.Name().c_str(), 1);
+
+    const TempDir dir;
+    Tarrow game({"--storage", dir.Path() / "storage"}, display.Name());
+    const unsigned long uiWindow = FindWindow(game);
+    ASSERT_NE(uiWindow, 0u) << "no window came; " << Stop(game);
+    Xdotool({"windowfocus", std::to_string(uiWindow)});
+    ASSERT_NE(PressUntil(game, "2", "There is no saved game to load."), "") << Stop(game);
+
+    // Press and release both come between two of the game's looks at the keyboard.
+    EXPECT_EQ(AnswersToTap(game, "1", "Saved the ball at"), 1u) << game.Out();
+    EXPECT_EQ(AnswersToTap(game, "2", "Loaded the ball back to"), 1u) << game.Out();
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait().iStatus, 0);
 }

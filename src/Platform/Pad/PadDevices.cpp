@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <utility>
 
@@ -40,6 +41,43 @@ constexpr std::pair<SDL_GameControllerButton, u32> kButtons[] = {
 };
 
 constinit SDL_GameController* spControllers[kWPADChannelCount] = {};
+
+/// What went down since the last poll, even if it has come up again since: a tap shorter than a
+/// frame still reaches the game as one frame held. The window's thread pumps the events, and the
+/// engine polls on that same thread, inside a platform call.
+struct Presses {
+    std::bitset<SDL_NUM_SCANCODES> keys;
+    u32 uiMouseButtons = 0;                          ///< SDL_BUTTON masks
+    u32 uiControllerButtons[kWPADChannelCount] = {}; ///< Bits of SDL_GameControllerButton
+};
+Presses sPresses;
+
+int NotePress(void*, SDL_Event* pEvent)
+{
+    switch (pEvent->type) {
+    case SDL_KEYDOWN:
+        if (!pEvent->key.repeat)
+            sPresses.keys.set(pEvent->key.keysym.scancode);
+        break;
+    case SDL_MOUSEBUTTONDOWN: sPresses.uiMouseButtons |= SDL_BUTTON(pEvent->button.button); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        for (u32 i = 0; i < kWPADChannelCount; ++i) {
+            SDL_Joystick* pJoystick =
+                spControllers[i] ? SDL_GameControllerGetJoystick(spControllers[i]) : nullptr;
+            if (pJoystick && SDL_JoystickInstanceID(pJoystick) == pEvent->cbutton.which)
+                sPresses.uiControllerButtons[i] |= 1u << pEvent->cbutton.button;
+        }
+        break;
+    default: break;
+    }
+    return 1;
+}
+
+/// Down now, or since the last poll.
+bool IsKeyDown(const Uint8* pKeys, SDL_Scancode eKey)
+{
+    return pKeys[eKey] || sPresses.keys.test(eKey);
+}
 
 SDL_GameController* OpenUnusedController()
 {
@@ -78,11 +116,14 @@ u8 ReadBattery(SDL_GameController* pController)
     }
 }
 
-void ReadController(SDL_GameController* pController, PadState& state)
+void ReadController(SDL_GameController* pController, u32 uiPressed, PadState& state)
 {
     state.eDevice = kWPADDevice_Nunchuk;
-    for (const auto& [eButton, uiBit] : kButtons)
-        state.uiButtons |= SDL_GameControllerGetButton(pController, eButton) ? uiBit : 0;
+    for (const auto& [eButton, uiBit] : kButtons) {
+        const bool bPressed = uiPressed >> eButton & 1;
+        state.uiButtons |=
+            bPressed || SDL_GameControllerGetButton(pController, eButton) ? uiBit : 0;
+    }
     state.stick = {ReadAxis(pController, SDL_CONTROLLER_AXIS_LEFTX),
                    -ReadAxis(pController, SDL_CONTROLLER_AXIS_LEFTY)};
     state.pointer = {ReadAxis(pController, SDL_CONTROLLER_AXIS_RIGHTX),
@@ -96,10 +137,10 @@ void ReadKeyboard(PadState& state)
     state.eDevice = kWPADDevice_Nunchuk;
     const Uint8* pKeys = SDL_GetKeyboardState(nullptr);
     for (const auto& [eKey, uiBit] : kKeys)
-        state.uiButtons |= pKeys[eKey] ? uiBit : 0;
+        state.uiButtons |= IsKeyDown(pKeys, eKey) ? uiBit : 0;
 
-    const float fX = pKeys[SDL_SCANCODE_D] - pKeys[SDL_SCANCODE_A];
-    const float fY = pKeys[SDL_SCANCODE_W] - pKeys[SDL_SCANCODE_S];
+    const float fX = float(IsKeyDown(pKeys, SDL_SCANCODE_D)) - IsKeyDown(pKeys, SDL_SCANCODE_A);
+    const float fY = float(IsKeyDown(pKeys, SDL_SCANCODE_W)) - IsKeyDown(pKeys, SDL_SCANCODE_S);
     if (const float fLength = std::hypot(fX, fY); fLength > 0.0f)
         state.stick = {fX / fLength, fY / fLength};
 }
@@ -110,7 +151,7 @@ void ReadMouse(PadState& state)
     if (!pWindow)
         return;
     int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
-    const u32 uiButtons = SDL_GetMouseState(&iX, &iY);
+    const u32 uiButtons = SDL_GetMouseState(&iX, &iY) | sPresses.uiMouseButtons;
     state.uiButtons |= uiButtons & SDL_BUTTON_LMASK ? kWPADButton_A : 0u;
     state.uiButtons |= uiButtons & SDL_BUTTON_RMASK ? kWPADButton_B : 0u;
 
@@ -132,16 +173,20 @@ void PadOpenDevices()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         HostWarn("game controllers are not available: %s", SDL_GetError());
+    SDL_AddEventWatch(NotePress, nullptr);
 }
 
 PadState PadPollDevices(u32 uiChannel)
 {
     PadState state;
     if (SDL_GameController* pController = FindController(uiChannel))
-        ReadController(pController, state);
+        ReadController(pController, std::exchange(sPresses.uiControllerButtons[uiChannel], 0),
+                       state);
     if (uiChannel == 0) {
         ReadKeyboard(state);
         ReadMouse(state);
+        sPresses.keys.reset();
+        sPresses.uiMouseButtons = 0;
     }
     return state;
 }
