@@ -7,11 +7,13 @@
 #include "Logic/LogicClass.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 /// Loads the scene that "-Scene NAME" asks for, or else the first. Its arguments list the scenes: a
-/// count, then for each the CRC of its name and the ID of its package.
+/// count, then for each the CRC of its name and the ID of its package, then their names in 16 bytes
+/// each.
 class Director final : public BaseObject {
 public:
     explicit Director(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -35,20 +37,34 @@ private:
     void ChooseScene(BUByteReader scenes)
     {
         const bool bAsked = gpAPIDebug->GetCmdLineStrOption("Scene", mszScene);
-        for (u32 uiLeft = scenes.U32(); uiLeft > 0 && scenes.Ok(); --uiLeft) {
+        const u32 uiCount = scenes.U32();
+        for (u32 i = 0; i < uiCount && scenes.Ok(); ++i) {
             const u32 uiNameCRC = scenes.U32();
             const u32 uiPackageID = scenes.U32();
-            if (!bAsked || uiNameCRC == BUCRCGenerate(mszScene)) {
+            if (muiPackageID == kPackageID_Invalid &&
+                (!bAsked || uiNameCRC == BUCRCGenerate(mszScene)))
                 muiPackageID = uiPackageID;
-                return;
-            }
         }
+        for (u32 i = 0; i < uiCount && scenes.Ok(); ++i)
+            AppendSceneName(scenes.Bytes(kSceneNameSize));
+    }
+
+    /// For the answer to a wrong name: the names, comma-separated, cut short if they do not fit.
+    void AppendSceneName(std::span<const u8> name)
+    {
+        if (name.empty())
+            return;
+        const char* pszName = reinterpret_cast<const char*>(name.data());
+        const size_t uiUsed = std::strlen(mszSceneNames);
+        std::snprintf(mszSceneNames + uiUsed, sizeof(mszSceneNames) - uiUsed, "%s%.*s",
+                      uiUsed ? ", " : "", static_cast<int>(strnlen(pszName, name.size())), pszName);
     }
 
     void StartLoad(u32)
     {
         if (muiPackageID == kPackageID_Invalid) {
-            std::fprintf(stderr, "The sample has no scene \"%s\".\n", mszScene);
+            std::fprintf(stderr, "The sample has no scene \"%s\"; it has %s.\n", mszScene,
+                         mszSceneNames);
             return gpAPIEngine->Quit();
         }
         gpAPIPackage->Load(muiPackageID, kPKLoadFlag_Activate, kLoadingPriority_Urgent);
@@ -60,7 +76,10 @@ private:
             gpAPIEngine->Quit();
     }
 
+    static constexpr size_t kSceneNameSize = 16;
+
     char mszScene[kCmdLineTextSize] = {};
+    char mszSceneNames[128] = {};
     u32 muiPackageID = kPackageID_Invalid;
 };
 

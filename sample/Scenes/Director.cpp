@@ -8,5 +8,8 @@ DWLogic DirectorLogic(const std::vector<SampleScene>& scenes)
     args.body.U32(scenes.size());
     for (const SampleScene& scene : scenes)
         args.body.U32(DWNameCRC(scene.name)).U32(scene.uiPackageID);
+    // The names themselves, so that a wrong one can be answered with the right ones.
+    for (const SampleScene& scene : scenes)
+        args.body.Text(scene.name, kSceneNameSize);
     return {"Director", args};
 }

@@ -2,6 +2,9 @@
 
 #include "DiscWriter/DWLogicInstance.h"
 
+/// The bytes that the director's arguments give each scene's name, with its terminating zero.
+inline constexpr size_t kSceneNameSize = 16;
+
 /// A package that "-Scene NAME" can ask for.
 struct SampleScene {
     std::string name;

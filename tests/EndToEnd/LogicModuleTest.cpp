@@ -10,11 +10,16 @@ TEST(LogicModule, AFileThatIsNoModuleEndsTheStartWithItsReason)
 {
     const std::vector<u8> whole = ReadBytes(SAMPLE_LOGIC_MODULE);
     ASSERT_FALSE(whole.empty());
-    const auto renamed = [&](std::string_view symbol) {
+    const auto replaced = [&](std::string_view symbol, std::string_view replacement) {
         std::vector<u8> bytes = whole;
         while (const auto found = std::ranges::search(bytes, symbol))
-            found[2] = '_';
+            std::ranges::copy(replacement, found.begin());
         return bytes;
+    };
+    const auto renamed = [&](std::string_view symbol) {
+        std::string replacement(symbol);
+        replacement[2] = '_';
+        return replaced(symbol, replacement);
     };
 
     const struct {
@@ -25,6 +30,9 @@ TEST(LogicModule, AFileThatIsNoModuleEndsTheStartWithItsReason)
         {{whole.begin(), whole.begin() + 2000}, "cut short"},
         {renamed("gpAPIPackage"), "gp_PIPackage"},
         {renamed("GLStartModule"), "GLStartModule"},
+        // A function that the engine lacks is named as it is written, not as the linker knows it.
+        {replaced("_ZN10BaseObject12SetNextStateEjj", "_ZN10BaseObject12SetNextStatfEjj"),
+         "BaseObject::SetNextStatf(unsigned int, unsigned int)"},
     };
     for (const auto& [bytes, pszReason] : cases) {
         const TempDir dir;

@@ -38,17 +38,18 @@ TEST(StartUp, AFailureEndsWithStatusOneAndItsReason)
 
     const struct {
         std::vector<std::string> arguments;
-        const char* pszReason;
+        std::string reason;
     } cases[] = {
-        {{"--disc", empty.Path() / "nowhere"}, "Main.pak"},
-        {{"--disc", empty.Path()}, "Main.pak"},
+        {{"--disc", empty.Path() / "nowhere"},
+         "the disc's folder " + (empty.Path() / "nowhere").string() + " does not exist"},
+        {{"--disc", empty.Path()}, "there is no Data/Main.pak in " + empty.Path().string()},
         {{"--disc", damaged.Path()}, "Main.pak"},
         {{"-Name", std::string(260, 'x')}, "argument 2"},
     };
-    for (const auto& [arguments, pszReason] : cases) {
+    for (const auto& [arguments, reason] : cases) {
         const RunResult run = Play(1, arguments);
-        EXPECT_EQ(run.iStatus, 1) << pszReason;
-        EXPECT_THAT(run.err, HasSubstr(pszReason));
+        EXPECT_EQ(run.iStatus, 1) << reason;
+        EXPECT_THAT(run.err, HasSubstr(reason));
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }

@@ -115,6 +115,7 @@ private:
     BUArray<GLLogicInstance*> mLastUpdateList{kSmallListSize, 0};
     BUArray<GLLogicInstance*> mUpdateAtOnce{0, 512}; ///< Those that no list or job takes.
     BUHash<GLLogicConstructor> mConstructors;
+    bool mbToldOfNoModule = false; ///< A disc without a module is said once, not per object.
 };
 
 /// Runs the logic objects and delivers their messages. Owned by the engine root.

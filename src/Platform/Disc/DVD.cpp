@@ -6,6 +6,7 @@
 #include "Platform/OS/OSHostCall.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -51,6 +52,20 @@ s32 DVDConvertPathToEntrynum(const char* pszPath)
     if (entry == gEntries.end())
         entry = gEntries.insert(entry, *file);
     return static_cast<s32>(entry - gEntries.begin());
+}
+
+void DVDDescribeMissingFile(const char* pszPath, char* pszReason, u32 uiSize)
+{
+    const OSPlatformCall platformCall;
+    const std::filesystem::path& root = HostGetOptions().discDir;
+    std::error_code error;
+    const std::string reason = std::filesystem::is_directory(root, error)
+                                   ? "there is no " +
+                                         std::filesystem::path(pszPath).relative_path().string() +
+                                         " in " + root.string()
+                                   : "the disc's folder " + root.string() + " does not exist";
+    if (uiSize > 0)
+        std::snprintf(pszReason, uiSize, "%s", reason.c_str());
 }
 
 bool DVDFastOpen(s32 iEntry, DVDFileInfo* pFileInfo)

@@ -49,6 +49,10 @@ struct DVDFileInfo {
 /// Finds a file, without regard to case. Nothing outside the root can be named, by ".." or a link.
 [[nodiscard]] s32 DVDConvertPathToEntrynum(const char* pszPath);
 
+/// Why a disc path names no file, for messages: the host folder it was looked for in, and what is
+/// missing there. Cut short to fit the buffer, and always terminated.
+void DVDDescribeMissingFile(const char* pszPath, char* pszReason, u32 uiSize);
+
 [[nodiscard]] bool DVDFastOpen(s32 iEntry, DVDFileInfo* pFileInfo);
 
 /// Cancels the handle's read first. Closing a closed handle does no harm.

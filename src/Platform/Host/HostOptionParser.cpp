@@ -64,6 +64,14 @@ void AddConsoleSettings(CLI::App& app, HostOptions& options)
               "The television's format (default: ntsc)");
 }
 
+/// Digits only, before the range is checked: "abc" is not out of range but no number at all.
+const CLI::Validator kWholeNumber(
+    [](const std::string& text) {
+        const bool bDigits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
+        return bDigits ? std::string() : text + " is not a number";
+    },
+    "");
+
 void AddOptions(CLI::App& app, HostOptions& options)
 {
     app.add_option("--disc", options.discDir, "The disc's root (default: the sample disc)")
@@ -76,6 +84,7 @@ void AddOptions(CLI::App& app, HostOptions& options)
     app.add_flag("--virtual-clock", options.bVirtualClock,
                  "Simulated time: as fast as possible and exactly repeatable");
     app.add_option("--frames", options.uiFrames, "Switch the console off after N frames")
+        ->check(kWholeNumber)
         ->check(CLI::Range(u32{1}, UINT32_MAX).description(""))
         ->type_name("N");
     app.add_option("--screenshot", options.screenshotFile,

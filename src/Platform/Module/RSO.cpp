@@ -3,10 +3,14 @@
 #include "Platform/OS/OSHostCall.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -46,12 +50,32 @@ bool WriteAll(int iFile, std::span<const u8> bytes)
     return true;
 }
 
-/// The linker's message, without the made-up path with which it begins.
+/// A missing symbol by the name its author wrote, with the linker's name beside it.
+std::string Demangle(const std::string& message)
+{
+    static constexpr std::string_view kMissing = "undefined symbol: ";
+    const std::size_t at = message.find(kMissing);
+    if (at == std::string::npos)
+        return message;
+    const std::size_t start = at + kMissing.size();
+    const std::string symbol = message.substr(start, message.find_first_of(" \t,", start) - start);
+    int iStatus = -1;
+    std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &iStatus), &std::free);
+    if (iStatus != 0 || !readable)
+        return message;
+    return message.substr(0, start) + readable.get() + " (" + symbol + ")" +
+           message.substr(start + symbol.size());
+}
+
+/// The linker's message, without the made-up path with which it begins. Valid until the next link.
 const char* GetLinkError(const std::string& path)
 {
-    const char* pszError = dlerror();
+    static std::string sError;
+    const std::string_view error = dlerror();
     const std::string prefix = path + ": ";
-    return std::string_view(pszError).starts_with(prefix) ? pszError + prefix.size() : pszError;
+    sError = Demangle(std::string(error.starts_with(prefix) ? error.substr(prefix.size()) : error));
+    return sError.c_str();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "Engine/Multithread/MTThreadMgr.h"
 #include "Platform/Host/HostExit.h"
 
+#include <utility>
+
 namespace {
 
 constexpr u32 kAllJobGroups = 0xFFFF;
@@ -91,8 +93,13 @@ GLLogicMgrImp::~GLLogicMgrImp()
 
 GLConstructorFn GLLogicMgrImp::GetConstructor(const char* pszClassName)
 {
-    if (!gpEngineMgrPtr->mGLGetLogicFn)
+    if (!gpEngineMgrPtr->mGLGetLogicFn) {
+        if (!std::exchange(mbToldOfNoModule, true))
+            HostWarn("the disc's objects have logic classes (\"%s\" among them), but the disc has "
+                     "no logic module L:/gamelogic.rso; they go on without their logic",
+                     pszClassName);
         return nullptr;
+    }
 
     const u32 uiCRC = BUCRCGenerate(pszClassName);
     const BUScopedLock lock(mClassLock);

@@ -11,6 +11,9 @@
 
 namespace {
 
+/// Enough for a message that names a host path.
+constexpr u32 kReasonSize = 512;
+
 constexpr s64 kLookupRetryMs = 20;
 constexpr s64 kDummyReadPollMs = 1;
 constexpr s64 kDiscErrorPollMs = 10;
@@ -51,7 +54,13 @@ STIOErrors_e STFileImp::Open(u32 uiOpenFlags)
         return iEntry == kDVDNoEntry && DVDGetDriveStatus() != kDVDStatus_Ready;
     });
     if (!DVDFastOpen(iEntry, &mFileInfo)) {
-        BUFail(iEntry == kDVDNoEntry ? "the file is not on the disc" : "the file cannot be opened");
+        if (iEntry != kDVDNoEntry) {
+            BUFail("the file cannot be opened");
+        } else {
+            char szReason[kReasonSize];
+            DVDDescribeMissingFile(mszFilePath, szReason, sizeof(szReason));
+            BUFail("the file is not on the disc: %s", szReason);
+        }
         return STIOError_FileNotFound;
     }
 
