@@ -1,0 +1,46 @@
+# The engine as an installed package: find_package(Tarrow) gives
+#   Tarrow::tarrow      the engine, to play a disc with
+#   Tarrow::API         the headers that a logic module may include (src/API and the maths)
+#   Tarrow::DiscWriter  the library with which a program writes packages and discs
+# and the commands tarrow_logic_module and tarrow_disc.
+
+include(CMakeFindDependencyMacro)
+find_dependency(Threads)
+find_dependency(ZLIB)
+find_dependency(PkgConfig)
+pkg_check_modules(TarrowFreetype QUIET IMPORTED_TARGET freetype2)
+
+get_filename_component(_tarrow_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+
+if(NOT TARGET Tarrow::tarrow)
+    add_executable(Tarrow::tarrow IMPORTED)
+    set_target_properties(Tarrow::tarrow PROPERTIES IMPORTED_LOCATION ${_tarrow_prefix}/bin/tarrow)
+
+    add_library(Tarrow::API INTERFACE IMPORTED)
+    set_target_properties(Tarrow::API PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES ${_tarrow_prefix}/include/tarrow
+        INTERFACE_COMPILE_FEATURES cxx_std_20)
+
+    add_library(Tarrow::Platform STATIC IMPORTED)
+    set_target_properties(Tarrow::Platform PROPERTIES
+        IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowPlatform.a
+        INTERFACE_LINK_LIBRARIES "Tarrow::API;Threads::Threads")
+
+    add_library(Tarrow::BaseUtils STATIC IMPORTED)
+    set_target_properties(Tarrow::BaseUtils PROPERTIES
+        IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowBaseUtils.a
+        INTERFACE_LINK_LIBRARIES "Tarrow::Platform;ZLIB::ZLIB")
+
+    set(_tarrow_writer_needs Tarrow::BaseUtils)
+    if(TARGET PkgConfig::TarrowFreetype)
+        list(APPEND _tarrow_writer_needs PkgConfig::TarrowFreetype)
+    endif()
+    add_library(Tarrow::DiscWriter STATIC IMPORTED)
+    set_target_properties(Tarrow::DiscWriter PROPERTIES
+        IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowDiscWriter.a
+        INTERFACE_LINK_LIBRARIES "${_tarrow_writer_needs}")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/TarrowFunctions.cmake)
+unset(_tarrow_prefix)
+unset(_tarrow_writer_needs)
