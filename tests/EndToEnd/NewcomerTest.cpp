@@ -32,13 +32,6 @@ TEST(Newcomer, ADiscWithLogicClassesButNoModuleSaysSoOnceAndGoesOn)
     EXPECT_EQ(CountLines(run.err, "logic module"), 1u) << run.err;
 }
 
-TEST(Newcomer, AWrongSceneIsAnsweredWithTheScenesThatThereAre)
-{
-    const RunResult run = Play(30, {"-Scene", "garden"});
-    EXPECT_THAT(run.err, HasSubstr("no scene \"garden\"; it has courtyard, materials, effects, "
-                                   "physics."));
-}
-
 TEST(Newcomer, AFrameCountThatIsNoNumberIsSaidToBeNone)
 {
     const RunResult run = Tarrow({"--headless", "--frames", "abc"}).Wait();

@@ -56,7 +56,11 @@ TEST(Scenes, EachLoadsCleanlyAndPlaysAlikeEveryTime)
 TEST(Scenes, AnUnknownSceneIsNamedAndEndsTheGame)
 {
     const RunResult run = Play(40, {"-Scene", "attic"});
-    EXPECT_NE(run.err.find("The sample has no scene \"attic\"."), std::string::npos) << run.err;
+    // It answers with the scenes that there are, for a name was plainly mistaken.
+    EXPECT_NE(run.err.find("The sample has no scene \"attic\"; it has courtyard, materials, "
+                           "effects, physics."),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
