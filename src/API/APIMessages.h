@@ -42,4 +42,9 @@ enum MessageIds_e : u32 {
     kMessage_HomeMenuRefused = 56,   ///< No payload. HOME was pressed, but its menu cannot open.
     kMessage_IOError = 79,           ///< Payload: IOError_MsgData.
     kMessage_SaveGameExists = 85,    ///< Payload: SaveGameResults_e.
+
+    // A logic's own messages, between its objects, take numbers in this range. The engine never
+    // sends them, and passes them on as it passes on its own.
+    kMessage_LogicFirst = 0x10000,
+    kMessage_LogicLast = 0x1FFFF,
 };

@@ -120,6 +120,13 @@ DWMaterial DWMaterial::Plain(std::string name, u32 uiColor)
             .uiFlags = kMaterialFlag_NoLighting | (bOpaque ? u32{kMaterialFlag_ZWrite} : 0)};
 }
 
+DWMaterial DWMaterial::Lit(std::string name, u32 uiColor)
+{
+    DWMaterial material = Plain(std::move(name), uiColor);
+    material.uiFlags &= ~u32{kMaterialFlag_NoLighting};
+    return material;
+}
+
 DWChunk DWMaterial::Chunk() const
 {
     DWBytes body;

@@ -59,6 +59,8 @@ struct DWMaterialAnimation {
 struct DWMaterial {
     /// Unlit, and of one 0xRRGGBBAA colour. It blends if that is not opaque.
     static DWMaterial Plain(std::string name, u32 uiColor);
+    /// The same, but shaded by the lights.
+    static DWMaterial Lit(std::string name, u32 uiColor);
 
     [[nodiscard]] DWChunk Chunk() const;
 

@@ -4,6 +4,7 @@
 #include "API/BaseObject.h"
 #include "API/LogicModule.h"
 #include "BaseUtils/BUCRC.h"
+#include "Logic/Example.h"
 
 #include <cmath>
 #include <cstdio>
@@ -64,13 +65,6 @@ private:
         }
     }
 
-    /// Standard output goes to a file in the tests, and the engine may end without flushing it.
-    static void Say(const char* pszLine)
-    {
-        std::printf("%s\n", pszLine);
-        std::fflush(stdout);
-    }
-
     float mfSpeed = 0.0f;   ///< Radians a second.
     float mfHeading = 0.0f; ///< Radians about the upright axis; 0 faces +z.
     float mfTurned = 0.0f;  ///< Radians, all told.
@@ -86,8 +80,12 @@ GLGetLogicFn GLStartModule(u32* puiAPIMajor, u32* puiAPIMinor, const void*)
     *puiAPIMajor = 1;
     *puiAPIMinor = 0;
     return [](const char* pszClassName) -> GLConstructorFn {
-        if (std::strcmp(pszClassName, "Spinner") != 0)
-            return nullptr;
-        return [](const BaseArgs* pArgs) -> BaseObject* { return new Spinner(pArgs); };
+        if (std::strcmp(pszClassName, "Spinner") == 0)
+            return [](const BaseArgs* pArgs) -> BaseObject* { return new Spinner(pArgs); };
+        if (std::strcmp(pszClassName, "Lamp") == 0)
+            return NewLamp;
+        if (std::strcmp(pszClassName, "Dropper") == 0)
+            return NewDropper;
+        return nullptr;
     };
 }
