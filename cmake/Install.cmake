@@ -9,7 +9,36 @@ install(FILES $<TARGET_FILE:TarrowDiscWriter> $<TARGET_FILE:TarrowBaseUtils>
               $<TARGET_FILE:TarrowPlatform>
         DESTINATION lib/tarrow)
 install(FILES cmake/sdk/TarrowConfig.cmake cmake/sdk/TarrowFunctions.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/TarrowLibraries.cmake
         DESTINATION lib/cmake/Tarrow)
+
+# The host libraries that the disc writer's archives need, as the files that this build found, for
+# the package to link a game's disc builder with.
+set(host_libraries "")
+foreach(target TarrowDiscWriter TarrowBaseUtils)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    foreach(library IN LISTS libraries)
+        if(NOT TARGET ${library} OR library MATCHES "^Tarrow" OR library STREQUAL "Threads::Threads")
+            continue()
+        endif()
+        get_target_property(type ${library} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(files ${library} INTERFACE_LINK_LIBRARIES)
+        else()
+            get_target_property(files ${library} IMPORTED_LOCATION)
+            if(NOT files)
+                get_target_property(files ${library} IMPORTED_LOCATION_RELEASE)
+            endif()
+        endif()
+        if(files)
+            list(APPEND host_libraries ${files})
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES host_libraries)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/TarrowLibraries.cmake
+     "# Written by the engine's build: what the disc writer links with on this system.\n"
+     "set(_tarrow_host_libraries \"${host_libraries}\")\n")
 
 # The layers below the engine come whole; of the engine, only the few headers of types and
 # constants that the API and the disc writer share with it, found by the compiler.

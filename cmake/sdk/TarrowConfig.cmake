@@ -6,9 +6,7 @@
 
 include(CMakeFindDependencyMacro)
 find_dependency(Threads)
-find_dependency(ZLIB)
-find_dependency(PkgConfig)
-pkg_check_modules(TarrowFreetype QUIET IMPORTED_TARGET freetype2)
+include(${CMAKE_CURRENT_LIST_DIR}/TarrowLibraries.cmake)
 
 get_filename_component(_tarrow_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
 
@@ -29,18 +27,14 @@ if(NOT TARGET Tarrow::tarrow)
     add_library(Tarrow::BaseUtils STATIC IMPORTED)
     set_target_properties(Tarrow::BaseUtils PROPERTIES
         IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowBaseUtils.a
-        INTERFACE_LINK_LIBRARIES "Tarrow::Platform;ZLIB::ZLIB")
+        INTERFACE_LINK_LIBRARIES "Tarrow::Platform;${_tarrow_host_libraries}")
 
-    set(_tarrow_writer_needs Tarrow::BaseUtils)
-    if(TARGET PkgConfig::TarrowFreetype)
-        list(APPEND _tarrow_writer_needs PkgConfig::TarrowFreetype)
-    endif()
     add_library(Tarrow::DiscWriter STATIC IMPORTED)
     set_target_properties(Tarrow::DiscWriter PROPERTIES
         IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowDiscWriter.a
-        INTERFACE_LINK_LIBRARIES "${_tarrow_writer_needs}")
+        INTERFACE_LINK_LIBRARIES Tarrow::BaseUtils)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TarrowFunctions.cmake)
 unset(_tarrow_prefix)
-unset(_tarrow_writer_needs)
+unset(_tarrow_host_libraries)
