@@ -10,7 +10,8 @@ namespace {
 
 /// Leaves a ribbon behind the ball, a point each frame, and hangs a rope that sags and sways under
 /// its own weight between the two ends that its arguments give, if they give them: the scene knows
-/// what there is to tie it to.
+/// what there is to tie it to. When the ball is put somewhere else at once, as a load does, the
+/// ribbon starts afresh there rather than bridge the jump.
 class Ribbons final : public BaseObject {
 public:
     explicit Ribbons(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -37,6 +38,7 @@ private:
     static constexpr u32 kNoTrail = 0xFFFFFFFF;
     static constexpr float kWidth = 0.7f;
     static constexpr float kDrop = 0.25f; ///< Below the ball's centre, so that it skims the ground.
+    static constexpr float kJump = 1.5f;  ///< In one frame, farther than the ball ever rolls.
 
     void Follow(float)
     {
@@ -46,7 +48,15 @@ private:
             return;
         BUVector3 vBall{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vBall);
+        if (mbFollowing && (vBall - mvLastBall).SqrLength() > kJump * kJump) {
+            gpAPIGraphics->MotionTrailGLDestroy(muiTrail);
+            muiTrail = kNoTrail;
+            if (!StartTrail())
+                return;
+        }
         gpAPIGraphics->MotionTrailGLAddNewPoint(muiTrail, vBall - kvAxisY * kDrop);
+        mvLastBall = vBall;
+        mbFollowing = true;
     }
 
     bool StartTrail()
@@ -77,6 +87,8 @@ private:
     bool mbRope = false;
     BUVector3 mvRopeStart{};
     BUVector3 mvRopeEnd{};
+    BUVector3 mvLastBall{};
+    bool mbFollowing = false;
 };
 
 } // namespace

@@ -151,7 +151,8 @@ DWScenery Scenery()
     return scenery;
 }
 
-/// What the ball can touch: the yard's floor and walls, and beyond the far gate, which alone is
+/// What the ball can touch and the camera must see past: the yard's floor and walls, the monument,
+/// the lantern, the columns and trees, and beyond the far gate, which alone is
 /// open, the garden's lawn and its fence.
 DWChunk Collision(const DWScenery& scenery)
 {
@@ -180,6 +181,7 @@ DWChunk Collision(const DWScenery& scenery)
     AddWall(0, kFarSide * kGardenFar, kGardenHalfWidth, 0.4f);
 
     AddMesh(Monument().mesh, BUMatrix::Identity());
+    AddMesh(LanternSolid(), BUMatrix::Identity());
     for (const DWSceneryInstance& instance : scenery.instances)
         AddMesh(scenery.objects[instance.uiObject].lods.back().meshes.back().mesh,
                 instance.transform);

@@ -13,17 +13,33 @@ constexpr float kGlassRadius = 0.3f;
 /// Beside the ball's lane, before the crates.
 constexpr BUVector3 kPlace = kLanternGlass - BUVector3(0.0f, kPostHeight + kGlassRadius, 0.0f);
 
+DWMesh Post()
+{
+    DWMesh post = DWMesh::Box({0.06f, 0.5f * kPostHeight, 0.06f});
+    post.Transform(BUMatrix::Translation({0.0f, 0.5f * kPostHeight, 0.0f}));
+    return post;
+}
+
+DWMesh Glass()
+{
+    return DWMesh::Sphere(kGlassRadius, 16);
+}
+
 } // namespace
+
+DWMesh LanternSolid()
+{
+    DWMesh solid = Post().Move(kPlace);
+    solid.Append(Glass().Move(kLanternGlass));
+    return solid;
+}
 
 void AddLantern(DWPackage& package)
 {
     const DWMaterial glass = DWMaterial::Plain("LanternGlass", 0xFFF0C0FF);
-    package.Add(
-        DWGeometry("LanternGlass", DWMesh::Sphere(kGlassRadius, 16), {glass.name, glass.Chunk()}));
+    package.Add(DWGeometry("LanternGlass", Glass(), {glass.name, glass.Chunk()}));
     const DWMaterial iron = DWMaterial::Plain("LanternIron", 0x202428FF);
-    DWMesh post = DWMesh::Box({0.06f, 0.5f * kPostHeight, 0.06f});
-    post.Transform(BUMatrix::Translation({0.0f, 0.5f * kPostHeight, 0.0f}));
-    package.Add(DWGeometry("LanternPost", post, {iron.name, iron.Chunk()}));
+    package.Add(DWGeometry("LanternPost", Post(), {iron.name, iron.Chunk()}));
 
     package.Add(DWGameObj{.name = "LanternPost", .local = BUMatrix::Translation(kPlace)}.Resource(
         DW3dObj{.geometry = "LanternPost"}));

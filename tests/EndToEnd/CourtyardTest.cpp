@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -47,6 +48,11 @@ bool IsLeaf(GXColor c)
     return c.g > 1.3f * c.r && c.g > 1.3f * c.b;
 }
 
+bool IsBallTeal(GXColor c)
+{
+    return c.r < 60 && c.g > 90 && std::abs(c.g - c.b) < 40;
+}
+
 } // namespace
 
 TEST(Courtyard, ShowsWallsAndTreesUnderTheSkyAndAlikeEveryTime)
@@ -63,6 +69,14 @@ TEST(Courtyard, TheCameraFollowsTheBallToTheFarWall)
 {
     EXPECT_GT(Share(PictureAfter(150, "0 0 stick 0 1\n"), IsBrick),
               2.0f * Share(PictureAfter(30), IsBrick));
+}
+
+TEST(Courtyard, TheCameraKeepsTheBallInViewWhenTheMonumentComesBetween)
+{
+    // Past the crates and round to the monument's far side, where it stands between the ball and a
+    // camera behind it at the boom's full length.
+    const GXImage picture = PictureAfter(150, "0 0 stick 0 1\n44 0 stick 1 -0.6\n59 0 stick 0 0\n");
+    EXPECT_GT(Share(picture, IsBallTeal), 0.005f);
 }
 
 TEST(Courtyard, TheFigureBeforeTheCratesWavesWhileTheStillPartsStayStill)

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -142,6 +143,27 @@ TEST(Keepers, LoadingPutsTheBallBackWhereItWasSavedAlsoInTheNextRun)
     const auto nextSaved = PlacesSaid(next, "Saved the ball at");
     ASSERT_EQ(nextSaved.size(), 1u) << next;
     EXPECT_LT(Distance(nextSaved[0][0], saved[1][0]), 0.3f);
+}
+
+TEST(Keepers, AfterALoadTheBallsTrailStartsAfreshRatherThanBridgeTheJump)
+{
+    // Saved on the way forward, loaded at the far wall: the ball goes back 12 metres at once.
+    const std::string input =
+        "0 0 stick 0 1\n" + Press(40, "1") + Press(90, "2") + "90 0 stick 0 0\n";
+    const auto trail = [&](int iFrames) {
+        const TempDir storage, pictures;
+        const RunResult run = PlayWithInput(
+            iFrames, input,
+            {"--storage", storage.Path(), "--screenshot", pictures.Path() / "last.png"});
+        EXPECT_EQ(run.iStatus, 0) << run.err;
+        const GXImage picture = ReadPNG(pictures.Path() / "last.png");
+        return std::ranges::count_if(picture.pixels, [](GXColor c) {
+            return c.r > 200 && c.g > 120 && c.g < 200 && c.b < 130 && c.r - c.b > 110;
+        });
+    };
+    const auto uiRolling = trail(89), uiLoaded = trail(110);
+    EXPECT_GT(uiRolling, 1000) << "the trail behind the rolling ball";
+    EXPECT_LT(uiLoaded, uiRolling / 4) << "a ribbon from the far wall to where the ball was put";
 }
 
 TEST(Keepers, FreshStorageHasNothingToLoadAndThePlayGoesOn)
