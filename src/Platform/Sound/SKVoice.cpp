@@ -282,7 +282,7 @@ void Callback(SKKit& kit, const SKVoice& voice, AkCallbackType eType, SKPendingC
     kit.callbacks.push_back(std::move(callback));
 }
 
-/// Markers that the play position passed in (from, to].
+/// Markers of the frames that the block played, [from, to).
 void PassMarkers(SKKit& kit, SKVoice& voice, u64 uiFrom, u64 uiTo)
 {
     const auto& markers = voice.info.markers;
@@ -293,9 +293,9 @@ void PassMarkers(SKKit& kit, SKVoice& voice, u64 uiFrom, u64 uiTo)
         if (voice.uiNextMarker >= markers.size()) {
             ++voice.uiMarkerPass;
             voice.uiNextMarker = 0;
-            if (voice.uiPasses != 0 && voice.uiMarkerPass >= voice.uiPasses)
-                return;
         }
+        if (voice.uiPasses != 0 && voice.uiMarkerPass >= voice.uiPasses)
+            return;
         const SKMarker& marker = markers[voice.uiNextMarker];
         const u64 uiAt = voice.uiMarkerPass * uiLength + marker.uiFrame;
         if (uiAt >= uiTo)
@@ -458,7 +458,7 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     for (u32 k = 0; k < AK_MAX_AUX_PER_OBJ; ++k)
         voice.fSendGain[k] = fSendTarget[k];
 
-    PassMarkers(kit, voice, static_cast<u64>(dStart) + 1, static_cast<u64>(voice.dPosition) + 1);
+    PassMarkers(kit, voice, static_cast<u64>(dStart), static_cast<u64>(voice.dPosition));
 
     // Forget decoded frames that the position has left behind.
     const u64 uiKeep = static_cast<u64>(voice.dPosition);
