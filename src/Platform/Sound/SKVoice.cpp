@@ -397,7 +397,9 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     const float fAlpha =
         1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * fCutoff / AK_SAMPLE_RATE);
 
-    const u64 uiTotal = voice.uiPasses == 0 ? ~u64{0} : voice.uiPasses * voice.info.uiFrames;
+    u64 uiTotal = voice.uiPasses == 0 ? ~u64{0} : voice.uiPasses * voice.info.uiFrames;
+    if (voice.bInput && voice.bInputEnded)
+        uiTotal = voice.uiDecodedEnd; // An input ends with the last frame it gave.
     const double dStart = voice.dPosition;
     const u64 uiLast = static_cast<u64>(dStart + dRatio * (uiFrames - 1));
     (void)FillSource(kit, voice, std::min(uiLast, uiTotal - 1));
