@@ -317,6 +317,69 @@ SKBusState& BusOf(SKKit& kit, AkUniqueID uiID)
     return found != kit.buses.end() ? *found->second : *kit.buses.at(0);
 }
 
+/// What one block of one voice needs in its inner loop.
+struct SKRun {
+    const float* pSource = nullptr;
+    u64 uiBase = 0;
+    u64 uiEnd = 0;
+    u64 uiTotal = 0;
+    double dAt = 0.0;
+    double dRatio = 1.0;
+    float fAlpha = 0.0f;
+    float* pLow = nullptr;
+    float* pDry = nullptr;
+    u32 uiFrames = 0;
+    float fDry0[2] = {};
+    float fDry1[2] = {};
+    u32 uiSends = 0;
+    float* pSend[AK_MAX_AUX_PER_OBJ] = {};
+    float fSend0[AK_MAX_AUX_PER_OBJ] = {};
+    float fSend1[AK_MAX_AUX_PER_OBJ] = {};
+};
+
+/// Resamples, filters and mixes until the block ends, the sound ends or its source runs dry
+/// (then the voice waits, silent, where it is).
+template <u32 kChannels, bool bFilter>
+void MixRun(SKRun& run)
+{
+    const float fStep = 1.0f / static_cast<float>(run.uiFrames);
+    float fLow[2] = {run.pLow[0], run.pLow[1]};
+    double dAt = run.dAt;
+    for (u32 f = 0; f < run.uiFrames; ++f) {
+        const u64 uiFrame = static_cast<u64>(dAt);
+        if (uiFrame >= run.uiTotal)
+            break;
+        const bool bNextThere = uiFrame + 1 < run.uiEnd;
+        if (!bNextThere && uiFrame + 1 < run.uiTotal)
+            break;
+        const float fFrac = static_cast<float>(dAt - static_cast<double>(uiFrame));
+        const float* pA = run.pSource + (uiFrame - run.uiBase) * kChannels;
+        float s[kChannels];
+        for (u32 c = 0; c < kChannels; ++c) {
+            const float fNext = bNextThere ? pA[kChannels + c] : 0.0f;
+            s[c] = pA[c] + (fNext - pA[c]) * fFrac;
+            if constexpr (bFilter) {
+                fLow[c] += run.fAlpha * (s[c] - fLow[c]);
+                s[c] = fLow[c];
+            }
+        }
+        dAt += run.dRatio;
+        const float t = static_cast<float>(f) * fStep;
+        const float fLeft = s[0];
+        const float fRight = s[kChannels - 1];
+        run.pDry[2 * f] += fLeft * (run.fDry0[0] + (run.fDry1[0] - run.fDry0[0]) * t);
+        run.pDry[2 * f + 1] += fRight * (run.fDry0[1] + (run.fDry1[1] - run.fDry0[1]) * t);
+        const float fMono = fLeft + fRight;
+        for (u32 k = 0; k < run.uiSends; ++k) {
+            const float fSend = fMono * (run.fSend0[k] + (run.fSend1[k] - run.fSend0[k]) * t);
+            run.pSend[k][2 * f] += fSend;
+            run.pSend[k][2 * f + 1] += fSend;
+        }
+    }
+    run.dAt = dAt;
+    run.pLow[0] = fLow[0];
+    run.pLow[1] = fLow[1];
+}
 } // namespace
 
 float SKParameterValue(const SKKit& kit, const SKGameObject& object, AkRtpcID uiID)
@@ -404,57 +467,37 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     const u64 uiLast = static_cast<u64>(dStart + dRatio * (uiFrames - 1));
     (void)FillSource(kit, voice, std::min(uiLast, uiTotal - 1));
 
-    const u32 uiChannels = voice.info.uiChannels;
-    const u32 uiRight = uiChannels - 1;
-    const float* pSource = voice.source.data();
-    const u64 uiBase = voice.uiSourceBase;
-    const u64 uiEnd = voice.uiDecodedEnd;
-    const float fStep = 1.0f / static_cast<float>(uiFrames);
-    float* pDry = bus.mix.data();
-    double dAt = voice.dPosition;
-    for (u32 f = 0; f < uiFrames; ++f, dAt += dRatio) {
-        const u64 uiFrame = static_cast<u64>(dAt);
-        if (uiFrame >= uiTotal)
-            break;
-        const bool bNextThere = uiFrame + 1 < uiEnd;
-        if (!bNextThere && uiFrame + 1 < uiTotal)
-            break; // Starved: the voice waits, silent, where it is.
-        if (uiFrame < uiBase)
+    SKRun run;
+    run.pSource = voice.source.data();
+    run.uiBase = voice.uiSourceBase;
+    run.uiEnd = voice.uiDecodedEnd;
+    run.uiTotal = uiTotal;
+    run.dAt = voice.dPosition;
+    run.dRatio = dRatio;
+    run.fAlpha = fAlpha;
+    run.pLow = voice.fLow;
+    run.pDry = bus.mix.data();
+    run.uiFrames = uiFrames;
+    // Fade and gain ramp together: linear across the block from the old values to the new.
+    const float fScale = bAudible ? 1.0f : 0.0f;
+    run.fDry0[0] = voice.fGain[0] * fFade0 * fScale;
+    run.fDry0[1] = voice.fGain[1] * fFade0 * fScale;
+    run.fDry1[0] = gains.fChannel[0] * fFade1 * fScale;
+    run.fDry1[1] = gains.fChannel[1] * fFade1 * fScale;
+    for (u32 k = 0; k < AK_MAX_AUX_PER_OBJ; ++k) {
+        if (sends[k] == nullptr || !bAudible)
             continue;
-        const float fFrac = static_cast<float>(dAt - static_cast<double>(uiFrame));
-        const float* pA = pSource + (uiFrame - uiBase) * uiChannels;
-        float s[2] = {pA[0], pA[uiRight]};
-        if (bNextThere) {
-            s[0] += (pA[uiChannels] - s[0]) * fFrac;
-            s[1] += (pA[uiChannels + uiRight] - s[1]) * fFrac;
-        } else {
-            s[0] -= s[0] * fFrac;
-            s[1] -= s[1] * fFrac;
-        }
-        if (bFilter) {
-            voice.fLow[0] += fAlpha * (s[0] - voice.fLow[0]);
-            voice.fLow[1] += fAlpha * (s[1] - voice.fLow[1]);
-            s[0] = voice.fLow[0];
-            s[1] = voice.fLow[1];
-        }
-        voice.dPosition = dAt + dRatio;
-        if (!bAudible)
-            continue;
-        const float t = static_cast<float>(f) * fStep;
-        const float fFade = fFade0 + (fFade1 - fFade0) * t;
-        pDry[2 * f] += s[0] * fFade * (voice.fGain[0] + (gains.fChannel[0] - voice.fGain[0]) * t);
-        pDry[2 * f + 1] +=
-            s[1] * fFade * (voice.fGain[1] + (gains.fChannel[1] - voice.fGain[1]) * t);
-        const float fMono = (s[0] + s[1]) * 0.5f * fFade;
-        for (u32 k = 0; k < AK_MAX_AUX_PER_OBJ; ++k) {
-            if (sends[k] == nullptr)
-                continue;
-            const float fSend =
-                fMono * (voice.fSendGain[k] + (fSendTarget[k] - voice.fSendGain[k]) * t);
-            sends[k]->mix[2 * f] += fSend;
-            sends[k]->mix[2 * f + 1] += fSend;
-        }
+        run.pSend[run.uiSends] = sends[k]->mix.data();
+        run.fSend0[run.uiSends] = 0.5f * voice.fSendGain[k] * fFade0;
+        run.fSend1[run.uiSends] = 0.5f * fSendTarget[k] * fFade1;
+        ++run.uiSends;
     }
+    const bool bStereo = voice.info.uiChannels == 2;
+    if (bStereo)
+        bFilter ? MixRun<2, true>(run) : MixRun<2, false>(run);
+    else
+        bFilter ? MixRun<1, true>(run) : MixRun<1, false>(run);
+    voice.dPosition = run.dAt;
     voice.fGain[0] = gains.fChannel[0];
     voice.fGain[1] = gains.fChannel[1];
     for (u32 k = 0; k < AK_MAX_AUX_PER_OBJ; ++k)
