@@ -137,7 +137,8 @@ std::vector<float> ReadFloatWave(const std::string& path)
     std::memcpy(&uiDataSize, bytes.data() + 40, 4);
     EXPECT_EQ(uiDataSize, bytes.size() - 44) << "the header's size is that of the samples";
     std::vector<float> samples((bytes.size() - 44) / 4);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
     return samples;
 }
 

@@ -1,0 +1,192 @@
+#include "KitRig.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr u32 kRate = 48000;
+/// A DC clip of 0.5 as 16-bit PCM gives back this value.
+constexpr double kHalf = 0.5 * 32767.0 / 32768.0;
+
+float Dc(u32)
+{
+    return 0.5f;
+}
+
+/// A positional loop of DC straight ahead of listener 0, 5 units away, without attenuation.
+void LoadAhead(KitRig& rig)
+{
+    DWSoundBank bank = KitBank();
+    bank.nodes[0].bPositional = true;
+    bank.nodes[0].uiLoopCount = 0;
+    rig.Load(bank);
+    ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Dc))), AK_Success);
+    ASSERT_EQ(AK::SoundEngine::SetPosition(1, {.Position = {0, 0, 5}}), AK_Success);
+}
+
+TEST(SoundKitRoutes, EachListenerThatHearsAnObjectAddsItsOwnPanAndVolume)
+{
+    // Listener 1 stands 10 units to the left of the source (at +x, facing +z, left ear at +x):
+    // the source is straight to its right. Pan law: θ = (p + 1)·π/4, left cos θ, right sin θ.
+    const double dAhead = kHalf * std::cos(kPi / 4);
+    struct Case {
+        const char* pszName;
+        AkUInt32 uiMask;
+        float fOffsetDB; ///< Of listener 0, on every channel of a 7.1 layout.
+        bool bSpatialized;
+        double dLeft, dRight;
+    };
+    const double dMinus6 = std::pow(10.0, -6.0 / 20.0);
+    for (const Case& c : {
+             Case{"listener 0", 0x1, 0.0f, true, dAhead, dAhead},
+             Case{"its volume", 0x1, -6.0f, true, dAhead * dMinus6, dAhead * dMinus6},
+             Case{"not panned", 0x1, 0.0f, false, kHalf, kHalf},
+             Case{"listener 1 only", 0x2, 0.0f, true, 0.0, kHalf},
+             Case{"both", 0x3, 0.0f, true, dAhead, dAhead + kHalf},
+         }) {
+        KitRig rig;
+        LoadAhead(rig);
+        ASSERT_EQ(AK::SoundEngine::SetListenerPosition({.OrientationFront = {0, 0, 1},
+                                                        .OrientationTop = {0, 1, 0},
+                                                        .Position = {10, 0, 5},
+                                                        .OrientationSide = {1, 0, 0}},
+                                                       1),
+                  AK_Success);
+        AkChannelConfig config;
+        config.SetStandard(0x63F);
+        float fOffsets[8];
+        std::fill(std::begin(fOffsets), std::end(fOffsets), c.fOffsetDB);
+        ASSERT_EQ(AK::SoundEngine::SetListenerSpatialization(
+                      0, c.bSpatialized, config, c.fOffsetDB != 0.0f ? fOffsets : nullptr),
+                  AK_Success);
+        ASSERT_EQ(AK::SoundEngine::SetActiveListeners(1, c.uiMask), AK_Success);
+        rig.Post(10);
+        rig.Run(0.3);
+        const auto mix = rig.Finish();
+        EXPECT_NEAR(Rms(mix, 0, 4800, 9600), c.dLeft, 1e-4) << c.pszName;
+        EXPECT_NEAR(Rms(mix, 1, 4800, 9600), c.dRight, 1e-4) << c.pszName;
+    }
+    EXPECT_EQ(AK::SoundEngine::SetListenerPosition({}, AK_NUM_LISTENERS), AK_InvalidParameter);
+}
+
+/// What the bus callback saw, and the gain it gives.
+struct BusSeen {
+    AkUniqueID uiBus = 0;
+    AkUInt32 uiInputs = 0;
+    AkUInt32 uiOutputs = 0;
+    u32 uiCalls = 0;
+    float fGain = 1.0f;
+} gBusSeen;
+
+void OnBusVolume(AkSpeakerVolumeMatrixCallbackInfo* pInfo)
+{
+    gBusSeen.uiBus = pInfo->pContext->GetBusID();
+    gBusSeen.uiInputs = pInfo->inputConfig.uNumChannels;
+    gBusSeen.uiOutputs = pInfo->outputConfig.uNumChannels;
+    ++gBusSeen.uiCalls;
+    for (u32 i = 0; i < 4; ++i)
+        pInfo->pVolumes[i] *= gBusSeen.fGain;
+}
+
+TEST(SoundKitRoutes, SendsToEitherReverbRingOnAfterTheDrySoundAndDieAway)
+{
+    // A burst of 0.1 s on a 2D sound, sent at 0.5 to a reverb of 0.5 s decay. The dry sound is
+    // silent afterwards, so whatever follows it is the reverb's tail, which falls 60 dB in 0.5 s.
+    constexpr AkAuxBusID kRoom = 901, kPlain = 902;
+    constexpr u32 kBurst = kRate / 10;
+    struct Case {
+        AkAuxBusID uiSend;
+        float fLevel;
+        float fBusGain; ///< Given by the bus callback.
+        bool bTail;
+    };
+    for (const Case& c : {Case{kRoom, 0.5f, 1.0f, true}, Case{kPlain, 0.5f, 1.0f, true},
+                          Case{kRoom, 0.0f, 1.0f, false}, Case{kPlain, 0.5f, 0.0f, false}}) {
+        KitRig rig;
+        gBusSeen = {.fGain = c.fBusGain};
+        ASSERT_EQ(AK::SoundEngine::RegisterBusVolumeCallback(c.uiSend, OnBusVolume), AK_Success);
+        DWSoundBank bank = KitBank();
+        bank.buses.push_back(
+            {.uiID = kRoom, .uiEffect = AKPLUGINID_ROOMVERB, .fDecaySeconds = 0.5f});
+        bank.buses.push_back({.uiID = kPlain,
+                              .fVolumeDB = -3.0f,
+                              .uiEffect = AKPLUGINID_REVERB,
+                              .fDecaySeconds = 0.5f,
+                              .fDamping = 0.3f});
+        rig.Load(bank);
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kBurst, Dc))), AK_Success);
+        const AkAuxSendValue send{.auxBusID = c.uiSend, .fControlValue = c.fLevel};
+        ASSERT_EQ(AK::SoundEngine::SetGameObjectAuxSendValues(1, &send, 1), AK_Success);
+        rig.Post(10);
+        rig.Run(1.5);
+        ASSERT_EQ(AK::SoundEngine::RegisterBusVolumeCallback(c.uiSend, nullptr), AK_Success);
+        const auto mix = rig.Finish();
+
+        const u32 uiStart = FirstSound(mix);
+        ASSERT_GT(mix.size() / 2, uiStart + kRate);
+        const u32 uiEnd = uiStart + kBurst;
+        const double dEarly = Rms(mix, 0, uiEnd + kRate / 50, uiEnd + kRate / 10);
+        const double dLate = Rms(mix, 0, uiEnd + kRate * 6 / 10, uiEnd + kRate * 7 / 10);
+        EXPECT_GT(gBusSeen.uiCalls, 0u) << c.uiSend;
+        EXPECT_EQ(gBusSeen.uiBus, c.uiSend);
+        EXPECT_EQ(gBusSeen.uiInputs, 2u);
+        EXPECT_EQ(gBusSeen.uiOutputs, 2u);
+        if (c.bTail) {
+            EXPECT_GT(dEarly, 1e-3) << c.uiSend;
+            // 0.5 s later the tail has fallen by about 60 dB: at least 40.
+            EXPECT_LT(dLate, dEarly * 0.01) << c.uiSend;
+            EXPECT_GT(Rms(mix, 1, uiEnd + kRate / 50, uiEnd + kRate / 10), 1e-3) << "both sides";
+        } else {
+            EXPECT_EQ(dEarly, 0.0) << c.uiSend << " " << c.fLevel << " " << c.fBusGain;
+        }
+    }
+}
+
+TEST(SoundKitRoutes, SilenceLastsItsLengthAndRadiiNeedTheKit)
+{
+    KitRig rig;
+    DWSoundBank bank = KitBank();
+    bank.nodes.push_back({.uiID = 101, .eType = kDWSoundNode_Silence, .fSilenceSeconds = 0.25f});
+    bank.curves.push_back({.uiID = 1, .points = {{0.0f, 0.0f}, {30.0f, -40.0f}}});
+    bank.attenuations.push_back({.uiID = 2, .uiVolumeCurve = 1, .fMaxDistance = 30.0f});
+    bank.nodes.push_back({.uiID = 102,
+                          .bPositional = true,
+                          .uiAttenuationID = 2,
+                          .uiLoopCount = 0,
+                          .uiMediaID = 500});
+    bank.events[0].actions[0].uiTarget = 101;
+    bank.events.push_back(
+        {.uiID = 11, .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 102}}});
+    rig.Load(bank);
+    ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Dc))), AK_Success);
+    const AkPlayingID uiSilence = rig.Post(10, 1);
+    rig.Post(11, 2);
+    rig.Run(0.1);
+    AK::SoundEngine::Query::AkRadiusList radii;
+    ASSERT_EQ(AK::SoundEngine::Query::GetMaxRadius(radii), AK_Success);
+    ASSERT_EQ(radii.Length(), 2u);
+    EXPECT_EQ(radii[0].m_gameObjID, 1u);
+    EXPECT_EQ(radii[0].m_dst, 0.0f) << "a sound without attenuation has no limit";
+    EXPECT_EQ(radii[1].m_gameObjID, 2u);
+    EXPECT_EQ(radii[1].m_dst, 30.0f);
+    AK::SoundEngine::StopAll(2);
+    rig.Run(0.4);
+    (void)rig.Finish();
+
+    ASSERT_GE(rig.Calls().size(), 2u);
+    EXPECT_EQ(rig.Calls()[0].eType, AK_Duration);
+    EXPECT_NEAR(rig.Calls()[0].fDuration, 250.0f, 0.01f);
+    const auto end = std::find_if(rig.Calls().begin(), rig.Calls().end(), [&](const KitCall& call) {
+        return call.eType == AK_EndOfEvent && call.uiPlaying == uiSilence;
+    });
+    EXPECT_NE(end, rig.Calls().end()) << "the silence ended";
+
+    EXPECT_EQ(AK::SoundEngine::Query::GetMaxRadius(radii), AK_NotInitialized);
+    EXPECT_EQ(radii.Length(), 0u);
+}
+
+} // namespace
