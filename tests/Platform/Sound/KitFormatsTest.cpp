@@ -207,3 +207,55 @@ TEST(SoundKitFormats, VorbisMediaPlaysCloseToItsSourceWithItsMarkers)
 }
 
 } // namespace
+
+namespace {
+
+float Steady(u32)
+{
+    return 0.5f;
+}
+
+TEST(SoundKitFormats, UnloadedBanksEndTheirVoicesAndReleasedMediaGoBackAfterTheirLastVoice)
+{
+    KitRig rig;
+    DWSoundBank bank = KitBank();
+    bank.nodes[0].uiLoopCount = 0;
+    rig.Load(bank);
+    void* pBlock = nullptr;
+    ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(4800, Steady)), &pBlock), AK_Success);
+    FreedMedia().clear();
+    const AkPlayingID uiPlaying = rig.Post(10);
+    rig.Run(0.2);
+
+    // Released while it plays: the voice goes on reading it, and the block stays the kit's.
+    ASSERT_EQ(AK::SoundEngine::GEWwiseReleaseSingleMedia(500), AK_Success);
+    EXPECT_EQ(AK::SoundEngine::GEWwiseReleaseSingleMedia(500), AK_IDNotFound);
+    rig.Run(0.2);
+    EXPECT_TRUE(FreedMedia().empty());
+    EXPECT_TRUE(std::none_of(rig.Calls().begin(), rig.Calls().end(),
+                             [](const KitCall& call) { return call.eType == AK_EndOfEvent; }));
+
+    // The bank goes: its voice ends in the next block, the event reports its end, and the media's
+    // last reader gives the block back.
+    ASSERT_EQ(AK::SoundEngine::UnloadBank(bank.uiID, nullptr), AK_Success);
+    EXPECT_EQ(AK::SoundEngine::UnloadBank(bank.uiID, nullptr), AK_IDNotFound);
+    rig.Run(0.1);
+    ASSERT_FALSE(rig.Calls().empty());
+    EXPECT_EQ(rig.Calls().back().eType, AK_EndOfEvent);
+    EXPECT_EQ(rig.Calls().back().uiPlaying, uiPlaying);
+    EXPECT_THAT(FreedMedia(), testing::ElementsAre(pBlock));
+    AK::SoundEngine::Query::AkRadiusList radii;
+    ASSERT_EQ(AK::SoundEngine::Query::GetMaxRadius(radii), AK_Success);
+    EXPECT_EQ(radii.Length(), 0u) << "no voice is left";
+    EXPECT_EQ(rig.Post(10), AK_INVALID_PLAYING_ID) << "its event went with it";
+    rig.Run(0.1);
+    const auto mix = rig.Finish();
+
+    const u32 uiStart = FirstSound(mix);
+    EXPECT_NEAR(Rms(mix, 0, uiStart + 9600, uiStart + 19200), 0.5, 1e-6)
+        << "it played on after its media were released";
+    const std::vector<float> tail(mix.end() - 2 * 4800, mix.end());
+    EXPECT_EQ(FirstSound(tail), 4800u) << "and fell silent with its bank";
+}
+
+} // namespace

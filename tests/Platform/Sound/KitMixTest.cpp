@@ -103,7 +103,7 @@ TEST(SoundKit, LevelFollowsAttenuationBusAndOcclusion)
 
         const auto mix = rig.Finish();
         // Straight ahead the pan gives cos(π/4) to each side.
-        const double dExpected = 0.5 * (32767.0 / 32768.0) *
+        const double dExpected = (std::lround(0.5 * 32767.0) / 32768.0) *
                                  std::pow(10.0, (c.dAttenuationDB - 6.0) / 20.0) *
                                  std::cos(kPi / 4);
         for (u32 ch = 0; ch < 2; ++ch)
@@ -134,11 +134,11 @@ TEST(SoundKit, SourceOnTheRightIsLouderOnTheRightUnlessMirrored)
 
         // p = sin 45°, θ = (p + 1)·π/4: the near side gets sin θ, the far side cos θ.
         const double dTheta = (std::sqrt(0.5) + 1.0) * kPi / 4.0;
-        const double dNear = 0.5 * (32767.0 / 32768.0) * std::sin(dTheta);
-        const double dFar = 0.5 * (32767.0 / 32768.0) * std::cos(dTheta);
+        const double dNear = (std::lround(0.5 * 32767.0) / 32768.0) * std::sin(dTheta);
+        const double dFar = (std::lround(0.5 * 32767.0) / 32768.0) * std::cos(dTheta);
         const u32 uiNear = bMirrored ? 0 : 1;
-        EXPECT_NEAR(Rms(mix, uiNear, 4800, 9600), dNear, 1e-4) << bMirrored;
-        EXPECT_NEAR(Rms(mix, 1 - uiNear, 4800, 9600), dFar, 1e-4) << bMirrored;
+        EXPECT_NEAR(Rms(mix, uiNear, 4800, 9600), dNear, 1e-5) << bMirrored;
+        EXPECT_NEAR(Rms(mix, 1 - uiNear, 4800, 9600), dFar, 1e-5) << bMirrored;
     }
 }
 

@@ -16,6 +16,19 @@ namespace {
 KitRig* gpRig = nullptr;
 }
 
+std::vector<void*>& FreedMedia()
+{
+    static std::vector<void*> freed;
+    return freed;
+}
+
+// The game's hook, which receives every block that `LoadMedia` gave the kit.
+void AK::FreeHook(void* pMemory)
+{
+    FreedMedia().push_back(pMemory);
+    std::free(pMemory);
+}
+
 std::string KitRig::RecordingPath()
 {
     static const TempDir dir;
@@ -63,9 +76,11 @@ void KitRig::Load(const DWSoundBank& bank)
     EXPECT_EQ(uiID, bank.uiID);
 }
 
-AKRESULT KitRig::LoadMedia(AkUniqueID uiID, const std::vector<u8>& file)
+AKRESULT KitRig::LoadMedia(AkUniqueID uiID, const std::vector<u8>& file, void** ppBlock)
 {
     void* pBlock = std::malloc(file.size());
+    if (ppBlock != nullptr)
+        *ppBlock = pBlock;
     std::memcpy(pBlock, file.data(), file.size());
     const AKRESULT eResult = AK::SoundEngine::GEWwiseLoadSingleMedia(
         AKCODECID_WAVE, 1, uiID, pBlock, static_cast<AkUInt32>(file.size()), false, false, false);

@@ -26,8 +26,8 @@ public:
 
     /// Loads a bank; fails the test if the kit refuses it.
     void Load(const DWSoundBank& bank);
-    /// Registers media under an id, in a block that the kit will hand back.
-    AKRESULT LoadMedia(AkUniqueID uiID, const std::vector<u8>& file);
+    /// Registers media under an id, in a block that the kit will hand back (`ppBlock`: where).
+    AKRESULT LoadMedia(AkUniqueID uiID, const std::vector<u8>& file, void** ppBlock = nullptr);
     AkPlayingID Post(AkUniqueID uiEvent, AkGameObjectID uiObject = 1,
                      AkUInt32 uiFlags = AK_EndOfEvent | AK_Duration | AK_Marker |
                                         AK_EnableGetSourcePlayPosition);
@@ -46,6 +46,9 @@ private:
     std::vector<KitCall> mCalls;
     bool mbFinished = false;
 };
+
+/// The media blocks that the kit has handed back through its free hook, in order.
+std::vector<void*>& FreedMedia();
 
 /// A clip of one channel at 48 kHz.
 DWSoundClip KitClip(u32 uiFrames, float (*pfnSample)(u32 uiFrame));

@@ -9,8 +9,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr u32 kRate = 48000;
-/// A DC clip of 0.5 as 16-bit PCM gives back this value.
-constexpr double kHalf = 0.5 * 32767.0 / 32768.0;
+/// A DC clip of 0.5 as 16-bit PCM: round(0.5 · 32767) / 32768.
+constexpr double kHalf = 16384.0 / 32768.0;
 
 float Dc(u32)
 {
@@ -67,8 +67,8 @@ TEST(SoundKitRoutes, EachListenerThatHearsAnObjectAddsItsOwnPanAndVolume)
         rig.Post(10);
         rig.Run(0.3);
         const auto mix = rig.Finish();
-        EXPECT_NEAR(Rms(mix, 0, 4800, 9600), c.dLeft, 1e-4) << c.pszName;
-        EXPECT_NEAR(Rms(mix, 1, 4800, 9600), c.dRight, 1e-4) << c.pszName;
+        EXPECT_NEAR(Rms(mix, 0, 4800, 9600), c.dLeft, 1e-5) << c.pszName;
+        EXPECT_NEAR(Rms(mix, 1, 4800, 9600), c.dRight, 1e-5) << c.pszName;
     }
     EXPECT_EQ(AK::SoundEngine::SetListenerPosition({}, AK_NUM_LISTENERS), AK_InvalidParameter);
 }
