@@ -259,3 +259,86 @@ TEST(SoundKitFormats, UnloadedBanksEndTheirVoicesAndReleasedMediaGoBackAfterThei
 }
 
 } // namespace
+
+namespace {
+
+/// A bank that uses every section: buses with a reverb, parameters, curves, an attenuation,
+/// each kind of node and action, and a media file held in it.
+DWSoundBank RichBank()
+{
+    DWSoundBank bank = KitBank();
+    bank.buses.push_back({.uiID = 901, .uiEffect = AKPLUGINID_ROOMVERB, .fDecaySeconds = 1.0f});
+    bank.parameterDefaults.push_back({0x40, 1.0f});
+    bank.curves.push_back({.uiID = 1, .points = {{0.0f, 0.0f}, {10.0f, -20.0f}}});
+    bank.attenuations.push_back({.uiID = 2, .uiVolumeCurve = 1, .fMaxDistance = 10.0f});
+    bank.nodes[0].parameters.push_back({.uiParameterID = 0x40, .uiCurveID = 1});
+    bank.nodes[0].states.push_back({.uiGroupID = 0x60, .uiStateID = 1, .fVolumeDB = -3.0f});
+    bank.nodes.push_back({.uiID = 101, .eType = kDWSoundNode_Silence, .fSilenceSeconds = 0.1f});
+    bank.nodes.push_back(
+        {.uiID = 102, .bPositional = true, .uiAttenuationID = 2, .uiMediaID = 501});
+    bank.nodes.push_back({.uiID = 103, .eType = kDWSoundNode_Random, .children = {{1, 100}}});
+    bank.nodes.push_back({.uiID = 104,
+                          .eType = kDWSoundNode_Switch,
+                          .uiGroupID = 0x60,
+                          .uiDefaultChild = 101,
+                          .children = {{1, 102}, {2, 103}}});
+    bank.events[0].actions.push_back({.eType = kDWSoundAction_SetState, .uiTarget = 0x60});
+    bank.events.push_back({.uiID = 11,
+                           .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 104},
+                                       {.eType = kDWSoundAction_Stop, .iFadeMs = 10}}});
+    bank.media.push_back({.uiID = 501, .bytes = DWWriteSoundPCM(KitClip(64, Ramp))});
+    return bank;
+}
+
+/// Every shorter length, and every byte of the file flipped in turn, must load or be refused
+/// with a reason; only the whole, undamaged file may be required to load. The sanitizers see
+/// any read outside the image.
+template <typename Load>
+void Damage(const std::vector<u8>& good, size_t uiStride, const Load& load)
+{
+    for (size_t n = 1; n < good.size(); n += uiStride) {
+        const std::vector<u8> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        if (load(cut) != AK_Success) {
+            EXPECT_STRNE(AK::SoundEngine::GetLastError(), "") << "cut at " << n;
+        }
+    }
+    for (size_t i = 0; i < good.size(); i += uiStride) {
+        std::vector<u8> bad = good;
+        bad[i] ^= 0xFF;
+        if (load(bad) != AK_Success) {
+            EXPECT_STRNE(AK::SoundEngine::GetLastError(), "") << "byte " << i;
+        }
+    }
+    EXPECT_EQ(load(good), AK_Success);
+}
+
+TEST(SoundKitFormats, DamagedBanksAndMediaLoadOrAreRefusedButNeverMisread)
+{
+    KitRig rig;
+    const DWSoundBank bank = RichBank();
+    Damage(DWWriteSoundBank(bank), 1, [](const std::vector<u8>& image) {
+        AkBankID uiID = 0;
+        const AKRESULT eResult =
+            AK::SoundEngine::LoadBank(image.data(), static_cast<u32>(image.size()), uiID);
+        if (eResult == AK_Success) {
+            EXPECT_EQ(AK::SoundEngine::UnloadBank(uiID, image.data()), AK_Success);
+        } else {
+            EXPECT_EQ(eResult, AK_InvalidFile);
+        }
+        return eResult;
+    });
+
+    DWSoundClip clip = KitClip(2000, Ramp);
+    clip.markers = {{0, "line[en]"}, {1000, "half"}};
+    const auto loadMedia = [&](const std::vector<u8>& file) {
+        const AKRESULT eResult = rig.LoadMedia(600, file);
+        if (eResult == AK_Success) {
+            EXPECT_EQ(AK::SoundEngine::GEWwiseReleaseSingleMedia(600), AK_Success);
+        }
+        return eResult;
+    };
+    Damage(DWWriteSoundPCM(clip), 1, loadMedia);
+    Damage(DWWriteSoundVorbis(clip), 7, loadMedia);
+}
+
+} // namespace
