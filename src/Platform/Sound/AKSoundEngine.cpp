@@ -267,7 +267,18 @@ void Term()
             const OSEngineCall engineCall;
             kit.pDevice->Close(stream->Desc());
         }
+        stream->MarkClosed();
     }
+    {
+        // A read still with the game completes later, into its stream's buffer: such streams
+        // wait among the closing ones until it has.
+        const SKLock lock;
+        for (auto& stream : streams) {
+            if (stream->ReadsPending())
+                kit.closingStreams.push_back(std::move(stream));
+        }
+    }
+    streams.clear();
     FreeBlocks(blocks);
     kit.output.Close();
 }
