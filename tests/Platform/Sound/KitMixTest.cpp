@@ -231,3 +231,27 @@ TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundKit, WithoutAnAudioDeviceItMixesMutedAndSaysSoOnce)
+{
+    // A windowed console, with an audio driver that is not there.
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
+    KitRig::SwitchOn({.bHeadless = false});
+    testing::internal::CaptureStderr();
+    for (u32 uiRun = 0; uiRun < 2; ++uiRun) {
+        KitRig rig;
+        rig.Load(KitBank());
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(4800, Dc))), AK_Success);
+        rig.Post(10);
+        rig.Run(0.2);
+        const auto mix = rig.Finish();
+        EXPECT_NE(FirstSound(mix), mix.size() / 2) << "the recording has the sound";
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, testing::HasSubstr("the sound is muted"));
+    EXPECT_EQ(said.find("muted"), said.rfind("muted")) << said;
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 KitRig* gpRig = nullptr;
@@ -37,11 +38,7 @@ std::string KitRig::RecordingPath()
 
 KitRig::KitRig()
 {
-    static const bool bOn = [] {
-        HostSwitchOn({.bVirtualClock = true, .soundFile = RecordingPath()});
-        return true;
-    }();
-    (void)bOn;
+    SwitchOn({});
     gpRig = this;
     AkMemSettings memory;
     EXPECT_EQ(AK::MemoryMgr::Init(&memory), AK_Success);
@@ -57,6 +54,16 @@ KitRig::KitRig()
                                       .Position = {0, 0, 0},
                                       .OrientationSide = {1, 0, 0}};
     EXPECT_EQ(AK::SoundEngine::SetListenerPosition(listener, 0), AK_Success);
+}
+
+void KitRig::SwitchOn(HostOptions options)
+{
+    static bool sbOn = false;
+    if (std::exchange(sbOn, true))
+        return;
+    options.bVirtualClock = true;
+    options.soundFile = RecordingPath();
+    HostSwitchOn(options);
 }
 
 KitRig::~KitRig()

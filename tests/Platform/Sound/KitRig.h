@@ -2,6 +2,7 @@
 
 #include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundMedia.h"
+#include "Platform/Host/HostOptions.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Support/TempDir.h"
 
@@ -39,6 +40,9 @@ public:
     [[nodiscard]] const std::vector<KitCall>& Calls() const { return mCalls; }
     /// One file for the process, which switches the console on once.
     [[nodiscard]] static std::string RecordingPath();
+    /// Switches the console on, under the virtual clock and recording, unless it is on: before
+    /// the first rig, to choose other options.
+    static void SwitchOn(HostOptions options);
 
     static void OnCallback(AkCallbackType eType, AkCallbackInfo* pInfo);
 
