@@ -340,7 +340,7 @@ struct SKRun {
 /// The source at one output frame: between two source frames, filtered.
 template <u32 kChannels, bool bFilter>
 inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, float fFrac,
-                          float* pLow, float& fLeft, float& fRight)
+                          float* pLow, float* pLeft, float* pRight)
 {
     float s[kChannels];
     for (u32 c = 0; c < kChannels; ++c) {
@@ -351,8 +351,9 @@ inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, fl
             s[c] = pLow[c];
         }
     }
-    fLeft = s[0];
-    fRight = s[kChannels - 1];
+    *pLeft = s[0];
+    if constexpr (kChannels == 2)
+        *pRight = s[1];
 }
 
 /// Resamples and filters into `pLeft` and `pRight` until the block ends, the sound ends or its
@@ -360,7 +361,7 @@ inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, fl
 /// the position stays below the last frame that has a decoded successor, no frame needs a
 /// bound check.
 template <u32 kChannels, bool bFilter>
-u32 Resample(SKRun& run, float* __restrict pLeft, float* __restrict pRight)
+u32 Resample(SKRun& run, float* pLeft, float* pRight)
 {
     float fLow[2] = {run.pLow[0], run.pLow[1]};
     double dAt = run.dAt;
@@ -372,7 +373,7 @@ u32 Resample(SKRun& run, float* __restrict pLeft, float* __restrict pRight)
             const s64 iFrame = static_cast<s64>(dAt);
             const float fFrac = static_cast<float>(dAt - static_cast<double>(iFrame));
             const float* pA = run.pSource + (static_cast<u64>(iFrame) - run.uiBase) * kChannels;
-            ResampleFrame<kChannels, bFilter>(run, pA, true, fFrac, fLow, pLeft[f], pRight[f]);
+            ResampleFrame<kChannels, bFilter>(run, pA, true, fFrac, fLow, pLeft + f, pRight + f);
             dAt += run.dRatio;
         }
     }
@@ -385,7 +386,7 @@ u32 Resample(SKRun& run, float* __restrict pLeft, float* __restrict pRight)
             break;
         const float fFrac = static_cast<float>(dAt - static_cast<double>(uiFrame));
         const float* pA = run.pSource + (uiFrame - run.uiBase) * kChannels;
-        ResampleFrame<kChannels, bFilter>(run, pA, bNextThere, fFrac, fLow, pLeft[f], pRight[f]);
+        ResampleFrame<kChannels, bFilter>(run, pA, bNextThere, fFrac, fLow, pLeft + f, pRight + f);
         dAt += run.dRatio;
     }
     run.dAt = dAt;
@@ -424,8 +425,9 @@ void MixRun(SKRun& run, std::vector<float>& scratch)
 {
     scratch.resize(3 * size_t{run.uiFrames});
     float* pLeft = scratch.data();
-    float* pRight = pLeft + run.uiFrames;
-    float* pMono = pRight + run.uiFrames;
+    // A mono source is the same on both sides: only its left plane is written.
+    float* pRight = kChannels == 2 ? pLeft + run.uiFrames : pLeft;
+    float* pMono = pLeft + 2 * run.uiFrames;
     const u32 n = Resample<kChannels, bFilter>(run, pLeft, pRight);
     AddRamped(run.pDry, pLeft, pRight, n, run.uiFrames, run.fDry0, run.fDry1);
     if (run.uiSends == 0)
