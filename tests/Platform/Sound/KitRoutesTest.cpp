@@ -190,3 +190,52 @@ TEST(SoundKitRoutes, SilenceLastsItsLengthAndRadiiNeedTheKit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundKitRoutes, ObstructionLowersTheLevelAndDullsHighTonesMore)
+{
+    // Level: 10^(−12·obstruction/20); filter: one pole, y += a·(x − y), a = 1 − exp(−2π·fc/rate),
+    // fc = 24 kHz·2^(−50·obstruction/10), whose gain at ω is a / |1 − (1 − a)·e^(−iω)|.
+    const auto expected = [](double dTone, double dObstruction) {
+        const double dCutoff = 24000.0 * std::exp2(-50.0 * dObstruction / 10.0);
+        const double a = 1.0 - std::exp(-2.0 * kPi * dCutoff / kRate);
+        const double w = 2.0 * kPi * dTone / kRate;
+        const double dFilter =
+            dObstruction == 0.0
+                ? 1.0
+                : a / std::sqrt(1.0 - 2.0 * (1.0 - a) * std::cos(w) + (1.0 - a) * (1.0 - a));
+        return 0.5 / std::sqrt(2.0) * std::cos(kPi / 4) *
+               std::pow(10.0, -12.0 * dObstruction / 20.0) * dFilter;
+    };
+    struct Case {
+        double dTone;
+        float fObstruction;
+    };
+    for (const Case& c :
+         {Case{200.0, 0.0f}, Case{200.0, 1.0f}, Case{4000.0, 1.0f}, Case{4000.0, 0.5f}}) {
+        KitRig rig;
+        DWSoundBank bank = KitBank();
+        bank.nodes[0].bPositional = true;
+        bank.nodes[0].uiLoopCount = 0;
+        rig.Load(bank);
+        static double sdTone = 0.0;
+        sdTone = c.dTone;
+        const DWSoundClip clip = KitClip(kRate, [](u32 f) {
+            return 0.5f * static_cast<float>(std::sin(2.0 * kPi * sdTone * f / kRate));
+        });
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(clip)), AK_Success);
+        ASSERT_EQ(AK::SoundEngine::SetPosition(1, {.Position = {0, 0, 5}}), AK_Success);
+        ASSERT_EQ(AK::SoundEngine::SetObjectObstructionAndOcclusion(1, 0, c.fObstruction, 0.0f),
+                  AK_Success);
+        rig.Post(10);
+        rig.Run(0.5);
+        const auto mix = rig.Finish();
+        const double dWant = expected(c.dTone, c.fObstruction);
+        for (u32 ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR(Rms(mix, ch, 4800, 19200), dWant, dWant * 0.005)
+                << c.dTone << " Hz, obstruction " << c.fObstruction;
+    }
+}
+
+} // namespace
