@@ -239,3 +239,68 @@ TEST(SoundKitRoutes, ObstructionLowersTheLevelAndDullsHighTonesMore)
 }
 
 } // namespace
+
+namespace {
+
+/// The ten shapes, written out again from their formulas.
+double Shape(AkCurveInterpolation eShape, double t)
+{
+    switch (eShape) {
+    case AkCurveInterpolation_Log3: return 1.0 - std::pow(1.0 - t, 3.0);
+    case AkCurveInterpolation_Sine: return std::sin(kPi * t / 2.0);
+    case AkCurveInterpolation_Log1: return 1.0 - std::pow(1.0 - t, 1.41);
+    case AkCurveInterpolation_InvSCurve: return std::acos(1.0 - 2.0 * t) / kPi;
+    case AkCurveInterpolation_Linear: return t;
+    case AkCurveInterpolation_SCurve: return (1.0 - std::cos(kPi * t)) / 2.0;
+    case AkCurveInterpolation_Exp1: return std::pow(t, 1.41);
+    case AkCurveInterpolation_SineRecip: return 1.0 - std::cos(kPi * t / 2.0);
+    case AkCurveInterpolation_Exp3: return t * t * t;
+    case AkCurveInterpolation_Constant: return t < 1.0 ? 0.0 : 1.0;
+    }
+    return -1.0;
+}
+
+TEST(SoundKitRoutes, ParameterCurvesAndRampsFollowEachOfTheTenShapes)
+{
+    // A parameter drives the volume of a 2D DC sound from 0 dB at 0 to −24 dB at 1. Through a
+    // curve of each shape, the value 0.25 gives −24·shape(0.25) dB. Ramped from 0 to 1 over
+    // 480 ms along each shape through a straight curve, the block that starts n frames in plays,
+    // at its first frame, the level of the block before it: −24·shape((n − 256) / 23040) dB;
+    // a ramp along the constant shape jumps at once.
+    constexpr AkRtpcID kVolume = 0x70;
+    constexpr u32 kBlock = 256, kRampFrames = kRate * 48 / 100, kAt = 24 * kBlock;
+    for (u32 uiShape = 0; uiShape < AkCurveInterpolation_Count; ++uiShape) {
+        const auto eShape = static_cast<AkCurveInterpolation>(uiShape);
+        for (const bool bRamp : {false, true}) {
+            KitRig rig;
+            DWSoundBank bank = KitBank();
+            bank.nodes[0].uiLoopCount = 0;
+            bank.curves.push_back(
+                {.uiID = 1,
+                 .points = {{0.0f, 0.0f, bRamp ? AkCurveInterpolation_Linear : eShape},
+                            {1.0f, -24.0f}}});
+            bank.nodes[0].parameters.push_back({.uiParameterID = kVolume, .uiCurveID = 1});
+            rig.Load(bank);
+            ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Dc))), AK_Success);
+            if (bRamp)
+                ASSERT_EQ(AK::SoundEngine::SetRTPCValue(kVolume, 1.0f, 1, 480, eShape), AK_Success);
+            else
+                ASSERT_EQ(AK::SoundEngine::SetRTPCValue(kVolume, 0.25f, 1), AK_Success);
+            rig.Post(10);
+            rig.Run(0.3);
+            const auto mix = rig.Finish();
+
+            const u32 uiStart = FirstSound(mix);
+            ASSERT_EQ(uiStart % kBlock, 0u);
+            const double t = bRamp ? double{kAt - kBlock} / kRampFrames : 0.25;
+            // A ramp along the constant shape sets its value at once.
+            const bool bAtOnce = bRamp && eShape == AkCurveInterpolation_Constant;
+            const double dShape = bAtOnce ? 1.0 : Shape(eShape, t);
+            const double dWant = kHalf * std::pow(10.0, -24.0 * dShape / 20.0);
+            EXPECT_NEAR(mix[2 * (uiStart + kAt)], dWant, dWant * 1e-4)
+                << "shape " << uiShape << (bRamp ? ", ramped" : ", curve");
+        }
+    }
+}
+
+} // namespace
