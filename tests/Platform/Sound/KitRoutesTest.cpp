@@ -304,3 +304,31 @@ TEST(SoundKitRoutes, ParameterCurvesAndRampsFollowEachOfTheTenShapes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundKitRoutes, VoicesBelowTheVolumeThresholdAreNotMixedButTheirTimeRuns)
+{
+    for (const float fThresholdDB : {-30.0f, -10.0f}) {
+        KitRig rig;
+        DWSoundBank bank = KitBank();
+        bank.nodes[0].fVolumeDB = -20.0f;
+        rig.Load(bank);
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate / 2, Dc))), AK_Success);
+        ASSERT_EQ(AK::SoundEngine::SetVolumeThreshold(fThresholdDB), AK_Success);
+        const AkPlayingID uiPlaying = rig.Post(10);
+        rig.Run(0.4);
+        AkTimeMs iAt = 0;
+        ASSERT_EQ(AK::SoundEngine::GetSourcePlayPosition(uiPlaying, &iAt, false), AK_Success);
+        EXPECT_NEAR(iAt, 400, 12) << fThresholdDB;
+        rig.Run(0.3);
+        const auto mix = rig.Finish();
+
+        const bool bHeard = fThresholdDB < -20.0f;
+        EXPECT_NEAR(Rms(mix, 0, 2400, 19200), bHeard ? kHalf * 0.1 : 0.0, 1e-6) << fThresholdDB;
+        ASSERT_FALSE(rig.Calls().empty());
+        EXPECT_EQ(rig.Calls().back().eType, AK_EndOfEvent) << "it ended on time";
+    }
+}
+
+} // namespace
