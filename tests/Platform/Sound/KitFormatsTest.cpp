@@ -95,8 +95,8 @@ TEST(SoundKitFormats, BadBanksAreRefusedWithAReason)
     unordered.curves.push_back({.uiID = 1, .points = {{5.0f, 0.0f}, {1.0f, 0.0f}}});
     cases.push_back({"curve", DWWriteSoundBank(unordered), "out of order"});
     DWSoundBank loop = KitBank();
-    loop.nodes.push_back({.uiID = 101, .eType = kDWSoundNode_Random, .children = {{1, 102}}});
-    loop.nodes.push_back({.uiID = 102, .eType = kDWSoundNode_Random, .children = {{1, 101}}});
+    loop.nodes.push_back({.uiID = 101, .eType = kSKNode_Random, .children = {{1, 102}}});
+    loop.nodes.push_back({.uiID = 102, .eType = kSKNode_Random, .children = {{1, 101}}});
     cases.push_back({"cycle", DWWriteSoundBank(loop), "contains itself"});
     DWSoundBank badMedia = KitBank();
     badMedia.media.push_back(
@@ -273,19 +273,19 @@ DWSoundBank RichBank()
     bank.attenuations.push_back({.uiID = 2, .uiVolumeCurve = 1, .fMaxDistance = 10.0f});
     bank.nodes[0].parameters.push_back({.uiParameterID = 0x40, .uiCurveID = 1});
     bank.nodes[0].states.push_back({.uiGroupID = 0x60, .uiStateID = 1, .fVolumeDB = -3.0f});
-    bank.nodes.push_back({.uiID = 101, .eType = kDWSoundNode_Silence, .fSilenceSeconds = 0.1f});
+    bank.nodes.push_back({.uiID = 101, .eType = kSKNode_Silence, .fSilenceSeconds = 0.1f});
     bank.nodes.push_back(
         {.uiID = 102, .bPositional = true, .uiAttenuationID = 2, .uiMediaID = 501});
-    bank.nodes.push_back({.uiID = 103, .eType = kDWSoundNode_Random, .children = {{1, 100}}});
+    bank.nodes.push_back({.uiID = 103, .eType = kSKNode_Random, .children = {{1, 100}}});
     bank.nodes.push_back({.uiID = 104,
-                          .eType = kDWSoundNode_Switch,
+                          .eType = kSKNode_Switch,
                           .uiGroupID = 0x60,
                           .uiDefaultChild = 101,
                           .children = {{1, 102}, {2, 103}}});
-    bank.events[0].actions.push_back({.eType = kDWSoundAction_SetState, .uiTarget = 0x60});
+    bank.events[0].actions.push_back({.eType = kSKAction_SetState, .uiTarget = 0x60});
     bank.events.push_back({.uiID = 11,
-                           .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 104},
-                                       {.eType = kDWSoundAction_Stop, .iFadeMs = 10}}});
+                           .actions = {{.eType = kSKAction_Play, .uiTarget = 104},
+                                       {.eType = kSKAction_Stop, .iFadeMs = 10}}});
     bank.media.push_back({.uiID = 501, .bytes = DWWriteSoundPCM(KitClip(64, Ramp))});
     return bank;
 }

@@ -155,7 +155,7 @@ TEST(SoundKit, DopplerParameterRaisesThePitchInCents)
     constexpr u32 kDoppler = 0xD0;
     bank.curves.push_back({.uiID = 1, .points = {{-4800.0f, -4800.0f}, {4800.0f, 4800.0f}}});
     bank.nodes[0].parameters.push_back(
-        {.uiParameterID = kDoppler, .eProperty = kDWSoundProperty_PitchCents, .uiCurveID = 1});
+        {.uiParameterID = kDoppler, .eProperty = kSKProperty_PitchCents, .uiCurveID = 1});
     rig.Load(bank);
     ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Sine1000))), AK_Success);
     ASSERT_EQ(AK::SoundEngine::SetRTPCValue(kDoppler, static_cast<float>(dCents), 1), AK_Success);
@@ -209,7 +209,7 @@ TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
             {.uiID = 901, .uiEffect = AKPLUGINID_REVERB, .fDecaySeconds = 1.5f, .fDamping = 0.3f});
         bank.nodes[0].bPositional = true;
         bank.nodes.push_back(
-            {.uiID = 101, .eType = kDWSoundNode_Random, .children = {{1, 100}, {3, 102}}});
+            {.uiID = 101, .eType = kSKNode_Random, .children = {{1, 100}, {3, 102}}});
         bank.nodes.push_back({.uiID = 102, .fPitchCents = 700.0f, .uiMediaID = 500});
         bank.events[0].actions[0].uiTarget = 101;
         rig.Load(bank);

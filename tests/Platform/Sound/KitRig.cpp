@@ -143,8 +143,7 @@ DWSoundBank KitBank()
     DWSoundBank bank{.uiID = 77};
     bank.buses.push_back({.uiID = 900});
     bank.nodes.push_back({.uiID = 100, .uiBusID = 900, .uiMediaID = 500});
-    bank.events.push_back(
-        {.uiID = 10, .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 100}}});
+    bank.events.push_back({.uiID = 10, .actions = {{.eType = kSKAction_Play, .uiTarget = 100}}});
     return bank;
 }
 

@@ -150,7 +150,7 @@ TEST(SoundKitRoutes, SilenceLastsItsLengthAndRadiiNeedTheKit)
 {
     KitRig rig;
     DWSoundBank bank = KitBank();
-    bank.nodes.push_back({.uiID = 101, .eType = kDWSoundNode_Silence, .fSilenceSeconds = 0.25f});
+    bank.nodes.push_back({.uiID = 101, .eType = kSKNode_Silence, .fSilenceSeconds = 0.25f});
     bank.curves.push_back({.uiID = 1, .points = {{0.0f, 0.0f}, {30.0f, -40.0f}}});
     bank.attenuations.push_back({.uiID = 2, .uiVolumeCurve = 1, .fMaxDistance = 30.0f});
     bank.nodes.push_back({.uiID = 102,
@@ -159,8 +159,7 @@ TEST(SoundKitRoutes, SilenceLastsItsLengthAndRadiiNeedTheKit)
                           .uiLoopCount = 0,
                           .uiMediaID = 500});
     bank.events[0].actions[0].uiTarget = 101;
-    bank.events.push_back(
-        {.uiID = 11, .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 102}}});
+    bank.events.push_back({.uiID = 11, .actions = {{.eType = kSKAction_Play, .uiTarget = 102}}});
     rig.Load(bank);
     ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Dc))), AK_Success);
     const AkPlayingID uiSilence = rig.Post(10, 1);

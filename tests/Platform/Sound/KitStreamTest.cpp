@@ -243,7 +243,7 @@ TEST(SoundKitStreams, AudioInputIsResampledIntoTheMixAndEndsWithItsData)
     KitRig rig;
     SetAudioInputCallbacks(InputExecute, InputFormat, InputGain);
     DWSoundBank bank = KitBank();
-    bank.nodes[0].eType = kDWSoundNode_AudioInput;
+    bank.nodes[0].eType = kSKNode_AudioInput;
     rig.Load(bank);
     rig.Post(10);
     rig.Run(0.8);
