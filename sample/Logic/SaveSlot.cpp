@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -82,8 +83,9 @@ private:
         Saved_s saved = {kVersion, {}};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &saved.vBall);
         mvSaving = saved.vBall;
-        if (gpAPISaveGame->SaveGame(kFileName, u"The ball's place", &saved, sizeof(saved), {}) !=
-            kSaveGameResult_Pending)
+        mbSaving = gpAPISaveGame->SaveGame(kFileName, u"The ball's place", &saved, sizeof(saved),
+                                           {}) == kSaveGameResult_Pending;
+        if (!mbSaving)
             Say("The game cannot be saved now.");
     }
 
@@ -112,6 +114,9 @@ private:
 
     void Saved(SaveGameResults_e eResult)
     {
+        // The banner, which the engine writes by itself, is answered too.
+        if (!std::exchange(mbSaving, false))
+            return;
         if (eResult != kSaveGameResult_Success)
             return Say("The game could not be saved.");
         std::printf("Saved the ball at (%.2f, %.2f, %.2f).\n", mvSaving.x, mvSaving.y, mvSaving.z);
@@ -148,6 +153,7 @@ private:
 
     GameObjHandle mhBall = kGameObjHandleInvalid;
     BUVector3 mvSaving{};
+    bool mbSaving = false; ///< A save of ours is under way.
 };
 
 } // namespace

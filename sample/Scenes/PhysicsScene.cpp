@@ -8,6 +8,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/Beacon.h"
 #include "Scenes/Contraptions.h"
+#include "Scenes/Movers.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
 #include "Scenes/Tortoise.h"
@@ -131,6 +132,7 @@ void AddPhysicsScene(DWPackage& package)
     AddContraptions(package);
     AddBeacon(package);
     AddTortoise(package);
+    AddMovers(package);
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});
     AddSceneCamera(

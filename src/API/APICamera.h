@@ -7,6 +7,8 @@
 #include "API/APITable.h"
 #include "BaseUtils/Math/BURect.h"
 
+#include <cstddef>
+
 enum CamTypes_e : u32 {
     kCamType_Projection,
     kCamType_Parallel,
@@ -39,7 +41,28 @@ struct PostFx_FishEye {
 struct PostFx_CameraMotionBlur {};
 struct PostFx_GodRays {};
 struct PostFx_FXAA {};
-struct ShadowMapParams;
+
+/// One slice of the view that a shadow map covers, from the camera.
+struct Cascade {
+    float fNearDist, fFarDist;
+    float f3dObjThreshold, fCityPropThreshold, fEnvInstanceThreshold;
+};
+static_assert(sizeof(Cascade) == 20);
+
+/// Shadow maps of other consoles: accepted, never read.
+struct ShadowMapParams {
+    u32 uiSizeOf = sizeof(ShadowMapParams);
+    float fAttenDist = 0.0f, fDepthBias = 0.0f, fDepthBiasScale = 0.0f;
+    u32 uiNbCascades = 0, uiCascadeFlags = 0;
+    bool bActive = false;
+    Cascade Cascades[4] = {};
+    bool bAutoCascade = false;
+    float fFarDist = 0.0f, fRepartition = 0.0f, fBlendPercent = 0.0f;
+    u32 uiNbDirLightShadow = 0, uiNbSpotAndAreaShadow = 0, uiNbPointShadow = 0;
+};
+static_assert(sizeof(ShadowMapParams) == 136);
+static_assert(offsetof(ShadowMapParams, Cascades) == 28);
+static_assert(offsetof(ShadowMapParams, fFarDist) == 112);
 
 // Projection, view and post effects of cameras. SetRenderCam shows one in a slot from 0 to 3.
 // WorldToScreen gives fractions of the view from its top left, and a negative depth behind the

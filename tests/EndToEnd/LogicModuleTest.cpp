@@ -26,6 +26,7 @@ TEST(LogicModule, AFileThatIsNoModuleEndsTheStartWithItsReason)
         std::vector<u8> bytes;
         const char* pszReason;
     } cases[] = {
+        {{}, "the file is empty"},
         {std::vector<u8>(3000, 'x'), "not a shared object"},
         {{whole.begin(), whole.begin() + 2000}, "cut short"},
         {renamed("gpAPIPackage"), "gp_PIPackage"},

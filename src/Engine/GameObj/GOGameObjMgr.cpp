@@ -31,6 +31,8 @@ void GOGameObjMgr::Free()
 
 bool GOGameObjMgr::LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage* pPackage)
 {
+    if (!pPackage->RequireLanguageMap())
+        return false;
     if (LDPayload count = chunk.ReadSubPayload(stream); !count.Expect(1, sizeof(u32)))
         return BUFail("a library of game objects has no count");
 

@@ -68,6 +68,10 @@ public:
     [[nodiscard]] int GetFlags() const { return miFlags; }
     /// Whether any of these flags is set.
     [[nodiscard]] bool HasFlag(int iFlags) const { return (miFlags & iFlags) != 0; }
+
+    /// Libraries choose their resources by language, so the map must come before any of them.
+    /// Fails with a reason when it has not been read.
+    [[nodiscard]] bool RequireLanguageMap() const;
     void AddFlags(int iFlags);
     void RemoveFlags(int iFlags);
 

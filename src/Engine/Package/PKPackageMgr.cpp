@@ -3,6 +3,7 @@
 #include "BaseUtils/Multithread/BUAtomic.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Package/PKPackage.h"
+#include "Platform/Host/HostExit.h"
 
 namespace {
 
@@ -30,8 +31,14 @@ PKPackage* PKPackageMgrBC::LoadPackage(u32 uiPackageID, GameObjHandle hNotifyHan
                                        const void* pPakDataInMem, u32 uiPakDataInMemSize)
 {
     const PKPackageInfo* pInfo = GetPackageInformation(uiPackageID);
-    if (!pInfo)
+    if (!pInfo) {
+        // The request fails as a load fails, so that its requester does not wait for ever.
+        if (uiPackageID < kMaxPackages && !mUnlistedRequests.test(uiPackageID)) {
+            HostReportFailure("cannot load package %u: the disc does not list it", uiPackageID);
+            mUnlistedRequests.set(uiPackageID);
+        }
         return nullptr;
+    }
     if (PKPackage* pExisting = GetPackage(uiPackageID)) {
         UnkillPackage(uiPackageID);
         return pExisting;
@@ -62,6 +69,8 @@ void PKPackageMgrBC::AppendToList(PKPackage* pPackage)
 
 void PKPackageMgrBC::UnloadPackage(u32 uiPackageID)
 {
+    if (uiPackageID < kMaxPackages)
+        mUnlistedRequests.reset(uiPackageID);
     PKPackage* pPackage = GetPackage(uiPackageID);
     if (!pPackage || IsPackageUnloading(uiPackageID))
         return;

@@ -9,6 +9,8 @@
 #include "Engine/Loading/LDLoader.h"
 #include "Engine/Package/PKPackageInfo.h"
 
+#include <bitset>
+
 class GOGameObj;
 
 /// Owns the packages and their descriptions. Loads them one at a time, each after those it needs,
@@ -80,6 +82,11 @@ public:
     {
         return uiPackageID < kMaxPackages ? mpPackagesInfo[uiPackageID] : nullptr;
     }
+    /// Whether a load was asked for, since its last unload, of a package the disc does not list.
+    [[nodiscard]] bool WasUnlistedPackageRequested(u32 uiPackageID) const
+    {
+        return uiPackageID < kMaxPackages && mUnlistedRequests.test(uiPackageID);
+    }
     /// True also for a package that does not exist.
     [[nodiscard]] bool IsPackageKilled(u32 uiPackageID) const;
     /// Killed, or to be killed when its load ends.
@@ -116,6 +123,7 @@ private:
     bool StoreInfo(u32 uiPackageID, PKPackageInfo info);
     PKPackageInfo* NewInfo();
 
+    std::bitset<kMaxPackages> mUnlistedRequests;
     PKPackage* mpPackageArray[kMaxPackages] = {};
     PKPackageInfo* mpPackagesInfo[kMaxPackages] = {};
     PKPackageInfo mEmbeddedPackageInfo;

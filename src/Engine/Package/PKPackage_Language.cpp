@@ -45,6 +45,11 @@ bool PKPackageBC::LoadLanguageMap(LDChunk& chunk, BUStream& stream)
     return true;
 }
 
+bool PKPackageBC::RequireLanguageMap() const
+{
+    return HasFlag(kPKFlag_LanguageMapLoaded) || BUFail("a library comes before the language map");
+}
+
 bool PKPackageBC::ChooseLastPlaceOf(Languages_e language)
 {
     for (u32 i = muiPakNbLangs; i-- > 0;) {

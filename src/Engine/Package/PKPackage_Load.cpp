@@ -13,6 +13,8 @@
 #include "Platform/Host/HostExit.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -207,10 +209,16 @@ void PKPackageBC::ReportFailure()
                            mpLoadingStream->muiLastError == STIOError_OptionalFileNotFound;
     const char* pszReason = BUHasFailure() ? BUTakeFailure() : "it could not be read";
 
-    // The engine cannot run without its two own packages.
+    // The reason names the file that was read, which may be the compressed twin.
+    std::string name = GetName();
+    const std::string_view read = mpLoadingStream->GetFilePath();
+    if (read.ends_with(".pkz") && name.ends_with(".pak"))
+        name.replace(name.size() - 4, 4, ".pkz");
+
+    // The game may go on without the package, but the run has failed; the engine cannot run
+    // without its two own packages.
     if (!bExpected)
-        (muiPackageID <= kPackageID_Main ? HostReportFailure : HostWarn)("cannot load %s: %s",
-                                                                         GetName(), pszReason);
+        HostReportFailure("cannot load %s: %s", name.c_str(), pszReason);
     AddFlags(kPKFlag_LoadFailed);
 }
 

@@ -27,6 +27,11 @@ void PSColModelBC::PreCalcData(const BUMatrix* pRootWorldMat)
     muiMergedCollisionFlagsType = 0;
     muiMergedCollisionFlagsCollideObj = muiMergedCollisionFlagsCollideEnv = 0;
     muiMergedCollisionFlagsDisable = ~u64{0};
+    // Primitives past the active mask meet no rigid body, but soft bodies read their shapes.
+    for (u32 i = kMaxActivePrims; i < muiNbPrims; ++i) {
+        if (IsPrimActive(i))
+            PrecalcPrim(i, pRootWorldMat);
+    }
     if (muiBitFieldFlagsActive == 0)
         return;
 

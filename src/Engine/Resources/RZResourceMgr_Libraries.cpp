@@ -61,6 +61,8 @@ bool FailResource(const CMChunkResourceHeader& header)
 
 bool RZResourceMgrBC::LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage* pPackage)
 {
+    if (!pPackage->RequireLanguageMap())
+        return false;
     GetOrCreatePackageRez(pPackage->GetID());
     if (chunk.mChunk.uiType != kCMChunkType_Gen_AudioLibrary)
         return LoadRezLibrary(chunk, stream, *pPackage);

@@ -70,9 +70,13 @@ bool IsPossibleLength(u32 uiLength)
 
 bool IsIntact(std::span<const u8> file)
 {
-    // The CRC does not cover the size.
-    return GetFileLength(LoadBigEndian<u32>(&file[kSizeOffset])) == file.size() &&
-           LoadBigEndian<u32>(&file[kCRCOffset]) == ComputeCRC(file);
+    // The CRC does not cover the size, but it covers the padding, which is written as zeros: a
+    // size that has shrunk shows data where the padding should be.
+    const u32 uiSize = LoadBigEndian<u32>(&file[kSizeOffset]);
+    return GetFileLength(uiSize) == file.size() &&
+           LoadBigEndian<u32>(&file[kCRCOffset]) == ComputeCRC(file) &&
+           std::ranges::all_of(file.subspan(kHeaderSize + uiSize),
+                               [](u8 uiByte) { return uiByte == 0; });
 }
 
 std::span<const u8> GetData(std::span<const u8> file)

@@ -98,7 +98,8 @@ bool STIOStream::IsOpen() const
 bool STIOStream::Fail() const
 {
     return mbFailed || (mpAsyncOpenTask && mpAsyncOpenTask->HasFailed()) ||
-           (mpAsyncTask && mpAsyncTask->mbFillsCallerMemory && mpAsyncTask->HasFailed());
+           (mpAsyncTask && mpAsyncTask->mbFillsCallerMemory && mpAsyncTask->HasFailed()) ||
+           (mpEarlierAsyncTask && mpEarlierAsyncTask->HasFailed());
 }
 
 const char* STIOStream::GetFilePath() const

@@ -98,7 +98,9 @@ private:
     void StartOpening(u32 uiOpenFlags);
     void FinishOpening();
     void FinishAsyncRead();
-    bool PrepareToRead();
+    void FinishEarlierAsyncRead();
+    void SetAsideAsyncRead();
+    bool PrepareToRead(bool bKeepEarlier = false);
     void TakeError(STIOErrors_e error);
 
     std::span<STIOBuffer*> GetBuffers();
@@ -124,6 +126,9 @@ private:
     u32 muiBufferCount;
     u32 muiCurrentUsageCount = 1;
     STIOTask* mpAsyncTask = nullptr; ///< The latest read-ahead or asynchronous read.
+    /// An asynchronous read that a later one took the place of, while it still fills the
+    /// caller's memory; the operation is complete only once it is.
+    STIOTask* mpEarlierAsyncTask = nullptr;
     STIOTask* mpAsyncOpenTask = nullptr;
     STIOBuffer* mpWriteBuffer = nullptr;
     std::span<const OffsetAndSize> mPredictedOffsets;

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 
-/// Lets what is pending come to an end, all but a read-ahead. False if nothing can be read.
-bool STIOStream::PrepareToRead()
+/// Lets what is pending come to an end, all but a read-ahead and, if told, an asynchronous read
+/// that was set aside. False if nothing can be read.
+bool STIOStream::PrepareToRead(bool bKeepEarlier)
 {
     FinishOpening();
+    if (!bKeepEarlier)
+        FinishEarlierAsyncRead();
     FinishAsyncRead();
     mbFailed |= !IsOpen();
     return IsOpen() && muiLastError == STIOError_Success;
@@ -202,7 +205,8 @@ u32 STIOStream::ReadAsync(void* pDest, u32 uiSize, u64 uiOffset, bool bMore)
 bool STIOStream::AddAsyncRead(u8* pDest, u32 uiSize, u64 uiOffset)
 {
     if (!mpAsyncTask || !mpAsyncTask->CanChain(uiOffset)) {
-        if (!PrepareToRead())
+        SetAsideAsyncRead();
+        if (!PrepareToRead(true))
             return false;
 
         STIOBuffer* pBuffer = nullptr;
@@ -225,7 +229,8 @@ bool STIOStream::AddAsyncRead(u8* pDest, u32 uiSize, u64 uiOffset)
 bool STIOStream::IsOperationCompleted() const
 {
     return (!mpAsyncOpenTask || mpAsyncOpenTask->IsFinished()) &&
-           (!mpAsyncTask || mpAsyncTask->IsFinished());
+           (!mpAsyncTask || mpAsyncTask->IsFinished()) &&
+           (!mpEarlierAsyncTask || mpEarlierAsyncTask->IsFinished());
 }
 
 void STIOStream::QueueAsyncTask()
@@ -248,6 +253,26 @@ void STIOStream::FinishAsyncRead()
     DropAsyncTask();
 }
 
+void STIOStream::FinishEarlierAsyncRead()
+{
+    if (!mpEarlierAsyncTask)
+        return;
+    mpEarlierAsyncTask->mpTargetIOBuffer->waitOperation.Wait();
+    if (mpEarlierAsyncTask->HasFailed())
+        TakeError(mpEarlierAsyncTask->muiError);
+    std::exchange(mpEarlierAsyncTask, nullptr)->Release();
+}
+
+/// Lets a queued read into caller memory go on beside the next one, which would otherwise wait
+/// for it. One such read is kept at a time.
+void STIOStream::SetAsideAsyncRead()
+{
+    if (!mpAsyncTask || !mpAsyncTask->mbFillsCallerMemory || !mpAsyncTask->mbQueued)
+        return;
+    FinishEarlierAsyncRead();
+    mpEarlierAsyncTask = std::exchange(mpAsyncTask, nullptr);
+}
+
 /// Cancels the pending task if it reads into that buffer, or in any case if given none.
 bool STIOStream::CancelAsyncRead(const STIOBuffer* pTarget)
 {
@@ -261,6 +286,10 @@ bool STIOStream::CancelAsyncRead(const STIOBuffer* pTarget)
 
 void STIOStream::AbortAllOperation()
 {
+    if (STIOTask* pEarlier = std::exchange(mpEarlierAsyncTask, nullptr)) {
+        static_cast<void>(pEarlier->Cancel());
+        pEarlier->Release();
+    }
     CancelAsyncRead(nullptr);
 }
 

@@ -34,8 +34,10 @@ bool ReadModule(BUHeapArray<u8>& image)
     // Opening reads the file's first bytes, so it also fails on a damaged disc.
     if (stream.Fail() && BUFileStream::Exists(kModulePath, true))
         return BUFail("the disc cannot be read");
-    if (stream.muiSize == 0 || stream.muiSize == kSTUnknown)
+    if (stream.muiSize == kSTUnknown)
         return true;
+    if (stream.muiSize == 0)
+        return BUFail("the file is empty");
     if (stream.muiSize > kMaxModuleSize)
         return BUFail("it is larger than %u bytes", kMaxModuleSize);
 

@@ -107,6 +107,7 @@ void NANDOpenAsync(const char* pszPath, NANDFileInfo* pFile, NANDAccess_e eAcces
     const OSPlatformCall platformCall;
     const auto Adopt = [=](s32 iHostFile) {
         pFile->iHostFile = iHostFile;
+        pFile->bWrites = eAccess == kNANDAccess_Write;
         ++suiOpenFiles;
         return kNANDResult_Ok;
     };
@@ -150,8 +151,10 @@ void NANDCloseAsync(NANDFileInfo* pFile, NANDCommandBlock* pBlock)
 {
     const OSPlatformCall platformCall;
     suiOpenFiles -= pFile->IsOpen();
-    SubmitRaw(pBlock, [iFile = std::exchange(pFile->iHostFile, -1)](NANDResult_e eFault) {
-        const s32 iResult = eFault ? eFault : NANDFiles::Sync(iFile);
+    const bool bWrites = std::exchange(pFile->bWrites, false);
+    SubmitRaw(pBlock, [=, iFile = std::exchange(pFile->iHostFile, -1)](NANDResult_e eFault) {
+        // What was only read has nothing to flush.
+        const s32 iResult = eFault ? eFault : bWrites ? NANDFiles::Sync(iFile) : kNANDResult_Ok;
         close(iFile);
         return iResult;
     });
@@ -160,8 +163,13 @@ void NANDCloseAsync(NANDFileInfo* pFile, NANDCommandBlock* pBlock)
 void NANDMoveAsync(const char* pszPath, const char* pszDirectory, NANDCommandBlock* pBlock)
 {
     const OSPlatformCall platformCall;
-    Submit(pBlock, [path = Resolve(pszPath), directory = Resolve(pszDirectory), quota = sQuota] {
-        return NANDFiles::Move(path, directory, quota);
+    // A fault strikes once the file is renamed, while the folder is flushed; after a loss of
+    // power nothing is renamed.
+    const bool bPowerLost = sFault.bStruck && sFault.bLasts;
+    SubmitRaw(pBlock, [=, path = Resolve(pszPath), directory = Resolve(pszDirectory),
+                       quota = sQuota](NANDResult_e eFault) {
+        const s32 iResult = bPowerLost ? eFault : NANDFiles::Move(path, directory, quota);
+        return eFault ? eFault : iResult;
     });
 }
 
@@ -208,6 +216,11 @@ void NANDLosePower(u32 uiNth)
 bool NANDEndFault()
 {
     return std::exchange(sFault, {}).bStruck;
+}
+
+void NANDFailFlushes(bool bFail)
+{
+    NANDFiles::FailFlushes(bFail);
 }
 
 void NANDSetQuota(NANDArea quota)

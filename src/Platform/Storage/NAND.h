@@ -38,6 +38,7 @@ struct NANDFileInfo {
     [[nodiscard]] bool IsOpen() const { return iHostFile >= 0; }
 
     int iHostFile = -1;
+    bool bWrites = false; ///< Opened for writing, so flushed when it is closed.
 };
 
 /// Carries one call at a time, and its outcome. All that a call is given to fill must last until it

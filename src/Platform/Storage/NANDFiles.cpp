@@ -1,6 +1,7 @@
 #include "Platform/Storage/NANDFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -126,9 +127,18 @@ s32 GetLength(int iFile)
     return status.st_size > kNANDMaxFileSize ? kNANDResult_Unreadable : Checked(status.st_size);
 }
 
+namespace {
+std::atomic<bool> sbFlushesFail = false;
+} // namespace
+
 s32 Sync(int iFile)
 {
-    return Checked(fsync(iFile));
+    return sbFlushesFail ? FromError(EIO) : Checked(fsync(iFile));
+}
+
+void FailFlushes(bool bFail)
+{
+    sbFlushesFail = bFail;
 }
 
 s32 Move(const Path& path, const Path& directory, NANDArea quota)

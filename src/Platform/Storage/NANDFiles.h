@@ -23,6 +23,9 @@ using Path = std::filesystem::path;
 [[nodiscard]] s32 Write(int iFile, std::span<const u8> data);
 [[nodiscard]] s32 GetLength(int iFile);
 [[nodiscard]] s32 Sync(int iFile);
+
+/// From now on every flush fails with EIO, or none does.
+void FailFlushes(bool bFail);
 [[nodiscard]] s32 Move(const Path& path, const Path& directory, NANDArea quota);
 [[nodiscard]] s32 Delete(const Path& path);
 /// Returns a NANDType_e.

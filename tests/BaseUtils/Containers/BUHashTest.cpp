@@ -84,4 +84,35 @@ TEST(MTHash, AgreesWithAMapAfterRandomEdits)
     EXPECT_EQ((BUMTHashEntry<u64, int, 4>::sPool.GetNbUsed()), 0u);
 }
 
+TEST(MTHash, PlacesWideKeysByTheirWholeValueAndAddsAtTheTailOfABucket)
+{
+    // 2^32 = 4 (mod 7), so the key 5 * 2^32 + 3 lies in bucket 5 * 4 + 3 = 23 = 2 (mod 7), and
+    // 2^63 = 1 (mod 7) puts 2^63 + 1 in bucket 2.
+    BUMTHash<u64, int, 4> table(7);
+    EXPECT_EQ(table.GetBucketIdx(u64{5} << 32 | 3), 2u);
+    EXPECT_EQ(table.GetBucketIdx(u64{1} << 63 | 1), 2u);
+
+    // Keys 3, 10 and 17 share bucket 3, and are met in the order they came.
+    for (const u64 uiKey : {17, 3, 10})
+        table.insert(uiKey, int(uiKey));
+    table.insert(3, 33);
+    std::vector<u64> met;
+    table.Cleanup([&](u64 uiKey, int) {
+        met.push_back(uiKey);
+        return false;
+    });
+    EXPECT_EQ(met, (std::vector<u64>{17, 3, 10}));
+    table.clear();
+}
+
+TEST(Hash, PlacesWideKeysByTheirWholeValue)
+{
+    struct Wide : BUListNode<Wide> {
+        u64 GetKey() const { return uiKey; }
+        u64 uiKey;
+    };
+    const BUHashBase<Wide, u64> table(7);
+    EXPECT_EQ(table.KeyToIndex(u64{5} << 32 | 3), 2u);
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include "Engine/Resources/RZHierarchy.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Obj3dScene.h"
+#include "Support/PixelMatchers.h"
 #include "Support/TestPicture.h"
 
 #include <cstring>
@@ -290,6 +291,52 @@ TEST_F(Obj3d, TenInALightGridKeepTheirOwnLightFrameAfterFrame)
                 << iFrame << ' ' << fX;
         }
     }
+}
+
+TEST_F(Obj3d, ALightGridLeavesTheDistortionOfItsMaterialAsItIs)
+{
+    // A distorting pane before the seam of a red wall and a green one, with a white light grid
+    // about it, whose light is then about what it would be without one.
+    DWResource push = DWPlainTexture("Push", {255, 255, 255, 255});
+    push.bPreload = true;
+    Add(push);
+    Add(DWEnvironment(
+        "Place",
+        {DWLightGrids({{"White", {-4, 0, 18}, BUVector3(4), DWLightGrid::Even(BUVector3(1))}})}));
+    for (const auto& [name, fX, uiColor] :
+         {std::tuple{"left", -8.0f, kOpaqueRed}, {"right", 2.0f, kOpaqueGreen}}) {
+        Add(DWGeometry(name, DWMesh::Quad(kvZero, kvAxisX * 5, kvAxisY * 5),
+                       Paint(std::string(name) + "paint", uiColor)));
+        Add({.name = name, .local = Place(fX, 0, 30)}, {.geometry = name});
+    }
+    const DWMaterial glass{.name = "glass",
+                           .stages = {{.texture = "Push",
+                                       .uiFlags = kStageFlag_Distortion,
+                                       .fDistortionIndex = 40.0f}},
+                           .uiFlags = kMaterialFlag_NoLighting | kMaterialFlag_ZWrite |
+                                      kMaterialFlag_LightGrid};
+    Add(DWGeometry("pane", Square(), {"glass", glass.Chunk()}));
+    Add({.name = "pane", .local = Place(-2, 2, 20)},
+        {.geometry = "pane", .uiFlags = k3dObjFlag_Distortion});
+    Start();
+
+    const auto seam = [&](float fY, float fZ) {
+        const u32 y = BUFloatToInt<u32>(picture->Project(picture->Camera(), {0, fY, fZ}).y);
+        u32 x = 0;
+        while (x < 639 && image.At(x, y).g <= image.At(x, y).r)
+            ++x;
+        return int(x);
+    };
+    const int iWall = seam(-3, 30);
+    const int iPlain = seam(2, 20);
+    const GXColor plain = At(-2.5f, 2.5f, 20);
+    EXPECT_GE(std::abs(iPlain - iWall), 3) << "the seam moves behind the pane";
+
+    Obj("pane").mui3dObjFlags |= k3dObjFlag_LightGrid;
+    Draw();
+    EXPECT_EQ(seam(-3, 30), iWall);
+    EXPECT_NEAR(seam(2, 20), iPlain, 1);
+    EXPECT_THAT(At(-2.5f, 2.5f, 20), IsColorNear(plain, 8));
 }
 
 TEST_F(Obj3d, TurnsItsAtAxisToTheCameraWhenAsked)

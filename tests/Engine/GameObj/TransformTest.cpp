@@ -88,6 +88,54 @@ TEST_F(Transforms, EveryWayToTurnKeepsTheScale)
     EXPECT_THAT(WorldOf(h).Up(), IsNear(kvAxisY));
 }
 
+TEST_F(Transforms, TheScaleIsWhatTheLastScalingOrMatrixGave)
+{
+    Add({.name = "a"});
+    Start();
+    const GameObjHandle h = H("a");
+    const auto ScaleOf = [&] {
+        BUVector3 vScale{};
+        API().GetScale(h, nullptr, vScale);
+        return vScale;
+    };
+    const BUVector3 vRight(2, 0, 0), vUp(0, 3, 0), vAt(0, 0, 4), vTrans(1, 2, 3);
+    API().SetScaledPos(h, nullptr, &vUp, &vAt, nullptr, &vTrans);
+    EXPECT_THAT(PosOf(h), IsNear(kvZero)) << "without a right axis nothing changes";
+    API().SetScaledPos(h, nullptr, &vUp, &vAt, &vRight, &vTrans);
+    EXPECT_THAT(ScaleOf(), IsNear({2, 3, 4}));
+    EXPECT_THAT(PosOf(h), IsNear(vTrans));
+
+    // A matrix forgets the cached scale, which is then read from its rows.
+    API().SetWorldTransform(h, nullptr, BUMatrix::Scaling({5, 6, 7}) * kQuarterTurn, false, true);
+    EXPECT_THAT(ScaleOf(), IsNear({5, 6, 7}));
+    API().Scale(h, nullptr, {0.5f, 1, 2});
+    EXPECT_THAT(ScaleOf(), IsNear({0.5f, 1, 2}));
+    EXPECT_THAT(WorldOf(h).Right().Length(), testing::FloatNear(0.5f, 1e-5f));
+    EXPECT_THAT(WorldOf(h).At().Length(), testing::FloatNear(2.0f, 1e-5f));
+}
+
+TEST_F(Transforms, OnlyAnUnsafeMoveMarksABodyWithAKeyPrimitiveAsPlaced)
+{
+    Add({.name = "ball", .chunks = {DWBody{.prims = {{DWShape::Sphere(0.5f), 1.0f}}}.Chunk()}});
+    Add({.name = "plain", .chunks = {DWBody{.prims = {{DWShape::Sphere(0.5f), 1.0f}}}.Chunk()}});
+    Start();
+    PSRigidBodyGO& keyed = *gpGameObjMgrPtr->FindObj(H("ball"))->GetPhysic();
+    keyed.muiKeyCollisionPrimitiveID = 0;
+    const BUVector3 vTrans(0, 4, 0);
+    const struct {
+        GameObjHandle h;
+        bool bSafe;
+        bool bPlaced;
+    } kCases[] = {{H("ball"), true, false}, {H("ball"), false, true}, {H("plain"), true, true}};
+    for (const auto& [h, bSafe, bPlaced] : kCases) {
+        PSRigidBodyGO& body = *gpGameObjMgrPtr->FindObj(h)->GetPhysic();
+        body.muiFlags &= ~kPhysicFlag_Teleported;
+        (bSafe ? API().SafeSetPos : API().SetPos)(h, nullptr, nullptr, nullptr, &vTrans);
+        EXPECT_EQ((body.muiFlags & kPhysicFlag_Teleported) != 0, bPlaced) << bSafe;
+        EXPECT_THAT(PosOf(h), IsNear(vTrans));
+    }
+}
+
 TEST_F(Transforms, ATurnOnTheSpotTakesTheBodiesBelowAlong)
 {
     Add({.name = "mill"});

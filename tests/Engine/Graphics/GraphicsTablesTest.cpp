@@ -10,6 +10,8 @@
 #include "Support/MathMatchers.h"
 #include "Support/TestEngine.h"
 
+#include <cstring>
+
 namespace {
 
 DWDisc DiscWithCameraAndTextures()
@@ -130,6 +132,47 @@ TEST_F(GraphicsTables, AnEffectKeepsItsSettingsWhileItIsOff)
     grading.hResInterpolTexture = 12345;
     gpAPICamera->PostFxSetColorization(hEye, nullptr, &grading);
     EXPECT_FALSE(gpAPICamera->PostFxGetColorization(hEye, nullptr, grading));
+}
+
+TEST_F(GraphicsTables, EffectsAreClampedOrStayOffOutsideTheirLimits)
+{
+    PostFx_HeatHaze haze{.SampleOffset = {2.0f, -3.0f}, .DispScale = {0.5f, 1.0f}};
+    gpAPICamera->PostFxSetHeatHaze(hEye, nullptr, &haze);
+    haze = {};
+    EXPECT_TRUE(gpAPICamera->PostFxGetHeatHaze(hEye, nullptr, haze));
+    EXPECT_EQ(haze.SampleOffset, BUVector2(0.999f, -1.0f));
+    EXPECT_EQ(haze.DispScale, BUVector2(0.5f, 0.999f));
+
+    // Each is stored as given, and is on only inside its limits.
+    const struct {
+        PostFx_EdgeFilter edges;
+        bool bOn;
+    } kEdges[] = {{{1.0f, 99.0f}, true}, {{1.0f, 100.0f}, false}, {{0.0f, 50.0f}, false}};
+    for (const auto& [edges, bOn] : kEdges) {
+        gpAPICamera->PostFxSetEdgeFilter(hEye, nullptr, &edges);
+        PostFx_EdgeFilter stored{};
+        EXPECT_EQ(gpAPICamera->PostFxGetEdgeFilter(hEye, nullptr, stored), bOn)
+            << edges.fEdgeTolerance;
+        EXPECT_EQ(stored.fEdgeTolerance, edges.fEdgeTolerance);
+    }
+    const struct {
+        PostFx_Halo halo;
+        bool bOn;
+    } kHalos[] = {{{0.5f, 2.0f}, true}, {{0.5f, 0.0f}, false}, {{0.0f, 2.0f}, false}};
+    for (const auto& [halo, bOn] : kHalos) {
+        gpAPICamera->PostFxSetHalo(hEye, nullptr, &halo);
+        PostFx_Halo stored{};
+        EXPECT_EQ(gpAPICamera->PostFxGetHalo(hEye, nullptr, stored), bOn) << halo.fRadiance;
+        EXPECT_EQ(stored.fRadiance, halo.fRadiance);
+    }
+
+    // Shadow maps are accepted in their record and leave it as it was.
+    ShadowMapParams shadows{.uiNbCascades = 3, .bActive = true};
+    shadows.Cascades[2].fFarDist = 40.0f;
+    gpAPICamera->ShadowMapSetParams(hEye, nullptr, &shadows);
+    ShadowMapParams read = shadows;
+    gpAPICamera->ShadowMapGetParams(hEye, nullptr, read);
+    EXPECT_EQ(std::memcmp(&read, &shadows, sizeof(read)), 0);
 }
 
 TEST_F(GraphicsTables, ATextureStandsInForAnotherButNeverForItself)

@@ -1,7 +1,9 @@
 #include "PackageRig.h"
 
+#include "API/APIPackage.h"
 #include "DiscWriter/DWCompress.h"
 #include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWGameObj.h"
 #include "Platform/Disc/DVDControl.h"
 
 using testing::ElementsAre;
@@ -56,13 +58,13 @@ protected:
     }
 
     /// Returns whether the load failed. If it did, it must have said why.
-    bool CycleCleanly(const char* pszReason = "")
+    bool CycleCleanly(const char* pszReason = "", const char* pszFile = "L:/A.pak: ")
     {
         const HeapBaseline baseline;
         const bool bFailed = [&] {
             const Outcome outcome = Cycle();
             if (outcome.bFailed) {
-                EXPECT_THAT(outcome.warnings, HasSubstr("L:/A.pak: "));
+                EXPECT_THAT(outcome.warnings, HasSubstr(pszFile));
                 EXPECT_THAT(outcome.warnings, HasSubstr(pszReason));
             }
             return outcome.bFailed;
@@ -82,6 +84,41 @@ TEST_F(BadPackage, AMissingOrEmptyFileFails)
     EXPECT_TRUE(CycleCleanly());
     Put({});
     EXPECT_TRUE(CycleCleanly());
+}
+
+TEST_F(BadPackage, ALibraryBeforeTheLanguageMapFails)
+{
+    // A package whose language map is damaged into an unknown chunk. The top bit of a type is
+    // not part of it.
+    constexpr u32 kTypeBits = 0x7FFFFFFF;
+    DWBytes bytes = DWPackage().Add(DWGameObj{.name = "Stone"}.Resource()).Bytes();
+    const std::vector<u8> file(bytes.Span().begin(), bytes.Span().end());
+    size_t uiPos = DWChunk::kHeaderSize; // Within the root.
+    while (uiPos + DWChunk::kHeaderSize <= file.size() &&
+           (LoadBigEndian<u32>(&file[uiPos]) & kTypeBits) != kCMChunkType_Gen_Languages)
+        uiPos += DWChunk::kHeaderSize + LoadBigEndian<u64>(&file[uiPos + 8]);
+    ASSERT_LT(uiPos, file.size());
+    std::vector<u8> damaged = file;
+    StoreBigEndian<u32>(&damaged[uiPos], (LoadBigEndian<u32>(&file[uiPos]) & ~kTypeBits) | 9999);
+    Put(damaged);
+    EXPECT_TRUE(CycleCleanly("before the language map"));
+    Put(file);
+    EXPECT_FALSE(CycleCleanly());
+}
+
+TEST_F(BadPackage, APackageTheDiscDoesNotListFailsAsALoadFails)
+{
+    constexpr u32 kUnlisted = 77;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mRig.Request(kUnlisted), nullptr);
+    mRig.Settle();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("package 77"));
+    EXPECT_TRUE(gpAPIPackage->HasLoadFailed(kUnlisted));
+    EXPECT_FALSE(gpAPIPackage->IsLoading(kUnlisted));
+    EXPECT_THAT(mRig.log.Take(), testing::IsEmpty());
+    gpAPIPackage->Unload(kUnlisted);
+    EXPECT_FALSE(gpAPIPackage->HasLoadFailed(kUnlisted));
+    EXPECT_FALSE(gpAPIPackage->HasLoadFailed(kUnlisted + 1));
 }
 
 TEST_F(BadPackage, AFileCutWithinAnyChunkFails)
@@ -124,7 +161,7 @@ TEST_F(BadPackage, ABadHeaderOrSectorOfACompressedFileFails)
         std::vector<u8> file(good.Span().begin(), good.Span().end());
         std::fill_n(&file[uiOffset], std::min(kSector, file.size() - uiOffset), 0xFF);
         Put(file, "A.pkz");
-        EXPECT_TRUE(CycleCleanly()) << uiOffset;
+        EXPECT_TRUE(CycleCleanly("", "L:/A.pkz: ")) << uiOffset;
     }
 }
 
@@ -142,7 +179,7 @@ TEST_F(BadPackage, AnyReadOfTheDiscMayFail)
         for (u32 uiNth = 1; uiNth <= uiReads; ++uiNth) {
             SCOPED_TRACE(uiNth);
             DVDFailRead(uiNth);
-            uiFailures += CycleCleanly();
+            uiFailures += CycleCleanly("", bPlain ? "L:/A.pak: " : "L:/A.pkz: ");
         }
         DVDFailRead(0);
         EXPECT_GT(uiFailures, uiReads / 2);

@@ -124,12 +124,54 @@ TEST_F(Saves, AFaultAtAnyStepLeavesTheOldSaveOrTheNew)
             NANDFailCall(1); // The manager now takes the banner for lost.
             GiveBanner();
 
+            // The last call of each file renames it before the fault strikes: the file is in
+            // its place, and is reported so unless the power is gone.
             bPowerLoss ? NANDLosePower(uiNth) : NANDFailCall(uiNth);
             const bool bSaved = Finish(StartSave("new")) == kSaveGameResult_Success;
+            const bool bRenamed = uiNth % kCallsOfOneFile == 0;
             EXPECT_EQ(NANDEndFault(), uiNth <= 2 * kCallsOfOneFile);
-            EXPECT_EQ(bSaved, uiNth > 2 * kCallsOfOneFile);
-            EXPECT_EQ(Load(), uiNth <= kCallsOfOneFile ? old : "new");
+            EXPECT_EQ(bSaved, uiNth > 2 * kCallsOfOneFile || (bRenamed && !bPowerLoss));
+            EXPECT_EQ(Load(), uiNth < kCallsOfOneFile ? old : "new");
+            if (!bPowerLoss && !bRenamed) {
+                EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << "what a failed write leaves";
+            }
         }
+    }
+}
+
+TEST_F(Saves, ASaveThatIsInPlaceIsReportedSaved)
+{
+    Start();
+    ASSERT_EQ(Finish(StartSave("old")), kSaveGameResult_Success);
+    NANDFailCall(5); // The rename is made; flushing the folder then fails.
+    EXPECT_EQ(Finish(StartSave("new")), kSaveGameResult_Success);
+    NANDEndFault();
+    EXPECT_EQ(Load(), "new");
+}
+
+TEST_F(Saves, FailingFlushesHarmOnlyWhatIsWritten)
+{
+    Start();
+    ASSERT_EQ(Finish(StartSave("old")), kSaveGameResult_Success);
+    NANDFailFlushes(true);
+    EXPECT_EQ(Finish(gpAPISaveGame->RefreshGameList(false)), kSaveGameResult_Success);
+    EXPECT_EQ(Load(), "old");
+    EXPECT_NE(Finish(StartSave("new")), kSaveGameResult_Success);
+    NANDFailFlushes(false);
+    EXPECT_EQ(Load(), "old");
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp"));
+}
+
+TEST_F(Saves, ABannerThatIsNotSoundIsWrittenAnew)
+{
+    Start();
+    ASSERT_EQ(Finish(StartSave("old")), kSaveGameResult_Success);
+    const std::string banner = ReadText(home / "banner.bin");
+    for (const std::string& bad : {""s, std::string(banner.size(), 'x'), banner.substr(0, 1000)}) {
+        std::ofstream(home / "banner.bin") << bad;
+        EXPECT_EQ(Finish(gpAPISaveGame->RefreshGameList(false)), kSaveGameResult_Success);
+        ASSERT_EQ(Finish(StartSave("new")), kSaveGameResult_Success);
+        EXPECT_EQ(ReadText(home / "banner.bin"), banner) << bad.size();
     }
 }
 
@@ -153,8 +195,15 @@ TEST_F(Saves, DamageGivesCorruptedGame)
     Finish(StartSave("0123456789"));
     const std::string good = ReadText(home / "slot");
     const auto With = [&](u32 uiOffset) { return std::string(good).replace(uiOffset, 1, "!"); };
+    const auto FlipSize = [&](char bits) {
+        std::string bad = good;
+        bad[135] ^= bits;
+        return bad;
+    };
     for (const std::string& bad :
-         {With(141), With(159), With(132), With(135), good + "x", good.substr(0, 128), ""s}) {
+         {With(141), With(159), With(132), With(135), good + "x", good.substr(0, 128), ""s,
+          // Sizes that shrink, so that data lies where the padding's zeros should be.
+          FlipSize(0x08), FlipSize(0x02)}) {
         std::ofstream(home / "slot") << bad;
         EXPECT_EQ(Load(), "result 3");
         EXPECT_EQ(Finish(gpAPISaveGame->RefreshGameList(false)), kSaveGameResult_CorruptedGame);

@@ -97,6 +97,33 @@ TEST_P(RandomAccess, GivesTheSameBytesFromPlainAndCompressedFiles)
     }
 }
 
+TEST_F(Streaming, ASecondAsynchronousReadGoesOnBesideTheFirstAndChainsIntoOneTask)
+{
+    STIOStream stream(kMedium, 2);
+    ASSERT_TRUE(stream.OpenStream(kPlain, kR, true));
+    constexpr OSTime kLatency = OSMillisecondsToTicks(40);
+    DVDSetLatency(kLatency);
+    u8 first[10];
+    u8 chained[3][10];
+    constexpr u64 kFirst = 10 * kSTBlockSize, kChained = 20 * kSTBlockSize;
+    const u32 uiReadsBefore = DVDGetCounters().uiReads;
+    ASSERT_EQ(stream.ReadAsync(first, sizeof(first), kFirst, false), sizeof(first));
+
+    // The chain is made while the first read is on the disc, and makes one read of its own.
+    // Both end before the stream reports its operation complete.
+    const OSTime start = OSGetTime();
+    for (u32 i = 0; i < 3; ++i)
+        ASSERT_EQ(stream.ReadAsync(chained[i], 10, kChained + 10 * i, i < 2), 10u);
+    EXPECT_LT(OSGetTime() - start, kLatency / 2);
+    EXPECT_FALSE(stream.IsOperationCompleted());
+    WaitForRead(stream);
+    EXPECT_EQ(DVDGetCounters().uiReads - uiReadsBefore, 2u);
+    EXPECT_TRUE(Matches(first, kFirst));
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_TRUE(Matches(chained[i], kChained + 10 * i)) << i;
+    EXPECT_FALSE(stream.Fail());
+}
+
 TEST_F(Streaming, ServesReadsByPriorityThenInOrder)
 {
     const STIOStream::Priorities_e priorities[] = {

@@ -116,7 +116,8 @@ bool GLAPIPackage::IsLoading(u32 uiPackageID)
 
 bool GLAPIPackage::HasLoadFailed(u32 uiPackageID)
 {
-    return GetFlags(uiPackageID) & kPKFlag_LoadFailed;
+    return (GetFlags(uiPackageID) & kPKFlag_LoadFailed) ||
+           gpPackageMgrPtr->WasUnlistedPackageRequested(uiPackageID);
 }
 
 bool GLAPIPackage::IsActivated(u32 uiPackageID)

@@ -160,8 +160,9 @@ bool Meets(const PSSoftBody& softBody, const PSObjPrimitiveInfo& prim)
 void PSSoftBody::CheckRigidCollision(PSRigidBody* pBody)
 {
     const PSColModel& model = pBody->mColModel;
-    for (const u32 uiPrim : PSPrimIndices{model.muiBitFieldFlagsActive}) {
-        if (!Meets(*this, model.mpInfo[uiPrim]))
+    // The model's active mask holds only the first 32 primitives; particles meet them all.
+    for (u32 uiPrim = 0; uiPrim < model.muiNbPrims; ++uiPrim) {
+        if (!model.IsPrimActive(uiPrim) || !Meets(*this, model.mpInfo[uiPrim]))
             continue;
         const PSShape& shape = *model.mpPrims[uiPrim].mpShape;
         for (u32 i = 0; i < mSpringParticlesArray.GetCount(); ++i) {

@@ -27,8 +27,14 @@ void PSBSplineMove::PreUpdate(float fDeltaT)
     const float fLength = pSpline->mfSplineLen;
     float fShare =
         fLength > 0.0f ? mParams.fPositionRelative + fDeltaT * mParams.fSpeed / fLength : 0.0f;
-    if ((mParams.uiFlags & PSBSplineMoveParams::kFlag_Loop) && (fShare < 0.0f || fShare > 1.0f))
-        fShare -= std::floor(fShare);
+    // A loop takes off whole lengths until it lies within one: a step of exactly k lengths past
+    // the start ends on the end, and one of k lengths back from it on the start.
+    if (mParams.uiFlags & PSBSplineMoveParams::kFlag_Loop) {
+        if (fShare > 1.0f)
+            fShare -= std::ceil(fShare) - 1.0f;
+        else if (fShare < 0.0f)
+            fShare += std::ceil(-fShare);
+    }
     mParams.fPositionRelative = BUSaturate(fShare);
     pSpline->GetPosAbsolute(mParams.fPositionRelative * fLength, &mParams.vecPosition,
                             &mParams.vecTangent, nullptr);

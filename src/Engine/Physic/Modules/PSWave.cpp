@@ -61,8 +61,11 @@ void PSWave::PreUpdate(float fDeltaT)
     if (mfWaveTime > 0.0f) {
         mParams.fCurTime += fStep;
         if (mParams.fCurTime > mfWaveTime) {
-            mParams.fCurTime = std::fmod(mParams.fCurTime, mfWaveTime);
-            mParams.uiDir ^= PSWaveParams::kDir_Forward;
+            // Each leg that the step finishes turns the body round once.
+            const float fLegs = std::ceil(mParams.fCurTime / mfWaveTime) - 1.0f;
+            mParams.fCurTime = BUClamp(mParams.fCurTime - fLegs * mfWaveTime, 0.0f, mfWaveTime);
+            if (std::fmod(fLegs, 2.0f) != 0.0f)
+                mParams.uiDir ^= PSWaveParams::kDir_Forward;
         }
         fShare = GetDistanceOnLeg() / mfDist;
     }

@@ -68,6 +68,14 @@ bool SGBanner::ReadComments(const WIISaveBannerInfo& info)
     return true;
 }
 
+bool SGBanner::IsSound(u32 uiLength, std::span<const u8> head)
+{
+    constexpr u32 kMaxIcons = 8;
+    const bool bLength = uiLength >= kIconsOffset && (uiLength - kIconsOffset) % kIconSize == 0 &&
+                         (uiLength - kIconsOffset) / kIconSize <= kMaxIcons;
+    return bLength && head.size() >= kHeadLength && LoadBigEndian<u32>(head.data()) == kSignature;
+}
+
 u32 SGBanner::GetFileLength() const
 {
     return kIconsOffset + muiNbBannerIcons * kIconSize;

@@ -13,6 +13,10 @@ public:
 
     [[nodiscard]] u32 GetFileLength() const;
 
+    /// Whether a file of that length, which begins with `head`, can be a banner.
+    [[nodiscard]] static bool IsSound(u32 uiLength, std::span<const u8> head);
+    static constexpr u32 kHeadLength = 32;
+
     /// Empty if the banner's texture is not in memory. An icon that is not comes out blank.
     [[nodiscard]] BUHeapArray<u8> BuildFile() const;
 

@@ -49,6 +49,21 @@ void SGSaveGameMgrImp::MoveTempFile()
                   Await(kSaveGameMgrSubState_MovingFile, &SGSaveGameMgrImp::CheckBannerFile));
 }
 
+void SGSaveGameMgrImp::VerifyMove()
+{
+    // The rename may have been made although flushing the folder then failed.
+    NANDGetTypeAsync(GENANDPath(kNANDTempDir, mszCurrentFilename), &muiCurrentFileType,
+                     Await(kSaveGameMgrSubState_GettingFileType, &SGSaveGameMgrImp::ConfirmMove));
+}
+
+void SGSaveGameMgrImp::ConfirmMove()
+{
+    if (mCommandBlock.iResult == kNANDResult_NotFound)
+        return CheckBannerFile(); // The file is in its place: it is saved.
+    mbRemoveTempFile = true;
+    End(kSaveGameResult_Failure);
+}
+
 void SGSaveGameMgrImp::CheckBannerFile()
 {
     mbBannerFileOk |= IsBanner(mszCurrentFilename);
@@ -125,6 +140,39 @@ void SGSaveGameMgrImp::CheckSave()
         return CloseEntry();
     KeepLoadedData(SGSaveFile::GetData(mFileImage.Span()));
     Succeed();
+}
+
+void SGSaveGameMgrImp::OpenBanner()
+{
+    if (!IsBannerListed())
+        return FillGameList();
+    NANDOpenAsync(GENANDPath(mszHomeDir, SGBanner::kFileName), &mFileInfo, kNANDAccess_Read,
+                  Await(kSaveGameMgrSubState_OpeningFile, &SGSaveGameMgrImp::MeasureBanner));
+}
+
+void SGSaveGameMgrImp::MeasureBanner()
+{
+    NANDGetLengthAsync(
+        &mFileInfo, &muiFileLength,
+        Await(kSaveGameMgrSubState_GettingFileLength, &SGSaveGameMgrImp::ReadBanner));
+}
+
+void SGSaveGameMgrImp::ReadBanner()
+{
+    mFileImage.AllocateUninitialised(SGBanner::kHeadLength, kMemoryHeap_All, kNANDAlignment);
+    if (muiFileLength < SGBanner::kHeadLength)
+        return JudgeBanner();
+    NANDReadAsync(&mFileInfo, mFileImage.data(), SGBanner::kHeadLength,
+                  Await(kSaveGameMgrSubState_ReadingFromFile, &SGSaveGameMgrImp::JudgeBanner));
+}
+
+void SGSaveGameMgrImp::JudgeBanner()
+{
+    // A banner that is not sound is written anew with the next save.
+    mbBannerFileOk = SGBanner::IsSound(muiFileLength, mFileImage.Span());
+    mFileImage.Destroy();
+    NANDCloseAsync(&mFileInfo,
+                   Await(kSaveGameMgrSubState_ClosingFile, &SGSaveGameMgrImp::FillGameList));
 }
 
 void SGSaveGameMgrImp::FillGameList()

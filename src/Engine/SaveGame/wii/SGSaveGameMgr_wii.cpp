@@ -65,7 +65,7 @@ SaveGameResults_e SGSaveGameMgrImp::RefreshGameList()
     if (!Begin(kSaveGameMgrState_RefreshingGameList))
         return Answer(false);
     mGameInfoList.Clear();
-    ReadHomeDir(&SGSaveGameMgrImp::FillGameList);
+    ReadHomeDir(&SGSaveGameMgrImp::OpenBanner);
     return Answer(true);
 }
 
@@ -162,8 +162,12 @@ bool SGSaveGameMgrImp::HasCallFailed() const
     case kSaveGameMgrSubState_ReadingFromFile:
         return iResult != static_cast<s32>(mFileImage.GetCount());
     case kSaveGameMgrSubState_ClosingFile:
+    case kSaveGameMgrSubState_DeletingFile:
         // An outcome that is settled already stands.
         return iResult < 0 && mpfnNextStep != &SGSaveGameMgrImp::EndAfterClosing;
+    case kSaveGameMgrSubState_GettingFileType:
+        // Whether the file is there is the answer either way.
+        return iResult < 0 && mpfnNextStep != &SGSaveGameMgrImp::ConfirmMove;
     default: return iResult < 0;
     }
 }
@@ -172,6 +176,14 @@ void SGSaveGameMgrImp::HandleError(s32 iResult)
 {
     if (muiCurrentState == kSaveGameMgrState_CheckingExistence)
         return End(kSaveGameResult_NotFound);
+
+    const bool bWriting = muiCurrentState == kSaveGameMgrState_Saving ||
+                          muiCurrentState == kSaveGameMgrState_WritingBannerFile;
+    if (bWriting && muiCurrentSubState == kSaveGameMgrSubState_MovingFile &&
+        iResult != kNANDResult_MaxBlocks && iResult != kNANDResult_MaxFiles)
+        return VerifyMove();
+    // What a failed write leaves in the temporary folder is of no use to anyone.
+    mbRemoveTempFile = bWriting;
 
     const bool bInitializing = muiCurrentState == kSaveGameMgrState_Initializing;
     switch (iResult) {
@@ -195,6 +207,13 @@ void SGSaveGameMgrImp::End(SaveGameResults_e eResult)
         meEndResult = eResult;
         NANDCloseAsync(&mFileInfo,
                        Await(kSaveGameMgrSubState_ClosingFile, &SGSaveGameMgrImp::EndAfterClosing));
+        return;
+    }
+    if (std::exchange(mbRemoveTempFile, false)) {
+        meEndResult = eResult;
+        NANDDeleteAsync(
+            GENANDPath(kNANDTempDir, mszCurrentFilename),
+            Await(kSaveGameMgrSubState_DeletingFile, &SGSaveGameMgrImp::EndAfterClosing));
         return;
     }
     mFileImage.Destroy();

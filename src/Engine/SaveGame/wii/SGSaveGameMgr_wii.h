@@ -72,6 +72,8 @@ private:
     void WriteTempFile();
     void CloseTempFile();
     void MoveTempFile();
+    void VerifyMove();
+    void ConfirmMove();
     void CheckBannerFile();
 
     // Keeping the banner in step.
@@ -85,6 +87,10 @@ private:
     void MeasureSave();
     void ReadSave();
     void CheckSave();
+    void OpenBanner();
+    void MeasureBanner();
+    void ReadBanner();
+    void JudgeBanner();
     void FillGameList();
     void ExamineEntry();
     void OpenEntryIfFile();
@@ -94,6 +100,7 @@ private:
     SaveGameMgrSubStates_e muiCurrentSubState = kSaveGameMgrSubState_Idle;
     Step mpfnNextStep = nullptr;
     SaveGameResults_e meEndResult = kSaveGameResult_Success;
+    bool mbRemoveTempFile = false; ///< The request ends by deleting its temporary file.
     NANDCommandBlock mCommandBlock;
     NANDFileInfo mFileInfo;
     NANDListing mListing = {};

@@ -1,4 +1,5 @@
 #include "Engine/Physic/Collision/PSColConvexHull.h"
+#include "Engine/Physic/Collision/PSEPA.h"
 #include "Engine/Physic/Collision/PSGJKPair.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestRandom.h"
@@ -161,6 +162,29 @@ TEST(ShapePair, EveryPairGivesTheAnalyticContactAndSwappingReversesIt)
             EXPECT_THAT(upper.Collide(lower, 0.09f), SizeIs(0));
             EXPECT_THAT(upper.Collide(lower, 0.11f), SizeIs(1));
         }
+    }
+}
+
+TEST(ShapePair, AnExpansionThatCannotStartFallsBackToTheGuessWithNoDepth)
+{
+    // A simplex of one vertex cannot be grown into a tetrahedron: the answer is the way back
+    // along the guess (or x without one), no depth, and that vertex alone.
+    const TestShape a(DWShape::Sphere(1.0f), BUMatrix::Identity());
+    const TestShape b(DWShape::Sphere(1.0f), BUMatrix::Translation({0, 0.5f, 0}));
+    const PSMinkowskiDiff difference(a.Get<PSConvexPrim>(), a->mWorldTransform,
+                                     b.Get<PSConvexPrim>(), b->mWorldTransform, false);
+    for (const auto& [vGuess, vNormal] :
+         {std::pair{BUVector3(0, 3, 4), BUVector3(0, -0.6f, -0.8f)}, {kvZero, kvAxisX}}) {
+        PSGJK gjk(difference);
+        gjk.mSimplex.uiRank = 1;
+        gjk.mSimplex.vertices[0] = {kvAxisY, {0, 1.5f, 0}};
+        PSEPA epa;
+        EXPECT_EQ(epa.Evaluate(gjk, vGuess), PSEPAStatus_FallBack);
+        EXPECT_THAT(epa.mNormal, IsNear(vNormal, 1e-6f));
+        EXPECT_EQ(epa.mfDepth, 0.0f);
+        ASSERT_EQ(epa.mResult.uiRank, 1u);
+        EXPECT_EQ(epa.mResult.vertices[0].mPos, BUVector3(0, 1.5f, 0));
+        EXPECT_EQ(epa.mResult.fP[0], 1.0f);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "API/APISoftBody.h"
 #include "BaseUtils/Math/BUMathDecode.h"
 #include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMaterial.h"
@@ -11,7 +12,9 @@
 #include "Support/TestPhysics.h"
 #include "Support/TestPicture.h"
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -112,3 +115,60 @@ TEST(SoftMesh, IsDrawnHangingFromItsObject)
 }
 
 } // namespace
+
+TEST(SoftMesh, LeavesAMarkedShapeTheWayItFaces)
+{
+    // Two quick level squares of side 0.2, each inside a ball of radius 1 about (0, 0.5, 0) that
+    // their objects carry, their particles facing up as they do until the mesh is drawn. Each
+    // particle lies below the ball's centre, so that the nearest way out is down and away; through
+    // a ball marked to send meshes out the way that they face, it is straight up, to the height 0.5
+    // + sqrt(1.05^2 - 0.1^2 - 0.1^2) with the margin of 0.05. Going down, the square spreads, and
+    // its links then draw it in and down a little.
+    const DWMesh square = DWMesh::Quad(kvZero, kvAxisX * 0.1f, kvAxisZ * 0.1f);
+    DWSoftMesh soft{.triangles = {{0, 1, 2}, {1, 3, 2}}};
+    for (const DWVertex& vertex : square.vertices) {
+        soft.vertices.push_back({static_cast<u16>(soft.particles.size())});
+        soft.particles.push_back({vertex.vPosition, 1.0f});
+    }
+    DWMaterial red = DWMaterial::Plain("red", 0xFF0000FF);
+    red.uiFlags |= kMaterialFlag_SoftMesh;
+    const DWGeomLOD lod{.prims = {{.mesh = square, .softBody = soft.Bytes()}}};
+    DWDisc disc;
+    disc.Main().Add(DWGeometry("sheet", {.lods = {lod}, .materials = {{"red", red.Chunk()}}}));
+    const struct {
+        const char* pszName;
+        u32 uiFlags;
+        float fX, fY, fTolerance;
+    } kCases[] = {
+        {"plain", kPrimFlag_Active, 0.0f, 0.5f - 1.05f * 0.5f / std::sqrt(0.27f), 0.05f},
+        {"marked", kPrimFlag_Active | kPrimFlag_SoftMeshOutside, 10.0f,
+         0.5f + std::sqrt(1.05f * 1.05f - 0.02f), 0.01f},
+    };
+    for (const auto& [pszName, uiFlags, fX, fY, fTolerance] : kCases) {
+        const DWBodyPrim ball{.shape = DWShape::Sphere(1.0f),
+                              .fMass = 0.0f,
+                              .pose = BUMatrix::Translation({0, 0.5f, 0}),
+                              .uiFlags = uiFlags};
+        disc.Main().Add(DWGameObj{.name = pszName,
+                                  .local = BUMatrix::Translation({fX, 0, 0}),
+                                  .chunks = {DWBody{.prims = {ball}}.Chunk()}}
+                            .Resource(DW3dObj{.geometry = "sheet"}));
+    }
+    TestPicture picture(disc);
+
+    SoftBodyHandle hMeshes[2];
+    for (u32 i = 0; i < 2; ++i) {
+        const GameObjHandle hSheet = gpGameObjMgrPtr->FindGameObjFromCRC(
+            GO3dObj::kType, DWNameCRC(kCases[i].pszName), false);
+        hMeshes[i] = gpAPISoftBody->CreateDynamicMesh(hSheet, nullptr, 0, kSBCreationFlag_Quick);
+        ASSERT_NE(hMeshes[i], kSoftBodyHandleInvalid);
+        gpAPISoftBody->SpringSysAddCollisionObjFlags(hMeshes[i], 1);
+    }
+    TestPhysics::Step(1);
+    for (u32 i = 0; i < 2; ++i) {
+        BUVector3 vPositions[4];
+        ASSERT_EQ(gpAPISoftBody->GetParticlePositions(hMeshes[i], vPositions), 4u);
+        for (const BUVector3& vPosition : vPositions)
+            EXPECT_NEAR(vPosition.y, kCases[i].fY, kCases[i].fTolerance) << kCases[i].pszName;
+    }
+}

@@ -7,6 +7,8 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/GameObj/GOSpline.h"
+#include "Engine/Physic/Modules/PSModule.h"
 
 #include <algorithm>
 
@@ -158,6 +160,20 @@ TEST(Modules, AWaveGoesThereAndBackOrHoldsStill)
     }
 }
 
+TEST(Modules, OneLongStepOfAWaveTurnsOnceForEachLegItEnds)
+{
+    // Legs of 2 s between z = 0 and z = 1: the target after t seconds, and the velocity that
+    // takes the body there from z = 0 within the step.
+    TestPhysics world;
+    for (const auto& [fStep, fTarget] : {std::pair{3.0f, 0.5f}, {4.0f, 0.0f}, {6.0f, 1.0f}}) {
+        auto& lift = world.AddBox(kvZero, BUVector3(0.5f), 0.0f);
+        const PSWaveParams params;
+        PSModule::FromHandle(AddModule(lift, kPSModuleType_Wave, &params))->PreUpdate(fStep);
+        EXPECT_THAT(lift->mLinearVelocity, IsNear({0, 0, fTarget / fStep}, 1e-5f)) << fStep;
+        world.RemoveAll();
+    }
+}
+
 TEST(Modules, AFollowerReachesItsPlaceAndDirection)
 {
     TestPhysics world;
@@ -193,6 +209,20 @@ TEST(Modules, APointOnASplineLoopsOrStops)
         TestPhysics::Step(60);
         API().ModuleGetParams(hModule, &params);
         EXPECT_THAT(params.vecPosition, IsNear({fExpected, 0, 0}, 0.01f));
+    }
+
+    // A loop that goes exactly two lengths on ends on the end; two back from the start, on it.
+    GOSpline& rail = FindFirst<GOSpline>(kGameObjectType_Spline);
+    rail.Refresh();
+    for (const auto& [fLengths, fExpected] : {std::pair{2.0f, 10.0f}, {-2.0f, 0.0f}}) {
+        PSBSplineMoveParams params{.hSplineObj = rail.GetHandle(),
+                                   .fSpeed = fLengths * rail.mfSplineLen / 0.5f,
+                                   .uiFlags = PSBSplineMoveParams::kFlag_Loop};
+        const u32 hModule = AddModule(ball, kPSModuleType_BSplineMove, &params);
+        PSModule::FromHandle(hModule)->PreUpdate(0.5f);
+        API().ModuleGetParams(hModule, &params);
+        EXPECT_EQ(params.fPositionRelative, fExpected / 10.0f) << fLengths;
+        EXPECT_THAT(params.vecPosition, IsNear({fExpected, 0, 0}, 0.01f)) << fLengths;
     }
 }
 

@@ -123,12 +123,13 @@ private:
     u32 LoadPostMatrix(const float (*pRows)[4]);
     GXTexCoordID AddCoord2(GXTexGenSrc source, u32 uiMatrix, bool bNormalize, u32 uiPostMatrix);
     GXIndTexStageID TakeIndirectStage();
+    GXIndTexMtxID TakeIndirectMatrix();
 
     void AddLightTerm(const LightTerm& term, bool bLast);
     void SetupLightMap(GRTexture* pLightMap, bool bLast);
     void SetupOpacityAndLightGrid(bool bLightGrid, bool bLast);
     void SampleLightGrid();
-    GXTexCoordID AddLightGridCoord(u32 uiPostMatrix, const float (*pRows)[4]);
+    GXTexCoordID AddLightGridCoord(const float (*pRows)[4]);
     [[nodiscard]] bool HasRoomForLightGrid() const;
     void SetupCellShadingLighting(GRTexture* pRamp);
 
@@ -145,8 +146,9 @@ private:
     u32 muiKonsts[kKonstCount] = {};
     bool mbHasLight = false; ///< A term has been added.
 
-    // The light grid keeps the first two post matrices.
-    u32 muiCurPostMtx = GX_PTTEXMTX0 + 6;
+    // Counters of the next post-transform matrix, indirect stage and indirect matrix (from
+    // GX_ITM_0), which every builder takes its own from.
+    u32 muiCurPostMtx = GX_PTTEXMTX0;
     u32 muiCurIndStage = 0;
     u32 muiCurIndMtx = 0;
     GXTexMapID mDistortionFrame = GX_TEXMAP_NULL;

@@ -96,14 +96,16 @@ void GRMaterialCombiner::SetupOpacityAndLightGrid(bool bLightGrid, bool bLast)
 
 bool GRMaterialCombiner::HasRoomForLightGrid() const
 {
+    constexpr u32 kIndirectMatrices = GX_ITM_2 - GX_ITM_0 + 1;
     return muiCurTextureStage + 2 <= GX_MAX_TEXMAP && muiCurTexGen + 2 <= GX_MAX_TEXCOORD &&
-           muiCurTevStage + 4 <= GX_MAX_TEVSTAGE;
+           muiCurTevStage + 4 <= GX_MAX_TEVSTAGE && muiCurIndStage < GX_MAX_INDTEXSTAGE &&
+           muiCurIndMtx < kIndirectMatrices;
 }
 
-GXTexCoordID GRMaterialCombiner::AddLightGridCoord(u32 uiPostMatrix, const float (*pRows)[4])
+GXTexCoordID GRMaterialCombiner::AddLightGridCoord(const float (*pRows)[4])
 {
     const auto coord = GXTexCoordID(muiCurTexGen++);
-    gpRSMgrPtr->LoadTexMtxImm(pRows, uiPostMatrix, GX_MTX3x4);
+    const u32 uiPostMatrix = LoadPostMatrix(pRows);
     gpRSMgrPtr->SetTexCoordGen2(coord, GX_TG_MTX3x4, GX_TG_NRM, GX_TEXMTX4, true, uiPostMatrix);
     GXSetTexCoordScaleManually(coord, true, 1, 1);
     muiManualTexCoords |= 1 << coord;
@@ -114,7 +116,6 @@ void GRMaterialCombiner::SampleLightGrid()
 {
     // The baked texture is a stack of slices. The world normal's x and y are a place in a slice;
     // its z looks up which two slices to take, and the share of each.
-    constexpr u32 kSecondPostMatrix = GX_PTTEXMTX0 + 3;
     constexpr float kToSlice[3][4] = {{0, 0, 64, 63}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};
     constexpr float kSliceOffset[2][3] = {{0, 0, 0}, {0, 1.0f / 64, 0}};
     constexpr s8 kSliceOffsetExponent = 10;
@@ -123,17 +124,19 @@ void GRMaterialCombiner::SampleLightGrid()
 
     const BUMatrix3 axes = mParams.pMatWorld ? mParams.pMatWorld->GetAxes() : BUMatrix3::Identity();
     gpRSMgrPtr->LoadTexMtxImm(BUMatrix(axes.Transposed(), kvZero).m, GX_TEXMTX4, GX_MTX3x4);
-    Inputs inputs = {AddLightGridCoord(GX_PTTEXMTX0, toPlace), AddMap(mParams.pLightGridTex, true)};
-    const GXTexCoordID sliceCoord = AddLightGridCoord(kSecondPostMatrix, kToSlice);
-    gpRSMgrPtr->SetIndTexOrder(GX_INDTEXSTAGE0, sliceCoord,
-                               AddMap(&gpLightGridsMgr->mIndTex, false));
-    gpRSMgrPtr->SetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
-    GXSetIndTexMtx(GX_ITM_0, kSliceOffset, kSliceOffsetExponent);
+    Inputs inputs = {AddLightGridCoord(toPlace), AddMap(mParams.pLightGridTex, true)};
+    const GXTexCoordID sliceCoord = AddLightGridCoord(kToSlice);
+    // A distortion before it holds the first indirect stage and matrix.
+    const GXIndTexStageID indirect = TakeIndirectStage();
+    const GXIndTexMtxID matrix = TakeIndirectMatrix();
+    gpRSMgrPtr->SetIndTexOrder(indirect, sliceCoord, AddMap(&gpLightGridsMgr->mIndTex, false));
+    gpRSMgrPtr->SetIndTexCoordScale(indirect, GX_ITS_1, GX_ITS_1);
+    GXSetIndTexMtx(matrix, kSliceOffset, kSliceOffsetExponent);
 
     const auto addSlice = [&](GXIndTexBiasSel bias, GXIndTexAlphaSel share,
                               const GXColorCombiner& color) {
-        GXSetTevIndirect(GXTevStageID(muiCurTevStage), GX_INDTEXSTAGE0, GX_ITF_3, bias, GX_ITM_0,
-                         GX_ITW_16, GX_ITW_16, false, true, share);
+        GXSetTevIndirect(GXTevStageID(muiCurTevStage), indirect, GX_ITF_3, bias, matrix, GX_ITW_16,
+                         GX_ITW_16, false, true, share);
         muiIndirectStages |= 1 << muiCurTevStage;
         AddStage(color, kKeepAlpha, inputs);
     };

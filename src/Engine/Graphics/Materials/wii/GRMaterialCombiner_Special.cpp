@@ -47,9 +47,12 @@ GXTexCoordID GRMaterialCombiner::AddCoord2(GXTexGenSrc source, u32 uiMatrix, boo
 
 GXIndTexStageID GRMaterialCombiner::TakeIndirectStage()
 {
-    // The light grid keeps the first indirect stage for itself.
-    muiCurIndStage = BUMax<u32>(muiCurIndStage, muiIndirectStages != 0 ? 1 : 0);
     return GXIndTexStageID(BUMin<u32>(muiCurIndStage++, GX_MAX_INDTEXSTAGE - 1));
+}
+
+GXIndTexMtxID GRMaterialCombiner::TakeIndirectMatrix()
+{
+    return GXIndTexMtxID(GX_ITM_0 + BUMin<u32>(muiCurIndMtx++, GX_ITM_2 - GX_ITM_0));
 }
 
 void GRMaterialCombiner::SetupParaboloidMap(GRTexture* pTexture)
@@ -138,7 +141,7 @@ void GRMaterialCombiner::SetupDistortionTexture(const GRMaterialStage& stage, GR
                             AddMap(pTexture, true, stage.uiUVAddress)};
 
     const float rows[2][3] = {{0.5f * fStrength, 0, 0}, {0, 0.5f * fStrength, 0}};
-    const auto matrix = GXIndTexMtxID(GX_ITM_0 + BUMin<u32>(muiCurIndMtx++, 2));
+    const GXIndTexMtxID matrix = TakeIndirectMatrix();
     GXSetIndTexMtx(matrix, rows, 1);
     const GXIndTexStageID indirect = TakeIndirectStage();
     gpRSMgrPtr->SetIndTexOrder(indirect, offsets.coord, offsets.map);
