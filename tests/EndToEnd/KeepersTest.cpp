@@ -158,7 +158,8 @@ TEST(Keepers, AfterALoadTheBallsTrailStartsAfreshRatherThanBridgeTheJump)
         EXPECT_EQ(run.iStatus, 0) << run.err;
         const GXImage picture = ReadPNG(pictures.Path() / "last.png");
         return std::ranges::count_if(picture.pixels, [](GXColor c) {
-            return c.r > 200 && c.g > 120 && c.g < 200 && c.b < 130 && c.r - c.b > 110;
+            // The ribbon's orange over the flagstones; the planters' bricks are darker.
+            return c.r >= 210 && c.g >= 135 && c.g < 200 && c.b < 120;
         });
     };
     const auto uiRolling = trail(89), uiLoaded = trail(110);
