@@ -120,10 +120,12 @@ bool ADAudioBankMgr::ParseStreamingSamples(const char* pszStreamsDatPath, u32 ui
 bool ADAudioBankMgr::WaitForMainPackageLanguages() const
 {
     for (;;) {
+        // A main package without languages of its own leaves the engine's as they are.
         const PKPackage* pMain = gpPackageMgrPtr->GetPackage(kMainPackageId);
-        if (pMain && pMain->HasFlag(kPKFlag_LanguageMapLoaded))
+        if (pMain &&
+            pMain->HasFlag(kPKFlag_LanguageMapLoaded | kPKFlag_Loaded | kPKFlag_LoadFailed))
             return true;
-        if (mStreamingSamplesParsingThread.mbStop ||
+        if (mStreamingSamplesParsingThread.mbStop || gpEngineMgrPtr->mbQuit ||
             (gpStreamMgrPtr->muiStreamMgrLoadedFlags & kStreamMgrFlag_ShuttingDown))
             return BUFail("the engine stopped before the main package's languages were known");
         OSSleepMilliseconds(kWaitStepMs);
