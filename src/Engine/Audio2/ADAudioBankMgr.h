@@ -171,6 +171,9 @@ public:
     /// True when the last user let go, or none was known: the caller frees the memory then.
     bool ReleaseAudioSampleMemoryRef(u32 uiCRC);
 
+    /// Held while the catalogue is rebuilt; a reader holds it to keep a streams file open.
+    [[nodiscard]] BUCriticalSection& GetCatalogueLock() const { return mCatalogueCritical; }
+
     [[nodiscard]] u32 GetCurrentLanguageIndex() const { return muiCurrentLanguageIndex; }
     [[nodiscard]] u32 GetActiveLanguageMask() const { return muiActiveLanguageMask; }
     [[nodiscard]] u32 GetNbLanguages() const { return muiStreamsNbLangs; }
