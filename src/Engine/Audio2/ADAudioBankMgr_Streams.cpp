@@ -76,7 +76,12 @@ bool ADAudioBankMgr::ParseStreamingSamples(const char* pszStreamsDatPath, u32 ui
 {
     if (uiDLCIdx != kMainStreams && uiDLCIdx >= kMaxDLCStreams)
         return BUFail("there is no slot %u for a streams file", uiDLCIdx);
+    // Not under the catalogue's lock: the main package may need it to get this far.
+    if (uiDLCIdx == kMainStreams && !WaitForMainPackageLanguages())
+        return false;
     const BUScopedHeap heap(kMemoryHeap_Custom);
+    // The language lock always comes first, as a change of language holds it when it rebuilds.
+    const BUScopedLock languageLock(gpEngineMgrPtr->mLanguageCS);
     const BUScopedLock lock(mCatalogueCritical);
     DestroyStream(uiDLCIdx);
     auto* pStream = new STIOStream(STIOStream::kPriority_Uninterruptible, kStreamBufferCount);
@@ -134,8 +139,6 @@ bool ADAudioBankMgr::WaitForMainPackageLanguages() const
 
 bool ADAudioBankMgr::LoadLanguageMap(LDChunk& chunk, BUStream& stream)
 {
-    if (!WaitForMainPackageLanguages())
-        return false;
     LDPayload in = chunk.ReadPayload(stream);
     const u32 uiNbLanguages = static_cast<u32>(in.Size() / sizeof(u32));
     if (uiNbLanguages > kMaxLanguages)

@@ -453,7 +453,8 @@ void ADWwiseFileReader::ProcessStreaming()
         mfLastIdleTime = mIdleClock.GetTime();
         if (uiDone == 0)
             OSSleepMilliseconds(kBusySleepMs);
-    } else if (!CachingStep()) {
+    } else if (!CachingStep() && !mStreamingThread.mbStop) {
+        // Term stops the thread before it signals, so no signal is lost to the reset above.
         mStreamingEvent.Wait();
     }
 }

@@ -4,6 +4,7 @@
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Streaming/STStreamMgr.h"
+#include "Platform/OS/OSThread.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
 
@@ -302,4 +303,25 @@ TEST(FileReader, IndirectStreamsWaitForTheirFeeder)
     kit.mReader.Close(file);
     gpAudioBankMgrPtr->UnregisterIndirectStream(0x7000, 0x77);
     EXPECT_EQ(gpAudioBankMgrPtr->GetIndirectStream(0x7000), nullptr);
+}
+
+TEST(FileReader, ItsOwnThreadRunsStreamedReadsUntilItIsEnded)
+{
+    TestKit kit;
+    AkDeviceSettings settings;
+    settings.uSchedulerTypeFlags = AK_SCHEDULER_DEFERRED_LINED_UP;
+    settings.uGranularity = kGranularity;
+    kit.mReader.Init(settings, false); // Whether the kit takes the device does not matter here.
+    AkFileDesc file = kit.Open(kFirstSound + 2);
+    for (u32 i = 0; i < 3; ++i)
+        kit.Read(file, i * kGranularity, kGranularity);
+    for (u32 uiTry = 0; uiTry < 500 && kit.mCompleted.size() < 3; ++uiTry) {
+        OSSleepMilliseconds(2);
+        kit.mReader.UpdatePendingFileTasks();
+    }
+    ASSERT_EQ(kit.mCompleted.size(), 3u);
+    for (const TestKit::Completion& done : kit.mCompleted)
+        EXPECT_TRUE(Holds(done, WaveOf(2, 70000 + 2 * 12345))) << done.uiPosition;
+    kit.mReader.Close(file);
+    EXPECT_EQ(kit.mReader.Term(), AK_Success);
 }
