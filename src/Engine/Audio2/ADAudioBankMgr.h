@@ -195,7 +195,7 @@ private:
     /// is there and the first is taken. Under the language lock.
     bool ChooseLanguage(Languages_e eLanguage);
     bool ParseLocalizedPakHeaders(LDChunk chunk, BUStream* pStream, u32 uiDLCIdx);
-    /// Waits for the main package's language map, or for the engine to stop.
+    /// Waits for the main package's language map; false, with no reason, if the engine stops first.
     bool WaitForMainPackageLanguages() const;
     [[nodiscard]] STIOStream* GetStreamSlot(u32 uiStreamIdx) const;
     void DestroyStream(u32 uiDLCIdx);

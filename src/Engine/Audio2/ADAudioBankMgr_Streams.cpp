@@ -132,7 +132,7 @@ bool ADAudioBankMgr::WaitForMainPackageLanguages() const
             return true;
         if (mStreamingSamplesParsingThread.mbStop || gpEngineMgrPtr->mbQuit ||
             (gpStreamMgrPtr->muiStreamMgrLoadedFlags & kStreamMgrFlag_ShuttingDown))
-            return BUFail("the engine stopped before the main package's languages were known");
+            return false; // Stopping is no fault of the file's.
         OSSleepMilliseconds(kWaitStepMs);
     }
 }
