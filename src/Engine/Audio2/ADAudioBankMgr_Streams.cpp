@@ -40,10 +40,16 @@ u64 WaveBinaryAbsOffset(const ADStreamFileOffset& file)
 
 u32 ADStreamingSamplesParsingThread::MainThreadEntryFn()
 {
-    if (!gpAudioBankMgrPtr->ParseStreamingSamples(ADAudioBankMgr::kStreamsPath,
-                                                  ADAudioBankMgr::kMainStreams) &&
-        BUHasFailure())
-        HostWarn("%s: %s", ADAudioBankMgr::kStreamsPath, BUTakeFailure());
+    const bool bParsed = gpAudioBankMgrPtr->ParseStreamingSamples(ADAudioBankMgr::kStreamsPath,
+                                                                  ADAudioBankMgr::kMainStreams);
+    // Reads cancelled because the console is switching off are no fault of the file's.
+    const bool bStopping = mbStop || gpEngineMgrPtr->mbQuit ||
+                           (gpStreamMgrPtr->muiStreamMgrLoadedFlags & kStreamMgrFlag_ShuttingDown);
+    if (!bParsed && BUHasFailure()) {
+        const char* pszReason = BUTakeFailure();
+        if (!bStopping)
+            HostWarn("%s: %s", ADAudioBankMgr::kStreamsPath, pszReason);
+    }
     // Packages wait for this flag, whatever became of the file.
     gpStreamMgrPtr->muiStreamMgrLoadedFlags |= kStreamMgrFlag_StreamsParsingEnded;
     return 0;
