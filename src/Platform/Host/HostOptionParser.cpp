@@ -84,6 +84,9 @@ void AddOptions(CLI::App& app, HostOptions& options)
     app.add_option("--input", options.inputFile,
                    "Controller input from a text file, by frame number")
         ->type_name("FILE");
+    app.add_option("--sound", options.soundFile, "Write the game's mix as a WAV file")
+        ->type_name("FILE");
+    app.add_flag("--mute", options.bMute, "Open no audio device");
 }
 
 HostExitStatus_e ReportUsage(const std::string& problem)

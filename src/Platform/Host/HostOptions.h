@@ -25,6 +25,8 @@ struct HostOptions {
     u32 uiFrames = 0; ///< Frames until the power button is pressed; 0 for never.
     std::string screenshotFile;
     std::string inputFile;
+    std::string soundFile; ///< Where the mix is written as WAV; empty for nowhere.
+    bool bMute = false;    ///< No audio device; the mix is still made.
 
     std::vector<std::string> engineArguments; ///< The program's name, then all that is not ours.
 };

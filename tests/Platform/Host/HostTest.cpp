@@ -38,11 +38,14 @@ TEST(HostOptions, TwoDashesAreTheConsolesAndTheRestIsTheEngines)
 {
     const auto options = std::get<HostOptions>(
         Parse({"-StressTest", "--disc", "d", "-hero", "Ann", "--language", "FR", "--frames=7",
-               "-gravity", "-9.8", "--tv-format", "eurgb60", "--widescreen", "last"}));
+               "-gravity", "-9.8", "--tv-format", "eurgb60", "--widescreen", "--sound", "mix.wav",
+               "--mute", "last"}));
     EXPECT_THAT(options.engineArguments, testing::ElementsAre("tarrow", "-StressTest", "-hero",
                                                               "Ann", "-gravity", "-9.8", "last"));
     EXPECT_EQ(options.discDir, "d");
     EXPECT_EQ(options.uiFrames, 7u);
+    EXPECT_EQ(options.soundFile, "mix.wav");
+    EXPECT_TRUE(options.bMute);
     EXPECT_FALSE(options.bHeadless || options.bVirtualClock);
 
     HostSwitchOn(options);
@@ -78,7 +81,7 @@ TEST(HostOptions, HelpListsThemAll)
     const std::string help = testing::internal::GetCapturedStdout();
     for (const char* pszOption :
          {"--disc", "--storage", "--language", "--widescreen", "--tv-format", "--headless",
-          "--virtual-clock", "--frames", "--screenshot", "--input"})
+          "--virtual-clock", "--frames", "--screenshot", "--input", "--sound", "--mute"})
         EXPECT_THAT(help, HasSubstr(pszOption));
 }
 

@@ -1,0 +1,178 @@
+#include "Platform/Sound/SKOutput.h"
+
+#include "Platform/BigEndian.h"
+#include "Platform/Host/HostExit.h"
+#include "Platform/Host/HostOptions.h"
+#include "Platform/Sound/AKTypes.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+u32 SKRing::Room() const
+{
+    return kFrames - static_cast<u32>(muiWritten.load(std::memory_order_relaxed) -
+                                      muiRead.load(std::memory_order_acquire));
+}
+
+void SKRing::Push(const float* pStereo, u32 uiFrames)
+{
+    u64 uiAt = muiWritten.load(std::memory_order_relaxed);
+    uiFrames = std::min(uiFrames, Room());
+    for (u32 i = 0; i < uiFrames; ++i, ++uiAt) {
+        const u32 uiSlot = static_cast<u32>(uiAt % kFrames);
+        mfFrames[2 * uiSlot] = pStereo[2 * i];
+        mfFrames[2 * uiSlot + 1] = pStereo[2 * i + 1];
+    }
+    muiWritten.store(uiAt, std::memory_order_release);
+}
+
+void SKRing::Pop(float* pStereo, u32 uiFrames)
+{
+    u64 uiAt = muiRead.load(std::memory_order_relaxed);
+    const u64 uiEnd = muiWritten.load(std::memory_order_acquire);
+    u32 i = 0;
+    for (; i < uiFrames && uiAt < uiEnd; ++i, ++uiAt) {
+        const u32 uiSlot = static_cast<u32>(uiAt % kFrames);
+        pStereo[2 * i] = mfFrames[2 * uiSlot];
+        pStereo[2 * i + 1] = mfFrames[2 * uiSlot + 1];
+    }
+    std::fill(pStereo + 2 * i, pStereo + 2 * uiFrames, 0.0f);
+    muiRead.store(uiAt, std::memory_order_release);
+}
+
+namespace {
+
+constexpr u32 kWaveHeaderSize = 44;
+constexpr u16 kWaveTag_Float = 3;
+
+void PutLE32(u8* p, u32 v)
+{
+    StoreBigEndian(p, SwapBytes(v));
+}
+void PutLE16(u8* p, u16 v)
+{
+    StoreBigEndian(p, SwapBytes(v));
+}
+
+} // namespace
+
+bool SKRecorder::Open(const std::string& path)
+{
+    mpFile = std::fopen(path.c_str(), "wb");
+    if (mpFile == nullptr) {
+        mError = std::strerror(errno);
+        return false;
+    }
+    muiFrames = muiFramesAtSizes = 0;
+    u8 header[kWaveHeaderSize] = {};
+    std::memcpy(header, "RIFF\0\0\0\0WAVEfmt ", 16);
+    PutLE32(header + 16, 16);
+    PutLE16(header + 20, kWaveTag_Float);
+    PutLE16(header + 22, 2);
+    PutLE32(header + 24, AK_SAMPLE_RATE);
+    PutLE32(header + 28, AK_SAMPLE_RATE * 8);
+    PutLE16(header + 32, 8);
+    PutLE16(header + 34, 32);
+    std::memcpy(header + 36, "data", 4);
+    std::fwrite(header, 1, sizeof(header), mpFile);
+    WriteSizes();
+    return true;
+}
+
+void SKRecorder::Write(const float* pStereo, u32 uiFrames)
+{
+    if (mpFile == nullptr)
+        return;
+    static_assert(std::endian::native == std::endian::little);
+    std::fwrite(pStereo, sizeof(float) * 2, uiFrames, mpFile);
+    muiFrames += uiFrames;
+    // Keep the sizes right about every second, so that a program that ends without closing
+    // the kit still leaves a whole file.
+    if (muiFrames - muiFramesAtSizes >= AK_SAMPLE_RATE)
+        WriteSizes();
+}
+
+void SKRecorder::WriteSizes()
+{
+    const u64 uiBytes = muiFrames * 8;
+    u8 size[4];
+    std::fflush(mpFile);
+    const long iEnd = std::ftell(mpFile);
+    PutLE32(size, static_cast<u32>(std::min<u64>(uiBytes + kWaveHeaderSize - 8, 0xFFFFFFFF)));
+    std::fseek(mpFile, 4, SEEK_SET);
+    std::fwrite(size, 1, 4, mpFile);
+    PutLE32(size, static_cast<u32>(std::min<u64>(uiBytes, 0xFFFFFFFF)));
+    std::fseek(mpFile, 40, SEEK_SET);
+    std::fwrite(size, 1, 4, mpFile);
+    std::fseek(mpFile, iEnd, SEEK_SET);
+    std::fflush(mpFile);
+    muiFramesAtSizes = muiFrames;
+}
+
+void SKRecorder::Close()
+{
+    if (mpFile == nullptr)
+        return;
+    WriteSizes();
+    std::fclose(mpFile);
+    mpFile = nullptr;
+}
+
+bool SKOutput::Open()
+{
+    const HostOptions& options = HostGetOptions();
+    if (!options.soundFile.empty()) {
+        mbRecording = mRecorder.Open(options.soundFile);
+        if (!mbRecording) {
+            HostReportFailure("cannot write the sound to %s: %s", options.soundFile.c_str(),
+                              mRecorder.Error().c_str());
+            return false;
+        }
+    }
+    if (options.bHeadless || options.bMute)
+        return true;
+
+    SDL_AudioSpec want{};
+    want.freq = AK_SAMPLE_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = DeviceCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        muiDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (muiDevice == 0) {
+        HostWarn("no audio device (%s): the sound is muted", SDL_GetError());
+        return true;
+    }
+    SDL_PauseAudioDevice(muiDevice, 0);
+    return true;
+}
+
+void SKOutput::Close()
+{
+    if (muiDevice != 0) {
+        SDL_CloseAudioDevice(muiDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        muiDevice = 0;
+    }
+    mRecorder.Close();
+    mbRecording = false;
+}
+
+void SKOutput::Write(const float* pStereo, u32 uiFrames)
+{
+    if (mbRecording)
+        mRecorder.Write(pStereo, uiFrames);
+    if (muiDevice != 0)
+        mRing.Push(pStereo, uiFrames);
+}
+
+void SKOutput::DeviceCallback(void* pSelf, u8* pStream, int iBytes)
+{
+    auto& self = *static_cast<SKOutput*>(pSelf);
+    self.mRing.Pop(reinterpret_cast<float*>(pStream), static_cast<u32>(iBytes) / 8);
+}

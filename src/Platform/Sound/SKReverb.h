@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+#include <vector>
+
+/// A stereo reverb of parallel damped comb filters followed by series all-pass filters, fed
+/// the mono sum of its input; it gives only the wet sound. The room reverb has eight combs and
+/// four all-passes, the standard one four and two. Mixing thread only.
+///
+/// Comb:     y[n] = x[n] + g · lp[n],  lp[n] = (1 − d) · y[n − D] + d · lp[n − 1],
+///           with g = 10^(−3 D / (T60 · rate)), so that the tail falls 60 dB in T60 seconds.
+/// All-pass: y[n] = b[n − D] − x[n],  b[n] = x[n] + 0.5 · b[n − D].
+class SKReverb {
+public:
+    SKReverb(bool bRoom, float fDecaySeconds, float fDamping);
+
+    /// Replaces the block (frames × 2 interleaved) by its reverberation.
+    void Process(float* pStereo, u32 uiFrames);
+
+private:
+    struct Line {
+        std::vector<float> buffer;
+        u32 uiAt = 0;
+        float fFeedback = 0.0f;
+        float fLow = 0.0f;
+    };
+
+    float Comb(Line& line, float fIn);
+    static float AllPass(Line& line, float fIn);
+
+    std::vector<Line> mCombs[2];
+    std::vector<Line> mAllPasses[2];
+    float mfDamping;
+    float mfGain;
+};

@@ -1,0 +1,534 @@
+#include "Platform/Sound/SKKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr u32 kDecodeFrames = 512;
+constexpr float kObstructionDB = 12.0f; ///< Direct sound lost to full obstruction.
+constexpr float kOcclusionDB = 18.0f;   ///< Direct and sent sound lost to full occlusion.
+constexpr float kObstructedLowPass = 50.0f;
+
+/// The kit's own generator for random containers: the same choices in every run.
+u32 NextRandom(SKKit& kit)
+{
+    kit.uiRandom = kit.uiRandom * 1103515245u + 12345u;
+    return kit.uiRandom >> 8;
+}
+
+const SKNode* Choose(SKKit& kit, const SKNode& node, const SKGameObject& object)
+{
+    if (node.eType == kSKNode_Random) {
+        u64 uiTotal = 0;
+        for (const SKChoice& child : node.children)
+            uiTotal += child.uiValue;
+        if (uiTotal == 0)
+            return node.children[NextRandom(kit) % node.children.size()].pNode;
+        u64 uiPick = NextRandom(kit) % uiTotal;
+        for (const SKChoice& child : node.children) {
+            if (uiPick < child.uiValue)
+                return child.pNode;
+            uiPick -= child.uiValue;
+        }
+        return node.children.back().pNode;
+    }
+    const auto& values = node.bStateGroup ? kit.states : object.switches;
+    const auto found = values.find(node.uiGroupID);
+    if (found != values.end()) {
+        for (const SKChoice& child : node.children) {
+            if (child.uiValue == found->second)
+                return child.pNode;
+        }
+    }
+    return node.pDefault;
+}
+
+/// Finds what a sound plays: loose media first, then a bank's, then a stream.
+bool AttachMedia(SKKit& kit, SKVoice& voice, const SKNode& leaf)
+{
+    SKMediaFile* pFile = nullptr;
+    if (auto loose = kit.looseMedia.find(leaf.uiMediaID); loose != kit.looseMedia.end())
+        pFile = loose->second.get();
+    else if (auto held = kit.embeddedMedia.find(leaf.uiMediaID); held != kit.embeddedMedia.end())
+        pFile = held->second.get();
+    if (pFile != nullptr) {
+        ++pFile->uiUsers;
+        voice.pMedia = pFile;
+        voice.info = pFile->info;
+        voice.bInfoKnown = true;
+        voice.memory = std::make_unique<SKMemorySource>(
+            pFile->bytes.subspan(pFile->info.uiDataOffset, pFile->info.uiDataSize));
+        voice.decoder = SKMakeDecoder(voice.info, *voice.memory);
+        return true;
+    }
+    const auto declared = kit.bankMedia.find(leaf.uiMediaID);
+    if (declared == kit.bankMedia.end() || !(declared->second->eFlags & kSKMedia_Streamed))
+        return false;
+    const u32 uiMaxStreams = kit.device.uIOMemorySize / AK_STREAM_BUFFER_SIZE;
+    if (kit.pDevice == nullptr || kit.pResolver == nullptr || kit.uiStreams >= uiMaxStreams)
+        return false;
+    ++kit.uiStreams;
+    const u32 uiGranularity = std::min<u32>(kit.device.uGranularity, AK_STREAM_BUFFER_SIZE / 2);
+    voice.stream = std::make_unique<SKStream>(leaf.uiMediaID, uiGranularity, voice.uiPasses != 1);
+    return true;
+}
+
+void StartLeaf(SKKit& kit, SKPlaying& playing, SKGameObject& object, const SKBank& bank,
+               std::vector<const SKNode*> path, const SKNode* pSwitch, const SKNode* pChosen)
+{
+    const SKNode& leaf = *path.back();
+    auto voice = std::make_unique<SKVoice>();
+    voice->pPlaying = &playing;
+    voice->pObject = &object;
+    voice->pBank = &bank;
+    voice->pSwitch = pSwitch;
+    voice->pChosen = pChosen;
+    voice->uiPasses = leaf.uiLoopCount;
+    voice->path = std::move(path);
+    switch (leaf.eType) {
+    case kSKNode_Sound:
+        if (!AttachMedia(kit, *voice, leaf))
+            return;
+        break;
+    case kSKNode_Silence:
+        voice->uiSilenceFrames =
+            static_cast<u64>(std::llround(leaf.fSilenceSeconds * double{AK_SAMPLE_RATE}));
+        voice->info.uiSampleRate = AK_SAMPLE_RATE;
+        voice->info.uiChannels = 1;
+        voice->info.uiFrames = std::max<u64>(voice->uiSilenceFrames, 1);
+        voice->bInfoKnown = true;
+        break;
+    case kSKNode_AudioInput:
+        voice->bInput = true;
+        voice->uiPasses = 1;
+        break;
+    default: return;
+    }
+    ++playing.uiVoices;
+    ++object.uiVoices;
+    kit.voices.push_back(std::move(voice));
+}
+
+void Descend(SKKit& kit, SKPlaying& playing, SKGameObject& object, const SKBank& bank,
+             std::vector<const SKNode*> path, const SKNode* pSwitch, const SKNode* pChosen)
+{
+    const SKNode& node = *path.back();
+    if (node.eType != kSKNode_Random && node.eType != kSKNode_Switch) {
+        StartLeaf(kit, playing, object, bank, std::move(path), pSwitch, pChosen);
+        return;
+    }
+    const SKNode* pChild = Choose(kit, node, object);
+    if (pChild == nullptr)
+        return;
+    if (node.eType == kSKNode_Switch && node.bContinuous)
+        pSwitch = &node, pChosen = pChild;
+    path.push_back(pChild);
+    Descend(kit, playing, object, bank, std::move(path), pSwitch, pChosen);
+}
+
+struct SKVoiceMix {
+    float fVolumeDB = 0.0f;
+    float fPitchCents = 0.0f;
+    float fLowPass = 0.0f;
+    bool bPositional = false;
+    const SKAttenuation* pAttenuation = nullptr;
+    AkUniqueID uiBus = 0;
+};
+
+SKVoiceMix Properties(const SKKit& kit, const SKVoice& voice)
+{
+    SKVoiceMix mix;
+    for (const SKNode* pNode : voice.path) {
+        mix.fVolumeDB += pNode->fVolumeDB;
+        mix.fPitchCents += pNode->fPitchCents;
+        mix.fLowPass += pNode->fLowPass;
+        mix.bPositional |= (pNode->eFlags & kSKNodeFlag_Positional) != 0;
+        if (pNode->pAttenuation != nullptr)
+            mix.pAttenuation = pNode->pAttenuation;
+        if (pNode->uiBusID != 0)
+            mix.uiBus = pNode->uiBusID;
+        for (const SKStateVolume& state : pNode->states) {
+            const auto current = kit.states.find(state.uiGroupID);
+            if (current != kit.states.end() && current->second == state.uiStateID)
+                mix.fVolumeDB += state.fVolumeDB;
+        }
+        for (const SKParameterCurve& parameter : pNode->parameters) {
+            const float fValue =
+                SKEvaluate(parameter.pCurve->points,
+                           SKParameterValue(kit, *voice.pObject, parameter.uiParameterID));
+            switch (parameter.eProperty) {
+            case kSKProperty_VolumeDB: mix.fVolumeDB += fValue; break;
+            case kSKProperty_PitchCents: mix.fPitchCents += fValue; break;
+            case kSKProperty_LowPass: mix.fLowPass += fValue; break;
+            }
+        }
+    }
+    mix.fPitchCents = std::clamp(mix.fPitchCents, -4800.0f, 4800.0f);
+    return mix;
+}
+
+float Dot(const AkVector& a, const AkVector& b)
+{
+    return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
+}
+
+/// The gains of one voice for each channel, summed over the listeners that hear its object,
+/// and the gain of its sends.
+///   Pan: p = direction · right (right = −side), θ = (p + 1)·π/4, left = cos θ, right = sin θ.
+///   Level: 10^((volume + attenuation(distance) − 12·obstruction − 18·occlusion) / 20).
+struct SKGains {
+    float fChannel[2] = {0.0f, 0.0f};
+    float fSend = 0.0f;
+    float fLowPass = 0.0f;
+};
+
+SKGains Gains(const SKKit& kit, const SKVoice& voice, const SKVoiceMix& mix)
+{
+    SKGains gains;
+    const float fBase = SKDecibelsToGain(mix.fVolumeDB) * voice.fInputGain;
+    gains.fLowPass = mix.fLowPass;
+    if (!mix.bPositional) {
+        gains.fChannel[0] = gains.fChannel[1] = gains.fSend = fBase;
+        return gains;
+    }
+    const SKGameObject& object = *voice.pObject;
+    for (u32 l = 0; l < AK_NUM_LISTENERS; ++l) {
+        if (!(object.uiListenerMask & (1u << l)))
+            continue;
+        const SKListener& listener = kit.listeners[l];
+        const AkVector d{object.position.Position.X - listener.position.Position.X,
+                         object.position.Position.Y - listener.position.Position.Y,
+                         object.position.Position.Z - listener.position.Position.Z};
+        const float fDistance = std::sqrt(Dot(d, d));
+        float fDB = 0.0f;
+        if (mix.pAttenuation != nullptr) {
+            fDB += SKEvaluate(mix.pAttenuation->pVolume->points, fDistance);
+            if (mix.pAttenuation->pLowPass != nullptr)
+                gains.fLowPass = std::max(
+                    gains.fLowPass, SKEvaluate(mix.pAttenuation->pLowPass->points, fDistance));
+        }
+        const float fObstruction = object.fObstruction[l];
+        const float fOcclusion = object.fOcclusion[l];
+        gains.fLowPass =
+            std::max(gains.fLowPass, std::max(fObstruction, fOcclusion) * kObstructedLowPass);
+        const float fSend = fBase * SKDecibelsToGain(fDB - kOcclusionDB * fOcclusion);
+        const float fDirect = fBase * SKDecibelsToGain(fDB - kObstructionDB * fObstruction -
+                                                       kOcclusionDB * fOcclusion);
+        float fLeft = 1.0f;
+        float fRight = 1.0f;
+        if (listener.bSpatialized) {
+            const AkVector& side = listener.position.OrientationSide;
+            const float fSideLength = std::sqrt(Dot(side, side));
+            float fPan = 0.0f;
+            if (fDistance > 1e-6f && fSideLength > 1e-6f)
+                fPan = std::clamp(-Dot(d, side) / (fDistance * fSideLength), -1.0f, 1.0f);
+            const float fTheta = (fPan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+            fLeft = std::cos(fTheta);
+            fRight = std::sin(fTheta);
+        }
+        gains.fChannel[0] += fDirect * fLeft * SKDecibelsToGain(listener.fOffsetDB[0]);
+        gains.fChannel[1] += fDirect * fRight * SKDecibelsToGain(listener.fOffsetDB[1]);
+        gains.fSend = std::max(gains.fSend, fSend);
+    }
+    return gains;
+}
+
+/// Decodes until the frame after `uiFrame` is there. False if the source ran dry first.
+bool FillSource(SKKit& kit, SKVoice& voice, u64 uiFrame)
+{
+    const u32 uiChannels = voice.info.uiChannels;
+    while (voice.uiDecodedEnd <= uiFrame + 1) {
+        if (voice.bInput)
+            return false;
+        float frames[kDecodeFrames * 2];
+        u32 uiGot = 0;
+        if (voice.decoder != nullptr) {
+            uiGot = voice.decoder->Decode(frames, kDecodeFrames);
+            if (uiGot == 0 && voice.decoder->Ended()) {
+                const u64 uiPass = voice.uiDecodedEnd / voice.info.uiFrames;
+                if (voice.uiPasses != 0 && uiPass >= voice.uiPasses)
+                    return true; // Past the last pass: silence beyond it.
+                if (!voice.decoder->Restart())
+                    return true;
+                continue;
+            }
+            if (uiGot == 0)
+                return false;
+        } else {
+            // Silence.
+            uiGot = kDecodeFrames;
+            std::fill(frames, frames + uiGot * uiChannels, 0.0f);
+        }
+        voice.source.insert(voice.source.end(), frames, frames + uiGot * uiChannels);
+        voice.uiDecodedEnd += uiGot;
+    }
+    (void)kit;
+    return true;
+}
+
+void Callback(SKKit& kit, const SKVoice& voice, AkCallbackType eType, SKPendingCallback callback)
+{
+    const SKPlaying& playing = *voice.pPlaying;
+    if (!(playing.uiFlags & eType) || playing.pfnCallback == nullptr)
+        return;
+    callback.eType = eType;
+    callback.pfnCallback = playing.pfnCallback;
+    callback.pCookie = playing.pCookie;
+    callback.uiObject = playing.uiObject;
+    callback.uiPlaying = playing.uiID;
+    callback.uiEvent = playing.uiEventID;
+    kit.callbacks.push_back(std::move(callback));
+}
+
+/// Markers of the frames that the block played, [from, to).
+void PassMarkers(SKKit& kit, SKVoice& voice, u64 uiFrom, u64 uiTo)
+{
+    const auto& markers = voice.info.markers;
+    if (markers.empty() || voice.info.uiFrames == 0)
+        return;
+    const u64 uiLength = voice.info.uiFrames;
+    for (;;) {
+        if (voice.uiNextMarker >= markers.size()) {
+            ++voice.uiMarkerPass;
+            voice.uiNextMarker = 0;
+        }
+        if (voice.uiPasses != 0 && voice.uiMarkerPass >= voice.uiPasses)
+            return;
+        const SKMarker& marker = markers[voice.uiNextMarker];
+        const u64 uiAt = voice.uiMarkerPass * uiLength + marker.uiFrame;
+        if (uiAt >= uiTo)
+            return;
+        ++voice.uiNextMarker;
+        if (uiAt < uiFrom)
+            continue;
+        Callback(kit, voice, AK_Marker,
+                 {.uiMarker = marker.uiID,
+                  .uiMarkerFrame = marker.uiFrame,
+                  .label = marker.label,
+                  .bHasLabel = !marker.label.empty()});
+    }
+}
+
+SKBusState& BusOf(SKKit& kit, AkUniqueID uiID)
+{
+    const auto found = kit.buses.find(uiID);
+    return found != kit.buses.end() ? *found->second : *kit.buses.at(0);
+}
+
+/// What one block of one voice needs in its inner loop.
+struct SKRun {
+    const float* pSource = nullptr;
+    u64 uiBase = 0;
+    u64 uiEnd = 0;
+    u64 uiTotal = 0;
+    double dAt = 0.0;
+    double dRatio = 1.0;
+    float fAlpha = 0.0f;
+    float* pLow = nullptr;
+    float* pDry = nullptr;
+    u32 uiFrames = 0;
+    float fDry0[2] = {};
+    float fDry1[2] = {};
+    u32 uiSends = 0;
+    float* pSend[AK_MAX_AUX_PER_OBJ] = {};
+    float fSend0[AK_MAX_AUX_PER_OBJ] = {};
+    float fSend1[AK_MAX_AUX_PER_OBJ] = {};
+};
+
+/// Resamples, filters and mixes until the block ends, the sound ends or its source runs dry
+/// (then the voice waits, silent, where it is).
+template <u32 kChannels, bool bFilter>
+void MixRun(SKRun& run)
+{
+    const float fStep = 1.0f / static_cast<float>(run.uiFrames);
+    float fLow[2] = {run.pLow[0], run.pLow[1]};
+    double dAt = run.dAt;
+    for (u32 f = 0; f < run.uiFrames; ++f) {
+        const u64 uiFrame = static_cast<u64>(dAt);
+        if (uiFrame >= run.uiTotal)
+            break;
+        const bool bNextThere = uiFrame + 1 < run.uiEnd;
+        if (!bNextThere && uiFrame + 1 < run.uiTotal)
+            break;
+        const float fFrac = static_cast<float>(dAt - static_cast<double>(uiFrame));
+        const float* pA = run.pSource + (uiFrame - run.uiBase) * kChannels;
+        float s[kChannels];
+        for (u32 c = 0; c < kChannels; ++c) {
+            const float fNext = bNextThere ? pA[kChannels + c] : 0.0f;
+            s[c] = pA[c] + (fNext - pA[c]) * fFrac;
+            if constexpr (bFilter) {
+                fLow[c] += run.fAlpha * (s[c] - fLow[c]);
+                s[c] = fLow[c];
+            }
+        }
+        dAt += run.dRatio;
+        const float t = static_cast<float>(f) * fStep;
+        const float fLeft = s[0];
+        const float fRight = s[kChannels - 1];
+        run.pDry[2 * f] += fLeft * (run.fDry0[0] + (run.fDry1[0] - run.fDry0[0]) * t);
+        run.pDry[2 * f + 1] += fRight * (run.fDry0[1] + (run.fDry1[1] - run.fDry0[1]) * t);
+        const float fMono = fLeft + fRight;
+        for (u32 k = 0; k < run.uiSends; ++k) {
+            const float fSend = fMono * (run.fSend0[k] + (run.fSend1[k] - run.fSend0[k]) * t);
+            run.pSend[k][2 * f] += fSend;
+            run.pSend[k][2 * f + 1] += fSend;
+        }
+    }
+    run.dAt = dAt;
+    run.pLow[0] = fLow[0];
+    run.pLow[1] = fLow[1];
+}
+} // namespace
+
+float SKParameterValue(const SKKit& kit, const SKGameObject& object, AkRtpcID uiID)
+{
+    const u64 uiNow = kit.uiMixedFrames;
+    if (const auto own = object.parameters.find(uiID); own != object.parameters.end())
+        return own->second.At(uiNow);
+    if (const auto global = kit.globalParameters.find(uiID); global != kit.globalParameters.end())
+        return global->second.At(uiNow);
+    const auto fallback = kit.parameterDefaults.find(uiID);
+    return fallback != kit.parameterDefaults.end() ? fallback->second : 0.0f;
+}
+
+void SKStartVoices(SKKit& kit, SKPlaying& playing, SKGameObject& object, const SKNode& node,
+                   const SKBank& bank)
+{
+    Descend(kit, playing, object, bank, {&node}, nullptr, nullptr);
+}
+
+void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
+{
+    if (!voice.bInfoKnown || voice.bEnded)
+        return;
+    const SKVoiceMix mix = Properties(kit, voice);
+    const double dRatio = static_cast<double>(voice.info.uiSampleRate) / AK_SAMPLE_RATE *
+                          SKCentsToRatio(mix.fPitchCents);
+    if (!voice.bStarted) {
+        voice.bStarted = true;
+        const float fMs = voice.bInput ? 0.0f
+                                       : static_cast<float>(voice.info.DurationSeconds() * 1000.0 /
+                                                            SKCentsToRatio(mix.fPitchCents));
+        Callback(kit, voice, AK_Duration,
+                 {.fDuration = fMs, .uiMedia = voice.path.back()->uiMediaID});
+        PassMarkers(kit, voice, 0, 1);
+    }
+
+    const u64 uiNow = kit.uiMixedFrames;
+    const float fFade0 = voice.fade.At(uiNow);
+    const float fFade1 = voice.fade.At(uiNow + uiFrames);
+    if (voice.bPaused)
+        return;
+    if (voice.bPausing && fFade1 <= 0.0f && uiNow + uiFrames >= voice.fade.uiEnd) {
+        voice.bPaused = true;
+        voice.bPausing = false;
+    }
+
+    const SKGains gains = Gains(kit, voice, mix);
+    SKBusState& bus = BusOf(kit, mix.uiBus);
+    bus.bActive = true;
+    const SKGameObject& object = *voice.pObject;
+    SKBusState* sends[AK_MAX_AUX_PER_OBJ] = {};
+    float fSendTarget[AK_MAX_AUX_PER_OBJ] = {};
+    for (u32 s = 0; s < object.uiSendCount; ++s) {
+        const auto found = kit.buses.find(object.sends[s].auxBusID);
+        if (found != kit.buses.end() && object.sends[s].fControlValue > 0.0f) {
+            sends[s] = found->second.get();
+            sends[s]->bActive = true;
+            fSendTarget[s] = gains.fSend * object.sends[s].fControlValue;
+        }
+    }
+    for (u32 c = 0; c < 2; ++c) {
+        if (voice.fGain[c] < 0.0f)
+            voice.fGain[c] = gains.fChannel[c];
+    }
+    for (u32 s = 0; s < AK_MAX_AUX_PER_OBJ; ++s) {
+        if (voice.fSendGain[s] < 0.0f)
+            voice.fSendGain[s] = fSendTarget[s];
+    }
+    const bool bAudible =
+        std::max(gains.fChannel[0], gains.fChannel[1]) * std::max(fFade0, fFade1) >=
+            SKDecibelsToGain(kit.fVolumeThresholdDB) ||
+        std::max({fSendTarget[0], fSendTarget[1], fSendTarget[2]}) > 0.0f;
+
+    // One-pole low-pass:  y += a · (x − y),  a = 1 − exp(−2π·fc / rate),  fc = 24 kHz · 2^(−v/10).
+    const float fLowPass = std::clamp(gains.fLowPass, 0.0f, 100.0f);
+    const bool bFilter = fLowPass > 0.01f;
+    const float fCutoff = 24000.0f * std::exp2(-fLowPass / 10.0f);
+    const float fAlpha =
+        1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * fCutoff / AK_SAMPLE_RATE);
+
+    u64 uiTotal = voice.uiPasses == 0 ? ~u64{0} : voice.uiPasses * voice.info.uiFrames;
+    if (voice.bInput && voice.bInputEnded)
+        uiTotal = voice.uiDecodedEnd; // An input ends with the last frame it gave.
+    const double dStart = voice.dPosition;
+    const u64 uiLast = static_cast<u64>(dStart + dRatio * (uiFrames - 1));
+    (void)FillSource(kit, voice, std::min(uiLast, uiTotal - 1));
+
+    SKRun run;
+    run.pSource = voice.source.data();
+    run.uiBase = voice.uiSourceBase;
+    run.uiEnd = voice.uiDecodedEnd;
+    run.uiTotal = uiTotal;
+    run.dAt = voice.dPosition;
+    run.dRatio = dRatio;
+    run.fAlpha = fAlpha;
+    run.pLow = voice.fLow;
+    run.pDry = bus.mix.data();
+    run.uiFrames = uiFrames;
+    // Fade and gain ramp together: linear across the block from the old values to the new.
+    const float fScale = bAudible ? 1.0f : 0.0f;
+    run.fDry0[0] = voice.fGain[0] * fFade0 * fScale;
+    run.fDry0[1] = voice.fGain[1] * fFade0 * fScale;
+    run.fDry1[0] = gains.fChannel[0] * fFade1 * fScale;
+    run.fDry1[1] = gains.fChannel[1] * fFade1 * fScale;
+    for (u32 k = 0; k < AK_MAX_AUX_PER_OBJ; ++k) {
+        if (sends[k] == nullptr || !bAudible)
+            continue;
+        run.pSend[run.uiSends] = sends[k]->mix.data();
+        run.fSend0[run.uiSends] = 0.5f * voice.fSendGain[k] * fFade0;
+        run.fSend1[run.uiSends] = 0.5f * fSendTarget[k] * fFade1;
+        ++run.uiSends;
+    }
+    const bool bStereo = voice.info.uiChannels == 2;
+    if (bStereo)
+        bFilter ? MixRun<2, true>(run) : MixRun<2, false>(run);
+    else
+        bFilter ? MixRun<1, true>(run) : MixRun<1, false>(run);
+    voice.dPosition = run.dAt;
+    voice.fGain[0] = gains.fChannel[0];
+    voice.fGain[1] = gains.fChannel[1];
+    for (u32 k = 0; k < AK_MAX_AUX_PER_OBJ; ++k)
+        voice.fSendGain[k] = fSendTarget[k];
+
+    PassMarkers(kit, voice, static_cast<u64>(dStart), static_cast<u64>(voice.dPosition));
+
+    // Forget decoded frames that the position has left behind.
+    const u64 uiKeep = static_cast<u64>(voice.dPosition);
+    if (uiKeep > voice.uiSourceBase + 4096) {
+        const u64 uiDrop =
+            std::min<u64>(uiKeep - voice.uiSourceBase - 1, voice.uiDecodedEnd - voice.uiSourceBase);
+        voice.source.erase(voice.source.begin(),
+                           voice.source.begin() +
+                               static_cast<std::ptrdiff_t>(uiDrop * voice.info.uiChannels));
+        voice.uiSourceBase += uiDrop;
+    }
+
+    const bool bFaded = voice.bStopping && uiNow + uiFrames >= voice.fade.uiEnd;
+    const bool bInputDone = voice.bInput && voice.bInputEnded && voice.uiDecodedEnd <= uiKeep;
+    const bool bDecoderFailed = [&] {
+        std::string reason;
+        return voice.decoder != nullptr && voice.decoder->Failed(reason);
+    }();
+    if (static_cast<u64>(voice.dPosition) >= uiTotal || bFaded || bInputDone || bDecoderFailed)
+        voice.bEnded = true;
+}
+
+void SKReleaseMedia(SKKit&, SKMediaFile* pMedia)
+{
+    // Released media whose last voice this was go back to the game after the block.
+    if (pMedia != nullptr)
+        --pMedia->uiUsers;
+}

@@ -1,0 +1,233 @@
+#include "KitRig.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr u32 kRate = 48000;
+
+float Sine440(u32 f)
+{
+    return 0.5f * static_cast<float>(std::sin(2.0 * kPi * 440.0 * f / kRate));
+}
+float Sine1000(u32 f)
+{
+    return 0.5f * static_cast<float>(std::sin(2.0 * kPi * 1000.0 * f / kRate));
+}
+float Dc(u32)
+{
+    return 0.5f;
+}
+
+/// Frequency from the upward zero crossings of one channel.
+double Frequency(const std::vector<float>& mix, u32 uiFrom, u32 uiTo)
+{
+    double dFirst = -1.0, dLast = 0.0;
+    u32 uiCrossings = 0;
+    for (u32 f = uiFrom + 1; f < uiTo; ++f) {
+        const float a = mix[2 * (f - 1)], b = mix[2 * f];
+        if (a < 0.0f && b >= 0.0f) {
+            const double dAt = f - 1 + a / (a - b);
+            if (dFirst < 0.0)
+                dFirst = dAt;
+            dLast = dAt;
+            ++uiCrossings;
+        }
+    }
+    return (uiCrossings - 1) * kRate / (dLast - dFirst);
+}
+
+TEST(SoundKit, ClipOfOneSecondReportsItsDurationThenEndsOnce)
+{
+    KitRig rig;
+    rig.Load(KitBank());
+    ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Sine440))), AK_Success);
+    const AkPlayingID uiPlaying = rig.Post(10);
+    ASSERT_NE(uiPlaying, AK_INVALID_PLAYING_ID);
+    EXPECT_TRUE(rig.Calls().empty()) << "nothing is reported before the frame's render";
+    rig.Run(1.5);
+    const auto mix = rig.Finish();
+
+    ASSERT_EQ(rig.Calls().size(), 2u);
+    EXPECT_EQ(rig.Calls()[0].eType, AK_Duration);
+    EXPECT_NEAR(rig.Calls()[0].fDuration, 1000.0f, 0.01f);
+    EXPECT_EQ(rig.Calls()[1].eType, AK_EndOfEvent);
+    EXPECT_EQ(rig.Calls()[1].uiPlaying, uiPlaying);
+
+    // A 2D sound keeps its level: a sine of 0.5 has an RMS of 0.5/√2 in both channels.
+    const u32 uiStart = FirstSound(mix);
+    EXPECT_LT(uiStart, 512u);
+    for (u32 c = 0; c < 2; ++c) {
+        EXPECT_NEAR(Rms(mix, c, uiStart + 4800, uiStart + 43200), 0.5 / std::sqrt(2.0), 1e-3);
+        EXPECT_EQ(Rms(mix, c, uiStart + kRate + 2, uiStart + kRate + 4800), 0.0) << "it ended";
+    }
+    EXPECT_NEAR(Frequency(mix, uiStart, uiStart + kRate), 440.0, 0.05);
+}
+
+/// A DC clip on a positional sound straight ahead, on a bus of −6 dB, with an attenuation of
+/// 0 dB at 0 and −20 dB at 10 units (linear in dB, flat beyond).
+TEST(SoundKit, LevelFollowsAttenuationBusAndOcclusion)
+{
+    struct Case {
+        float fDistance;
+        float fOcclusion;
+        double dAttenuationDB;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f, 0.0}, Case{5.0f, 0.0f, -10.0}, Case{10.0f, 0.0f, -20.0},
+                          Case{20.0f, 0.0f, -20.0}, Case{5.0f, 1.0f, -10.0 - 18.0}}) {
+        KitRig rig;
+        DWSoundBank bank = KitBank();
+        bank.buses[0].fVolumeDB = -6.0f;
+        bank.curves.push_back({.uiID = 1, .points = {{0.0f, 0.0f}, {10.0f, -20.0f}}});
+        bank.attenuations.push_back({.uiID = 2, .uiVolumeCurve = 1, .fMaxDistance = 10.0f});
+        bank.nodes[0].bPositional = true;
+        bank.nodes[0].uiAttenuationID = 2;
+        bank.nodes[0].uiLoopCount = 0;
+        rig.Load(bank);
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Dc))), AK_Success);
+        ASSERT_EQ(AK::SoundEngine::SetPosition(1, {.Position = {0, 0, c.fDistance}}), AK_Success);
+        ASSERT_EQ(AK::SoundEngine::SetObjectObstructionAndOcclusion(1, 0, 0.0f, c.fOcclusion),
+                  AK_Success);
+        rig.Post(10);
+        rig.Run(0.5);
+
+        AK::SoundEngine::Query::AkRadiusList radii;
+        ASSERT_EQ(AK::SoundEngine::Query::GetMaxRadius(radii), AK_Success);
+        ASSERT_EQ(radii.Length(), 1u);
+        EXPECT_EQ(radii[0].m_gameObjID, 1u);
+        EXPECT_EQ(radii[0].m_dst, 10.0f);
+
+        const auto mix = rig.Finish();
+        // Straight ahead the pan gives cos(π/4) to each side.
+        const double dExpected = 0.5 * (32767.0 / 32768.0) *
+                                 std::pow(10.0, (c.dAttenuationDB - 6.0) / 20.0) *
+                                 std::cos(kPi / 4);
+        for (u32 ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR(Rms(mix, ch, 12000, 20000), dExpected, dExpected * 1e-3)
+                << c.fDistance << " " << c.fOcclusion;
+    }
+}
+
+TEST(SoundKit, SourceOnTheRightIsLouderOnTheRightUnlessMirrored)
+{
+    for (const bool bMirrored : {false, true}) {
+        KitRig rig;
+        DWSoundBank bank = KitBank();
+        bank.nodes[0].bPositional = true;
+        bank.nodes[0].uiLoopCount = 0;
+        rig.Load(bank);
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Dc))), AK_Success);
+        // Facing +z with +y up, the right hand is at −x: the source is 45° to the front right.
+        ASSERT_EQ(AK::SoundEngine::SetPosition(1, {.Position = {-5, 0, 5}}), AK_Success);
+        const float fSide = bMirrored ? -1.0f : 1.0f;
+        AK::SoundEngine::SetListenerPosition({.OrientationFront = {0, 0, 1},
+                                              .OrientationTop = {0, 1, 0},
+                                              .Position = {},
+                                              .OrientationSide = {fSide, 0, 0}});
+        rig.Post(10);
+        rig.Run(0.3);
+        const auto mix = rig.Finish();
+
+        // p = sin 45°, θ = (p + 1)·π/4: the near side gets sin θ, the far side cos θ.
+        const double dTheta = (std::sqrt(0.5) + 1.0) * kPi / 4.0;
+        const double dNear = 0.5 * (32767.0 / 32768.0) * std::sin(dTheta);
+        const double dFar = 0.5 * (32767.0 / 32768.0) * std::cos(dTheta);
+        const u32 uiNear = bMirrored ? 0 : 1;
+        EXPECT_NEAR(Rms(mix, uiNear, 4800, 9600), dNear, 1e-4) << bMirrored;
+        EXPECT_NEAR(Rms(mix, 1 - uiNear, 4800, 9600), dFar, 1e-4) << bMirrored;
+    }
+}
+
+TEST(SoundKit, DopplerParameterRaisesThePitchInCents)
+{
+    // A source approaching at 33 units/s towards a listener at rest: f = 1 − (dir·(vL − vS))/330
+    // with dir·vS = 33, and the pitch 1200·ln f / 0.30103 cents.
+    const double dFactor = 1.0 - (0.0 - 33.0) / 330.0;
+    const double dCents = 1200.0 * std::log(dFactor) / 0.30103;
+    EXPECT_NEAR(dCents, 379.9, 0.05);
+
+    KitRig rig;
+    DWSoundBank bank = KitBank();
+    constexpr u32 kDoppler = 0xD0;
+    bank.curves.push_back({.uiID = 1, .points = {{-4800.0f, -4800.0f}, {4800.0f, 4800.0f}}});
+    bank.nodes[0].parameters.push_back(
+        {.uiParameterID = kDoppler, .eProperty = kDWSoundProperty_PitchCents, .uiCurveID = 1});
+    rig.Load(bank);
+    ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Sine1000))), AK_Success);
+    ASSERT_EQ(AK::SoundEngine::SetRTPCValue(kDoppler, static_cast<float>(dCents), 1), AK_Success);
+    rig.Post(10);
+    rig.Run(1.0);
+    const auto mix = rig.Finish();
+
+    const double dRatio = std::exp2(dCents / 1200.0);
+    ASSERT_FALSE(rig.Calls().empty());
+    EXPECT_NEAR(rig.Calls()[0].fDuration, 1000.0 / dRatio, 0.05);
+    const u32 uiStart = FirstSound(mix);
+    EXPECT_NEAR(Frequency(mix, uiStart + 100, uiStart + 30000), 1000.0 * dRatio, 0.5);
+}
+
+float Cosine(u32 f)
+{
+    return 0.5f * static_cast<float>(std::cos(2.0 * kPi * 3.0 * f / 1024.0 + 0.3));
+}
+
+TEST(SoundKit, LoopingTrackWhoseBlockEndsOnItsLengthGoesOn)
+{
+    // The mixer renders in blocks of 256 frames: a track of 1024 frames ends on a block's end.
+    KitRig rig;
+    DWSoundBank bank = KitBank();
+    bank.nodes[0].uiLoopCount = 0;
+    rig.Load(bank);
+    const DWSoundClip clip = KitClip(1024, Cosine);
+    ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(clip)), AK_Success);
+    rig.Post(10);
+    rig.Run(0.2);
+    const auto mix = rig.Finish();
+
+    const u32 uiStart = FirstSound(mix);
+    ASSERT_EQ(uiStart % 256, 0u);
+    ASSERT_GT(mix.size() / 2, uiStart + 8 * 1024);
+    for (u32 f = 0; f < 8 * 1024; ++f) {
+        const float fExpected = std::lround(clip.samples[f % 1024] * 32767.0f) / 32768.0f;
+        ASSERT_EQ(mix[2 * (uiStart + f)], fExpected) << f;
+    }
+    EXPECT_TRUE(std::none_of(rig.Calls().begin(), rig.Calls().end(),
+                             [](const KitCall& call) { return call.eType == AK_EndOfEvent; }));
+}
+
+TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
+{
+    std::vector<float> runs[2];
+    for (auto& mix : runs) {
+        KitRig rig;
+        DWSoundBank bank = KitBank();
+        bank.buses.push_back(
+            {.uiID = 901, .uiEffect = AKPLUGINID_REVERB, .fDecaySeconds = 1.5f, .fDamping = 0.3f});
+        bank.nodes[0].bPositional = true;
+        bank.nodes.push_back(
+            {.uiID = 101, .eType = kDWSoundNode_Random, .children = {{1, 100}, {3, 102}}});
+        bank.nodes.push_back({.uiID = 102, .fPitchCents = 700.0f, .uiMediaID = 500});
+        bank.events[0].actions[0].uiTarget = 101;
+        rig.Load(bank);
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate / 4, Sine440))), AK_Success);
+        const AkAuxSendValue send{.auxBusID = 901, .fControlValue = 0.5f};
+        ASSERT_EQ(AK::SoundEngine::SetGameObjectAuxSendValues(1, &send, 1), AK_Success);
+        for (int i = 0; i < 6; ++i) {
+            AK::SoundEngine::SetPosition(1, {.Position = {static_cast<float>(i) - 3.0f, 0, 2}});
+            rig.Post(10);
+            rig.Run(0.1 + 0.01 * i);
+        }
+        mix = rig.Finish();
+    }
+    // 0.75 s passed: 36,000 frames, give or take the block that was due when the kit stopped.
+    EXPECT_NEAR(static_cast<double>(runs[0].size() / 2), 0.75 * kRate, 256.0);
+    EXPECT_EQ(runs[0], runs[1]);
+    // The reverb's tail goes on after the last sound has ended.
+    EXPECT_GT(Rms(runs[0], 0, 34000, 35500), 1e-4);
+}
+
+} // namespace
