@@ -34,6 +34,11 @@ void ADAudioBankMgr::Terminate()
     for (u32 i = 0; i < kMaxDLCStreams; ++i)
         ReleaseStreamingSamples(i, nullptr, 0);
 
+    // Streams that their feeders left filed.
+    for (ADIndirectStreamInfos* pStream : mHashIndirectStreams) {
+        mHashIndirectStreams.Remove(pStream);
+        delete pStream;
+    }
     mHashAudioStatesInfos.Clear();
     mpAudioStateInfosArray = {};
     mAudioStates = {};

@@ -171,6 +171,9 @@ public:
     /// True when the last user let go, or none was known: the caller frees the memory then.
     bool ReleaseAudioSampleMemoryRef(u32 uiCRC);
 
+    /// Held while the catalogue is rebuilt; a reader holds it to keep a streams file open.
+    [[nodiscard]] BUCriticalSection& GetCatalogueLock() const { return mCatalogueCritical; }
+
     [[nodiscard]] u32 GetCurrentLanguageIndex() const { return muiCurrentLanguageIndex; }
     [[nodiscard]] u32 GetActiveLanguageMask() const { return muiActiveLanguageMask; }
     [[nodiscard]] u32 GetNbLanguages() const { return muiStreamsNbLangs; }
@@ -192,7 +195,7 @@ private:
     /// is there and the first is taken. Under the language lock.
     bool ChooseLanguage(Languages_e eLanguage);
     bool ParseLocalizedPakHeaders(LDChunk chunk, BUStream* pStream, u32 uiDLCIdx);
-    /// Waits for the main package's language map, or for the engine to stop.
+    /// Waits for the main package's language map; false, with no reason, if the engine stops first.
     bool WaitForMainPackageLanguages() const;
     [[nodiscard]] STIOStream* GetStreamSlot(u32 uiStreamIdx) const;
     void DestroyStream(u32 uiDLCIdx);

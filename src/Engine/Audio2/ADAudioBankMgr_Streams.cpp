@@ -40,10 +40,16 @@ u64 WaveBinaryAbsOffset(const ADStreamFileOffset& file)
 
 u32 ADStreamingSamplesParsingThread::MainThreadEntryFn()
 {
-    if (!gpAudioBankMgrPtr->ParseStreamingSamples(ADAudioBankMgr::kStreamsPath,
-                                                  ADAudioBankMgr::kMainStreams) &&
-        BUHasFailure())
-        HostWarn("%s: %s", ADAudioBankMgr::kStreamsPath, BUTakeFailure());
+    const bool bParsed = gpAudioBankMgrPtr->ParseStreamingSamples(ADAudioBankMgr::kStreamsPath,
+                                                                  ADAudioBankMgr::kMainStreams);
+    // Reads cancelled because the console is switching off are no fault of the file's.
+    const bool bStopping = mbStop || gpEngineMgrPtr->mbQuit ||
+                           (gpStreamMgrPtr->muiStreamMgrLoadedFlags & kStreamMgrFlag_ShuttingDown);
+    if (!bParsed && BUHasFailure()) {
+        const char* pszReason = BUTakeFailure();
+        if (!bStopping)
+            HostWarn("%s: %s", ADAudioBankMgr::kStreamsPath, pszReason);
+    }
     // Packages wait for this flag, whatever became of the file.
     gpStreamMgrPtr->muiStreamMgrLoadedFlags |= kStreamMgrFlag_StreamsParsingEnded;
     return 0;
@@ -76,7 +82,12 @@ bool ADAudioBankMgr::ParseStreamingSamples(const char* pszStreamsDatPath, u32 ui
 {
     if (uiDLCIdx != kMainStreams && uiDLCIdx >= kMaxDLCStreams)
         return BUFail("there is no slot %u for a streams file", uiDLCIdx);
+    // Not under the catalogue's lock: the main package may need it to get this far.
+    if (uiDLCIdx == kMainStreams && !WaitForMainPackageLanguages())
+        return false;
     const BUScopedHeap heap(kMemoryHeap_Custom);
+    // The language lock always comes first, as a change of language holds it when it rebuilds.
+    const BUScopedLock languageLock(gpEngineMgrPtr->mLanguageCS);
     const BUScopedLock lock(mCatalogueCritical);
     DestroyStream(uiDLCIdx);
     auto* pStream = new STIOStream(STIOStream::kPriority_Uninterruptible, kStreamBufferCount);
@@ -120,20 +131,20 @@ bool ADAudioBankMgr::ParseStreamingSamples(const char* pszStreamsDatPath, u32 ui
 bool ADAudioBankMgr::WaitForMainPackageLanguages() const
 {
     for (;;) {
+        // A main package without languages of its own leaves the engine's as they are.
         const PKPackage* pMain = gpPackageMgrPtr->GetPackage(kMainPackageId);
-        if (pMain && pMain->HasFlag(kPKFlag_LanguageMapLoaded))
+        if (pMain &&
+            pMain->HasFlag(kPKFlag_LanguageMapLoaded | kPKFlag_Loaded | kPKFlag_LoadFailed))
             return true;
-        if (mStreamingSamplesParsingThread.mbStop ||
+        if (mStreamingSamplesParsingThread.mbStop || gpEngineMgrPtr->mbQuit ||
             (gpStreamMgrPtr->muiStreamMgrLoadedFlags & kStreamMgrFlag_ShuttingDown))
-            return BUFail("the engine stopped before the main package's languages were known");
+            return false; // Stopping is no fault of the file's.
         OSSleepMilliseconds(kWaitStepMs);
     }
 }
 
 bool ADAudioBankMgr::LoadLanguageMap(LDChunk& chunk, BUStream& stream)
 {
-    if (!WaitForMainPackageLanguages())
-        return false;
     LDPayload in = chunk.ReadPayload(stream);
     const u32 uiNbLanguages = static_cast<u32>(in.Size() / sizeof(u32));
     if (uiNbLanguages > kMaxLanguages)

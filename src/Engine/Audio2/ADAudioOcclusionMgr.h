@@ -6,6 +6,7 @@
 #include "Engine/Audio2/ADOcclusionMap.h"
 
 struct AD2Listener;
+struct BUMatrix;
 
 /// A propagation node that an emitter sees, with the place of its map in the manager's list.
 struct ADVisiblePropagationNodes {
@@ -44,6 +45,11 @@ public:
     /// Follows the listeners' game objects for this frame, `fDeltaT` seconds after the last.
     /// True when one moved or a map changed.
     bool UpdateListeners(float fDeltaT, AD2Listener* pListeners);
+    /// Takes a listener's place, velocity and facing from its object's world matrix, and from its
+    /// rigid body's velocity if it has one. Counts each change in the listener's dirty counters.
+    static void FollowListenerObject(AD2Listener& listener, const BUMatrix& world,
+                                     const BUVector3* pBodyVelocity, float fDeltaT, bool& bMoved,
+                                     bool& bTurned);
     /// Which nodes the listener sees, and the shortest ways from it, once it moved or a map
     /// changed.
     void UpdateListenerNodes(u32 uiListener, bool bMoved, const BUVector3& position);

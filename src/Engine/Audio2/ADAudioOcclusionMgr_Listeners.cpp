@@ -1,3 +1,4 @@
+#include "BaseUtils/Math/BUMatrix.h"
 #include "Engine/Audio2/AD2Listener.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioOcclusionMgr.h"
@@ -34,6 +35,40 @@ void FindReverbZones(AD2Listener& listener)
 
 } // namespace
 
+void ADAudioOcclusionMgr::FollowListenerObject(AD2Listener& listener, const BUMatrix& world,
+                                               const BUVector3* pBodyVelocity, float fDeltaT,
+                                               bool& bMoved, bool& bTurned)
+{
+    bMoved = fDeltaT > 0.0f && Differs(world.Trans(), listener.mVecListenerTrans);
+    if (bMoved) {
+        if (!pBodyVelocity) {
+            const BUVector3 velocity = (world.Trans() - listener.mVecListenerTrans) / fDeltaT;
+            if (Differs(velocity, listener.mListenerVelocity)) {
+                listener.mListenerVelocity = velocity;
+                ++listener.muiListenerVelocityDirtyCount;
+            }
+        }
+        listener.mVecListenerTrans = world.Trans();
+        ++listener.muiListenerPositionDirtyCount;
+    } else if (!pBodyVelocity && listener.mListenerVelocity != BUVector3(0.0f)) {
+        listener.mListenerVelocity = BUVector3(0.0f);
+        ++listener.muiListenerVelocityDirtyCount;
+    }
+    if (pBodyVelocity && Differs(*pBodyVelocity, listener.mListenerVelocity)) {
+        listener.mListenerVelocity = *pBodyVelocity;
+        ++listener.muiListenerVelocityDirtyCount;
+    }
+
+    // A turn about the forward axis changes only the up vector, and turns the panning too.
+    bTurned = Differs(world.At(), listener.mVecListenerAt) ||
+              Differs(world.Up(), listener.mVecListenerUp);
+    if (bTurned) {
+        listener.mVecListenerAt = world.At();
+        listener.mVecListenerUp = world.Up();
+        ++listener.muiListenerPositionDirtyCount;
+    }
+}
+
 bool ADAudioOcclusionMgr::UpdateListeners(float fDeltaT, AD2Listener* pListeners)
 {
     bool bResult = false;
@@ -49,38 +84,13 @@ bool ADAudioOcclusionMgr::UpdateListeners(float fDeltaT, AD2Listener* pListeners
             continue;
         }
 
-        const BUMatrix& world = pObj->GetWorldMat();
         const PSRigidBodyGO* pBody = pObj->GetPhysic();
-        const bool bMoved = fDeltaT > 0.0f && Differs(world.Trans(), listener.mVecListenerTrans);
-        if (bMoved) {
-            if (!pBody) {
-                const BUVector3 velocity = (world.Trans() - listener.mVecListenerTrans) / fDeltaT;
-                if (Differs(velocity, listener.mListenerVelocity)) {
-                    listener.mListenerVelocity = velocity;
-                    ++listener.muiListenerVelocityDirtyCount;
-                }
-            }
-            listener.mVecListenerTrans = world.Trans();
-            ++listener.muiListenerPositionDirtyCount;
+        bool bMoved = false;
+        bool bTurned = false;
+        FollowListenerObject(listener, pObj->GetWorldMat(),
+                             pBody ? &pBody->mLinearVelocity : nullptr, fDeltaT, bMoved, bTurned);
+        if (bMoved)
             FindReverbZones(listener);
-        } else if (!pBody && listener.mListenerVelocity != BUVector3(0.0f)) {
-            listener.mListenerVelocity = BUVector3(0.0f);
-            ++listener.muiListenerVelocityDirtyCount;
-        }
-        if (pBody && Differs(pBody->mLinearVelocity, listener.mListenerVelocity)) {
-            listener.mListenerVelocity = pBody->mLinearVelocity;
-            ++listener.muiListenerVelocityDirtyCount;
-        }
-
-        // A turn about the forward axis changes only the up vector, and turns the panning too.
-        const bool bTurned = Differs(world.At(), listener.mVecListenerAt) ||
-                             Differs(world.Up(), listener.mVecListenerUp);
-        if (bTurned) {
-            listener.mVecListenerAt = world.At();
-            listener.mVecListenerUp = world.Up();
-            ++listener.muiListenerPositionDirtyCount;
-        }
-
         UpdateListenerNodes(l, bMoved, listener.mVecListenerTrans);
         if (mbChangesInOcclusionMap)
             ++listener.muiListenerPositionDirtyCount;
