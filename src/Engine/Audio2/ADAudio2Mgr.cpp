@@ -74,13 +74,13 @@ bool ADAudio2Mgr::Init()
 bool ADAudio2Mgr::InitWwise()
 {
     muiNbMaxConcurrentStreams = kInitialStreams;
-    return ADKit::Init(kInitialStreams);
+    return ADKit::Init(mAudioFileReader, kInitialStreams);
 }
 
 bool ADAudio2Mgr::InitStreamingDevice(u32 uiNbStreams)
 {
     muiNbMaxConcurrentStreams = uiNbStreams;
-    return ADKit::InitStreamingDevice(uiNbStreams);
+    return ADKit::InitStreamingDevice(mAudioFileReader, uiNbStreams);
 }
 
 void ADAudio2Mgr::Terminate()
@@ -92,7 +92,8 @@ void ADAudio2Mgr::Terminate()
         mGetRadiusThread.StopThread();
         mGetRadiusThread.JoinThread();
     }
-    ADKit::Term();
+    mAudioFileReader.CancelAllPendingIO(true);
+    ADKit::Term(mAudioFileReader);
 }
 
 void ADAudio2Mgr::KillAllSounds()
@@ -487,9 +488,15 @@ void ADAudio2Mgr::ProcessAudio()
     ADKit::RenderAudio();
 }
 
-void ADAudio2Mgr::UpdateIO() {}
+void ADAudio2Mgr::UpdateIO()
+{
+    mAudioFileReader.UpdatePendingFileTasks();
+}
 
-void ADAudio2Mgr::ProcessStreaming() {}
+void ADAudio2Mgr::ProcessStreaming()
+{
+    mAudioFileReader.ProcessStreaming();
+}
 
 // Streaming.
 
@@ -499,7 +506,7 @@ void ADAudio2Mgr::SetMaxConcurrentStreams(u32 uiCount)
         return;
     const BUScopedLock lock(mStreamingDeviceCritical);
     KillAndWaitStreamingSounds();
-    ADKit::TermStreamingDevice();
+    ADKit::TermStreamingDevice(mAudioFileReader);
     InitStreamingDevice(uiCount);
 }
 
@@ -529,7 +536,10 @@ void ADAudio2Mgr::KillAndWaitStreamingSounds()
     }
 }
 
-void ADAudio2Mgr::CancelAllStreamingFromIndirectStreamCRC(u32 /*uiStreamCRC*/) {}
+void ADAudio2Mgr::CancelAllStreamingFromIndirectStreamCRC(u32 uiStreamCRC)
+{
+    mAudioFileReader.CancelIndirectStreamCRC(uiStreamCRC);
+}
 
 // Markers.
 

@@ -10,6 +10,7 @@
 #include "Engine/Audio2/AD2Listener.h"
 #include "Engine/Audio2/ADAudioHandle.h"
 #include "Engine/Audio2/ADAudioObject.h"
+#include "Engine/Audio2/ADWwiseFileReader.h"
 
 struct APIAudio2Parameters;
 struct GetObjParams;
@@ -223,6 +224,7 @@ public:
     void EnterStreamingDeviceCritical() { mStreamingDeviceCritical.Enter(); }
     void LeaveStreamingDeviceCritical() { mStreamingDeviceCritical.Leave(); }
     [[nodiscard]] u32 GetMaxConcurrentStreams() const { return muiNbMaxConcurrentStreams; }
+    [[nodiscard]] ADWwiseFileReader& GetFileReader() { return mAudioFileReader; }
 
     // Markers.
 
@@ -295,6 +297,7 @@ private:
     int miGamepadSpeakerPrevActiveMask = 0;
     u32 muiNbMaxConcurrentStreams = 0;
     BUCriticalSection mStreamingDeviceCritical;
+    ADWwiseFileReader mAudioFileReader;
     BUArray<ADMarkerMessage> mAudioMarkerQueue{8, 8, true};
     BUCriticalSection mAudioMarkerQueueCriticalSection;
 };

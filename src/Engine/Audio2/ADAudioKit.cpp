@@ -1,11 +1,14 @@
 #include "Engine/Audio2/ADAudioKit.h"
 
-#include "Engine/Audio2/ADAudio2Mgr.h"
 #include "BaseUtils/BUMemory.h"
+#include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioInput.h"
+#include "Engine/Audio2/ADWwiseFileReader.h"
 #include "Platform/OS/SCSettings.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/AKStreamMgr.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -87,7 +90,7 @@ AkReal32 OnInputGain(AkPlayingID playingID)
 
 namespace ADKit {
 
-bool Init(u32 uiNbStreams)
+bool Init(ADWwiseFileReader& reader, u32 uiNbStreams)
 {
     AkMemSettings memSettings;
     memSettings.uMaxNumPools = 64;
@@ -97,7 +100,7 @@ bool Init(u32 uiNbStreams)
     AK::StreamMgr::GetDefaultSettings(streamSettings);
     if (!AK::StreamMgr::Create(streamSettings) && !AK::IAkStreamMgr::Get())
         return false;
-    if (!InitStreamingDevice(uiNbStreams))
+    if (!InitStreamingDevice(reader, uiNbStreams))
         return false;
 
     AkInitSettings initSettings;
@@ -133,19 +136,29 @@ bool Init(u32 uiNbStreams)
     return true;
 }
 
-bool InitStreamingDevice(u32 /*uiNbStreams*/)
+bool InitStreamingDevice(ADWwiseFileReader& reader, u32 uiNbStreams)
 {
-    // The streamed sounds come through the file reader, which sets up its own device.
-    return true;
+    const BUScopedHeap heap(kMemoryHeap_Custom);
+    AkDeviceSettings settings;
+    AK::StreamMgr::GetDefaultDeviceSettings(settings);
+    // Reads are queued and completed once a frame rather than waited for.
+    settings.uSchedulerTypeFlags = AK_SCHEDULER_DEFERRED_LINED_UP;
+    settings.uGranularity = ADWwiseFileReader::kGranularity;
+    settings.uIOMemoryAlignment = std::max<AkUInt32>(settings.uIOMemoryAlignment, 16);
+    settings.uIOMemorySize = uiNbStreams * AK_STREAM_BUFFER_SIZE;
+    return reader.Init(settings, false) == AK_Success;
 }
 
-void TermStreamingDevice() {}
+void TermStreamingDevice(ADWwiseFileReader& reader)
+{
+    reader.Term();
+}
 
-void Term()
+void Term(ADWwiseFileReader& reader)
 {
     AK::MusicEngine::Term();
     AK::SoundEngine::Term();
-    TermStreamingDevice();
+    TermStreamingDevice(reader);
     if (AK::IAkStreamMgr* pStreamMgr = AK::IAkStreamMgr::Get())
         pStreamMgr->Destroy();
     AK::MemoryMgr::Term();

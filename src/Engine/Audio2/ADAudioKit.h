@@ -4,9 +4,12 @@
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Math/BUVector3.h"
 
+class ADWwiseFileReader;
+
 // The engine's one door to the sound kit: the audio classes call the kit only through these, so
 // that the kit's own types stay in one file. Ids of game objects are AudioObjectHandle values,
 // times are in milliseconds and curves are ADAPICurveInterpolation numbers.
+
 namespace ADKit {
 
 /// What the kit reports of a posted event, on its own thread.
@@ -38,10 +41,11 @@ struct ObjectRadius {
 
 /// Sets the kit up with the settings of the engine and a device for that many streams. False at the
 /// first step that fails.
-[[nodiscard]] bool Init(u32 uiNbStreams);
-[[nodiscard]] bool InitStreamingDevice(u32 uiNbStreams);
-void TermStreamingDevice();
-void Term();
+[[nodiscard]] bool Init(ADWwiseFileReader& reader, u32 uiNbStreams);
+/// Makes the kit's streaming device over the file reader, with room for that many streams.
+[[nodiscard]] bool InitStreamingDevice(ADWwiseFileReader& reader, u32 uiNbStreams);
+void TermStreamingDevice(ADWwiseFileReader& reader);
+void Term(ADWwiseFileReader& reader);
 
 void RenderAudio();
 
