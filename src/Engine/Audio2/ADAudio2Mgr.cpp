@@ -74,13 +74,13 @@ bool ADAudio2Mgr::Init()
 bool ADAudio2Mgr::InitWwise()
 {
     muiNbMaxConcurrentStreams = kInitialStreams;
-    return ADKit::Init(kInitialStreams);
+    return ADKit::Init(mAudioFileReader, kInitialStreams);
 }
 
 bool ADAudio2Mgr::InitStreamingDevice(u32 uiNbStreams)
 {
     muiNbMaxConcurrentStreams = uiNbStreams;
-    return ADKit::InitStreamingDevice(uiNbStreams);
+    return ADKit::InitStreamingDevice(mAudioFileReader, uiNbStreams);
 }
 
 void ADAudio2Mgr::Terminate()
@@ -92,7 +92,7 @@ void ADAudio2Mgr::Terminate()
         mGetRadiusThread.StopThread();
         mGetRadiusThread.JoinThread();
     }
-    ADKit::Term();
+    ADKit::Term(mAudioFileReader);
 }
 
 void ADAudio2Mgr::KillAllSounds()
@@ -487,9 +487,15 @@ void ADAudio2Mgr::ProcessAudio()
     ADKit::RenderAudio();
 }
 
-void ADAudio2Mgr::UpdateIO() {}
+void ADAudio2Mgr::UpdateIO()
+{
+    mAudioFileReader.UpdatePendingFileTasks();
+}
 
-void ADAudio2Mgr::ProcessStreaming() {}
+void ADAudio2Mgr::ProcessStreaming()
+{
+    mAudioFileReader.ProcessStreaming();
+}
 
 // Streaming.
 
@@ -499,8 +505,8 @@ void ADAudio2Mgr::SetMaxConcurrentStreams(u32 uiCount)
         return;
     const BUScopedLock lock(mStreamingDeviceCritical);
     KillAndWaitStreamingSounds();
-    ADKit::TermStreamingDevice();
-    InitStreamingDevice(uiCount);
+    (void)mAudioFileReader.Term();
+    (void)InitStreamingDevice(uiCount);
 }
 
 void ADAudio2Mgr::KillAndWaitStreamingSounds()
@@ -529,7 +535,10 @@ void ADAudio2Mgr::KillAndWaitStreamingSounds()
     }
 }
 
-void ADAudio2Mgr::CancelAllStreamingFromIndirectStreamCRC(u32 /*uiStreamCRC*/) {}
+void ADAudio2Mgr::CancelAllStreamingFromIndirectStreamCRC(u32 uiStreamCRC)
+{
+    mAudioFileReader.CancelIndirectStreamCRC(uiStreamCRC);
+}
 
 // Markers.
 
@@ -553,6 +562,7 @@ void ADAudio2Mgr::PostQueuedMarkerEvents()
         const BUScopedLock lock(mAudioMarkerQueueCriticalSection);
         if (mAudioMarkerQueue.GetCount() == 0)
             return;
+        messages.Init(mAudioMarkerQueue.GetCount(), 0);
         messages = mAudioMarkerQueue;
         mAudioMarkerQueue.Clear();
     }

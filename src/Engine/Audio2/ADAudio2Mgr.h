@@ -10,6 +10,7 @@
 #include "Engine/Audio2/AD2Listener.h"
 #include "Engine/Audio2/ADAudioHandle.h"
 #include "Engine/Audio2/ADAudioObject.h"
+#include "Engine/Audio2/ADWwiseFileReader.h"
 
 struct APIAudio2Parameters;
 struct GetObjParams;
@@ -223,6 +224,7 @@ public:
     void EnterStreamingDeviceCritical() { mStreamingDeviceCritical.Enter(); }
     void LeaveStreamingDeviceCritical() { mStreamingDeviceCritical.Leave(); }
     [[nodiscard]] u32 GetMaxConcurrentStreams() const { return muiNbMaxConcurrentStreams; }
+    [[nodiscard]] ADWwiseFileReader& GetFileReader() { return mAudioFileReader; }
 
     // Markers.
 
@@ -275,6 +277,7 @@ private:
     void HandleAPITriggerEvent(APIAudio2Parameters& call);
     void HandleAPISetPos(APIAudio2Parameters& call);
 
+    ADWwiseFileReader mAudioFileReader;
     APIAudio2Parameters* mpPendingAPICalls = nullptr;
     APIAudio2Parameters* mpLastPendingAPICall = nullptr;
     BUCriticalSection mAPICriticalSection;

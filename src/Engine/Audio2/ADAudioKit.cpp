@@ -3,9 +3,12 @@
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "BaseUtils/BUMemory.h"
 #include "Engine/Audio2/ADAudioInput.h"
+#include "Engine/Audio2/ADWwiseFileReader.h"
 #include "Platform/OS/SCSettings.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/AKStreamMgr.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -87,7 +90,7 @@ AkReal32 OnInputGain(AkPlayingID playingID)
 
 namespace ADKit {
 
-bool Init(u32 uiNbStreams)
+bool Init(ADWwiseFileReader& reader, u32 uiNbStreams)
 {
     AkMemSettings memSettings;
     memSettings.uMaxNumPools = 64;
@@ -97,7 +100,7 @@ bool Init(u32 uiNbStreams)
     AK::StreamMgr::GetDefaultSettings(streamSettings);
     if (!AK::StreamMgr::Create(streamSettings) && !AK::IAkStreamMgr::Get())
         return false;
-    if (!InitStreamingDevice(uiNbStreams))
+    if (!InitStreamingDevice(reader, uiNbStreams))
         return false;
 
     AkInitSettings initSettings;
@@ -133,19 +136,25 @@ bool Init(u32 uiNbStreams)
     return true;
 }
 
-bool InitStreamingDevice(u32 /*uiNbStreams*/)
+bool InitStreamingDevice(ADWwiseFileReader& reader, u32 uiNbStreams)
 {
-    // The streamed sounds come through the file reader, which sets up its own device.
-    return true;
+    constexpr AkUInt32 kStreamBufferSize = 0x18000;
+    const BUScopedHeap heap(kMemoryHeap_Custom);
+    AkDeviceSettings settings;
+    AK::StreamMgr::GetDefaultDeviceSettings(settings);
+    settings.uSchedulerTypeFlags = AK_SCHEDULER_DEFERRED_LINED_UP;
+    settings.uGranularity = ADWwiseFileReader::kGranularity;
+    settings.uIOMemoryAlignment = std::max<AkUInt32>(settings.uIOMemoryAlignment, 16);
+    settings.uIOMemorySize = uiNbStreams * kStreamBufferSize;
+    return reader.Init(settings, false) == AK_Success;
 }
 
-void TermStreamingDevice() {}
-
-void Term()
+void Term(ADWwiseFileReader& reader)
 {
+    reader.CancelAllPendingIO(true);
     AK::MusicEngine::Term();
     AK::SoundEngine::Term();
-    TermStreamingDevice();
+    (void)reader.Term();
     if (AK::IAkStreamMgr* pStreamMgr = AK::IAkStreamMgr::Get())
         pStreamMgr->Destroy();
     AK::MemoryMgr::Term();
