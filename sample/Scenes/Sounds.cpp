@@ -1,5 +1,6 @@
 #include "Scenes/Sounds.h"
 
+#include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWSoundBank.h"
@@ -123,9 +124,10 @@ DWSoundClip Voice(float fPitch, u32 uiSyllables)
         if (fTime > uiSyllables * kSyllable)
             return 0.0f;
         fPhase = std::fmod(fPhase + fPitch / kRate, 1.0f);
-        const float fOpen = 0.1f + 0.25f * std::sin(kTwoPi * 0.5f * fTime / kSyllable);
+        // How far the mouth lets the buzz through: one pole, from 0.1 shut to 0.34 open.
+        const float fOpen = 0.1f + 0.12f * (1.0f + std::sin(kTwoPi * 0.5f * fTime / kSyllable));
         fLow += fOpen * (2.0f * fPhase - 1.0f - fLow);
-        return 0.5f * std::sin(0.5f * kTwoPi * fSyllable) * fLow;
+        return 0.3f * std::sin(0.5f * kTwoPi * fSyllable) * fLow;
     });
     clip.markers.push_back({0, "Greeting[hello]"});
     return clip;
@@ -297,10 +299,10 @@ void AddSampleStreams(DWDisc& disc)
                                                 .wave = DWWriteSoundVorbis(Music())}}};
     const DWStreamsCatalogue english{.uiPakId = kSamplePackage_Courtyard,
                                      .uiLanguageMask = 0x1,
-                                     .sounds = {Greeting(DWWriteSoundPCM(Voice(140.0f, 7)))}};
+                                     .sounds = {Greeting(DWWriteSoundVorbis(Voice(140.0f, 7)))}};
     const DWStreamsCatalogue french{.uiPakId = kSamplePackage_Courtyard,
                                     .uiLanguageMask = 0x2,
-                                    .sounds = {Greeting(DWWriteSoundPCM(Voice(180.0f, 8)))}};
+                                    .sounds = {Greeting(DWWriteSoundVorbis(Voice(180.0f, 8)))}};
     const DWStreams streams{.languages = {kLanguage_EnglishUS, kLanguage_FrenchFrance},
                             .catalogues = {shared, english, french}};
     disc.AddFile("Streams2.dat", DWStreamsFile(streams));
