@@ -23,7 +23,7 @@ DWSoundOcclusion Maze()
     scene.materials = {{"Stone", 0.25f}};
     for (u32 r = 0; r < kRows; ++r) {
         for (u32 c = 0; c < kColumns; ++c) {
-            DWPropagationNode node{
+            DWSoundPathNode node{
                 {static_cast<float>(c) * kSpacing, 1.0f, static_cast<float>(r) * kSpacing},
                 0.9f,
                 {}};

@@ -1,3 +1,4 @@
+#include "API/APIAudio2.h"
 #include "API/APICamera.h"
 #include "API/APIGameObj.h"
 #include "BaseUtils/BUCRC.h"
@@ -6,7 +7,7 @@
 namespace {
 
 /// Shows its camera, and trails the ball from behind without leaving the yard or flying through the
-/// fountain's spray.
+/// fountain's spray. What the player hears, it hears.
 class FollowCamera final : public BaseObject {
 public:
     explicit FollowCamera(const BaseArgs*) : BaseObject(kState_Count)
@@ -29,6 +30,7 @@ private:
         mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Ball"_crc);
         Follow(1.0f);
         gpAPICamera->SetRenderCam(kGameObjHandleCurrent, nullptr, 0);
+        gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr);
     }
 
     void Follow(float fDeltaT)

@@ -89,16 +89,16 @@ DWChunk DWSoundOcclusionChunk(const DWSoundOcclusion& occlusion)
 
     DWBytes graph;
     u32 uiNbLinks = 0;
-    for (const DWPropagationNode& node : occlusion.nodes)
+    for (const DWSoundPathNode& node : occlusion.nodes)
         uiNbLinks += static_cast<u32>(node.links.size());
     graph.U32(static_cast<u32>(occlusion.nodes.size())).U32(uiNbLinks);
     u32 uiFirst = 0;
-    for (const DWPropagationNode& node : occlusion.nodes) {
+    for (const DWSoundPathNode& node : occlusion.nodes) {
         graph << node.position;
         graph.F32(node.fVolume).U32(uiFirst).U32(static_cast<u32>(node.links.size()));
         uiFirst += static_cast<u32>(node.links.size());
     }
-    for (const DWPropagationNode& node : occlusion.nodes) {
+    for (const DWSoundPathNode& node : occlusion.nodes) {
         for (const u32 uiTarget : node.links)
             graph.U32(uiTarget).U32(0);
     }

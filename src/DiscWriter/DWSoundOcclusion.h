@@ -20,7 +20,7 @@ struct DWSoundTriangle {
 };
 
 /// A point on sound's way round walls, and the nodes it leads to.
-struct DWPropagationNode {
+struct DWSoundPathNode {
     BUVector3 position;
     float fVolume = 1.0f;
     std::vector<u32> links;
@@ -29,7 +29,7 @@ struct DWPropagationNode {
 struct DWSoundOcclusion {
     std::vector<DWSoundMaterial> materials;
     std::vector<DWSoundTriangle> triangles;
-    std::vector<DWPropagationNode> nodes;
+    std::vector<DWSoundPathNode> nodes;
 };
 
 /// The sound occlusion component of an environment: its walls in an octree, and the graph of

@@ -92,7 +92,6 @@ void ADAudio2Mgr::Terminate()
         mGetRadiusThread.StopThread();
         mGetRadiusThread.JoinThread();
     }
-    mAudioFileReader.CancelAllPendingIO(true);
     ADKit::Term(mAudioFileReader);
 }
 
@@ -506,8 +505,8 @@ void ADAudio2Mgr::SetMaxConcurrentStreams(u32 uiCount)
         return;
     const BUScopedLock lock(mStreamingDeviceCritical);
     KillAndWaitStreamingSounds();
-    ADKit::TermStreamingDevice(mAudioFileReader);
-    InitStreamingDevice(uiCount);
+    (void)mAudioFileReader.Term();
+    (void)InitStreamingDevice(uiCount);
 }
 
 void ADAudio2Mgr::KillAndWaitStreamingSounds()
@@ -563,6 +562,7 @@ void ADAudio2Mgr::PostQueuedMarkerEvents()
         const BUScopedLock lock(mAudioMarkerQueueCriticalSection);
         if (mAudioMarkerQueue.GetCount() == 0)
             return;
+        messages.Init(mAudioMarkerQueue.GetCount(), 0);
         messages = mAudioMarkerQueue;
         mAudioMarkerQueue.Clear();
     }

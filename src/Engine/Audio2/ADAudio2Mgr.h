@@ -277,6 +277,7 @@ private:
     void HandleAPITriggerEvent(APIAudio2Parameters& call);
     void HandleAPISetPos(APIAudio2Parameters& call);
 
+    ADWwiseFileReader mAudioFileReader;
     APIAudio2Parameters* mpPendingAPICalls = nullptr;
     APIAudio2Parameters* mpLastPendingAPICall = nullptr;
     BUCriticalSection mAPICriticalSection;
@@ -297,7 +298,6 @@ private:
     int miGamepadSpeakerPrevActiveMask = 0;
     u32 muiNbMaxConcurrentStreams = 0;
     BUCriticalSection mStreamingDeviceCritical;
-    ADWwiseFileReader mAudioFileReader;
     BUArray<ADMarkerMessage> mAudioMarkerQueue{8, 8, true};
     BUCriticalSection mAudioMarkerQueueCriticalSection;
 };

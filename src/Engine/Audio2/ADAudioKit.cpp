@@ -1,7 +1,7 @@
 #include "Engine/Audio2/ADAudioKit.h"
 
-#include "BaseUtils/BUMemory.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
+#include "BaseUtils/BUMemory.h"
 #include "Engine/Audio2/ADAudioInput.h"
 #include "Engine/Audio2/ADWwiseFileReader.h"
 #include "Platform/OS/SCSettings.h"
@@ -138,27 +138,23 @@ bool Init(ADWwiseFileReader& reader, u32 uiNbStreams)
 
 bool InitStreamingDevice(ADWwiseFileReader& reader, u32 uiNbStreams)
 {
+    constexpr AkUInt32 kStreamBufferSize = 0x18000;
     const BUScopedHeap heap(kMemoryHeap_Custom);
     AkDeviceSettings settings;
     AK::StreamMgr::GetDefaultDeviceSettings(settings);
-    // Reads are queued and completed once a frame rather than waited for.
     settings.uSchedulerTypeFlags = AK_SCHEDULER_DEFERRED_LINED_UP;
     settings.uGranularity = ADWwiseFileReader::kGranularity;
     settings.uIOMemoryAlignment = std::max<AkUInt32>(settings.uIOMemoryAlignment, 16);
-    settings.uIOMemorySize = uiNbStreams * AK_STREAM_BUFFER_SIZE;
+    settings.uIOMemorySize = uiNbStreams * kStreamBufferSize;
     return reader.Init(settings, false) == AK_Success;
-}
-
-void TermStreamingDevice(ADWwiseFileReader& reader)
-{
-    reader.Term();
 }
 
 void Term(ADWwiseFileReader& reader)
 {
+    reader.CancelAllPendingIO(true);
     AK::MusicEngine::Term();
     AK::SoundEngine::Term();
-    TermStreamingDevice(reader);
+    (void)reader.Term();
     if (AK::IAkStreamMgr* pStreamMgr = AK::IAkStreamMgr::Get())
         pStreamMgr->Destroy();
     AK::MemoryMgr::Term();

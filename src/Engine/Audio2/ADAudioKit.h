@@ -9,7 +9,6 @@ class ADWwiseFileReader;
 // The engine's one door to the sound kit: the audio classes call the kit only through these, so
 // that the kit's own types stay in one file. Ids of game objects are AudioObjectHandle values,
 // times are in milliseconds and curves are ADAPICurveInterpolation numbers.
-
 namespace ADKit {
 
 /// What the kit reports of a posted event, on its own thread.
@@ -39,12 +38,12 @@ struct ObjectRadius {
     float fRadius;
 };
 
-/// Sets the kit up with the settings of the engine and a device for that many streams. False at the
-/// first step that fails.
+/// Sets the kit up with the settings of the engine and a device over the reader for that many
+/// streams. False at the first step that fails.
 [[nodiscard]] bool Init(ADWwiseFileReader& reader, u32 uiNbStreams);
-/// Makes the kit's streaming device over the file reader, with room for that many streams.
+/// The streaming device over the reader, with room for that many streams at once.
 [[nodiscard]] bool InitStreamingDevice(ADWwiseFileReader& reader, u32 uiNbStreams);
-void TermStreamingDevice(ADWwiseFileReader& reader);
+/// Ends the music and sound engines, then the reader's device, the stream manager and the memory.
 void Term(ADWwiseFileReader& reader);
 
 void RenderAudio();

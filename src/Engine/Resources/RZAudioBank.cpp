@@ -22,7 +22,7 @@ struct BankOwner {
     RZAudioBankBase* pOwner;
 };
 BUCriticalSection sBankOwnerHashCritical;
-BUArray<BankOwner> sBankOwnerHash;
+BUArray<BankOwner> sBankOwnerHash(0, 16);
 
 BankOwner* FindOwner(u32 uiBankCRC)
 {
@@ -185,6 +185,9 @@ void RZAudioBankBase::Unload()
             AK::SoundEngine::UnloadBank(muiCRC, nullptr);
             *pOwner = sBankOwnerHash.data()[sBankOwnerHash.GetCount() - 1];
             sBankOwnerHash.PopBack();
+            // Nothing is left for the program's end to give back to a heap that has gone.
+            if (sBankOwnerHash.GetCount() == 0)
+                sBankOwnerHash.Destroy();
         }
     }
     if (mbInBankTable) {

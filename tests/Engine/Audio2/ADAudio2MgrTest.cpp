@@ -23,13 +23,36 @@ namespace {
 
 const BUVector3 kFront(0.0f, 0.0f, 1.0f);
 
-/// Whether the kit has the emitter as a game object of its own.
+/// Whether the kit has the emitter as a game object of its own: it refuses calls on others.
+/// Listener 0 alone is what an emitter hears anyway.
 bool KitKnows(AudioObjectHandle hObject)
 {
-    AK::SoundEngine::Query::AkRadiusList list;
-    (void)AK::SoundEngine::Query::GetMaxRadius(list);
-    return std::any_of(list.begin(), list.end(),
-                       [&](const auto& entry) { return entry.m_gameObjID == hObject; });
+    return AK::SoundEngine::SetActiveListeners(hObject, 0x1) == AK_Success;
+}
+
+/// A bank whose event "Play" plays the media "Clip" once, positioned or not.
+DWResource ClipBank(bool b3D)
+{
+    DWSoundBank kit{.uiID = DWNameCRC("Clips")};
+    kit.buses.push_back({.uiID = DWNameCRC("Effects")});
+    kit.nodes.push_back({.uiID = 1000,
+                         .bPositional = b3D,
+                         .uiBusID = DWNameCRC("Effects"),
+                         .uiMediaID = DWNameCRC("Clip")});
+    kit.events.push_back(
+        {.uiID = DWNameCRC("Play"), .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 1000}}});
+    const std::vector<u8> image = DWWriteSoundBank(kit);
+    return DWSoundBankResource(
+        "Clips", {{.name = "Play", .uiFlags = b3D ? 0x10u : 0u, .samples = {"Clip"}}}, image);
+}
+
+/// One second of a quiet 440 Hz tone, held in memory.
+DWResource OneSecondClip()
+{
+    DWSoundClip clip;
+    for (u32 f = 0; f < 48000; ++f)
+        clip.samples.push_back(0.25f * std::sin(2.0f * 3.14159265f * 440.0f * f / 48000.0f));
+    return DWSoundMediaResource("Clip", DWWriteSoundPCM(clip), {.bank = "Clips"});
 }
 
 /// A sound rig whose main package holds a bank with one event that the kit does not play, and a
@@ -201,4 +224,28 @@ TEST_F(AudioManager, QueriesOnOtherResourcesAnswerNoneAndScaleDistancesOnce)
     gpAPIAudio2->Set2DListenerIndex(2);
     gpAPIAudio2->Set2DListenerIndex(4);
     EXPECT_EQ(gpAudio2MgrPtr->Get2DListenerIndex(), 2u);
+}
+
+TEST_F(AudioManager, AOneSecondClipLastsOneSecondAndEndsWithOneMessage)
+{
+    const ResourceHandle hPlay = LoadPlay();
+    AudioHandle hHandle = kAudioHandleInvalid;
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
+                                            kGameObjHandleCurrent, nullptr, 0);
+    });
+    ASSERT_NE(hHandle, kAudioHandleInvalid);
+    // Nothing is known of it before the kit has started it.
+    EXPECT_EQ(gpAPIAudio2->GetCurrentSoundTime(hHandle), 0.0f);
+    engine->RunFrames(15);
+    EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
+    EXPECT_FLOAT_EQ(gpAPIAudio2->GetCurrentSoundDuration(hHandle), 1.0f);
+    // Half a second in, give or take the frames that posted it and the kit's look ahead.
+    EXPECT_NEAR(gpAPIAudio2->GetCurrentSoundTime(hHandle), 15 * FrameTime(), 0.1f) << FrameTime();
+    EXPECT_EQ(gpAPIAudio2->GetGameObj(hHandle), logic.Find("Tester"));
+
+    (void)logic.TakeTrace("Tester");
+    ASSERT_TRUE(engine->RunUntil([&] { return !gpAPIAudio2->IsHandleActive(hHandle); }, 120));
+    engine->RunFrames(2);
+    EXPECT_EQ(logic.TakeTrace("Tester"), "152");
 }
