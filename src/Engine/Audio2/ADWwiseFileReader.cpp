@@ -101,7 +101,11 @@ AKRESULT ADWwiseFileReader::Init(const AkDeviceSettings& settings, bool /*bUnuse
 {
     mbInited = true;
     RegisterLoadingManagerNonBlocking();
-    mStreamingThread.StartThread(kStreamingPriority, kStreamingStackSize, "FileReaderStreaming");
+    if (!mStreamingThread.StartThread(kStreamingPriority, kStreamingStackSize,
+                                      "FileReaderStreaming")) {
+        BUFail("its file reading thread could not be started");
+        return AK_Fail;
+    }
     if (settings.uSchedulerTypeFlags != AK_SCHEDULER_DEFERRED_LINED_UP)
         return AK_Fail;
     AK::StreamMgr::SetFileLocationResolver(this);
