@@ -299,7 +299,9 @@ void ANAnimationTrans::PrepareTree(ANAnimationHandler& handler, AnimPlayInfo& re
             }
         }
     }
-    mfTreeDuration = fDuration;
+    // What would take no time at all is no transition: the incoming side shows at once.
+    mfTreeDuration = BUMax(fDuration, 0.0f);
+    fDuration = mfTreeDuration;
     muiTransition = eKind;
 
     in.muiAnimCueFlags |= kANCue_EndAllowed;

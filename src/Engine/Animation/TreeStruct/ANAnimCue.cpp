@@ -331,7 +331,7 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
     if (bAtEnd) {
         if (!slot.HasFlag(kAnimCueFlag_EndNotClamped)) {
             // What runs past the end is carried over, in frame time.
-            const float n = std::floor(fCurrent / fDuration);
+            const float n = fDuration > 0.0f ? std::floor(fCurrent / fDuration) : 0.0f;
             fRemaining = BUMin((fCurrent - n * fDuration) * fInvSpeed, node.mfDeltaT);
             fStep = BUMin(fDuration - fPrevious, fStep);
             fCurrent = fDuration;

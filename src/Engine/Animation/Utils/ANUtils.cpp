@@ -2,7 +2,12 @@
 
 #include "BaseUtils/Math/BUTransform.h"
 #include "Engine/Animation/ANAnimationHandler.h"
+#include "Engine/Animation/ANValidation.h"
+#include "Engine/Animation/AnimType/ANAnimSlot.h"
+#include "Engine/Animation/AnimType/AnimPlayInfo.h"
+#include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/Resources/RZResource.h"
 
 namespace {
 
@@ -66,4 +71,43 @@ void ANUtils::FillBufferWithCurrentBonePos(ANAnimationHandler& handler, ANAnimBu
     buffer.uiFirstUsedBone = 0;
     buffer.uiLastUsedBone = uiCount ? uiCount - 1 : 0;
     buffer.uiBufferFlags = kANBufferFlag_HasContent;
+}
+
+// An animation at one time, through a keyframe slot of its own that plays nowhere else.
+bool ANUtils::FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
+                                 ResourceHandle hAnim, float fTime, RZCutScene*)
+{
+    float fDuration = 0.0f;
+    bool bAdditive = false;
+    RZResource* pAnim =
+        ANValidation::ValidateResourceType(handler, hAnim, false, fDuration, bAdditive);
+    if (!pAnim || pAnim->GetType() != kCMResourceType_HAnim || !gpfnNewKeyframeSlot) {
+        RZSafeRelease(pAnim);
+        return false;
+    }
+    ANAnimSlot* pSlot = gpfnNewKeyframeSlot(handler, bAdditive);
+    if (!pSlot) {
+        pAnim->Release();
+        return false;
+    }
+    AnimPlayInfo info;
+    info.mpResAnim = pAnim;
+    info.mfAnimDuration = fDuration;
+    info.mbAnimAdditive = bAdditive;
+    info.mfStartTime = ANValidation::ValidateTime(fDuration, fTime, 0.0f);
+    pSlot->Play(handler, info);
+    pSlot->SetTimeApply(handler, &buffer);
+
+    ANUpdateNode node = {};
+    node.muiUpdateState = kANUpdateState_updateNow;
+    node.mfAnimWeight = 1.0f;
+    node.muiJobInfo = kANJobType_Anim | kANJobIndex_None;
+    node.mpBuffer = &buffer;
+    node.mfCurrentTime = node.mfPreviousTime = pSlot->GetTime();
+    node.mfDuration = fDuration;
+    ANJobsBlend::ResetUpdate(buffer);
+    const bool bFilled = pSlot->Update(handler, node);
+    pSlot->Stop(handler);
+    delete pSlot;
+    return bFilled;
 }

@@ -1,0 +1,134 @@
+// Blend trees: how blenders mix their children, how cues run through their time, and what the
+// logic hears of it.
+
+#include "AnimRig.h"
+#include "Engine/Animation/ANAnimationMgr.h"
+#include "Engine/Animation/TreeStruct/ANBlender.h"
+#include "Engine/Resources/RZAnimTree.h"
+
+namespace {
+
+TEST(Fade, FollowsItsCurveFromBaseToTarget)
+{
+    struct Case {
+        float p;
+        float fLinear;
+        float fSmooth;
+    };
+    // Smooth: p²(3 − 2p), so a quarter through covers 0.15625 of the way and half way half.
+    for (const Case& c : {Case{0.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.15625f}, {0.5f, 0.5f, 0.5f},
+                          {1.0f, 1.0f, 1.0f}}) {
+        const ANFade fade{.fFadeDuration = 2.0f, .fFadeTime = 2.0f * c.p, .fFadeTarget = 1.0f};
+        EXPECT_FLOAT_EQ(fade.GetLinearFadeFactor(0.0f), c.fLinear) << c.p;
+        EXPECT_FLOAT_EQ(fade.GetCubicFadeFactor(0.0f), c.fSmooth) << c.p;
+    }
+}
+
+TEST(Fade, StartsJumpsAndScalesItsDurationAsTheBlenderAsks)
+{
+    ANBlender blender;
+    ANAnimationHandler* pNoHandler = nullptr;
+    BlenderFadeParams params;
+
+    // From 0 to 0 there is nothing to fade.
+    blender.SetFadeParameters(0.0f, 0.0f, 0.0f, 0.0f, 0);
+    params.fFadeTarget = 0.0f;
+    params.fFadeDuration = 3.0f;
+    blender.SetFade(*pNoHandler, params);
+    EXPECT_FALSE(blender.mFadeInfo.IsFading());
+
+    // A layering blender asked for 1 stays as it is.
+    ANBlender layer;
+    params.fFadeTarget = 1.0f;
+    layer.SetFade(*pNoHandler, params);
+    EXPECT_EQ(layer.GetBlendMode(), kANBlender_ModeLayer);
+    EXPECT_FALSE(layer.mFadeInfo.IsFading());
+
+    // 2 s per unit of value, over half a unit.
+    blender.SetFadeParameters(0.25f, 0.25f, 0.0f, 0.0f, 0);
+    params.uiFadeFlags = kBlenderFade_PerUnit;
+    params.fFadeTarget = 0.75f;
+    params.fFadeDuration = 2.0f;
+    blender.SetFade(*pNoHandler, params);
+    EXPECT_FLOAT_EQ(blender.mFadeInfo.fFadeDuration, 1.0f);
+    EXPECT_EQ(blender.GetBlendMode(), kANBlender_ModePair);
+    EXPECT_FLOAT_EQ(blender.StepFade(1.5f), 0.75f);
+    EXPECT_FALSE(blender.mFadeInfo.IsFading());
+}
+
+/// A pair blender over three cues, each playing its own looping animation.
+class Pair : public AnimRig {
+protected:
+    Pair()
+    {
+        AddAnim("a", 0.0f, 1.0f);
+        AddAnim("b", 10.0f, 1.0f, {0.0f, 0.5f});
+        AddAnim("c", 20.0f, 1.0f);
+        AddFigure({"mix", "", 0x2, 0.0f, {{"one", "aCue"}, {"two", "bCue"}, {"three", "cCue"}}});
+    }
+
+    void StartPlaying()
+    {
+        StartFigure();
+        AnimCuePlayParams loop;
+        loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+        for (const auto& [pszCue, pszAnim] : {std::pair("one", "a"), {"two", "b"}, {"three", "c"}})
+            Play(pszCue, pszAnim, loop);
+    }
+
+    void SetValue(float fValue)
+    {
+        BlenderFadeParams jump;
+        jump.fFadeTarget = fValue;
+        ASSERT_TRUE(API().BlenderSetFade(hFig, nullptr, Blender("mix"), jump));
+    }
+};
+
+TEST_F(Pair, TheBlendValuePicksTwoNeighboursAndWeighsThem)
+{
+    StartPlaying();
+    struct Case {
+        float fValue;
+        float fExpected;
+    };
+    // Three children, a step of 0.5 each: 0.75 is half of the second and half of the third.
+    for (const Case& c : {Case{0.0f, 0.0f}, {0.25f, 5.0f}, {0.5f, 10.0f}, {0.75f, 15.0f},
+                          {1.0f, 20.0f}}) {
+        SetValue(c.fValue);
+        engine->RunFrames();
+        EXPECT_NEAR(Pose(2).x, c.fExpected, 1e-3f) << c.fValue;
+    }
+}
+
+TEST_F(Pair, EachEventFiresOncePerLoop)
+{
+    u32 uiEvents = 0;
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void*) {
+        uiEvents += name == "fig" && uiMessage == kAnimMsg_Event;
+        return 0u;
+    };
+    StartPlaying();
+    float fGone = 0.0f;
+    while (fGone < 3.2f) {
+        engine->RunFrames();
+        fGone += gpEngineMgrPtr->mEngineTimer.mfDelta;
+    }
+    // "b" has events at 0 and 0.5 of each second: four loops have begun, and three halves passed.
+    EXPECT_EQ(uiEvents, 4u + 3u);
+}
+
+TEST(AnimTreeInstance, RefusesATreeWhoseLeavesLieOutsideIt)
+{
+    RZAnimTree res(kRZNoCRC, false);
+    res.mHeader = {1, 1, 0};
+    res.mpBlendersInfo.Allocate(1);
+    res.mpBlendersInfo[0] = {0, 1, 0, 0x1, 1.0f};
+    res.mpAnimsInfo.Allocate(1);
+    res.mpAnimsInfo[0] = {{0, 5, kRZNoCRC, 0}, nullptr}; // Its place is past the one child.
+    ANTreeUtil tree;
+    ANAnimationHandler* pNoHandler = nullptr;
+    EXPECT_FALSE(tree.InitializeFromResource(*pNoHandler, &res));
+    EXPECT_EQ(tree.AnimCueGetCount(), 0u);
+}
+
+} // namespace
