@@ -17,6 +17,7 @@ class ANAnimationKF;
 class ANBlender;
 struct ANAnimBuffer;
 struct ANJobBlendBuffers;
+struct ANJobMoveByAnim;
 struct ANMoveByAnim;
 struct CMHierarchyNode;
 struct CMTransforms;
@@ -179,6 +180,11 @@ public:
     static void JobUpdateBuf(ANJobReadKF_OUT& out);
     static void JobUpdateBufBone(ANJobReadKF_OUT& out, float fTime, const ANBoneKF* pBone,
                                  CMTransforms& trs, u32 uiBone);
+
+    /// The displacement since the last update, in the bone's orientation at that update and
+    /// weighed by the move weight; the state moves on to the current pose. A pose without the
+    /// bone counts as a move back to the origin.
+    static void JobMoveByAnim(ANJobMoveByAnim& job, const ANAnimBuffer* pBuffer);
 
     [[nodiscard]] static float LinearInterpolation(float fTime, float fStart, float fLength)
     {
