@@ -1,9 +1,9 @@
 #include "BaseUtils/Noise/BURand.h"
 #include "DiscWriter/DWAnimationKeys.h"
-#include "Engine/Animation/ANAnimBuffer.h"
 #include "Engine/Animation/ANPoseWriteBack.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsKF.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +21,12 @@ struct Pose {
     explicit Pose(u32 uiBones) : flags((uiBones + 7) / 8), trs(uiBones)
     {
         buffer.uiBonesCount = uiBones;
+        buffer.fAdditiveFactor = 1.0f;
         buffer.puiTRSFlags = flags.data();
         buffer.pTRS = trs.data();
         ANJobsBlend::ResetUpdate(&buffer);
     }
-    ANAnimBuffer buffer;
+    ANAnimBuffer buffer{};
     std::vector<u8> flags;
     std::vector<CMTransforms> trs;
 };

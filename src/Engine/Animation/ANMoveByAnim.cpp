@@ -1,7 +1,7 @@
 #include "Engine/Animation/ANMoveByAnim.h"
 
-#include "Engine/Animation/ANAnimBuffer.h"
 #include "Engine/Animation/Jobs/ANJobsKF.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 #include <cmath>
 

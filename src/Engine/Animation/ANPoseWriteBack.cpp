@@ -1,6 +1,6 @@
 #include "Engine/Animation/ANPoseWriteBack.h"
 
-#include "Engine/Animation/ANAnimBuffer.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 #include "Engine/Resources/RZHierarchy.h"
 
 bool ANPoseWriteBack::WriteBones(const ANAnimBuffer& pose, std::span<BUFrame> frames,
@@ -43,5 +43,5 @@ void ANPoseWriteBack::CopyMorphs(const ANAnimBuffer& pose, std::span<float> weig
 {
     const u32 uiCount = BUMin<u32>(weights.size(), pose.uiMorphsCount);
     for (u32 i = 0; i < uiCount; ++i)
-        weights[i] = pose.pfMorphs[i] == kfANMorphNotSet ? 0.0f : pose.pfMorphs[i];
+        weights[i] = pose.pfMorphs[i] == kfMorphNotSet ? 0.0f : pose.pfMorphs[i];
 }

@@ -36,7 +36,8 @@ TEST(BlendJobs, AQuarterOfTheWayFromNoTurnToARightAngleIs21_60Degrees)
         const float fDegrees = TurnDegrees(result->pTRS[0].rot * BUSign(result->pTRS[0].rot.w));
         EXPECT_NEAR(fDegrees, 21.60f, 0.01f) << fSign;
         EXPECT_THAT(result->pTRS[0].trans, IsNear({1, 0, 0}));
-        EXPECT_TRUE(result->HasBone(0) && result->HasContent() && !result->IsAdditive());
+        EXPECT_TRUE(result->HasBone(0) && ANJobsBlend::HasContent(result.buffer) &&
+                    !ANJobsBlend::IsAdditive(result.buffer));
     }
 }
 
@@ -75,7 +76,7 @@ TEST(BlendJobs, ALayerAddsOnlyToTheBonesOfItsBase)
         EXPECT_NEAR(TurnDegrees(result->pTRS[0].rot), c.fBone0, 0.3f) << c.fLayerFactor;
         EXPECT_TRUE(result->HasBone(1)) << c.fLayerFactor;
         EXPECT_FALSE(result->HasBone(2)) << "only the layer moves it";
-        EXPECT_FALSE(result->IsAdditive());
+        EXPECT_FALSE(ANJobsBlend::IsAdditive(result.buffer));
         if (c.fLayerFactor > 0.001f) {
             EXPECT_THAT(result->pTRS[0].trans, IsNear({1, 2 * c.fLayerFactor, 0}));
             EXPECT_FLOAT_EQ(result->pfMorphs[0], 0.25f + 0.5f * c.fLayerFactor);
@@ -97,12 +98,12 @@ TEST(BlendJobs, TwoLayersSumTheirBonesAndTheirMorphs)
     EXPECT_NEAR(TurnDegrees(result->pTRS[1].rot), 2.5f, 0.05f);
     EXPECT_FLOAT_EQ(result->pfMorphs[0], 0.5f * 0.8f + 0.25f * 0.4f) << "both layers' morphs";
     EXPECT_FLOAT_EQ(result->pfMorphs[1], 0.25f);
-    EXPECT_TRUE(result->IsAdditive());
+    EXPECT_TRUE(ANJobsBlend::IsAdditive(result.buffer));
     EXPECT_EQ(result->fAdditiveFactor, 1.0f);
 
     ANJobsBlend::AddBlend(result, left, right, 0.5f);
     EXPECT_NEAR(TurnDegrees(result->pTRS[0].rot), 10.0f, 0.1f) << "halfway from 10° to 10°";
-    EXPECT_TRUE(result->IsAdditive());
+    EXPECT_TRUE(ANJobsBlend::IsAdditive(result.buffer));
 }
 
 TEST(BlendJobs, ReplaceCopiesPresentBonesAndEmptiesFromAnEmptySource)
@@ -122,8 +123,8 @@ TEST(BlendJobs, ReplaceCopiesPresentBonesAndEmptiesFromAnEmptySource)
     empty->uiBufferFlags |= kANBufferFlag_Additive;
     ANJobsBlend::Replace(result, empty);
     EXPECT_FALSE(result->HasBone(1) || result->HasBone(2));
-    EXPECT_TRUE(result->IsAdditive()) << "it takes the source's flags";
-    EXPECT_EQ(result->pfMorphs[0], kfANMorphNotSet);
+    EXPECT_TRUE(ANJobsBlend::IsAdditive(result.buffer)) << "it takes the source's flags";
+    EXPECT_EQ(result->pfMorphs[0], kfMorphNotSet);
 }
 
 } // namespace

@@ -125,7 +125,7 @@ TEST(KeyframeStream, DecodesEveryEncodingAsWrittenByHand)
     EXPECT_EQ(decoder.pose->uiFirstUsedBone, 0u);
     EXPECT_EQ(decoder.pose->uiLastUsedBone, 4u);
     EXPECT_NEAR(decoder.pose->pfMorphs[2], 1.55f, 1e-6f) << "morph code 255";
-    EXPECT_EQ(decoder.pose->pfMorphs[0], kfANMorphNotSet);
+    EXPECT_EQ(decoder.pose->pfMorphs[0], kfMorphNotSet);
 
     decoder.EvaluateAt(0.05f);
     EXPECT_THAT(decoder.Bone(0).trans, IsNear({5, 2.5f, -5}, 1e-3f)) << "halfway to its end";
@@ -163,7 +163,7 @@ TEST(KeyframeStream, WithoutWeightTheRecordsAreReadButThePoseIsLeft)
     Decoder decoder(keys);
     decoder.out.uiReadOutFlags = kANReadOut_ReadOnly;
     EXPECT_EQ(decoder.ReadTo(0.0f), kRecord1);
-    EXPECT_FALSE(decoder.pose->HasContent());
+    EXPECT_FALSE(ANJobsBlend::HasContent(decoder.pose.buffer));
     EXPECT_TRUE(decoder.mBones[0].uiFlags & kANBoneKF_HasData);
 }
 
@@ -174,7 +174,7 @@ TEST(KeyframeStream, MoreMorphsThanThePoseHoldsLeavesEveryMorphUnset)
     TestPose small(5, 0);
     decoder.out.pBuffer = &small.buffer;
     decoder.ReadTo(0.0f);
-    EXPECT_TRUE(small->HasContent());
+    EXPECT_TRUE(ANJobsBlend::HasContent(small.buffer));
 
     decoder.pose->pfMorphs[0] = 0.5f;
     decoder.out.pBuffer = &decoder.pose.buffer;
@@ -182,8 +182,8 @@ TEST(KeyframeStream, MoreMorphsThanThePoseHoldsLeavesEveryMorphUnset)
     const u8 map[4] = {2, 255, 255, 255};
     decoder.out.puiMorphsMap = map;
     decoder.EvaluateAt(0.0f);
-    EXPECT_EQ(decoder.pose->pfMorphs[0], kfANMorphNotSet);
-    EXPECT_EQ(decoder.pose->pfMorphs[2], kfANMorphNotSet);
+    EXPECT_EQ(decoder.pose->pfMorphs[0], kfMorphNotSet);
+    EXPECT_EQ(decoder.pose->pfMorphs[2], kfMorphNotSet);
 }
 
 TEST(KeyframeStream, TheWriterEncodesAsWrittenByHand)

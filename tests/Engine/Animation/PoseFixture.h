@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/Animation/ANAnimBuffer.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 #include <vector>
 
@@ -12,6 +12,7 @@ public:
         : mFlags((uiBones + 7) / 8), mTRS(uiBones, CMTransforms::Identity()), mMorphs(uiMorphs)
     {
         buffer.uiBonesCount = uiBones;
+        buffer.fAdditiveFactor = 1.0f;
         buffer.uiMorphsCount = uiMorphs;
         buffer.puiTRSFlags = mFlags.data();
         buffer.pTRS = mTRS.data();
@@ -25,13 +26,13 @@ public:
     {
         buffer.pTRS[uiBone] = trs;
         buffer.SetBone(uiBone);
-        if (!buffer.HasContent()) {
+        if (!ANJobsBlend::HasContent(buffer)) {
             buffer.uiFirstUsedBone = uiBone;
             buffer.uiLastUsedBone = uiBone;
         }
         buffer.uiFirstUsedBone = BUMin(buffer.uiFirstUsedBone, uiBone);
         buffer.uiLastUsedBone = BUMax(buffer.uiLastUsedBone, uiBone);
-        buffer.uiBufferFlags |= kANBufferFlag_Content;
+        buffer.uiBufferFlags |= kANBufferFlag_HasContent;
         return *this;
     }
     TestPose& Additive(float fFactor)
@@ -44,7 +45,7 @@ public:
     ANAnimBuffer* operator->() { return &buffer; }
     operator ANAnimBuffer&() { return buffer; }
 
-    ANAnimBuffer buffer;
+    ANAnimBuffer buffer{};
 
 private:
     std::vector<u8> mFlags;

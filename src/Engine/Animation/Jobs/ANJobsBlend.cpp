@@ -1,6 +1,6 @@
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 
-#include "Engine/Animation/ANAnimBuffer.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 #include <cstring>
 
@@ -30,14 +30,14 @@ bool IsEmpty(const BoneRange& range, const ANAnimBuffer& result)
 /// After a write: the result holds its own range, if it had content, and the one visited.
 void MergeRange(ANAnimBuffer& result, const BoneRange& range)
 {
-    if (result.HasContent()) {
+    if (ANJobsBlend::HasContent(result)) {
         result.uiFirstUsedBone = BUMin(result.uiFirstUsedBone, range.uiFirst);
         result.uiLastUsedBone = BUMax(result.uiLastUsedBone, range.uiLast);
     } else {
         result.uiFirstUsedBone = range.uiFirst;
         result.uiLastUsedBone = range.uiLast;
     }
-    result.uiBufferFlags |= kANBufferFlag_Content;
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
 }
 
 void Copy(ANAnimBuffer& result, u32 uiBone, const CMTransforms& trs)
@@ -74,7 +74,7 @@ CMTransforms Weighted(const CMTransforms& additive, float fFactor)
 
 bool IsSet(float fWeight)
 {
-    return fWeight != kfANMorphNotSet;
+    return fWeight != kfMorphNotSet;
 }
 
 u32 MorphCount(const ANAnimBuffer& result, const ANAnimBuffer& a, const ANAnimBuffer& b)
@@ -146,12 +146,12 @@ void ANJobsBlend::Replace(ANAnimBuffer& result, const ANAnimBuffer& source)
 {
     if (&result == &source)
         return;
-    const u16 uiContent = kANBufferFlag_Content;
-    if (!source.HasContent())
+    const u16 uiContent = kANBufferFlag_HasContent;
+    if (!ANJobsBlend::HasContent(source))
         result.uiBufferFlags =
             (source.uiBufferFlags & ~uiContent) | (result.uiBufferFlags & uiContent);
     bool bEmptied = false;
-    if (source.IsAdditive() != result.IsAdditive()) {
+    if (ANJobsBlend::IsAdditive(source) != ANJobsBlend::IsAdditive(result)) {
         ResetUpdate(&result);
         result.fAdditiveFactor = source.fAdditiveFactor;
         bEmptied = true;
@@ -183,7 +183,7 @@ void ANJobsBlend::ReplaceBoth(ANAnimBuffer& result, const ANAnimBuffer& left,
         Replace(result, right);
         return;
     }
-    if (!left.HasContent() && !right.HasContent())
+    if (!ANJobsBlend::HasContent(left) && !ANJobsBlend::HasContent(right))
         return;
 
     const BoneRange range = Visited(result, left, right);
@@ -198,14 +198,14 @@ void ANJobsBlend::ReplaceBoth(ANAnimBuffer& result, const ANAnimBuffer& left,
     if (bWrote) {
         MergeRange(result, range);
         result.uiBufferFlags &= ~kANBufferFlag_Additive;
-        if (left.IsAdditive() && right.IsAdditive())
+        if (ANJobsBlend::IsAdditive(left) && ANJobsBlend::IsAdditive(right))
             result.uiBufferFlags |= kANBufferFlag_Additive;
     } else {
         ResetUpdate(&result);
         result.uiBufferFlags = left.uiBufferFlags;
     }
 
-    if (!right.HasContent()) {
+    if (!ANJobsBlend::HasContent(right)) {
         ReplaceMorphs(result, left);
         result.fAdditiveFactor = left.fAdditiveFactor;
         return;
@@ -216,14 +216,14 @@ void ANJobsBlend::ReplaceBoth(ANAnimBuffer& result, const ANAnimBuffer& left,
         else if (IsSet(left.pfMorphs[i]))
             result.pfMorphs[i] = left.pfMorphs[i];
     }
-    result.uiBufferFlags |= kANBufferFlag_Content;
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
     result.fAdditiveFactor = right.fAdditiveFactor;
 }
 
 void ANJobsBlend::Blend(ANAnimBuffer& result, const ANAnimBuffer& left, const ANAnimBuffer& right,
                         float fFactor)
 {
-    if (!left.HasContent() && !right.HasContent())
+    if (!ANJobsBlend::HasContent(left) && !ANJobsBlend::HasContent(right))
         return;
 
     const BoneRange range = Visited(result, left, right);
@@ -255,7 +255,7 @@ void ANJobsBlend::Blend(ANAnimBuffer& result, const ANAnimBuffer& left, const AN
 void ANJobsBlend::Add(ANAnimBuffer& result, const ANAnimBuffer& base, const ANAnimBuffer& layer)
 {
     const float fFactor = layer.fAdditiveFactor;
-    if (!layer.HasContent() || fFactor < kfNoLayer) {
+    if (!ANJobsBlend::HasContent(layer) || fFactor < kfNoLayer) {
         Replace(result, base);
         return;
     }
@@ -321,7 +321,7 @@ void ANJobsBlend::ReplaceMorphs(ANAnimBuffer& result, const ANAnimBuffer& source
             result.pfMorphs[i] = source.pfMorphs[i];
     }
     if (result.uiMorphsCount)
-        result.uiBufferFlags |= kANBufferFlag_Content;
+        result.uiBufferFlags |= kANBufferFlag_HasContent;
 }
 
 void ANJobsBlend::BlendMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
@@ -337,7 +337,7 @@ void ANJobsBlend::BlendMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
         else
             result.pfMorphs[i] = (1.0f - fFactor) * fLeft + fFactor * fRight;
     }
-    result.uiBufferFlags |= kANBufferFlag_Content;
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
 }
 
 void ANJobsBlend::AddMorphs(ANAnimBuffer& result, const ANAnimBuffer& base,
@@ -366,7 +366,7 @@ void ANJobsBlend::AddAddMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
         const float fLeft = left.pfMorphs[i];
         const float fRight = right.pfMorphs[i];
         if (!IsSet(fLeft) && !IsSet(fRight))
-            result.pfMorphs[i] = kfANMorphNotSet;
+            result.pfMorphs[i] = kfMorphNotSet;
         else if (!IsSet(fRight))
             result.pfMorphs[i] = fLeft * fLeftFactor;
         else if (!IsSet(fLeft))
@@ -374,7 +374,7 @@ void ANJobsBlend::AddAddMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
         else
             result.pfMorphs[i] = fLeftFactor * fLeft + fRightFactor * fRight;
     }
-    result.uiBufferFlags |= kANBufferFlag_Content;
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
 }
 
 void ANJobsBlend::ResetUpdate(ANAnimBuffer* pBuffer)
@@ -383,12 +383,12 @@ void ANJobsBlend::ResetUpdate(ANAnimBuffer* pBuffer)
     pBuffer->uiLastUsedBone = 0;
     if (pBuffer->uiBonesCount)
         std::memset(pBuffer->puiTRSFlags, 0, (pBuffer->uiBonesCount + 7) / 8);
-    pBuffer->uiBufferFlags &= ~kANBufferFlag_Content;
+    pBuffer->uiBufferFlags &= ~kANBufferFlag_HasContent;
     ResetMorphs(pBuffer);
 }
 
 void ANJobsBlend::ResetMorphs(ANAnimBuffer* pBuffer)
 {
     for (u32 i = 0; i < pBuffer->uiMorphsCount; ++i)
-        pBuffer->pfMorphs[i] = kfANMorphNotSet;
+        pBuffer->pfMorphs[i] = kfMorphNotSet;
 }

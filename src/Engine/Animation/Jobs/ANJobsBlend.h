@@ -4,10 +4,9 @@
 // Each operation visits only the bones that its inputs' ranges may hold, and skips those that
 // their presence bits leave out, so that partial poses combine with full ones.
 
-#include "Platform/Types.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 class ANAnimationHandler;
-struct ANAnimBuffer;
 struct ANJobFinalizeUpdate;
 struct CMTransforms;
 
@@ -75,6 +74,15 @@ public:
     /// Each weight is the sum of the layers' weights, each times its own factor.
     static void AddAddMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
                              const ANAnimBuffer& right, float fLeftFactor, float fRightFactor);
+
+    [[nodiscard]] static bool HasContent(const ANAnimBuffer& buffer)
+    {
+        return buffer.uiBufferFlags & kANBufferFlag_HasContent;
+    }
+    [[nodiscard]] static bool IsAdditive(const ANAnimBuffer& buffer)
+    {
+        return buffer.uiBufferFlags & kANBufferFlag_Additive;
+    }
 
     /// Empty: no bone present, no content, no morph set.
     static void ResetUpdate(ANAnimBuffer* pBuffer);

@@ -1,6 +1,6 @@
 #include "Engine/Animation/Jobs/ANJobsKF.h"
 
-#include "Engine/Animation/ANAnimBuffer.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 #include <bit>
 #include <limits>
@@ -377,7 +377,7 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
     const float fTime = out.fCurrentTime;
 
     if (out.puiBonesMap) {
-        buffer.uiBufferFlags |= kANBufferFlag_Content;
+        buffer.uiBufferFlags |= kANBufferFlag_HasContent;
         u32 uiFirst = out.uiBonesMapCount;
         u32 uiLast = 0;
         for (u32 i = 0; i < out.uiBonesMapCount; ++i) {
@@ -400,10 +400,10 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
     }
 
     if (out.puiMorphsMap) {
-        buffer.uiBufferFlags |= kANBufferFlag_Content;
+        buffer.uiBufferFlags |= kANBufferFlag_HasContent;
         if (out.uiMorphsMapCount > buffer.uiMorphsCount) {
             for (u32 i = 0; i < buffer.uiMorphsCount; ++i)
-                buffer.pfMorphs[i] = kfANMorphNotSet;
+                buffer.pfMorphs[i] = kfMorphNotSet;
             return;
         }
         for (u32 i = 0; i < out.uiMorphsMapCount; ++i) {
