@@ -1,6 +1,6 @@
 #include "Engine/Animation/ANMoveByAnim.h"
 #include "DiscWriter/DWAnimationKeys.h"
-#include "Engine/Animation/ANAnimationKF.h"
+#include "Engine/Animation/AnimType/ANAnimationKF.h"
 #include "Engine/Animation/Jobs/ANJobsKF.h"
 #include "PoseFixture.h"
 #include "Support/MathMatchers.h"
