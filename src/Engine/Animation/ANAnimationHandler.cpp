@@ -1,5 +1,7 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 
+#include "Engine/Animation/AnimType/ANAnimationKF.h"
+
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/ANValidation.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
@@ -49,6 +51,7 @@ void ANAnimationHandler::StaticsInit()
     ANTreeAnim::StaticInit();
     ANTreeUtil::StaticInit();
     ANAnimationHandler::StaticInit();
+    ANKeyframesStaticInit();
 }
 
 void ANAnimationHandler::RefreshBufferSizes()
@@ -233,7 +236,7 @@ void ANAnimationHandler::Update(ANUpdateInfo& info)
 
     ANTreeUpdate pass(0.0f, &info.buffersInfo);
     ANAnimBuffer* pRootBuffer = pActive->GetBuffer(*this);
-    ANJobsBlend::ResetUpdate(*pRootBuffer);
+    ANJobsBlend::ResetUpdate(pRootBuffer);
     ANUpdateNode* pNode = pass.GetNextNode();
     if (!pNode)
         return;

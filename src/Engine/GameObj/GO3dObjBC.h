@@ -157,8 +157,11 @@ public:
 
     /// Works out the bones from that one on, then the bounds and the places of what hangs on them.
     void UpdateHierarchy(u32 uiFirstBone = 0);
-    /// Back to the rest pose. It plays no animations that could be stopped.
+    /// Back to the rest pose, its animations' too; with the flag, they stop.
     void ResetHierarchy(bool bStopAllAnims = false);
+    /// After its animation wrote the bones: what hangs on them, its instances and its bounds
+    /// follow.
+    void UpdateChilds();
 
     /// The trails that its package gave it, for the trail manager.
     [[nodiscard]] std::span<const GRMotionTrailLoadInfo> GetMotionTrailLoadInfos() const

@@ -188,6 +188,15 @@ void GO3dObjBC::UpdateHierarchy(u32 uiFirstBone)
         pInstance->FollowPose();
 }
 
+void GO3dObjBC::UpdateChilds()
+{
+    if (IsInstance())
+        return;
+    FollowPose();
+    for (GO3dObjBC* pInstance = mpFirstInstance; pInstance; pInstance = pInstance->mpNextInstance)
+        pInstance->FollowPose();
+}
+
 void GO3dObjBC::FollowPose()
 {
     if (IsInstance()) {

@@ -3,6 +3,12 @@
 #include "Platform/Types.h"
 
 class ANAnimationHandler;
+class ANAnimationKF;
+struct ANAnimBuffer;
+struct ANJobMoveByAnim;
+struct ANJobReadKF_IN;
+struct ANJobReadKF_OUT;
+enum ANJobReadKStates_e : u32;
 class GO3dObjBC;
 class RZHAnim;
 struct ANJobBlendBuffers;
@@ -33,6 +39,17 @@ public:
     static void PushJobSendMsg(ANAnimationHandler& handler, ANUpdateNode& node, RZHAnim* pAnim);
     static bool FillJobSendMsg(ANAnimationHandler& handler, const ANUpdateNode& node,
                                RZHAnim* pAnim, ANJobReadKF_SendMsg& job);
+    /// A read of keys; the slot ends it, and says what it needs next. Without input it only
+    /// evaluates the states.
+    static ANJobReadKStates_e PushJobReadKF(const ANJobReadKF_IN* pIn, ANJobReadKF_OUT& out,
+                                            ANJobReadKStates_e eState);
+    /// The root motion of one step of a keyframe node, handed to the handler.
+    static void PushJobMoveByAnim(ANAnimationHandler& handler, ANUpdateNode& node,
+                                  ANAnimationKF* pSlot, ANAnimBuffer* pBuffer);
+    /// False when there is nothing to move: no bone tracked, or no time gone by.
+    static bool FillJobMoveByAnim(ANAnimationHandler& handler, ANUpdateNode& node,
+                                  ANAnimationKF* pSlot, ANJobMoveByAnim& job);
+
     /// Sends the events of the window as messages 6, and the logic's own as messages 185.
     static void JobSendMsg(const ANJobReadKF_SendMsg& job);
 };

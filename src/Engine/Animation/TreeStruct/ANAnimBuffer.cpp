@@ -73,7 +73,7 @@ ANAnimBuffer* Buffer::InitFromData(const ANBufferSizes& sizes, u8* pMemory)
     pBuffer->uiBonesCount = sizes.uiBonesCount;
     pBuffer->uiMorphsCount = sizes.uiMorphsCount;
     pBuffer->fAdditiveFactor = 1.0f;
-    ANJobsBlend::ResetUpdate(*pBuffer);
+    ANJobsBlend::ResetUpdate(pBuffer);
     return pBuffer;
 }
 

@@ -369,7 +369,7 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
         node.mpBlender = pRoot;
         node.mpTreeBlender = pInner;
         if (!bSynced && node.mpBuffer)
-            ANJobsBlend::ResetUpdate(*node.mpBuffer);
+            ANJobsBlend::ResetUpdate(node.mpBuffer);
         pRoot->Update(handler, update, node, node.mpBuffer, bReset);
         if (node.muiUpdateState == kANUpdateState_updateFail)
             return;
@@ -380,7 +380,7 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
         const AnimationType_e eType = slot.GetType();
         if (!bSynced && node.mpBuffer &&
             (eType == kAnimation_AnimationKF || eType == kAnimation_AnimationKFAdd))
-            ANJobsBlend::ResetUpdate(*node.mpBuffer);
+            ANJobsBlend::ResetUpdate(node.mpBuffer);
         if (!slot.Update(handler, node)) {
             node.muiUpdateState = kANUpdateState_updateFail;
             return;
@@ -728,7 +728,7 @@ bool ANAnimCue::UpdateSync(ANAnimationHandler&, ANAnimBuffer& dst)
 {
     if (!mpSyncSource || !mpSyncSource->mBuffer.mpBuffer)
         return false;
-    ANJobsBlend::ResetUpdate(dst);
+    ANJobsBlend::ResetUpdate(&dst);
     ANJobsBlend::Replace(dst, *mpSyncSource->mBuffer.mpBuffer);
     return true;
 }

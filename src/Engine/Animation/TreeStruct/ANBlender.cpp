@@ -471,12 +471,12 @@ void ANBlender::Blend(ANAnimationHandler& handler, ANUpdateNode& node, ANUpdateN
     const bool bRight = Additive(pRight);
     node.muiUpdateFlags &= ~kANUpdate_Additive;
     if (bLeft && bRight) {
-        job.uiBlendFlags = kANBlendJob_BothAdditive;
+        job.uiBlendFlags = kANBlend_AddBlend;
         node.muiUpdateFlags |= kANUpdate_Additive;
     } else {
-        job.uiBlendFlags = bLeft    ? kANBlendJob_LeftAdditive
-                           : bRight ? kANBlendJob_RightAdditive
-                                    : kANBlendJob_Blend;
+        job.uiBlendFlags = bLeft    ? kANBlend_AddOverRight
+                           : bRight ? kANBlend_AddOverLeft
+                                    : kANBlend_Blend;
     }
     job.uiLeftInfo = pLeft->muiJobInfo;
     job.uiRightInfo = pRight->muiJobInfo;
@@ -504,13 +504,13 @@ void ANBlender::Replace(ANAnimationHandler& handler, ANUpdateNode& node, ANUpdat
         job.uiRightInfo = pRight->muiJobInfo;
         job.pRightBuffer = pRight->mpBuffer;
         if (bLeft && bRight) {
-            job.uiBlendFlags = GetBlendMode() == kANBlender_ModeLayer ? kANBlendJob_Layer
-                                                                      : kANBlendJob_LayerAdditive;
+            job.uiBlendFlags =
+                GetBlendMode() == kANBlender_ModeLayer ? kANBlend_ReplaceBoth : kANBlend_AddAdd;
             node.muiUpdateFlags |= kANUpdate_Additive;
         } else {
-            job.uiBlendFlags = bLeft    ? kANBlendJob_LeftAdditive
-                               : bRight ? kANBlendJob_RightAdditive
-                                        : kANBlendJob_Layer;
+            job.uiBlendFlags = bLeft    ? kANBlend_AddOverRight
+                               : bRight ? kANBlend_AddOverLeft
+                                        : kANBlend_ReplaceBoth;
             node.muiUpdateFlags &= ~kANUpdate_Additive;
         }
         ANJobsMgrBC::PushJobBlend(node, job);
@@ -520,7 +520,7 @@ void ANBlender::Replace(ANAnimationHandler& handler, ANUpdateNode& node, ANUpdat
     if (bLeft && IsRootOfOwnTree(handler) && pLeft->mpBuffer != node.mpBuffer) {
         // An additive pose alone at the root lies over the bones as they stand.
         ANUtils::FillBufferWithCurrentBonePos(handler, *node.mpBuffer);
-        job.uiBlendFlags = kANBlendJob_LeftAdditive;
+        job.uiBlendFlags = kANBlend_AddOverRight;
         job.pRightBuffer = node.mpBuffer;
         job.uiRightInfo = kANJobIndex_Done;
         node.muiUpdateFlags &= ~kANUpdate_Additive;
@@ -529,7 +529,7 @@ void ANBlender::Replace(ANAnimationHandler& handler, ANUpdateNode& node, ANUpdat
             node.muiUpdateFlags |= kANUpdate_Additive;
         else
             node.muiUpdateFlags &= ~kANUpdate_Additive;
-        job.uiBlendFlags = kANBlendJob_Copy;
+        job.uiBlendFlags = kANBlend_Replace;
         job.uiRightInfo = kANJobIndex_None;
     }
     ANJobsMgrBC::PushJobBlend(node, job);

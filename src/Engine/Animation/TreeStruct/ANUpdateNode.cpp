@@ -51,7 +51,7 @@ ANAnimBuffer* ANBuffersInfo::GetBuffer()
         return nullptr;
     ANAnimBuffer* pBuffer = mppAvailableBuffers[muiCurrentBuffer++];
     if (pBuffer->uiBufferFlags & kANBufferFlag_HasContent)
-        ANJobsBlend::ResetUpdate(*pBuffer);
+        ANJobsBlend::ResetUpdate(pBuffer);
     return pBuffer;
 }
 

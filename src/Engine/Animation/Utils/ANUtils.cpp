@@ -2,12 +2,9 @@
 
 #include "BaseUtils/Math/BUTransform.h"
 #include "Engine/Animation/ANAnimationHandler.h"
-#include "Engine/Animation/ANValidation.h"
-#include "Engine/Animation/AnimType/ANAnimSlot.h"
-#include "Engine/Animation/AnimType/AnimPlayInfo.h"
-#include "Engine/Animation/Jobs/ANJobsBlend.h"
+#include "Engine/Animation/AnimType/ANAnimationKF.h"
 #include "Engine/GameObj/GO3dObjBC.h"
-#include "Engine/Resources/RZResource.h"
+#include "Engine/Resources/RZHierarchy.h"
 
 namespace {
 
@@ -73,41 +70,117 @@ void ANUtils::FillBufferWithCurrentBonePos(ANAnimationHandler& handler, ANAnimBu
     buffer.uiBufferFlags = kANBufferFlag_HasContent;
 }
 
-// An animation at one time, through a keyframe slot of its own that plays nowhere else.
-bool ANUtils::FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
-                                 ResourceHandle hAnim, float fTime, RZCutScene*)
+void ANUtils::ComputeParentObjectWorldMatrix(GO3dObjBC& obj, const BUFrame* pParentFrame,
+                                             BUMatrix* pOut)
 {
-    float fDuration = 0.0f;
-    bool bAdditive = false;
-    RZResource* pAnim =
-        ANValidation::ValidateResourceType(handler, hAnim, false, fDuration, bAdditive);
-    if (!pAnim || pAnim->GetType() != kCMResourceType_HAnim || !gpfnNewKeyframeSlot) {
-        RZSafeRelease(pAnim);
-        return false;
+    GOGameObj* pParent = obj.GetParent();
+    if (!pParent) {
+        *pOut = pParentFrame ? pParentFrame->ComputeWorldMat() : BUMatrix::Identity();
+        return;
     }
-    ANAnimSlot* pSlot = gpfnNewKeyframeSlot(handler, bAdditive);
-    if (!pSlot) {
-        pAnim->Release();
-        return false;
+    if (pParent->mGameObjType == kGameObjectType_3dObj) {
+        auto& parent3d = static_cast<GO3dObjBC&>(*pParent);
+        const std::span<BUFrame> bones = parent3d.GetSourceInfo().pFrames.Span();
+        const RZHierarchy* pHierarchy = parent3d.GetInstanceInfo().pHierarchy;
+        const size_t uiIndex = pParentFrame - bones.data();
+        if (pParentFrame >= bones.data() && pHierarchy && uiIndex < pHierarchy->GetNbNodes()) {
+            // The bone as its own animation has it this frame.
+            if (ANAnimationHandler* pHandler = parent3d.mpAnimationHandler)
+                ComputeWorldMatrix(*pHandler, nullptr, static_cast<BoneID>(uiIndex), pOut);
+            else
+                *pOut = bones[uiIndex].ComputeWorldMat();
+            return;
+        }
     }
-    AnimPlayInfo info;
-    info.mpResAnim = pAnim;
-    info.mfAnimDuration = fDuration;
-    info.mbAnimAdditive = bAdditive;
-    info.mfStartTime = ANValidation::ValidateTime(fDuration, fTime, 0.0f);
-    pSlot->Play(handler, info);
-    pSlot->SetTimeApply(handler, &buffer);
+    *pOut = pParent->mFrame.mLocalMat;
+}
 
-    ANUpdateNode node = {};
-    node.muiUpdateState = kANUpdateState_updateNow;
-    node.mfAnimWeight = 1.0f;
-    node.muiJobInfo = kANJobType_Anim | kANJobIndex_None;
-    node.mpBuffer = &buffer;
-    node.mfCurrentTime = node.mfPreviousTime = pSlot->GetTime();
-    node.mfDuration = fDuration;
-    ANJobsBlend::ResetUpdate(buffer);
-    const bool bFilled = pSlot->Update(handler, node);
-    pSlot->Stop(handler);
-    delete pSlot;
+void ANUtils::ComputeModelObjSpaceMatrix(ANAnimationHandler& handler, BoneID uiBone,
+                                         bool bParentModel, BUMatrix* pOut)
+{
+    GO3dObjBC& obj = handler.GetObj();
+    const std::span<BUFrame> frames = Frames(handler);
+    const CMHierarchyNode* pNodes = obj.GetInstanceInfo().pHierarchy->mpNodes.data();
+    *pOut = pNodes[uiBone].mat;
+    u32 uiSteps = 0;
+    for (const BUFrame* pParent = frames[uiBone].mpParent;
+         pParent && pParent != &obj.mFrame && uiSteps++ < frames.size();
+         pParent = pParent->mpParent) {
+        const auto uiParent = static_cast<u32>(pParent - frames.data());
+        if (uiParent >= frames.size())
+            break;
+        *pOut = *pOut * (bParentModel ? pNodes[uiParent].mat : frames[uiParent].mLocalMat);
+    }
+}
+
+void ANUtils::ComputeModelWorldMatrix(ANAnimationHandler& handler, BoneID uiBone, bool bParentModel,
+                                      BUMatrix* pOut)
+{
+    ComputeModelObjSpaceMatrix(handler, uiBone, bParentModel, pOut);
+    GO3dObjBC& obj = handler.GetObj();
+    // The object's own place counts too when it hangs on a parent.
+    *pOut = *pOut * obj.mFrame.mLocalMat;
+    if (obj.mFrame.mpParent) {
+        BUMatrix parent;
+        ComputeParentObjectWorldMatrix(obj, obj.mFrame.mpParent, &parent);
+        *pOut = *pOut * parent;
+    }
+}
+
+void ANUtils::ProjectOnPlane(const BUVector3& v, const BUVector3& vNormal, BUVector3& vProjection,
+                             BUVector3& vDifference)
+{
+    vDifference = vNormal * Dot(v, vNormal);
+    vProjection = v - vDifference;
+}
+
+bool ANUtils::FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
+                                 ResourceHandle hAnim, float fTime, RZCutScene* pCutscene)
+{
+    float fFOV;
+    return FillBufferWithAnim(handler, buffer, hAnim, fTime, fFOV, pCutscene);
+}
+
+bool ANUtils::FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
+                                 ResourceHandle hAnim, float fTime, float& fFOV,
+                                 RZCutScene* pCutscene)
+{
+    AnimCueParams params;
+    params.hAnimCueHandle = hAnim;
+    params.fStartTime = fTime;
+    ANAnimationKF slot;
+    const bool bFilled = slot.FillBuffer(handler, buffer, params, pCutscene);
+    fFOV = bFilled ? slot.GetCamera().GetFOV(fTime) : 0.0f;
     return bFilled;
+}
+
+u32 ANUtils::FindAxisInChildDirection(ANAnimationHandler& handler, BoneID uiBone, BoneID uiChild)
+{
+    BUMatrix bone, child;
+    ComputeModelObjSpaceMatrix(handler, uiBone, true, &bone);
+    ComputeModelObjSpaceMatrix(handler, uiChild, true, &child);
+    const BUVector3 vToChild = Normalized(child.Trans() - bone.Trans());
+    u32 uiAxis = 0;
+    float fBest = 0.0f;
+    for (u32 i = 0; i < 3; ++i) {
+        const float fDot = Dot(bone.lines[i], vToChild);
+        if (fDot > fBest) {
+            fBest = fDot;
+            uiAxis = i;
+        }
+    }
+    return uiAxis;
+}
+
+BoneID ANUtils::FindChild(ANAnimationHandler& handler, BoneID uiBone, u32 uiStart)
+{
+    const RZHierarchy* pHierarchy = handler.GetObj().GetInstanceInfo().pHierarchy;
+    if (!pHierarchy)
+        return kBoneIDNone;
+    const u32 uiFrom = uiStart == 0xFFFFFFFF ? uiBone + 1u : uiStart;
+    for (u32 i = uiFrom; i < pHierarchy->GetNbNodes(); ++i) {
+        if (pHierarchy->mpNodes[i].uiParentIndex == uiBone)
+            return static_cast<BoneID>(i);
+    }
+    return kBoneIDNone;
 }
