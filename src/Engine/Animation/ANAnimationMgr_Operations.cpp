@@ -6,6 +6,7 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANValidation.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
+#include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GameObj/GO3dObjBC.h"
@@ -180,7 +181,8 @@ AnimTreeHandle ANAnimationMgr::AnimCuePlayProc(GO3dObjBC* pObj, const AnimCueGet
 {
     ANAnimationHandler* pHandler = ValidateAnimHandler(pObj, true, true);
     ANOperationFastAccess access;
-    if (!pHandler || !pParams || !pHandler->ValidateAnimCue(get, access, false, true))
+    if (!pHandler || !pParams || !AnimPlayInfo::IsPlayRecord(pParams) ||
+        !pHandler->ValidateAnimCue(get, access, false, true))
         return kAnimTreeHandleInvalid;
     if (OperationCheck(pObj, false, "AnimCuePlay") == kANOperationStatus_NeedToBeQueued) {
         // Several records cannot be queued as one; the call is then dropped.
@@ -196,7 +198,7 @@ bool ANAnimationMgr::AnimCueUpdateTarget(GO3dObjBC* pObj, const AnimCueGetParams
 {
     ANAnimationHandler* pHandler = ValidateAnimHandler(pObj, true, true);
     ANOperationFastAccess access;
-    if (!pHandler || !pParams)
+    if (!pHandler || !pParams || !AnimPlayInfo::IsPlayRecord(pParams))
         return false;
     if (OperationCheck(pObj, false, "AnimCueUpdateTarget") == kANOperationStatus_NeedToBeQueued) {
         if (uiParamsCount == 1)

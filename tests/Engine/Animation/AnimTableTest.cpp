@@ -177,7 +177,7 @@ TEST_F(Figure, AFadeAQuarterThroughIsAQuarterLinearAndLessSmooth)
 
 TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRelease)
 {
-    StartFigure();
+    StartFigure(false);
     AnimTreeCreateNode walk = {0, {"walkCue"_crc}}, run = {0, {"runCue"_crc}};
     AnimTreeCreateNode first = {2, {0x200000}, 1.0f, {&walk, &run}};
     AnimTreeCreateNode second = {2, {0x200000}, 1.0f, {&run, &walk}};
@@ -189,6 +189,9 @@ TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRele
 
     // As the figure's own tree it is in use, and lives on after the logic lets it go.
     API().TreeInitializeFromResourceID(hFig, nullptr, hFirst);
+    EXPECT_EQ(API().BlendTreeGetCRC(hFig, nullptr), RZFromHandle(hFirst)->GetCRC());
+    // Set once: a second tree leaves the first in place.
+    API().TreeInitializeFromResourceID(hFig, nullptr, hSecond);
     EXPECT_EQ(API().BlendTreeGetCRC(hFig, nullptr), RZFromHandle(hFirst)->GetCRC());
     API().ReleaseDynAnimTreeResource(hSecond);
     EXPECT_EQ(RZFromHandle(hSecond), nullptr);
@@ -204,25 +207,28 @@ TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRele
 TEST_F(Figure, PlayingAndStoppingAHundredTimesLeavesNothingBehind)
 {
     StartFigure();
-    Play("main", "walk");
-    engine->RunFrames(2);
-    API().AnimCueStop(hFig, nullptr, Cue("main"));
-    engine->RunFrames(2);
+    AnimCuePlayParams fade;
+    fade.transition = kTransition_CrossFade;
+    fade.fTransitionDuration = 0.2f;
+    const auto cycle = [&](int i) {
+        Play("main", i % 2 ? "walk" : "run", fade);
+        engine->RunFrames();
+        API().AnimCueStop(hFig, nullptr, Cue("main"));
+        engine->RunFrames();
+    };
+    // The first plays bring the clips' keys in, and what the level's load holds for a while
+    // settles.
+    for (int i = 0; i < 4; ++i)
+        cycle(i);
+    engine->RunFrames(60);
     const u32 uiFreeTrees = ANAnimationMgr::GetFreeTreeHandleCount();
     RZResource* pWalk = RZFromHandle(Res("walk"));
     const s32 iWalkUsages = pWalk->Get() - 1;
     pWalk->Release();
     const HeapBaseline heaps;
 
-    AnimCuePlayParams fade;
-    fade.transition = kTransition_CrossFade;
-    fade.fTransitionDuration = 0.2f;
-    for (int i = 0; i < 100; ++i) {
-        Play("main", i % 2 ? "walk" : "run", fade);
-        engine->RunFrames();
-        API().AnimCueStop(hFig, nullptr, Cue("main"));
-        engine->RunFrames();
-    }
+    for (int i = 0; i < 100; ++i)
+        cycle(i);
     EXPECT_EQ(ANAnimationMgr::GetFreeTreeHandleCount(), uiFreeTrees);
     EXPECT_EQ(pWalk->Get() - 1, iWalkUsages);
     pWalk->Release();
