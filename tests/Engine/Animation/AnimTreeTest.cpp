@@ -24,23 +24,39 @@ TEST(Fade, FollowsItsCurveFromBaseToTarget)
     }
 }
 
-TEST(Fade, StartsJumpsAndScalesItsDurationAsTheBlenderAsks)
+/// A figure with a tree of its own, whose handler serves blenders and trees made by hand.
+class Bare : public AnimRig {
+protected:
+    Bare()
+    {
+        AddAnim("a", 0.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"one", "aCue"}}});
+    }
+
+    ANAnimationHandler& Handler()
+    {
+        StartFigure(false);
+        return *Fig().GetAnimHandler();
+    }
+};
+
+TEST_F(Bare, AFadeStartsJumpsAndScalesItsDurationAsTheBlenderAsks)
 {
+    ANAnimationHandler& handler = Handler();
     ANBlender blender;
-    ANAnimationHandler* pNoHandler = nullptr;
     BlenderFadeParams params;
 
     // From 0 to 0 there is nothing to fade.
     blender.SetFadeParameters(0.0f, 0.0f, 0.0f, 0.0f, 0);
     params.fFadeTarget = 0.0f;
     params.fFadeDuration = 3.0f;
-    blender.SetFade(*pNoHandler, params);
+    blender.SetFade(handler, params);
     EXPECT_FALSE(blender.mFadeInfo.IsFading());
 
     // A layering blender asked for 1 stays as it is.
     ANBlender layer;
     params.fFadeTarget = 1.0f;
-    layer.SetFade(*pNoHandler, params);
+    layer.SetFade(handler, params);
     EXPECT_EQ(layer.GetBlendMode(), kANBlender_ModeLayer);
     EXPECT_FALSE(layer.mFadeInfo.IsFading());
 
@@ -49,7 +65,7 @@ TEST(Fade, StartsJumpsAndScalesItsDurationAsTheBlenderAsks)
     params.uiFadeFlags = kBlenderFade_PerUnit;
     params.fFadeTarget = 0.75f;
     params.fFadeDuration = 2.0f;
-    blender.SetFade(*pNoHandler, params);
+    blender.SetFade(handler, params);
     EXPECT_FLOAT_EQ(blender.mFadeInfo.fFadeDuration, 1.0f);
     EXPECT_EQ(blender.GetBlendMode(), kANBlender_ModePair);
     EXPECT_FLOAT_EQ(blender.StepFade(1.5f), 0.75f);
@@ -117,8 +133,9 @@ TEST_F(Pair, EachEventFiresOncePerLoop)
     EXPECT_EQ(uiEvents, 4u + 3u);
 }
 
-TEST(AnimTreeInstance, RefusesATreeWhoseLeavesLieOutsideIt)
+TEST_F(Bare, ATreeWhoseLeavesLieOutsideItIsRefused)
 {
+    ANAnimationHandler& handler = Handler();
     RZAnimTree res(kRZNoCRC, false);
     res.mHeader = {1, 1, 0};
     res.mpBlendersInfo.Allocate(1);
@@ -126,8 +143,7 @@ TEST(AnimTreeInstance, RefusesATreeWhoseLeavesLieOutsideIt)
     res.mpAnimsInfo.Allocate(1);
     res.mpAnimsInfo[0] = {{0, 5, kRZNoCRC, 0}, nullptr}; // Its place is past the one child.
     ANTreeUtil tree;
-    ANAnimationHandler* pNoHandler = nullptr;
-    EXPECT_FALSE(tree.InitializeFromResource(*pNoHandler, &res));
+    EXPECT_FALSE(tree.InitializeFromResource(handler, &res));
     EXPECT_EQ(tree.AnimCueGetCount(), 0u);
 }
 
