@@ -198,10 +198,13 @@ TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRele
     API().ReleaseDynAnimTreeResource(hFirst);
     EXPECT_NE(RZFromHandle(hFirst), nullptr) << "still played";
 
-    // Neither a texture nor a cue is a tree to release.
-    const ResourceHandle hCue = Res("walkCue");
-    API().ReleaseDynAnimTreeResource(hCue);
-    EXPECT_NE(RZFromHandle(hCue), nullptr);
+    // Neither a cue nor a package's tree is the logic's to release.
+    for (const char* pszName : {"walkCue", "tree"}) {
+        const ResourceHandle hOther = Res(pszName);
+        API().ReleaseDynAnimTreeResource(hOther);
+        engine->RunFrames(2);
+        EXPECT_NE(RZFromHandle(hOther), nullptr) << pszName;
+    }
 }
 
 TEST_F(Figure, PlayingAndStoppingAHundredTimesLeavesNothingBehind)
