@@ -133,6 +133,41 @@ TEST_F(Pair, EachEventFiresOncePerLoop)
     EXPECT_EQ(uiEvents, 4u + 3u);
 }
 
+/// Blenders nested 70 deep, each layering a leaf that shows 1 under the next blender; the
+/// deepest plays 10. A pass through it needs more scratch poses than the work buffer gives, and
+/// more update nodes than a pass holds at first.
+class Deep : public AnimRig {
+protected:
+    static constexpr int kDepth = 70;
+
+    static DWAnimTreeNode Chain(int iDepth)
+    {
+        if (iDepth == 0)
+            return {"deepest", "", 0x1, 1.0f, {{"last", "bCue"}}};
+        const std::string level = std::to_string(iDepth);
+        return {"b" + level, "", 0x1, 1.0f, {{"leaf" + level, "aCue"}, Chain(iDepth - 1)}};
+    }
+
+    Deep()
+    {
+        AddAnim("a", 1.0f, 1.0f);
+        AddAnim("b", 10.0f, 1.0f);
+        AddFigure(Chain(kDepth));
+    }
+};
+
+TEST_F(Deep, TheDeepestLeafOfADeepTreeReachesThePose)
+{
+    StartFigure();
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    for (int i = 1; i <= kDepth; ++i)
+        Play("leaf" + std::to_string(i), "a", loop);
+    Play("last", "b", loop);
+    engine->RunFrames(2);
+    EXPECT_NEAR(Pose().x, 10.0f, 1e-3f);
+}
+
 TEST_F(Bare, ATreeWhoseLeavesLieOutsideItIsRefused)
 {
     ANAnimationHandler& handler = Handler();
