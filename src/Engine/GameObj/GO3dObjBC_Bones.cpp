@@ -242,8 +242,15 @@ BUSphere GO3dObjBC::ComputePoseSphere() const
 void GO3dObjBC::BSphereActivate(bool bAccurate)
 {
     mui3dObjFlags &= ~k3dObjFlag_AccurateBSphere;
-    if (bAccurate)
-        mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
+    if (!bAccurate) {
+        UpdateHierarchy();
+        return;
+    }
+    // Asked for by the logic, the accurate sphere stays: the animation lets go of its own
+    // one-update request, which would clear it again.
+    if (mpAnimationHandler && !IsInstance())
+        mpAnimationHandler->BSphereRemoveTemporaryAccurate();
+    mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
     UpdateHierarchy();
 }
 
