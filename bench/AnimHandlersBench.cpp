@@ -45,12 +45,11 @@ DWResource Clip(u32 uiClip, const std::vector<std::string>& bones)
                            BUVector3(1.0f)};
         }
     }
-    return DWAnimation(Name("clip", uiClip),
-                       {.hierarchy = "skeleton",
-                        .fDuration = (kFrames - 1) * kfFrameTime,
-                        .fFrameTime = kfFrameTime,
-                        .bones = bones,
-                        .keys = DWSampledKeyframes(poses, kfFrameTime)});
+    return DWAnimation(Name("clip", uiClip), {.hierarchy = "skeleton",
+                                              .fDuration = (kFrames - 1) * kfFrameTime,
+                                              .fFrameTime = kfFrameTime,
+                                              .bones = bones,
+                                              .keys = DWSampledKeyframes(poses, kfFrameTime)});
 }
 
 DWDisc Crowd()
@@ -92,8 +91,8 @@ std::vector<GO3dObjBC*> StartCrowd()
     const ResourceHandle hTree =
         gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_AnimTree, DWNameCRC("tree"));
     for (u32 i = 0; i < kFigures; ++i) {
-        const GameObjHandle hFigure = gpAPIGameObj->FindGameObjFromCRC(
-            kGameObjectType_Any, DWNameCRC(Name("figure", i)));
+        const GameObjHandle hFigure =
+            gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC(Name("figure", i)));
         gpAPIAnimation->TreeInitializeFromResourceID(hFigure, nullptr, hTree);
         for (u32 c = 0; c < kClips; ++c) {
             AnimCuePlayParams play;
@@ -121,12 +120,12 @@ void Handlers(benchmark::State& state)
         gpAnimationMgrPtr->AnimUpdateEnd();
     }
     if (gpAPIAnimation->AnimCueGetStatus(spFigures->back()->GetHandle(), nullptr,
-                               {kAnimTreeHandleBlendTree, DWNameCRC("leaf7")}) !=
+                                         {kAnimTreeHandleBlendTree, DWNameCRC("leaf7")}) !=
         kAnimationStatus_Playing)
         state.SkipWithError("a figure does not play");
-    state.counters["ns/bone"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFigures * kBones * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/bone"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFigures * kBones * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Handlers)->Name("Anim/Handlers/256")->Unit(benchmark::kMillisecond);
 

@@ -57,9 +57,8 @@ void ANAnimationMgr::Init()
     mppBlendTrees[kBuiltInTree_Transition] = MakeBuiltInTree(
         {kTreeBuilderNode_Blender, kTreeBuilderNode_Animation, kTreeBuilderNode_Animation},
         RZAnimTree::kFlag_TransitionTree);
-    mppBlendTrees[kBuiltInTree_Cutscene] =
-        MakeBuiltInTree({kTreeBuilderNode_Blender, kTreeBuilderNode_Animation},
-                        RZAnimTree::kFlag_CutsceneTree);
+    mppBlendTrees[kBuiltInTree_Cutscene] = MakeBuiltInTree(
+        {kTreeBuilderNode_Blender, kTreeBuilderNode_Animation}, RZAnimTree::kFlag_CutsceneTree);
 }
 
 RZAnimProc* ANAnimationMgr::GetAnimProcRes(AnimationType_e eType)

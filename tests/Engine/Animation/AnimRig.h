@@ -5,6 +5,7 @@
 // which animations it mixes, and by how much.
 
 #include "API/APIAnimation.h"
+#include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWAnimation.h"
 #include "DiscWriter/DWAnimationKeys.h"
@@ -14,13 +15,11 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANValidation.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
+#include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
-#include "BaseUtils/BUCRC.h"
-#include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Support/LogicRig.h"
-
 
 class AnimRig : public LogicRig {
 protected:
@@ -28,8 +27,9 @@ protected:
 
     AnimRig()
     {
-        level.Add(DWHierarchy("bones", {.bones = {{"hip"}, {"knee", "hip", {0, 1, 0}},
-                                                  {"foot", "knee", {0, 1, 0}}}}));
+        level.Add(DWHierarchy(
+            "bones",
+            {.bones = {{"hip"}, {"knee", "hip", {0, 1, 0}}, {"foot", "knee", {0, 1, 0}}}}));
         level.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
                              {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
     }
@@ -68,8 +68,7 @@ protected:
                       .references = {{kCMResourceType_AnimTree, "tree"}}};
         for (const std::string& cue : cues)
             fig.references.push_back({kCMResourceType_AnimCue, cue});
-        logic.AddObject(level, fig.Resource(
-                                   DW3dObj{.geometry = "body", .hierarchy = "bones"}));
+        logic.AddObject(level, fig.Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"}));
     }
 
     /// Starts the engine, loads the level and gives the figure its tree, unless told not to:
@@ -87,8 +86,8 @@ protected:
 
     static ResourceHandle Res(const std::string& name)
     {
-        for (u32 uiType : {kCMResourceType_AnimCue, kCMResourceType_HAnim,
-                           kCMResourceType_AnimTree}) {
+        for (u32 uiType :
+             {kCMResourceType_AnimCue, kCMResourceType_HAnim, kCMResourceType_AnimTree}) {
             const ResourceHandle h =
                 gpResourceMgrPtr->GetResourceHandleByCRC(uiType, DWNameCRC(name));
             if (h != kResourceHandleInvalid)
@@ -111,10 +110,7 @@ protected:
         return API().AnimCuePlay(hFig, nullptr, Cue(cue), &params);
     }
 
-    GO3dObjBC& Fig() const
-    {
-        return *static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hFig));
-    }
+    GO3dObjBC& Fig() const { return *static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hFig)); }
 
     /// Bone 0's pose as the handler last made it.
     BUVector3 Pose(u32 uiBone = 0) const

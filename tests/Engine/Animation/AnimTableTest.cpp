@@ -112,8 +112,7 @@ TEST_F(Figure, ACrossFadeReportsInterpolatingAndIsShortenedToItsClip)
         EXPECT_NEAR(out.fTransitionDuration, c.fExpected, 1e-5f) << c.pszAnim;
         EXPECT_EQ(out.transition, kTransition_CrossFade) << c.pszAnim;
         RunFor(0.6f);
-        EXPECT_EQ(API().AnimCueGetPlayingAnim(hFig, nullptr, Cue("main")),
-                  kResourceHandleInvalid)
+        EXPECT_EQ(API().AnimCueGetPlayingAnim(hFig, nullptr, Cue("main")), kResourceHandleInvalid)
             << "the clip has ended: " << c.pszAnim;
         Play("main", "walk", loop);
         engine->RunFrames();
@@ -127,8 +126,7 @@ TEST_F(Figure, BadHandlesAndStructIdsDoNothing)
     params.uiStructId = kSId_AnimCueParams + 0x100;
     params.hAnimCueHandle = Res("walkCue");
     EXPECT_EQ(API().AnimCuePlay(hFig, nullptr, Cue("main"), &params), kAnimTreeHandleInvalid);
-    EXPECT_EQ(API().AnimCuePlay(0x12345678, nullptr, Cue("main"), &params),
-              kAnimTreeHandleInvalid);
+    EXPECT_EQ(API().AnimCuePlay(0x12345678, nullptr, Cue("main"), &params), kAnimTreeHandleInvalid);
     EXPECT_EQ(API().AnimCuePlay(hFig, nullptr, Cue("nowhere"), &params), kAnimTreeHandleInvalid);
     EXPECT_EQ(API().AnimCueGetStatus(hFig, nullptr, Cue("main")), kAnimationStatus_Stopped);
     EXPECT_FLOAT_EQ(API().AnimCueGetSpeed(0x12345678, nullptr, Cue("main")), 1.0f);

@@ -16,7 +16,9 @@ TEST(Fade, FollowsItsCurveFromBaseToTarget)
         float fSmooth;
     };
     // Smooth: p²(3 − 2p), so a quarter through covers 0.15625 of the way and half way half.
-    for (const Case& c : {Case{0.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.15625f}, {0.5f, 0.5f, 0.5f},
+    for (const Case& c : {Case{0.0f, 0.0f, 0.0f},
+                          {0.25f, 0.25f, 0.15625f},
+                          {0.5f, 0.5f, 0.5f},
                           {1.0f, 1.0f, 1.0f}}) {
         const ANFade fade{.fFadeDuration = 2.0f, .fFadeTime = 2.0f * c.p, .fFadeTarget = 1.0f};
         EXPECT_FLOAT_EQ(fade.GetLinearFadeFactor(0.0f), c.fLinear) << c.p;
@@ -108,8 +110,8 @@ TEST_F(Pair, TheBlendValuePicksTwoNeighboursAndWeighsThem)
         float fExpected;
     };
     // Three children, a step of 0.5 each: 0.75 is half of the second and half of the third.
-    for (const Case& c : {Case{0.0f, 0.0f}, {0.25f, 5.0f}, {0.5f, 10.0f}, {0.75f, 15.0f},
-                          {1.0f, 20.0f}}) {
+    for (const Case& c :
+         {Case{0.0f, 0.0f}, {0.25f, 5.0f}, {0.5f, 10.0f}, {0.75f, 15.0f}, {1.0f, 20.0f}}) {
         SetValue(c.fValue);
         engine->RunFrames();
         EXPECT_NEAR(Pose(2).x, c.fExpected, 1e-3f) << c.fValue;
