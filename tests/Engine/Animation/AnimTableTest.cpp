@@ -205,16 +205,21 @@ TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRele
     }
 }
 
-TEST_F(Figure, PlayingAndStoppingAHundredTimesLeavesNothingBehind)
+TEST_F(Figure, PlayingAndReleasingAHundredTimesLeavesNothingBehind)
 {
     StartFigure();
     AnimCuePlayParams fade;
     fade.transition = kTransition_CrossFade;
     fade.fTransitionDuration = 0.2f;
+    AnimTreeCreateNode leaf = {0, {"walkCue"_crc}};
+    AnimTreeCreateNode root = {1, {0x200000}, 1.0f, {&leaf}};
+    ResourceHandle hTree = kResourceHandleInvalid;
     const auto cycle = [&](int i) {
         Play("main", i % 2 ? "walk" : "run", fade);
+        hTree = API().CreateDynAnimTreeResource(&root, 1, 1, "cycle");
         engine->RunFrames();
         API().AnimCueStop(hFig, nullptr, Cue("main"));
+        API().ReleaseDynAnimTreeResource(hTree);
         engine->RunFrames();
     };
     // The first plays bring the clips' keys in, and what the level's load holds for a while
@@ -230,6 +235,8 @@ TEST_F(Figure, PlayingAndStoppingAHundredTimesLeavesNothingBehind)
 
     for (int i = 0; i < 100; ++i)
         cycle(i);
+    engine->RunFrames(4); // Resources are deleted a few frames after their release.
+    EXPECT_EQ(RZFromHandle(hTree), nullptr);
     EXPECT_EQ(ANAnimationMgr::GetFreeTreeHandleCount(), uiFreeTrees);
     EXPECT_EQ(pWalk->Get() - 1, iWalkUsages);
     pWalk->Release();
