@@ -185,3 +185,35 @@ TEST_F(Bare, ATreeWhoseLeavesLieOutsideItIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+class Loop : public AnimRig {
+protected:
+    Loop()
+    {
+        AddAnim("step", 1.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "stepCue"}}});
+    }
+};
+
+TEST_F(Loop, RunningAQuarterPastTheEndAtSpeedTwoCarriesAnEighthOfASecondIntoTheNextLoop)
+{
+    StartFigure();
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    loop.fStartSpeed = 2.0f;
+    Play("main", "step", loop);
+    engine->RunFrames(2);
+    // The frames keep one length; scaled to 0.25 s each, the next one runs from 0.75 to 0.25
+    // past the end of the clip, and the 0.125 s left over plays 0.25 of the next loop.
+    const float fFrame = gpEngineMgrPtr->mEngineTimer.mfDelta;
+    API().SetAllAnimSpeedScale(hFig, nullptr, 0.25f / fFrame);
+    API().AnimCueSetTime(hFig, nullptr, Cue("main"), 0.75f);
+    engine->RunFrames();
+    ASSERT_FLOAT_EQ(gpEngineMgrPtr->mEngineTimer.mfDelta, fFrame);
+    EXPECT_NEAR(API().AnimCueGetTime(hFig, nullptr, Cue("main")), 0.25f, 1e-4f);
+    EXPECT_NEAR(Pose().y, 0.25f, 1e-4f);
+}
+
+} // namespace
