@@ -149,6 +149,28 @@ TEST_F(Figure, BadHandlesAndStructIdsDoNothing)
     EXPECT_EQ(uiMode, 0x400000u);
 }
 
+TEST_F(Figure, ABonesFirstFrameIsItsChainOfLocalPlaces)
+{
+    StartFigure();
+    BUVector3 vRight, vUp, vAt, vTrans;
+    // Each bone of "walk" sits 10 along x from its parent at time 0.
+    ASSERT_TRUE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 2, Res("walk"), &vRight, &vUp,
+                                                    &vAt, &vTrans));
+    EXPECT_NEAR(vTrans.x, 30.0f, 1e-4f);
+    EXPECT_NEAR(vTrans.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(vRight.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(vUp.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(vAt.z, 1.0f, 1e-4f);
+    EXPECT_TRUE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 0, Res("run"), nullptr, nullptr,
+                                                    nullptr, &vTrans));
+    EXPECT_NEAR(vTrans.x, 20.0f, 1e-4f);
+    // A bone past the hierarchy, and a cue where an animation belongs.
+    EXPECT_FALSE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 3, Res("walk"), nullptr,
+                                                     nullptr, nullptr, &vTrans));
+    EXPECT_FALSE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 0, Res("walkCue"), nullptr,
+                                                     nullptr, nullptr, &vTrans));
+}
+
 TEST_F(Figure, AFadeAQuarterThroughIsAQuarterLinearAndLessSmooth)
 {
     StartFigure();

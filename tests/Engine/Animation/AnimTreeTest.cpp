@@ -6,6 +6,8 @@
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZAnimTree.h"
 
+#include <cstring>
+
 namespace {
 
 TEST(Fade, FollowsItsCurveFromBaseToTarget)
@@ -214,6 +216,71 @@ TEST_F(Loop, RunningAQuarterPastTheEndAtSpeedTwoCarriesAnEighthOfASecondIntoTheN
     ASSERT_FLOAT_EQ(gpEngineMgrPtr->mEngineTimer.mfDelta, fFrame);
     EXPECT_NEAR(API().AnimCueGetTime(hFig, nullptr, Cue("main")), 0.25f, 1e-4f);
     EXPECT_NEAR(Pose().y, 0.25f, 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+/// The logic's own events on a looping clip of one second.
+class LogicEvents : public AnimRig {
+protected:
+    LogicEvents()
+    {
+        AddAnim("step", 1.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "stepCue"}}});
+    }
+
+    struct Heard {
+        u32 uiTag;
+        float fTime;
+        u32 uiData;
+    };
+};
+
+TEST_F(LogicEvents, FireInEachLoopUntilTheReceiverLetsThemGo)
+{
+    std::vector<Heard> heard;
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) {
+        if (name != "fig" || uiMessage != kAnimMsg_LogicEvent)
+            return 0u;
+        auto& event = *static_cast<AnimEventGL_MsgData*>(pData);
+        u32 uiData = 0;
+        if (event.pEventData && event.uiDataSize == sizeof(uiData))
+            std::memcpy(&uiData, event.pEventData, sizeof(uiData));
+        heard.push_back({event.uiCustomTag, event.fAnimCurrentTime, uiData});
+        event.bToBeRemoved = event.uiCustomTag == 2 && heard.size() > 1;
+        return 0u;
+    };
+    StartFigure();
+    u32 uiOne = 11, uiTwo = 22;
+    API().AddAnimEvent(hFig, nullptr, Res("step"), 0.5f, 1, &uiOne, sizeof(uiOne));
+    API().AddAnimEvent(hFig, nullptr, Res("step"), 0.25f, 2, &uiTwo, sizeof(uiTwo));
+    uiOne = uiTwo = 0; // The slots keep copies.
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    Play("main", "step", loop);
+
+    float fGone = 0.0f;
+    while (fGone < 2.9f) {
+        engine->RunFrames();
+        fGone += gpEngineMgrPtr->mEngineTimer.mfDelta;
+    }
+    // Three loops have passed 0.5 and 0.25; the second event was let go in the second loop.
+    std::vector<std::pair<u32, u32>> order;
+    for (const Heard& h : heard) {
+        order.emplace_back(h.uiTag, h.uiData);
+        EXPECT_GE(h.fTime, h.uiTag == 1 ? 0.5f : 0.25f);
+    }
+    EXPECT_THAT(order,
+                testing::ElementsAre(std::pair(2u, 22u), std::pair(1u, 11u), std::pair(2u, 22u),
+                                     std::pair(1u, 11u), std::pair(1u, 11u)));
+
+    API().RemoveAnimEvent(hFig, nullptr, Res("step"));
+    heard.clear();
+    for (int i = 0; i < 70; ++i)
+        engine->RunFrames();
+    EXPECT_TRUE(heard.empty());
 }
 
 } // namespace
