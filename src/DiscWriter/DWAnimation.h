@@ -17,11 +17,18 @@ struct DWBoneMotion {
     BUVector3 vVelocity = {};
 };
 
+/// What an animation is, in its info's flags.
+enum DWAnimFlags_e : u32 {
+    kDWAnim_Additive = 0x1,
+    kDWAnim_RootMotion = 0x2,      ///< Its move bone moves the object.
+    kDWAnim_RootMotionTurns = 0x4, ///< And turns it.
+};
+
 struct DWAnimationDesc {
     std::string hierarchy = {}; ///< Empty for none.
     float fDuration = 1.0f;
     float fFrameTime = 1.0f / 30.0f;
-    u32 uiFlags = 0;
+    u32 uiFlags = 0;      ///< DWAnimFlags_e
     u32 uiMoveBone = 255; ///< The bone that moves the object, and where it ends up.
     CMTransforms moveBoneEnd = CMTransforms::Identity();
 

@@ -5,6 +5,7 @@
 // shows at once which animations it mixes, and by how much.
 
 #include "API/APIAnimation.h"
+#include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWAnimation.h"
 #include "DiscWriter/DWGeometry.h"
@@ -15,10 +16,9 @@
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
+#include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
-#include "BaseUtils/BUCRC.h"
-#include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZHAnim.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Support/LogicRig.h"
@@ -82,9 +82,9 @@ protected:
 
     AnimRig()
     {
-        StandInKeyframes::Bind();
-        level.Add(DWHierarchy("bones", {.bones = {{"hip"}, {"knee", "hip", {0, 1, 0}},
-                                                  {"foot", "knee", {0, 1, 0}}}}));
+        level.Add(DWHierarchy(
+            "bones",
+            {.bones = {{"hip"}, {"knee", "hip", {0, 1, 0}}, {"foot", "knee", {0, 1, 0}}}}));
         level.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
                              {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
     }
@@ -111,14 +111,15 @@ protected:
         logic.AddObject(level, DWGameObj{.name = "fig",
                                          .logics = {{"Probe"}},
                                          .references = {{kCMResourceType_AnimTree, "tree"}}}
-                                   .Resource(
-                                   DW3dObj{.geometry = "body", .hierarchy = "bones"}));
+                                   .Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"}));
     }
 
     /// Starts the engine, loads the level and gives the figure its tree.
     void StartFigure()
     {
         Start();
+        // The engine's start binds the real keyframe slots.
+        StandInKeyframes::Bind();
         LoadLevel();
         hFig = logic.Find("fig");
         API().TreeInitializeFromResourceID(hFig, nullptr, Res("tree"));
@@ -128,8 +129,8 @@ protected:
 
     static ResourceHandle Res(const std::string& name)
     {
-        for (u32 uiType : {kCMResourceType_AnimCue, kCMResourceType_HAnim,
-                           kCMResourceType_AnimTree}) {
+        for (u32 uiType :
+             {kCMResourceType_AnimCue, kCMResourceType_HAnim, kCMResourceType_AnimTree}) {
             const ResourceHandle h =
                 gpResourceMgrPtr->GetResourceHandleByCRC(uiType, DWNameCRC(name));
             if (h != kResourceHandleInvalid)
@@ -152,10 +153,7 @@ protected:
         return API().AnimCuePlay(hFig, nullptr, Cue(cue), &params);
     }
 
-    GO3dObjBC& Fig() const
-    {
-        return *static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hFig));
-    }
+    GO3dObjBC& Fig() const { return *static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hFig)); }
 
     /// Bone 0's pose as the handler last made it.
     BUVector3 Pose(u32 uiBone = 0) const
