@@ -10,7 +10,8 @@
 #include "DiscWriter/DWMaterial.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANPoseWriteBack.h"
-#include "Engine/Animation/AnimType/ANAnimationKF.h"
+#include "Engine/Animation/AnimType/ANAnimationKFAdd.h"
+#include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
@@ -238,6 +239,34 @@ TEST(PoseWriteBack, AnUnsetMorphWeightReachesTheMeshAsZero)
     std::vector<float> weights(2, 9.0f); // This mesh has two targets only.
     ANPoseWriteBack::CopyMorphs(pose, weights);
     EXPECT_EQ(weights, (std::vector<float>{0.25f, 0.0f}));
+}
+
+/// The fade runs on the factor that the slot keeps, whatever factor the pose arrives with.
+TEST_F(Keyframes, AnAdditiveFadeEasesFromTheSlotsOwnFactorAndAZeroLengthOneTakesAtOnce)
+{
+    StartFigure();
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    ANAnimationKFAdd slot;
+    ANAnimCue cue;
+    AnimFade fade;
+    fade.fFadeTarget = 0.0f;
+    fade.fFadeDuration = 1.0f;
+    slot.SetAddFade(fade, cue);
+
+    // Each frame's pose buffer starts at 1. s = u²(3 − 2u): 0.15625 at u = 0.25, 0.5 at 0.5.
+    TestPose pose(1);
+    const float fExpected[] = {1.0f - 0.15625f, (1.0f - 0.15625f) * 0.5f};
+    for (const float fFactor : fExpected) {
+        pose->fAdditiveFactor = 1.0f;
+        EXPECT_FALSE(slot.UdateFade(handler, pose, 0.25f));
+        EXPECT_NEAR(slot.mfAddFactor, fFactor, 1e-6f);
+    }
+
+    fade.fFadeTarget = 0.75f;
+    fade.fFadeDuration = 0.0f;
+    slot.SetAddFade(fade, cue);
+    EXPECT_FLOAT_EQ(slot.mfAddFactor, 0.75f);
+    EXPECT_FALSE(slot.mFadeInfo.fFadeDuration > 0.0f) << "the running fade is over";
 }
 
 } // namespace
