@@ -223,6 +223,12 @@ DWBytes DWKeyframes(const std::vector<DWKeyFrame>& frames, bool bEndRecord)
 
 DWBytes DWSampledKeyframes(const std::vector<std::vector<CMTransforms>>& poses, float fFrameTime)
 {
+    return DWKeyframes(DWSampledKeyFrames(poses, fFrameTime));
+}
+
+std::vector<DWKeyFrame> DWSampledKeyFrames(const std::vector<std::vector<CMTransforms>>& poses,
+                                           float fFrameTime)
+{
     std::vector<DWKeyFrame> frames;
     for (size_t i = 0; i + 1 < poses.size(); ++i) {
         DWKeyFrame& frame =
@@ -246,5 +252,5 @@ DWBytes DWSampledKeyframes(const std::vector<std::vector<CMTransforms>>& poses, 
                 bone.scale = key([](const CMTransforms& t) { return t.scale; });
         }
     }
-    return DWKeyframes(frames);
+    return frames;
 }

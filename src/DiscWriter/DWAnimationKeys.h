@@ -85,3 +85,7 @@ DWBytes DWKeyframes(const std::vector<DWKeyFrame>& frames, bool bEndRecord = tru
 /// The keys of a clip sampled once a frame: pose i of each bone is reached at frame i. Each bone
 /// gets f32 translations and scales and quantised rotations.
 DWBytes DWSampledKeyframes(const std::vector<std::vector<CMTransforms>>& poses, float fFrameTime);
+
+/// The same keys before they are written, so that others can be added to them.
+std::vector<DWKeyFrame> DWSampledKeyFrames(const std::vector<std::vector<CMTransforms>>& poses,
+                                           float fFrameTime);

@@ -102,6 +102,21 @@ TEST(Courtyard, TheFigureBeforeTheCratesWavesWhileTheStillPartsStayStill)
     EXPECT_EQ(uiStillMoved, 0u);
 }
 
+TEST(Courtyard, TheCameraSweepsTheYardAsTheSceneStartsAndSettlesBehindTheBall)
+{
+    const GXImage early = PictureAfter(8), settled = PictureAfter(60), later = PictureAfter(70);
+    ASSERT_EQ(early.pixels.size(), settled.pixels.size());
+    u32 uiMoved = 0, uiStillMoved = 0;
+    for (u32 i = 0; i < early.pixels.size(); ++i) {
+        uiMoved += !(early.pixels[i] == settled.pixels[i]);
+        // The sky and the wall over the crates, once the sweep is over.
+        const u32 x = i % early.uiWidth, y = i / early.uiWidth;
+        uiStillMoved += x >= 200 && x <= 380 && y < 60 && !(settled.pixels[i] == later.pixels[i]);
+    }
+    EXPECT_GT(uiMoved, early.pixels.size() / 2) << "the view goes round the yard";
+    EXPECT_EQ(uiStillMoved, 0u) << "and stays where it would follow the ball from";
+}
+
 TEST(Courtyard, TheFigureStepsOutWhenTheBallRollsAndRaisesDustWhereItSteps)
 {
     // A gentle push: the ball rolls at a walking pace, and the figure sets off.
