@@ -37,10 +37,13 @@ struct DWAnimationDesc {
     std::vector<std::string> morphTargets = {};
 
     DWBytes keys = {}; ///< Stored as they are. A cutscene's animation has none of its own.
+    /// Further buffers, each of the first one's size (DWKeyBuffers makes them so).
+    std::vector<DWBytes> moreKeys = {};
     std::vector<DWAnimEvent> events = {};
     std::vector<DWBoneMotion> boneMotion = {}; ///< The same number for each frame.
 };
 
+/// Throws for further key buffers whose size is not the first one's.
 DWResource DWAnimation(const std::string& name, const DWAnimationDesc& desc);
 
 struct DWCueEntry {

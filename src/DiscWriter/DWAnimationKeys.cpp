@@ -2,6 +2,7 @@
 
 #include "Engine/Animation/Jobs/ANKeyframeFormat.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
@@ -203,6 +204,35 @@ DWBytes DWKeyframes(const std::vector<DWKeyFrame>& frames, bool bEndRecord)
         out.F32(fEnd).U16(0).U8(0).U8(kEndRecord).U32(uiNext);
     }
     return out;
+}
+
+std::vector<DWBytes> DWKeyBuffers(const std::vector<DWKeyFrame>& frames, size_t uiFramesPerBuffer)
+{
+    std::vector<std::vector<DWKeyFrame>> parts;
+    for (size_t i = 0; i < frames.size(); i += uiFramesPerBuffer)
+        parts.emplace_back(frames.begin() + i,
+                           frames.begin() + std::min(frames.size(), i + uiFramesPerBuffer));
+    const auto write = [&](const std::vector<DWKeyFrame>& part) {
+        return DWKeyframes(part, &part == &parts.back());
+    };
+    size_t uiSize = 0;
+    for (const auto& part : parts)
+        uiSize = std::max(uiSize, write(part).Size());
+
+    // A key of no channel takes 2 bytes, and the bones end on 4: two more make 4 bytes more.
+    constexpr u8 kNoBone = 255;
+    std::vector<DWBytes> buffers;
+    for (auto& part : parts) {
+        DWBytes bytes = write(part);
+        while (bytes.Size() < uiSize) {
+            part.back().bones.push_back({.uiBone = kNoBone});
+            bytes = write(part);
+        }
+        if (bytes.Size() != uiSize)
+            throw std::logic_error("key buffers cannot be made of one size");
+        buffers.push_back(std::move(bytes));
+    }
+    return buffers;
 }
 
 DWBytes DWSampledKeyframes(const std::vector<std::vector<CMTransforms>>& poses, float fFrameTime)

@@ -38,8 +38,8 @@ CMTransforms Hip(float fTime)
     return {{0, fTime, 0}, BUQuaternion::Identity(), BUVector3(1.0f)};
 }
 
-/// Keys of a clip, in buffers of `iFramesPerBuffer` frames each; only the last has an end record.
-std::vector<DWBytes> KeyBuffers(int iFramesPerBuffer)
+/// Keys of a clip once a frame, in buffers of 7 frames: its 2 s take three.
+std::vector<DWBytes> KeyBuffers()
 {
     std::vector<DWKeyFrame> frames;
     const int iFrames = static_cast<int>(std::lround(kfClip / kfFrame));
@@ -54,13 +54,7 @@ std::vector<DWBytes> KeyBuffers(int iFramesPerBuffer)
                                .rotation = DWChannelKey<BUQuaternion>{
                                    .start = Knee(fT).rot, .end = Knee(fT + kfFrame).rot}});
     }
-    std::vector<DWBytes> buffers;
-    for (size_t i = 0; i < frames.size(); i += iFramesPerBuffer) {
-        const size_t uiEnd = std::min(frames.size(), i + iFramesPerBuffer);
-        buffers.push_back(
-            DWKeyframes({frames.begin() + i, frames.begin() + uiEnd}, uiEnd == frames.size()));
-    }
-    return buffers;
+    return DWKeyBuffers(frames, 7);
 }
 
 /// A chain hip, knee, foot, and a tail that hangs on nothing; one leaf plays the clip.
@@ -74,11 +68,14 @@ protected:
                                                   {"tail", "", {0, 0, -1}}}}));
         level.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
                              {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
+        const std::vector<DWBytes> buffers = KeyBuffers();
+        EXPECT_EQ(buffers.size(), 3u);
         DWAnimationDesc clip = {.hierarchy = "bones",
                                 .fDuration = kfClip,
                                 .fFrameTime = kfFrame,
                                 .bones = {"hip", "knee"},
-                                .keys = KeyBuffers(1000)[0]};
+                                .keys = buffers[0],
+                                .moreKeys = {buffers.begin() + 1, buffers.end()}};
         level.Add(DWAnimation("clip", clip));
         level.Add(DWAnimationCue("clipCue", {{"clip"}}));
         level.Add(DWAnimTree("tree", {"root", "", 0x1, 1.0f, {{"main", "clipCue"}}}));
@@ -140,9 +137,9 @@ TEST_F(Keyframes, TheBonesShowTheClipAtItsTime)
 {
     StartFigure();
     Play();
-    engine->RunFrames(20);
+    engine->RunFrames(40);
     const float fTime = ClipTime();
-    ASSERT_GT(fTime, 0.2f);
+    ASSERT_GT(fTime, 0.7f) << "in the second buffer";
     // The foot hangs 1 above the knee, which the clip turns and lifts with the hip.
     const BUMatrix knee =
         BUMatrix(Knee(fTime).rot, Knee(fTime).trans) * BUMatrix::Translation(Hip(fTime).trans);
@@ -157,7 +154,8 @@ TEST_F(Keyframes, ASeekBackShowsWhatAFreshPlayShowsThere)
 {
     StartFigure();
     Play();
-    engine->RunFrames(30);
+    engine->RunFrames(45);
+    ASSERT_GT(ClipTime(), 1.4f) << "in the third buffer";
     const float fBack = 0.55f;
     gpAPIAnimation->AnimCueSetTime(hFig, nullptr, {0, DWNameCRC("main")}, fBack);
     engine->RunFrames();
