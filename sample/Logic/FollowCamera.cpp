@@ -36,6 +36,9 @@ private:
         BUVector3 vBall{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vBall);
         mvFocus = Lerp(mvFocus, vBall, BUSaturate(kEagerness * fDeltaT));
+        // While the camera rides the crane's sweep, the crane places it.
+        if (gpAPIGameObj->GetParent(kGameObjHandleCurrent, nullptr) != kGameObjHandleInvalid)
+            return;
 
         const BUVector3 vEye = ClearOfSpray(Clamped(mvFocus + kOffset, -kReach, kReach));
         const BUVector3 vAt = mvFocus + kAim - vEye;

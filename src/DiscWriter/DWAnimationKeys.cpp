@@ -1,5 +1,8 @@
 #include "DiscWriter/DWAnimationKeys.h"
 
+#include "Engine/Animation/Jobs/ANKeyframeFormat.h"
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
@@ -7,30 +10,10 @@
 
 namespace {
 
-// The steps of the quantised encodings, as the reader has them.
-constexpr float kfScaleStep = std::bit_cast<float>(0x38800200u);
-constexpr float kfTransStepI8 = std::bit_cast<float>(0x39CE69A0u);
-constexpr float kfTransStepI16 = std::bit_cast<float>(0x39A00140u);
-constexpr float kfRotStep = std::bit_cast<float>(0x38000100u);
+using namespace ANKeyframeFormat;
 
 constexpr u8 kEndRecord = 255;
 constexpr u32 kHeaderSize = 12;
-
-enum ChannelWord_e : u32 {
-    kTrans_Start = 0x0001,
-    kTrans_End = 0x0002,
-    kTrans_EndTime = 0x0004,
-    kTrans_I16 = 0x0008,
-    kScale_Start = 0x0010,
-    kScale_End = 0x0020,
-    kScale_EndTime = 0x0040,
-    kScale_I16 = 0x0080,
-    kScale_UnitStart = 0x0100,
-    kRot_Start = 0x0200,
-    kRot_End = 0x0400,
-    kRot_EndTime = 0x0800,
-    kTrans_I8 = 0x2000,
-};
 
 template <class Int>
 Int Quantise(float fValue, float fStep)
@@ -112,11 +95,12 @@ u8 ShortHeader(const DWBoneKey& key, u32 uiWord)
     if (key.bLongHeader || iChannels > 1)
         return 0;
     if (key.scale)
-        return static_cast<u8>(1 | ((uiWord >> 4) & 0x1F) << 2);
+        return static_cast<u8>(kBoneChannel_Scale | ((uiWord >> 4) & 0x1F) << 2);
     if (key.rotation)
-        return static_cast<u8>(2 | ((uiWord >> 9) & 0x7) << 2);
+        return static_cast<u8>(kBoneChannel_Rotation | ((uiWord >> 9) & 0x7) << 2);
     if (key.translation)
-        return static_cast<u8>(3 | ((uiWord & 0xF) | ((uiWord & kTrans_I8) >> 9)) << 2);
+        return static_cast<u8>(kBoneChannel_Translation |
+                               ((uiWord & 0xF) | ((uiWord & kTrans_I8) >> 9)) << 2);
     return 0x04; // A key of no channel still marks its bone as animated.
 }
 
@@ -156,15 +140,16 @@ void PutCamera(DWBytes& out, const DWCameraKey& key)
     const std::optional<DWCameraValue>* const channels[] = {
         &key.fov,         &key.hdrExposure, &key.hdrThreshold, &key.focalDistance,
         &key.focusLength, &key.focusFade,   &key.cocRadius};
-    constexpr u32 kMasks[] = {0x1, 0x20, 0x40, 0x80, 0x100, 0x200, 0x400};
-    constexpr u32 kBlurSwitches = 0x800;
+    constexpr u32 kMasks[] = {kCamera_FOV,           kCamera_HDRExposure, kCamera_HDRThreshold,
+                              kCamera_FocalDistance, kCamera_FocusLength, kCamera_FocusFade,
+                              kCamera_CoCRadius};
 
-    u32 uiMask = If(key.bNearBlur.has_value(), kBlurSwitches);
+    u32 uiMask = If(key.bNearBlur.has_value(), kCamera_BlurSwitches);
     for (size_t i = 0; i < std::size(channels); ++i)
         uiMask |= If(channels[i]->has_value(), kMasks[i]);
     out.U32(uiMask);
     if (key.bNearBlur)
-        out.U32(If(*key.bNearBlur, 0x1) | If(key.bFarBlur, 0x2));
+        out.U32(If(*key.bNearBlur, kBlur_Near) | If(key.bFarBlur, kBlur_Far));
     for (const auto* pChannel : channels) {
         if (*pChannel)
             out.F32((*pChannel)->fStart).F32((*pChannel)->fEnd).F32((*pChannel)->fEndTime);
@@ -185,7 +170,7 @@ void PutFrame(DWBytes& out, const DWKeyFrame& frame)
         throw std::invalid_argument("a key frame has too many keys");
     const size_t uiStart = out.Size();
     out.F32(frame.fTime).U16(static_cast<u16>(frame.bones.size()));
-    out.U8((frame.sphere ? 0x1 : 0) | (frame.camera ? 0x2 : 0));
+    out.U8((frame.sphere ? kFrame_Sphere : 0) | (frame.camera ? kFrame_Camera : 0));
     out.U8(static_cast<u8>(frame.morphs.size())).U32(0);
 
     if (const auto& sphere = frame.sphere) {
@@ -221,7 +206,42 @@ DWBytes DWKeyframes(const std::vector<DWKeyFrame>& frames, bool bEndRecord)
     return out;
 }
 
+std::vector<DWBytes> DWKeyBuffers(const std::vector<DWKeyFrame>& frames, size_t uiFramesPerBuffer)
+{
+    std::vector<std::vector<DWKeyFrame>> parts;
+    for (size_t i = 0; i < frames.size(); i += uiFramesPerBuffer)
+        parts.emplace_back(frames.begin() + i,
+                           frames.begin() + std::min(frames.size(), i + uiFramesPerBuffer));
+    const auto write = [&](const std::vector<DWKeyFrame>& part) {
+        return DWKeyframes(part, &part == &parts.back());
+    };
+    size_t uiSize = 0;
+    for (const auto& part : parts)
+        uiSize = std::max(uiSize, write(part).Size());
+
+    // A key of no channel takes 2 bytes, and the bones end on 4: two more make 4 bytes more.
+    constexpr u8 kNoBone = 255;
+    std::vector<DWBytes> buffers;
+    for (auto& part : parts) {
+        DWBytes bytes = write(part);
+        while (bytes.Size() < uiSize) {
+            part.back().bones.push_back({.uiBone = kNoBone});
+            bytes = write(part);
+        }
+        if (bytes.Size() != uiSize)
+            throw std::logic_error("key buffers cannot be made of one size");
+        buffers.push_back(std::move(bytes));
+    }
+    return buffers;
+}
+
 DWBytes DWSampledKeyframes(const std::vector<std::vector<CMTransforms>>& poses, float fFrameTime)
+{
+    return DWKeyframes(DWSampledKeyFrames(poses, fFrameTime));
+}
+
+std::vector<DWKeyFrame> DWSampledKeyFrames(const std::vector<std::vector<CMTransforms>>& poses,
+                                           float fFrameTime)
 {
     std::vector<DWKeyFrame> frames;
     for (size_t i = 0; i + 1 < poses.size(); ++i) {
@@ -246,5 +266,5 @@ DWBytes DWSampledKeyframes(const std::vector<std::vector<CMTransforms>>& poses, 
                 bone.scale = key([](const CMTransforms& t) { return t.scale; });
         }
     }
-    return DWKeyframes(frames);
+    return frames;
 }

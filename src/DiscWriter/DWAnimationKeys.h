@@ -82,6 +82,14 @@ struct DWKeyFrame {
 /// a buffer that another follows has none. Throws for a value that its encoding cannot hold.
 DWBytes DWKeyframes(const std::vector<DWKeyFrame>& frames, bool bEndRecord = true);
 
+/// The keys in buffers of `uiFramesPerBuffer` frames each, all of one size: the shorter ones end
+/// with keys of a bone that no skeleton has. Only the last has the end record.
+std::vector<DWBytes> DWKeyBuffers(const std::vector<DWKeyFrame>& frames, size_t uiFramesPerBuffer);
+
 /// The keys of a clip sampled once a frame: pose i of each bone is reached at frame i. Each bone
 /// gets f32 translations and scales and quantised rotations.
 DWBytes DWSampledKeyframes(const std::vector<std::vector<CMTransforms>>& poses, float fFrameTime);
+
+/// The same keys before they are written, so that others can be added to them.
+std::vector<DWKeyFrame> DWSampledKeyFrames(const std::vector<std::vector<CMTransforms>>& poses,
+                                           float fFrameTime);

@@ -241,6 +241,10 @@ BUSphere GO3dObjBC::ComputePoseSphere() const
 
 void GO3dObjBC::BSphereActivate(bool bAccurate)
 {
+    // An accurate sphere that the animation asked for only until its next pose becomes one that
+    // stays: it is forgotten first, so that the request below is what remains.
+    if (bAccurate && !IsInstance() && mpAnimationHandler)
+        mpAnimationHandler->BSphereRemoveTemporaryAccurate();
     mui3dObjFlags &= ~k3dObjFlag_AccurateBSphere;
     if (!bAccurate) {
         UpdateHierarchy();

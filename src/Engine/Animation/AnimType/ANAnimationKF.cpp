@@ -604,7 +604,6 @@ bool HasKeyframeData(ANAnimationHandler& handler, RZHAnim& anim, bool bFromCutsc
 
 void ANKeyframesStaticInit()
 {
-    ANBoneKF::StaticInit();
     ANAnimationKF::StaticInit();
     ANAnimationKFAdd::StaticInit();
     gpfnNewKeyframeSlot = ANNewKeyframeSlot;

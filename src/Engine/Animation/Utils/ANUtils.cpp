@@ -50,10 +50,14 @@ void ANUtils::ComputeWorldMatrix(ANAnimationHandler& handler, const ANAnimBuffer
     if (!pBuffer)
         pBuffer = handler.GetActiveTree()->GetBuffer(handler);
     ComputeObjSpaceMatrix(handler, *pBuffer, uiBone, pOut);
-    const GO3dObjBC& obj = handler.GetObj();
+    GO3dObjBC& obj = handler.GetObj();
     *pOut = *pOut * obj.mFrame.mLocalMat;
-    if (obj.mFrame.mpParent)
-        *pOut = *pOut * obj.mFrame.mpParent->mWorldMat;
+    // On another object's bone, that bone as its animation has it now.
+    if (obj.mFrame.mpParent) {
+        BUMatrix parent;
+        ComputeParentObjectWorldMatrix(obj, obj.mFrame.mpParent, &parent);
+        *pOut = *pOut * parent;
+    }
 }
 
 void ANUtils::FillBufferWithCurrentBonePos(ANAnimationHandler& handler, ANAnimBuffer& buffer)
