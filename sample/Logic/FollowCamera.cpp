@@ -47,6 +47,9 @@ private:
         BUVector3 vBall{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vBall);
         mvFocus = Lerp(mvFocus, vBall, BUSaturate(kEagerness * fDeltaT));
+        // While the camera rides the crane's sweep, the crane places it.
+        if (gpAPIGameObj->GetParent(kGameObjHandleCurrent, nullptr) != kGameObjHandleInvalid)
+            return;
 
         const BUVector3 vAim = mvFocus + kAim;
         const BUVector3 vBoom = ClearOfSpray(Clamped(mvFocus + kOffset, -kReach, kReach)) - vAim;

@@ -1,11 +1,19 @@
 #include "Scenes/Figure.h"
 
 #include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWAnimation.h"
+#include "DiscWriter/DWAnimationKeys.h"
+#include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWEmitter.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWParticleType.h"
 #include "Scenes/Stage.h"
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -15,27 +23,251 @@ constexpr float kUrnSpacing = 1.6f; ///< To either side of the figure.
 constexpr DWVertexLayout kSkinned = {.bColors = true, .eSkinning = kDWSkinning_Weights};
 constexpr DWVertexLayout kPainted = {.bColors = true};
 
-enum Bones_e : u8 { kHips, kChest, kHead, kArmL, kForearmL, kArmR, kForearmR, kLegL, kLegR };
+/// The mover carries the walk's travel: nothing hangs on it, and the object follows it.
+enum Bones_e : u8 {
+    kRoot,
+    kMover,
+    kHips,
+    kChest,
+    kHead,
+    kArmL,
+    kForearmL,
+    kArmR,
+    kForearmR,
+    kLegL,
+    kLegR,
+    kBoneCount
+};
 
 // Where the joints are at rest, in the figure's own space.
 constexpr float kHipHeight = 0.95f;
+constexpr float kChestRise = 0.35f;
 constexpr float kShoulderHeight = 1.55f;
 constexpr float kElbowDrop = 0.32f;
 constexpr float kShoulderWidth = 0.3f;
+constexpr float kShoulderRise = 0.25f;
+constexpr float kHipWidth = 0.1f;
+
+struct BoneRest {
+    const char* pszName;
+    const char* pszParent;
+    BUVector3 vPosition; ///< From the parent.
+};
+
+constexpr BoneRest kBones[kBoneCount] = {
+    {"Root", "", {}},
+    {"Mover", "Root", {}},
+    {"Hips", "Root", {0, kHipHeight, 0}},
+    {"Chest", "Hips", {0, kChestRise, 0}},
+    {"Head", "Chest", {0, kShoulderHeight - kHipHeight - kChestRise, 0}},
+    {"ArmL", "Chest", {-kShoulderWidth, kShoulderRise, 0}},
+    {"ForearmL", "ArmL", {0, -kElbowDrop, 0}},
+    {"ArmR", "Chest", {kShoulderWidth, kShoulderRise, 0}},
+    {"ForearmR", "ArmR", {0, -kElbowDrop, 0}},
+    {"LegL", "Hips", {-kHipWidth, 0, 0}},
+    {"LegR", "Hips", {kHipWidth, 0, 0}},
+};
 
 DWResource Skeleton()
 {
-    const float fChest = 0.35f;
-    return DWHierarchy("FigureBones",
-                       {.bones = {{"Hips", {}, {0, kHipHeight, 0}},
-                                  {"Chest", "Hips", {0, fChest, 0}},
-                                  {"Head", "Chest", {0, kShoulderHeight - kHipHeight - fChest, 0}},
-                                  {"ArmL", "Chest", {-kShoulderWidth, 0.25f, 0}},
-                                  {"ForearmL", "ArmL", {0, -kElbowDrop, 0}},
-                                  {"ArmR", "Chest", {kShoulderWidth, 0.25f, 0}},
-                                  {"ForearmR", "ArmR", {0, -kElbowDrop, 0}},
-                                  {"LegL", "Hips", {-0.1f, 0, 0}},
-                                  {"LegR", "Hips", {0.1f, 0, 0}}}});
+    DWHierarchyDesc desc;
+    for (const BoneRest& bone : kBones)
+        desc.bones.push_back({bone.pszName, bone.pszParent, bone.vPosition});
+    return DWHierarchy("FigureBones", desc);
+}
+
+std::vector<std::string> BoneNames()
+{
+    std::vector<std::string> names;
+    for (const BoneRest& bone : kBones)
+        names.emplace_back(bone.pszName);
+    return names;
+}
+
+/// A pose of the figure: each bone at rest, turned as a clip wants it.
+struct Pose {
+    Pose()
+    {
+        for (u32 i = 0; i < kBoneCount; ++i)
+            bones.push_back({kBones[i].vPosition, BUQuaternion::Identity(), BUVector3(1.0f)});
+    }
+    Pose& Turn(Bones_e eBone, const BUVector3& vAxis, float fAngle)
+    {
+        bones[eBone].rot = BUQuaternion::FromAxisAngle(vAxis, fAngle) * bones[eBone].rot;
+        return *this;
+    }
+    Pose& Lift(Bones_e eBone, float fHeight)
+    {
+        bones[eBone].trans.y += fHeight;
+        return *this;
+    }
+    std::vector<CMTransforms> bones;
+};
+
+constexpr float kFrameTime = 1.0f / 30.0f;
+
+/// A clip of `fDuration` seconds, sampled once a frame from `pose`, given the time in [0, 1].
+std::vector<std::vector<CMTransforms>> Sample(float fDuration,
+                                              const std::function<Pose(float)>& pose)
+{
+    const int iFrames = static_cast<int>(std::lround(fDuration / kFrameTime));
+    std::vector<std::vector<CMTransforms>> poses;
+    for (int i = 0; i <= iFrames; ++i)
+        poses.push_back(pose(static_cast<float>(i) / static_cast<float>(iFrames)).bones);
+    return poses;
+}
+
+float Wave(float fPhase)
+{
+    return std::sin(2.0f * kfPi * fPhase);
+}
+
+/// Legs and arms swing against each other; a positive swing takes the left foot forward.
+Pose Stride(float fPhase, float fLegSwing, float fArmSwing, float fLean, float fBob)
+{
+    const float fSwing = Wave(fPhase);
+    Pose pose;
+    pose.Turn(kLegL, kvAxisX, -fLegSwing * fSwing).Turn(kLegR, kvAxisX, fLegSwing * fSwing);
+    pose.Turn(kArmL, kvAxisX, -fArmSwing * fSwing).Turn(kArmR, kvAxisX, fArmSwing * fSwing);
+    pose.Turn(kForearmL, kvAxisX, -0.3f).Turn(kForearmR, kvAxisX, -0.3f);
+    pose.Turn(kChest, kvAxisX, fLean).Turn(kChest, kvAxisY, 0.1f * fSwing);
+    // The hips are highest as the legs pass each other, twice a stride.
+    pose.Lift(kHips, fBob * std::abs(std::cos(2.0f * kfPi * fPhase)));
+    return pose;
+}
+
+constexpr float kIdleDuration = 2.0f;
+constexpr float kWalkDuration = 1.0f;
+constexpr float kRunDuration = 0.6f;
+constexpr float kWaveDuration = 1.8f;
+
+// The walk goes round a circle: each loop a little way along it, turning with it.
+constexpr float kWalkTravel = 1.1f; ///< Metres a loop.
+constexpr float kWalkTurn = 0.6f;   ///< Radians a loop.
+constexpr u32 kFootfallLeft = 1;    ///< The type of the event of a step; the foot is its bone.
+constexpr u32 kFootfallRight = 2;
+
+DWAnimationDesc Clip(float fDuration, const std::function<Pose(float)>& pose)
+{
+    return {.hierarchy = "FigureBones",
+            .fDuration = fDuration,
+            .fFrameTime = kFrameTime,
+            .bones = BoneNames(),
+            .keys = DWSampledKeyframes(Sample(fDuration, pose), kFrameTime)};
+}
+
+/// Breathes, looks about and lets its arms hang loose.
+DWAnimationDesc Idle()
+{
+    return Clip(kIdleDuration, [](float fT) {
+        const float fSway = Wave(fT);
+        Pose pose;
+        pose.Turn(kHead, kvAxisY, 0.45f * fSway).Turn(kChest, kvAxisX, 0.05f * Wave(2.0f * fT));
+        pose.Turn(kArmL, kvAxisZ, -0.15f - 0.1f * fSway).Turn(kArmR, kvAxisZ, 0.15f - 0.1f * fSway);
+        pose.Turn(kArmL, kvAxisX, 0.25f * fSway).Turn(kArmR, kvAxisX, -0.25f * fSway);
+        return pose;
+    });
+}
+
+/// The footfalls of a stride, when each foot is furthest forward.
+std::vector<DWAnimEvent> Footfalls(float fDuration)
+{
+    return {{.fTime = 0.25f * fDuration, .uiType = kFootfallLeft},
+            {.fTime = 0.75f * fDuration, .uiType = kFootfallRight}};
+}
+
+DWAnimationDesc Walk()
+{
+    DWAnimationDesc desc = Clip(kWalkDuration, [](float fT) {
+        Pose pose = Stride(fT, 0.45f, 0.35f, 0.05f, 0.04f);
+        // Along an arc whose tangent the mover faces: p = R (1 − cos θ, 0, sin θ).
+        const float fRadius = kWalkTravel / kWalkTurn;
+        const float fAngle = kWalkTurn * fT;
+        pose.bones[kMover].trans = {fRadius * (1.0f - std::cos(fAngle)), 0.0f,
+                                    fRadius * std::sin(fAngle)};
+        pose.bones[kMover].rot = BUQuaternion::FromAxisAngle(kvAxisY, fAngle);
+        return pose;
+    });
+    desc.uiFlags = kDWAnim_RootMotion | kDWAnim_RootMotionTurns;
+    desc.uiMoveBone = kMover;
+    desc.events = Footfalls(kWalkDuration);
+    return desc;
+}
+
+DWAnimationDesc Run()
+{
+    DWAnimationDesc desc = Clip(kRunDuration, [](float fT) {
+        Pose pose = Stride(fT, 0.8f, 0.75f, 0.2f, 0.08f);
+        pose.Turn(kForearmL, kvAxisX, -0.9f).Turn(kForearmR, kvAxisX, -0.9f);
+        return pose;
+    });
+    desc.events = Footfalls(kRunDuration);
+    return desc;
+}
+
+/// Raises the right arm, waves the forearm twice and lowers it again.
+DWAnimationDesc WaveHello()
+{
+    return Clip(kWaveDuration, [](float fT) {
+        constexpr float kRaise = 2.5f;
+        const float fUp = BUSaturate(std::min(fT, 1.0f - fT) / 0.18f);
+        const float fRaise = fUp * fUp * (3.0f - 2.0f * fUp);
+        Pose pose;
+        pose.Turn(kArmR, kvAxisZ, kRaise * fRaise);
+        pose.Turn(kForearmR, kvAxisZ, 0.45f * fRaise * Wave(2.0f * fT));
+        pose.Turn(kHead, kvAxisZ, -0.15f * fRaise * Wave(2.0f * fT));
+        return pose;
+    });
+}
+
+void AddClips(DWPackage& package)
+{
+    const std::pair<const char*, DWAnimationDesc> clips[] = {{"FigureIdle", Idle()},
+                                                             {"FigureWalk", Walk()},
+                                                             {"FigureRun", Run()},
+                                                             {"FigureWave", WaveHello()}};
+    for (const auto& [pszName, desc] : clips) {
+        package.Add(DWAnimation(pszName, desc));
+        package.Add(DWAnimationCue(std::string(pszName) + "Cue", {{pszName}}));
+    }
+    // The blend value is the ball's share of its top speed: still, walking, running.
+    constexpr u32 kBlendByValue = 0x2;
+    package.Add(DWAnimTree(
+        "FigureMoves",
+        {"Gait",
+         "",
+         kBlendByValue,
+         0.0f,
+         {{"Idle", "FigureIdleCue"}, {"Walk", "FigureWalkCue"}, {"Run", "FigureRunCue"}}}));
+}
+
+/// Puffs of dust where a foot comes down: grey-brown, growing and fading as they settle.
+void AddDust(DWPackage& package)
+{
+    package.Add(
+        DWParticleType("Dust", {.texture = "Droplet",
+                                .fMinLifetime = 1.2f,
+                                .fMaxLifetime = 1.6f,
+                                .fTimes = {0.15f, 0.6f, 1.0f},
+                                .sizes = {{0.35f, 0.35f}, {0.7f, 0.7f}, {0.9f, 0.9f}, {1.0f, 1.0f}},
+                                .colors = {{0.5f, 0.42f, 0.32f, 1.0f},
+                                           {0.55f, 0.46f, 0.36f, 1.0f},
+                                           {0.6f, 0.52f, 0.42f, 0.6f},
+                                           {0.62f, 0.55f, 0.46f, 0.0f}}}));
+    const EmissionParams puffs = {.uiMaxParticles = 256,
+                                  .fFrequency = 0.0f,
+                                  .fConeInside = 0.6f,
+                                  .fConeOutside = 1.4f,
+                                  .fHeadingMin = 0.0f,
+                                  .fHeadingMax = 2.0f * kfPi,
+                                  .fImpulseMin = 0.4f,
+                                  .fImpulseMax = 0.9f,
+                                  .volume = {0.08f, 0.0f, 0.08f},
+                                  .fClipDistance = 60.0f,
+                                  .fFadeDistance = 45.0f};
+    package.Add(DWEmitter{.emissions = {{"Puffs", "Dust", puffs}},
+                          .fields = {{.eKind = kEmitterField_FieldType_Drag, .fMagnitude = 2.0f}}}
+                    .Resource(DWGameObj{.name = "FigureDust"}));
 }
 
 /// An arm hanging from the shoulder. Around the elbow its skin follows both bones, so that it
@@ -59,6 +291,7 @@ DWMesh Arm(float fSide, u8 uiUpper, u8 uiLower)
 DWMesh Body()
 {
     constexpr u32 kCloth = 0x3E6FA8FF, kSkin = 0xD9AE8CFF, kTrousers = 0x4A4038FF;
+    constexpr u32 kBoots = 0x2B2420FF;
     DWMesh body = DWMesh::Box({0.2f, 0.32f, 0.12f})
                       .Paint(kCloth)
                       .Move({0, kShoulderHeight - 0.3f, 0})
@@ -74,7 +307,12 @@ DWMesh Body()
     for (const auto& [fSide, uiLeg] : {std::pair(-1.0f, kLegL), {1.0f, kLegR}}) {
         body.Append(DWMesh::Cylinder(0.08f, 0.5f * kHipHeight, 8)
                         .Paint(kTrousers)
-                        .Move({fSide * 0.1f, 0.5f * kHipHeight, 0})
+                        .Move({fSide * kHipWidth, 0.5f * kHipHeight, 0})
+                        .BindToBone(uiLeg));
+        // A boot, so that a step shows where the foot is.
+        body.Append(DWMesh::Box({0.07f, 0.05f, 0.14f})
+                        .Paint(kBoots)
+                        .Move({fSide * kHipWidth, 0.05f, 0.05f})
                         .BindToBone(uiLeg));
     }
     body.Append(Arm(-1.0f, kArmL, kForearmL));
@@ -91,16 +329,33 @@ DWMesh Urn()
     return std::move(urn.Paint(kTerracotta));
 }
 
+/// Upright whatever knocks it: only its animation turns it.
+DWChunk FigureBody()
+{
+    constexpr float kRadius = 0.25f;
+    constexpr float kHeight = kShoulderHeight + 0.35f;
+    return DWBody{.prims = {{DWShape::Capsule(kRadius, 0.5f * kHeight - kRadius), 60.0f,
+                             BUMatrix::Translation({0, 0.5f * kHeight, 0})}},
+                  .uiFlags = 0}
+        .Chunk();
+}
+
 } // namespace
 
 void AddFigure(DWPackage& package)
 {
     package.Add(Skeleton());
+    AddClips(package);
+    AddDust(package);
     package.Add(DWGeometry("Figure", Body(), VertexColoured("FigureSkin"), kSkinned));
     package.Add(DWGeometry("Urn", Urn(), VertexColoured("UrnClay"), kPainted));
-    package.Add(DWLogicCode("Waver"));
-    package.Add(DWGameObj{
-        .name = "Figure", .local = BUMatrix::Translation(kFigurePlace), .logics = {{"Waver"}}}
+    package.Add(DWLogicCode("Walker"));
+    package.Add(DWGameObj{.name = "Figure",
+                          .local = BUMatrix::Translation(kFigurePlace),
+                          .logics = {{"Walker"}},
+                          .chunks = {FigureBody()},
+                          .references = {{kCMResourceType_AnimTree, "FigureMoves"},
+                                         {kCMResourceType_AnimCue, "FigureWaveCue"}}}
                     .Resource(DW3dObj{.geometry = "Figure", .hierarchy = "FigureBones"}));
     for (const float fSide : {-1.0f, 1.0f}) {
         const BUVector3 vPlace = kFigurePlace + BUVector3(fSide * kUrnSpacing, 0, 0.4f);

@@ -7,6 +7,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "Scenes/Art.h"
+#include "Scenes/Crane.h"
 #include "Scenes/Stage.h"
 
 namespace {
@@ -60,7 +61,11 @@ void AddPlaythings(DWPackage& package)
 {
     AddBall(package);
     AddCrates(package);
+    // The sweep ends where the camera would follow the ball from: behind it and above.
+    const BUVector3 vBall(kLane, 0.5f, -6.0f);
+    AddCrane(package, vBall + BUVector3(0.0f, 2.6f, -6.0f), vBall + BUVector3(0.0f, 1.2f, 0.0f));
     package.Add(DWLogicCode("FollowCamera"));
-    package.Add(DWGameObj{.name = "Camera", .logics = {{"FollowCamera"}}}.Resource(
-        DWCamera{.fNear = 0.5f, .fFar = 400.0f}));
+    package.Add(DWGameObj{
+        .name = "Camera", .parent = "Crane", .parentBone = "Eye", .logics = {{"FollowCamera"}}}
+                    .Resource(DWCamera{.fNear = 0.5f, .fFar = 400.0f}));
 }

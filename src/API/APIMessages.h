@@ -24,6 +24,7 @@ enum MessageIds_e : u32 {
     kMessage_ScreenshotTaken = 153,     ///< Payload: GRScreenshotTaken_MsgData.
     kMessage_PackageActivated = 174,    ///< Payload: the package's u32 ID.
     kMessage_PackageUnloaded = 179,     ///< Payload: the package's u32 ID.
+    kMessage_CameraAnimUpdate = 136,    ///< Payload: CameraAnimUpdate_MsgData.
 
     // From a body's modules, in the middle of a step.
     kMessage_RedirectorPreUpdate = 100,   ///< Payload: PSRedirector_Base_MsgData.

@@ -4,6 +4,8 @@
 #include "DiscWriter/DWMath.h"
 #include "DiscWriter/DWNameTable.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr u32 kChild_Leaf = 1;
@@ -85,7 +87,8 @@ DWResource DWAnimation(const std::string& name, const DWAnimationDesc& desc)
     DWBytes info;
     info.U32(DWOptionalCRC(desc.hierarchy)).F32(desc.fDuration).F32(desc.fFrameTime);
     info.F32(0.0f).F32(desc.fDuration).U32(desc.uiFlags).U32(desc.uiMoveBone) << desc.moveBoneEnd;
-    info.U32(desc.keys.Size() > 0).F32(0.0f).U32(desc.bones.size()).U32(desc.morphTargets.size());
+    const size_t uiBuffers = desc.keys.Size() > 0 ? 1 + desc.moreKeys.size() : 0;
+    info.U32(uiBuffers).F32(0.0f).U32(desc.bones.size()).U32(desc.morphTargets.size());
 
     std::vector<DWChunk> secondStage;
     if (!desc.events.empty())
@@ -94,7 +97,14 @@ DWResource DWAnimation(const std::string& name, const DWAnimationDesc& desc)
         secondStage.push_back(NamesInOrder(kCMChunkType_HAnim_MorphCRC, desc.morphTargets));
     if (!desc.bones.empty())
         secondStage.push_back(NamesInOrder(kCMChunkType_HAnim_BoneCRC, desc.bones));
-    secondStage.emplace_back(kCMChunkType_HAnim_Resource, desc.keys);
+    // Further buffers follow the first without headers of their own.
+    DWChunk& keys = secondStage.emplace_back(kCMChunkType_HAnim_Resource, desc.keys);
+    for (const DWBytes& more : desc.moreKeys) {
+        if (more.Size() != desc.keys.Size())
+            throw std::invalid_argument("animation " + name +
+                                        " has key buffers of different sizes");
+        keys.Trailing(more);
+    }
 
     DWBytes motion;
     for (const DWBoneMotion& bone : desc.boneMotion)

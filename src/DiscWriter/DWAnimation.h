@@ -17,11 +17,18 @@ struct DWBoneMotion {
     BUVector3 vVelocity = {};
 };
 
+/// What an animation is, in its info's flags.
+enum DWAnimFlags_e : u32 {
+    kDWAnim_Additive = 0x1,
+    kDWAnim_RootMotion = 0x2,      ///< Its move bone moves the object.
+    kDWAnim_RootMotionTurns = 0x4, ///< And turns it.
+};
+
 struct DWAnimationDesc {
     std::string hierarchy = {}; ///< Empty for none.
     float fDuration = 1.0f;
     float fFrameTime = 1.0f / 30.0f;
-    u32 uiFlags = 0;
+    u32 uiFlags = 0;      ///< DWAnimFlags_e
     u32 uiMoveBone = 255; ///< The bone that moves the object, and where it ends up.
     CMTransforms moveBoneEnd = CMTransforms::Identity();
 
@@ -30,10 +37,13 @@ struct DWAnimationDesc {
     std::vector<std::string> morphTargets = {};
 
     DWBytes keys = {}; ///< Stored as they are. A cutscene's animation has none of its own.
+    /// Further buffers, each of the first one's size (DWKeyBuffers makes them so).
+    std::vector<DWBytes> moreKeys = {};
     std::vector<DWAnimEvent> events = {};
     std::vector<DWBoneMotion> boneMotion = {}; ///< The same number for each frame.
 };
 
+/// Throws for further key buffers whose size is not the first one's.
 DWResource DWAnimation(const std::string& name, const DWAnimationDesc& desc);
 
 struct DWCueEntry {

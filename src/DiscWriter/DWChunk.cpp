@@ -40,10 +40,16 @@ DWChunk& DWChunk::Add(const DWChunk& child)
     return *this;
 }
 
+DWChunk& DWChunk::Trailing(const DWBytes& bytes)
+{
+    mTrailing.Bytes(bytes);
+    return *this;
+}
+
 void DWChunk::AppendTo(DWBytes& out) const
 {
     out.U32(muiType | kStoredTypeBit).U16(muiVersion).U16(muiDataType).U64(mPayload.Size());
-    out.Bytes(mPayload);
+    out.Bytes(mPayload).Bytes(mTrailing);
 }
 
 DWBytes DWChunk::Bytes() const

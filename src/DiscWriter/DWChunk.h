@@ -24,12 +24,15 @@ public:
 
     /// Appends a sub-chunk, as it is now, to the payload.
     DWChunk& Add(const DWChunk& child);
+    /// Bytes that follow the payload in the parent without counting in this chunk's size, as the
+    /// further key buffers of an animation do.
+    DWChunk& Trailing(const DWBytes& bytes);
 
     [[nodiscard]] u32 Type() const { return muiType; }
     [[nodiscard]] DWBytes& Payload() { return mPayload; }
 
-    /// In bytes, with the header.
-    [[nodiscard]] size_t Size() const { return kHeaderSize + mPayload.Size(); }
+    /// In bytes, with the header and what trails it.
+    [[nodiscard]] size_t Size() const { return kHeaderSize + mPayload.Size() + mTrailing.Size(); }
 
     void AppendTo(DWBytes& out) const;
     [[nodiscard]] DWBytes Bytes() const;
@@ -39,4 +42,5 @@ private:
     u16 muiVersion = 1;
     u16 muiDataType = 0;
     DWBytes mPayload;
+    DWBytes mTrailing;
 };

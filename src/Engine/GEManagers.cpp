@@ -2,7 +2,7 @@
 
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
-#include "Engine/Animation/Jobs/ANAnimJobsMgr.h"
+#include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/Audio2/ADAudioOcclusionMgr.h"
@@ -49,7 +49,7 @@ GEStaticBuffer<PSRaycastMgr, gpRaycastMgrPtr> guiRaycastMgrBuf;
 GEStaticBuffer<SBSoftBodyMgr, gpSoftBodyMgrPtr> guiSoftBodyMgrBuf;
 GEStaticBuffer<NWNetworkMgr, gpNetworkMgrPtr> guiNetworkMgrBuf;
 GEStaticBuffer<ANAnimationMgr, gpAnimationMgrPtr> guiAnimationMgrBuf;
-GEStaticBuffer<ANAnimJobsMgr, gpAnimJobsMgrPtr> guiAnimJobsMgrBuf;
+GEStaticBuffer<ANJobsMgr, gpAnimJobsMgrPtr> guiAnimJobsMgrBuf;
 GEStaticBuffer<ANCutsceneMgr, gpCutsceneMgrPtr> guiCutsceneMgrBuf;
 GEStaticBuffer<GRCameraMgr, gpCameraMgrPtr> guiCameraMgrBuf;
 GEStaticBuffer<PPPortalDriver, gpPortalDriverPtr> guiPortalDriverBuf;

@@ -53,6 +53,23 @@ bool IsBallTeal(GXColor c)
     return c.r < 60 && c.g > 90 && std::abs(c.g - c.b) < 40;
 }
 
+/// A puff of dust in the sun: brighter and warmer than any flagstone.
+bool IsDust(GXColor c)
+{
+    return c.r > 235 && c.g > 215 && c.b < 200 && c.r > c.b + 50;
+}
+
+/// Of the pixels about the figure's feet, while the camera is still near its start.
+u32 DustAboutTheFigure(const GXImage& image)
+{
+    u32 uiCount = 0;
+    for (u32 y = 300; y < 440; ++y) {
+        for (u32 x = 150; x < 320; ++x)
+            uiCount += IsDust(image.At(x, y));
+    }
+    return uiCount;
+}
+
 } // namespace
 
 TEST(Courtyard, ShowsWallsAndTreesUnderTheSkyAndAlikeEveryTime)
@@ -97,6 +114,31 @@ TEST(Courtyard, TheFigureBeforeTheCratesWavesWhileTheStillPartsStayStill)
     }
     EXPECT_GT(uiFigureMoved, 50u);
     EXPECT_EQ(uiStillMoved, 0u);
+}
+
+TEST(Courtyard, TheCameraSweepsTheYardAsTheSceneStartsAndSettlesBehindTheBall)
+{
+    const GXImage early = PictureAfter(8), settled = PictureAfter(60), later = PictureAfter(70);
+    ASSERT_EQ(early.pixels.size(), settled.pixels.size());
+    u32 uiMoved = 0, uiStillMoved = 0;
+    for (u32 i = 0; i < early.pixels.size(); ++i) {
+        uiMoved += !(early.pixels[i] == settled.pixels[i]);
+        // The sky and the wall over the crates, once the sweep is over.
+        const u32 x = i % early.uiWidth, y = i / early.uiWidth;
+        uiStillMoved += x >= 200 && x <= 380 && y < 60 && !(settled.pixels[i] == later.pixels[i]);
+    }
+    EXPECT_GT(uiMoved, early.pixels.size() / 2) << "the view goes round the yard";
+    EXPECT_EQ(uiStillMoved, 0u) << "and stays where it would follow the ball from";
+}
+
+TEST(Courtyard, TheFigureStepsOutWhenTheBallRollsAndRaisesDustWhereItSteps)
+{
+    // A gentle push: the ball rolls at a walking pace, and the figure sets off.
+    const std::string push = "0 0 stick 0 0.4\n";
+    EXPECT_EQ(DustAboutTheFigure(PictureAfter(60)), 0u) << "a figure that stands raises none";
+    const GXImage early = PictureAfter(50, push), later = PictureAfter(60, push);
+    EXPECT_GT(DustAboutTheFigure(early), 200u);
+    EXPECT_GT(DustAboutTheFigure(later), DustAboutTheFigure(early)) << "each step adds a puff";
 }
 
 TEST(Courtyard, TheFountainSpraysAndThePoolRipples)

@@ -64,6 +64,7 @@ GO3dObjBC::~GO3dObjBC()
     // They may hang on bones, which end before the base lets its children go.
     while (GOGameObj* pChild = GetFirstChild())
         pChild->LeaveParent(false);
+    DestroyAnimationHandler();
     ReleaseInfo();
 }
 
@@ -177,6 +178,8 @@ void GO3dObjBC::Update(float fDeltaT)
     }
     if (muiMatAnimsCount > 0)
         UpdateMaterialAnims(fDeltaT);
+    if (mpAnimationHandler)
+        UpdateAnims(fDeltaT);
     BaseUpdate(fDeltaT);
 }
 

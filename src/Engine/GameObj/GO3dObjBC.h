@@ -61,6 +61,7 @@ enum GO3dObjComponents_e : u32 {
     k3dObjComponent_OutlineFadeStart = 15,      ///< float
     k3dObjComponent_SoftBodyInterpolation = 16, ///< float; 1 if absent
     k3dObjComponent_CustomCalcWorld = 19,       ///< GO3dObjBC::CalcWorldFunction
+    k3dObjComponent_AnimEvents = 20,            ///< GLAnimEvents*, owned
 };
 
 /// One colour-key index for each mask.
@@ -70,7 +71,7 @@ struct ColorKeyIndicesArray {
 };
 
 /// The portable part of a game object with geometries and bones. It is in the clip tree while it
-/// is registered. Its bones move only when they are set: it plays no animations yet.
+/// is registered. Its bones follow its animation handler, made with its hierarchy, or are set.
 ///
 /// A slot, a bone or a material that does not exist is passed over, or gives the neutral value.
 class GO3dObjBC : public GOGameObj, public GRClippableObjSphere {
@@ -168,14 +169,23 @@ public:
 
     /// Works out the bones from that one on, then the bounds and the places of what hangs on them.
     void UpdateHierarchy(u32 uiFirstBone = 0);
-    /// Back to the rest pose. It plays no animations that could be stopped.
+    /// Back to the rest pose, its animations' too; with the flag, they stop.
     void ResetHierarchy(bool bStopAllAnims = false);
+    /// After its animation wrote the bones: what hangs on them, its instances and its bounds
+    /// follow.
+    void UpdateChilds();
 
     /// The trails that its package gave it, for the trail manager.
     [[nodiscard]] std::span<const GRMotionTrailLoadInfo> GetMotionTrailLoadInfos() const
     {
         return mMotionTrailLoadInfos;
     }
+
+    // Animation.
+
+    [[nodiscard]] ANAnimationHandler* GetAnimHandler() const { return mpAnimationHandler; }
+    /// Runs its handler for one frame: UpdateBegin, Update for each sample, UpdateEnd.
+    void UpdateAnims(float fDeltaT);
 
     // Bounds and visibility.
 
@@ -320,6 +330,9 @@ private:
     void LeaveSource();
 
     void SetHierarchy(RZHierarchy* pHierarchy);
+    /// An object with a hierarchy of its own is animated through a handler; others have none.
+    void FitAnimationHandler();
+    void DestroyAnimationHandler();
     void ReattachChildren();
     void OnBoneSet(BoneID uiBone);
     void UpdateBoneFrames(u32 uiFirstBone);

@@ -1,6 +1,8 @@
 // A 3D object's pose, and the bounds that follow from it.
 
 #include "Engine/GameObj/GO3dObjBC.h"
+
+#include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/GameObj/GO3dObjShadow.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Resources/RZGeometry.h"
@@ -82,6 +84,7 @@ void GO3dObjBC::SetHierarchy(RZHierarchy* pHierarchy)
         pHierarchy->InitFrames(mInfo.pFrames.data(), &mFrame);
         UpdateBoneFrames(0);
     }
+    FitAnimationHandler();
     ReattachChildren();
 }
 
@@ -155,10 +158,12 @@ BUMatrix GO3dObjBC::GetSkinMatrix(u32 uiBone) const
     return info.pHierarchy->mpNodes[uiBone].obj2Bone * info.pFrames[uiBone].mWorldMat;
 }
 
-void GO3dObjBC::ResetHierarchy(bool /*bStopAllAnims*/)
+void GO3dObjBC::ResetHierarchy(bool bStopAllAnims)
 {
     if (mInfo.pHierarchy)
         mInfo.pHierarchy->InitFrames(mInfo.pFrames.data(), &mFrame);
+    if (mpAnimationHandler)
+        mpAnimationHandler->HierarchyReset(*this, bStopAllAnims);
     UpdateHierarchy();
 }
 
@@ -178,6 +183,15 @@ void GO3dObjBC::UpdateHierarchy(u32 uiFirstBone)
         return;
     UpdateBoneFrames(uiFirstBone);
     mInfo.poseSphere = ComputePoseSphere();
+    FollowPose();
+    for (GO3dObjBC* pInstance = mpFirstInstance; pInstance; pInstance = pInstance->mpNextInstance)
+        pInstance->FollowPose();
+}
+
+void GO3dObjBC::UpdateChilds()
+{
+    if (IsInstance())
+        return;
     FollowPose();
     for (GO3dObjBC* pInstance = mpFirstInstance; pInstance; pInstance = pInstance->mpNextInstance)
         pInstance->FollowPose();
@@ -227,9 +241,20 @@ BUSphere GO3dObjBC::ComputePoseSphere() const
 
 void GO3dObjBC::BSphereActivate(bool bAccurate)
 {
+    // An accurate sphere that the animation asked for only until its next pose becomes one that
+    // stays: it is forgotten first, so that the request below is what remains.
+    if (bAccurate && !IsInstance() && mpAnimationHandler)
+        mpAnimationHandler->BSphereRemoveTemporaryAccurate();
     mui3dObjFlags &= ~k3dObjFlag_AccurateBSphere;
-    if (bAccurate)
-        mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
+    if (!bAccurate) {
+        UpdateHierarchy();
+        return;
+    }
+    // Asked for by the logic, the accurate sphere stays: the animation lets go of its own
+    // one-update request, which would clear it again.
+    if (mpAnimationHandler && !IsInstance())
+        mpAnimationHandler->BSphereRemoveTemporaryAccurate();
+    mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
     UpdateHierarchy();
 }
 

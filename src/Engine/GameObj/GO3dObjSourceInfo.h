@@ -4,6 +4,7 @@
 #include "BaseUtils/Containers/BUOwned.h"
 #include "BaseUtils/Math/BUFrame.h"
 #include "BaseUtils/Multithread/BUSpinLock.h"
+#include "Engine/GEUpdateFrequencyData.h"
 
 class RZGeometry;
 class RZHierarchy;
@@ -105,6 +106,8 @@ struct GO3dObjSourceInfo {
     float pfLODDistanceOverrides[kMaxLODs] = {kNoOverride, kNoOverride, kNoOverride, kNoOverride};
     float mfCustomDistance = 0.0f; ///< Above 0, it stands in for the cameras' in update rates.
     GOShadowSourceParams shadowParams;
+    float fAnimClipDistance = 0.0f; ///< Set by the logic.
+    GEUpdateFrequencyData AnimUpdateFrequencyData;
 
     /// Guards the LOD overrides, the slots and what is kept of their materials.
     BUSpinLockRE mSpinLockRE;

@@ -1,6 +1,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 
 #include "API/APILogicTypes.h"
+#include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObjClasses.h"
@@ -16,6 +17,7 @@ GOGameObjMgr::GOGameObjMgr()
 {
     LDLoader::Register(kCMChunkType_Gen_GameObjLibrary);
     GOStaticInitClasses();
+    ANAnimationHandler::StaticsInit();
     mCRCToHandle.PreAllocatePool();
 }
 

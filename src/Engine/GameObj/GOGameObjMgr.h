@@ -6,6 +6,7 @@
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Loading/LDLoader.h"
 
+class GO3dObjBC;
 class GOSpline;
 struct BSplineDefinition;
 
@@ -103,9 +104,16 @@ public:
     void UpdateEmitterBoundingVolumes();
     void ProcessZonePendingRegister();
 
-    // No object is animated yet.
-    void UpdatePrePhysicAnim(float) {}
-    void UpdatePostPhysicAnim(float) {}
+    // The objects whose animation runs controllers around the physics step, 16 of each kind at
+    // most, in the order they came. Add is true when the object is there; Remove closes the gap.
+
+    static constexpr u32 kMaxPhysicAnimObjs = 16;
+    bool AddPrePhysicAnim(GO3dObjBC* pObj);
+    bool AddPostPhysicAnim(GO3dObjBC* pObj);
+    bool RemovePrePhysicAnim(GO3dObjBC* pObj);
+    bool RemovePostPhysicAnim(GO3dObjBC* pObj);
+    void UpdatePrePhysicAnim(float fDeltaT);
+    void UpdatePostPhysicAnim(float fDeltaT);
 
     // This console draws every object where it is.
     void UpdateRenderPosOverride() {}
@@ -122,6 +130,11 @@ public:
     BUHandle<GOTimer, kMaxTimers> mTimerHandles;
 
 private:
+    GO3dObjBC* mpPreAnimatedObj[kMaxPhysicAnimObjs] = {};
+    GO3dObjBC* mpPostAnimatedObj[kMaxPhysicAnimObjs] = {};
+    BUCriticalSection mCSPreAnimatedObj;
+    BUCriticalSection mCSPostAnimatedObj;
+
     friend class GOGameObj;
 
     static constexpr u32 kNbTypes = kGameObjectType_Any - kGameObjectType_Base;

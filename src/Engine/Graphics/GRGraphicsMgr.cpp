@@ -1,5 +1,6 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 
+#include "Engine/Animation/ANBoneKF.h"
 #include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
@@ -31,6 +32,7 @@ bool GRGraphicsMgr::Init()
     GROctree::StaticInit();
     GRTexture::StaticInit();
     GRProbeSetRequest::StaticInit();
+    ANBoneKF::StaticInit(); // The pool of single-bone keyframe states.
     return GRGraphicsMgrImp::Init();
 }
 

@@ -1,6 +1,7 @@
 #include "Engine/Resources/RZHAnim.h"
 
 #include "BaseUtils/Math/BUMathDecode.h"
+#include "Engine/Animation/Jobs/ANJobsKF.h"
 #include "Engine/GameLogic/GLParamBlockMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZBulkData.h"
@@ -124,6 +125,9 @@ bool RZHAnim::LoadBuffers(LDChunk& parent, LDChunk& first, BUStream& stream)
         *ppLink = BUMakeOwned<RZAnimBuffer>();
         if (!RZReadBulk(parent, stream, first.mChunk.uiSize, (*ppLink)->mpAnimData))
             return false;
+        // The players trust the keys from here on.
+        if (const char* pReason = ANJobsKF::Validate((*ppLink)->mpAnimData.Span()))
+            return BUFail("key buffer %u of the animation is malformed: %s", i, pReason);
         parent.muiWantedPos = stream.GetPos();
         ppLink = &(*ppLink)->mpNext;
     }

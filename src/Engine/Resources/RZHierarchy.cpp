@@ -84,9 +84,13 @@ bool RZHierarchy::LoadBones(BUByteReader&& in)
 
     mpNodes.Allocate(uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
-        const CMHierarchyNode& node = mpNodes[i] = ReadNode(in);
+        CMHierarchyNode& node = mpNodes[i] = ReadNode(in);
         if (!in.Ok())
             return BUFail("the hierarchy's bones are cut short");
+        // Some writers mark a root with a byte's all ones. No bone can be its parent, as a
+        // hierarchy has 255 bones at most and a parent comes first.
+        if (node.uiParentIndex == kBoneIDNone)
+            node.uiParentIndex = CMHierarchyNode::kNoParent;
         if (node.uiParentIndex >= i && node.uiParentIndex != CMHierarchyNode::kNoParent)
             return BUFail("bone %u does not come after its parent %u", i, node.uiParentIndex);
         if (node.uiBoneFlags &

@@ -111,6 +111,7 @@ public:
     [[nodiscard]] bool IsDeleteDelayOver() const;
 
     [[nodiscard]] u32 GetCRC() const { return muiCRC; }
+    [[nodiscard]] u32 GetType() const { return muiType; } ///< A CMResourceTypes_e.
     [[nodiscard]] ResourceHandle GetHandle() const { return muiHandle; }
     void SetHandle(ResourceHandle hResource) { muiHandle = hResource; }
 

@@ -53,7 +53,7 @@ std::vector<DWResource> EveryResource()
         DWAnimation("sway", {.hierarchy = "pole",
                              .bones = {"top"},
                              .morphTargets = {"wave"},
-                             .keys = keys,
+                             .keys = DWBytes().F32(0).U32(0xFF).U32(12),
                              .events = {{.params = block}}}),
         DWAnimationCue("idle", {{"sway"}}),
         DWAnimTree("moods", {.name = "root", .children = {{"calm", "idle"}}}),

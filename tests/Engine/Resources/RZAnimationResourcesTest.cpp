@@ -25,11 +25,12 @@ DWResource Face(const std::string& name, std::vector<std::string> morphTargets)
 TEST(Animation, MapsItsBonesAndMorphsOntoOthersWhileItIsLoaded)
 {
     DWDisc disc;
-    disc.Main().Add(DWAnimation("wave", {.hierarchy = "body",
-                                         .bones = {"hand", "tail", "hip"},
-                                         .morphTargets = {"blink", "smile", "sneer"},
-                                         .keys = DWBytes().U32(42),
-                                         .events = {{0.5f, 3, 1, {.uiCRC = 7}}}}));
+    disc.Main().Add(
+        DWAnimation("wave", {.hierarchy = "body",
+                             .bones = {"hand", "tail", "hip"},
+                             .morphTargets = {"blink", "smile", "sneer"},
+                             .keys = DWBytes().U32(42).U32(0xFF).U32(12), // Just an end.
+                             .events = {{0.5f, 3, 1, {.uiCRC = 7}}}}));
     disc.Main().Add(DWHierarchy("body", {.bones = {{"hip"}, {"hand", "hip"}}}));
     disc.Main().Add(Face("mouth", {"smile"})).Add(Face("head", {"frown", "smile", "blink"}));
     TestEngine engine(disc);
@@ -77,9 +78,10 @@ TEST(Animation, ReadsARecordAndBuffersWrittenByHand)
 {
     TestEngine engine;
 
-    // The second buffer has no header, and happens to look like an empty chunk here.
-    const DWChunk secondBuffer = Group({});
-    const std::vector<DWChunk> data = {Words({1, 2, 3, 4}), secondBuffer,
+    // The second buffer has no header, and happens to look like an empty chunk here. Both buffers
+    // hold an end record, whose morph count is 255.
+    const DWChunk secondBuffer = Group({}).DataType(0x00FF);
+    const std::vector<DWChunk> data = {Words({1, 0xFF, 3, 4}), secondBuffer,
                                        Fields(DWBytes().Zeros(61 * 24).F32(9).Zeros(20 + 24))};
     for (const auto& [fFrameTime, uiRecords] : {std::pair(1.0f / 30, 62u), std::pair(0.0f, 63u)}) {
         TestResource<RZHAnim> anim(AnimationRecord(fFrameTime));
@@ -101,6 +103,14 @@ TEST(Animation, ReadsARecordAndBuffersWrittenByHand)
     TestResource<RZHAnim> named(AnimationRecord(1.0f, 2));
     EXPECT_NE(LoadSecondStage(*named, {{1212, DWBytes().Zeros(8)}}), "");
     EXPECT_NE(LoadSecondStage(*named, {Words({1})}), "") << "no second buffer";
+
+    TestResource<RZHAnim> single(AnimationRecord(1.0f));
+    single->mAnimInfo.uiBufferCount = 1;
+    // A record of one bone, whose long header says that an f32 translation follows, cut short.
+    const DWBytes cut = DWBytes().F32(0).U16(1).U8(0).U8(0).U32(28).U8(0).U8(0).U16(1).F32(1);
+    EXPECT_NE(LoadSecondStage(*single, {Fields(cut)}).find("is cut short"), std::string::npos);
+    const DWBytes empty = DWBytes().F32(0).U16(0).U8(0).U8(0).U32(12);
+    EXPECT_EQ(LoadSecondStage(*single, {Fields(empty)}), "") << "a whole record of no keys";
 }
 
 TEST(AnimationCue, PicksByShareAndHoldsItsAnimationsOnlyWhileItLives)

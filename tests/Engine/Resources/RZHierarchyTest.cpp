@@ -72,6 +72,11 @@ TEST(Hierarchy, ReadsEachPartWrittenByHand)
     EXPECT_EQ(bare->mfBSphereRadiusCorrection, 0.5f);
     EXPECT_EQ(bare->muiFlags, 0x2);
 
+    TestResource<RZHierarchy> byteRoot(Group({TwoBones(255)}));
+    ASSERT_TRUE(byteRoot.Ok()) << "255 names no parent, as 0xFFFF does";
+    EXPECT_EQ(byteRoot->mpNodes[1].uiParentIndex, CMHierarchyNode::kNoParent);
+    EXPECT_FALSE(TestResource<RZHierarchy>(Group({TwoBones(1)})).Ok()) << "its own parent";
+
     DWBytes joints = DWBytes().U32(0).U32(2).U32(77).U32(2).U32(0).U32(0x1);
     joints.U32(1).U32(0x6).Zeros(16).F32(-1).F32(1);
     joints.U32(88).U32(1).U32(1).U32(0x4).Zeros(12).F32(1).F32(4).F32(5).F32(6);

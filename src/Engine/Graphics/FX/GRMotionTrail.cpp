@@ -1,5 +1,6 @@
 #include "Engine/Graphics/FX/GRMotionTrail.h"
 
+#include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOCamera.h"
@@ -24,16 +25,18 @@ bool IsRunning(const GO3dObjBC& obj)
     return (obj.GetGOFlags() & kRunningMask) == kRunning;
 }
 
-/// No animation is evaluated yet, so every frame counts as one in which it was.
-bool WasAnimationEvaluated(const GO3dObjBC&)
+/// Whether the object's animation has written its pose in this frame: a trail that follows the
+/// animation samples only poses that were evaluated.
+bool WasAnimationEvaluated(const GO3dObjBC& obj)
 {
-    return true;
+    const ANAnimationHandler* pHandler = obj.GetAnimHandler();
+    return pHandler && pHandler->muiLastUpdateFrameCount == FrameCount();
 }
 
-/// Cutscenes do not play yet.
-bool IsInCutscene(const GO3dObjBC&)
+bool IsInCutscene(const GO3dObjBC& obj)
 {
-    return false;
+    const ANAnimationHandler* pHandler = obj.GetAnimHandler();
+    return pHandler && pHandler->CutSceneIsPlaying();
 }
 
 BUMatrix WorldMatOf(const GO3dObjBC& obj)

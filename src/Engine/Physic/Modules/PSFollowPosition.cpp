@@ -1,6 +1,6 @@
 #include "Engine/Physic/Modules/PSFollowPosition.h"
 
-#include "Engine/Animation/ANAnimationKF.h"
+#include "Engine/Animation/AnimType/ANAnimationKF.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Physic/PSPhysicMgr.h"

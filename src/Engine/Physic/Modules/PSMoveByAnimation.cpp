@@ -1,7 +1,7 @@
 #include "Engine/Physic/Modules/PSMoveByAnimation.h"
 
 #include "Engine/Animation/ANAnimationHandler.h"
-#include "Engine/Animation/ANAnimationKF.h"
+#include "Engine/Animation/AnimType/ANAnimationKF.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 

@@ -114,9 +114,10 @@ TEST_F(CartTest, ARopeTiedToABoneHangsFromThatBone)
 
 TEST_F(CartTest, FollowsRootMotionAndThenGetsItsResidualOnce)
 {
-    ANAnimationHandler animation{{{0.1f, 0.1f, 0}, BUQuaternion::FromAxisAngle(kvAxisY, 0.05f)},
-                                 kTreeFlag_HasRootMotion};
-    cart.mpAnimationHandler = &animation;
+    ANAnimationHandler animation(&cart);
+    animation.mMoveByAnim = {{0.1f, 0.1f, 0}, BUQuaternion::FromAxisAngle(kvAxisY, 0.05f)};
+    animation.muiTreeFlags = kTreeFlag_HasRootMotion;
+    ANAnimationHandler* pOwn = std::exchange(cart.mpAnimationHandler, &animation);
     const PSMoveByAnimationParams params{.uiFlags = kMoveByAnimFlag_Enabled | kMoveByAnimFlag_KeepY,
                                          .vMulVelocity = BUVector3(2.0f),
                                          .vResidualLinearVel = kvAxisZ};
@@ -131,7 +132,7 @@ TEST_F(CartTest, FollowsRootMotionAndThenGetsItsResidualOnce)
     animation.muiTreeFlags = 0;
     TestPhysics::Step(3);
     EXPECT_THAT(body.mLinearVelocity, IsNear(kvAxisZ, 0.01f));
-    cart.mpAnimationHandler = nullptr;
+    cart.mpAnimationHandler = pOwn;
 }
 
 TEST(Modules, AWaveGoesThereAndBackOrHoldsStill)

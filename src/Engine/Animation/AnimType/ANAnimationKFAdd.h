@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Engine/Animation/AnimType/ANAnimationKF.h"
+
+/// A fade of an additive factor: it runs while its duration is above 0. Seconds.
+struct ANFade {
+    [[nodiscard]] static float ClampFactor(float fFactor) { return BUClampF(fFactor, 0.0f, 1.0f); }
+
+    float fFadeDuration = 0.0f;
+    float fFadeTime = 0.0f; ///< Elapsed.
+    float fFadeTarget = 1.0f;
+};
+
+/// The bits of ANAnimationKFAdd::muiAnimAddFlags, from the last fade request.
+enum ANAnimAddFlags_e : u32 {
+    kANAnimAdd_DurationByDistance = 0x1, ///< The duration is for a fade over the whole range.
+    kANAnimAdd_StopAtZero = 0x2,
+};
+
+/// Plays a keyframed animation whose pose is a layer that the tree adds over the pose below it,
+/// weighed by a factor that the logic can fade, and that can end the animation as it reaches 0.
+/// From a pool; made by the cue; main thread.
+class ANAnimationKFAdd final : public ANAnimationKF {
+public:
+    BU_POOLED(ANAnimationKFAdd, 16, 32, 16, kMemoryHeap_Main);
+
+    ANAnimationKFAdd() : ANAnimationKF(kAnimation_AnimationKFAdd) {}
+
+    bool Update(ANAnimationHandler& handler, ANUpdateNode& node) override;
+    [[nodiscard]] float GetDuration() const override;
+    float WillFinish(float fDeltaT, bool& bWillFinish) const override;
+    void SetAddFade(const AnimFade& fade, ANAnimCue& cue) override;
+
+    /// Moves the fade on by that many seconds. True if the animation must stop.
+    bool UdateFade(ANAnimationHandler& handler, ANAnimBuffer& buffer, float fDeltaT);
+
+    u32 muiAnimAddFlags = 0; ///< ANAnimAddFlags_e
+    ANFade mFadeInfo;
+
+private:
+    [[nodiscard]] bool IsFadingToStop() const;
+};

@@ -1,0 +1,394 @@
+#include "Engine/Animation/Jobs/ANJobsBlend.h"
+
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
+
+#include <cstring>
+
+namespace {
+
+// Factors this close to 0 or 1 reduce a blend to a copy.
+constexpr float kfNoBlend = 0.001f;
+constexpr float kfNoLayer = 0.0001f;
+
+struct BoneRange {
+    u32 uiFirst;
+    u32 uiLast; ///< Included; below uiFirst for an empty range.
+};
+
+/// The bones that either input may hold, within what the result can take.
+BoneRange Visited(const ANAnimBuffer& result, const ANAnimBuffer& a, const ANAnimBuffer& b)
+{
+    const u32 uiLast = BUMin(BUMax(a.uiLastUsedBone, b.uiLastUsedBone), result.uiBonesCount - 1);
+    return {BUMin(a.uiFirstUsedBone, b.uiFirstUsedBone), result.uiBonesCount ? uiLast : 0};
+}
+
+bool IsEmpty(const BoneRange& range, const ANAnimBuffer& result)
+{
+    return result.uiBonesCount == 0 || range.uiFirst > range.uiLast;
+}
+
+/// After a write: the result holds its own range, if it had content, and the one visited.
+void MergeRange(ANAnimBuffer& result, const BoneRange& range)
+{
+    if (ANJobsBlend::HasContent(result)) {
+        result.uiFirstUsedBone = BUMin(result.uiFirstUsedBone, range.uiFirst);
+        result.uiLastUsedBone = BUMax(result.uiLastUsedBone, range.uiLast);
+    } else {
+        result.uiFirstUsedBone = range.uiFirst;
+        result.uiLastUsedBone = range.uiLast;
+    }
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
+}
+
+void Copy(ANAnimBuffer& result, u32 uiBone, const CMTransforms& trs)
+{
+    result.pTRS[uiBone] = trs;
+    result.SetBone(uiBone);
+}
+
+/// q = (1 − f)·a + s·f·b, s the sign that takes the short way, normalised.
+BUQuaternion BlendRotation(const BUQuaternion& a, const BUQuaternion& b, float fFactor)
+{
+    const float fSign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
+    return Normalized(a * (1.0f - fFactor) + b * (fSign * fFactor));
+}
+
+CMTransforms BlendTRS(const CMTransforms& a, const CMTransforms& b, float fFactor)
+{
+    return {Lerp(a.trans, b.trans, fFactor), BlendRotation(a.rot, b.rot, fFactor),
+            Lerp(a.scale, b.scale, fFactor)};
+}
+
+/// b applied after a, as the layers compose.
+CMTransforms Compose(const CMTransforms& a, const CMTransforms& b)
+{
+    return {a.trans + b.trans, a.rot * b.rot, Mul(a.scale, b.scale)};
+}
+
+CMTransforms Weighted(const CMTransforms& additive, float fFactor)
+{
+    CMTransforms out;
+    ANJobsBlend::AddGetTRS(out, additive, fFactor);
+    return out;
+}
+
+bool IsSet(float fWeight)
+{
+    return fWeight != kfMorphNotSet;
+}
+
+u32 MorphCount(const ANAnimBuffer& result, const ANAnimBuffer& a, const ANAnimBuffer& b)
+{
+    return BUMin(result.uiMorphsCount, BUMin(a.uiMorphsCount, b.uiMorphsCount));
+}
+
+/// A layer or two, each weighed by its own factor: the bones of a layer whose factor is negligible
+/// count as absent. `both` composes a bone that both layers hold.
+template <class Both>
+void MixLayers(ANAnimBuffer& result, const ANAnimBuffer& left, const ANAnimBuffer& right, Both both)
+{
+    const float fLeft = left.fAdditiveFactor;
+    const float fRight = right.fAdditiveFactor;
+    const bool bLeft = fLeft > kfNoBlend;
+    const bool bRight = fRight > kfNoBlend;
+    if (!bLeft && !bRight)
+        return;
+
+    const BoneRange range = Visited(result, left, right);
+    bool bWrote = false;
+    for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
+        const bool bInLeft = bLeft && left.HasBone(i);
+        const bool bInRight = bRight && right.HasBone(i);
+        if (bInLeft && bInRight)
+            Copy(result, i, both(left.pTRS[i], right.pTRS[i]));
+        else if (bInLeft)
+            Copy(result, i, Weighted(left.pTRS[i], fLeft));
+        else if (bInRight)
+            Copy(result, i, Weighted(right.pTRS[i], fRight));
+        else {
+            result.ClearBone(i);
+            continue;
+        }
+        bWrote = true;
+    }
+    if (bWrote) {
+        MergeRange(result, range);
+        result.uiBufferFlags |= kANBufferFlag_Additive;
+        result.fAdditiveFactor = 1.0f;
+    } else {
+        ANJobsBlend::ResetUpdate(&result);
+        result.uiBufferFlags |= kANBufferFlag_Additive;
+    }
+}
+
+} // namespace
+
+void ANJobsBlend::JobBlend(ANJobBlendBuffers& job)
+{
+    ANAnimBuffer& result = *job.pResultBuffer;
+    const ANAnimBuffer& left = *job.pLeftBuffer;
+    const u32 uiOperations = job.uiBlendFlags & kANBlend_Operations;
+    const u32 uiOperation = uiOperations & (~uiOperations + 1); // The lowest bit.
+    switch (uiOperation) {
+    case kANBlend_Replace: Replace(result, left); break;
+    case kANBlend_ReplaceBoth: ReplaceBoth(result, left, *job.pRightBuffer); break;
+    case kANBlend_Blend: Blend(result, left, *job.pRightBuffer, job.fBlendFactor); break;
+    case kANBlend_AddOverLeft: Add(result, left, *job.pRightBuffer); break;
+    case kANBlend_AddOverRight: Add(result, *job.pRightBuffer, left); break;
+    case kANBlend_AddBlend: AddBlend(result, left, *job.pRightBuffer, job.fBlendFactor); break;
+    case kANBlend_AddAdd: AddAdd(result, left, *job.pRightBuffer, job.fBlendFactor); break;
+    default: break;
+    }
+    job.uiBlendFlags |= kANBlend_Done;
+}
+
+void ANJobsBlend::Replace(ANAnimBuffer& result, const ANAnimBuffer& source)
+{
+    if (&result == &source)
+        return;
+    const u16 uiContent = kANBufferFlag_HasContent;
+    if (!ANJobsBlend::HasContent(source))
+        result.uiBufferFlags =
+            (source.uiBufferFlags & ~uiContent) | (result.uiBufferFlags & uiContent);
+    bool bEmptied = false;
+    if (ANJobsBlend::IsAdditive(source) != ANJobsBlend::IsAdditive(result)) {
+        ResetUpdate(&result);
+        result.fAdditiveFactor = source.fAdditiveFactor;
+        bEmptied = true;
+    }
+
+    const BoneRange range = {source.uiFirstUsedBone,
+                             BUMin(source.uiLastUsedBone, result.uiBonesCount - 1)};
+    bool bCopied = false;
+    for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
+        if (source.HasBone(i)) {
+            Copy(result, i, source.pTRS[i]);
+            bCopied = true;
+        }
+    }
+    if (bCopied)
+        MergeRange(result, range);
+    else if (!bEmptied)
+        ResetUpdate(&result);
+    result.uiBufferFlags = (result.uiBufferFlags & uiContent) | source.uiBufferFlags;
+
+    ReplaceMorphs(result, source);
+    result.fAdditiveFactor = source.fAdditiveFactor;
+}
+
+void ANJobsBlend::ReplaceBoth(ANAnimBuffer& result, const ANAnimBuffer& left,
+                              const ANAnimBuffer& right)
+{
+    if (&left == &result) {
+        Replace(result, right);
+        return;
+    }
+    if (!ANJobsBlend::HasContent(left) && !ANJobsBlend::HasContent(right))
+        return;
+
+    const BoneRange range = Visited(result, left, right);
+    bool bWrote = false;
+    for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
+        const ANAnimBuffer* pFrom = right.HasBone(i) ? &right : left.HasBone(i) ? &left : nullptr;
+        if (pFrom) {
+            Copy(result, i, pFrom->pTRS[i]);
+            bWrote = true;
+        }
+    }
+    if (bWrote) {
+        MergeRange(result, range);
+        result.uiBufferFlags &= ~kANBufferFlag_Additive;
+        if (ANJobsBlend::IsAdditive(left) && ANJobsBlend::IsAdditive(right))
+            result.uiBufferFlags |= kANBufferFlag_Additive;
+    } else {
+        ResetUpdate(&result);
+        result.uiBufferFlags = left.uiBufferFlags;
+    }
+
+    if (!ANJobsBlend::HasContent(right)) {
+        ReplaceMorphs(result, left);
+        result.fAdditiveFactor = left.fAdditiveFactor;
+        return;
+    }
+    for (u32 i = 0; i < MorphCount(result, left, right); ++i) {
+        if (IsSet(right.pfMorphs[i]))
+            result.pfMorphs[i] = right.pfMorphs[i];
+        else if (IsSet(left.pfMorphs[i]))
+            result.pfMorphs[i] = left.pfMorphs[i];
+    }
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
+    result.fAdditiveFactor = right.fAdditiveFactor;
+}
+
+void ANJobsBlend::Blend(ANAnimBuffer& result, const ANAnimBuffer& left, const ANAnimBuffer& right,
+                        float fFactor)
+{
+    if (!ANJobsBlend::HasContent(left) && !ANJobsBlend::HasContent(right))
+        return;
+
+    const BoneRange range = Visited(result, left, right);
+    bool bWrote = false;
+    for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
+        const bool bInLeft = left.HasBone(i);
+        const bool bInRight = right.HasBone(i);
+        if (!bInLeft && !bInRight)
+            continue;
+        bWrote = true;
+        if (fFactor < kfNoBlend)
+            Copy(result, i, bInLeft ? left.pTRS[i] : right.pTRS[i]);
+        else if (fFactor > 1.0f - kfNoBlend)
+            Copy(result, i, bInRight ? right.pTRS[i] : left.pTRS[i]);
+        else if (bInLeft && bInRight)
+            Copy(result, i, BlendTRS(left.pTRS[i], right.pTRS[i], fFactor));
+        else
+            Copy(result, i, bInLeft ? left.pTRS[i] : right.pTRS[i]);
+    }
+    if (bWrote) {
+        MergeRange(result, range);
+        result.uiBufferFlags &= ~kANBufferFlag_Additive;
+    } else {
+        ResetUpdate(&result);
+    }
+    BlendMorphs(result, left, right, fFactor);
+}
+
+void ANJobsBlend::Add(ANAnimBuffer& result, const ANAnimBuffer& base, const ANAnimBuffer& layer)
+{
+    const float fFactor = layer.fAdditiveFactor;
+    if (!ANJobsBlend::HasContent(layer) || fFactor < kfNoLayer) {
+        Replace(result, base);
+        return;
+    }
+
+    const BoneRange range = Visited(result, base, layer);
+    bool bWrote = false;
+    for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
+        if (!base.HasBone(i))
+            continue; // What only the layer moves has nothing to be added to.
+        if (fFactor > kfNoBlend && layer.HasBone(i))
+            Copy(result, i, Compose(base.pTRS[i], Weighted(layer.pTRS[i], fFactor)));
+        else
+            Copy(result, i, base.pTRS[i]);
+        bWrote = true;
+    }
+    if (bWrote)
+        MergeRange(result, range);
+    else
+        Replace(result, base);
+    AddMorphs(result, base, layer, fFactor);
+    result.uiBufferFlags &= ~kANBufferFlag_Additive;
+}
+
+void ANJobsBlend::AddBlend(ANAnimBuffer& result, const ANAnimBuffer& left,
+                           const ANAnimBuffer& right, float fFactor)
+{
+    if (left.fAdditiveFactor <= kfNoBlend && right.fAdditiveFactor <= kfNoBlend)
+        return;
+    MixLayers(result, left, right, [&](const CMTransforms& l, const CMTransforms& r) {
+        return BlendTRS(Weighted(l, left.fAdditiveFactor), Weighted(r, right.fAdditiveFactor),
+                        fFactor);
+    });
+    BlendMorphs(result, left, right, fFactor);
+}
+
+void ANJobsBlend::AddAdd(ANAnimBuffer& result, const ANAnimBuffer& left, const ANAnimBuffer& right,
+                         float /*fFactor*/)
+{
+    const float fLeft = left.fAdditiveFactor;
+    const float fRight = right.fAdditiveFactor;
+    if (fLeft <= kfNoBlend && fRight <= kfNoBlend)
+        return;
+    MixLayers(result, left, right, [&](const CMTransforms& l, const CMTransforms& r) {
+        return Compose(Weighted(l, fLeft), Weighted(r, fRight));
+    });
+    // A layer of negligible weight adds nothing, bones or morphs.
+    AddAddMorphs(result, left, right, fLeft > kfNoBlend ? fLeft : 0.0f,
+                 fRight > kfNoBlend ? fRight : 0.0f);
+}
+
+void ANJobsBlend::AddGetTRS(CMTransforms& out, const CMTransforms& additive, float fFactor)
+{
+    out.rot = BlendRotation(BUQuaternion::Identity(), additive.rot, fFactor);
+    out.scale = BUVector3(1.0f) + (additive.scale - BUVector3(1.0f)) * fFactor;
+    out.trans = additive.trans * fFactor;
+}
+
+void ANJobsBlend::ReplaceMorphs(ANAnimBuffer& result, const ANAnimBuffer& source)
+{
+    const u32 uiCount = BUMin(result.uiMorphsCount, source.uiMorphsCount);
+    for (u32 i = 0; i < uiCount; ++i) {
+        if (IsSet(source.pfMorphs[i]))
+            result.pfMorphs[i] = source.pfMorphs[i];
+    }
+    if (result.uiMorphsCount)
+        result.uiBufferFlags |= kANBufferFlag_HasContent;
+}
+
+void ANJobsBlend::BlendMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
+                              const ANAnimBuffer& right, float fFactor)
+{
+    for (u32 i = 0; i < MorphCount(result, left, right); ++i) {
+        const float fLeft = left.pfMorphs[i];
+        const float fRight = right.pfMorphs[i];
+        if (!IsSet(fLeft))
+            result.pfMorphs[i] = fRight;
+        else if (!IsSet(fRight))
+            result.pfMorphs[i] = fLeft;
+        else
+            result.pfMorphs[i] = (1.0f - fFactor) * fLeft + fFactor * fRight;
+    }
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
+}
+
+void ANJobsBlend::AddMorphs(ANAnimBuffer& result, const ANAnimBuffer& base,
+                            const ANAnimBuffer& layer, float fFactor)
+{
+    for (u32 i = 0; i < MorphCount(result, base, layer); ++i) {
+        const float fBase = base.pfMorphs[i];
+        if (!IsSet(fBase))
+            continue;
+        const float fLayer = layer.pfMorphs[i];
+        result.pfMorphs[i] = IsSet(fLayer) ? fBase + fFactor * fLayer : fBase;
+    }
+}
+
+void ANJobsBlend::AddBlendMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
+                                 const ANAnimBuffer& right, float fFactor)
+{
+    AddAddMorphs(result, left, right, (1.0f - fFactor) * left.fAdditiveFactor,
+                 fFactor * right.fAdditiveFactor);
+}
+
+void ANJobsBlend::AddAddMorphs(ANAnimBuffer& result, const ANAnimBuffer& left,
+                               const ANAnimBuffer& right, float fLeftFactor, float fRightFactor)
+{
+    for (u32 i = 0; i < MorphCount(result, left, right); ++i) {
+        const float fLeft = left.pfMorphs[i];
+        const float fRight = right.pfMorphs[i];
+        if (!IsSet(fLeft) && !IsSet(fRight))
+            result.pfMorphs[i] = kfMorphNotSet;
+        else if (!IsSet(fRight))
+            result.pfMorphs[i] = fLeft * fLeftFactor;
+        else if (!IsSet(fLeft))
+            result.pfMorphs[i] = fRight * fRightFactor;
+        else
+            result.pfMorphs[i] = fLeftFactor * fLeft + fRightFactor * fRight;
+    }
+    result.uiBufferFlags |= kANBufferFlag_HasContent;
+}
+
+void ANJobsBlend::ResetUpdate(ANAnimBuffer* pBuffer)
+{
+    pBuffer->uiFirstUsedBone = pBuffer->uiBonesCount;
+    pBuffer->uiLastUsedBone = 0;
+    if (pBuffer->uiBonesCount)
+        std::memset(pBuffer->puiTRSFlags, 0, (pBuffer->uiBonesCount + 7) / 8);
+    pBuffer->uiBufferFlags &= ~kANBufferFlag_HasContent;
+    ResetMorphs(pBuffer);
+}
+
+void ANJobsBlend::ResetMorphs(ANAnimBuffer* pBuffer)
+{
+    for (u32 i = 0; i < pBuffer->uiMorphsCount; ++i)
+        pBuffer->pfMorphs[i] = kfMorphNotSet;
+}

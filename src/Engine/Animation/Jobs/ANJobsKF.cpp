@@ -1,0 +1,378 @@
+#include "Engine/Animation/Jobs/ANJobsKF.h"
+
+#include "Engine/Animation/Jobs/ANKeyframeFormat.h"
+#include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
+
+#include <bit>
+#include <limits>
+
+namespace {
+
+using namespace ANKeyframeFormat;
+
+struct CameraChannel {
+    u32 uiMask;
+    ANCameraChannel_e eChannel;
+    u32 uiReadFlag; ///< 0 for a channel that is passed over.
+};
+
+/// In the order in which their records follow each other.
+constexpr CameraChannel kCameraChannels[] = {
+    {kCamera_FOV, kANCameraChannel_FOV, kANReadOut_FOV},
+    {kCamera_HDRExposure, kANCameraChannel_HDRExposure, 0},
+    {kCamera_HDRThreshold, kANCameraChannel_HDRThreshold, kANReadOut_HDRThreshold},
+    {kCamera_FocalDistance, kANCameraChannel_FocalDistance, kANReadOut_FocalDistance},
+    {kCamera_FocusLength, kANCameraChannel_FocusLength, kANReadOut_FocusLength},
+    {kCamera_FocusFade, kANCameraChannel_FocusFade, kANReadOut_FocusFade},
+    {kCamera_CoCRadius, kANCameraChannel_CoCRadius, kANReadOut_CoCRadius},
+};
+
+BUVector3 ReadF32x3(ANKFStream& in)
+{
+    in.Align(4);
+    const float fX = in.Read<float>();
+    const float fY = in.Read<float>();
+    return {fX, fY, in.Read<float>()};
+}
+
+template <class Int>
+BUVector3 ReadQuantised3(ANKFStream& in, float fStep)
+{
+    in.Align(sizeof(Int));
+    const float fX = static_cast<float>(in.Read<Int>()) * fStep;
+    const float fY = static_cast<float>(in.Read<Int>()) * fStep;
+    return {fX, fY, static_cast<float>(in.Read<Int>()) * fStep};
+}
+
+BUVector3 ReadScale(ANKFStream& in, u32 uiWord)
+{
+    return uiWord & kScale_I16 ? ReadQuantised3<s16>(in, kfScaleStep) : ReadF32x3(in);
+}
+
+BUVector3 ReadTranslation(ANKFStream& in, u32 uiWord)
+{
+    if (uiWord & kTrans_I8)
+        return ReadQuantised3<s8>(in, kfTransStepI8);
+    return uiWord & kTrans_I16 ? ReadQuantised3<s16>(in, kfTransStepI16) : ReadF32x3(in);
+}
+
+BUQuaternion ReadRotation(ANKFStream& in)
+{
+    in.Align(2);
+    const BUVector3 v = ReadQuantised3<s16>(in, kfRotStep);
+    return {v, static_cast<float>(in.Read<s16>()) * kfRotStep};
+}
+
+/// A key's end: a frame count after its own time, or one frame without the byte.
+template <class Count>
+float ReadEndTime(ANKFStream& in, bool bHasByte, float fTime, float fFrameTime)
+{
+    const float fFrames = bHasByte ? static_cast<float>(in.Read<Count>()) : 1.0f;
+    return fTime + fFrames * fFrameTime;
+}
+
+struct ChannelKey {
+    bool bStart;
+    bool bEnd;
+};
+
+/// Keys chain: a key without a start value starts where the last one ended.
+template <class Value>
+void SetChannel(ANChannelKF<Value>& channel, u32& uiBoneFlags, u32 uiHasEnd, ChannelKey key,
+                const Value& start, const Value& end, float fTime, float fEndTime)
+{
+    if (key.bStart)
+        channel.init = start;
+    else if (uiBoneFlags & uiHasEnd)
+        channel.init = channel.slope;
+    if (key.bEnd) {
+        channel.slope = end;
+        uiBoneFlags |= uiHasEnd;
+    } else {
+        uiBoneFlags &= ~uiHasEnd;
+    }
+    channel.fInitTime = fTime;
+    channel.fEndTime = fEndTime;
+}
+
+/// The channel word that a bone header's flags stand for.
+u32 ExpandChannelWord(u8 uiFlags)
+{
+    const u32 uiBits = (uiFlags >> 2) & 0x1F;
+    switch (uiFlags & 0x3) {
+    case kBoneChannel_Scale: return uiBits << 4;
+    case kBoneChannel_Rotation: return (uiBits & 0x7) << 9;
+    case kBoneChannel_Translation: return (uiBits & 0xF) | ((uiBits & 0x10) << 9);
+    default: return 0;
+    }
+}
+
+template <class Value>
+Value EvaluateChannel(const ANChannelKF<Value>& channel, bool bHasEnd, float fTime)
+{
+    if (!bHasEnd)
+        return channel.init;
+    if (channel.fInitTime <= fTime && fTime < channel.fEndTime) {
+        const float fT = ANJobsKF::LinearInterpolation(fTime, channel.fInitTime,
+                                                       channel.fEndTime - channel.fInitTime);
+        if (fT < 1.0f) {
+            if constexpr (std::is_same_v<Value, BUQuaternion>) {
+                // q = (1 − f)·a + s·f·b, s the sign that takes the short way, then normalised.
+                const float fSign = Dot(channel.init, channel.slope) < 0.0f ? -1.0f : 1.0f;
+                return Normalized(channel.init * (1.0f - fT) + channel.slope * (fSign * fT));
+            } else {
+                return channel.init + (channel.slope - channel.init) * fT;
+            }
+        }
+    }
+    return channel.slope;
+}
+
+} // namespace
+
+void ANJobsKF::JobReadKF(const ANJobReadKF_IN* pIn, ANJobReadKF_OUT& out)
+{
+    if (pIn)
+        out.uiOffsetChange = ReadRecords(*pIn, out).uiConsumed;
+    if (!(out.uiReadOutFlags & kANReadOut_ReadOnly))
+        JobUpdateBuf(out);
+    out.uiReadOutFlags |= kANReadOut_Done;
+}
+
+ANJobsKF::ReadResult ANJobsKF::ReadRecords(const ANJobReadKF_IN& in, ANJobReadKF_OUT& out)
+{
+    const u32 uiStart = in.uiAnimResDataOffset;
+    ANKFStream stream(in.pAnimResData - uiStart, uiStart, uiStart + in.uiAnimResDataSize);
+    u32 uiConsumed = 0;
+    for (;;) {
+        if (stream.Remaining() < kFrameHeaderSize)
+            return {uiConsumed, stream.Remaining() == 0 ? ReadStop::Exhausted : ReadStop::Short};
+        const float fTime = stream.Read<float>();
+        const u16 uiBoneCount = stream.Read<u16>();
+        const u8 uiFlags = stream.Read<u8>();
+        const u8 uiMorphCount = stream.Read<u8>();
+        stream.Skip(sizeof(u32)); // The offset of the next record, which follows anyway.
+        if (uiMorphCount == kEndRecord)
+            return {uiConsumed, ReadStop::End};
+        if (!(fTime <= in.fCurrentTime))
+            return {uiConsumed, ReadStop::Future};
+
+        if (uiFlags & kFrame_Sphere)
+            JobReadKFBSphere(stream, fTime, out);
+        if (uiFlags & kFrame_Camera)
+            JobReadKFCamera(stream, fTime, out);
+        JobReadKFBones(stream, uiBoneCount, fTime, in.fFrameTime, out);
+        JobReadKFMorphs(stream, uiMorphCount, fTime, in.fFrameTime, out);
+        // A record cut short is not consumed; the stream was checked when it loaded.
+        if (!stream.Ok())
+            return {uiConsumed, ReadStop::Short};
+        uiConsumed = stream.Position() - uiStart;
+    }
+}
+
+const char* ANJobsKF::Validate(std::span<const u8> buffer)
+{
+    if (buffer.size() > std::numeric_limits<u32>::max() / 2)
+        return "the keys are too long";
+    ANBSphereKF sphere;
+    ANJobReadKF_OUT out;
+    out.pBSphereKF = &sphere;
+    const ANJobReadKF_IN in = {.fCurrentTime = std::numeric_limits<float>::infinity(),
+                               .uiAnimResDataSize = static_cast<u32>(buffer.size()),
+                               .pAnimResData = buffer.data()};
+    const ReadResult result = ReadRecords(in, out);
+    if (result.eStop != ReadStop::Short)
+        return nullptr;
+    return buffer.size() - result.uiConsumed < kFrameHeaderSize
+               ? "the keys end inside a record's header"
+               : "a record of keys is cut short";
+}
+
+void ANJobsKF::JobReadKFBSphere(ANKFStream& in, float fTime, ANJobReadKF_OUT& out)
+{
+    BUSphere spheres[2];
+    for (BUSphere& sphere : spheres) {
+        sphere.mOrigin = ReadF32x3(in);
+        sphere.mfRadius = in.Read<float>();
+    }
+    const float fEndTime = in.Read<float>();
+    ANBSphereKF& state = *out.pBSphereKF;
+    state.init = spheres[0];
+    state.end = spheres[1];
+    state.fInitTime = fTime;
+    state.fEndTime = fEndTime;
+    state.uiFlags |= kANBSphereKF_Read | kANBSphereKF_Interpolate;
+}
+
+void ANJobsKF::JobReadKFCamera(ANKFStream& in, float fTime, ANJobReadKF_OUT& out)
+{
+    const u32 uiMask = in.Read<u32>();
+    if (uiMask & kCamera_BlurSwitches) {
+        const u32 uiBlur = in.Read<u32>();
+        out.uiReadOutFlags |= uiBlur & kBlur_Near ? kANReadOut_NearBlurOn : kANReadOut_NearBlurOff;
+        out.uiReadOutFlags |= uiBlur & kBlur_Far ? kANReadOut_FarBlurOn : kANReadOut_FarBlurOff;
+    }
+    for (const CameraChannel& channel : kCameraChannels) {
+        if (!(uiMask & channel.uiMask))
+            continue;
+        ANCameraKFParams params;
+        JobReadKFCameraChannel(in, fTime, params);
+        if (channel.uiReadFlag) {
+            out.pCameraKF[channel.eChannel] = params;
+            out.uiReadOutFlags |= channel.uiReadFlag;
+        }
+    }
+}
+
+void ANJobsKF::JobReadKFCameraChannel(ANKFStream& in, float fTime, ANCameraKFParams& channel)
+{
+    channel.fStart = in.Read<float>();
+    channel.fEnd = in.Read<float>();
+    channel.fStartTime = fTime;
+    channel.fEndTime = in.Read<float>();
+}
+
+void ANJobsKF::JobReadKFBones(ANKFStream& in, u32 uiCount, float fTime, float fFrameTime,
+                              ANJobReadKF_OUT& out)
+{
+    // Bones that the object lacks are read into one state, which nothing evaluates. The loader
+    // checks streams on its own thread.
+    static thread_local ANBoneKF sUnmapped;
+
+    for (u32 i = 0; i < uiCount && in.Ok(); ++i) {
+        const u8 uiFlags = in.Read<u8>();
+        const u8 uiBone = in.Read<u8>();
+        const bool bMapped = uiBone < out.uiBonesMapCount && out.puiBonesMap[uiBone] != 255;
+        ANBoneKF& bone = bMapped ? out.pCurBoneKF[uiBone] : sUnmapped;
+        bone.uiFlags |= kANBoneKF_HasData;
+
+        u32 uiWord = ExpandChannelWord(uiFlags);
+        if (uiFlags == 0) {
+            in.Align(2);
+            uiWord = in.Read<u16>();
+        }
+        JobReadKFBoneScaling(in, uiWord, fTime, fFrameTime, bone);
+        JobReadKFBoneTranslation(in, uiWord, fTime, fFrameTime, bone);
+        JobReadKFBoneRotation(in, uiWord, fTime, fFrameTime, bone);
+    }
+    in.Align(4);
+}
+
+void ANJobsKF::JobReadKFBoneScaling(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+                                    ANBoneKF& bone)
+{
+    const ChannelKey key = {(uiWord & kScale_Start) != 0, (uiWord & kScale_End) != 0};
+    if (!key.bStart && !key.bEnd)
+        return;
+    BUVector3 vStart(1.0f);
+    if (key.bStart && !(uiWord & kScale_UnitStart))
+        vStart = ReadScale(in, uiWord);
+    const BUVector3 vEnd = key.bEnd ? ReadScale(in, uiWord) : vStart;
+    const float fEndTime = ReadEndTime<u8>(in, uiWord & kScale_EndTime, fTime, fFrameTime);
+    SetChannel(bone.scale, bone.uiFlags, kANBoneKF_ScaleEnd, key, vStart, vEnd, fTime, fEndTime);
+}
+
+void ANJobsKF::JobReadKFBoneTranslation(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+                                        ANBoneKF& bone)
+{
+    const ChannelKey key = {(uiWord & kTrans_Start) != 0, (uiWord & kTrans_End) != 0};
+    if (!key.bStart && !key.bEnd)
+        return;
+    const BUVector3 vStart = key.bStart ? ReadTranslation(in, uiWord) : kvZero;
+    const BUVector3 vEnd = key.bEnd ? ReadTranslation(in, uiWord) : kvZero;
+    const float fEndTime = ReadEndTime<s8>(in, uiWord & kTrans_EndTime, fTime, fFrameTime);
+    SetChannel(bone.trans, bone.uiFlags, kANBoneKF_TransEnd, key, vStart, vEnd, fTime, fEndTime);
+}
+
+void ANJobsKF::JobReadKFBoneRotation(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+                                     ANBoneKF& bone)
+{
+    const ChannelKey key = {(uiWord & kRot_Start) != 0, (uiWord & kRot_End) != 0};
+    if (!key.bStart && !key.bEnd)
+        return;
+    const BUQuaternion qStart = key.bStart ? ReadRotation(in) : BUQuaternion::Identity();
+    const BUQuaternion qEnd = key.bEnd ? ReadRotation(in) : BUQuaternion::Identity();
+    const float fEndTime = ReadEndTime<s8>(in, uiWord & kRot_EndTime, fTime, fFrameTime);
+    SetChannel(bone.rot, bone.uiFlags, kANBoneKF_RotEnd, key, qStart, qEnd, fTime, fEndTime);
+}
+
+void ANJobsKF::JobReadKFMorphs(ANKFStream& in, u32 uiCount, float fTime, float fFrameTime,
+                               ANJobReadKF_OUT& out)
+{
+    constexpr u32 kRecordSize = 4;
+    if (out.uiMorphsMapCount == 0) {
+        in.Skip(uiCount * kRecordSize);
+        return;
+    }
+    for (u32 i = 0; i < uiCount; ++i) {
+        const u8 uiMorph = in.Read<u8>();
+        const u8 uiFrames = in.Read<u8>();
+        const int iStart = in.Read<u8>();
+        const int iEnd = in.Read<u8>();
+        if (uiMorph >= out.uiMorphsMapCount || out.puiMorphsMap[uiMorph] == 255)
+            continue;
+        ANMorphKF& morph = out.pCurMorphKF[uiMorph];
+        morph.fInitValue = static_cast<float>(iStart - kiMorphZero) * kfMorphStep;
+        morph.fEndValue = static_cast<float>(iEnd - kiMorphZero) * kfMorphStep;
+        morph.fInitTime = fTime;
+        morph.fEndTime = fTime + static_cast<float>(uiFrames) * fFrameTime;
+        morph.uiMorphFlags = kANMorphKF_HasData | kANMorphKF_HasEnd;
+    }
+}
+
+void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
+{
+    ANAnimBuffer& buffer = *out.pBuffer;
+    const float fTime = out.fCurrentTime;
+
+    if (out.puiBonesMap) {
+        buffer.uiBufferFlags |= kANBufferFlag_HasContent;
+        u32 uiFirst = out.uiBonesMapCount;
+        u32 uiLast = 0;
+        for (u32 i = 0; i < out.uiBonesMapCount; ++i) {
+            const u32 uiBone = out.puiBonesMap[i];
+            if (uiBone >= buffer.uiBonesCount)
+                continue;
+            const ANBoneKF& state = out.pCurBoneKF[i];
+            BUPrefetch(&out.pCurBoneKF[i + 2]);
+            if (!(state.uiFlags & kANBoneKF_HasData)) {
+                buffer.ClearBone(uiBone);
+                continue;
+            }
+            JobUpdateBufBone(out, fTime, &state, buffer.pTRS[uiBone], uiBone);
+            buffer.SetBone(uiBone);
+            uiFirst = BUMin(uiFirst, uiBone);
+            uiLast = BUMax(uiLast, uiBone);
+        }
+        buffer.uiFirstUsedBone = uiFirst;
+        buffer.uiLastUsedBone = uiLast;
+    }
+
+    if (out.puiMorphsMap) {
+        buffer.uiBufferFlags |= kANBufferFlag_HasContent;
+        if (out.uiMorphsMapCount > buffer.uiMorphsCount) {
+            for (u32 i = 0; i < buffer.uiMorphsCount; ++i)
+                buffer.pfMorphs[i] = kfMorphNotSet;
+            return;
+        }
+        for (u32 i = 0; i < out.uiMorphsMapCount; ++i) {
+            const u32 uiMorph = out.puiMorphsMap[i];
+            if (uiMorph >= buffer.uiMorphsCount)
+                continue;
+            const ANMorphKF& state = out.pCurMorphKF[i];
+            buffer.pfMorphs[uiMorph] = state.uiMorphFlags & kANMorphKF_HasEnd
+                                           ? Interpolate(fTime, state.fInitTime, state.fEndTime,
+                                                         state.fInitValue, state.fEndValue)
+                                           : state.fInitValue;
+        }
+    }
+}
+
+void ANJobsKF::JobUpdateBufBone(ANJobReadKF_OUT& /*out*/, float fTime, const ANBoneKF* pBone,
+                                CMTransforms& trs, u32 /*uiBone*/)
+{
+    BUPrefetch(&trs + 1);
+    trs.trans = EvaluateChannel(pBone->trans, pBone->uiFlags & kANBoneKF_TransEnd, fTime);
+    trs.rot = EvaluateChannel(pBone->rot, pBone->uiFlags & kANBoneKF_RotEnd, fTime);
+    trs.scale = EvaluateChannel(pBone->scale, pBone->uiFlags & kANBoneKF_ScaleEnd, fTime);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "API/APIAnimationTypes.h"
+#include "BaseUtils/Containers/BUPool.h"
+#include "Engine/Animation/TreeStruct/ANNode.h"
+#include "Engine/Animation/TreeStruct/ANUpdateNode.h"
+
+/// The bits of ANBlender::muiParamsBlenderFlags.
+enum ANBlenderFlags_e : u32 {
+    kANBlender_UpdateMask = 0x000000FF, ///< Child i is updated.
+    kANBlender_MoveMask = 0x0000FF00,   ///< Child i gives root motion.
+    kANBlender_ModeLayer = 0x00200000,  ///< Every active child, one over the other.
+    kANBlender_ModePair = 0x00400000,   ///< The pair that the blend value picks, cross-faded.
+    kANBlender_ModeLayer4 = 0x00800000, ///< Layered like the first.
+    kANBlender_ModeMask = 0x00E00000,
+    kANBlender_Default = 0x0020FFFF,
+};
+
+/// A blend value moving toward a target: linear, or along p²(3 − 2p), with p = time / duration.
+struct ANFade {
+    float fFadeDuration = 0.0f; ///< Seconds; 0 while none runs.
+    float fFadeTime = 0.0f;     ///< Seconds gone.
+    float fFadeTarget = 1.0f;
+
+    [[nodiscard]] bool IsFading() const { return fFadeDuration > 0.0f; }
+    [[nodiscard]] float GetLinearFadeFactor(float fBase) const;
+    [[nodiscard]] float GetCubicFadeFactor(float fBase) const;
+    [[nodiscard]] static float ClampFactor(float fValue);
+};
+
+/// An inner node of a tree: mixes up to eight children, cues or blenders, by its mode and its
+/// blend value. Owned by its tree; main thread only.
+class ANBlender final : public ANNode {
+public:
+    BU_POOLED(ANBlender, 16, 64, 16, kMemoryHeap_Main);
+
+    static constexpr u32 kMaxChildren = 8;
+
+    ANBlender() : ANNode(kANNodeType_Blender) {}
+
+    /// From blender record `uiIndex` of the tree's resource; links the blenders among its children.
+    void Initialize(ANAnimationHandler& handler, u32 uiIndex, ANTree& tree);
+
+    void SetUpdateChildren(ANAnimationHandler& handler, u32 uiFlags, bool bRecursive);
+    void SetMoveChildren(u32 uiFlags);
+    void TurnOffTree(u32 uiBits, bool bRecursive);
+    void ChildTurnOn(u32 uiChild, u32 uiBits);
+    void ChildTurnOff(u32 uiChild, u32 uiBits, bool bRecursive);
+
+    void SetFade(ANAnimationHandler& handler, const BlenderFadeParams& params);
+    void SetFadeParameters(float fBase, float fTarget, float fTime, float fDuration, u32 uiFlags);
+    /// Moves the fade on by `fDeltaT` seconds and returns the blend value.
+    float StepFade(float fDeltaT);
+    /// The value the fade has now, without moving it.
+    [[nodiscard]] float GetFadeValue() const;
+
+    [[nodiscard]] u32 GetBlendMode() const { return muiParamsBlenderFlags & kANBlender_ModeMask; }
+    void SetBlendMode(u32 uiMode)
+    {
+        muiParamsBlenderFlags = (muiParamsBlenderFlags & ~kANBlender_ModeMask) | uiMode;
+    }
+
+    bool IsActive(ANAnimationHandler& handler, ANTreeUpdate& update, bool bParentActive, bool);
+
+    /// Evaluates the blender into `node`; true when the node has a pose.
+    bool Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpdateNode& node,
+                ANAnimBuffer* pBuffer, bool bParentActive);
+
+    /// Pushes the jobs that make `node`'s pose.
+    void Replace(ANAnimationHandler& handler, ANUpdateNode& node, ANUpdateNode* pLeft,
+                 ANUpdateNode* pRight);
+    void Blend(ANAnimationHandler& handler, ANUpdateNode& node, ANUpdateNode* pLeft,
+               ANUpdateNode* pRight, float fFactor);
+
+    ANNode* mppChildren[kMaxChildren] = {};
+    u32 muiChildrenCount = 0;
+    u32 muiParamsBlenderFlags = kANBlender_Default; ///< ANBlenderFlags_e and BlenderFadeFlags_e
+    ANFade mFadeInfo;
+    float mfFadeBase = 1.0f;
+
+private:
+    bool UpdateChild(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpdateNode& parent,
+                     ANAutoBuffer& autoBuffer, u32 uiChild, float fAnimWeight, float fMoveWeight,
+                     ANAnimBuffer* pBuffer, ANAnimBuffer* pLeft, bool bSample);
+    void UpdateUnusedChildren(ANAnimationHandler& handler, float fValue, u32& uiCount,
+                              u32* puiList);
+    bool UpdatePair(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpdateNode& node,
+                    ANAnimBuffer* pBuffer, float fValue, const u32* puiList, u32 uiCount,
+                    ANAutoBuffer* pAutoBuffers);
+    bool UpdateLayers(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpdateNode& node,
+                      ANAnimBuffer* pBuffer, const u32* puiList, u32 uiCount,
+                      ANAutoBuffer* pAutoBuffers);
+    [[nodiscard]] bool IsRootOfOwnTree(const ANAnimationHandler& handler) const;
+};

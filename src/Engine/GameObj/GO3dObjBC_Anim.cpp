@@ -1,0 +1,46 @@
+// A 3D object's animation handler: made with its hierarchy, run once a frame.
+
+#include "Engine/Animation/ANAnimEvents.h"
+#include "Engine/Animation/ANAnimationHandler.h"
+#include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/Graphics/FX/GRMotionTrailMgr.h"
+
+void GO3dObjBC::FitAnimationHandler()
+{
+    if (!mInfo.pHierarchy) {
+        DestroyAnimationHandler();
+        return;
+    }
+    if (!mpAnimationHandler)
+        mpAnimationHandler = new ANAnimationHandler(this);
+    else
+        mpAnimationHandler->RefreshBufferSizes();
+}
+
+void GO3dObjBC::DestroyAnimationHandler()
+{
+    GLAnimEvents::Destroy(*this);
+    if (ANAnimationHandler* pHandler = std::exchange(mpAnimationHandler, nullptr)) {
+        pHandler->Terminate();
+        delete pHandler;
+    }
+}
+
+void GO3dObjBC::UpdateAnims(float fDeltaT)
+{
+    ANAnimationHandler& handler = *mpAnimationHandler;
+    if (!(handler.muiTreeFlags & kTreeFlag_Animated))
+        return;
+    ANUpdateInfo info;
+    ANJobFinalizeUpdate& job = info.jobFinalize;
+    job.fDeltaT = fDeltaT * handler.mfSpeedScale;
+    job.uiSampleCount = 1;
+    job.fSampleTime = job.fDeltaT;
+    job.iMotionTrailMgrHandle = GRMotionTrailMgr::GetSlotOf(*this);
+
+    handler.UpdateBegin(info);
+    for (job.uiSample = 0; job.uiSample < job.uiSampleCount; ++job.uiSample)
+        handler.Update(info);
+    handler.UpdateEnd(info);
+    mui3dObjFlags |= 0x1;
+}

@@ -1,0 +1,130 @@
+#include "Engine/Animation/Jobs/ANJobsBlend.h"
+#include "PoseFixture.h"
+#include "Support/MathMatchers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+CMTransforms Turn(float fDegrees, const BUVector3& vTrans = kvZero)
+{
+    return {vTrans, BUQuaternion::FromAxisAngle(kvAxisY, BUDegToRad(fDegrees)), BUVector3(1.0f)};
+}
+
+float TurnDegrees(const BUQuaternion& q)
+{
+    return BURadToDeg(2.0f * std::atan2(q.y, q.w));
+}
+
+TEST(BlendJobs, AQuarterOfTheWayFromNoTurnToARightAngleIs21_60Degrees)
+{
+    for (const float fSign : {1.0f, -1.0f}) {
+        TestPose left(1), right(1), result(1);
+        left.Set(0, Turn(0));
+        CMTransforms end = Turn(90, {4, 0, 0});
+        end.rot = end.rot * fSign; // The same turn; the blend takes the short way.
+        right.Set(0, end);
+        ANJobBlendBuffers job = {.uiBlendFlags = kANBlend_Blend,
+                                 .fBlendFactor = 0.25f,
+                                 .pLeftBuffer = &left.buffer,
+                                 .pRightBuffer = &right.buffer,
+                                 .pResultBuffer = &result.buffer};
+        ANJobsBlend::JobBlend(job);
+        EXPECT_TRUE(job.uiBlendFlags & kANBlend_Done);
+        const float fDegrees = TurnDegrees(result->pTRS[0].rot * BUSign(result->pTRS[0].rot.w));
+        EXPECT_NEAR(fDegrees, 21.60f, 0.01f) << fSign;
+        EXPECT_THAT(result->pTRS[0].trans, IsNear({1, 0, 0}));
+        EXPECT_TRUE(result->HasBone(0) && ANJobsBlend::HasContent(result.buffer) &&
+                    !ANJobsBlend::IsAdditive(result.buffer));
+    }
+}
+
+TEST(BlendJobs, FactorsNearTheEndsCopyAndPartialPosesFillEachOther)
+{
+    struct Case {
+        float fFactor;
+        float fBone0; // Both poses hold bone 0; only the left bone 1, only the right bone 2.
+    } const cases[] = {{0.0005f, 10.0f}, {0.9995f, 50.0f}, {0.5f, 30.0f}};
+    for (const Case& c : cases) {
+        TestPose left(3), right(3), result(3);
+        left.Set(0, Turn(10)).Set(1, Turn(20));
+        right.Set(0, Turn(50)).Set(2, Turn(60));
+        ANJobsBlend::Blend(result, left, right, c.fFactor);
+        EXPECT_NEAR(TurnDegrees(result->pTRS[0].rot), c.fBone0, 0.3f) << c.fFactor;
+        EXPECT_NEAR(TurnDegrees(result->pTRS[1].rot), 20.0f, 1e-3f) << c.fFactor;
+        EXPECT_NEAR(TurnDegrees(result->pTRS[2].rot), 60.0f, 1e-3f) << c.fFactor;
+        EXPECT_EQ(result->uiFirstUsedBone, 0u);
+        EXPECT_EQ(result->uiLastUsedBone, 2u);
+    }
+}
+
+TEST(BlendJobs, ALayerAddsOnlyToTheBonesOfItsBase)
+{
+    struct Case {
+        float fLayerFactor;
+        float fBone0; // The base turns bone 0 by 10°, the layer by 40°.
+    } const cases[] = {{0.00005f, 10.0f}, {0.0005f, 10.0f}, {0.5f, 30.0f}, {1.0f, 50.0f}};
+    for (const Case& c : cases) {
+        TestPose base(3, 1), layer(3, 1), result(3, 1);
+        base.Set(0, Turn(10, {1, 0, 0})).Set(1, Turn(5));
+        layer.Set(0, Turn(40, {0, 2, 0})).Set(2, Turn(70)).Additive(c.fLayerFactor);
+        base->pfMorphs[0] = 0.25f;
+        layer->pfMorphs[0] = 0.5f;
+        ANJobsBlend::Add(result, base, layer);
+        EXPECT_NEAR(TurnDegrees(result->pTRS[0].rot), c.fBone0, 0.3f) << c.fLayerFactor;
+        EXPECT_TRUE(result->HasBone(1)) << c.fLayerFactor;
+        EXPECT_FALSE(result->HasBone(2)) << "only the layer moves it";
+        EXPECT_FALSE(ANJobsBlend::IsAdditive(result.buffer));
+        if (c.fLayerFactor > 0.001f) {
+            EXPECT_THAT(result->pTRS[0].trans, IsNear({1, 2 * c.fLayerFactor, 0}));
+            EXPECT_FLOAT_EQ(result->pfMorphs[0], 0.25f + 0.5f * c.fLayerFactor);
+        }
+    }
+}
+
+TEST(BlendJobs, TwoLayersSumTheirBonesAndTheirMorphs)
+{
+    TestPose left(2, 2), right(2, 2), result(2, 2);
+    left.Set(0, Turn(20, {1, 0, 0})).Additive(0.5f);
+    right.Set(0, Turn(40)).Set(1, Turn(10)).Additive(0.25f);
+    left->pfMorphs[0] = 0.8f;
+    right->pfMorphs[0] = 0.4f;
+    right->pfMorphs[1] = 1.0f;
+    ANJobsBlend::AddAdd(result, left, right, 0.75f);
+    EXPECT_NEAR(TurnDegrees(result->pTRS[0].rot), 20.0f, 0.1f) << "10° and 10°";
+    EXPECT_THAT(result->pTRS[0].trans, IsNear({0.5f, 0, 0}));
+    EXPECT_NEAR(TurnDegrees(result->pTRS[1].rot), 2.5f, 0.05f);
+    EXPECT_FLOAT_EQ(result->pfMorphs[0], 0.5f * 0.8f + 0.25f * 0.4f) << "both layers' morphs";
+    EXPECT_FLOAT_EQ(result->pfMorphs[1], 0.25f);
+    EXPECT_TRUE(ANJobsBlend::IsAdditive(result.buffer));
+    EXPECT_EQ(result->fAdditiveFactor, 1.0f);
+
+    ANJobsBlend::AddBlend(result, left, right, 0.5f);
+    EXPECT_NEAR(TurnDegrees(result->pTRS[0].rot), 10.0f, 0.1f) << "halfway from 10° to 10°";
+    EXPECT_TRUE(ANJobsBlend::IsAdditive(result.buffer));
+}
+
+TEST(BlendJobs, ReplaceCopiesPresentBonesAndEmptiesFromAnEmptySource)
+{
+    TestPose pose(4, 1), empty(4, 1), result(4, 1);
+    pose.Set(1, Turn(30)).Set(2, Turn(45));
+    pose->pfMorphs[0] = 0.5f;
+    ANJobsBlend::Replace(pose, pose);
+    EXPECT_EQ(pose->uiFirstUsedBone, 1u);
+
+    ANJobsBlend::Replace(result, pose);
+    EXPECT_NEAR(TurnDegrees(result->pTRS[2].rot), 45.0f, 1e-3f);
+    EXPECT_FALSE(result->HasBone(0));
+    EXPECT_EQ(result->pfMorphs[0], 0.5f);
+    EXPECT_EQ(result->uiLastUsedBone, 2u);
+
+    empty->uiBufferFlags |= kANBufferFlag_Additive;
+    ANJobsBlend::Replace(result, empty);
+    EXPECT_FALSE(result->HasBone(1) || result->HasBone(2));
+    EXPECT_TRUE(ANJobsBlend::IsAdditive(result.buffer)) << "it takes the source's flags";
+    EXPECT_EQ(result->pfMorphs[0], kfMorphNotSet);
+}
+
+} // namespace
