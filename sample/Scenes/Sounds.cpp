@@ -181,8 +181,8 @@ DWSoundBank KitBank()
          .uiBusID = uiEffects,
          .uiAttenuationID = DWNameCRC("Near"),
          .uiLoopCount = 0,
-         .parameters = {{DWNameCRC("BallSpeed"), kDWSoundProperty_VolumeDB, DWNameCRC("RollVolume")},
-                        {DWNameCRC("BallSpeed"), kDWSoundProperty_PitchCents,
+         .parameters = {{DWNameCRC("BallSpeed"), kSKProperty_VolumeDB, DWNameCRC("RollVolume")},
+                        {DWNameCRC("BallSpeed"), kSKProperty_PitchCents,
                          DWNameCRC("RollPitch")}},
          .uiMediaID = DWNameCRC("Roll")},
         {.uiID = kNode_Thud,
@@ -204,7 +204,7 @@ DWSoundBank KitBank()
         {.uiID = kNode_Greeting, .uiBusID = DWNameCRC("Voices"), .uiMediaID = DWNameCRC("Greeting")},
     };
     const auto Play = [](const char* pszName, u32 uiNode) {
-        return DWSoundEvent{DWNameCRC(pszName), {{.eType = kDWSoundAction_Play, .uiTarget = uiNode}}};
+        return DWSoundEvent{DWNameCRC(pszName), {{.eType = kSKAction_Play, .uiTarget = uiNode}}};
     };
     bank.events = {Play("PlaySplash", kNode_Splash), Play("PlayRoll", kNode_Roll),
                    Play("PlayThud", kNode_Thud),     Play("PlayChime", kNode_Chime),

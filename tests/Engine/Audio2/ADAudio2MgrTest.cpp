@@ -40,7 +40,7 @@ DWResource ClipBank(bool b3D)
                          .uiBusID = DWNameCRC("Effects"),
                          .uiMediaID = DWNameCRC("Clip")});
     kit.events.push_back(
-        {.uiID = DWNameCRC("Play"), .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 1000}}});
+        {.uiID = DWNameCRC("Play"), .actions = {{.eType = kSKAction_Play, .uiTarget = 1000}}});
     const std::vector<u8> image = DWWriteSoundBank(kit);
     return DWSoundBankResource(
         "Clips", {{.name = "Play", .uiFlags = b3D ? 0x10u : 0u, .samples = {"Clip"}}}, image);
