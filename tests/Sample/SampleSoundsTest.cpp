@@ -1,13 +1,25 @@
 #include "Scenes/Sounds.h"
+#include "API/APIGameObj.h"
 #include "API/APIPackage.h"
 #include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWGameObj.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Engine/GEEngineMgr.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "API/APIAudio2.h"
+#include "API/APIResource.h"
 #include "Platform/Sound/AKSoundEngine.h"
+#include "Platform/Sound/SKKit.h"
 #include "Scenes/SampleDisc.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
+#include "BaseUtils/BUCRC.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -36,7 +48,134 @@ DWDisc SoundsDisc()
     return disc;
 }
 
+/// Reads a WAV file of stereo 32-bit floats, as the kit writes it.
+std::vector<float> ReadMix(const std::filesystem::path& path)
+{
+    constexpr size_t kHeader = 44;
+    const std::vector<u8> bytes = ReadBytes(path);
+    std::vector<float> samples(bytes.size() > kHeader ? (bytes.size() - kHeader) / 4 : 0);
+    std::memcpy(samples.data(), bytes.data() + kHeader, samples.size() * 4);
+    return samples;
+}
+
+double Db(double dAmplitude)
+{
+    return 20.0 * std::log10(dAmplitude);
+}
+
+double RmsOf(const std::vector<float>& samples, size_t uiFirst, size_t uiCount, size_t uiStep)
+{
+    double dSum = 0.0;
+    for (size_t i = 0; i < uiCount; ++i)
+        dSum += double{samples[uiFirst + i * uiStep]} * samples[uiFirst + i * uiStep];
+    return std::sqrt(dSum / static_cast<double>(uiCount));
+}
+
 } // namespace
+
+TEST(SampleSounds, TheSplashFollowsItsCurveWithDistanceAndSideInEachChannel)
+{
+    constexpr u32 kRate = 48000;
+    constexpr double kStay = 3.0; ///< Seconds at each place.
+    const TempDir dir;
+    DWDisc disc;
+    DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
+    AddCourtyardSounds(yard);
+    yard.Add(DWLogicCode("SoundSource"));
+    DWParamBlock args{.uiCRC = DWNameCRC("SoundSource")};
+    args.body.U32(DWNameCRC("PlaySplash")).U32(0);
+    yard.Add(DWGameObj{.name = "Splash",
+                       .local = BUMatrix::Translation(kSplashPlace),
+                       .logics = {{"SoundSource", args}}}
+                 .Resource());
+    yard.Add(DWGameObj{.name = "Ear"}.Resource());
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
+
+    // Where the ear stands from the splash, facing +z with +y up: its right is -x.
+    const BUVector3 offsets[] = {{4, 0, -8}, {-12, 0, 5}, {0, 0, 20}, {0.5f, 0, 0.5f}};
+    {
+        TestEngine engine(disc, {.soundFile = dir.Path() / "mix.wav"});
+        ASSERT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+        const GameObjHandle hEar =
+            gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Ear"));
+        gpAudio2MgrPtr->SetListener(0, hEar);
+        double dTime = 0.0;
+        for (size_t i = 0; i < std::size(offsets); ++i) {
+            const BUVector3 vPlace = kSplashPlace + offsets[i];
+            gpAPIGameObj->SetPosAt(hEar, nullptr, &kvAxisY, &kvAxisZ, &vPlace);
+            if (i == 0) {
+                ASSERT_TRUE(engine.RunUntil([] { return HandlesInUse() == 1; }, 120));
+            }
+            for (; dTime < kStay * static_cast<double>(i + 1);
+                 dTime += gpEngineMgrPtr->mEngineTimer.mfUnscaledDelta)
+                engine.RunFrames();
+        }
+    }
+
+    const std::vector<float> mix = ReadMix(dir.Path() / "mix.wav");
+    size_t uiStart = 0;
+    while (uiStart < mix.size() && mix[uiStart] == 0.0f && mix[uiStart + 1] == 0.0f)
+        uiStart += 2;
+    const std::vector<float> loop = SplashSamples();
+    const double dLoopRms = RmsOf(loop, 0, loop.size(), 1);
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+        // One whole loop, well inside the stay, so that its level is the clip's own.
+        const size_t uiFirst = uiStart + 2 * static_cast<size_t>((kStay * i + 0.6) * kRate);
+        ASSERT_LE(uiFirst + 2 * loop.size(), mix.size()) << i;
+        const BUVector3 vToSplash = -offsets[i];
+        const double dDistance = vToSplash.Length();
+        const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
+        const double dPan = (vToSplash / vToSplash.Length()) * BUVector3(-1, 0, 0);
+        const double dTheta = (dPan + 1.0) * std::numbers::pi / 4.0;
+        const double dGains[2] = {std::cos(dTheta), std::sin(dTheta)};
+        for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel) {
+            const double dHeard = RmsOf(mix, uiFirst + uiChannel, loop.size(), 2);
+            EXPECT_NEAR(Db(dHeard), Db(dLoopRms * dGains[uiChannel]) + dFalloff, 0.5)
+                << "place " << i << ", channel " << uiChannel;
+        }
+    }
+}
+
+TEST(SampleSounds, AThudStartsInTheBlockOfTheFrameThatAsksForIt)
+{
+    constexpr u64 kBlock = 48000 / 60;
+    const TempDir dir;
+    DWDisc disc;
+    DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
+    AddCourtyardSounds(yard);
+    yard.Add(DWGameObj{.name = "Ear"}.Resource());
+    u64 uiFrameMixed = 0;
+    {
+        TestEngine engine(disc, {.soundFile = dir.Path() / "mix.wav"});
+        ASSERT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+        gpAudio2MgrPtr->SetListener(
+            0, gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Ear")));
+        const ResourceHandle hThud =
+            gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "PlayThud"_crc);
+        gpAPIResource->LoadDiscardableData(hThud, kResDiscardablePriority_High);
+        ASSERT_TRUE(engine.RunUntil([=] { return gpAPIResource->IsLoaded(hThud, true); }));
+        engine.RunFrames(7);
+
+        // As a crate's logic does in the frame of its fall: that frame's sound phase posts it, and
+        // the mix has reached the frame's time when the frame is over.
+        ASSERT_NE(gpAPIAudio2->TriggerEventAtPos({0, 0, 3}, kvAxisZ, hThud, kGameObjHandleInvalid,
+                                                 nullptr, 0),
+                  kAudioHandleInvalid);
+        engine.RunFrames();
+        {
+            const SKLock lock;
+            uiFrameMixed = SKGetKit().uiMixedFrames;
+        }
+        engine.RunFrames(30);
+    }
+    const std::vector<float> mix = ReadMix(dir.Path() / "mix.wav");
+    u64 uiOnset = 0;
+    while (2 * uiOnset < mix.size() && mix[2 * uiOnset] == 0.0f && mix[2 * uiOnset + 1] == 0.0f)
+        ++uiOnset;
+    ASSERT_LT(2 * uiOnset, mix.size()) << "the thud is heard";
+    EXPECT_GT(uiOnset + kBlock, uiFrameMixed);
+    EXPECT_LT(uiOnset, uiFrameMixed + kBlock);
+}
 
 TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
 {
