@@ -2,6 +2,7 @@
 #include "API/APIGameObj.h"
 #include "API/APIPackage.h"
 #include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/GEEngineMgr.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -71,15 +73,32 @@ double RmsOf(const std::vector<float>& samples, size_t uiFirst, size_t uiCount, 
     return std::sqrt(dSum / static_cast<double>(uiCount));
 }
 
-} // namespace
+/// The splash's level in dB that the bank's fall-off and the kit's pan law give at a place from it,
+/// for an ear that faces +z with +y up: its right is -x.
+double CurveLevelDb(const BUVector3& vOffset, u32 uiChannel)
+{
+    const std::vector<float> loop = SplashSamples();
+    const double dLoopRms = RmsOf(loop, 0, loop.size(), 1);
+    const BUVector3 vToSplash = -vOffset;
+    const double dDistance = vToSplash.Length();
+    const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
+    const double dPan = (vToSplash / vToSplash.Length()) * BUVector3(-1, 0, 0);
+    const double dTheta = (dPan + 1.0) * std::numbers::pi / 4.0;
+    return Db(dLoopRms * (uiChannel == 0 ? std::cos(dTheta) : std::sin(dTheta))) + dFalloff;
+}
 
-TEST(SampleSounds, TheSplashFollowsItsCurveWithDistanceAndSideInEachChannel)
+/// What an ear hears of the splash, standing at each of these places from it for a while, facing
+/// +z with +y up (so that its right is -x): a loop's RMS in each channel. With the monument, the
+/// courtyard's sound occlusion stands around the middle.
+std::vector<std::array<double, 2>> SplashHeard(std::span<const BUVector3> offsets, bool bMonument)
 {
     constexpr u32 kRate = 48000;
     constexpr double kStay = 3.0; ///< Seconds at each place.
     const TempDir dir;
     DWDisc disc;
     DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
+    if (bMonument)
+        yard.Add(DWEnvironment("Courtyard", {CourtyardSoundOcclusion()}));
     AddCourtyardSounds(yard);
     yard.Add(DWLogicCode("SoundSource"));
     DWParamBlock args{.uiCRC = DWNameCRC("SoundSource")};
@@ -90,22 +109,18 @@ TEST(SampleSounds, TheSplashFollowsItsCurveWithDistanceAndSideInEachChannel)
                  .Resource());
     yard.Add(DWGameObj{.name = "Ear"}.Resource());
     disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
-
-    // Where the ear stands from the splash, facing +z with +y up: its right is -x.
-    const BUVector3 offsets[] = {{4, 0, -8}, {-12, 0, 5}, {0, 0, 20}, {0.5f, 0, 0.5f}};
     {
         TestEngine engine(disc, {.soundFile = dir.Path() / "mix.wav"});
-        ASSERT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+        EXPECT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
         const GameObjHandle hEar =
             gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Ear"));
         gpAudio2MgrPtr->SetListener(0, hEar);
         double dTime = 0.0;
-        for (size_t i = 0; i < std::size(offsets); ++i) {
+        for (size_t i = 0; i < offsets.size(); ++i) {
             const BUVector3 vPlace = kSplashPlace + offsets[i];
             gpAPIGameObj->SetPosAt(hEar, nullptr, &kvAxisY, &kvAxisZ, &vPlace);
-            if (i == 0) {
-                ASSERT_TRUE(engine.RunUntil([] { return HandlesInUse() == 1; }, 120));
-            }
+            if (i == 0 && !engine.RunUntil([] { return HandlesInUse() == 1; }, 120))
+                return {};
             for (; dTime < kStay * static_cast<double>(i + 1);
                  dTime += gpEngineMgrPtr->mEngineTimer.mfUnscaledDelta)
                 engine.RunFrames();
@@ -116,23 +131,45 @@ TEST(SampleSounds, TheSplashFollowsItsCurveWithDistanceAndSideInEachChannel)
     size_t uiStart = 0;
     while (uiStart < mix.size() && mix[uiStart] == 0.0f && mix[uiStart + 1] == 0.0f)
         uiStart += 2;
-    const std::vector<float> loop = SplashSamples();
-    const double dLoopRms = RmsOf(loop, 0, loop.size(), 1);
-    for (size_t i = 0; i < std::size(offsets); ++i) {
+    const size_t uiLoop = SplashSamples().size();
+    std::vector<std::array<double, 2>> heard;
+    for (size_t i = 0; i < offsets.size(); ++i) {
         // One whole loop, well inside the stay, so that its level is the clip's own.
         const size_t uiFirst = uiStart + 2 * static_cast<size_t>((kStay * i + 0.6) * kRate);
-        ASSERT_LE(uiFirst + 2 * loop.size(), mix.size()) << i;
-        const BUVector3 vToSplash = -offsets[i];
-        const double dDistance = vToSplash.Length();
-        const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
-        const double dPan = (vToSplash / vToSplash.Length()) * BUVector3(-1, 0, 0);
-        const double dTheta = (dPan + 1.0) * std::numbers::pi / 4.0;
-        const double dGains[2] = {std::cos(dTheta), std::sin(dTheta)};
-        for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel) {
-            const double dHeard = RmsOf(mix, uiFirst + uiChannel, loop.size(), 2);
-            EXPECT_NEAR(Db(dHeard), Db(dLoopRms * dGains[uiChannel]) + dFalloff, 0.5)
+        if (uiFirst + 2 * uiLoop > mix.size())
+            return {};
+        heard.push_back({RmsOf(mix, uiFirst, uiLoop, 2), RmsOf(mix, uiFirst + 1, uiLoop, 2)});
+    }
+    return heard;
+}
+
+} // namespace
+
+TEST(SampleSounds, TheSplashFollowsItsCurveWithDistanceAndSideInEachChannel)
+{
+    const BUVector3 offsets[] = {{4, 0, -8}, {-12, 0, 5}, {0, 0, 20}, {0.5f, 0, 0.5f}};
+    const auto heard = SplashHeard(offsets, false);
+    ASSERT_EQ(heard.size(), std::size(offsets));
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+        for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel)
+            EXPECT_NEAR(Db(heard[i][uiChannel]), CurveLevelDb(offsets[i], uiChannel), 0.5)
                 << "place " << i << ", channel " << uiChannel;
-        }
+    }
+}
+
+TEST(SampleSounds, TheMonumentMufflesTheSplashOnlyWhereItStandsBetween)
+{
+    // From where the camera starts, behind the monument; then from beside the splash.
+    const BUVector3 offsets[] = {BUVector3(-3.5f, 3.1f, -12.0f) - kSplashPlace, {6, 0, -3}};
+    const auto heard = SplashHeard(offsets, true);
+    ASSERT_EQ(heard.size(), std::size(offsets));
+    for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel) {
+        // Fully obstructed and occluded: 12 + 18 dB down, and the low-pass takes some more.
+        const double dDrop = CurveLevelDb(offsets[0], uiChannel) - Db(heard[0][uiChannel]);
+        EXPECT_GT(dDrop, 30.0) << uiChannel;
+        EXPECT_LT(dDrop, 45.0) << uiChannel;
+        EXPECT_NEAR(Db(heard[1][uiChannel]), CurveLevelDb(offsets[1], uiChannel), 0.5)
+            << uiChannel;
     }
 }
 
