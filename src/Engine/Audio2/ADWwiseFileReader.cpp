@@ -62,7 +62,9 @@ AKRESULT ADWwiseFileReader::Init(const AkDeviceSettings& settings, bool /*bUnuse
 {
     mbInited = true;
     RegisterLoadingManagerNonBlocking();
-    mStreamingThread.StartThread(kStreamingPriority, kStreamingStackSize, "FileReaderStreaming");
+    if (!mStreamingThread.StartThread(kStreamingPriority, kStreamingStackSize,
+                                      "FileReaderStreaming"))
+        return BUFail("the streamed sounds' reading thread could not be started"), AK_Fail;
     if (settings.uSchedulerTypeFlags != AK_SCHEDULER_DEFERRED_LINED_UP)
         return AK_Fail;
     AK::StreamMgr::SetFileLocationResolver(this);
