@@ -102,7 +102,8 @@ DWSoundClip Music()
             const float fAge = fTime - 0.08f * i;
             if (fAge < 0.0f)
                 continue;
-            const float fNote = 0.12f * std::exp(-3.0f * fAge) * std::sin(kTwoPi * pChord[i] * fAge);
+            const float fNote =
+                0.12f * std::exp(-3.0f * fAge) * std::sin(kTwoPi * pChord[i] * fAge);
             fLeft += fNote * (1.0f - 0.3f * i);
             fRight += fNote * (0.4f + 0.3f * i);
         }
@@ -181,7 +182,8 @@ DWSoundBank KitBank()
          .uiBusID = uiEffects,
          .uiAttenuationID = DWNameCRC("Near"),
          .uiLoopCount = 0,
-         .parameters = {{DWNameCRC("BallSpeed"), kDWSoundProperty_VolumeDB, DWNameCRC("RollVolume")},
+         .parameters = {{DWNameCRC("BallSpeed"), kDWSoundProperty_VolumeDB,
+                         DWNameCRC("RollVolume")},
                         {DWNameCRC("BallSpeed"), kDWSoundProperty_PitchCents,
                          DWNameCRC("RollPitch")}},
          .uiMediaID = DWNameCRC("Roll")},
@@ -201,10 +203,13 @@ DWSoundBank KitBank()
          .uiLoopCount = 0,
          .states = {{DWNameCRC("Place"), DWNameCRC("Garden"), -9.0f}},
          .uiMediaID = DWNameCRC("Music")},
-        {.uiID = kNode_Greeting, .uiBusID = DWNameCRC("Voices"), .uiMediaID = DWNameCRC("Greeting")},
+        {.uiID = kNode_Greeting,
+         .uiBusID = DWNameCRC("Voices"),
+         .uiMediaID = DWNameCRC("Greeting")},
     };
     const auto Play = [](const char* pszName, u32 uiNode) {
-        return DWSoundEvent{DWNameCRC(pszName), {{.eType = kDWSoundAction_Play, .uiTarget = uiNode}}};
+        return DWSoundEvent{DWNameCRC(pszName),
+                            {{.eType = kDWSoundAction_Play, .uiTarget = uiNode}}};
     };
     bank.events = {Play("PlaySplash", kNode_Splash), Play("PlayRoll", kNode_Roll),
                    Play("PlayThud", kNode_Thud),     Play("PlayChime", kNode_Chime),
@@ -241,21 +246,33 @@ void AddCourtyardSounds(DWPackage& package)
 {
     const std::vector<u8> image = DWWriteSoundBank(KitBank());
     const DWBankHeader header{.uiDopplerCRC = DWNameCRC("Doppler")};
-    package.Add(DWSoundBankResource(
-        kBank,
-        {
-            {.name = "PlaySplash", .uiFlags = 0x10, .fMaxDistance = kSplashFar,
-             .bus = "Effects", .samples = {"Splash"}},
-            {.name = "PlayRoll", .uiFlags = 0x10, .fMaxDistance = 40.0f, .bus = "Effects",
-             .samples = {"Roll"}},
-            {.name = "PlayThud", .uiFlags = 0x10, .fMaxDistance = 40.0f, .bus = "Effects",
-             .samples = {"Thud"}},
-            {.name = "PlayChime", .uiFlags = 0x10, .fMaxDistance = 40.0f, .bus = "Effects",
-             .samples = {"Chime"}},
-            {.name = "PlayMusic", .bus = "Music", .samples = {"Music"}},
-            {.name = "PlayGreeting", .bus = "Voices", .samples = {"Greeting"}},
-        },
-        image, header));
+    package.Add(
+        DWSoundBankResource(kBank,
+                            {
+                                {.name = "PlaySplash",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = kSplashFar,
+                                 .bus = "Effects",
+                                 .samples = {"Splash"}},
+                                {.name = "PlayRoll",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = 40.0f,
+                                 .bus = "Effects",
+                                 .samples = {"Roll"}},
+                                {.name = "PlayThud",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = 40.0f,
+                                 .bus = "Effects",
+                                 .samples = {"Thud"}},
+                                {.name = "PlayChime",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = 40.0f,
+                                 .bus = "Effects",
+                                 .samples = {"Chime"}},
+                                {.name = "PlayMusic", .bus = "Music", .samples = {"Music"}},
+                                {.name = "PlayGreeting", .bus = "Voices", .samples = {"Greeting"}},
+                            },
+                            image, header));
     const std::pair<const char*, DWSoundClip> clips[] = {
         {"Splash", Splash()}, {"Roll", Roll()}, {"Thud", Thud()}, {"Chime", Chime()}};
     for (const auto& [pszName, clip] : clips)
@@ -269,9 +286,8 @@ void AddCourtyardSoundObjects(DWPackage& package)
                             u32 uiTriggerFlags) {
         DWParamBlock args{.uiCRC = DWNameCRC("SoundSource")};
         args.body.U32(DWNameCRC(pszEvent)).U32(uiTriggerFlags);
-        package.Add(DWGameObj{.name = name,
-                              .local = BUMatrix::Translation(vPlace),
-                              .logics = {{"SoundSource", args}}}
+        package.Add(DWGameObj{
+            .name = name, .local = BUMatrix::Translation(vPlace), .logics = {{"SoundSource", args}}}
                         .Resource());
     };
     Source("Splash", kSplashPlace, "PlaySplash", 0);
@@ -294,9 +310,9 @@ void AddCourtyardSoundObjects(DWPackage& package)
 
 void AddSampleStreams(DWDisc& disc)
 {
-    const DWStreamsCatalogue shared{.uiPakId = kSamplePackage_Courtyard,
-                                    .sounds = {{.uiCRC = DWNameCRC("Music"),
-                                                .wave = DWWriteSoundVorbis(Music())}}};
+    const DWStreamsCatalogue shared{
+        .uiPakId = kSamplePackage_Courtyard,
+        .sounds = {{.uiCRC = DWNameCRC("Music"), .wave = DWWriteSoundVorbis(Music())}}};
     const DWStreamsCatalogue english{.uiPakId = kSamplePackage_Courtyard,
                                      .uiLanguageMask = 0x1,
                                      .sounds = {Greeting(DWWriteSoundVorbis(Voice(140.0f, 7)))}};

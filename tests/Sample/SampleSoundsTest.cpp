@@ -1,20 +1,20 @@
-#include "Scenes/Sounds.h"
+#include "API/APIAudio2.h"
 #include "API/APIGameObj.h"
 #include "API/APIPackage.h"
+#include "API/APIResource.h"
+#include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
-#include "API/APIAudio2.h"
-#include "API/APIResource.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
 #include "Scenes/SampleDisc.h"
+#include "Scenes/Sounds.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
-#include "BaseUtils/BUCRC.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +168,7 @@ TEST(SampleSounds, TheMonumentMufflesTheSplashOnlyWhereItStandsBetween)
         const double dDrop = CurveLevelDb(offsets[0], uiChannel) - Db(heard[0][uiChannel]);
         EXPECT_GT(dDrop, 30.0) << uiChannel;
         EXPECT_LT(dDrop, 45.0) << uiChannel;
-        EXPECT_NEAR(Db(heard[1][uiChannel]), CurveLevelDb(offsets[1], uiChannel), 0.5)
-            << uiChannel;
+        EXPECT_NEAR(Db(heard[1][uiChannel]), CurveLevelDb(offsets[1], uiChannel), 0.5) << uiChannel;
     }
 }
 
