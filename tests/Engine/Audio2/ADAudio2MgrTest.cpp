@@ -6,10 +6,10 @@
 #include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundMedia.h"
 #include "DiscWriter/DWSoundResources.h"
+#include "Engine/Audio2/ADAudioInput.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
-#include "Engine/Audio2/ADAudioInput.h"
 #include "Support/APIEntryNames.h"
 #include "Support/LogicRig.h"
 
@@ -303,8 +303,8 @@ TEST_F(AudioManager, AnInputIsPulledEachBlockWhileItGivesOnlyEverySixtiethWhenDr
     pObject->AddPendingEvent();
     const ResourceHandle hListen =
         gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Listen"_crc);
-    const AudioHandle hHandle = gpAudio2MgrPtr->GetNewAudioHandle(pObject, hListen, 1e18f,
-                                                                  kGameObjHandleInvalid, &input);
+    const AudioHandle hHandle =
+        gpAudio2MgrPtr->GetNewAudioHandle(pObject, hListen, 1e18f, kGameObjHandleInvalid, &input);
     ASSERT_NE(hHandle, kAudioHandleInvalid);
     gpAudio2MgrPtr->PostWwiseEvent(hHandle, pObject->GetHandle(), "Listen"_crc, 0, 0);
 
@@ -324,7 +324,8 @@ TEST_F(AudioManager, AnInputIsPulledEachBlockWhileItGivesOnlyEverySixtiethWhenDr
         const u64 uiGap = tone.pulls[i].uiMixed - tone.pulls[i - 1].uiMixed;
         if (tone.pulls[i].ePhase == ToneInput::kGiving)
             uiLongestWhileGiving = std::max(uiLongestWhileGiving, uiGap);
-        if (tone.pulls[i].ePhase == ToneInput::kDry && tone.pulls[i - 1].ePhase == ToneInput::kDry) {
+        if (tone.pulls[i].ePhase == ToneInput::kDry &&
+            tone.pulls[i - 1].ePhase == ToneInput::kDry) {
             uiShortestDry = std::min(uiShortestDry, uiGap);
             uiLongestDry = std::max(uiLongestDry, uiGap);
             ++uiDryPulls;
