@@ -339,3 +339,26 @@ TEST_F(AudioManager, AnInputIsPulledEachBlockWhileItGivesOnlyEverySixtiethWhenDr
     EXPECT_EQ(tone.pulls.back().ePhase, ToneInput::kEnding);
     EXPECT_EQ(std::ranges::count(tone.pulls, ToneInput::kEnding, &ToneInput::Pull::ePhase), 1);
 }
+
+TEST_F(AudioManager, ASwitchForOneBoneReachesThatBonesEmitterAlone)
+{
+    GOGameObj* pTester = gpGameObjMgrPtr->GetObj(logic.Find("Tester"));
+    std::vector<ADAudioObject*> emitters;
+    for (const BoneID uiBone : {BoneID{3}, BoneID{1}, BoneID{2}})
+        emitters.push_back(
+            gpAudio2MgrPtr->CreateAudioObjectForGameObjOwner(pTester, uiBone, true, true));
+    const auto Switched = [&] {
+        std::string switched;
+        for (const ADAudioObject* pEmitter : emitters)
+            switched += pEmitter->HasFlag(kADObjFlag_HasSwitches) ? '1' : '0';
+        return switched;
+    };
+
+    gpAPIAudio2->SetOneObjectSwitch(logic.Find("Tester"), nullptr, 1, "Ground"_crc, "Gravel"_crc,
+                                    true);
+    EXPECT_EQ(Switched(), "010");
+    gpAPIAudio2->SetOneObjectSwitch(logic.Find("Tester"), nullptr, kBoneIDNone, "Ground"_crc,
+                                    "Grass"_crc, true);
+    EXPECT_EQ(Switched(), "111");
+    engine->RunFrames();
+}
