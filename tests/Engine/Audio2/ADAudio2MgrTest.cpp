@@ -362,3 +362,56 @@ TEST_F(AudioManager, ASwitchForOneBoneReachesThatBonesEmitterAlone)
     EXPECT_EQ(Switched(), "111");
     engine->RunFrames();
 }
+
+TEST(SoundBank, ItsHeaderSetsTheGlobalSoundParametersThatItCarries)
+{
+    struct Case {
+        DWBankHeader header;
+        u32 uiDopplerCRC;
+        float fReverbFactor, fThreshold;
+        u32 uiFrequency;
+        float fMaxDistanceFactor;
+    };
+    const Case cases[] = {
+        // Before version 7 the Doppler settings are left out, and take their defaults.
+        {{.uiVersion = 6, .uiDopplerCRC = 0x1234, .fReverbFactor = 0.5f, .fDopplerUpdatePeriod = 2},
+         0x1234,
+         0.5f,
+         1.0f,
+         4,
+         1.0f},
+        // All ones and exactly 1.0 keep what is there.
+        {{.fDopplerDistanceThreshold = 0.5f, .fDopplerUpdatePeriod = 0.1f, .fMaxDistanceFactor = 2},
+         0x1234,
+         0.5f,
+         0.5f,
+         10,
+         2.0f},
+        // A period of 0 keeps the frequency.
+        {{.fDopplerDistanceThreshold = 0.25f, .fDopplerUpdatePeriod = 0.0f},
+         0x1234,
+         0.5f,
+         0.25f,
+         10,
+         1.0f},
+    };
+    DWDisc disc;
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        disc.AddPackage({2 + i, "Bank" + std::to_string(i)})
+            .Add(DWSoundBankResource("Bank" + std::to_string(i),
+                                     {{.name = "Far" + std::to_string(i)}}, {}, cases[i].header));
+    }
+    TestEngine engine(disc);
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(engine.LoadPackage(2 + i)) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->muiGlobalDopplerCRC, cases[i].uiDopplerCRC) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->mfGlobalReverbFactor, cases[i].fReverbFactor) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->mfGlobalDopplerDistanceThreshold, cases[i].fThreshold) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->muiGlobalDopplerUpdateFrequency, cases[i].uiFrequency) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->mfGlobalMaxDistanceFactor, cases[i].fMaxDistanceFactor) << i;
+        // An event without a limit has one of 1e18.
+        const ResourceHandle hFar = gpAPIResource->GetResourceHandleByCRC(
+            kCMResourceType_AudioEvent, DWNameCRC("Far" + std::to_string(i)));
+        EXPECT_EQ(gpAPIAudio2->GetMaxDistanceByEvent(hFar), 1e18f) << i;
+    }
+}
