@@ -295,8 +295,12 @@ void AddCourtyardSoundObjects(DWPackage& package)
     // Its start marker names the line, whose subtitles and mouth shapes it finds by that name.
     Source("Greeting", {-4.6f, 1.6f, -3.5f}, "PlayGreeting", 0x1);
 
-    // Under the far gateway, fading in over the first unit inside.
-    constexpr float kHalfGate = 2.0f, kGateLine = kFarSide * 16.0f;
+    AddGatewayEcho(package);
+}
+
+void AddGatewayEcho(DWPackage& package)
+{
+    constexpr float kHalfGate = 2.0f, kGateLine = kFarSide * kGatewayLine;
     package.Add(DWGameObj{.name = "GatewayEcho", .local = BUMatrix::Translation({0, 0, kGateLine})}
                     .Resource(DWZone{.points = {{-kHalfGate, -1.2f},
                                                 {kHalfGate, -1.2f},

@@ -213,6 +213,54 @@ TEST(SampleSounds, AThudStartsInTheBlockOfTheFrameThatAsksForIt)
     EXPECT_LT(uiOnset, uiFrameMixed + kBlock);
 }
 
+TEST(SampleSounds, AThudUnderTheGatewayEchoesAndOneBeforeItDoesNot)
+{
+    constexpr u32 kRate = 48000;
+    const TempDir dir;
+    DWDisc disc;
+    DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
+    AddCourtyardSounds(yard);
+    AddGatewayEcho(yard);
+    yard.Add(
+        DWGameObj{.name = "Ear", .local = BUMatrix::Translation({0, 1.5f, kGatewayLine - 4.0f})}
+            .Resource());
+    // Short of the gateway, then two units into it, where the echo sends at full level.
+    const BUVector3 places[] = {{0, 1, kGatewayLine - 3.0f}, {0, 1, kGatewayLine}};
+    {
+        TestEngine engine(disc, {.soundFile = dir.Path() / "mix.wav"});
+        ASSERT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+        gpAudio2MgrPtr->SetListener(
+            0, gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Ear")));
+        const ResourceHandle hThud =
+            gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "PlayThud"_crc);
+        gpAPIResource->LoadDiscardableData(hThud, kResDiscardablePriority_High);
+        ASSERT_TRUE(engine.RunUntil([=] { return gpAPIResource->IsLoaded(hThud, true); }));
+        for (const BUVector3& vPlace : places) {
+            ASSERT_NE(gpAPIAudio2->TriggerEventAtPos(vPlace, kvAxisZ, hThud, kGameObjHandleInvalid,
+                                                     nullptr, 0),
+                      kAudioHandleInvalid);
+            engine.RunFrames(90);
+        }
+    }
+
+    // Each thud's own sound lasts a quarter of a second; what follows it is the echo's alone.
+    const std::vector<float> mix = ReadMix(dir.Path() / "mix.wav");
+    std::vector<size_t> onsets;
+    for (size_t f = 0; 2 * f < mix.size(); ++f) {
+        const bool bSilentBefore = onsets.empty() || f > onsets.back() + 2 * kRate;
+        // The echo's tail dies away slowly; a thud starts loud.
+        if (bSilentBefore && std::max(std::fabs(mix[2 * f]), std::fabs(mix[2 * f + 1])) > 0.01f)
+            onsets.push_back(f);
+    }
+    ASSERT_EQ(onsets.size(), 2u);
+    const auto TailRms = [&](size_t uiOnset) {
+        const size_t uiFrom = uiOnset + kRate * 3 / 10, uiTo = uiOnset + kRate;
+        return RmsOf(mix, 2 * uiFrom, uiTo - uiFrom, 2);
+    };
+    EXPECT_EQ(TailRms(onsets[0]), 0.0);
+    EXPECT_GT(TailRms(onsets[1]), 1e-4);
+}
+
 TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
 {
     DWDisc disc = SoundsDisc();
