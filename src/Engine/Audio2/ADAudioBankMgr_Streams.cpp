@@ -307,8 +307,22 @@ bool ADAudioBankMgr::LoadStreamedFilesHeader(u32 uiPakId, bool bLanguageOnly, bo
 
 void ADAudioBankMgr::PostLoadStreamedFilesHeader(u32 uiPakId)
 {
-    // The sample resources that would take these references are not made yet.
-    (void)uiPakId;
+    const BUScopedLock lock(mCatalogueCritical);
+    const ADStreamsPakOffsets* pPak = mHashStreamsPakOffsets.Get(uiPakId);
+    if (!pPak || pPak->hashStreamedFiles.IsEmpty())
+        return;
+    u32 uiFirstIndex = 0;
+    gpResourceMgrPtr->PrepareStreamingSamplesPackage(uiPakId, pPak->hashStreamedFiles.GetCount(),
+                                                     uiFirstIndex);
+    // A sound that another package made already takes no reference of this one's.
+    u32 uiNextIndex = uiFirstIndex;
+    for (const ADPakStreamedFile* pFile : pPak->hashStreamedFiles) {
+        bool bAlreadyAdded = false;
+        gpResourceMgrPtr->LoadStreamingSample(uiPakId, uiNextIndex, pFile->uiCRC,
+                                              pFile->uiLanguageMask, bAlreadyAdded);
+        uiNextIndex += bAlreadyAdded ? 0 : 1;
+    }
+    gpResourceMgrPtr->PostLoadStreamingSamplesPackage(uiPakId, uiNextIndex);
 }
 
 void ADAudioBankMgr::UnloadStreamedFilesHeader(u32 uiPakId)

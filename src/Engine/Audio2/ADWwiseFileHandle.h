@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class PKPackage;
+class RZAudioBankBase;
+
 enum ADWwiseFileHandleFlags_e : u32 {
     kFileHandleFlag_Streamed = 0x1,
     kFileHandleFlag_Indirect = 0x2,
@@ -30,6 +33,21 @@ struct ADWwiseFileHandle : BUListNode<ADWwiseFileHandle> {
 
     u32 uiFlags = 0;   ///< ADWwiseFileHandleFlags_e bits.
     u32 uiNbTasks = 0; ///< Queued reads of the file, which keep it alive.
+};
+
+/// A sound bank inside its package's file. Holds a usage of the bank and counts itself among the
+/// users of the package's stream, so that neither goes while the kit has the file open.
+struct ADWwiseInMemoryFileHandle final : ADWwiseFileHandle {
+    BU_POOLED(ADWwiseInMemoryFileHandle, 16, 96, 16, kMemoryHeap_Custom);
+
+    [[nodiscard]] u64 GetStartPos() const override { return muiFileOffset; }
+    [[nodiscard]] u64 GetSize() const override { return uiDataSize; }
+
+    RZAudioBankBase* pBank = nullptr;
+    PKPackage* pPackage = nullptr;
+    u32 uiPakId = 0;
+    u32 uiDataSize = 0;
+    u64 muiFileOffset = 0; ///< Of the bank's data in the package's file.
 };
 
 /// A streamed sound of the streamed-sound file.

@@ -1,19 +1,27 @@
 #include "Engine/Audio2/ADWwiseFileReader.h"
 
 #include "BaseUtils/BUFailure.h"
+#include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
+#include "Engine/Package/PKPackage.h"
+#include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Resources/RZAudioBank.h"
+#include "Engine/Resources/RZDiscardablePriority.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Engine/Streaming/STStreamMgr.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSThread.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
-constexpr u32 kUrgent = 6;
+constexpr u32 kUrgent = kResDiscardablePriority_Urgent;
+constexpr u32 kMedium = kResDiscardablePriority_Medium;
+constexpr u32 kNoPackageKey = 0xFFFFFFFF;
 constexpr int kStreamingPriority = 15;
 constexpr u32 kStreamingStackSize = 8192;
 constexpr s64 kBusySleepMs = 5;
@@ -28,9 +36,40 @@ ADWwiseFileHandle* HandleOf(const AkFileDesc& desc)
     return static_cast<ADWwiseFileHandle*>(desc.hFile);
 }
 
+/// Keeps the audio manager's frame and any rebuild of the device out while a file is opened or a
+/// read queued; the audio manager's lock always comes before the reader's own.
+class StreamingDeviceLock {
+public:
+    StreamingDeviceLock()
+    {
+        if (gpAudio2MgrPtr)
+            gpAudio2MgrPtr->EnterStreamingDeviceCritical();
+    }
+    ~StreamingDeviceLock()
+    {
+        if (gpAudio2MgrPtr)
+            gpAudio2MgrPtr->LeaveStreamingDeviceCritical();
+    }
+    StreamingDeviceLock(const StreamingDeviceLock&) = delete;
+    StreamingDeviceLock& operator=(const StreamingDeviceLock&) = delete;
+};
+
 bool IsStreamed(const ADWwiseFileHandle& handle)
 {
     return handle.uiFlags & (kFileHandleFlag_Streamed | kFileHandleFlag_Indirect);
+}
+
+/// Reads of one package run in the order of their places in its file; streamed reads all share
+/// one key.
+u32 OrderKey(const ADWwiseFileHandle& handle)
+{
+    return IsStreamed(handle) ? kNoPackageKey
+                              : static_cast<const ADWwiseInMemoryFileHandle&>(handle).uiPakId;
+}
+
+u32 BankPackageId(const RZAudioBankBase& bank)
+{
+    return bank.mpRefList ? bank.mpRefList->uiPakID : kNoPackageKey;
 }
 
 } // namespace
@@ -63,8 +102,10 @@ AKRESULT ADWwiseFileReader::Init(const AkDeviceSettings& settings, bool /*bUnuse
     mbInited = true;
     RegisterLoadingManagerNonBlocking();
     if (!mStreamingThread.StartThread(kStreamingPriority, kStreamingStackSize,
-                                      "FileReaderStreaming"))
-        return BUFail("the streamed sounds' reading thread could not be started"), AK_Fail;
+                                      "FileReaderStreaming")) {
+        BUFail("its file reading thread could not be started");
+        return AK_Fail;
+    }
     if (settings.uSchedulerTypeFlags != AK_SCHEDULER_DEFERRED_LINED_UP)
         return AK_Fail;
     AK::StreamMgr::SetFileLocationResolver(this);
@@ -96,14 +137,47 @@ AKRESULT ADWwiseFileReader::Open(const char* /*pszFileName*/, AkOpenMode, AkFile
 AKRESULT ADWwiseFileReader::Open(AkFileID fileID, AkOpenMode, AkFileSystemFlags* pFlags,
                                  bool& bSyncOpen, AkFileDesc& outDesc)
 {
+    const StreamingDeviceLock deviceLock;
     bSyncOpen = true;
     outDesc = {};
     outDesc.deviceID = mDeviceID;
     const AkUInt32 uCodec = pFlags ? pFlags->uCodecID : AKCODECID_BANK;
-    // Banks reach the kit from memory, never through a file.
-    if (uCodec == AKCODECID_BANK || uCodec > AKCODECID_TAG0002)
+    if (uCodec == AKCODECID_BANK)
+        return OpenFileInBank(fileID, outDesc);
+    if (uCodec > AKCODECID_TAG0002)
         return AK_Fail;
     return OpenStreamingFile(fileID, outDesc);
+}
+
+AKRESULT ADWwiseFileReader::OpenFileInBank(AkFileID fileID, AkFileDesc& outDesc)
+{
+    RZAudioBankBase* pBank = gpAudioBankMgrPtr->mHashBanks.Get(fileID);
+    if (!pBank || pBank->muiDiscardableRealDataOffset == 0)
+        return AK_Fail;
+    const u32 uiPakId = BankPackageId(*pBank);
+    PKPackage* pPackage = nullptr;
+    {
+        const BUScopedLock lock(gpPackageMgrPtr->mDeletionCS);
+        if (uiPakId >= kMaxPackages || gpPackageMgrPtr->IsPackageKilled(uiPakId))
+            return AK_Fail;
+        pPackage = gpPackageMgrPtr->GetPackage(uiPakId);
+        if (!pPackage)
+            return AK_Fail;
+        pPackage->IncLockStreamUsageCount();
+    }
+    pBank->Get();
+
+    auto* pHandle = new ADWwiseInMemoryFileHandle;
+    pHandle->pBank = pBank;
+    pHandle->pPackage = pPackage;
+    pHandle->uiPakId = uiPakId;
+    pHandle->uiDataSize = pBank->GetRezDataSize();
+    pHandle->muiFileOffset = pBank->muiDiscardableRealDataOffset;
+    outDesc.iFileSize = static_cast<AkInt64>(pHandle->GetSize());
+    outDesc.hFile = pHandle;
+    const BUScopedLock lock(mFileHandleOpenedHashCritical);
+    mFileHandleOpenedHash.Insert(pHandle);
+    return AK_Success;
 }
 
 AKRESULT ADWwiseFileReader::OpenStreamingFile(AkFileID fileID, AkFileDesc& outDesc)
@@ -135,6 +209,7 @@ AKRESULT ADWwiseFileReader::OpenStreamingFile(AkFileID fileID, AkFileDesc& outDe
 AKRESULT ADWwiseFileReader::Read(AkFileDesc& desc, const AkIoHeuristics& /*heuristics*/,
                                  AkAsyncIOTransferInfo& transferInfo)
 {
+    const StreamingDeviceLock deviceLock;
     ADWwiseFileHandle* pHandle = HandleOf(desc);
     if (!pHandle)
         return AK_Fail;
@@ -155,7 +230,8 @@ AKRESULT ADWwiseFileReader::Read(AkFileDesc& desc, const AkIoHeuristics& /*heuri
     pTask->pFileHandle = pHandle;
     pTask->muiFileStartPos = pHandle->GetStartPos();
     pTask->asyncWwiseTransferInfos = transfer;
-    PushPendingFileTask(pTask, kUrgent);
+    // Streamed sounds starve audibly; banks only delay a load.
+    PushPendingFileTask(pTask, IsStreamed(*pHandle) ? kUrgent : kMedium);
     if (IsStreamed(*pHandle))
         mStreamingEvent.Signal();
     return AK_Success;
@@ -166,12 +242,13 @@ void ADWwiseFileReader::PushPendingFileTask(ADWwiseFileTask* pTask, u32 uiPriori
     const BUScopedLock lock(mTasksListCritical);
     ++siTasksCount;
     ++pTask->pFileHandle->uiNbTasks;
-    // Reads of one file set run in increasing order of their place in it.
+    // Reads of one package run in increasing order of their place in its file.
+    const u32 uiKey = OrderKey(*pTask->pFileHandle);
     const u64 uiPos = pTask->muiFileStartPos + pTask->asyncWwiseTransferInfos.uFilePosition;
     BUDoubleList<ADWwiseFileTask>& list = mPendingTasksList[uiPriority];
     ADWwiseFileTask* pAfter = list.GetTail();
     for (ADWwiseFileTask* p = list.GetHead(); p; p = p->GetNext()) {
-        if (IsStreamed(*p->pFileHandle) == IsStreamed(*pTask->pFileHandle) &&
+        if (OrderKey(*p->pFileHandle) == uiKey &&
             p->muiFileStartPos + p->asyncWwiseTransferInfos.uFilePosition >= uiPos) {
             pAfter = p->GetPrev();
             break;
@@ -236,7 +313,11 @@ AKRESULT ADWwiseFileReader::Close(AkFileDesc& desc)
 
 void ADWwiseFileReader::DestroyHandle(ADWwiseFileHandle* pHandle)
 {
-    if (!pHandle->Has(kFileHandleFlag_Indirect)) {
+    if (!IsStreamed(*pHandle)) {
+        auto* pBankFile = static_cast<ADWwiseInMemoryFileHandle*>(pHandle);
+        pBankFile->pPackage->DecLockStreamUsageCount();
+        pBankFile->pBank->Release();
+    } else if (!pHandle->Has(kFileHandleFlag_Indirect)) {
         const auto* pStreaming = static_cast<ADWwiseStreamingFileHandle*>(pHandle);
         if (pStreaming->uiLoadedExtraHeaderCRC != kNoExtraHeader)
             gpAudioBankMgrPtr->UnloadExtraHeaderInfos(pStreaming->uiLoadedExtraHeaderCRC);
@@ -260,8 +341,9 @@ u32 ADWwiseFileReader::ProcessPendingTasks(u32 uiPriority, bool bStreamed)
         p->mState = kFileTaskState_Reading;
         ++p->miRefCount;
         mTasksListCritical.Leave();
-        const bool bFinished = ProcessTask(*p, bStreamed ? kADWwiseFileReaderTaskType_FromStreaming
-                                                         : kADWwiseFileReaderTaskType_NotStreamed);
+        const bool bFinished = ProcessTask(*p, uiPriority,
+                                           bStreamed ? kADWwiseFileReaderTaskType_FromStreaming
+                                                     : kADWwiseFileReaderTaskType_NotStreamed);
         mTasksListCritical.Enter();
         {
             const BUScopedLock taskLock(p->taskCritical);
@@ -328,50 +410,118 @@ bool ADWwiseFileReader::ProcessStreamingFileFirstRead(ADWwiseStreamingFileHandle
     return true;
 }
 
-bool ADWwiseFileReader::ProcessTask(ADWwiseFileTask& task, ADWwiseFileReaderTaskType_e eType)
+bool ADWwiseFileReader::ProcessTask(ADWwiseFileTask& task, u32 uiPriority,
+                                    ADWwiseFileReaderTaskType_e eType)
 {
     if (!task.pFileHandle || task.mState != kFileTaskState_Reading)
         return true;
     if (task.pFileHandle->Has(kFileHandleFlag_Indirect))
         return ProcessIndirectTask(task);
-    if (!task.pFileHandle->Has(kFileHandleFlag_Streamed)) {
-        const BUScopedLock lock(task.taskCritical);
-        task.mState = kFileTaskState_Error; // No bank file is ever opened.
-        return true;
-    }
+    if (task.pFileHandle->Has(kFileHandleFlag_Streamed))
+        return ProcessStreamedTask(task, eType);
+    return ProcessBankTask(task, uiPriority, eType);
+}
 
+bool ADWwiseFileReader::ProcessStreamedTask(ADWwiseFileTask& task,
+                                            ADWwiseFileReaderTaskType_e eType)
+{
     auto& handle = static_cast<ADWwiseStreamingFileHandle&>(*task.pFileHandle);
-    AkAsyncIOTransferInfo& transfer = task.asyncWwiseTransferInfos;
+    const AkAsyncIOTransferInfo& transfer = task.asyncWwiseTransferInfos;
     // The language may change under a playing sound: its file is looked for at every read, and
     // kept open while it is read.
     const BUScopedLock catalogueLock(gpAudioBankMgrPtr->GetCatalogueLock());
     STIOStream* pStream = gpAudioBankMgrPtr->GetIOStream(handle.streamingFileInfos.uiCRC);
     task.pStream = pStream;
-    const u64 uiPos = handle.streamingFileInfos.uiWaveBinaryAbsOffset + transfer.uFilePosition;
-    const u32 uiSize = transfer.uRequestedSize;
-
     bool bRead = pStream && pStream->IsOpen();
     if (bRead && transfer.uFilePosition == 0 && !ProcessStreamingFileFirstRead(handle, *pStream))
         HostWarn("streamed sound %08x plays without subtitles: %s", handle.streamingFileInfos.uiCRC,
                  BUTakeFailure());
+    // Every read, the first too, is placed from where the wave data starts.
+    const u64 uiPos = handle.streamingFileInfos.uiWaveBinaryAbsOffset + transfer.uFilePosition;
+    bRead = bRead && ReadStaged(*pStream, uiPos, transfer.uRequestedSize, eType);
+    return FinishTask(task, bRead, eType);
+}
 
-    u8* pStaging = mpLastBufferCache[eType].data();
-    const bool bReuse = bRead && mpLastBufferStream[eType] == pStream &&
-                        muiLastBufferOffset[eType] == uiPos && muiLastBufferSize[eType] >= uiSize;
-    if (bRead && !bReuse) {
-        mpLastBufferStream[eType] = nullptr;
-        pStream->SetPos(uiPos, BUStream::kFromStart);
-        bRead = pStream->GetPos() == uiPos && pStream->Read(pStaging, uiSize) == uiSize &&
-                !pStream->Fail();
-        if (bRead) {
-            mpLastBufferStream[eType] = pStream;
-            muiLastBufferOffset[eType] = uiPos;
-            muiLastBufferSize[eType] = uiSize;
-        } else if (BUStream::FailCallback) {
-            BUStream::FailCallback();
-        }
+bool ADWwiseFileReader::ProcessBankTask(ADWwiseFileTask& task, u32 uiPriority,
+                                        ADWwiseFileReaderTaskType_e eType)
+{
+    const auto& handle = static_cast<const ADWwiseInMemoryFileHandle&>(*task.pFileHandle);
+    bool bTryLater = false;
+    PKPackage* pPackage = AcquireTaskPackage(handle.uiPakId, uiPriority, bTryLater);
+    if (bTryLater)
+        return false;
+    STIOStream* pStream = pPackage ? pPackage->mpLoadingStream : nullptr;
+    task.pStream = pStream;
+    const AkAsyncIOTransferInfo& transfer = task.asyncWwiseTransferInfos;
+    const u64 uiPos = task.muiFileStartPos + transfer.uFilePosition;
+    const bool bRead =
+        pStream && pStream->IsOpen() && ReadStaged(*pStream, uiPos, transfer.uRequestedSize, eType);
+    if (pPackage) {
+        pPackage->UnlockStream();
+        pPackage->DecLockStreamUsageCount();
     }
+    return FinishTask(task, bRead, eType);
+}
 
+PKPackage* ADWwiseFileReader::AcquireTaskPackage(u32 uiPakId, u32 uiPriority, bool& bTryLater)
+{
+    bTryLater = false;
+    BUScopedLock lock(gpPackageMgrPtr->mDeletionCS);
+    if (uiPakId >= kMaxPackages || gpPackageMgrPtr->IsPackageKilled(uiPakId))
+        return nullptr;
+    PKPackage* pPackage = gpPackageMgrPtr->GetPackage(uiPakId);
+    if (!pPackage)
+        return nullptr;
+    // A package still loading has its stream to itself, until it lets others use it.
+    if (pPackage->HasFlag(kPKFlag_Loading) && (pPackage != gpPackageMgrPtr->mpLoadingPackage ||
+                                               !pPackage->HasFlag(kPKFlag_WaitingSecondStage))) {
+        bTryLater = true;
+        return nullptr;
+    }
+    pPackage->IncLockStreamUsageCount();
+    lock.Release();
+
+    pPackage->LockStream();
+    STIOStream& stream = *pPackage->mpLoadingStream;
+    stream.SetPriority(ResDiscardablePriorityToStreamPriority(
+        static_cast<RZResDiscardablePriority_e>(uiPriority)));
+    if (!stream.IsOpen()) {
+        const bool bCached = std::string_view(pPackage->GetName()).starts_with("L:") &&
+                             (pPackage->muiLoadFlags & kPKLoadFlag_Cache);
+        (void)stream.OpenStream(pPackage->GetName(), bCached ? BUStream::kRCache : BUStream::kR,
+                                true);
+    }
+    pPackage->mfUnusedStreamTime = 0.0f;
+    return pPackage;
+}
+
+bool ADWwiseFileReader::ReadStaged(STIOStream& stream, u64 uiPos, u32 uiSize,
+                                   ADWwiseFileReaderTaskType_e eType)
+{
+    // The same bytes again, as a kit asks when it re-reads a block, come from the staging buffer.
+    if (mpLastBufferStream[eType] == &stream && muiLastBufferOffset[eType] == uiPos &&
+        muiLastBufferSize[eType] >= uiSize)
+        return true;
+    mpLastBufferStream[eType] = nullptr;
+    stream.SetPos(uiPos, BUStream::kFromStart);
+    const bool bRead = stream.GetPos() == uiPos &&
+                       stream.Read(mpLastBufferCache[eType].data(), uiSize) == uiSize &&
+                       !stream.Fail();
+    if (!bRead) {
+        if (BUStream::FailCallback)
+            BUStream::FailCallback();
+        return false;
+    }
+    mpLastBufferStream[eType] = &stream;
+    muiLastBufferOffset[eType] = uiPos;
+    muiLastBufferSize[eType] = uiSize;
+    return true;
+}
+
+bool ADWwiseFileReader::FinishTask(ADWwiseFileTask& task, bool bRead,
+                                   ADWwiseFileReaderTaskType_e eType)
+{
+    AkAsyncIOTransferInfo& transfer = task.asyncWwiseTransferInfos;
     const BUScopedLock lock(task.taskCritical);
     if (task.mState != kFileTaskState_Reading)
         return true; // Cancelled meanwhile: the data is dropped.
@@ -379,8 +529,8 @@ bool ADWwiseFileReader::ProcessTask(ADWwiseFileTask& task, ADWwiseFileReaderTask
         task.mState = kFileTaskState_Error;
         return true;
     }
-    std::memcpy(transfer.pBuffer, pStaging, uiSize);
-    task.muiLastReadDoneSize = uiSize;
+    std::memcpy(transfer.pBuffer, mpLastBufferCache[eType].data(), transfer.uRequestedSize);
+    task.muiLastReadDoneSize = transfer.uRequestedSize;
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class PKPackage;
 class STIOStream;
 
 enum ADWwiseFileReaderTaskType_e : u32 {
@@ -41,8 +42,8 @@ private:
 /// frame on the main thread, at most 16 of them.
 ///
 /// Streamed sounds come from the streamed-sound file through the bank manager's catalogue;
-/// indirect streams from their feeder's callbacks. Banks reach the kit from memory, so bank files
-/// are not opened here. Owned by the audio manager.
+/// indirect streams from their feeder's callbacks; banks from their package's file, where their
+/// data lies. Owned by the audio manager.
 ///
 /// Threads: the kit's calls (`Open`, `Read`, `Cancel`, `Close`) come from the kit's thread; reads
 /// run on "FileReaderStreaming" and the resource loading thread; completions, `Init` and `Term`
@@ -107,11 +108,22 @@ public:
 private:
     friend class ADWwiseFileReaderStreamingThread;
 
+    AKRESULT OpenFileInBank(AkFileID fileID, AkFileDesc& outDesc);
     AKRESULT OpenStreamingFile(AkFileID fileID, AkFileDesc& outDesc);
     void PushPendingFileTask(ADWwiseFileTask* pTask, u32 uiPriority);
     u32 ProcessPendingTasks(u32 uiPriority, bool bStreamed);
-    bool ProcessTask(ADWwiseFileTask& task, ADWwiseFileReaderTaskType_e eType);
+    /// True when the task is finished, false when it has to wait for a later pass.
+    bool ProcessTask(ADWwiseFileTask& task, u32 uiPriority, ADWwiseFileReaderTaskType_e eType);
     bool ProcessIndirectTask(ADWwiseFileTask& task);
+    bool ProcessStreamedTask(ADWwiseFileTask& task, ADWwiseFileReaderTaskType_e eType);
+    bool ProcessBankTask(ADWwiseFileTask& task, u32 uiPriority, ADWwiseFileReaderTaskType_e eType);
+    /// The package, its stream locked and open, or null when it has gone; none and `bTryLater`
+    /// while its own load still has the stream.
+    PKPackage* AcquireTaskPackage(u32 uiPakId, u32 uiPriority, bool& bTryLater);
+    /// Reads into the staging buffer of the task type, unless it holds those bytes already.
+    bool ReadStaged(STIOStream& stream, u64 uiPos, u32 uiSize, ADWwiseFileReaderTaskType_e eType);
+    /// Hands the staged bytes to the kit's buffer, unless the read was cancelled meanwhile.
+    bool FinishTask(ADWwiseFileTask& task, bool bRead, ADWwiseFileReaderTaskType_e eType);
     /// Where the sound's wave data starts, after filing its extra header on the first read.
     bool ProcessStreamingFileFirstRead(ADWwiseStreamingFileHandle& handle, STIOStream& stream);
     void ReleaseTask(ADWwiseFileTask* pTask);

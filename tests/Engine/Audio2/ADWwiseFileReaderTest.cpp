@@ -1,8 +1,14 @@
 #include "Engine/Audio2/ADWwiseFileReader.h"
+#include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWSoundBank.h"
+#include "DiscWriter/DWSoundResources.h"
 #include "DiscWriter/DWStreams.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/GEEngineMgr.h"
+#include "Engine/Package/PKPackage.h"
+#include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Resources/RZAudioBank.h"
 #include "Engine/Streaming/STStreamMgr.h"
 #include "Platform/OS/OSThread.h"
 #include "Support/TestBytes.h"
@@ -53,17 +59,17 @@ HostOptions French()
 /// The sound kit's side of the reader: its open files, its buffers and its completions.
 class TestKit {
 public:
-    TestKit()
+    explicit TestKit(const DWDisc& disc = StreamsDisc()) : mEngine(disc, French())
     {
         EXPECT_TRUE(mEngine.RunUntil([] {
             return gpStreamMgrPtr->muiStreamMgrLoadedFlags & kStreamMgrFlag_StreamsParsingEnded;
         }));
     }
 
-    AkFileDesc Open(u32 uiFileID)
+    AkFileDesc Open(u32 uiFileID, AkUInt32 uiCodec = AKCODECID_WAVE)
     {
         AkFileSystemFlags flags;
-        flags.uCodecID = AKCODECID_WAVE;
+        flags.uCodecID = uiCodec;
         bool bSync = false;
         AkFileDesc desc;
         EXPECT_EQ(mReader.Open(uiFileID, AK_OpenModeRead, &flags, bSync, desc), AK_Success);
@@ -98,7 +104,7 @@ public:
         const u8* pData;
     };
 
-    TestEngine mEngine{StreamsDisc(), French()};
+    TestEngine mEngine;
     ADWwiseFileReader mReader;
     std::vector<std::unique_ptr<std::vector<u8>>> mBuffers;
     std::vector<Completion> mCompleted;
@@ -168,6 +174,48 @@ TEST(FileReader, ReadsOfOneFileRunInTheOrderOfTheirPlaces)
         EXPECT_TRUE(Holds(kit.mCompleted[i], wave));
     }
     kit.mReader.Close(file);
+}
+
+TEST(FileReader, BanksAreReadFromTheirPackagesFileInTheOrderOfTheirPlaces)
+{
+    DWSoundBank bank{.uiID = "Bank"_crc};
+    bank.buses.push_back({.uiID = 900});
+    const std::vector<u8> image = DWWriteSoundBank(bank);
+    DWDisc disc = StreamsDisc();
+    disc.Main().Add(DWSoundBankResource("Bank", {}, image));
+    TestKit kit(disc);
+
+    AkFileDesc file = kit.Open("Bank"_crc, AKCODECID_BANK);
+    ASSERT_EQ(file.iFileSize, static_cast<AkInt64>(image.size()));
+    // The bytes at the bank's data offset in its package's file, as the disc holds them.
+    const RZAudioBankBase* pBank = gpAudioBankMgrPtr->mHashBanks.Get("Bank"_crc);
+    ASSERT_NE(pBank, nullptr);
+    const std::string name = gpPackageMgrPtr->GetPackage(1)->GetName();
+    ASSERT_TRUE(name.starts_with("L:/")) << name;
+    const std::vector<u8> package =
+        ReadBytes(kit.mEngine.DiscPath() / DWDisc::kDataDirectory / name.substr(3));
+    ASSERT_GE(package.size(), pBank->muiDiscardableRealDataOffset + 64) << name;
+    const std::vector<u8> data(package.begin() + pBank->muiDiscardableRealDataOffset,
+                               package.begin() + pBank->muiDiscardableRealDataOffset + 64);
+    for (const u64 uiPos : {48, 16, 32})
+        kit.Read(file, uiPos, 16);
+    // Bank reads belong to the resource loading thread, not to the streaming one.
+    kit.Frame();
+    EXPECT_TRUE(kit.mCompleted.empty());
+    EXPECT_EQ(kit.mReader.ProcessPriority(kResDiscardablePriority_Medium, false), 3u);
+    kit.mReader.UpdatePendingFileTasks();
+    ASSERT_EQ(kit.mCompleted.size(), 3u);
+    for (u32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(kit.mCompleted[i].uiPosition, 16u * (i + 1));
+        EXPECT_TRUE(Holds(kit.mCompleted[i], data)) << i;
+    }
+    EXPECT_EQ(kit.mReader.Close(file), AK_Success);
+
+    AkFileDesc none;
+    AkFileSystemFlags flags;
+    flags.uCodecID = AKCODECID_BANK;
+    bool bSync = false;
+    EXPECT_EQ(kit.mReader.Open("NoBank"_crc, AK_OpenModeRead, &flags, bSync, none), AK_Fail);
 }
 
 TEST(FileReader, AFrameCompletesAtMostSixteenReads)
