@@ -37,9 +37,9 @@ bool StartVoices()
                           .bPositional = true,
                           .uiAttenuationID = 5,
                           .uiLoopCount = 0,
-                          .parameters = {{kPitch, kDWSoundProperty_PitchCents, 4}},
+                          .parameters = {{kPitch, kSKProperty_PitchCents, 4}},
                           .uiMediaID = 7});
-    bank.events.push_back({.uiID = 8, .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 6}}});
+    bank.events.push_back({.uiID = 8, .actions = {{.eType = kSKAction_Play, .uiTarget = 6}}});
     const std::vector<u8> image = DWWriteSoundBank(bank);
     AkBankID uiBank = 0;
     (void)AK::SoundEngine::LoadBank(image.data(), static_cast<u32>(image.size()), uiBank);

@@ -1,36 +1,13 @@
 #pragma once
 
-#include "Platform/Sound/AKTypes.h"
+#include "Platform/Sound/SKBank.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-// Writes the sound kit's bank images (docs/formats/sound-banks.md).
-
-enum DWSoundNodeType_e : u8 {
-    kDWSoundNode_Sound = 0,
-    kDWSoundNode_Silence = 1,
-    kDWSoundNode_AudioInput = 2,
-    kDWSoundNode_Random = 3,
-    kDWSoundNode_Switch = 4,
-};
-
-enum DWSoundProperty_e : u32 {
-    kDWSoundProperty_VolumeDB = 0,
-    kDWSoundProperty_PitchCents = 1,
-    kDWSoundProperty_LowPass = 2,
-};
-
-enum DWSoundAction_e : u8 {
-    kDWSoundAction_Play = 0,
-    kDWSoundAction_Stop = 1,
-    kDWSoundAction_Pause = 2,
-    kDWSoundAction_Resume = 3,
-    kDWSoundAction_Break = 4,
-    kDWSoundAction_SetState = 5,
-    kDWSoundAction_SetSwitch = 6,
-};
+// Writes the sound kit's bank images (docs/formats/sound-banks.md), with the kit's own numbers
+// for sections, node types, properties and actions.
 
 struct DWSoundBus {
     u32 uiID = 0;
@@ -61,7 +38,7 @@ struct DWSoundAttenuation {
 
 struct DWSoundParameterCurve {
     u32 uiParameterID = 0;
-    DWSoundProperty_e eProperty = kDWSoundProperty_VolumeDB;
+    SKProperty_e eProperty = kSKProperty_VolumeDB;
     u32 uiCurveID = 0;
 };
 
@@ -73,7 +50,7 @@ struct DWSoundStateVolume {
 
 struct DWSoundNode {
     u32 uiID = 0;
-    DWSoundNodeType_e eType = kDWSoundNode_Sound;
+    SKNodeType_e eType = kSKNode_Sound;
     bool bPositional = false;
     u32 uiBusID = 0;
     float fVolumeDB = 0.0f;
@@ -93,7 +70,7 @@ struct DWSoundNode {
 };
 
 struct DWSoundAction {
-    DWSoundAction_e eType = kDWSoundAction_Play;
+    SKActionType_e eType = kSKAction_Play;
     u32 uiTarget = 0;
     u32 uiValue = 0;
     s32 iFadeMs = 0;

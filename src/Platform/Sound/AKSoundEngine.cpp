@@ -1,5 +1,6 @@
 #include "Platform/Sound/AKSoundEngine.h"
 
+#include "Platform/Host/Host.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/Sound/SKKit.h"
 #include "Platform/Sound/SKReader.h"
@@ -188,6 +189,13 @@ AKRESULT Init(AkInitSettings* pSettings, AkPlatformInitSettings*)
     }
     if (!kit.output.Open())
         return AK_Fail;
+    // A program that ends without ending the kit still leaves a whole recording. The mixing
+    // thread writes only between OS calls, so it is never caught in mid-write here.
+    static const bool bHooked = [] {
+        HostAtSwitchOff([] { SKGetKit().output.FinishRecording(); });
+        return true;
+    }();
+    (void)bHooked;
     {
         const SKLock lock;
         kit.bInited = true;
@@ -261,7 +269,18 @@ void Term()
             const OSEngineCall engineCall;
             kit.pDevice->Close(stream->Desc());
         }
+        stream->MarkClosed();
     }
+    {
+        // A read still with the game completes later, into its stream's buffer: such streams
+        // wait among the closing ones until it has.
+        const SKLock lock;
+        for (auto& stream : streams) {
+            if (stream->ReadsPending())
+                kit.closingStreams.push_back(std::move(stream));
+        }
+    }
+    streams.clear();
     FreeBlocks(blocks);
     kit.output.Close();
 }

@@ -267,6 +267,7 @@ struct SKKit {
     OSTime iLastBlockTime = 0;
     SKOutput output;
     std::vector<SKPendingCallback> callbacks;
+    std::vector<float> scratch; ///< A voice's resampled block, for the mixing thread.
 };
 
 SKKit& SKGetKit();

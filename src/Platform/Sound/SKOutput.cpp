@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 u32 SKRing::Room() const
 {
@@ -142,10 +143,16 @@ bool SKOutput::Open()
     want.callback = DeviceCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+    const bool bAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (bAudio)
         muiDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (muiDevice == 0) {
-        HostWarn("no audio device (%s): the sound is muted", SDL_GetError());
+        // Said once a run, however often the kit is set up again.
+        static bool sbSaid = false;
+        if (!std::exchange(sbSaid, true))
+            HostWarn("no audio device (%s): the sound is muted", SDL_GetError());
+        if (bAudio)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return true;
     }
     SDL_PauseAudioDevice(muiDevice, 0);

@@ -51,6 +51,12 @@ public:
     /// recording when asked for. False only if the recording cannot be made.
     bool Open();
     void Close();
+    /// Closes the recording; what is mixed later is not recorded.
+    void FinishRecording()
+    {
+        mRecorder.Close();
+        mbRecording = false;
+    }
     /// The mixing thread's block.
     void Write(const float* pStereo, u32 uiFrames);
     [[nodiscard]] bool HasDevice() const { return muiDevice != 0; }

@@ -337,15 +337,47 @@ struct SKRun {
     float fSend1[AK_MAX_AUX_PER_OBJ] = {};
 };
 
-/// Resamples, filters and mixes until the block ends, the sound ends or its source runs dry
-/// (then the voice waits, silent, where it is).
+/// The source at one output frame: between two source frames, filtered.
 template <u32 kChannels, bool bFilter>
-void MixRun(SKRun& run)
+inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, float fFrac,
+                          float* pLow, float* pLeft, float* pRight)
 {
-    const float fStep = 1.0f / static_cast<float>(run.uiFrames);
+    float s[kChannels];
+    for (u32 c = 0; c < kChannels; ++c) {
+        const float fNext = bNextThere ? pA[kChannels + c] : 0.0f;
+        s[c] = pA[c] + (fNext - pA[c]) * fFrac;
+        if constexpr (bFilter) {
+            pLow[c] += run.fAlpha * (s[c] - pLow[c]);
+            s[c] = pLow[c];
+        }
+    }
+    *pLeft = s[0];
+    if constexpr (kChannels == 2)
+        *pRight = s[1];
+}
+
+/// Resamples and filters into `pLeft` and `pRight` until the block ends, the sound ends or its
+/// source runs dry (then the voice waits, silent, where it is); returns the frames made. While
+/// the position stays below the last frame that has a decoded successor, no frame needs a
+/// bound check.
+template <u32 kChannels, bool bFilter>
+u32 Resample(SKRun& run, float* pLeft, float* pRight)
+{
     float fLow[2] = {run.pLow[0], run.pLow[1]};
     double dAt = run.dAt;
-    for (u32 f = 0; f < run.uiFrames; ++f) {
+    u32 f = 0;
+    const u64 uiSafeEnd = std::min(run.uiEnd, run.uiTotal);
+    if (uiSafeEnd > run.uiBase + 1) {
+        const double dSafe = static_cast<double>(uiSafeEnd - 1);
+        for (; f < run.uiFrames && dAt < dSafe; ++f) {
+            const s64 iFrame = static_cast<s64>(dAt);
+            const float fFrac = static_cast<float>(dAt - static_cast<double>(iFrame));
+            const float* pA = run.pSource + (static_cast<u64>(iFrame) - run.uiBase) * kChannels;
+            ResampleFrame<kChannels, bFilter>(run, pA, true, fFrac, fLow, pLeft + f, pRight + f);
+            dAt += run.dRatio;
+        }
+    }
+    for (; f < run.uiFrames; ++f) {
         const u64 uiFrame = static_cast<u64>(dAt);
         if (uiFrame >= run.uiTotal)
             break;
@@ -354,31 +386,60 @@ void MixRun(SKRun& run)
             break;
         const float fFrac = static_cast<float>(dAt - static_cast<double>(uiFrame));
         const float* pA = run.pSource + (uiFrame - run.uiBase) * kChannels;
-        float s[kChannels];
-        for (u32 c = 0; c < kChannels; ++c) {
-            const float fNext = bNextThere ? pA[kChannels + c] : 0.0f;
-            s[c] = pA[c] + (fNext - pA[c]) * fFrac;
-            if constexpr (bFilter) {
-                fLow[c] += run.fAlpha * (s[c] - fLow[c]);
-                s[c] = fLow[c];
-            }
-        }
+        ResampleFrame<kChannels, bFilter>(run, pA, bNextThere, fFrac, fLow, pLeft + f, pRight + f);
         dAt += run.dRatio;
-        const float t = static_cast<float>(f) * fStep;
-        const float fLeft = s[0];
-        const float fRight = s[kChannels - 1];
-        run.pDry[2 * f] += fLeft * (run.fDry0[0] + (run.fDry1[0] - run.fDry0[0]) * t);
-        run.pDry[2 * f + 1] += fRight * (run.fDry0[1] + (run.fDry1[1] - run.fDry0[1]) * t);
-        const float fMono = fLeft + fRight;
-        for (u32 k = 0; k < run.uiSends; ++k) {
-            const float fSend = fMono * (run.fSend0[k] + (run.fSend1[k] - run.fSend0[k]) * t);
-            run.pSend[k][2 * f] += fSend;
-            run.pSend[k][2 * f + 1] += fSend;
-        }
     }
     run.dAt = dAt;
     run.pLow[0] = fLow[0];
     run.pLow[1] = fLow[1];
+    return f;
+}
+
+/// Adds n frames into a stereo mix with gains ramped linearly across the block of `uiFrames`.
+void AddRamped(float* __restrict pMix, const float* __restrict pLeft,
+               const float* __restrict pRight, u32 n, u32 uiFrames, const float (&fFrom)[2],
+               const float (&fTo)[2])
+{
+    const float fStep = 1.0f / static_cast<float>(uiFrames);
+    const float fLeft0 = fFrom[0], fLeftD = fTo[0] - fFrom[0];
+    const float fRight0 = fFrom[1], fRightD = fTo[1] - fFrom[1];
+    if (fLeftD == 0.0f && fRightD == 0.0f) {
+        for (u32 f = 0; f < n; ++f) {
+            pMix[2 * f] += pLeft[f] * fLeft0;
+            pMix[2 * f + 1] += pRight[f] * fRight0;
+        }
+        return;
+    }
+    // The frame number counts in a float, exactly (blocks are far below 2^24 frames).
+    float fFrame = 0.0f;
+    for (u32 f = 0; f < n; ++f, fFrame += 1.0f) {
+        const float t = fFrame * fStep;
+        pMix[2 * f] += pLeft[f] * (fLeft0 + fLeftD * t);
+        pMix[2 * f + 1] += pRight[f] * (fRight0 + fRightD * t);
+    }
+}
+
+/// Resamples one block of a voice and mixes it dry and into its sends.
+template <u32 kChannels, bool bFilter>
+void MixRun(SKRun& run, std::vector<float>& scratch)
+{
+    scratch.resize(3 * size_t{run.uiFrames});
+    float* pLeft = scratch.data();
+    // A mono source is the same on both sides: only its left plane is written.
+    float* pRight = kChannels == 2 ? pLeft + run.uiFrames : pLeft;
+    float* pMono = pLeft + 2 * run.uiFrames;
+    const u32 n = Resample<kChannels, bFilter>(run, pLeft, pRight);
+    AddRamped(run.pDry, pLeft, pRight, n, run.uiFrames, run.fDry0, run.fDry1);
+    if (run.uiSends == 0)
+        return;
+    // A send takes the sum of both sides, the same on each side of the bus.
+    for (u32 f = 0; f < n; ++f)
+        pMono[f] = pLeft[f] + pRight[f];
+    for (u32 k = 0; k < run.uiSends; ++k) {
+        const float fFrom[2] = {run.fSend0[k], run.fSend0[k]};
+        const float fTo[2] = {run.fSend1[k], run.fSend1[k]};
+        AddRamped(run.pSend[k], pMono, pMono, n, run.uiFrames, fFrom, fTo);
+    }
 }
 } // namespace
 
@@ -494,9 +555,9 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     }
     const bool bStereo = voice.info.uiChannels == 2;
     if (bStereo)
-        bFilter ? MixRun<2, true>(run) : MixRun<2, false>(run);
+        bFilter ? MixRun<2, true>(run, kit.scratch) : MixRun<2, false>(run, kit.scratch);
     else
-        bFilter ? MixRun<1, true>(run) : MixRun<1, false>(run);
+        bFilter ? MixRun<1, true>(run, kit.scratch) : MixRun<1, false>(run, kit.scratch);
     voice.dPosition = run.dAt;
     voice.fGain[0] = gains.fChannel[0];
     voice.fGain[1] = gains.fChannel[1];

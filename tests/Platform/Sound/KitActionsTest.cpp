@@ -94,22 +94,21 @@ TEST(SoundKitActions, SwitchesAndStatesChooseTheChildAndAFollowingSwitchMovesOn)
     // Event 10 plays a switch on the state group that follows it; event 11 one on a switch
     // group of the object, chosen when it starts; event 12 sets the state to tense.
     bank.nodes.push_back({.uiID = 200,
-                          .eType = kDWSoundNode_Switch,
+                          .eType = kSKNode_Switch,
                           .uiGroupID = kGroup,
                           .bStateGroup = true,
                           .bContinuous = true,
                           .children = {{kCalm, 100}, {kTense, 101}}});
     bank.nodes.push_back({.uiID = 201,
-                          .eType = kDWSoundNode_Switch,
+                          .eType = kSKNode_Switch,
                           .uiGroupID = kGroup,
                           .uiDefaultChild = 100,
                           .children = {{kTense, 101}}});
     bank.events[0].actions[0].uiTarget = 200;
-    bank.events.push_back(
-        {.uiID = 11, .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 201}}});
+    bank.events.push_back({.uiID = 11, .actions = {{.eType = kSKAction_Play, .uiTarget = 201}}});
     bank.events.push_back(
         {.uiID = 12,
-         .actions = {{.eType = kDWSoundAction_SetState, .uiTarget = kGroup, .uiValue = kTense}}});
+         .actions = {{.eType = kSKAction_SetState, .uiTarget = kGroup, .uiValue = kTense}}});
     rig.Load(bank);
     ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(4800, Half))), AK_Success);
     ASSERT_EQ(rig.LoadMedia(501, DWWriteSoundPCM(KitClip(4800, Quarter))), AK_Success);

@@ -95,8 +95,8 @@ TEST(SoundKitFormats, BadBanksAreRefusedWithAReason)
     unordered.curves.push_back({.uiID = 1, .points = {{5.0f, 0.0f}, {1.0f, 0.0f}}});
     cases.push_back({"curve", DWWriteSoundBank(unordered), "out of order"});
     DWSoundBank loop = KitBank();
-    loop.nodes.push_back({.uiID = 101, .eType = kDWSoundNode_Random, .children = {{1, 102}}});
-    loop.nodes.push_back({.uiID = 102, .eType = kDWSoundNode_Random, .children = {{1, 101}}});
+    loop.nodes.push_back({.uiID = 101, .eType = kSKNode_Random, .children = {{1, 102}}});
+    loop.nodes.push_back({.uiID = 102, .eType = kSKNode_Random, .children = {{1, 101}}});
     cases.push_back({"cycle", DWWriteSoundBank(loop), "contains itself"});
     DWSoundBank badMedia = KitBank();
     badMedia.media.push_back(
@@ -204,6 +204,141 @@ TEST(SoundKitFormats, VorbisMediaPlaysCloseToItsSourceWithItsMarkers)
         dSignal += double{clip.samples[f]} * clip.samples[f];
     }
     EXPECT_LT(dError / dSignal, 0.01) << "within 20 dB of the source";
+}
+
+} // namespace
+
+namespace {
+
+float Steady(u32)
+{
+    return 0.5f;
+}
+
+TEST(SoundKitFormats, UnloadedBanksEndTheirVoicesAndReleasedMediaGoBackAfterTheirLastVoice)
+{
+    KitRig rig;
+    DWSoundBank bank = KitBank();
+    bank.nodes[0].uiLoopCount = 0;
+    rig.Load(bank);
+    void* pBlock = nullptr;
+    ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(4800, Steady)), &pBlock), AK_Success);
+    FreedMedia().clear();
+    const AkPlayingID uiPlaying = rig.Post(10);
+    rig.Run(0.2);
+
+    // Released while it plays: the voice goes on reading it, and the block stays the kit's.
+    ASSERT_EQ(AK::SoundEngine::GEWwiseReleaseSingleMedia(500), AK_Success);
+    EXPECT_EQ(AK::SoundEngine::GEWwiseReleaseSingleMedia(500), AK_IDNotFound);
+    rig.Run(0.2);
+    EXPECT_TRUE(FreedMedia().empty());
+    EXPECT_TRUE(std::none_of(rig.Calls().begin(), rig.Calls().end(),
+                             [](const KitCall& call) { return call.eType == AK_EndOfEvent; }));
+
+    // The bank goes: its voice ends in the next block, the event reports its end, and the media's
+    // last reader gives the block back.
+    ASSERT_EQ(AK::SoundEngine::UnloadBank(bank.uiID, nullptr), AK_Success);
+    EXPECT_EQ(AK::SoundEngine::UnloadBank(bank.uiID, nullptr), AK_IDNotFound);
+    rig.Run(0.1);
+    ASSERT_FALSE(rig.Calls().empty());
+    EXPECT_EQ(rig.Calls().back().eType, AK_EndOfEvent);
+    EXPECT_EQ(rig.Calls().back().uiPlaying, uiPlaying);
+    EXPECT_THAT(FreedMedia(), testing::ElementsAre(pBlock));
+    AK::SoundEngine::Query::AkRadiusList radii;
+    ASSERT_EQ(AK::SoundEngine::Query::GetMaxRadius(radii), AK_Success);
+    EXPECT_EQ(radii.Length(), 0u) << "no voice is left";
+    EXPECT_EQ(rig.Post(10), AK_INVALID_PLAYING_ID) << "its event went with it";
+    rig.Run(0.1);
+    const auto mix = rig.Finish();
+
+    const u32 uiStart = FirstSound(mix);
+    EXPECT_NEAR(Rms(mix, 0, uiStart + 9600, uiStart + 19200), 0.5, 1e-6)
+        << "it played on after its media were released";
+    const std::vector<float> tail(mix.end() - 2 * 4800, mix.end());
+    EXPECT_EQ(FirstSound(tail), 4800u) << "and fell silent with its bank";
+}
+
+} // namespace
+
+namespace {
+
+/// A bank that uses every section: buses with a reverb, parameters, curves, an attenuation,
+/// each kind of node and action, and a media file held in it.
+DWSoundBank RichBank()
+{
+    DWSoundBank bank = KitBank();
+    bank.buses.push_back({.uiID = 901, .uiEffect = AKPLUGINID_ROOMVERB, .fDecaySeconds = 1.0f});
+    bank.parameterDefaults.push_back({0x40, 1.0f});
+    bank.curves.push_back({.uiID = 1, .points = {{0.0f, 0.0f}, {10.0f, -20.0f}}});
+    bank.attenuations.push_back({.uiID = 2, .uiVolumeCurve = 1, .fMaxDistance = 10.0f});
+    bank.nodes[0].parameters.push_back({.uiParameterID = 0x40, .uiCurveID = 1});
+    bank.nodes[0].states.push_back({.uiGroupID = 0x60, .uiStateID = 1, .fVolumeDB = -3.0f});
+    bank.nodes.push_back({.uiID = 101, .eType = kSKNode_Silence, .fSilenceSeconds = 0.1f});
+    bank.nodes.push_back(
+        {.uiID = 102, .bPositional = true, .uiAttenuationID = 2, .uiMediaID = 501});
+    bank.nodes.push_back({.uiID = 103, .eType = kSKNode_Random, .children = {{1, 100}}});
+    bank.nodes.push_back({.uiID = 104,
+                          .eType = kSKNode_Switch,
+                          .uiGroupID = 0x60,
+                          .uiDefaultChild = 101,
+                          .children = {{1, 102}, {2, 103}}});
+    bank.events[0].actions.push_back({.eType = kSKAction_SetState, .uiTarget = 0x60});
+    bank.events.push_back({.uiID = 11,
+                           .actions = {{.eType = kSKAction_Play, .uiTarget = 104},
+                                       {.eType = kSKAction_Stop, .iFadeMs = 10}}});
+    bank.media.push_back({.uiID = 501, .bytes = DWWriteSoundPCM(KitClip(64, Ramp))});
+    return bank;
+}
+
+/// Every shorter length, and every byte of the file flipped in turn, must load or be refused
+/// with a reason; only the whole, undamaged file may be required to load. The sanitizers see
+/// any read outside the image.
+template <typename Load>
+void Damage(const std::vector<u8>& good, size_t uiStride, const Load& load)
+{
+    for (size_t n = 1; n < good.size(); n += uiStride) {
+        const std::vector<u8> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        if (load(cut) != AK_Success) {
+            EXPECT_STRNE(AK::SoundEngine::GetLastError(), "") << "cut at " << n;
+        }
+    }
+    for (size_t i = 0; i < good.size(); i += uiStride) {
+        std::vector<u8> bad = good;
+        bad[i] ^= 0xFF;
+        if (load(bad) != AK_Success) {
+            EXPECT_STRNE(AK::SoundEngine::GetLastError(), "") << "byte " << i;
+        }
+    }
+    EXPECT_EQ(load(good), AK_Success);
+}
+
+TEST(SoundKitFormats, DamagedBanksAndMediaLoadOrAreRefusedButNeverMisread)
+{
+    KitRig rig;
+    const DWSoundBank bank = RichBank();
+    Damage(DWWriteSoundBank(bank), 1, [](const std::vector<u8>& image) {
+        AkBankID uiID = 0;
+        const AKRESULT eResult =
+            AK::SoundEngine::LoadBank(image.data(), static_cast<u32>(image.size()), uiID);
+        if (eResult == AK_Success) {
+            EXPECT_EQ(AK::SoundEngine::UnloadBank(uiID, image.data()), AK_Success);
+        } else {
+            EXPECT_EQ(eResult, AK_InvalidFile);
+        }
+        return eResult;
+    });
+
+    DWSoundClip clip = KitClip(2000, Ramp);
+    clip.markers = {{0, "line[en]"}, {1000, "half"}};
+    const auto loadMedia = [&](const std::vector<u8>& file) {
+        const AKRESULT eResult = rig.LoadMedia(600, file);
+        if (eResult == AK_Success) {
+            EXPECT_EQ(AK::SoundEngine::GEWwiseReleaseSingleMedia(600), AK_Success);
+        }
+        return eResult;
+    };
+    Damage(DWWriteSoundPCM(clip), 1, loadMedia);
+    Damage(DWWriteSoundVorbis(clip), 7, loadMedia);
 }
 
 } // namespace

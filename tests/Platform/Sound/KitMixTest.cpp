@@ -103,7 +103,7 @@ TEST(SoundKit, LevelFollowsAttenuationBusAndOcclusion)
 
         const auto mix = rig.Finish();
         // Straight ahead the pan gives cos(π/4) to each side.
-        const double dExpected = 0.5 * (32767.0 / 32768.0) *
+        const double dExpected = (std::lround(0.5 * 32767.0) / 32768.0) *
                                  std::pow(10.0, (c.dAttenuationDB - 6.0) / 20.0) *
                                  std::cos(kPi / 4);
         for (u32 ch = 0; ch < 2; ++ch)
@@ -134,11 +134,11 @@ TEST(SoundKit, SourceOnTheRightIsLouderOnTheRightUnlessMirrored)
 
         // p = sin 45°, θ = (p + 1)·π/4: the near side gets sin θ, the far side cos θ.
         const double dTheta = (std::sqrt(0.5) + 1.0) * kPi / 4.0;
-        const double dNear = 0.5 * (32767.0 / 32768.0) * std::sin(dTheta);
-        const double dFar = 0.5 * (32767.0 / 32768.0) * std::cos(dTheta);
+        const double dNear = (std::lround(0.5 * 32767.0) / 32768.0) * std::sin(dTheta);
+        const double dFar = (std::lround(0.5 * 32767.0) / 32768.0) * std::cos(dTheta);
         const u32 uiNear = bMirrored ? 0 : 1;
-        EXPECT_NEAR(Rms(mix, uiNear, 4800, 9600), dNear, 1e-4) << bMirrored;
-        EXPECT_NEAR(Rms(mix, 1 - uiNear, 4800, 9600), dFar, 1e-4) << bMirrored;
+        EXPECT_NEAR(Rms(mix, uiNear, 4800, 9600), dNear, 1e-5) << bMirrored;
+        EXPECT_NEAR(Rms(mix, 1 - uiNear, 4800, 9600), dFar, 1e-5) << bMirrored;
     }
 }
 
@@ -155,7 +155,7 @@ TEST(SoundKit, DopplerParameterRaisesThePitchInCents)
     constexpr u32 kDoppler = 0xD0;
     bank.curves.push_back({.uiID = 1, .points = {{-4800.0f, -4800.0f}, {4800.0f, 4800.0f}}});
     bank.nodes[0].parameters.push_back(
-        {.uiParameterID = kDoppler, .eProperty = kDWSoundProperty_PitchCents, .uiCurveID = 1});
+        {.uiParameterID = kDoppler, .eProperty = kSKProperty_PitchCents, .uiCurveID = 1});
     rig.Load(bank);
     ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Sine1000))), AK_Success);
     ASSERT_EQ(AK::SoundEngine::SetRTPCValue(kDoppler, static_cast<float>(dCents), 1), AK_Success);
@@ -209,7 +209,7 @@ TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
             {.uiID = 901, .uiEffect = AKPLUGINID_REVERB, .fDecaySeconds = 1.5f, .fDamping = 0.3f});
         bank.nodes[0].bPositional = true;
         bank.nodes.push_back(
-            {.uiID = 101, .eType = kDWSoundNode_Random, .children = {{1, 100}, {3, 102}}});
+            {.uiID = 101, .eType = kSKNode_Random, .children = {{1, 100}, {3, 102}}});
         bank.nodes.push_back({.uiID = 102, .fPitchCents = 700.0f, .uiMediaID = 500});
         bank.events[0].actions[0].uiTarget = 101;
         rig.Load(bank);
@@ -228,6 +228,30 @@ TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
     EXPECT_EQ(runs[0], runs[1]);
     // The reverb's tail goes on after the last sound has ended.
     EXPECT_GT(Rms(runs[0], 0, 34000, 35500), 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoundKit, WithoutAnAudioDeviceItMixesMutedAndSaysSoOnce)
+{
+    // A windowed console, with an audio driver that is not there.
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
+    KitRig::SwitchOn({.bHeadless = false});
+    testing::internal::CaptureStderr();
+    for (u32 uiRun = 0; uiRun < 2; ++uiRun) {
+        KitRig rig;
+        rig.Load(KitBank());
+        ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(4800, Dc))), AK_Success);
+        rig.Post(10);
+        rig.Run(0.2);
+        const auto mix = rig.Finish();
+        EXPECT_NE(FirstSound(mix), mix.size() / 2) << "the recording has the sound";
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, testing::HasSubstr("the sound is muted"));
+    EXPECT_EQ(said.find("muted"), said.rfind("muted")) << said;
 }
 
 } // namespace

@@ -11,9 +11,23 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 KitRig* gpRig = nullptr;
+}
+
+std::vector<void*>& FreedMedia()
+{
+    static std::vector<void*> freed;
+    return freed;
+}
+
+// The game's hook, which receives every block that `LoadMedia` gave the kit.
+void AK::FreeHook(void* pMemory)
+{
+    FreedMedia().push_back(pMemory);
+    std::free(pMemory);
 }
 
 std::string KitRig::RecordingPath()
@@ -24,11 +38,7 @@ std::string KitRig::RecordingPath()
 
 KitRig::KitRig()
 {
-    static const bool bOn = [] {
-        HostSwitchOn({.bVirtualClock = true, .soundFile = RecordingPath()});
-        return true;
-    }();
-    (void)bOn;
+    SwitchOn({});
     gpRig = this;
     AkMemSettings memory;
     EXPECT_EQ(AK::MemoryMgr::Init(&memory), AK_Success);
@@ -44,6 +54,16 @@ KitRig::KitRig()
                                       .Position = {0, 0, 0},
                                       .OrientationSide = {1, 0, 0}};
     EXPECT_EQ(AK::SoundEngine::SetListenerPosition(listener, 0), AK_Success);
+}
+
+void KitRig::SwitchOn(HostOptions options)
+{
+    static bool sbOn = false;
+    if (std::exchange(sbOn, true))
+        return;
+    options.bVirtualClock = true;
+    options.soundFile = RecordingPath();
+    HostSwitchOn(options);
 }
 
 KitRig::~KitRig()
@@ -63,9 +83,11 @@ void KitRig::Load(const DWSoundBank& bank)
     EXPECT_EQ(uiID, bank.uiID);
 }
 
-AKRESULT KitRig::LoadMedia(AkUniqueID uiID, const std::vector<u8>& file)
+AKRESULT KitRig::LoadMedia(AkUniqueID uiID, const std::vector<u8>& file, void** ppBlock)
 {
     void* pBlock = std::malloc(file.size());
+    if (ppBlock != nullptr)
+        *ppBlock = pBlock;
     std::memcpy(pBlock, file.data(), file.size());
     const AKRESULT eResult = AK::SoundEngine::GEWwiseLoadSingleMedia(
         AKCODECID_WAVE, 1, uiID, pBlock, static_cast<AkUInt32>(file.size()), false, false, false);
@@ -121,8 +143,7 @@ DWSoundBank KitBank()
     DWSoundBank bank{.uiID = 77};
     bank.buses.push_back({.uiID = 900});
     bank.nodes.push_back({.uiID = 100, .uiBusID = 900, .uiMediaID = 500});
-    bank.events.push_back(
-        {.uiID = 10, .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 100}}});
+    bank.events.push_back({.uiID = 10, .actions = {{.eType = kSKAction_Play, .uiTarget = 100}}});
     return bank;
 }
 
@@ -137,7 +158,8 @@ std::vector<float> ReadFloatWave(const std::string& path)
     std::memcpy(&uiDataSize, bytes.data() + 40, 4);
     EXPECT_EQ(uiDataSize, bytes.size() - 44) << "the header's size is that of the samples";
     std::vector<float> samples((bytes.size() - 44) / 4);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
     return samples;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundMedia.h"
+#include "Platform/Host/HostOptions.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Support/TempDir.h"
 
@@ -26,8 +27,8 @@ public:
 
     /// Loads a bank; fails the test if the kit refuses it.
     void Load(const DWSoundBank& bank);
-    /// Registers media under an id, in a block that the kit will hand back.
-    AKRESULT LoadMedia(AkUniqueID uiID, const std::vector<u8>& file);
+    /// Registers media under an id, in a block that the kit will hand back (`ppBlock`: where).
+    AKRESULT LoadMedia(AkUniqueID uiID, const std::vector<u8>& file, void** ppBlock = nullptr);
     AkPlayingID Post(AkUniqueID uiEvent, AkGameObjectID uiObject = 1,
                      AkUInt32 uiFlags = AK_EndOfEvent | AK_Duration | AK_Marker |
                                         AK_EnableGetSourcePlayPosition);
@@ -39,6 +40,9 @@ public:
     [[nodiscard]] const std::vector<KitCall>& Calls() const { return mCalls; }
     /// One file for the process, which switches the console on once.
     [[nodiscard]] static std::string RecordingPath();
+    /// Switches the console on, under the virtual clock and recording, unless it is on: before
+    /// the first rig, to choose other options.
+    static void SwitchOn(HostOptions options);
 
     static void OnCallback(AkCallbackType eType, AkCallbackInfo* pInfo);
 
@@ -46,6 +50,9 @@ private:
     std::vector<KitCall> mCalls;
     bool mbFinished = false;
 };
+
+/// The media blocks that the kit has handed back through its free hook, in order.
+std::vector<void*>& FreedMedia();
 
 /// A clip of one channel at 48 kHz.
 DWSoundClip KitClip(u32 uiFrames, float (*pfnSample)(u32 uiFrame));

@@ -139,6 +139,26 @@ TEST(SoundKitStreams, StreamedPcmPlaysExactlyItsSamplesForEachPass)
     EXPECT_EQ(rig.Calls().back().eType, AK_EndOfEvent);
 }
 
+TEST(SoundKitStreams, ReadsStillWithTheDeviceWhenTheKitEndsCompleteSafely)
+{
+    KitRig rig;
+    TestDevice device;
+    device.files[500] = DWWriteSoundPCM(KitClip(60000, Noise));
+    DWSoundBank bank = KitBank();
+    bank.media.push_back({.uiID = 500, .bStreamed = true});
+    rig.Load(bank);
+    rig.Post(10);
+    Play(rig, device, 0.2);
+    // The first buffer is used up after about half a second: the kit then reads into it again.
+    for (u32 i = 0; i < 60 && device.queued.empty(); ++i)
+        rig.Run(1.0 / 60.0);
+    ASSERT_FALSE(device.queued.empty()) << "a read is with the device";
+    (void)rig.Finish();
+    EXPECT_EQ(device.uiCloses, 1u) << "the kit closed its file";
+    // The device completes the read late, as the game's reader does with a closed file's reads.
+    device.CompleteAll();
+}
+
 TEST(SoundKitStreams, StreamedVorbisSoundsAsItDoesFromMemory)
 {
     const std::vector<u8> file = DWWriteSoundVorbis(KitClip(90000, Noise), 0.5f);
@@ -223,7 +243,7 @@ TEST(SoundKitStreams, AudioInputIsResampledIntoTheMixAndEndsWithItsData)
     KitRig rig;
     SetAudioInputCallbacks(InputExecute, InputFormat, InputGain);
     DWSoundBank bank = KitBank();
-    bank.nodes[0].eType = kDWSoundNode_AudioInput;
+    bank.nodes[0].eType = kSKNode_AudioInput;
     rig.Load(bank);
     rig.Post(10);
     rig.Run(0.8);
