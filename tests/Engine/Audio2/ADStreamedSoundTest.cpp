@@ -50,7 +50,7 @@ protected:
         bank.buses.push_back({.uiID = 900});
         bank.nodes.push_back({.uiID = 100, .uiBusID = 900, .uiMediaID = kMusicMedia});
         bank.events.push_back(
-            {.uiID = "Music"_crc, .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 100}}});
+            {.uiID = "Music"_crc, .actions = {{.eType = kSKAction_Play, .uiTarget = 100}}});
         bank.media.push_back({.uiID = kMusicMedia, .bStreamed = true});
         disc.Main().Add(DWSoundBankResource("Music", {{.name = "Music"}}, DWWriteSoundBank(bank)));
 
