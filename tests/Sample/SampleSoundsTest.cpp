@@ -273,6 +273,20 @@ TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
     engine.RunFrames(10);
     EXPECT_EQ(EmittersWithVoices(), 3u);
 
+    // The line's start marker named it, and its mouth shapes, read from the streamed file's extra
+    // header, are the speaker's now: two morphs.
+    const GOGameObj* pSpeaker = gpGameObjMgrPtr->GetObj(
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Greeting")));
+    ASSERT_NE(pSpeaker, nullptr);
+    ASSERT_NE(pSpeaker->GetFirstAudioObject(), nullptr);
+    AudioHandle hSpoke = kAudioHandleInvalid;
+    const CMPhonemeMorphData* pMouth =
+        pSpeaker->GetFirstAudioObject()->pAudioObj->GetPhonemeMorph(hSpoke);
+    EXPECT_NE(gpAudio2MgrPtr->GetHandle(hSpoke), nullptr);
+    EXPECT_EQ(pMouth->uiNbMorphsCRC, 2u);
+    ASSERT_NE(pMouth->pListOfMorphsCRC, nullptr);
+    EXPECT_EQ(pMouth->pListOfMorphsCRC[1], DWNameCRC("MouthWide"));
+
     ASSERT_TRUE(engine.UnloadPackage(kSamplePackage_Courtyard));
     EXPECT_TRUE(engine.RunUntil([] { return !gpAudio2MgrPtr->HaveSounds(); }, 240));
     EXPECT_EQ(HandlesInUse(), 0u);
