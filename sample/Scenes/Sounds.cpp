@@ -102,7 +102,8 @@ DWSoundClip Music()
             const float fAge = fTime - 0.08f * i;
             if (fAge < 0.0f)
                 continue;
-            const float fNote = 0.12f * std::exp(-3.0f * fAge) * std::sin(kTwoPi * pChord[i] * fAge);
+            const float fNote =
+                0.12f * std::exp(-3.0f * fAge) * std::sin(kTwoPi * pChord[i] * fAge);
             fLeft += fNote * (1.0f - 0.3f * i);
             fRight += fNote * (0.4f + 0.3f * i);
         }
@@ -182,8 +183,7 @@ DWSoundBank KitBank()
          .uiAttenuationID = DWNameCRC("Near"),
          .uiLoopCount = 0,
          .parameters = {{DWNameCRC("BallSpeed"), kSKProperty_VolumeDB, DWNameCRC("RollVolume")},
-                        {DWNameCRC("BallSpeed"), kSKProperty_PitchCents,
-                         DWNameCRC("RollPitch")}},
+                        {DWNameCRC("BallSpeed"), kSKProperty_PitchCents, DWNameCRC("RollPitch")}},
          .uiMediaID = DWNameCRC("Roll")},
         {.uiID = kNode_Thud,
          .bPositional = true,
@@ -201,7 +201,9 @@ DWSoundBank KitBank()
          .uiLoopCount = 0,
          .states = {{DWNameCRC("Place"), DWNameCRC("Garden"), -9.0f}},
          .uiMediaID = DWNameCRC("Music")},
-        {.uiID = kNode_Greeting, .uiBusID = DWNameCRC("Voices"), .uiMediaID = DWNameCRC("Greeting")},
+        {.uiID = kNode_Greeting,
+         .uiBusID = DWNameCRC("Voices"),
+         .uiMediaID = DWNameCRC("Greeting")},
     };
     const auto Play = [](const char* pszName, u32 uiNode) {
         return DWSoundEvent{DWNameCRC(pszName), {{.eType = kSKAction_Play, .uiTarget = uiNode}}};
@@ -241,21 +243,33 @@ void AddCourtyardSounds(DWPackage& package)
 {
     const std::vector<u8> image = DWWriteSoundBank(KitBank());
     const DWBankHeader header{.uiDopplerCRC = DWNameCRC("Doppler")};
-    package.Add(DWSoundBankResource(
-        kBank,
-        {
-            {.name = "PlaySplash", .uiFlags = 0x10, .fMaxDistance = kSplashFar,
-             .bus = "Effects", .samples = {"Splash"}},
-            {.name = "PlayRoll", .uiFlags = 0x10, .fMaxDistance = 40.0f, .bus = "Effects",
-             .samples = {"Roll"}},
-            {.name = "PlayThud", .uiFlags = 0x10, .fMaxDistance = 40.0f, .bus = "Effects",
-             .samples = {"Thud"}},
-            {.name = "PlayChime", .uiFlags = 0x10, .fMaxDistance = 40.0f, .bus = "Effects",
-             .samples = {"Chime"}},
-            {.name = "PlayMusic", .bus = "Music", .samples = {"Music"}},
-            {.name = "PlayGreeting", .bus = "Voices", .samples = {"Greeting"}},
-        },
-        image, header));
+    package.Add(
+        DWSoundBankResource(kBank,
+                            {
+                                {.name = "PlaySplash",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = kSplashFar,
+                                 .bus = "Effects",
+                                 .samples = {"Splash"}},
+                                {.name = "PlayRoll",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = 40.0f,
+                                 .bus = "Effects",
+                                 .samples = {"Roll"}},
+                                {.name = "PlayThud",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = 40.0f,
+                                 .bus = "Effects",
+                                 .samples = {"Thud"}},
+                                {.name = "PlayChime",
+                                 .uiFlags = 0x10,
+                                 .fMaxDistance = 40.0f,
+                                 .bus = "Effects",
+                                 .samples = {"Chime"}},
+                                {.name = "PlayMusic", .bus = "Music", .samples = {"Music"}},
+                                {.name = "PlayGreeting", .bus = "Voices", .samples = {"Greeting"}},
+                            },
+                            image, header));
     const std::pair<const char*, DWSoundClip> clips[] = {
         {"Splash", Splash()}, {"Roll", Roll()}, {"Thud", Thud()}, {"Chime", Chime()}};
     for (const auto& [pszName, clip] : clips)
@@ -269,9 +283,8 @@ void AddCourtyardSoundObjects(DWPackage& package)
                             u32 uiTriggerFlags) {
         DWParamBlock args{.uiCRC = DWNameCRC("SoundSource")};
         args.body.U32(DWNameCRC(pszEvent)).U32(uiTriggerFlags);
-        package.Add(DWGameObj{.name = name,
-                              .local = BUMatrix::Translation(vPlace),
-                              .logics = {{"SoundSource", args}}}
+        package.Add(DWGameObj{
+            .name = name, .local = BUMatrix::Translation(vPlace), .logics = {{"SoundSource", args}}}
                         .Resource());
     };
     Source("Splash", kSplashPlace, "PlaySplash", 0);
@@ -279,8 +292,12 @@ void AddCourtyardSoundObjects(DWPackage& package)
     // Its start marker names the line, whose subtitles and mouth shapes it finds by that name.
     Source("Greeting", {-4.6f, 1.6f, -3.5f}, "PlayGreeting", 0x1);
 
-    // Under the far gateway, fading in over the first unit inside.
-    constexpr float kHalfGate = 2.0f, kGateLine = kFarSide * 16.0f;
+    AddGatewayEcho(package);
+}
+
+void AddGatewayEcho(DWPackage& package)
+{
+    constexpr float kHalfGate = 2.0f, kGateLine = kFarSide * kGatewayLine;
     package.Add(DWGameObj{.name = "GatewayEcho", .local = BUMatrix::Translation({0, 0, kGateLine})}
                     .Resource(DWZone{.points = {{-kHalfGate, -1.2f},
                                                 {kHalfGate, -1.2f},
@@ -294,9 +311,9 @@ void AddCourtyardSoundObjects(DWPackage& package)
 
 void AddSampleStreams(DWDisc& disc)
 {
-    const DWStreamsCatalogue shared{.uiPakId = kSamplePackage_Courtyard,
-                                    .sounds = {{.uiCRC = DWNameCRC("Music"),
-                                                .wave = DWWriteSoundVorbis(Music())}}};
+    const DWStreamsCatalogue shared{
+        .uiPakId = kSamplePackage_Courtyard,
+        .sounds = {{.uiCRC = DWNameCRC("Music"), .wave = DWWriteSoundVorbis(Music())}}};
     const DWStreamsCatalogue english{.uiPakId = kSamplePackage_Courtyard,
                                      .uiLanguageMask = 0x1,
                                      .sounds = {Greeting(DWWriteSoundVorbis(Voice(140.0f, 7)))}};

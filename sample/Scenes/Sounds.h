@@ -23,9 +23,12 @@ inline constexpr float kSplashNear = 1.0f, kSplashFar = 31.0f;
 /// "Play" and the sound: "PlaySplash" and so on.
 void AddCourtyardSounds(DWPackage& package);
 
-/// The objects that play the splash, the music and the voice line, and the reverb zone under the
-/// far gateway.
+/// The objects that play the splash, the music and the voice line, and the gateway's echo.
 void AddCourtyardSoundObjects(DWPackage& package);
+
+/// The reverb zone under the far gateway, which fades in over the first unit inside.
+void AddGatewayEcho(DWPackage& package);
+inline constexpr float kGatewayLine = 16.0f; ///< Where the gateway stands along z.
 
 /// "L:/Streams2.dat": the music and the voice line, streamed, the line in English and in French
 /// with its subtitles and phonemes.

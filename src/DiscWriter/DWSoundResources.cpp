@@ -13,7 +13,7 @@ u32 CRCOrNone(const std::string& name)
 } // namespace
 
 DWResource DWSoundBankResource(const std::string& name, const std::vector<DWBankEvent>& events,
-                       std::span<const u8> image, const DWBankHeader& header)
+                               std::span<const u8> image, const DWBankHeader& header)
 {
     DWBytes head;
     head.U32(header.uiDopplerCRC).F32(header.fReverbFactor);
@@ -43,7 +43,7 @@ DWResource DWSoundBankResource(const std::string& name, const std::vector<DWBank
 }
 
 DWResource DWSoundMediaResource(const std::string& name, std::span<const u8> file,
-                        const DWMediaHeader& header)
+                                const DWMediaHeader& header)
 {
     const DWBytes head = DWBytes()
                              .U32(CRCOrNone(header.bank))

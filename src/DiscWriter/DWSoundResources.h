@@ -23,7 +23,7 @@ struct DWBankHeader {
 
 /// A bank resource: its events, then the kit's image of the bank, when it has one.
 DWResource DWSoundBankResource(const std::string& name, const std::vector<DWBankEvent>& events,
-                       std::span<const u8> image, const DWBankHeader& header = {});
+                               std::span<const u8> image, const DWBankHeader& header = {});
 
 struct DWMediaHeader {
     std::string bank = {}; ///< The bank it belongs to.
@@ -32,4 +32,4 @@ struct DWMediaHeader {
 
 /// A media resource whose second stage holds the file; an empty file makes it streamed.
 DWResource DWSoundMediaResource(const std::string& name, std::span<const u8> file,
-                        const DWMediaHeader& header = {});
+                                const DWMediaHeader& header = {});

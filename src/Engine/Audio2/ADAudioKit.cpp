@@ -1,7 +1,7 @@
 #include "Engine/Audio2/ADAudioKit.h"
 
-#include "Engine/Audio2/ADAudio2Mgr.h"
 #include "BaseUtils/BUMemory.h"
+#include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioInput.h"
 #include "Engine/Audio2/ADWwiseFileReader.h"
 #include "Platform/OS/SCSettings.h"

@@ -3,10 +3,11 @@
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DWDataResources.h"
-#include "DiscWriter/DWSoundResources.h"
-#include "Engine/GameObj/GOGameObjMgr.h"
 #include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundMedia.h"
+#include "DiscWriter/DWSoundResources.h"
+#include "Engine/Audio2/ADAudioInput.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
 #include "Support/APIEntryNames.h"
@@ -15,6 +16,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using testing::HasSubstr;
@@ -46,6 +48,46 @@ DWResource ClipBank(bool b3D)
         "Clips", {{.name = "Play", .uiFlags = b3D ? 0x10u : 0u, .samples = {"Clip"}}}, image);
 }
 
+/// A bank whose event "Listen" plays what an audio input gives.
+DWResource InputBank()
+{
+    DWSoundBank kit{.uiID = DWNameCRC("Inputs")};
+    kit.nodes.push_back({.uiID = 2000, .eType = kSKNode_AudioInput});
+    kit.events.push_back(
+        {.uiID = DWNameCRC("Listen"), .actions = {{.eType = kSKAction_Play, .uiTarget = 2000}}});
+    const std::vector<u8> image = DWWriteSoundBank(kit);
+    return DWSoundBankResource("Inputs", {{.name = "Listen"}}, image);
+}
+
+/// An input of one channel that gives a few blocks of a tone, then has nothing, then ends. It
+/// notes where the mix stood at each of the kit's pulls.
+struct ToneInput {
+    enum Phase_e { kGiving, kDry, kEnding };
+
+    static bool Fill(const AudioDataCallbackParams* pParams, u16& uiValidFrames)
+    {
+        auto& tone = *static_cast<ToneInput*>(pParams->pUserData);
+        tone.pulls.push_back({tone.ePhase, SKGetKit().uiMixedFrames});
+        uiValidFrames = 0;
+        if (tone.ePhase == kEnding)
+            return false;
+        if (tone.ePhase == kGiving) {
+            auto* pSamples = static_cast<s16*>(pParams->pvData);
+            for (u16 f = 0; f < pParams->uiNbFramesMax; ++f)
+                pSamples[f] = static_cast<s16>(f % 48 < 24 ? 8000 : -8000);
+            uiValidFrames = pParams->uiNbFramesMax;
+        }
+        return true;
+    }
+
+    struct Pull {
+        Phase_e ePhase;
+        u64 uiMixed;
+    };
+    std::atomic<Phase_e> ePhase = kGiving;
+    std::vector<Pull> pulls;
+};
+
 /// One second of a quiet 440 Hz tone, held in memory.
 DWResource OneSecondClip()
 {
@@ -62,7 +104,7 @@ protected:
     void SetUp() override
     {
         disc.Main().Add(DWSoundBankResource("Beeps", {{.name = "Beep"}}, {}));
-        disc.Main().Add(ClipBank(false)).Add(OneSecondClip());
+        disc.Main().Add(ClipBank(false)).Add(OneSecondClip()).Add(InputBank());
         disc.Main().Add(DWBinaryData("Blob", DWBytes().U32(1)));
         Start();
         hBeep = gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Beep"_crc);
@@ -248,4 +290,128 @@ TEST_F(AudioManager, AOneSecondClipLastsOneSecondAndEndsWithOneMessage)
     ASSERT_TRUE(engine->RunUntil([&] { return !gpAPIAudio2->IsHandleActive(hHandle); }, 120));
     engine->RunFrames(2);
     EXPECT_EQ(logic.TakeTrace("Tester"), "152");
+}
+
+TEST_F(AudioManager, AnInputIsPulledEachBlockWhileItGivesOnlyEverySixtiethWhenDryAndEndsAsItSays)
+{
+    ToneInput tone;
+    ADAudioInput input({.uiSampleRate = 48000, .uiNbChannels = 1}, ToneInput::Fill, &tone);
+    ADAudioObject* pObject = [] {
+        const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
+        return new ADAudioObject(false);
+    }();
+    pObject->AddPendingEvent();
+    const ResourceHandle hListen =
+        gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Listen"_crc);
+    const AudioHandle hHandle =
+        gpAudio2MgrPtr->GetNewAudioHandle(pObject, hListen, 1e18f, kGameObjHandleInvalid, &input);
+    ASSERT_NE(hHandle, kAudioHandleInvalid);
+    gpAudio2MgrPtr->PostWwiseEvent(hHandle, pObject->GetHandle(), "Listen"_crc, 0, 0);
+
+    engine->RunFrames(15);
+    tone.ePhase = ToneInput::kDry;
+    engine->RunFrames(30);
+    EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
+    tone.ePhase = ToneInput::kEnding;
+    ASSERT_TRUE(engine->RunUntil([&] { return !gpAPIAudio2->IsHandleActive(hHandle); }, 30));
+
+    // While it gives, every block of the mix asks it; while it is dry, once a sixtieth of a
+    // second has passed since the last pull, at the next block.
+    constexpr u64 kSixtieth = 48000 / 60;
+    u64 uiLongestWhileGiving = 0, uiShortestDry = ~u64{0}, uiLongestDry = 0;
+    u32 uiDryPulls = 0;
+    for (size_t i = 1; i < tone.pulls.size(); ++i) {
+        const u64 uiGap = tone.pulls[i].uiMixed - tone.pulls[i - 1].uiMixed;
+        if (tone.pulls[i].ePhase == ToneInput::kGiving)
+            uiLongestWhileGiving = std::max(uiLongestWhileGiving, uiGap);
+        if (tone.pulls[i].ePhase == ToneInput::kDry &&
+            tone.pulls[i - 1].ePhase == ToneInput::kDry) {
+            uiShortestDry = std::min(uiShortestDry, uiGap);
+            uiLongestDry = std::max(uiLongestDry, uiGap);
+            ++uiDryPulls;
+        }
+    }
+    ASSERT_GT(uiDryPulls, 10u);
+    EXPECT_LT(uiLongestWhileGiving, kSixtieth);
+    EXPECT_GE(uiShortestDry, kSixtieth);
+    EXPECT_LE(uiLongestDry, kSixtieth + uiLongestWhileGiving);
+    // It ended at its first answer of false, and was asked nothing after it.
+    EXPECT_EQ(tone.pulls.back().ePhase, ToneInput::kEnding);
+    EXPECT_EQ(std::ranges::count(tone.pulls, ToneInput::kEnding, &ToneInput::Pull::ePhase), 1);
+}
+
+TEST_F(AudioManager, ASwitchForOneBoneReachesThatBonesEmitterAlone)
+{
+    GOGameObj* pTester = gpGameObjMgrPtr->GetObj(logic.Find("Tester"));
+    std::vector<ADAudioObject*> emitters;
+    for (const BoneID uiBone : {BoneID{3}, BoneID{1}, BoneID{2}})
+        emitters.push_back(
+            gpAudio2MgrPtr->CreateAudioObjectForGameObjOwner(pTester, uiBone, true, true));
+    const auto Switched = [&] {
+        std::string switched;
+        for (const ADAudioObject* pEmitter : emitters)
+            switched += pEmitter->HasFlag(kADObjFlag_HasSwitches) ? '1' : '0';
+        return switched;
+    };
+
+    gpAPIAudio2->SetOneObjectSwitch(logic.Find("Tester"), nullptr, 1, "Ground"_crc, "Gravel"_crc,
+                                    true);
+    EXPECT_EQ(Switched(), "010");
+    gpAPIAudio2->SetOneObjectSwitch(logic.Find("Tester"), nullptr, kBoneIDNone, "Ground"_crc,
+                                    "Grass"_crc, true);
+    EXPECT_EQ(Switched(), "111");
+    engine->RunFrames();
+}
+
+TEST(SoundBank, ItsHeaderSetsTheGlobalSoundParametersThatItCarries)
+{
+    struct Case {
+        DWBankHeader header;
+        u32 uiDopplerCRC;
+        float fReverbFactor, fThreshold;
+        u32 uiFrequency;
+        float fMaxDistanceFactor;
+    };
+    const Case cases[] = {
+        // Before version 7 the Doppler settings are left out, and take their defaults.
+        {{.uiVersion = 6, .uiDopplerCRC = 0x1234, .fReverbFactor = 0.5f, .fDopplerUpdatePeriod = 2},
+         0x1234,
+         0.5f,
+         1.0f,
+         4,
+         1.0f},
+        // All ones and exactly 1.0 keep what is there.
+        {{.fDopplerDistanceThreshold = 0.5f, .fDopplerUpdatePeriod = 0.1f, .fMaxDistanceFactor = 2},
+         0x1234,
+         0.5f,
+         0.5f,
+         10,
+         2.0f},
+        // A period of 0 keeps the frequency.
+        {{.fDopplerDistanceThreshold = 0.25f, .fDopplerUpdatePeriod = 0.0f},
+         0x1234,
+         0.5f,
+         0.25f,
+         10,
+         1.0f},
+    };
+    DWDisc disc;
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        disc.AddPackage({2 + i, "Bank" + std::to_string(i)})
+            .Add(DWSoundBankResource("Bank" + std::to_string(i),
+                                     {{.name = "Far" + std::to_string(i)}}, {}, cases[i].header));
+    }
+    TestEngine engine(disc);
+    for (u32 i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(engine.LoadPackage(2 + i)) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->muiGlobalDopplerCRC, cases[i].uiDopplerCRC) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->mfGlobalReverbFactor, cases[i].fReverbFactor) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->mfGlobalDopplerDistanceThreshold, cases[i].fThreshold) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->muiGlobalDopplerUpdateFrequency, cases[i].uiFrequency) << i;
+        EXPECT_EQ(gpAudio2MgrPtr->mfGlobalMaxDistanceFactor, cases[i].fMaxDistanceFactor) << i;
+        // An event without a limit has one of 1e18.
+        const ResourceHandle hFar = gpAPIResource->GetResourceHandleByCRC(
+            kCMResourceType_AudioEvent, DWNameCRC("Far" + std::to_string(i)));
+        EXPECT_EQ(gpAPIAudio2->GetMaxDistanceByEvent(hFar), 1e18f) << i;
+    }
 }
