@@ -15,6 +15,7 @@
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Resources/RZCutScene.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "PoseFixture.h"
 #include "Support/LogicRig.h"
@@ -265,6 +266,33 @@ TEST_F(Keyframes, AnAdditiveFadeEasesFromTheSlotsOwnFactorAndAZeroLengthOneTakes
     slot.SetAddFade(fade, cue);
     EXPECT_FLOAT_EQ(slot.mfAddFactor, 0.75f);
     EXPECT_FALSE(slot.mFadeInfo.fFadeDuration > 0.0f) << "the running fade is over";
+}
+
+/// Keys that come with a cutscene's chunk are read once the chunk is in, however late.
+TEST_F(Keyframes, ACutscenesKeysThatComeLateAreReadWhenTheyCome)
+{
+    StartFigure();
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    RZCutScene cutscene(kRZNoCRC, false);
+    cutscene.mpCutSceneObj.Allocate(1);
+    cutscene.mpCutSceneObj[0].uiObjHandle = hFig;
+    cutscene.mpuiAnimChunkOffsets.Allocate(1);
+    cutscene.mpuiAnimChunkOffsets[0] = 0;
+    cutscene.mpCutSceneChunks.Allocate(1);
+    RZCutSceneChunk& chunk = cutscene.mpCutSceneChunks[0];
+    chunk.pCutSceneData.Allocate(1);
+    const DWBytes keys = KeyBuffers().back();
+    chunk.pCutSceneData[0].Allocate(static_cast<u32>(keys.Size()));
+    std::ranges::copy(keys.Span(), chunk.pCutSceneData[0].data());
+
+    ANAnimKFData cursor;
+    EXPECT_FALSE(cursor.Init(handler, nullptr, true, &cutscene)) << "the chunk is still out";
+    cursor.RefreshCutsceneBuffer();
+    EXPECT_EQ(cursor.muiCurBufferAnimDataSize, 0u);
+    chunk.uiCurrentState = RZCutSceneChunk::kState_Loaded;
+    cursor.RefreshCutsceneBuffer();
+    EXPECT_EQ(cursor.muiCurBufferAnimDataSize, keys.Size());
+    EXPECT_EQ(cursor.GetStartData(handler, nullptr).size(), keys.Size());
 }
 
 } // namespace
