@@ -295,4 +295,33 @@ TEST_F(Keyframes, ACutscenesKeysThatComeLateAreReadWhenTheyCome)
     EXPECT_EQ(cursor.GetStartData(handler, nullptr).size(), keys.Size());
 }
 
+TEST_F(Keyframes, TheUtilitiesFindChildrenAxesAndAClipsPoseAtATime)
+{
+    StartFigure();
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    constexpr u32 kAfterIt = 0xFFFFFFFF;
+    struct Case {
+        BoneID uiBone;
+        u32 uiStart;
+        BoneID uiChild;
+    } const cases[] = {
+        {0, kAfterIt, 1}, {1, kAfterIt, 2}, {2, kAfterIt, 255}, {0, 2, 255}, {0, 9, 255}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ANUtils::FindChild(handler, c.uiBone, c.uiStart), c.uiChild) << +c.uiBone;
+    EXPECT_EQ(ANUtils::FindAxisInChildDirection(handler, 0, 1), 1u) << "the knee is above";
+    EXPECT_EQ(ANUtils::FindAxisInChildDirection(handler, 0, 3), 0u) << "the tail is behind";
+
+    TestPose pose(4);
+    float fFOV = -1.0f;
+    ASSERT_TRUE(ANUtils::FillBufferWithAnim(handler, pose, Res(kCMResourceType_HAnim, "clip"),
+                                            1.25f, fFOV, nullptr));
+    EXPECT_THAT(pose->pTRS[1].rot, IsSameRotation(Knee(1.25f).rot, 1e-3f));
+    EXPECT_THAT(pose->pTRS[0].trans, IsNear(Hip(1.25f).trans, 1e-4f));
+    EXPECT_FLOAT_EQ(fFOV, 0.0f) << "the clip keys no camera";
+    fFOV = -1.0f;
+    EXPECT_FALSE(
+        ANUtils::FillBufferWithAnim(handler, pose, kResourceHandleInvalid, 1.0f, fFOV, nullptr));
+    EXPECT_FLOAT_EQ(fFOV, 0.0f);
+}
+
 } // namespace
