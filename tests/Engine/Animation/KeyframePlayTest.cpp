@@ -58,6 +58,25 @@ std::vector<DWBytes> KeyBuffers()
     return DWKeyBuffers(frames, 7);
 }
 
+/// The knee, right under the hip, walks 2 units along x in a loop of a second, and so the object.
+/// It starts at the hip: the first step of each loop is the whole offset from there.
+DWAnimationDesc Stride()
+{
+    std::vector<std::vector<CMTransforms>> poses;
+    for (int i = 0; i <= 10; ++i) {
+        const float fT = 0.1f * static_cast<float>(i);
+        poses.push_back(
+            {Hip(0.0f), {{2.0f * fT, 0, 0}, BUQuaternion::Identity(), BUVector3(1.0f)}});
+    }
+    return {.hierarchy = "bones",
+            .fDuration = 1.0f,
+            .fFrameTime = kfFrame,
+            .uiFlags = kDWAnim_RootMotion,
+            .uiMoveBone = 1,
+            .bones = {"hip", "knee"},
+            .keys = DWSampledKeyframes(poses, kfFrame)};
+}
+
 /// A chain hip, knee, foot, and a tail that hangs on nothing; one leaf plays the clip.
 class Keyframes : public LogicRig {
 protected:
@@ -79,7 +98,10 @@ protected:
                                 .moreKeys = {buffers.begin() + 1, buffers.end()}};
         level.Add(DWAnimation("clip", clip));
         level.Add(DWAnimationCue("clipCue", {{"clip"}}));
-        level.Add(DWAnimTree("tree", {"root", "", 0x1, 1.0f, {{"main", "clipCue"}}}));
+        level.Add(DWAnimation("stride", Stride()));
+        level.Add(DWAnimationCue("strideCue", {{"stride"}}));
+        level.Add(DWAnimTree(
+            "tree", {"root", "", 0x1, 1.0f, {{"main", "clipCue"}, {"walk", "strideCue"}}}));
         const auto figure = [](DWGameObj object) {
             object.logics = {{"Probe"}};
             object.references = {{kCMResourceType_AnimTree, "tree"}};
@@ -108,12 +130,12 @@ protected:
         return gpResourceMgrPtr->GetResourceHandleByCRC(uiType, DWNameCRC(name));
     }
 
-    void Play(float fSpeed = 1.0f)
+    void Play(const char* pszCue = "clipCue", u32 uiFlags = 0, const char* pszLeaf = "main")
     {
         AnimCuePlayParams params;
-        params.hAnimCueHandle = Res(kCMResourceType_AnimCue, "clipCue");
-        params.fStartSpeed = fSpeed;
-        gpAPIAnimation->AnimCuePlay(hFig, nullptr, {0, DWNameCRC("main")}, &params);
+        params.hAnimCueHandle = Res(kCMResourceType_AnimCue, pszCue);
+        params.uiAnimCueFlags = uiFlags;
+        gpAPIAnimation->AnimCuePlay(hFig, nullptr, {0, DWNameCRC(pszLeaf)}, &params);
     }
 
     [[nodiscard]] GO3dObjBC& Fig() const
@@ -322,6 +344,20 @@ TEST_F(Keyframes, TheUtilitiesFindChildrenAxesAndAClipsPoseAtATime)
     EXPECT_FALSE(
         ANUtils::FillBufferWithAnim(handler, pose, kResourceHandleInvalid, 1.0f, fFOV, nullptr));
     EXPECT_FLOAT_EQ(fFOV, 0.0f);
+}
+
+TEST_F(Keyframes, AClipThatMovesTwoUnitsALoopMovesSixInThreeLoops)
+{
+    StartFigure();
+    Play("strideCue", kAnimCueFlag_Loop, "walk");
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    const int iFrames = static_cast<int>(std::lround(3.0f / FrameTime()));
+    BUVector3 vMoved = kvZero;
+    for (int i = 0; i < iFrames; ++i) {
+        engine->RunFrames();
+        vMoved += handler.mMoveByAnim.vLinearDisplacement; // No body takes it: it is per frame.
+    }
+    EXPECT_THAT(vMoved, IsNear({6, 0, 0}, 0.01f)) << "over " << iFrames << " frames";
 }
 
 } // namespace
