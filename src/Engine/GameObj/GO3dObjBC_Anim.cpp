@@ -29,6 +29,8 @@ void GO3dObjBC::DestroyAnimationHandler()
 void GO3dObjBC::UpdateAnims(float fDeltaT)
 {
     ANAnimationHandler& handler = *mpAnimationHandler;
+    // Last frame's root motion has been taken by the body, or by nothing.
+    handler.MoveByAnimReset();
     if (!(handler.muiTreeFlags & kTreeFlag_Animated))
         return;
     ANUpdateInfo info;

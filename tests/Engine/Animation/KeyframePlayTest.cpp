@@ -15,6 +15,7 @@
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Resources/RZCutScene.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "PoseFixture.h"
 #include "Support/LogicRig.h"
@@ -57,6 +58,25 @@ std::vector<DWBytes> KeyBuffers()
     return DWKeyBuffers(frames, 7);
 }
 
+/// The knee, right under the hip, walks 2 units along x in a loop of a second, and so the object.
+/// It starts at the hip: the first step of each loop is the whole offset from there.
+DWAnimationDesc Stride()
+{
+    std::vector<std::vector<CMTransforms>> poses;
+    for (int i = 0; i <= 10; ++i) {
+        const float fT = 0.1f * static_cast<float>(i);
+        poses.push_back(
+            {Hip(0.0f), {{2.0f * fT, 0, 0}, BUQuaternion::Identity(), BUVector3(1.0f)}});
+    }
+    return {.hierarchy = "bones",
+            .fDuration = 1.0f,
+            .fFrameTime = kfFrame,
+            .uiFlags = kDWAnim_RootMotion,
+            .uiMoveBone = 1,
+            .bones = {"hip", "knee"},
+            .keys = DWSampledKeyframes(poses, kfFrame)};
+}
+
 /// A chain hip, knee, foot, and a tail that hangs on nothing; one leaf plays the clip.
 class Keyframes : public LogicRig {
 protected:
@@ -78,7 +98,10 @@ protected:
                                 .moreKeys = {buffers.begin() + 1, buffers.end()}};
         level.Add(DWAnimation("clip", clip));
         level.Add(DWAnimationCue("clipCue", {{"clip"}}));
-        level.Add(DWAnimTree("tree", {"root", "", 0x1, 1.0f, {{"main", "clipCue"}}}));
+        level.Add(DWAnimation("stride", Stride()));
+        level.Add(DWAnimationCue("strideCue", {{"stride"}}));
+        level.Add(DWAnimTree(
+            "tree", {"root", "", 0x1, 1.0f, {{"main", "clipCue"}, {"walk", "strideCue"}}}));
         const auto figure = [](DWGameObj object) {
             object.logics = {{"Probe"}};
             object.references = {{kCMResourceType_AnimTree, "tree"}};
@@ -107,12 +130,12 @@ protected:
         return gpResourceMgrPtr->GetResourceHandleByCRC(uiType, DWNameCRC(name));
     }
 
-    void Play(float fSpeed = 1.0f)
+    void Play(const char* pszCue = "clipCue", u32 uiFlags = 0, const char* pszLeaf = "main")
     {
         AnimCuePlayParams params;
-        params.hAnimCueHandle = Res(kCMResourceType_AnimCue, "clipCue");
-        params.fStartSpeed = fSpeed;
-        gpAPIAnimation->AnimCuePlay(hFig, nullptr, {0, DWNameCRC("main")}, &params);
+        params.hAnimCueHandle = Res(kCMResourceType_AnimCue, pszCue);
+        params.uiAnimCueFlags = uiFlags;
+        gpAPIAnimation->AnimCuePlay(hFig, nullptr, {0, DWNameCRC(pszLeaf)}, &params);
     }
 
     [[nodiscard]] GO3dObjBC& Fig() const
@@ -265,6 +288,76 @@ TEST_F(Keyframes, AnAdditiveFadeEasesFromTheSlotsOwnFactorAndAZeroLengthOneTakes
     slot.SetAddFade(fade, cue);
     EXPECT_FLOAT_EQ(slot.mfAddFactor, 0.75f);
     EXPECT_FALSE(slot.mFadeInfo.fFadeDuration > 0.0f) << "the running fade is over";
+}
+
+/// Keys that come with a cutscene's chunk are read once the chunk is in, however late.
+TEST_F(Keyframes, ACutscenesKeysThatComeLateAreReadWhenTheyCome)
+{
+    StartFigure();
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    RZCutScene cutscene(kRZNoCRC, false);
+    cutscene.mpCutSceneObj.Allocate(1);
+    cutscene.mpCutSceneObj[0].uiObjHandle = hFig;
+    cutscene.mpuiAnimChunkOffsets.Allocate(1);
+    cutscene.mpuiAnimChunkOffsets[0] = 0;
+    cutscene.mpCutSceneChunks.Allocate(1);
+    RZCutSceneChunk& chunk = cutscene.mpCutSceneChunks[0];
+    chunk.pCutSceneData.Allocate(1);
+    const DWBytes keys = KeyBuffers().back();
+    chunk.pCutSceneData[0].Allocate(static_cast<u32>(keys.Size()));
+    std::ranges::copy(keys.Span(), chunk.pCutSceneData[0].data());
+
+    ANAnimKFData cursor;
+    EXPECT_FALSE(cursor.Init(handler, nullptr, true, &cutscene)) << "the chunk is still out";
+    cursor.RefreshCutsceneBuffer();
+    EXPECT_EQ(cursor.muiCurBufferAnimDataSize, 0u);
+    chunk.uiCurrentState = RZCutSceneChunk::kState_Loaded;
+    cursor.RefreshCutsceneBuffer();
+    EXPECT_EQ(cursor.muiCurBufferAnimDataSize, keys.Size());
+    EXPECT_EQ(cursor.GetStartData(handler, nullptr).size(), keys.Size());
+}
+
+TEST_F(Keyframes, TheUtilitiesFindChildrenAxesAndAClipsPoseAtATime)
+{
+    StartFigure();
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    constexpr u32 kAfterIt = 0xFFFFFFFF;
+    struct Case {
+        BoneID uiBone;
+        u32 uiStart;
+        BoneID uiChild;
+    } const cases[] = {
+        {0, kAfterIt, 1}, {1, kAfterIt, 2}, {2, kAfterIt, 255}, {0, 2, 255}, {0, 9, 255}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ANUtils::FindChild(handler, c.uiBone, c.uiStart), c.uiChild) << +c.uiBone;
+    EXPECT_EQ(ANUtils::FindAxisInChildDirection(handler, 0, 1), 1u) << "the knee is above";
+    EXPECT_EQ(ANUtils::FindAxisInChildDirection(handler, 0, 3), 0u) << "the tail is behind";
+
+    TestPose pose(4);
+    float fFOV = -1.0f;
+    ASSERT_TRUE(ANUtils::FillBufferWithAnim(handler, pose, Res(kCMResourceType_HAnim, "clip"),
+                                            1.25f, fFOV, nullptr));
+    EXPECT_THAT(pose->pTRS[1].rot, IsSameRotation(Knee(1.25f).rot, 1e-3f));
+    EXPECT_THAT(pose->pTRS[0].trans, IsNear(Hip(1.25f).trans, 1e-4f));
+    EXPECT_FLOAT_EQ(fFOV, 0.0f) << "the clip keys no camera";
+    fFOV = -1.0f;
+    EXPECT_FALSE(
+        ANUtils::FillBufferWithAnim(handler, pose, kResourceHandleInvalid, 1.0f, fFOV, nullptr));
+    EXPECT_FLOAT_EQ(fFOV, 0.0f);
+}
+
+TEST_F(Keyframes, AClipThatMovesTwoUnitsALoopMovesSixInThreeLoops)
+{
+    StartFigure();
+    Play("strideCue", kAnimCueFlag_Loop, "walk");
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    const int iFrames = static_cast<int>(std::lround(3.0f / FrameTime()));
+    BUVector3 vMoved = kvZero;
+    for (int i = 0; i < iFrames; ++i) {
+        engine->RunFrames();
+        vMoved += handler.mMoveByAnim.vLinearDisplacement; // No body takes it: it is per frame.
+    }
+    EXPECT_THAT(vMoved, IsNear({6, 0, 0}, 0.01f)) << "over " << iFrames << " frames";
 }
 
 } // namespace

@@ -395,6 +395,7 @@ ANJobReadKStates_e ANAnimationKF::JobReadKFInit(ANAnimationHandler& handler, ANU
                                                 float fTime, ANJobReadKF_IN& in)
 {
     RZHAnim* pAnim = GetAnim();
+    mAnimData.RefreshCutsceneBuffer();
     const std::span<const u8> data = mAnimData.GetStartData(handler, pAnim);
     const u32 uiSize = BUMin<u32>(mAnimData.muiCurBufferAnimDataSize, data.size());
     const u32 uiOffset = mAnimData.muiCurBufferOffset;

@@ -36,6 +36,13 @@ struct ANAnimKFData {
                                                    RZHAnim* pAnim) const;
     /// Straight to the start of a buffer, as skipping a cutscene does.
     void Skip(u32 uiSize, u8 uiIndex);
+    /// A cutscene's chunk that had not come in when the cursor reached it is asked for again, so
+    /// that the object plays on once it is there.
+    void RefreshCutsceneBuffer()
+    {
+        if (muiCurBufferAnimDataSize == 0 && mpCutSceneQuery)
+            muiCurBufferAnimDataSize = CutsceneBufferSize(muiAnimCurBufferIndex);
+    }
 
     u32 muiCurBufferOffset = 0;
     u32 muiCurBufferAnimDataSize = 0;
