@@ -13,6 +13,7 @@ class GRMaterial;
 class RZFont;
 class RZTexture;
 struct MaterialText3DInfo;
+struct CMMaterialText3DDataWii;
 struct RZFontChar;
 struct Text3DInfo;
 
@@ -142,6 +143,22 @@ public:
                               u32* puiVtxCount, u8** ppDL, u32* puiDLSize, RZTexture** ppTextures,
                               s32* piVtxFmt, u32& uiNumShadowMeshes, u32& uiNumDiffuseMeshes,
                               u32& uiTotalSizeAllocated, float fOpacity);
+
+    /// Where GenerateText3D puts what it made, one entry per mesh.
+    struct Text3DMeshes {
+        u8** ppVtxBuffers;
+        u32* puiVtxCount;
+        u8** ppDL;
+        u32* puiDLSize;
+        RZTexture** ppTextures;
+        s32* piVtxFmt;
+    };
+    /// The same, for a rectangle whose corners are known.
+    static u32 GenerateText3D(s32 iVtxFmt, const u8* pVtxBuf, const u8* pDL,
+                              const MaterialText3DInfo& matInfo,
+                              const CMMaterialText3DDataWii& rect, Text3DInfo* pInfo,
+                              const Text3DMeshes& out, u32& uiNumShadowMeshes,
+                              u32& uiNumDiffuseMeshes, u32& uiTotalSizeAllocated, float fOpacity);
 
 private:
     static inline ResourceHandle suiDefaultStyleId = kResourceHandleInvalid;

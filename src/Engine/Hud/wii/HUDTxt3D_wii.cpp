@@ -232,13 +232,27 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, u32, const u8* pVtxBuf, const u8* pDL
 {
     uiNumShadowMeshes = uiNumDiffuseMeshes = uiTotalSizeAllocated = 0;
     const MaterialText3DInfo* pMatInfo = pMat ? pMat->GetTextInfo() : nullptr;
-    const RZTextStyle* pStyle = pMatInfo ? pMatInfo->pStyle : nullptr;
-    if (!pInfo || pInfo->pString.IsEmpty() || !pStyle || !pStyle->mpRefFont || !pMat->mpText3D)
+    if (!pMatInfo || !pMat->mpText3D)
+        return 0;
+    if (pMat->mpText3D->uiVtxOffsets[0] == CMMaterialText3DDataWii::kNoOffset)
+        pMat->FillText3DDataInfos(iVtxFmt, 0, const_cast<u8*>(pVtxBuf));
+    return GenerateText3D(iVtxFmt, pVtxBuf, pDL, *pMatInfo, *pMat->mpText3D, pInfo,
+                          {ppVtxBuffers, puiVtxCount, ppDL, puiDLSize, ppTextures, piVtxFmt},
+                          uiNumShadowMeshes, uiNumDiffuseMeshes, uiTotalSizeAllocated, fOpacity);
+}
+
+u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, const u8* pVtxBuf, const u8* pDL,
+                              const MaterialText3DInfo& matInfo,
+                              const CMMaterialText3DDataWii& rect, Text3DInfo* pInfo,
+                              const Text3DMeshes& out, u32& uiNumShadowMeshes,
+                              u32& uiNumDiffuseMeshes, u32& uiTotalSizeAllocated, float fOpacity)
+{
+    const MaterialText3DInfo* pMatInfo = &matInfo;
+    const RZTextStyle* pStyle = pMatInfo->pStyle;
+    if (!pInfo || pInfo->pString.IsEmpty() || !pStyle || !pStyle->mpRefFont)
         return 0;
     const RZFont& font = *pStyle->mpRefFont;
-    CMMaterialText3DDataWii& rect = *pMat->mpText3D;
-    if (rect.uiVtxOffsets[0] == CMMaterialText3DDataWii::kNoOffset)
-        pMat->FillText3DDataInfos(iVtxFmt, 0, const_cast<u8*>(pVtxBuf));
+    const auto [ppVtxBuffers, puiVtxCount, ppDL, puiDLSize, ppTextures, piVtxFmt] = out;
 
     // Layout in the rectangle's own units.
     TextInfo info;
