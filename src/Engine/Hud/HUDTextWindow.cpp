@@ -14,8 +14,8 @@
 namespace {
 
 constexpr BUVector4 kvWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kStandardAspect = 4.0f / 3.0f;
-constexpr float kWideAspect = 16.0f / 9.0f;
+constexpr double kStandardAspect = 4.0 / 3.0;
+constexpr double kWideAspect = 16.0 / 9.0;
 
 // Best fit.
 constexpr float kVanishingScale = 0.00001f;
@@ -239,7 +239,7 @@ void HUDTextWindowBC::GetXYScale(float* pfScaleX, float* pfScaleY) const
 float HUDTextWindowBC::AdjustForWidescreen(u32 uiWidth, u32) const
 {
     const bool bWide = mpHudWindow && (mpHudWindow->muiFlags & kHUDWndFlag_Wide);
-    return static_cast<float>(uiWidth) * kStandardAspect / (bWide ? kWideAspect : kStandardAspect);
+    return static_cast<float>(uiWidth * kStandardAspect / (bWide ? kWideAspect : kStandardAspect));
 }
 
 bool HUDTextWindowBC::FillTextInfo(TextInfo& info) const
