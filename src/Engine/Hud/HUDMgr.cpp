@@ -114,7 +114,9 @@ HUDWindow* HUDMgrBC::MakeWindow(HUDWndTypesDeprecated_e eType, HUDWndHandle hPar
     const bool bWide = gpGraphicsMgrPtr->mfAspectRatio[pParent->GetScreen()] >= kWideAspectRatio;
     const u32 uiFlags = kHUDWndFlag_RunTime | (bWide ? kHUDWndFlag_Wide : 0u);
 
+    // Only the manager makes run-time windows: the flag setters keep the bit as it is.
     auto* pWindow = new HUDWindow;
+    pWindow->muiFlags = kHUDWndFlag_RunTime;
     pWindow->InitWndParams({.uiFlags = uiFlags, .iPriority = iPriority});
     switch (eType) {
     case kHUDWndType_Text: pWindow->CreateTextAttribute(); break;
@@ -227,6 +229,8 @@ HUDWindow* HUDMgrBC::RequestHitTest(BUVector2 vPoint, Screens_e eScreen)
     const BURect& screen = mScreenViewport[eScreen];
     const BUVector2 vPixel{vPoint.x * screen.w + screen.x, vPoint.y * screen.h + screen.y};
     HUDWindow* found[kHitTestCapacity];
+    // Windows are laid out within the root's own rectangle, which may not be drawn yet.
+    mpGlobalRoot[eScreen]->ComputePos(false);
     const u32 uiCount = mpGlobalRoot[eScreen]->HitTest(vPixel, found, kHitTestCapacity, 0);
     return uiCount > 0 ? found[uiCount - 1] : nullptr;
 }
