@@ -58,7 +58,7 @@ protected:
     /// A shown window over the middle of the screen: (160, 120) to (480, 360).
     HUDTextWindow& MakeText(const char* pStyle, const char16_t* pText)
     {
-        HUDWindow* pWindow = gpHUDMgrPtr->CreateWin(kRoot, 0, 0);
+        HUDWindow* pWindow = gpHUDMgrPtr->CreateWin(kRoot, 0, kPackageID_Main);
         pWindow->mPos = {0.25f, 0.25f, 0.5f, 0.5f};
         pWindow->SetFlags(pWindow->GetFlags() | kHUDWndFlag_Visible);
         HUDTextWindow& text = *pWindow->CreateTextAttribute();
