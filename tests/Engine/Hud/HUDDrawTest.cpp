@@ -177,3 +177,34 @@ TEST(HUDView, AHalfClippedViewShowsItsObjectWhereTheWholeWouldHave)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HUDDraw, EachThreeDViewHasADepthLayerOfItsOwnAndLaterOnesLieNearer)
+{
+    disc.Main().Add(DWGeometry("Card", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
+                               {"Card", DWMaterial::Plain("Card", 0xFF0000FF).Chunk()}));
+    for (const char* pszName : {"First", "Second"})
+        disc.Main().Add(DWGameObj{.name = pszName}.Resource(DW3dObj{.geometry = "Card"}));
+    Start();
+
+    const APIHUD& hud = *gpAPIHUD;
+    u32 uiColumn = 0;
+    for (const char* pszName : {"First", "Second"}) {
+        const HUDWndHandle hView = hud.CreateWnd(kHUDWndHandleRoot, uiColumn);
+        hud.WndSetPos(hView, {0.5f * static_cast<float>(uiColumn++), 0.0f, 0.5f, 0.5f});
+        hud.Wnd3DSetObj(hView,
+                        gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC(pszName)),
+                        nullptr);
+        hud.Activate(hView, true);
+    }
+    const GXImage image = picture->Draw();
+    ASSERT_THAT(image.At(160, 120), IsRGB(255, 0, 0));
+    ASSERT_THAT(image.At(480, 120), IsRGB(255, 0, 0));
+    constexpr u32 kHalfDepth = 0x800000;
+    EXPECT_GE(GXReadDepth(160, 120), kHalfDepth) << "the first view lies in 0.5 to 1";
+    EXPECT_LT(GXReadDepth(480, 120), kHalfDepth) << "the second in 0 to 0.5";
+    EXPECT_EQ(GXReadDepth(320, 400), 0xFFFFFFu) << "untouched";
+}
+
+} // namespace
