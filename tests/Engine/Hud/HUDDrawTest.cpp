@@ -1,6 +1,7 @@
 #include "API/APIGameObj.h"
 #include "API/APIHUD.h"
 #include "DiscWriter/DW3dObj.h"
+#include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
@@ -205,6 +206,59 @@ TEST_F(HUDDraw, EachThreeDViewHasADepthLayerOfItsOwnAndLaterOnesLieNearer)
     EXPECT_GE(GXReadDepth(160, 120), kHalfDepth) << "the first view lies in 0.5 to 1";
     EXPECT_LT(GXReadDepth(480, 120), kHalfDepth) << "the second in 0 to 0.5";
     EXPECT_EQ(GXReadDepth(320, 400), 0xFFFFFFu) << "untouched";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDDraw, MoreSpritesThanOneListHoldsAreAllDrawn)
+{
+    DWResource white = DWPlainTexture("White", {255, 255, 255, 255});
+    white.bPreload = true;
+    disc.Main().Add(white);
+    Start();
+
+    // More than a draw command can count, and than one list of the ring can hold.
+    constexpr u32 kCount = 16'400;
+    const APIHUD& hud = *gpAPIHUD;
+    const HUDWndHandle hWindow = hud.CreateWnd(kHUDWndHandleRoot, 0);
+    u32 uiCount = kCount;
+    hud.SpriteSetup(hWindow, 1, &uiCount);
+    HUD2DWindow& images = *gpHUDMgrPtr->GetWindow(hWindow)->mp2DAttribute;
+    HUD2DWindowBC::SetTexture(images.mpSpriteTexture, Texture("White"));
+    for (u32 i = 0; i < kCount; ++i) {
+        // All on the left but the last, which is on the right.
+        const float fX = i + 1 == kCount ? 0.75f : 0.25f;
+        HUD2dSprite& sprite = *images.GetSprite(hud.SpriteCreate(hWindow, 0));
+        const float corners[4][2] = {
+            {fX, 0.25f}, {fX + 0.1f, 0.25f}, {fX + 0.1f, 0.5f}, {fX, 0.5f}};
+        for (u32 k = 0; k < 4; ++k)
+            sprite.mpPoints[k] = {corners[k][0], corners[k][1], 0x00FF00FF, 0.0f, 0.0f};
+        sprite.muiFlags |= kHUDSpriteFlag_Filled;
+    }
+    hud.Activate(hWindow, true);
+    const GXImage image = picture->Draw();
+    EXPECT_THAT(image.At(180, 180), IsRGB(0, 255, 0));
+    EXPECT_THAT(image.At(500, 180), IsRGB(0, 255, 0)) << "the last sprite";
+}
+
+TEST_F(HUDDraw, OnlyATextureCanBeSetAsAnImage)
+{
+    disc.Main().Add(DWPlainTexture("White", {255, 255, 255, 255}));
+    disc.Main().Add(DWBinaryData("Blob", DWBytes().U32(1)));
+    Start();
+    const APIHUD& hud = *gpAPIHUD;
+    const HUDWndHandle hWindow = hud.CreateWnd(kHUDWndHandleRoot, 0);
+    hud.Wnd2DSetTexture(hWindow, Texture("White"), false);
+    EXPECT_EQ(hud.Wnd2DGetTexture(hWindow, false), Texture("White"));
+    const ResourceHandle hBlob =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_BinaryData, DWNameCRC("Blob"));
+    ASSERT_NE(hBlob, kResourceHandleInvalid);
+    hud.Wnd2DSetTexture(hWindow, hBlob, true);
+    EXPECT_EQ(hud.Wnd2DGetTexture(hWindow, true), kResourceHandleInvalid);
+    hud.Wnd2DSetTexture(hWindow, kResourceHandleInvalid, false);
+    EXPECT_EQ(hud.Wnd2DGetTexture(hWindow, false), kResourceHandleInvalid);
 }
 
 } // namespace
