@@ -29,13 +29,13 @@ struct BaseArgs;
                              BUVector4 * pBottomLeft, BUVector4 * pBottomRight))                   \
     ENTRY(WndGetPriority, s32(HUDWndHandle))                                                       \
     ENTRY(WndSetPriority, void(HUDWndHandle, s32 iPriority))                                       \
-    UNAVAILABLE(TextWndSetText, u32(HUDWndHandle, StringHandle, ...))                              \
-    UNAVAILABLE(TextWndSetString, u32(HUDWndHandle, const char* zFormat, ...))                     \
-    UNAVAILABLE(TextWndSetScale, void(HUDWndHandle, float fScale))                                 \
-    UNAVAILABLE(TextWndSetMargins, void(HUDWndHandle, const BURect& margins))                      \
-    UNAVAILABLE(TextWndGetMargins, void(HUDWndHandle, BURect & margins))                           \
-    UNAVAILABLE(TextWndGetNbLines, u32(HUDWndHandle))                                              \
-    UNAVAILABLE(TextWndSetAlternateColor, void(HUDWndHandle, u32 uiColorId, const BUVector4&))     \
+    ENTRY(TextWndSetText, u32(HUDWndHandle, StringHandle, ...))                                    \
+    ENTRY(TextWndSetString, u32(HUDWndHandle, const char* zFormat, ...))                           \
+    ENTRY(TextWndSetScale, void(HUDWndHandle, float fScale))                                       \
+    ENTRY(TextWndSetMargins, void(HUDWndHandle, const BURect& margins))                            \
+    ENTRY(TextWndGetMargins, void(HUDWndHandle, BURect & margins))                                 \
+    ENTRY(TextWndGetNbLines, u32(HUDWndHandle))                                                    \
+    ENTRY(TextWndSetAlternateColor, void(HUDWndHandle, u32 uiColorId, const BUVector4&))           \
     ENTRY(Wnd2DSetTexture, void(HUDWndHandle, ResourceHandle hTexture, bool bMask))                \
     ENTRY(Wnd2DSetUVs,                                                                             \
           void(HUDWndHandle, const BUVector2* pTopLeft, const BUVector2* pTopRight,                \
@@ -60,50 +60,50 @@ struct BaseArgs;
     ENTRY(HitTest, HUDWndHandle(const BUVector2& vPoint, Screens_e))                               \
     ENTRY(WndGetChild, HUDWndHandle(HUDWndHandle))                                                 \
     ENTRY(WndGetSibling, HUDWndHandle(HUDWndHandle))                                               \
-    UNAVAILABLE(TextWndSetLinesToPrint, void(HUDWndHandle, u32 uiFirstLine, u32 uiLineCount))      \
-    UNAVAILABLE(TextWndSetFormatedString, void(HUDWndHandle, const char16_t*, u32 uiSize))         \
-    UNAVAILABLE(TextWndSetTagValue, void(const char16_t* zTag, const char16_t* zValue))            \
-    UNAVAILABLE(TextWndSetXYScale, void(HUDWndHandle, float fScaleX, float fScaleY))               \
-    UNAVAILABLE(TextWndGetStringWidth, float(HUDWndHandle, const char16_t*))                       \
-    UNAVAILABLE(TextWndSetFormatedStringWithTag, void(HUDWndHandle, const char16_t*, u32 uiSize))  \
-    UNAVAILABLE(TextWndGetLineHeight, float(HUDWndHandle))                                         \
-    UNAVAILABLE(TextWndGetStringWidthUsingWordWrap, float(HUDWndHandle, const char16_t*))          \
+    ENTRY(TextWndSetLinesToPrint, void(HUDWndHandle, u32 uiFirstLine, u32 uiLineCount))            \
+    ENTRY(TextWndSetFormatedString, void(HUDWndHandle, const char16_t*, u32 uiSize))               \
+    ENTRY(TextWndSetTagValue, void(const char16_t* zTag, const char16_t* zValue))                  \
+    ENTRY(TextWndSetXYScale, void(HUDWndHandle, float fScaleX, float fScaleY))                     \
+    ENTRY(TextWndGetStringWidth, float(HUDWndHandle, const char16_t*))                             \
+    ENTRY(TextWndSetFormatedStringWithTag, void(HUDWndHandle, const char16_t*, u32 uiSize))        \
+    ENTRY(TextWndGetLineHeight, float(HUDWndHandle))                                               \
+    ENTRY(TextWndGetStringWidthUsingWordWrap, float(HUDWndHandle, const char16_t*))                \
     ENTRY(WndSetParent, void(HUDWndHandle hChild, HUDWndHandle hParent))                           \
     ENTRY(WndLeaveParent, void(HUDWndHandle))                                                      \
-    UNAVAILABLE(TextWndGetAlternateColor, void(HUDWndHandle, u32 uiColorId, BUVector4 & color))    \
+    ENTRY(TextWndGetAlternateColor, void(HUDWndHandle, u32 uiColorId, BUVector4 & color))          \
     ENTRY(Activate, void(HUDWndHandle, bool bActive))                                              \
     ENTRY(IsActive, bool(HUDWndHandle))                                                            \
     ENTRY(Wnd3DGetObj, GameObjHandle(HUDWndHandle))                                                \
-    UNAVAILABLE(SubTitleGetSubStringCount, u32(StringHandle))                                      \
-    UNAVAILABLE(SubTitleGetSubStringTimes,                                                         \
-                bool(StringHandle, u32 uiSubString, float* pfStart, float* pfEnd))                 \
-    UNAVAILABLE(SubTitleWndSetText, u32(HUDWndHandle, StringHandle, u32 uiSubString, ...))         \
-    UNAVAILABLE(SubTitleSetManager, void(GameObjHandle, GetObjParams*))                            \
-    UNAVAILABLE(TextWndGetFormatedString, void(HUDWndHandle, char16_t* pBuffer, u32 uiSize))       \
-    UNAVAILABLE(TextWndGetXYScale, bool(HUDWndHandle, float* pfScaleX, float* pfScaleY))           \
-    UNAVAILABLE(TextWndGetStringHeight, float(HUDWndHandle, const char16_t*))                      \
+    ENTRY(SubTitleGetSubStringCount, u32(StringHandle))                                            \
+    ENTRY(SubTitleGetSubStringTimes,                                                               \
+          bool(StringHandle, u32 uiSubString, float* pfStart, float* pfEnd))                       \
+    ENTRY(SubTitleWndSetText, u32(HUDWndHandle, StringHandle, u32 uiSubString, ...))               \
+    ENTRY(SubTitleSetManager, void(GameObjHandle, GetObjParams*))                                  \
+    ENTRY(TextWndGetFormatedString, void(HUDWndHandle, char16_t* pBuffer, u32 uiSize))             \
+    ENTRY(TextWndGetXYScale, bool(HUDWndHandle, float* pfScaleX, float* pfScaleY))                 \
+    ENTRY(TextWndGetStringHeight, float(HUDWndHandle, const char16_t*))                            \
     ENTRY(Wnd3DGetScreenCoordFrom3d,                                                               \
           void(HUDWndHandle, u32 uiFlags, const BUVector3& vPos, BUVector2& vScreen))              \
-    UNAVAILABLE(TextWndGetBestScaleToFit,                                                          \
-                float(HUDWndHandle, const char16_t*, float fMinScale, float fMaxScale,             \
-                      float fMaxWidth, float fMaxHeight, u32 uiLineCount))                         \
+    ENTRY(TextWndGetBestScaleToFit,                                                                \
+          float(HUDWndHandle, const char16_t*, float fMinScale, float fMaxScale, float fMaxWidth,  \
+                float fMaxHeight, u32 uiLineCount))                                                \
     ENTRY(FindHUDWndFromCRC, HUDWndHandle(u32 uiCRC))                                              \
     ENTRY(GetHudCRC, u32(HUDWndHandle))                                                            \
-    UNAVAILABLE(TextWndSetStyle, void(HUDWndHandle, ResourceHandle hStyle))                        \
-    UNAVAILABLE(TextWndGetStyle, ResourceHandle(HUDWndHandle))                                     \
-    UNAVAILABLE(TextWndSetDefaultStyle, void(ResourceHandle hStyle))                               \
-    UNAVAILABLE(TextStyleGetScale, void(ResourceHandle hStyle, BUVector2 & vScale))                \
-    UNAVAILABLE(TextStyleGetAlignment, void(ResourceHandle hStyle, HUDAlignment & alignment))      \
-    UNAVAILABLE(TextStyleGetShadowOffset, void(ResourceHandle hStyle, BUVector2 & vOffset))        \
-    UNAVAILABLE(TextStyleGetShadowColor, void(ResourceHandle hStyle, BUVector4 & color))           \
-    UNAVAILABLE(TextStyleGetColor, void(ResourceHandle hStyle, BUVector4 & color))                 \
-    UNAVAILABLE(TextWndSetTextVA, u32(HUDWndHandle, StringHandle, std::va_list* pArgs))            \
-    UNAVAILABLE(TextWndSetStringVA, u32(HUDWndHandle, const char* zFormat, std::va_list* pArgs))   \
-    UNAVAILABLE(SubTitleWndSetTextVA,                                                              \
-                u32(HUDWndHandle, StringHandle, u32 uiSubString, std::va_list* pArgs))             \
+    ENTRY(TextWndSetStyle, void(HUDWndHandle, ResourceHandle hStyle))                              \
+    ENTRY(TextWndGetStyle, ResourceHandle(HUDWndHandle))                                           \
+    ENTRY(TextWndSetDefaultStyle, void(ResourceHandle hStyle))                                     \
+    ENTRY(TextStyleGetScale, void(ResourceHandle hStyle, BUVector2 & vScale))                      \
+    ENTRY(TextStyleGetAlignment, void(ResourceHandle hStyle, HUDAlignment & alignment))            \
+    ENTRY(TextStyleGetShadowOffset, void(ResourceHandle hStyle, BUVector2 & vOffset))              \
+    ENTRY(TextStyleGetShadowColor, void(ResourceHandle hStyle, BUVector4 & color))                 \
+    ENTRY(TextStyleGetColor, void(ResourceHandle hStyle, BUVector4 & color))                       \
+    ENTRY(TextWndSetTextVA, u32(HUDWndHandle, StringHandle, std::va_list* pArgs))                  \
+    ENTRY(TextWndSetStringVA, u32(HUDWndHandle, const char* zFormat, std::va_list* pArgs))         \
+    ENTRY(SubTitleWndSetTextVA,                                                                    \
+          u32(HUDWndHandle, StringHandle, u32 uiSubString, std::va_list* pArgs))                   \
     ENTRY(WndGetRotation, float(HUDWndHandle))                                                     \
     ENTRY(WndSetRotation, void(HUDWndHandle, float fRadians))                                      \
-    UNAVAILABLE(FindStringFromCRC, StringHandle(u32 uiCRC))                                        \
+    ENTRY(FindStringFromCRC, StringHandle(u32 uiCRC))                                              \
     ENTRY(WndExists, bool(HUDWndHandle, bool* pbHas2D, bool* pbHas3D, bool* pbHasText))            \
     ENTRY(WndGetParam,                                                                             \
           bool(HUDWndHandle, HUDWndParam*, HUD2dWndParam*, HUD3dWndParam*, HUDTextWndParam*))      \
@@ -135,8 +135,8 @@ struct BaseArgs;
     ENTRY(PauseHUD3DObj, void(HUD3DObjHandle, bool bPause))                                        \
     ENTRY(IsHUD3DObjectPaused, bool(HUD3DObjHandle))                                               \
     ENTRY(CopyHUD3DObj, HUD3DObjHandle(HUD3DObjHandle))                                            \
-    UNAVAILABLE(TextStyleGetLineHeightScale, float(ResourceHandle hStyle))                         \
-    UNAVAILABLE(TextStyleSetLineHeightScale, void(ResourceHandle hStyle, float fScale))            \
+    ENTRY(TextStyleGetLineHeightScale, float(ResourceHandle hStyle))                               \
+    ENTRY(TextStyleSetLineHeightScale, void(ResourceHandle hStyle, float fScale))                  \
     ENTRY(CalculateComponentCRC, u32(const char* zName))                                           \
     ENTRY(FindComponent, GameObjHandle(HUD3DObjHandle, u32 uiComponentCRC))                        \
     ENTRY(HUD3DObjHitTestEnable, void(HUD3DObjHandle, GameObjHandle, u32))                         \
@@ -156,9 +156,9 @@ struct BaseArgs;
     ENTRY(SetHUD3DObjRenderCamMask, void(HUD3DObjHandle, u32 uiMask))                              \
     ENTRY(WndGetSourceCRC, u32(HUDWndHandle))                                                      \
     ENTRY(WndGetAbsolutePos, void(HUDWndHandle, BURect & pos))                                     \
-    UNAVAILABLE(TextWndSetTagValueForContext,                                                      \
-                void(const char16_t* zTag, const char16_t* zValue, u8 uiContext))                  \
-    UNAVAILABLE(TextWndSetTagContext, void(HUDWndHandle, u8 uiContext))                            \
-    UNAVAILABLE(TextWndGetTagContext, u8(HUDWndHandle))                                            \
+    ENTRY(TextWndSetTagValueForContext,                                                            \
+          void(const char16_t* zTag, const char16_t* zValue, u8 uiContext))                        \
+    ENTRY(TextWndSetTagContext, void(HUDWndHandle, u8 uiContext))                                  \
+    ENTRY(TextWndGetTagContext, u8(HUDWndHandle))                                                  \
     ENTRY(RefreshHUDAbsolutePosition, void(HUDWndHandle))
 API_DECLARE_TABLE(APIHUD, 134);

@@ -40,6 +40,7 @@ void HUDMgrBC::StaticInit()
     HUDWindow::StaticInit();
     HUDRootWindow::StaticInit();
     HUD2DWindow::StaticInit();
+    HUDTextWindow::StaticInit();
     HUDStringCRCTableByPak::StaticInit();
 }
 

@@ -208,14 +208,8 @@ void HUDWindowBC::SetStringChanged(bool bChanged)
     mbStringChanged = bChanged;
     if (!bChanged || !mbCRCResolved)
         return;
-    if (mpTextAttribute && (muiFlags & kHUDWndFlag_TextBestFit)) {
-        HUDTextWindow& text = *mpTextAttribute;
-        const float fScale =
-            text.GetBestScaleToFit(text.GetString(), text.mParam.fBestFitMinScale,
-                                   text.mParam.fBestFitMaxScale, text.mParam.fBestFitMaxWidth,
-                                   text.mParam.fBestFitMaxHeight, text.mParam.uiBestFitLineCount);
-        text.SetXYScale(fScale, fScale);
-    }
+    if (mpTextAttribute && (muiFlags & kHUDWndFlag_TextBestFit))
+        mpTextAttribute->ApplyBestFit();
     for (HUDWindow* pChild = mpChild; pChild; pChild = pChild->mpNext)
         pChild->SetStringChanged(true);
 }

@@ -94,7 +94,8 @@ TEST_F(HUDPackage, WindowsFindTheirParentsAndAttributesByName)
     ASSERT_NE(pLabel->mpTextAttribute, nullptr);
     HUDTextWndParam param;
     pLabel->mpTextAttribute->GetWndParams(&param);
-    EXPECT_EQ(param.vScale, BUVector2(0.0f, 0.0f)) << "the older record has no scale";
+    // The older record has no scale, and best fit gives a text of nothing the scale 1.
+    EXPECT_EQ(param.vScale, BUVector2(1.0f, 1.0f));
     EXPECT_NEAR(param.vTextDefaultColor.x, 1.0f, 1e-6f);
     EXPECT_NEAR(param.vTextDefaultColor.w, 128.0f / 255.0f, 1e-6f);
     EXPECT_EQ(pLabel->muiFlags & kHUDWndFlag_TextBestFit, u32{kHUDWndFlag_TextBestFit});

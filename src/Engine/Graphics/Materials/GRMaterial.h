@@ -23,6 +23,8 @@ struct MaterialText3DInfo {
     BUVector2 vTextScale{};
     HUDAlignment alignment;
     BUVector4 vDefaultColor{};
+    float fOffsetX = 0.0f; ///< Where the text lies, as fractions of the rectangle.
+    float fOffsetY = 0.0f;
 };
 
 /// A text material's string, and the rectangle of the mesh that it is printed on.
