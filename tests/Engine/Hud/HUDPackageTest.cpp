@@ -5,6 +5,8 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWHud.h"
 #include "DiscWriter/DWTexture.h"
+#include "Engine/GameObj/GOLight.h"
+#include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Hud/HUD2DWindow.h"
 #include "Engine/Hud/HUD3DObj.h"
@@ -213,6 +215,28 @@ TEST_F(HUDPackage, ActiveHUD3DObjectsOwnTheirHierarchyAndSortByPriority)
     hud.DeactivateHUD3DObj(hPause);
     EXPECT_EQ(hud.HUD3DObjGetOwner(hSpot, nullptr), kHUD3DObjHandleInvalid);
     EXPECT_EQ(gpHUDMgrPtr->GetRoot()->mHUD3DObjs.GetCount(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDPackage, TheHUDCameraTakesTheHUDLightsThatTheMaskSelects)
+{
+    constexpr u32 kHUDLight = 0x20000;
+    mDisc.Main().Add(DWGameObj{.name = "Lamp"}.Resource(
+        DWLight{.uiFlags = DWLight::kFlag_Point | kHUDLight, .uiObjEffectMask = 0x2}));
+    mDisc.Main().Add(DWGameObj{.name = "Sun"}.Resource(DWLight{.uiObjEffectMask = 0x2}));
+    ASSERT_TRUE(Load());
+    const auto& lights = gpHUDMgrPtr->mpHUDCamera[kScreen_Main]->mActivePointLigthts;
+    for (const auto& [uiMask, uiCount] : {std::pair{0x2u, 1u}, {0x1u, 0u}, {0x0u, 0u}}) {
+        gpHUDMgrPtr->UpdateHudCamera(kScreen_Main, uiMask);
+        ASSERT_EQ(lights.GetCount(), uiCount) << uiMask;
+        if (uiCount) {
+            EXPECT_EQ(lights[0].pLight->GetHandle(),
+                      gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Lamp")));
+        }
+    }
 }
 
 } // namespace
