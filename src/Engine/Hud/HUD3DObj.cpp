@@ -21,10 +21,14 @@ HUD3DObjBC::HUD3DObjBC(HUD3DObjHandle hThis) : mhThis(hThis) {}
 
 HUD3DObjBC::~HUD3DObjBC()
 {
-    gpHUDMgrPtr->RemoveActive3DObj(static_cast<HUD3DObj*>(this));
     delete[] mpElemInfos;
     if (mpParamBlocks)
         mpParamBlocks->Release();
+}
+
+HUD3DObj::~HUD3DObj()
+{
+    gpHUDMgrPtr->RemoveActive3DObj(this);
 }
 
 bool HUD3DObjBC::Load(LDChunk& chunk, BUStream& stream)

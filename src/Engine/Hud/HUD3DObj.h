@@ -34,7 +34,6 @@ public:
     explicit HUD3DObjBC(HUD3DObjHandle hThis);
     HUD3DObjBC(const HUD3DObjBC&) = delete;
     HUD3DObjBC& operator=(const HUD3DObjBC&) = delete;
-    /// Leaves the manager's table of active objects.
     virtual ~HUD3DObjBC();
 
     [[nodiscard]] bool Load(LDChunk& chunk, BUStream& stream);
@@ -83,4 +82,6 @@ public:
 class HUD3DObj final : public HUD3DObjImp, public BUDoubleListNode<HUD3DObj> {
 public:
     using HUD3DObjImp::HUD3DObjImp;
+    /// Leaves the manager's table of active objects.
+    ~HUD3DObj() override;
 };

@@ -137,7 +137,7 @@ private:
     BUCriticalSection mStringCRCCS;
     BUHash<HUDStringCRCTableByPak> mStringCRCHash{13};
 
-    friend class HUD3DObjBC;
+    friend class HUD3DObj;
 };
 
 /// The part of the manager that draws the HUD over the frame, once a frame, after the world.

@@ -1,7 +1,12 @@
+#include "API/APIGameObj.h"
 #include "API/APIHUD.h"
+#include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWHud.h"
 #include "DiscWriter/DWTexture.h"
+#include "Engine/GameObj/GOLight.h"
+#include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Hud/HUD2DWindow.h"
 #include "Engine/Hud/HUD3DObj.h"
@@ -170,6 +175,68 @@ TEST_F(HUDPackage, SixteenCopiesOfHUD3DObjectsFitAndTheSeventeenthDoesNot)
     EXPECT_EQ(gpAPIHUD->CopyHUD3DObj(hSource), kHUD3DObjHandleInvalid);
     EXPECT_EQ(gpAPIHUD->GetHUD3DObjHandleCount(), 5u) << "copies have no name";
     EXPECT_EQ(gpAPIHUD->FindComponent(hSource, DWNameCRC("Other")), kGameObjHandleInvalid);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDPackage, ActiveHUD3DObjectsOwnTheirHierarchyAndSortByPriority)
+{
+    mDisc.Main().Add(DWGameObj{.name = "Ball"}.Resource(DW3dObj{}));
+    mDisc.Main().Add(DWGameObj{.name = "Spot", .parent = "Ball"}.Resource(DW3dObj{}));
+    Package().Add(DWHud3DObject("Pause", "Ball", 2));
+    Package().Add(DWHud3DObject("Low", "Nothing", 1));
+    Package().Add(DWHud3DObject("Late", "Nothing", 2));
+    ASSERT_TRUE(Load());
+    const APIHUD& hud = *gpAPIHUD;
+    const HUD3DObjHandle hPause = hud.FindHUD3DObjFromCRC(DWNameCRC("Pause"));
+    const GameObjHandle hSpot =
+        gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Spot"));
+    ASSERT_NE(hSpot, kGameObjHandleInvalid);
+    EXPECT_EQ(hud.HUD3DObjGetOwner(hSpot, nullptr), kHUD3DObjHandleInvalid);
+
+    EXPECT_EQ(hud.GetHUD3DObjScreen(hPause), kScreen_Count) << "not active";
+    EXPECT_FALSE(hud.ActivateHUD3DObjInHUD(hPause, kScreen_Count)) << "there is one screen";
+    ASSERT_TRUE(hud.ActivateHUD3DObjInHUD(hPause, kScreen_Main));
+    EXPECT_FALSE(hud.ActivateHUD3DObjInHUD(hPause, kScreen_Main)) << "it is active already";
+    EXPECT_EQ(hud.HUD3DObjGetOwner(hSpot, nullptr), hPause);
+    EXPECT_EQ(hud.GetHUD3DObjScreen(hPause), kScreen_Main);
+    EXPECT_TRUE(hud.IsHUD3DObjInHUD(hPause));
+
+    for (const char* pszName : {"Late", "Low"})
+        ASSERT_TRUE(
+            hud.ActivateHUD3DObjInHUD(hud.FindHUD3DObjFromCRC(DWNameCRC(pszName)), kScreen_Main));
+    std::vector<u32> order;
+    for (const HUD3DObj* pObj : gpHUDMgrPtr->GetRoot()->mHUD3DObjs)
+        order.push_back(pObj->muiCRC);
+    EXPECT_EQ(order, (std::vector<u32>{DWNameCRC("Low"), DWNameCRC("Pause"), DWNameCRC("Late")}));
+
+    hud.DeactivateHUD3DObj(hPause);
+    EXPECT_EQ(hud.HUD3DObjGetOwner(hSpot, nullptr), kHUD3DObjHandleInvalid);
+    EXPECT_EQ(gpHUDMgrPtr->GetRoot()->mHUD3DObjs.GetCount(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDPackage, TheHUDCameraTakesTheHUDLightsThatTheMaskSelects)
+{
+    constexpr u32 kHUDLight = 0x20000;
+    mDisc.Main().Add(DWGameObj{.name = "Lamp"}.Resource(
+        DWLight{.uiFlags = DWLight::kFlag_Point | kHUDLight, .uiObjEffectMask = 0x2}));
+    mDisc.Main().Add(DWGameObj{.name = "Sun"}.Resource(DWLight{.uiObjEffectMask = 0x2}));
+    ASSERT_TRUE(Load());
+    const auto& lights = gpHUDMgrPtr->mpHUDCamera[kScreen_Main]->mActivePointLigthts;
+    for (const auto& [uiMask, uiCount] : {std::pair{0x2u, 1u}, {0x1u, 0u}, {0x0u, 0u}}) {
+        gpHUDMgrPtr->UpdateHudCamera(kScreen_Main, uiMask);
+        ASSERT_EQ(lights.GetCount(), uiCount) << uiMask;
+        if (uiCount) {
+            EXPECT_EQ(lights[0].pLight->GetHandle(),
+                      gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Lamp")));
+        }
+    }
 }
 
 } // namespace

@@ -22,40 +22,44 @@ HUDWindow* Resolve(HUDWndHandle hWindow)
     return gpHUDMgrPtr->GetWindow(hWindow);
 }
 
-/// For setters: the window's images, made if it has none.
-HUD2DWindow* ImagesToSet(HUDWndHandle hWindow)
+/// For setters: the window's attribute of that kind, made if it has none.
+template <class Attribute, Attribute* HUDWindowBC::*pMember, Attribute* (HUDWindow::*pCreate)()>
+Attribute* ToSet(HUDWndHandle hWindow)
 {
     HUDWindow* pWindow = Resolve(hWindow);
     if (!pWindow)
         return nullptr;
-    return pWindow->mp2DAttribute ? pWindow->mp2DAttribute : pWindow->Create2DAttribute();
+    return pWindow->*pMember ? pWindow->*pMember : (pWindow->*pCreate)();
 }
 
-/// For getters: the window's images, or the default window's.
-const HUD2DWindow* ImagesToGet(HUDWndHandle hWindow)
+/// For getters: the window's attribute of that kind, or the default window's.
+template <class Attribute, Attribute* HUDWindowBC::*pMember>
+const Attribute* ToGet(HUDWndHandle hWindow)
 {
     const HUDWindow* pWindow = Resolve(hWindow);
     if (!pWindow)
         return nullptr;
-    return pWindow->mp2DAttribute ? pWindow->mp2DAttribute
-                                  : gpHUDMgrPtr->mpDefaultWindow->mp2DAttribute;
+    return pWindow->*pMember ? pWindow->*pMember : gpHUDMgrPtr->mpDefaultWindow->*pMember;
+}
+
+HUD2DWindow* ImagesToSet(HUDWndHandle hWindow)
+{
+    return ToSet<HUD2DWindow, &HUDWindowBC::mp2DAttribute, &HUDWindow::Create2DAttribute>(hWindow);
+}
+
+const HUD2DWindow* ImagesToGet(HUDWndHandle hWindow)
+{
+    return ToGet<HUD2DWindow, &HUDWindowBC::mp2DAttribute>(hWindow);
 }
 
 HUD3DWindow* ViewToSet(HUDWndHandle hWindow)
 {
-    HUDWindow* pWindow = Resolve(hWindow);
-    if (!pWindow)
-        return nullptr;
-    return pWindow->mp3DAttribute ? pWindow->mp3DAttribute : pWindow->Create3DAttribute();
+    return ToSet<HUD3DWindow, &HUDWindowBC::mp3DAttribute, &HUDWindow::Create3DAttribute>(hWindow);
 }
 
 const HUD3DWindow* ViewToGet(HUDWndHandle hWindow)
 {
-    const HUDWindow* pWindow = Resolve(hWindow);
-    if (!pWindow)
-        return nullptr;
-    return pWindow->mp3DAttribute ? pWindow->mp3DAttribute
-                                  : gpHUDMgrPtr->mpDefaultWindow->mp3DAttribute;
+    return ToGet<HUD3DWindow, &HUDWindowBC::mp3DAttribute>(hWindow);
 }
 
 HUD3DObj* ResolveObj(HUD3DObjHandle hObj)
@@ -278,24 +282,19 @@ GameObjHandle GLAPIHUD::GetHUD3DRootObj(HUD3DObjHandle hObj)
 BaseArgs** GLAPIHUD::GetHUD3DParamBlock(HUD3DObjHandle hObj, u32 uiIndex)
 {
     const HUD3DObj* pObj = ResolveObj(hObj);
-    if (!pObj || !pObj->mpParamBlocks)
-        return nullptr;
-    GLParamBlock* pBlock = pObj->mpParamBlocks->GetParamBlock(uiIndex);
-    return pBlock ? pBlock->GetDataPtr() : nullptr;
+    return pObj ? BlockData(pObj->mpParamBlocks, uiIndex) : nullptr;
 }
 
 u32 GLAPIHUD::GetHUD3DParamBlockCount(HUD3DObjHandle hObj)
 {
     const HUD3DObj* pObj = ResolveObj(hObj);
-    return pObj && pObj->mpParamBlocks ? pObj->mpParamBlocks->GetCount() : 0;
+    return pObj ? BlockCount(pObj->mpParamBlocks) : 0;
 }
 
 u32 GLAPIHUD::FindHUD3DParamBlockIndexFromCRC(HUD3DObjHandle hObj, u32 uiTypeCRC)
 {
     const HUD3DObj* pObj = ResolveObj(hObj);
-    if (!pObj || !pObj->mpParamBlocks)
-        return GLParamBlockArray::kNotFound;
-    return pObj->mpParamBlocks->FindParamBlockIndexFromCRC(uiTypeCRC);
+    return pObj ? FindBlock(pObj->mpParamBlocks, uiTypeCRC) : GLParamBlockArray::kNotFound;
 }
 
 void GLAPIHUD::ShowHUD3DObj(HUD3DObjHandle hObj)

@@ -307,27 +307,38 @@ bool GLAPIHUD::IsUsedResourcesDiscardableDataLoaded(HUDWndHandle hWindow)
     return pWindow && pWindow->IsUsedResourcesDiscardableDataLoaded();
 }
 
+BaseArgs** GLAPIHUD::BlockData(const GLParamBlockArray* pBlocks, u32 uiIndex)
+{
+    GLParamBlock* pBlock = pBlocks ? pBlocks->GetParamBlock(uiIndex) : nullptr;
+    return pBlock ? pBlock->GetDataPtr() : nullptr;
+}
+
+u32 GLAPIHUD::BlockCount(const GLParamBlockArray* pBlocks)
+{
+    return pBlocks ? pBlocks->GetCount() : 0;
+}
+
+u32 GLAPIHUD::FindBlock(const GLParamBlockArray* pBlocks, u32 uiTypeCRC)
+{
+    return pBlocks ? pBlocks->FindParamBlockIndexFromCRC(uiTypeCRC) : GLParamBlockArray::kNotFound;
+}
+
 BaseArgs** GLAPIHUD::GetParamBlock(HUDWndHandle hWindow, u32 uiIndex)
 {
     const HUDWindow* pWindow = Resolve(hWindow);
-    if (!pWindow || !pWindow->mpParamBlocks)
-        return nullptr;
-    GLParamBlock* pBlock = pWindow->mpParamBlocks->GetParamBlock(uiIndex);
-    return pBlock ? pBlock->GetDataPtr() : nullptr;
+    return pWindow ? BlockData(pWindow->mpParamBlocks, uiIndex) : nullptr;
 }
 
 u32 GLAPIHUD::GetParamBlockCount(HUDWndHandle hWindow)
 {
     const HUDWindow* pWindow = Resolve(hWindow);
-    return pWindow && pWindow->mpParamBlocks ? pWindow->mpParamBlocks->GetCount() : 0;
+    return pWindow ? BlockCount(pWindow->mpParamBlocks) : 0;
 }
 
 u32 GLAPIHUD::FindParamBlockIndexFromCRC(HUDWndHandle hWindow, u32 uiTypeCRC)
 {
     const HUDWindow* pWindow = Resolve(hWindow);
-    if (!pWindow || !pWindow->mpParamBlocks)
-        return GLParamBlockArray::kNotFound;
-    return pWindow->mpParamBlocks->FindParamBlockIndexFromCRC(uiTypeCRC);
+    return pWindow ? FindBlock(pWindow->mpParamBlocks, uiTypeCRC) : GLParamBlockArray::kNotFound;
 }
 
 HUDWndHandle GLAPIHUD::CreateWnd(HUDWndHandle hParent, u32 uiPriority)

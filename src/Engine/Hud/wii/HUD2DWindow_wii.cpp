@@ -23,8 +23,10 @@ namespace {
 constexpr float kMinDrawnSize = 0.5f;
 /// Bytes of a draw command: the primitive and format, then the vertex count.
 constexpr u32 kDrawCommandSize = 3;
-/// A draw command counts its vertices in 16 bits; longer runs of sprites take several.
+/// A draw command counts its vertices in 16 bits.
 constexpr u32 kMaxSpritesPerDraw = 0xFFFF / 4;
+/// What a display list of the ring begins with.
+constexpr u32 kListPadding = 4;
 constexpr u32 kSpriteVertexSize = 2 * sizeof(float) + sizeof(u32) + 2 * sizeof(float);
 constexpr u32 kMaskCoordSize = 2 * sizeof(float);
 
@@ -205,46 +207,49 @@ void HUD2DWindowImp::SpecificRender(u32, u32&)
         return;
     SetUpStages(spriteTexture);
 
+    // One list holds as many sprites as the ring lends room for and a draw command can count;
+    // more take further lists.
     const MaskSpan span{maskUV[0].x, maskUV[1].x, maskUV[0].y, maskUV[3].y};
     const u32 uiVertexSize = kSpriteVertexSize + (bMask ? kMaskCoordSize : 0);
-    const u32 uiDraws = (uiVisibleSprites + kMaxSpritesPerDraw - 1) / kMaxSpritesPerDraw;
-    const u32 uiBytes = uiDraws * kDrawCommandSize + 4 * uiVisibleSprites * uiVertexSize;
-    u8* pList = nullptr;
-    u32 uiListSize = 0;
-    u8* pCommands = GRGraphicsMgrImp::CreateDisplayList(&pList, &uiListSize, uiBytes);
-    if (!pCommands)
-        return;
-
-    GXFlush();
-    gpGEWGP->Redirect(pCommands, uiBytes);
+    const u32 uiPerList = BUMin(kMaxSpritesPerDraw,
+                                (GRDynBufferMgr::kMaxAllocSize - kListPadding - kDrawCommandSize) /
+                                    (4 * uiVertexSize));
     const BUVector2 vPivot{a.x + a.w * window.mRotationPivot.x,
                            a.y + a.h * window.mRotationPivot.y};
-    u32 uiLeft = uiVisibleSprites;
-    u32 uiLeftInDraw = 0;
-    for (u32 i = 0; i < muiSpriteCount; ++i) {
-        const HUD2dSprite& sprite = mpSprites[i];
-        if ((sprite.muiFlags & kHUDSpriteFlags_Drawn) != kHUDSpriteFlags_Drawn)
-            continue;
-        if (uiLeftInDraw == 0) {
-            uiLeftInDraw = BUMin(uiLeft, kMaxSpritesPerDraw);
-            GEWriteGatherPipe::Push(u8(u8(GX_QUADS) | u8(kGRVtxFmt_Screen)), u16(4 * uiLeftInDraw));
-        }
-        --uiLeft;
-        --uiLeftInDraw;
-        for (const HUDSpriteVertex& point : sprite.mpPoints) {
-            BUVector2 vPos{a.x + a.w * point.x, a.y + a.h * point.y};
-            // Sprites turn with their window only when a mask cuts them.
-            if (bMask && window.mfRotation != 0.0f)
-                HUDWindowBC::RotatePoint(vPos, window.mfRotation, vPivot);
-            GEWriteGatherPipe::Push(vPos.x, vPos.y, point.color, point.u, point.v);
-            if (bMask) {
-                const BUVector2 vMask = span.At(point.x, point.y);
-                GEWriteGatherPipe::Push(vMask.x, vMask.y);
+    u32 uiNext = 0;
+    for (u32 uiLeft = uiVisibleSprites; uiLeft > 0;) {
+        const u32 uiInList = BUMin(uiLeft, uiPerList);
+        uiLeft -= uiInList;
+        const u32 uiBytes = kDrawCommandSize + 4 * uiInList * uiVertexSize;
+        u8* pList = nullptr;
+        u32 uiListSize = 0;
+        u8* pCommands = GRGraphicsMgrImp::CreateDisplayList(&pList, &uiListSize, uiBytes);
+        if (!pCommands)
+            return;
+
+        GXFlush();
+        gpGEWGP->Redirect(pCommands, uiBytes);
+        GEWriteGatherPipe::Push(u8(u8(GX_QUADS) | u8(kGRVtxFmt_Screen)), u16(4 * uiInList));
+        for (u32 uiWritten = 0; uiWritten < uiInList; ++uiNext) {
+            const HUD2dSprite& sprite = mpSprites[uiNext];
+            if ((sprite.muiFlags & kHUDSpriteFlags_Drawn) != kHUDSpriteFlags_Drawn)
+                continue;
+            ++uiWritten;
+            for (const HUDSpriteVertex& point : sprite.mpPoints) {
+                BUVector2 vPos{a.x + a.w * point.x, a.y + a.h * point.y};
+                // Sprites turn with their window only when a mask cuts them.
+                if (bMask && window.mfRotation != 0.0f)
+                    HUDWindowBC::RotatePoint(vPos, window.mfRotation, vPivot);
+                GEWriteGatherPipe::Push(vPos.x, vPos.y, point.color, point.u, point.v);
+                if (bMask) {
+                    const BUVector2 vMask = span.At(point.x, point.y);
+                    GEWriteGatherPipe::Push(vMask.x, vMask.y);
+                }
             }
         }
+        gpGEWGP->Restore();
+        DCFlushRange(pList, uiListSize);
+        state.CallDisplayList(pList, uiListSize);
+        gpDynBufMgr->Release(uiListSize);
     }
-    gpGEWGP->Restore();
-    DCFlushRange(pList, uiListSize);
-    state.CallDisplayList(pList, uiListSize);
-    gpDynBufMgr->Release(uiListSize);
 }
