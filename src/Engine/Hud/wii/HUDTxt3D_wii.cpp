@@ -236,6 +236,7 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, u32, const u8* pVtxBuf, const u8* pDL
         return 0;
     if (pMat->mpText3D->uiVtxOffsets[0] == CMMaterialText3DDataWii::kNoOffset)
         pMat->FillText3DDataInfos(iVtxFmt, 0, const_cast<u8*>(pVtxBuf));
+    pMat->AdoptFontState();
     return GenerateText3D(iVtxFmt, pVtxBuf, pDL, *pMatInfo, *pMat->mpText3D, pInfo,
                           {ppVtxBuffers, puiVtxCount, ppDL, puiDLSize, ppTextures, piVtxFmt},
                           uiNumShadowMeshes, uiNumDiffuseMeshes, uiTotalSizeAllocated, fOpacity);
@@ -283,7 +284,8 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, const u8* pVtxBuf, const u8* pDL,
     TextRectangle src;
     if (!ExtractInfos(rect, iVtxFmt, pVtxBuf, pDL, fOpacity, src))
         return 0;
-    const s32 iBaseFormat = iVtxFmt | kVtxFormat_Color;
+    // Every glyph vertex carries its own colour, so no constant colour of the primitive stands in.
+    const s32 iBaseFormat = (iVtxFmt | kVtxFormat_Color) & ~kVtxFormat_ConstantColor;
     const u32 uiVertexSize = CalculateStride(WithIndexWidth(iBaseFormat, 0));
 
     // Shadows, glyphs, then boxes; a page beyond what the caller can hold is left out.
