@@ -38,10 +38,12 @@ struct Sign {
         text.textRect = {
             .vSize = {2 * kHalfSize, 2 * kHalfSize}, .vRight = kvAxisX, .vDown = -kvAxisY};
         AddMaterial(scenery, text);
-        // Behind it, so that the text must be drawn over something; without colours of its own,
-        // so that it has one colour for all its vertices.
-        scenery.meshes = {{Square(kvCentre + kvAxisZ, 2 * kHalfSize), "Blue"},
-                          {Square(kvCentre, kHalfSize), "SignText"}};
+        // Behind it, so that the text must be drawn over something. The sign has no colours of
+        // its own, so that it has one colour for all its vertices, and as glyphs blend it is
+        // drawn with what is transparent.
+        scenery.meshes = {
+            {Square(kvCentre + kvAxisZ, 2 * kHalfSize), "Blue"},
+            {.mesh = Square(kvCentre, kHalfSize), .material = "SignText", .bTransparent = true}};
     }
 };
 
@@ -76,6 +78,42 @@ TEST(EnvironmentText, DrawsTheShadowUnderTheText)
     const GXImage image = picture.Draw();
     EXPECT_THAT(picture.At(image, OnSign(0.5f, 0.5f)), IsRGB(0, 255, 0));
     EXPECT_THAT(picture.At(image, OnSign(1.5f, 1.5f)), IsRGB(255, 0, 0));
+    EXPECT_THAT(picture.At(image, OnSign(1.5f, 0.5f)), IsRGB(0, 0, 255));
+}
+
+TEST(EnvironmentText, GlyphsShowOnlyWhereTheirPageIsCovered)
+{
+    // Transparent on its left half: the glyph lets the blue behind it through there.
+    Sign sign;
+    sign.resources[1] = DWTexture("Page", DWPaintImage(8, 8, [](u32 uiX, u32) {
+                                      return GXColor{255, 255, 255, u8(uiX < 4 ? 0 : 255)};
+                                  }));
+    TestScenery picture(sign.scenery, sign.resources);
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(picture.At(image, OnSign(0.25f, 0.5f)), IsRGB(0, 0, 255));
+    EXPECT_THAT(picture.At(image, OnSign(0.75f, 0.5f)), IsRGB(0, 255, 0));
+}
+
+TEST(EnvironmentText, GlyphsOfOnePageOfCharactersMayLieOnSeveralTextures)
+{
+    // B lies on a second texture, which is transparent: it shows what is behind.
+    Sign sign;
+    sign.resources.push_back(DWPlainTexture("Clear", {0, 0, 0, 0}));
+    const DWFontChar b = {.uiCode = u'B',
+                          .uiTextureIndex = 1,
+                          .texCoordsBottomRight = {1, 1},
+                          .fWidth = 1.0f,
+                          .fHeight = 1.0f,
+                          .fHeightOffset = 1.0f};
+    DWFontChar a = b;
+    a.uiCode = u'A';
+    a.uiTextureIndex = 0;
+    sign.resources[2] =
+        DWFont("Font", {.textures = {"Page", "Clear"}, .chars = {a, b}, .fLineHeight = 1.0f});
+    TestScenery picture(sign.scenery, sign.resources);
+    gpAPIEnvironment->MaterialSetFormatedText(kPlace, 3, u"AB");
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(picture.At(image, OnSign(0.5f, 0.5f)), IsRGB(0, 255, 0));
     EXPECT_THAT(picture.At(image, OnSign(1.5f, 0.5f)), IsRGB(0, 0, 255));
 }
 
