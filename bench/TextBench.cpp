@@ -7,6 +7,8 @@
 #include "Engine/Hud/HUDWindow.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTextStyle.h"
+#include "Platform/GX/GX.h"
+#include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
 #include "Support/TestResource.h"
 
@@ -45,9 +47,8 @@ void Format(benchmark::State& state)
 }
 BENCHMARK(Format)->Name("Text/Format/16383")->Unit(benchmark::kMicrosecond);
 
-/// The largest scale at which a subtitle of two sentences takes two lines of a window in the
-/// sample's font: a search of layouts.
-void BestFit(benchmark::State& state)
+/// A disc with the sample's sans-serif font and a style of it, the style loaded.
+TestPicture& FontPicture()
 {
     static TestPicture& picture = []() -> TestPicture& {
         DWDisc disc;
@@ -57,6 +58,14 @@ void BestFit(benchmark::State& state)
         disc.Main().Add(font.font).Add(DWTextStyle("Style", {.font = "Sans"}));
         return *new TestPicture(disc);
     }();
+    return picture;
+}
+
+/// The largest scale at which a subtitle of two sentences takes two lines of a window in the
+/// sample's font: a search of layouts.
+void BestFit(benchmark::State& state)
+{
+    TestPicture& picture = FontPicture();
     RZTextStyle* pStyle = FindResource<RZTextStyle>("Style");
     gpResourceMgrPtr->AcquireDiscardableData(pStyle, kResDiscardablePriority_Medium, true);
     if (!picture.RunUntil([pStyle] { return pStyle->IsResLoaded(true); }))
@@ -75,5 +84,37 @@ void BestFit(benchmark::State& state)
         benchmark::DoNotOptimize(text.GetBestScaleToFit(pText, 0.25f, 4.0f, 1.0f, 1.0f, 2));
 }
 BENCHMARK(BestFit)->Name("Text/BestFit")->Unit(benchmark::kMicrosecond);
+
+/// 384 windows of a line of text each, with shadows: the CPU's share of drawing them, the pixels
+/// left out.
+void Draw(benchmark::State& state)
+{
+    TestPicture& picture = FontPicture();
+    RZTextStyle* pStyle = FindResource<RZTextStyle>("Style");
+    gpResourceMgrPtr->AcquireDiscardableData(pStyle, kResDiscardablePriority_Medium, true);
+    if (!picture.RunUntil([pStyle] { return pStyle->IsResLoaded(true); }))
+        return state.SkipWithError("the font does not load");
+
+    constexpr u32 kColumns = 8, kRows = 48;
+    for (u32 i = 0; i < kColumns * kRows; ++i) {
+        HUDWindow& window = *gpHUDMgrPtr->CreateWin(kHUDWndHandleRoot, 0, kPackageID_Main);
+        window.mPos = {(i % kColumns) / float(kColumns), (i / kColumns) / float(kRows),
+                       1.0f / kColumns, 1.0f / kRows};
+        window.SetFlags(window.GetFlags() | kHUDWndFlag_Visible);
+        HUDTextWindow& text = *window.CreateTextAttribute();
+        text.SetStyle(pStyle->GetHandle());
+        text.SetString(u"Crates: 12");
+        window.ComputePos(true);
+    }
+    picture.RunFrames(2);
+    GXDiscardPixels(true);
+    for (auto _ : state) {
+        gpHUDMgrPtr->Render(kHUDWndHandleRoot);
+        GXDrawDone();
+    }
+    GXDiscardPixels(false);
+    state.SetItemsProcessed(state.iterations() * kColumns * kRows);
+}
+BENCHMARK(Draw)->Name("Text/Draw/384")->Unit(benchmark::kMicrosecond);
 
 } // namespace
