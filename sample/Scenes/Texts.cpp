@@ -5,48 +5,46 @@
 
 namespace {
 
-/// Each string's sub-strings in one language.
+/// The texts of one language, in the order of kNames; the voice line has two timed halves.
 struct Language {
     Languages_e eLanguage;
-    std::vector<DWString> strings;
+    const char16_t* texts[6];
+    const char16_t* voice[2];
 };
+
+const char* const kNames[] = {"Welcome", "CourtyardSign", "Saved",
+                              "Loaded",  "Paused",        "FallenCrates"};
 
 // Placeholders: 0xE008 an integer, 0xE00F with the low byte of the next unit a zero-padded one.
 const Language kLanguages[] = {
     {kLanguage_EnglishUS,
-     {{"Welcome", {{u"Welcome to Tarrow"}}},
-      {"CourtyardSign", {{u"Tarrow Courtyard\nMind the crates"}}},
-      {"Saved", {{u"Saved"}}},
-      {"Loaded", {{u"Loaded"}}},
-      {"Paused", {{u"Paused"}}},
-      {"FallenCrates", {{u"Fallen crates: \xE008"}}},
-      {"Clock", {{u"\xE00F\x0002:\xE00F\x0002"}}},
-      {"VoiceLine",
-       {{u"Mind the crates,", 0.0f, 1.2f},
-        {u"they fall when the ball pushes them.", 1.2f, 3.0f}}}}},
+     {u"Welcome to Tarrow", u"Tarrow Courtyard\nMind the crates", u"Saved", u"Loaded", u"Paused",
+      u"Fallen crates: \xE008"},
+     {u"Mind the crates,", u"they fall when the ball pushes them."}},
     {kLanguage_FrenchFrance,
-     {{"Welcome", {{u"Bienvenue à Tarrow"}}},
-      {"CourtyardSign", {{u"Cour de Tarrow\nAttention aux caisses"}}},
-      {"Saved", {{u"Sauvegardé"}}},
-      {"Loaded", {{u"Chargé"}}},
-      {"Paused", {{u"Pause"}}},
-      {"FallenCrates", {{u"Caisses tombées : \xE008"}}},
-      {"Clock", {{u"\xE00F\x0002:\xE00F\x0002"}}},
-      {"VoiceLine",
-       {{u"Attention aux caisses,", 0.0f, 1.2f},
-        {u"elles tombent quand la balle les pousse.", 1.2f, 3.0f}}}}},
+     {u"Bienvenue à Tarrow", u"Cour de Tarrow\nAttention aux caisses", u"Sauvegardé", u"Chargé",
+      u"Pause", u"Caisses tombées : \xE008"},
+     {u"Attention aux caisses,", u"elles tombent quand la balle les pousse."}},
     {kLanguage_German,
-     {{"Welcome", {{u"Willkommen in Tarrow"}}},
-      {"CourtyardSign", {{u"Hof von Tarrow\nVorsicht, Kisten"}}},
-      {"Saved", {{u"Gespeichert"}}},
-      {"Loaded", {{u"Geladen"}}},
-      {"Paused", {{u"Pause"}}},
-      {"FallenCrates", {{u"Gefallene Kisten: \xE008"}}},
-      {"Clock", {{u"\xE00F\x0002:\xE00F\x0002"}}},
-      {"VoiceLine",
-       {{u"Vorsicht mit den Kisten,", 0.0f, 1.2f},
-        {u"sie fallen, wenn der Ball sie schiebt.", 1.2f, 3.0f}}}}},
+     {u"Willkommen in Tarrow", u"Hof von Tarrow\nVorsicht, Kisten", u"Gespeichert", u"Geladen",
+      u"Pause", u"Gefallene Kisten: \xE008"},
+     {u"Vorsicht mit den Kisten,", u"sie fallen, wenn der Ball sie schiebt."}},
 };
+
+/// Seconds: the voice line's first half, then its second.
+constexpr float kVoiceSplit = 1.2f, kVoiceEnd = 3.0f;
+
+std::vector<DWString> Strings(const Language& language)
+{
+    std::vector<DWString> strings;
+    for (size_t i = 0; i < std::size(kNames); ++i)
+        strings.push_back({kNames[i], {{language.texts[i]}}});
+    strings.push_back({"Clock", {{u"\xE00F\x0102:\xE00F\x0102"}}});
+    strings.push_back(
+        {"VoiceLine",
+         {{language.voice[0], 0.0f, kVoiceSplit}, {language.voice[1], kVoiceSplit, kVoiceEnd}}});
+    return strings;
+}
 
 /// Latin-1 is enough for the sample's three languages.
 const std::vector<std::pair<char16_t, char16_t>> kCharacters = {{0x20, 0x7E}, {0xA0, 0xFF}};
@@ -85,7 +83,7 @@ void AddTexts(DWPackage& main)
 
     std::vector<Languages_e> languages;
     for (const Language& language : kLanguages) {
-        main.Add(DWStringTable("Texts", language.strings, 1u << languages.size()));
+        main.Add(DWStringTable("Texts", Strings(language), 1u << languages.size()));
         languages.push_back(language.eLanguage);
     }
     main.Languages(languages);
