@@ -131,17 +131,16 @@
                                       float fDistortion, bool bFullDistortion))                    \
     ENTRY(MaterialGetDistortion, bool(GameObjHandle, GetObjParams*, u32 uiMatId, float& fAlpha,    \
                                       float& fDistortion, bool& bFullDistortion))                  \
-    UNAVAILABLE(MaterialSetText,                                                                   \
-                void(GameObjHandle, GetObjParams*, u32 uiMatId, StringHandle, ...))                \
-    UNAVAILABLE(MaterialGetText,                                                                   \
-                void(GameObjHandle, GetObjParams*, u32 uiMatId, char16_t* pText, u32 uiCapacity))  \
-    UNAVAILABLE(MaterialSetTextStyle,                                                              \
-                void(GameObjHandle, GetObjParams*, u32 uiMatId, ResourceHandle hStyle))            \
-    UNAVAILABLE(MaterialGetTextStyle, ResourceHandle(GameObjHandle, GetObjParams*, u32 uiMatId))   \
-    UNAVAILABLE(MaterialSetTextAlternateColor, void(GameObjHandle, GetObjParams*, u32 uiMatId,     \
-                                                    u32 uiColorID, const BUVector4& vColor))       \
-    UNAVAILABLE(MaterialGetTextAlternateColor, void(GameObjHandle, GetObjParams*, u32 uiMatId,     \
-                                                    u32 uiColorID, BUVector4 & vColor))            \
+    ENTRY(MaterialSetText, void(GameObjHandle, GetObjParams*, u32 uiMatId, StringHandle, ...))     \
+    ENTRY(MaterialGetText,                                                                         \
+          void(GameObjHandle, GetObjParams*, u32 uiMatId, char16_t* pText, u32 uiCapacity))        \
+    ENTRY(MaterialSetTextStyle,                                                                    \
+          void(GameObjHandle, GetObjParams*, u32 uiMatId, ResourceHandle hStyle))                  \
+    ENTRY(MaterialGetTextStyle, ResourceHandle(GameObjHandle, GetObjParams*, u32 uiMatId))         \
+    ENTRY(MaterialSetTextAlternateColor,                                                           \
+          void(GameObjHandle, GetObjParams*, u32 uiMatId, u32 uiColorID, const BUVector4& vColor)) \
+    ENTRY(MaterialGetTextAlternateColor,                                                           \
+          void(GameObjHandle, GetObjParams*, u32 uiMatId, u32 uiColorID, BUVector4 & vColor))      \
     ENTRY(MaterialGetSpecularColor, BUVector3(GameObjHandle, GetObjParams*, u32 uiMatId))          \
     ENTRY(MaterialSetSpecularColor,                                                                \
           void(GameObjHandle, GetObjParams*, u32 uiMatId, const BUVector3* pColor))                \
@@ -150,8 +149,8 @@
     ENTRY(MaterialIsDiscardableDataLoaded, bool(GameObjHandle, GetObjParams*, u32 uiMatId))        \
     ENTRY(MaterialGetCount, u32(GameObjHandle, GetObjParams*))                                     \
     ENTRY(MaterialGetName, char*(GameObjHandle, GetObjParams*, u32 uiMatId))                       \
-    UNAVAILABLE(MaterialSetFormatedText,                                                           \
-                void(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pText))            \
+    ENTRY(MaterialSetFormatedText,                                                                 \
+          void(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pText))                  \
     ENTRY(FindMaterialIndexFromCRCByGeom,                                                          \
           u32(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiCRC))                              \
     ENTRY(MaterialEnableMulti, void(GameObjHandle, GetObjParams*, u32 uiCRC, bool bEnable))        \
@@ -159,27 +158,24 @@
     ENTRY(MaterialSamplerOverride,                                                                 \
           void(GameObjHandle, GetObjParams*, u32 uiMatId, u32 uiSampler, ResourceHandle hTexture)) \
     ENTRY(HasColorKey, bool(GameObjHandle, GetObjParams*))                                         \
-    UNAVAILABLE(MaterialGetTextStringDimensions,                                                   \
-                BUVector2(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pString))     \
-    UNAVAILABLE(MaterialGetTextStringWidth,                                                        \
-                float(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pString))         \
-    UNAVAILABLE(MaterialGetTextStringHeight,                                                       \
-                float(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pString))         \
-    UNAVAILABLE(MaterialGetTextOffsetY, float(GameObjHandle, GetObjParams*, u32 uiMatId))          \
-    UNAVAILABLE(MaterialSetTextOffsetY,                                                            \
-                void(GameObjHandle, GetObjParams*, u32 uiMatId, float fOffset))                    \
-    UNAVAILABLE(MaterialSetTextSubTitle, u32(GameObjHandle, GetObjParams*, u32 uiMatId,            \
-                                             StringHandle hText, u32 uiSubString, ...))            \
-    UNAVAILABLE(MaterialSetTextSubTitleVA,                                                         \
-                u32(GameObjHandle, GetObjParams*, u32 uiMatId, StringHandle hText,                 \
-                    u32 uiSubString, std::va_list* pArgs))                                         \
-    UNAVAILABLE(MaterialGetTextOpacity, float(GameObjHandle, GetObjParams*, u32 uiMatId))          \
-    UNAVAILABLE(MaterialSetTextOpacity,                                                            \
-                void(GameObjHandle, GetObjParams*, u32 uiMatId, float fOpacity))                   \
-    UNAVAILABLE(MaterialGetTextOffsetX, float(GameObjHandle, GetObjParams*, u32 uiMatId))          \
-    UNAVAILABLE(MaterialSetTextOffsetX,                                                            \
-                void(GameObjHandle, GetObjParams*, u32 uiMatId, float fOffset))                    \
-    UNAVAILABLE(MaterialResetText, void(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiMatId))  \
+    ENTRY(MaterialGetTextStringDimensions,                                                         \
+          BUVector2(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pString))           \
+    ENTRY(MaterialGetTextStringWidth,                                                              \
+          float(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pString))               \
+    ENTRY(MaterialGetTextStringHeight,                                                             \
+          float(GameObjHandle, GetObjParams*, u32 uiMatId, const char16_t* pString))               \
+    ENTRY(MaterialGetTextOffsetY, float(GameObjHandle, GetObjParams*, u32 uiMatId))                \
+    ENTRY(MaterialSetTextOffsetY, void(GameObjHandle, GetObjParams*, u32 uiMatId, float fOffset))  \
+    ENTRY(MaterialSetTextSubTitle, u32(GameObjHandle, GetObjParams*, u32 uiMatId,                  \
+                                       StringHandle hText, u32 uiSubString, ...))                  \
+    ENTRY(MaterialSetTextSubTitleVA,                                                               \
+          u32(GameObjHandle, GetObjParams*, u32 uiMatId, StringHandle hText, u32 uiSubString,      \
+              std::va_list* pArgs))                                                                \
+    ENTRY(MaterialGetTextOpacity, float(GameObjHandle, GetObjParams*, u32 uiMatId))                \
+    ENTRY(MaterialSetTextOpacity, void(GameObjHandle, GetObjParams*, u32 uiMatId, float fOpacity)) \
+    ENTRY(MaterialGetTextOffsetX, float(GameObjHandle, GetObjParams*, u32 uiMatId))                \
+    ENTRY(MaterialSetTextOffsetX, void(GameObjHandle, GetObjParams*, u32 uiMatId, float fOffset))  \
+    ENTRY(MaterialResetText, void(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiMatId))        \
     ENTRY(MaterialSetEnableByGeom,                                                                 \
           void(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiMatId, bool bEnable))             \
     ENTRY(MaterialGetSpecularColorByGeom,                                                          \

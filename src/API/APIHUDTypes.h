@@ -1,14 +1,25 @@
 #pragma once
 
+#include "API/APIGameObjTypes.h"
+#include "API/APIGraphicsTypes.h"
+#include "API/APIPackageTypes.h"
+#include "API/APIResourceTypes.h"
 #include "API/HUDAlignment.h"
 #include "BaseUtils/Math/BURect.h"
 #include "BaseUtils/Math/BUVector2.h"
+#include "BaseUtils/Math/BUVector3.h"
 #include "BaseUtils/Math/BUVector4.h"
 
-/// A package's windows and 3D objects have its ID in the upper 16 bits, their index in the lower.
+/// A window: 0xFFFFFFFE is the root of the screen, a handle with bit 31 set a window made at run
+/// time (its slot in bits 16-30, the slot's serial below), and any other a package's window (the
+/// package in bits 16-27, its index below). 3D objects of the HUD are named like package windows.
 using HUDWndHandle = u32;
 using HUD3DObjHandle = u32;
 inline constexpr HUDWndHandle kHUDWndHandleInvalid = 0xFFFFFFFF;
+inline constexpr HUDWndHandle kHUDWndHandleRoot = 0xFFFFFFFE;
+inline constexpr HUDWndHandle kHUDWndHandleRootLimit = 0xFFFFFFFD; ///< The root of a second screen.
+inline constexpr HUDWndHandle kHUDWndHandleRunTime = 0x80000000;
+inline constexpr HUD3DObjHandle kHUD3DObjHandleInvalid = 0xFFFFFFFF;
 
 constexpr u32 MakeHUDHandle(u32 uiPackageID, u32 uiIndex)
 {
@@ -16,18 +27,46 @@ constexpr u32 MakeHUDHandle(u32 uiPackageID, u32 uiIndex)
 }
 constexpr u32 HUDWndHandleGetPak(HUDWndHandle hWindow)
 {
-    return hWindow >> 16;
+    return hWindow >> 16 & 0xFFF;
 }
 constexpr u32 HUDWndHandleGetIdx(HUDWndHandle hWindow)
 {
     return hWindow & 0xFFFF;
 }
+constexpr bool HUDWndHandleIsRoot(HUDWndHandle hWindow)
+{
+    return hWindow == kHUDWndHandleRoot || hWindow == kHUDWndHandleRootLimit;
+}
+constexpr u32 HUD3DObjHandleGetPak(HUD3DObjHandle hObj)
+{
+    return hObj >> 16 & 0xFFF;
+}
+constexpr u32 HUD3DObjHandleGetIdx(HUD3DObjHandle hObj)
+{
+    return hObj & 0xFFFF;
+}
+
+/// A sprite of a window: its layer in the top byte, its index in the layer below.
+using SpriteHandle = u32;
+inline constexpr SpriteHandle kSpriteHandleInvalid = 0xFFFFFFFF;
 
 enum HUDStructIds_e : u32 {
     kHUDStructId_HUDWndParam = 0xC3D40000,
+    kHUDStructId_HUDTextWndParam = 0xC3D40001,
+    kHUDStructId_HUD2dWndParam = 0xC3D40002,
+    kHUDStructId_HUD3dWndParam = 0xC3D40003,
 };
 
-/// A window's place and colours. The defaults are a white window that fills its parent.
+/// What a window made by type gets besides the window itself.
+enum HUDWndTypesDeprecated_e : u32 {
+    kHUDWndType_Base,
+    kHUDWndType_Text,
+    kHUDWndType_2D,
+    kHUDWndType_3D,
+};
+
+/// A window's place and colours. The defaults are a white window that fills its parent. Colours run
+/// top-left, top-right, bottom-right, bottom-left.
 struct HUDWndParam {
     HUDStructIds_e uiStructId = kHUDStructId_HUDWndParam;
     u32 uiSizeof = sizeof(HUDWndParam);
@@ -36,11 +75,76 @@ struct HUDWndParam {
     HUDAlignment anchorAlign{kHUDHAlign_Left, kHUDVAlign_Top};
     BURect position{0.0f, 0.0f, 1.0f, 1.0f};
     BURect clipRect{0.0f, 0.0f, 1.0f, 1.0f};
-    HUDWndHandle uiParentId = kHUDWndHandleInvalid;
+    HUDWndHandle uiParentId = kHUDWndHandleInvalid; ///< Or, in a package, the parent's CRC.
     s32 iPriority = 0;
     BUVector4 baseColors[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-    float fRotation = 0.0f;
+    float fRotation = 0.0f; ///< Radians.
     BUVector2 rotationPivot{0.5f, 0.5f};
     float fParallax = 0.0f;
 };
 static_assert(sizeof(HUDWndParam) == 144);
+
+/// A window's text. Scales of 0 take the style's; the best-fit values bound the scale that
+/// makes the text fit.
+struct HUDTextWndParam {
+    HUDStructIds_e uiStructId = kHUDStructId_HUDTextWndParam;
+    u32 uiSizeof = sizeof(HUDTextWndParam);
+    ResourceHandle hResStyle = kResourceHandleInvalid;
+    BURect margins{0.0f, 0.0f, 0.0f, 0.0f}; ///< Left, top, right, bottom.
+    StringHandle hString = kStringHandleInvalid;
+    u32 uiBestFitLineCount = 1;
+    float fBestFitMaxScale = 0.01f;
+    float fBestFitMinScale = 0.01f;
+    float fBestFitMaxWidth = 0.01f;
+    float fBestFitMaxHeight = 0.01f;
+    HUDAlignment textAlignment{kHUDHAlign_Center, kHUDVAlign_Center};
+    BUVector4 vTextDefaultColor{1.0f, 1.0f, 1.0f, 1.0f};
+    BUVector2 vScale{0.0f, 0.0f};
+};
+static_assert(sizeof(HUDTextWndParam) == 84);
+
+/// A window's textures. Coordinates run top-left, top-right, bottom-right, bottom-left.
+struct HUD2dWndParam {
+    HUDStructIds_e uiStructId = kHUDStructId_HUD2dWndParam;
+    u32 uiSizeof = sizeof(HUD2dWndParam);
+    ResourceHandle hResBkgTex = kResourceHandleInvalid;
+    BUVector2 texCoords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    ResourceHandle hResMaskTex = kResourceHandleInvalid;
+    BUVector2 maskTexCoords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    ResourceHandle hResSpriteTex = kResourceHandleInvalid;
+    bool bWrapTexture = false;
+    bool bTexPointFiltering = false;
+    bool bFlipTexU = false;
+    bool bFlipTexV = false;
+    bool bFlipMaskU = false;
+    bool bFlipMaskV = false;
+    bool bAdditive = false;
+};
+static_assert(sizeof(HUD2dWndParam) == 92);
+
+/// The object that a window shows, where in the window (x and y as fractions), how large, and with
+/// which vertical field of view (radians; 0 is a parallel view).
+struct HUD3dWndParam {
+    HUDStructIds_e uiStructId = kHUDStructId_HUD3dWndParam;
+    u32 uiSizeof = sizeof(HUD3dWndParam);
+    GameObjHandle hGameObj = kGameObjHandleInvalid;
+    BUVector3 objScale{1.0f, 1.0f, 1.0f};
+    BUVector3 objPosition{0.5f, 0.5f, 1.0f};
+    float fFov = 0.0f;
+};
+static_assert(sizeof(HUD3dWndParam) == 40);
+
+/// As a package stores it: the object is named by its CRC until the package's objects exist.
+struct HUD3dWndLoadParam : HUD3dWndParam {
+    u32 uiGameObjCRC = 0xFFFFFFFF;
+};
+
+/// One sprite as the logic reads and writes it; corner k of each array is the sprite's corner k.
+/// Of the flags, 0x2 shows the sprite.
+struct HUDSprite {
+    SpriteHandle hSprite = kSpriteHandleInvalid;
+    BUVector2 coords[4];
+    BUVector2 uvs[4];
+    BUVector4 colors[4];
+    u32 uiFlags = 0;
+};

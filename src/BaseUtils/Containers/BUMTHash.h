@@ -72,6 +72,17 @@ public:
         }
     }
 
+    /// Calls `visit(key, value)` for every entry, bucket by bucket, each under its lock.
+    template <class Visitor>
+    void ForEach(Visitor visit) const
+    {
+        for (Bucket& bucket : mBuckets) {
+            const BUScopedLock lock(bucket.critical);
+            for (const Entry* pEntry = bucket.pFirst; pEntry; pEntry = pEntry->pNext)
+                visit(pEntry->key, pEntry->obj);
+        }
+    }
+
     void clear()
     {
         Cleanup([](K, const V&) { return true; });

@@ -359,6 +359,11 @@ RZGeometry* GO3dObjBC::GetGeometry(u32 uiGeomId) const
     return uiGeomId < slots.GetCount() ? slots[uiGeomId].pGeometry : nullptr;
 }
 
+u32 GO3dObjBC::GetGeomCount() const
+{
+    return mpInstanceInfo->mpGeomList.GetCount();
+}
+
 bool GO3dObjBC::HasAuxGeometry() const
 {
     for (u32 i = 1; i < mpInstanceInfo->mpGeomList.GetCount(); ++i) {

@@ -120,6 +120,8 @@ public:
     // Geometry.
 
     [[nodiscard]] RZGeometry* GetGeometry(u32 uiGeomId = 0) const;
+    /// The geometry slots of the drawn data.
+    [[nodiscard]] u32 GetGeomCount() const;
     [[nodiscard]] u32 GetNbLODs(u32 uiGeomId) const;
     /// Whether the slot's geometry has yet to be asked for its second-stage data.
     [[nodiscard]] bool IsGeomDirty(u32 uiGeomId) const;

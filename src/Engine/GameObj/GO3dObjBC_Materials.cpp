@@ -5,6 +5,7 @@
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/Materials/GRMaterialAnimation.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
+#include "Engine/Hud/Text3DInfo.h"
 #include "Engine/Resources/RZGeometry.h"
 
 GRMaterial* GO3dObjBC::GetMaterial(u32 uiMatId, u32 uiGeomId) const
@@ -52,8 +53,10 @@ GeomMaterialInfo* GO3dObjBC::GetMaterialInfo(u32 uiMatId, u32 uiGeomId)
 void GO3dObjBC::FreeMaterialInfos(GO3dObjGeomInfo& slot)
 {
     for (GeomMaterialInfo* pInfo : slot.ppMaterialInfo) {
-        if (pInfo)
+        if (pInfo) {
             FreeMaterialAnim(*pInfo);
+            delete pInfo->pText3DInfo;
+        }
         delete pInfo;
     }
     slot.ppMaterialInfo.Destroy();

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Shadows/GRProjShadowCache.h"
 #include "Engine/Graphics/Shadows/GRProjShadowCasterInfos.h"
+#include "Engine/Hud/HUDMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -169,6 +170,9 @@ void GOLight::Register(u32 uiFlags)
         GRClippableObjSphere::Register(GRClipObjType_AreaLight);
     UpdateBoundingSphere();
     SetInService(true);
+    // A light of the HUD also lights what the HUD's camera shows.
+    if (muiLightFlags & kLightFlag_HUD)
+        gpHUDMgrPtr->AddHUDLight(this);
     GOGameObj::Register(uiFlags);
 }
 
@@ -176,6 +180,8 @@ void GOLight::Unregister(u32 uiFlags)
 {
     GRClippableObjSphere::Unregister();
     SetInService(false);
+    // Its flags may have changed since it registered.
+    gpHUDMgrPtr->RemoveHUDLight(this);
     GOGameObj::Unregister(uiFlags);
 }
 

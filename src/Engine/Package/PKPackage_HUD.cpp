@@ -1,4 +1,5 @@
 #include "Engine/Hud/HUD3DObj.h"
+#include "Engine/Hud/HUD3DWindow.h"
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Hud/HUDWindow.h"
 #include "Engine/Loading/CMChunkTypes.h"
@@ -50,6 +51,7 @@ bool PKPackageBC::LoadHUDWindow(LDChunk& entry, BUStream& stream, u32 uiCRC)
     if (!entry.RequireSub(sub, stream))
         return false;
     HUDWindow* pWindow = mHUDWins.Append(new HUDWindow);
+    pWindow->mbCRCResolved = false;
     pWindow->InitWndParams({.uiWindowId = hWindow});
     bool bOk = pWindow->Load(sub, stream);
     pWindow->muiCRC = uiCRC;
@@ -108,7 +110,7 @@ HUD3DObj* PKPackageBC::CreateHUD3DObj()
 
     auto* pObj = new HUD3DObj(MakeHUDHandle(muiPackageID, mHUD3DObjects.GetCount()));
     if (HasFlag(kPKFlag_Active))
-        pObj->muiFlags |= kHUD3DObjFlag_PackageActive;
+        pObj->AddFlags(kHUD3DObjFlag_PackageActive);
     return mHUD3DObjects.Append(pObj);
 }
 
@@ -146,12 +148,13 @@ void PKPackageBC::SetHUDActive(bool bActive)
     // The objects that windows show have only just been registered.
     for (HUDWindow* pWindow : mHUDWins) {
         HUD3DWindow* pView = pWindow->mp3DAttribute;
-        if (bActive && pView && pView->mhObj != kGameObjHandleInvalid)
-            pView->SetObj(pView->mhObj, nullptr);
+        if (bActive && pView && pView->muiObjHandle != kGameObjHandleInvalid)
+            pView->SetObj(pView->muiObjHandle, nullptr);
     }
 
     for (HUD3DObj* pObj : mHUD3DObjects)
-        pObj->muiFlags = WithFlag(pObj->muiFlags, kHUD3DObjFlag_PackageActive, bActive);
+        bActive ? pObj->AddFlags(kHUD3DObjFlag_PackageActive)
+                : pObj->RemoveFlags(kHUD3DObjFlag_PackageActive);
 }
 
 void PKPackageBC::DestroyHUD()

@@ -6,6 +6,7 @@
 #include "Engine/GameLogic/common/GLAPIEngine.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Hud/HUDMgr.h"
+#include "Engine/Hud/HUDTextWindow.h"
 #include "Engine/Hud/HUDWindow.h"
 #include "Platform/BigEndian.h"
 
@@ -153,8 +154,11 @@ void GEErrorHandlerWii::ActivateEngineUI(bool bShow)
 
 void GEErrorHandlerWii::UpdateEngineUI()
 {
-    if (mpWindow)
-        mpWindow->SetText(GetErrorText());
+    if (!mpWindow)
+        return;
+    if (!mpWindow->mpTextAttribute)
+        mpWindow->CreateTextAttribute();
+    mpWindow->mpTextAttribute->SetString(GetErrorText());
 }
 
 const char16_t* GEErrorHandlerWii::GetErrorText() const

@@ -8,6 +8,7 @@
 #include "Engine/Graphics/Materials/GRMaterialAnimation.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Hud/HUDTxtMgr.h"
+#include "Engine/Hud/Text3DInfo.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 
@@ -30,8 +31,11 @@ void GROctreeBC::AdoptMaterial(u32 uiMaterial, GRMaterial* pMaterial)
     }
 
     pMaterial->RequestSubResourcesLoad(kResDiscardablePriority_Medium, true);
-    if (pMaterial->mpText3D)
-        HUDTxtMgr::SetTextInfo(ProvideTextInfo(info), pMaterial->mpText3D->uiStringID, false);
+    if (pMaterial->mpText3D) {
+        // The authored text has no arguments for its placeholders.
+        HUDTextArgs none;
+        HUDTxtMgr::SetTextInfo(ProvideTextInfo(info), pMaterial->mpText3D->uiStringID, false, none);
+    }
 }
 
 GRMaterial* GROctreeBC::GetMaterial(u32 uiMaterial) const

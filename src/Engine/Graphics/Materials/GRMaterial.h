@@ -23,6 +23,8 @@ struct MaterialText3DInfo {
     BUVector2 vTextScale{};
     HUDAlignment alignment;
     BUVector4 vDefaultColor{};
+    float fOffsetX = 0.0f; ///< Where the text lies, as fractions of the rectangle.
+    float fOffsetY = 0.0f;
 };
 
 /// A text material's string, and the rectangle of the mesh that it is printed on.
@@ -170,12 +172,15 @@ public:
 
     BUOwned<CMMaterialText3DDataWii> mpText3D; ///< Only a text material has it.
 
+    /// Blends or alpha-tests as its text's font asks. A style's font may load after the material,
+    /// so this is done again whenever the text is drawn; without a font it does nothing.
+    void AdoptFontState();
+
 protected:
     [[nodiscard]] bool Load(BUByteReader& in, u16 uiVersion);
 
 private:
     void LoadText3D(BUByteReader in);
-    void AdoptFontState();
 
     /// Visits those that it has.
     void ForEachTexture(auto visit, u32 uiStageCount = kMaxStages, bool bStagesFirst = false) const;

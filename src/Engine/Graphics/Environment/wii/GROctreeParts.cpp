@@ -3,10 +3,11 @@
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Graphics/wii/GRDynBufferMgr.h"
 #include "Engine/Hud/HUDTxtMgr.h"
+#include "Engine/Hud/Text3DInfo.h"
 
 namespace {
 
-constexpr u32 kMaxTextMeshes = 256;
+constexpr u32 kMaxTextMeshes = HUDTxtMgr::kMaxText3DMeshes;
 
 } // namespace
 

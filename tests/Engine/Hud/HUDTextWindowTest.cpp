@@ -1,0 +1,161 @@
+#include "Engine/Hud/HUDTextWindow.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWFont.h"
+#include "DiscWriter/DWTexture.h"
+#include "Engine/Hud/HUDMgr.h"
+#include "Engine/Hud/HUDTxtMgr.h"
+#include "Engine/Hud/HUDWindow.h"
+#include "Engine/Resources/RZTextStyle.h"
+#include "Support/TestPicture.h"
+#include "Support/TestResource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr HUDWndHandle kRoot = 0xFFFFFFFE;
+
+// A glyph is the whole of a white page: 0.05 of the width (32 pixels) by 0.1 of the height (48).
+constexpr float kGlyphWidth = 0.05f;
+constexpr float kGlyphHeight = 0.1f;
+constexpr float kSpaceSize = 0.05f;
+
+DWDisc TextDisc()
+{
+    DWDisc disc;
+    DWFontChar glyph{.uiCode = u'A',
+                     .texCoordsTopLeft = {0, 0},
+                     .texCoordsBottomRight = {1, 1},
+                     .fWidth = kGlyphWidth,
+                     .fHeight = kGlyphHeight,
+                     .fHeightOffset = kGlyphHeight}; // Its top is the line's.
+    disc.Main()
+        .Add(DWPlainTexture("page", {255, 255, 255, 255}))
+        .Add(DWFont("font", {.textures = {"page"},
+                             .chars = {glyph},
+                             .fSpaceSize = kSpaceSize,
+                             .fLineHeight = kGlyphHeight}))
+        .Add(DWTextStyle("shadowed", {.font = "font",
+                                      .uiDefaultColor = 0xFFFF0000,
+                                      .vShadowOffset = {4, 4},
+                                      .uiShadowColor = 0xFF00FF00}))
+        .Add(DWTextStyle("plain", {.font = "font"}));
+    return disc;
+}
+
+class TextWindow : public testing::Test {
+protected:
+    TextWindow()
+    {
+        for (const char* pName : {"shadowed", "plain"}) {
+            gpResourceMgrPtr->AcquireDiscardableData(FindResource<RZTextStyle>(pName),
+                                                     kResDiscardablePriority_Medium, true);
+        }
+        EXPECT_TRUE(
+            picture.RunUntil([] { return FindResource<RZTextStyle>("plain")->IsResLoaded(true); }));
+    }
+
+    /// A shown window over the middle of the screen: (160, 120) to (480, 360).
+    HUDTextWindow& MakeText(const char* pStyle, const char16_t* pText)
+    {
+        HUDWindow* pWindow = gpHUDMgrPtr->CreateWin(kRoot, 0, kPackageID_Main);
+        pWindow->mPos = {0.25f, 0.25f, 0.5f, 0.5f};
+        pWindow->SetFlags(pWindow->GetFlags() | kHUDWndFlag_Visible);
+        HUDTextWindow& text = *pWindow->CreateTextAttribute();
+        text.SetStyle(ResourceHandleOf(kCMResourceType_TextStyle, pStyle));
+        text.mTextAlignment = {kHUDHAlign_Left, kHUDVAlign_Top};
+        pWindow->SetFlags(pWindow->GetFlags() | kHUDWndFlag_TextOption10000 |
+                          kHUDWndFlag_TextOption20000);
+        text.SetString(pText);
+        pWindow->ComputePos(true);
+        return text;
+    }
+
+    TestPicture picture{TextDisc()};
+};
+
+TEST_F(TextWindow, AShadowLiesUnderItsText)
+{
+    MakeText("shadowed", u"A");
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(image.At(175, 140), IsRGB(255, 0, 0)); // The glyph, over its shadow.
+    EXPECT_THAT(image.At(194, 170), IsRGB(0, 255, 0)); // The shadow, 4 pixels right and down.
+    EXPECT_THAT(image.At(161, 121), IsRGB(255, 0, 0)); // Where the shadow does not reach.
+    EXPECT_THAT(image.At(150, 140), IsRGB(0, 0, 0));
+}
+
+TEST_F(TextWindow, AMissingGlyphIsARedBox)
+{
+    MakeText("plain", u"AZ");
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(image.At(175, 140), IsRGB(255, 255, 255));
+    // After A, as wide as a space (32 pixels) and as high as a space's share of the height (24).
+    EXPECT_THAT(image.At(200, 130), IsRGB(255, 0, 0));
+    EXPECT_THAT(image.At(200, 150), IsRGB(0, 0, 0));
+}
+
+TEST_F(TextWindow, AWideScreenHasAReferenceWidthOfThreeQuarters)
+{
+    HUDTextWindow& text = MakeText("plain", u"A");
+    TextInfo info;
+    ASSERT_TRUE(text.FillTextInfo(info));
+    EXPECT_EQ(info.fRefWidth, 640.0f);
+    text.mpHudWindow->SetFlags(text.mpHudWindow->GetFlags() | kHUDWndFlag_Wide);
+    ASSERT_TRUE(text.FillTextInfo(info));
+    EXPECT_EQ(info.fRefWidth, 480.0f);
+    EXPECT_EQ(text.AdjustForWidescreen(640, 480), 480.0f);
+}
+
+TEST_F(TextWindow, MeasuresAreFractionsOfTheWindow)
+{
+    HUDTextWindow& text = MakeText("plain", u"AA\nA");
+    // Two glyphs of 32 pixels in a box of 320; two lines of 48 in a window of 240.
+    EXPECT_FLOAT_EQ(text.GetStringWidth(nullptr, false), 64.0f / 320.0f);
+    EXPECT_FLOAT_EQ(text.GetStringHeight(nullptr), 96.0f / 240.0f);
+    EXPECT_FLOAT_EQ(text.GetLineHeight(), 48.0f / 240.0f);
+    EXPECT_EQ(text.GetNbLines(nullptr), 2u);
+    EXPECT_EQ(text.GetNbLines(u"\xE003"), 0u);
+    float fX = 0.0f, fY = 0.0f;
+    text.GetXYScale(&fX, &fY);
+    EXPECT_EQ(fX, 1.0f); // The style's, as the window's own is 0.
+}
+
+TEST_F(TextWindow, BestFitFindsTheLargestScaleThatFits)
+{
+    HUDTextWindow& text = MakeText("plain", u"AAAA AAAA AAAA");
+    const char16_t* pText = text.GetString();
+    const auto fits = [&](float fScale, u32 uiLines) {
+        text.SetXYScale(fScale, fScale);
+        return text.GetNbLines(pText) <= uiLines && text.GetStringWidth(pText, true) <= 1.0f &&
+               text.GetStringHeight(pText) <= 1.0f;
+    };
+    for (const u32 uiLines : {1u, 2u, 3u}) {
+        const float fScale = text.GetBestScaleToFit(pText, 0.1f, 10.0f, 1.0f, 1.0f, uiLines);
+        EXPECT_EQ(text.mfScaleX, 0.0f) << uiLines; // Left as it was.
+        EXPECT_TRUE(fits(fScale, uiLines)) << uiLines << " at " << fScale;
+        EXPECT_FALSE(fits(fScale * 1.1f, uiLines)) << uiLines << " at " << fScale;
+        text.SetXYScale(0.0f, 0.0f);
+    }
+    EXPECT_EQ(text.GetBestScaleToFit(u"", 0.1f, 10.0f, 1.0f, 1.0f, 1), 1.0f);
+    // A minimum of 0 still ends.
+    EXPECT_GT(text.GetBestScaleToFit(pText, 0.0f, 10.0f, 0.0f, 0.0f, 1), -1.0f);
+}
+
+TEST_F(TextWindow, ParametersRoundTripAndNameNoStaleString)
+{
+    HUDTextWindow& text = MakeText("plain", u"hello");
+    HUDTextWndParam param;
+    ASSERT_TRUE(text.GetWndParams(&param));
+    EXPECT_EQ(param.hResStyle, ResourceHandleOf(kCMResourceType_TextStyle, "plain"));
+    EXPECT_EQ(param.hString, kStringHandleInvalid);
+    EXPECT_EQ(param.textAlignment.horizontal, kHUDHAlign_Left);
+    ASSERT_TRUE(text.SetWndParams(&param));
+    EXPECT_EQ(std::u16string(text.GetString()), u"hello");
+
+    char16_t buffer[3];
+    text.GetString(buffer, 3);
+    EXPECT_EQ(std::u16string(buffer), u"he");
+    EXPECT_FALSE(text.SetWndParams(nullptr));
+}
+
+} // namespace
