@@ -44,6 +44,7 @@ private:
                                               .fFadeForce = 0.0f,
                                               .fFadeDuration = 0.1f};
         gpAPIInput->Vibrate(0, kVibrationType_Hit, kVibrationFreq_LowFreq, kThud);
+        TellHud(kSampleMessage_CrateDown);
         SetNextState(kState_Fallen);
     }
 

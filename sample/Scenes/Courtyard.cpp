@@ -13,6 +13,7 @@
 #include "Scenes/Fountain.h"
 #include "Scenes/Garden.h"
 #include "Scenes/Grass.h"
+#include "Scenes/Hud.h"
 #include "Scenes/Lantern.h"
 #include "Scenes/Playthings.h"
 #include "Scenes/Pool.h"
@@ -236,4 +237,5 @@ void AddCourtyard(DWPackage& package)
     // From the flag's pole to a column of the colonnade, out of the camera's way.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-12.7f, 3.8f, 1.86f}});
     AddKeepers(package);
+    AddHud(package);
 }
