@@ -73,7 +73,8 @@ struct TestLayout {
         u32 uiCount = 0;
         HUDTxtMgr::ComputeText(buffer.data(), pText, uiCount, &info, fHeight, fWidth);
         records.resize(uiCount);
-        std::memcpy(records.data(), buffer.data(), uiCount * sizeof(HUDRenderChar));
+        if (uiCount > 0)
+            std::memcpy(records.data(), buffer.data(), uiCount * sizeof(HUDRenderChar));
         u32 uiEnd = 0;
         std::memcpy(&uiEnd, buffer.data() + uiCount * sizeof(HUDRenderChar), sizeof(uiEnd));
         bEndWord = uiEnd == HUDRenderChar::kEndWord;
