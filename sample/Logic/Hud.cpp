@@ -40,11 +40,11 @@ public:
 private:
     enum States_e : u32 { kState_Playing, kState_Paused, kState_Count };
 
-    static constexpr u32 kShown = 0x1;           ///< The window flag by which the logic shows it.
-    static constexpr u32 kPausedMask = 0x1;      ///< The package's pause while the screen is up.
-    static constexpr float kNoticeTime = 2.5f;   ///< Seconds, of which the last one fades.
-    static constexpr float kTurnSpeed = 1.2f;    ///< Radians a second.
-    static constexpr float kPanelAlpha = 0.6f;   ///< As the disc paints the notice's panel.
+    static constexpr u32 kShown = 0x1;         ///< The window flag by which the logic shows it.
+    static constexpr u32 kPausedMask = 0x1;    ///< The package's pause while the screen is up.
+    static constexpr float kNoticeTime = 2.5f; ///< Seconds, of which the last one fades.
+    static constexpr float kTurnSpeed = 1.2f;  ///< Radians a second.
+    static constexpr float kPanelAlpha = 0.6f; ///< As the disc paints the notice's panel.
     static constexpr BUVector3 kPanelColor = {0.04f, 0.07f, 0.16f};
 
     static HUDWndHandle Window(u32 uiCRC) { return gpAPIHUD->FindHUDWndFromCRC(uiCRC); }

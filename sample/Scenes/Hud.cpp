@@ -46,9 +46,17 @@ DWResource ShapedWindow(const std::string& name, const DWHudVariant& variant, fl
     return DWHudWindow(name, {variant, Wide(variant, fHold)}, false);
 }
 
-DWHudVariant Panel(const BURect& position, u32 uiFlags, const BUVector4& color)
+/// The pause screen lies under the corner and the notice, which stay readable over it.
+constexpr s32 kUnderPriority = 0;
+constexpr s32 kOverPriority = 1;
+
+DWHudVariant Panel(const BURect& position, u32 uiFlags, const BUVector4& color,
+                   s32 iPriority = kOverPriority)
 {
-    return {.uiFlags = uiFlags, .position = position, .colors = {color, color, color, color}};
+    return {.uiFlags = uiFlags,
+            .position = position,
+            .iPriority = iPriority,
+            .colors = {color, color, color, color}};
 }
 
 /// Text in the HUD's style, left-aligned or centred, from a string of the table or set later.
@@ -59,22 +67,26 @@ DWHudVariant Text(const std::string& parent, const BURect& position, u32 uiHoriz
             .position = position,
             .parent = parent,
             .text = DWHudText{.uiFlags = kOwnAlignment,
-                             .style = "HudText",
-                             .string = string,
-                             .uiHorizontal = uiHorizontal}};
+                              .style = "HudText",
+                              .string = string,
+                              .uiHorizontal = uiHorizontal}};
 }
 
 void AddTexts(DWPackage& package)
 {
     // 0xE008 takes an integer argument.
     const std::vector<DWString> english = {
-        {"HudCrates", {{u"Crates down: \xE008"}}}, {"HudSaved", {{u"Saved"}}},
-        {"HudLoaded", {{u"Loaded"}}},              {"HudPaused", {{u"Paused"}}},
+        {"HudCrates", {{u"Crates down: \xE008"}}},
+        {"HudSaved", {{u"Saved"}}},
+        {"HudLoaded", {{u"Loaded"}}},
+        {"HudPaused", {{u"Paused"}}},
         {"HudPauseHint", {{u"Press + to play on"}}},
     };
     const std::vector<DWString> french = {
-        {"HudCrates", {{u"Caisses tombées : \xE008"}}}, {"HudSaved", {{u"Sauvegardé"}}},
-        {"HudLoaded", {{u"Chargé"}}},                   {"HudPaused", {{u"Pause"}}},
+        {"HudCrates", {{u"Caisses tombées : \xE008"}}},
+        {"HudSaved", {{u"Sauvegardé"}}},
+        {"HudLoaded", {{u"Chargé"}}},
+        {"HudPaused", {{u"Pause"}}},
         {"HudPauseHint", {{u"Appuyez sur + pour reprendre"}}},
     };
     package.Add(DWStringTable("Hud", english, 0x1)).Add(DWStringTable("Hud", french, 0x2));
@@ -97,23 +109,25 @@ void AddStyle(DWPackage& package)
 /// The counter and the clock, in the top right corner.
 void AddCorner(DWPackage& package)
 {
-    package.Add(ShapedWindow("HudCorner", Panel({0.6f, 0.03f, 0.37f, 0.14f}, kShown | kPainted, kPanel),
-                             1.0f));
-    package.Add(Window("HudCrates", Text("HudCorner", {0.06f, 0.04f, 0.9f, 0.46f}, kHUDHAlign_Left)));
+    package.Add(ShapedWindow("HudCorner",
+                             Panel({0.6f, 0.03f, 0.37f, 0.14f}, kShown | kPainted, kPanel), 1.0f));
+    package.Add(
+        Window("HudCrates", Text("HudCorner", {0.06f, 0.04f, 0.9f, 0.46f}, kHUDHAlign_Left)));
     package.Add(Window("HudClock", Text("HudCorner", {0.06f, 0.5f, 0.9f, 0.46f}, kHUDHAlign_Left)));
 }
 
 void AddNotice(DWPackage& package)
 {
-    package.Add(ShapedWindow("HudNotice", Panel({0.36f, 0.2f, 0.28f, 0.09f}, kPainted, kPanel), 0.5f));
+    package.Add(
+        ShapedWindow("HudNotice", Panel({0.36f, 0.2f, 0.28f, 0.09f}, kPainted, kPanel), 0.5f));
     package.Add(Window("HudNoticeText", Text("HudNotice", {0, 0, 1, 1}, kHUDHAlign_Center)));
 }
 
 /// A dimmed screen, with a view of a ball of its own turning in the middle.
 void AddPauseScreen(DWPackage& package)
 {
-    package.Add(Window("HudPause", Panel({0, 0, 1, 1}, kPainted, kDim)));
-    package.Add(Window("HudPauseTitle", Text("HudPause", {0.2f, 0.12f, 0.6f, 0.12f},
+    package.Add(Window("HudPause", Panel({0, 0, 1, 1}, kPainted, kDim, kUnderPriority)));
+    package.Add(Window("HudPauseTitle", Text("HudPause", {0.2f, 0.05f, 0.6f, 0.1f},
                                              kHUDHAlign_Center, "HudPaused")));
     package.Add(Window("HudPauseHint", Text("HudPause", {0.2f, 0.78f, 0.6f, 0.1f},
                                             kHUDHAlign_Center, "HudPauseHint")));
@@ -133,11 +147,11 @@ void AddPauseScreen(DWPackage& package)
                     .Resource(DWLight{.uiFlags = kLightFlag_Directional | kLightFlag_HUD,
                                       .uiRenderCamMask = 0,
                                       .uiObjEffectMask = kHudLightMask}));
-    package.Add(DWGameObj{.name = "HudSky"}.Resource(
-        DWLight{.uiFlags = kLightFlag_Ambient | kLightFlag_HUD,
-                .uiRenderCamMask = 0,
-                .uiObjEffectMask = kHudLightMask,
-                .vColor = {0.45f, 0.45f, 0.5f}}));
+    package.Add(
+        DWGameObj{.name = "HudSky"}.Resource(DWLight{.uiFlags = kLightFlag_Ambient | kLightFlag_HUD,
+                                                     .uiRenderCamMask = 0,
+                                                     .uiObjEffectMask = kHudLightMask,
+                                                     .vColor = {0.45f, 0.45f, 0.5f}}));
 }
 
 } // namespace

@@ -135,6 +135,6 @@ TEST(Hud, PlusPausesTheGameUnderADimScreenWithTheBallTurning)
     // Dimmed: the sky above the wall is darker than while playing.
     const GXColor sky = late.At(300, 30), lit = PictureAfter(20).At(300, 30);
     EXPECT_LT(sky.b, lit.b * 0.6f);
-    // The title and the hint.
-    EXPECT_GT(InkCount(late, {200, 80, 440, 100}), 50u);
+    // The title, clear of the corner.
+    EXPECT_GT(InkCount(late, {200, 38, 380, 58}), 50u);
 }
