@@ -41,3 +41,4 @@ void FuzzCompressedFile(std::span<const u8> input);
 void FuzzPackage(std::span<const u8> input);
 void FuzzDisplayList(std::span<const u8> input);
 void FuzzSaveFile(std::span<const u8> input);
+void FuzzText(std::span<const u8> input);

@@ -122,6 +122,30 @@ void WriteSaves(const fs::path& dir)
     }
 }
 
+void WriteTexts(const fs::path& dir)
+{
+    // The first unit of each chooses the layout: the box's width, the wrapping and alignments.
+    const std::u16string texts[] = {
+        std::u16string(u"\x8140") +
+            u"A W\xE002\x00FF\x0010\x0020\x0030"
+            u"AW \xE003"
+            u"A\nA\tW" +
+            u"\xE00C\x0040WA",
+        std::u16string(u"\x0050") + u"\\A\\ \\\\B\\\\ \xE008\xE00F\x0003\xE00A\x0502\xE007\xE012",
+        std::u16string(u"\x6020") +
+            u"%d %5.2f %s %hs %c %% \xE004\x0001"
+            u"A\xE005\xE00D" +
+            u"\u0101 AAAA AAAA AAAA",
+    };
+    int i = 0;
+    for (const std::u16string& text : texts) {
+        DWBytes bytes;
+        for (const char16_t c : text)
+            bytes.U16(c);
+        DWWriteFile(dir / ("dw-" + std::to_string(i++)), bytes.Span());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,5 +159,6 @@ int main(int argc, char** argv)
     WritePackages(root / "Package");
     WriteDisplayLists(root / "DisplayList");
     WriteSaves(root / "SaveFile");
+    WriteTexts(root / "Text");
     return 0;
 }

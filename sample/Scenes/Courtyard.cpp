@@ -121,6 +121,46 @@ DWSceneryMesh Monument()
     return Sunlit(mesh, "Marble");
 }
 
+/// A board on two posts, left of the ball's lane before the crates, high enough for the ball to
+/// pass under its edge, and the rectangle in front of it that its text is printed on.
+constexpr BUVector3 kSignCentre = {-5.2f, 2.0f, 0.5f};
+constexpr BUVector3 kSignHalfSize = {1.4f, 0.7f, 0.06f};
+constexpr float kSignMargin = 0.15f;
+
+DWMesh SignBoard()
+{
+    DWMesh board = Block(kSignCentre, kSignHalfSize);
+    for (const float fSide : {-1.0f, 1.0f})
+        board.Append(Block({kSignCentre.x + fSide * (kSignHalfSize.x - 0.4f), 0.65f, kSignCentre.z},
+                           {0.06f, 0.65f, 0.06f}));
+    return board;
+}
+
+/// Just in front of the board, facing the camera's side of the yard (-z). Its first texture
+/// coordinates are lowest at the top left, where the text begins.
+DWSceneryMesh SignText()
+{
+    const BUVector3 vHalfRight = kvAxisX * (kSignHalfSize.x - kSignMargin);
+    const BUVector3 vHalfUp = kvAxisY * (kSignHalfSize.y - kSignMargin);
+    const BUVector3 vFront = kSignCentre - kvAxisZ * (kSignHalfSize.z + 0.01f);
+    return {.mesh = DWMesh::Quad(vFront, vHalfRight, vHalfUp),
+            .material = "SignText",
+            .bTransparent = true};
+}
+
+DWChunk SignTextMaterial()
+{
+    DWMaterial text = DWMaterial::Plain("SignText", 0xFFFFFFFF);
+    text.uiFlags |= kMaterialFlag_Text3D;
+    text.text = "CourtyardSign";
+    text.textStyle = "SignText";
+    text.textRect = {
+        .vSize = {2 * (kSignHalfSize.x - kSignMargin), 2 * (kSignHalfSize.y - kSignMargin)},
+        .vRight = kvAxisX,
+        .vDown = -kvAxisY};
+    return text.Chunk();
+}
+
 DWScenery Scenery()
 {
     enum Objects_e { kColumn, kTree };
@@ -129,12 +169,15 @@ DWScenery Scenery()
     scenery.materials.push_back({"Sky", Painted({})});
     for (const std::string name : {"Flagstones", "Bricks", "Marble", "Leaves"})
         scenery.materials.push_back({name, Painted(name)});
+    scenery.materials.push_back({"SignText", SignTextMaterial()});
 
     scenery.meshes = {
         Sky(),
         Monument(),
         Sunlit(DWMesh::Plane(kHalfYard, kHalfYard, 4, 4).ScaleUVs({8, 8}), "Flagstones"),
         Sunlit(DWMesh::Plane(140, 140, 4, 4).ScaleUVs({60, 60}).Move({0, -0.1f, 0}), "Leaves"),
+        Sunlit(SignBoard(), "Marble"),
+        SignText(),
     };
 
     // Instances are only moved, never turned, as the sun is painted on them.
@@ -181,6 +224,7 @@ DWChunk Collision(const DWScenery& scenery)
     AddWall(0, kFarSide * kGardenFar, kGardenHalfWidth, 0.4f);
 
     AddMesh(Monument().mesh, BUMatrix::Identity());
+    AddMesh(SignBoard(), BUMatrix::Identity());
     for (const DWSceneryInstance& instance : scenery.instances)
         AddMesh(scenery.objects[instance.uiObject].lods.back().meshes.back().mesh,
                 instance.transform);

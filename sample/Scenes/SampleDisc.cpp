@@ -2,37 +2,18 @@
 
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
-#include "DiscWriter/DWStringTable.h"
 #include "Scenes/Courtyard.h"
 #include "Scenes/Director.h"
 #include "Scenes/EffectsScene.h"
 #include "Scenes/Garden.h"
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
-
-namespace {
-
-void AddWelcome(DWPackage& package)
-{
-    const std::pair<Languages_e, std::u16string> texts[] = {
-        {kLanguage_EnglishUS, u"Welcome to Tarrow"},
-        {kLanguage_FrenchFrance, u"Bienvenue à Tarrow"},
-        {kLanguage_German, u"Willkommen in Tarrow"},
-    };
-    std::vector<Languages_e> languages;
-    for (const auto& [eLanguage, text] : texts) {
-        package.Add(DWStringTable("Texts", {{"Welcome", {{text}}}}, 1u << languages.size()));
-        languages.push_back(eLanguage);
-    }
-    package.Languages(languages);
-}
-
-} // namespace
+#include "Scenes/Texts.h"
 
 DWDisc MakeSampleDisc()
 {
     DWDisc disc;
-    AddWelcome(disc.Main());
+    AddTexts(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
     disc.Main().Add(DWGameObj{.name = "Director",
                               .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard},

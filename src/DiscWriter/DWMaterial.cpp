@@ -8,7 +8,7 @@
 namespace {
 
 constexpr size_t kNameSize = 64;
-constexpr size_t kText3DSize = 96;
+constexpr size_t kText3DOffsetsSize = 16; ///< Where the rectangle lies in the mesh: found at load.
 constexpr u16 kVersion_NoHDROffset = 20;
 constexpr u16 kAnimationVersion = 3;
 
@@ -30,6 +30,16 @@ void PutStage(DWBytes& out, const DWMaterialStage& stage, u16 uiVersion)
     out.U8(0).U32(0xFFFFFFFF).F32(stage.fDistortionIndex);
 }
 
+void PutTextRect(DWBytes& out, const DWMaterialText& text)
+{
+    out.F32(text.vSize.x).F32(text.vSize.y);
+    out.F32(text.vRight.x).F32(text.vRight.y).F32(text.vRight.z);
+    out.F32(text.vDown.x).F32(text.vDown.y).F32(text.vDown.z);
+    out.Zeros(kText3DOffsetsSize).U8(text.uiGlyphUVSet).Zeros(3).U32(text.uiFlags);
+    out.F32(text.vScale.x).F32(text.vScale.y);
+    out.U32(text.alignment.horizontal).U32(text.alignment.vertical) << text.vColor;
+}
+
 DWBytes Record(const DWMaterial& material)
 {
     DWBytes out;
@@ -44,7 +54,8 @@ DWBytes Record(const DWMaterial& material)
     out.U8(0).U8(emissive.bVertexColor).U8(0).U8(emissive.uiUVSet).U8(0).U8(emissive.uiUVSet);
     out.U8(emissive.cMaskComponent).U8(0);
     out.U32(DWOptionalCRC(material.text)).U32(DWOptionalCRC(material.textStyle));
-    out.Zeros(kText3DSize - 2 * sizeof(u32)).F32(1.0f).U32(emissive.uiColor);
+    PutTextRect(out, material.textRect);
+    out.F32(1.0f).U32(emissive.uiColor);
     for (const DWMaterialStage& stage : material.stages)
         PutStage(out, stage, material.uiRecordVersion);
     return out;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "API/HUDAlignment.h"
 #include "BaseUtils/Math/BUVector2.h"
+#include "BaseUtils/Math/BUVector3.h"
 #include "BaseUtils/Math/BUVector4.h"
 #include "DiscWriter/DWChunk.h"
 #include "Engine/Graphics/Materials/CMMaterialTypes.h"
@@ -54,6 +56,20 @@ struct DWMaterialAnimation {
     u32 uiFlags = 0; ///< CMMaterialAnimFlags_e
 };
 
+/// The rectangle that a text material prints on: the first four vertices of its mesh, whose first
+/// texture coordinates put one in each quarter about (0.5, 0.5); the one below 0.5 in both is its
+/// top-left corner. Lengths are the mesh's units.
+struct DWMaterialText {
+    BUVector2 vSize = {};
+    BUVector3 vRight = {1.0f, 0.0f, 0.0f}; ///< The text's x, per unit.
+    BUVector3 vDown = {0.0f, -1.0f, 0.0f}; ///< Its y.
+    u8 uiGlyphUVSet = 0;                   ///< The set that carries the glyphs' coordinates.
+    u32 uiFlags = 0; ///< 0x1, 0x2, 0x4: the scale, colour and alignment here replace the style's.
+    BUVector2 vScale = {1.0f, 1.0f};
+    HUDAlignment alignment = {kHUDHAlign_Left, kHUDVAlign_Top};
+    BUVector4 vColor = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
 /// How a surface is drawn. Its textures must come before it on the disc. Materials that are equal
 /// in everything, the name included, are shared by the engine.
 struct DWMaterial {
@@ -72,6 +88,7 @@ struct DWMaterial {
     u32 uiOutlineColor = 0x000000FF;
     std::string text = {}; ///< The name of a string.
     std::string textStyle = {};
+    DWMaterialText textRect = {}; ///< With kMaterialFlag_Text3D.
     std::vector<DWMaterialAnimation> animations = {};
     u32 uiEXFlags = 0;        ///< 0x400: one of alternatives that the logic chooses among
     u16 uiRecordVersion = 21; ///< 20 is the older layout, with shorter stages.

@@ -26,6 +26,7 @@ constexpr Target kTargets[] = {
     {"Package", FuzzPackage},
     {"DisplayList", FuzzDisplayList},
     {"SaveFile", FuzzSaveFile},
+    {"Text", FuzzText},
 };
 
 class FuzzRegressions : public testing::TestWithParam<Target> {};

@@ -22,11 +22,19 @@ protected:
         Add(DWStringTable("Texts", {{"Score", {{u"Score \xE008 \xE009"}}},
                                     {"Lines", {{u"first"}, {u"second"}}}}));
         Add(DWPlainTexture("page", {255, 255, 255, 255}));
-        Add(DWFont("font", {.textures = {"page"}, .chars = {{.uiCode = u'A'}}}));
-        Add(DWTextStyle("style", {.font = "font"}));
+        // A glyph of a quarter of the sign, which is 2 × 2.
+        Add(DWFont("font", {.textures = {"page"},
+                            .chars = {{.uiCode = u'A',
+                                       .texCoordsBottomRight = {1, 1},
+                                       .fWidth = 1.0f,
+                                       .fHeight = 1.0f,
+                                       .fHeightOffset = 1.0f}},
+                            .fLineHeight = 1.0f}));
+        Add(DWTextStyle("style", {.font = "font", .uiDefaultColor = 0xFFFFFF00}));
         DWMaterial sign = DWMaterial::Plain("sign", kOpaqueRed);
         sign.uiFlags |= kMaterialFlag_Text3D;
         sign.textStyle = "style";
+        sign.textRect = {.vSize = {2, 2}, .vRight = kvAxisX, .vDown = -kvAxisY};
         Add(DWGeometry("sign", Square(), DWGeomMaterial{"sign", sign.Chunk()}));
         Add({.name = "a", .local = Place(-4)}, {.geometry = "sign"});
         Add({.name = "b", .local = Place(4)}, {.geometry = "sign"});
@@ -93,6 +101,22 @@ TEST_F(Obj3dText, StylesColoursOffsetsAndOpacity)
     // The material was authored without a string: resetting leaves it empty.
     API().MaterialResetText(hA, nullptr, 0xFFFFFFFF, 0xFFFFFFFF);
     EXPECT_EQ(Text("a"), u"");
+}
+
+TEST_F(Obj3dText, AMaterialsTextIsDrawnInPlaceOfItsPrimitive)
+{
+    // Without a text the sign shows nothing.
+    Draw();
+    EXPECT_THAT(At(-4.5f, 0.5f), IsRGB(0, 0, 0));
+    EXPECT_THAT(At(-3.5f, -0.5f), IsRGB(0, 0, 0));
+
+    // Yellow glyphs under the sign's own red constant are red.
+    API().MaterialSetFormatedText(Obj("a").GetHandle(), nullptr, 0, u"A\nAA");
+    Draw();
+    for (const auto& [fX, fY] : {std::pair{-4.5f, 0.5f}, {-4.5f, -0.5f}, {-3.5f, -0.5f}})
+        EXPECT_THAT(At(fX, fY), IsRGB(255, 0, 0)) << fX << ", " << fY;
+    EXPECT_THAT(At(-3.5f, 0.5f), IsRGB(0, 0, 0));
+    EXPECT_THAT(At(4.5f, 0.5f), IsRGB(0, 0, 0)); // The other sign has no text.
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 #include "Engine/Graphics/GRRenderTypes.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
+#include "Engine/Graphics/wii/GRDynBufferMgr.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
+#include "Engine/Hud/HUDTxtMgr.h"
+#include "Engine/Hud/Text3DInfo.h"
+#include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Resources/RZGeometry.h"
 
 /// One material on one primitive.
@@ -158,6 +162,8 @@ void GO3dObjImp::DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const
         // The frame behind a distorting surface moves less the farther away the surface is.
         .fDistanceFromCam = Distance(params.pCam->mViewMatrix.Trans(), params.pWorldMat->Trans())};
 
+    if (material.muiFlags & kMaterialFlag_Text3D)
+        return DrawText(params, layer, draw, uiLightFlags);
     if ((mui3dObjFlags & k3dObjFlag_LightGrid) && (material.muiFlags & kMaterialFlag_LightGrid)) {
         const LightGridBake& bake = FetchLightGrid(params.pCam);
         draw.pLightGridTex = bake.pTexture;
@@ -166,4 +172,47 @@ void GO3dObjImp::DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const
     material.Begin(draw);
     Submit(prim, *params.pWorldMat, layer.pDeformed);
     material.End(draw);
+}
+
+void GO3dObjImp::DrawText(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer,
+                          const GRMaterialRunTimeParams& surface, u32 uiLightFlags) const
+{
+    constexpr u32 kMaxMeshes = HUDTxtMgr::kMaxText3DMeshes;
+    Text3DInfo* pText = layer.pInfo ? layer.pInfo->pText3DInfo : nullptr;
+    if (!pText)
+        return;
+    const RZGeomPrim& prim = layer.prim;
+    MMAutoWorkBuffer<u8*> buffers(kMaxMeshes), lists(kMaxMeshes);
+    MMAutoWorkBuffer<u32> counts(kMaxMeshes), sizes(kMaxMeshes);
+    MMAutoWorkBuffer<s32> formats(kMaxMeshes);
+    MMAutoWorkBuffer<RZTexture*> textures(kMaxMeshes);
+    u32 uiShadows = 0, uiDiffuse = 0, uiAllocated = 0;
+    const u32 uiMeshes = HUDTxtMgr::GenerateText3D(
+        prim.iVertexFormat, prim.uiBonePaletteSize, prim.pVertexBuffer, prim.pDisplayList,
+        &layer.material, pText, buffers.data(), counts.data(), lists.data(), sizes.data(),
+        textures.data(), formats.data(), uiShadows, uiDiffuse, uiAllocated,
+        pText->fTextOpacity * layer.fAlpha);
+
+    GRMaterialRunTimeParams draw = surface;
+    for (u32 i = 0; i < uiMeshes; ++i) {
+        RZGeomPrim mesh = prim;
+        mesh.iVertexFormat = formats[i];
+        mesh.pVertexBuffer = buffers[i];
+        mesh.uiVertexStride = CalculateStride(formats[i]);
+        mesh.uiVertexCount = counts[i];
+        mesh.pDisplayList = lists[i];
+        mesh.uiDisplayListSize = sizes[i];
+        const GRLightApplicationRunTimeParams lighting = ApplyLights(mesh, uiLightFlags);
+        draw.iVertexFormat = mesh.iVertexFormat;
+        draw.uiLightingColChanIdx = lighting.uiLightingColChanIdx;
+        draw.uiLightingScale = lighting.uiLightingScale;
+        draw.pText3DTexture = textures[i];
+        draw.uiRunTimeFlags = i < uiShadows ? kMaterialRunTime_TextShadow : kMaterialRunTime_ZBias;
+        layer.material.Begin(draw);
+        // Glyphs are not deformed: they lie on the rectangle's corners as stored.
+        Submit(mesh, *params.pWorldMat, nullptr);
+        layer.material.End(draw);
+    }
+    if (uiAllocated > 0)
+        gpDynBufMgr->Release(uiAllocated);
 }

@@ -2,6 +2,8 @@
 
 #include "Engine/GameObj/GO3dObjBC.h"
 
+struct GRMaterialRunTimeParams;
+
 class GRCamera;
 struct GXTexObj;
 struct GRShadowReceiverInfos;
@@ -67,6 +69,9 @@ private:
     void DrawDepth(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer) const;
     void DrawOutline(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer) const;
     void DrawSurface(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer) const;
+    /// A text material shows its text's glyph meshes in place of its own primitive.
+    void DrawText(const GO3DObjRenderPrimRunTimeParams& params, const Layer& layer,
+                  const GRMaterialRunTimeParams& surface, u32 uiLightFlags) const;
 
     /// What the light grids baked for it, in this frame's memory; null where there is no grid.
     struct LightGridBake {

@@ -23,7 +23,7 @@ u16 suiLastUniqueID = 0;
 GRMaterialBC::~GRMaterialBC()
 {
     if (mpTextInfo)
-        RZSafeRelease(mpTextInfo->pStyle);
+        SetTextStyle(static_cast<RZTextStyle*>(nullptr));
 }
 
 void GRMaterialBC::SetTextStyle(ResourceHandle hStyle)
@@ -35,10 +35,18 @@ void GRMaterialBC::SetTextStyle(RZTextStyle* pStyle)
 {
     if (!mpTextInfo)
         mpTextInfo = BUMakeOwned<MaterialText3DInfo>();
-    if (pStyle)
+    // The style's data holds its font, and the font its pages: they load for as long as the
+    // material shows text in that style.
+    if (pStyle) {
         pStyle->Get();
-    RZSafeRelease(mpTextInfo->pStyle);
-    mpTextInfo->pStyle = pStyle;
+        if (gpResourceMgrPtr)
+            gpResourceMgrPtr->AcquireDiscardableData(pStyle, kResDiscardablePriority_Medium, false);
+    }
+    if (RZTextStyle* pOld = std::exchange(mpTextInfo->pStyle, pStyle)) {
+        if (gpResourceMgrPtr)
+            gpResourceMgrPtr->ReleaseDiscardableData(pOld, false);
+        pOld->Release();
+    }
 }
 
 void GRMaterial::StaticInitRegistry()

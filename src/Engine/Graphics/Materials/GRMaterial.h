@@ -172,12 +172,15 @@ public:
 
     BUOwned<CMMaterialText3DDataWii> mpText3D; ///< Only a text material has it.
 
+    /// Blends or alpha-tests as its text's font asks. A style's font may load after the material,
+    /// so this is done again whenever the text is drawn; without a font it does nothing.
+    void AdoptFontState();
+
 protected:
     [[nodiscard]] bool Load(BUByteReader& in, u16 uiVersion);
 
 private:
     void LoadText3D(BUByteReader in);
-    void AdoptFontState();
 
     /// Visits those that it has.
     void ForEachTexture(auto visit, u32 uiStageCount = kMaxStages, bool bStagesFirst = false) const;

@@ -192,6 +192,17 @@ struct MeshPlan {
     u32 uiBufferSize;
 };
 
+/// The texture that a record's glyph lies on, of `uiTextures`: each makes meshes of its own, as
+/// the glyphs of one table page may lie on several. kNoGlyph for a record without a glyph.
+s32 TextureOf(const RZFont& font, const HUDRenderChar& rec, u32 uiTextures)
+{
+    if (rec.iPageNumber < 0)
+        return HUDRenderChar::kNoGlyph;
+    const RZFontChar* pGlyph = font.FindChar(
+        static_cast<u32>(rec.iPageNumber) * RZFont::kCharsPerPage + rec.uiCharIndexInPage);
+    return pGlyph && pGlyph->uiTextureIndex < uiTextures ? pGlyph->uiTextureIndex : 0;
+}
+
 s32 WithIndexWidth(s32 iFormat, u32 uiVertices)
 {
     return (iFormat & ~kVtxFormat_Indexed) |
@@ -236,6 +247,7 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, u32, const u8* pVtxBuf, const u8* pDL
         return 0;
     if (pMat->mpText3D->uiVtxOffsets[0] == CMMaterialText3DDataWii::kNoOffset)
         pMat->FillText3DDataInfos(iVtxFmt, 0, const_cast<u8*>(pVtxBuf));
+    pMat->AdoptFontState();
     return GenerateText3D(iVtxFmt, pVtxBuf, pDL, *pMatInfo, *pMat->mpText3D, pInfo,
                           {ppVtxBuffers, puiVtxCount, ppDL, puiDLSize, ppTextures, piVtxFmt},
                           uiNumShadowMeshes, uiNumDiffuseMeshes, uiTotalSizeAllocated, fOpacity);
@@ -268,14 +280,14 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, const u8* pVtxBuf, const u8* pDL,
     vShadow.w *= fOpacity;
     const bool bShadow = vShadow.w > 0.0f;
 
-    // The records of each page; those without a glyph make boxes.
-    const u32 uiPages = font.mppChars.GetCount();
+    // The records of each texture page; those without a glyph make boxes.
+    const u32 uiPages = BUMax(font.mppTextures.GetCount(), 1u);
     MMAutoWorkBuffer<u32> perPage(uiPages);
     std::fill(perPage.begin(), perPage.end(), 0u);
     u32 uiWithGlyph = 0;
     for (const HUDRenderChar& rec : recs) {
-        if (rec.iPageNumber >= 0 && static_cast<u32>(rec.iPageNumber) < uiPages) {
-            ++perPage[rec.iPageNumber];
+        if (const s32 iPage = TextureOf(font, rec, uiPages); iPage >= 0) {
+            ++perPage[iPage];
             ++uiWithGlyph;
         }
     }
@@ -283,7 +295,8 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, const u8* pVtxBuf, const u8* pDL,
     TextRectangle src;
     if (!ExtractInfos(rect, iVtxFmt, pVtxBuf, pDL, fOpacity, src))
         return 0;
-    const s32 iBaseFormat = iVtxFmt | kVtxFormat_Color;
+    // Every glyph vertex carries its own colour, so no constant colour of the primitive stands in.
+    const s32 iBaseFormat = (iVtxFmt | kVtxFormat_Color) & ~kVtxFormat_ConstantColor;
     const u32 uiVertexSize = CalculateStride(WithIndexWidth(iBaseFormat, 0));
 
     // Shadows, glyphs, then boxes; a page beyond what the caller can hold is left out.
@@ -371,7 +384,7 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, const u8* pVtxBuf, const u8* pDL,
             }
         } else {
             for (const HUDRenderChar& rec : recs) {
-                if (rec.iPageNumber != mesh.iPage)
+                if (TextureOf(font, rec, uiPages) != mesh.iPage)
                     continue;
                 const RZFontChar* pGlyph =
                     font.FindChar(static_cast<u32>(rec.iPageNumber) * RZFont::kCharsPerPage +

@@ -1,0 +1,90 @@
+#include "Scenes/Texts.h"
+
+#include "DiscWriter/DWFontRaster.h"
+#include "DiscWriter/DWStringTable.h"
+
+namespace {
+
+/// The texts of one language, in the order of kNames; the voice line has two timed halves.
+struct Language {
+    Languages_e eLanguage;
+    const char16_t* texts[6];
+    const char16_t* voice[2];
+};
+
+const char* const kNames[] = {"Welcome", "CourtyardSign", "Saved",
+                              "Loaded",  "Paused",        "FallenCrates"};
+
+// Placeholders: 0xE008 an integer, 0xE00F with the low byte of the next unit a zero-padded one.
+const Language kLanguages[] = {
+    {kLanguage_EnglishUS,
+     {u"Welcome to Tarrow", u"Tarrow Courtyard\nMind the crates", u"Saved", u"Loaded", u"Paused",
+      u"Fallen crates: \xE008"},
+     {u"Mind the crates,", u"they fall when the ball pushes them."}},
+    {kLanguage_FrenchFrance,
+     {u"Bienvenue à Tarrow", u"Cour de Tarrow\nAttention aux caisses", u"Sauvegardé", u"Chargé",
+      u"Pause", u"Caisses tombées : \xE008"},
+     {u"Attention aux caisses,", u"elles tombent quand la balle les pousse."}},
+    {kLanguage_German,
+     {u"Willkommen in Tarrow", u"Hof von Tarrow\nVorsicht, Kisten", u"Gespeichert", u"Geladen",
+      u"Pause", u"Gefallene Kisten: \xE008"},
+     {u"Vorsicht mit den Kisten,", u"sie fallen, wenn der Ball sie schiebt."}},
+};
+
+/// Seconds: the voice line's first half, then its second.
+constexpr float kVoiceSplit = 1.2f, kVoiceEnd = 3.0f;
+
+std::vector<DWString> Strings(const Language& language)
+{
+    std::vector<DWString> strings;
+    for (size_t i = 0; i < std::size(kNames); ++i)
+        strings.push_back({kNames[i], {{language.texts[i]}}});
+    strings.push_back({"Clock", {{u"\xE00F\x0102:\xE00F\x0102"}}});
+    strings.push_back(
+        {"VoiceLine",
+         {{language.voice[0], 0.0f, kVoiceSplit}, {language.voice[1], kVoiceSplit, kVoiceEnd}}});
+    return strings;
+}
+
+/// Latin-1 is enough for the sample's three languages.
+const std::vector<std::pair<char16_t, char16_t>> kCharacters = {{0x20, 0x7E}, {0xA0, 0xFF}};
+
+void AddFont(DWPackage& main, const std::string& name, const char* pszFile, u32 uiPixelHeight)
+{
+    const DWRasterFont font = DWRasteriseFont(
+        name, {.file = pszFile, .uiPixelHeight = uiPixelHeight, .ranges = kCharacters});
+    for (const DWResource& texture : font.textures)
+        main.Add(texture);
+    main.Add(font.font);
+}
+
+} // namespace
+
+void AddTexts(DWPackage& main)
+{
+    AddFont(main, "Sans", kDWSansFont, 24);
+    AddFont(main, "SansBold", kDWSansBoldFont, 28);
+    // The sign is seen large, and from near.
+    AddFont(main, "SignFont", kDWSansBoldFont, 48);
+    main.Add(DWTextStyle("HudText", {.font = "Sans",
+                                     .vShadowOffset = {1.0f, 1.0f}, // Pixels.
+                                     .uiShadowColor = 0xC0000000}));
+    main.Add(DWTextStyle("Subtitle", {.font = "SansBold",
+                                      .alignment = {kHUDHAlign_Center, kHUDVAlign_Bottom},
+                                      .uiDefaultColor = 0xFFFFF0C0,
+                                      .vShadowOffset = {2.0f, 2.0f},
+                                      .uiShadowColor = 0xFF000000}));
+    // On the sign, text is laid out in metres, and the font's sizes are fractions of a 640 × 480
+    // screen: these scales make a texel 1/220 m each way.
+    main.Add(DWTextStyle("SignText", {.font = "SignFont",
+                                      .alignment = {kHUDHAlign_Center, kHUDVAlign_Center},
+                                      .uiDefaultColor = 0xFF3A2A1A,
+                                      .vScale = {640.0f / 220.0f, 480.0f / 220.0f}}));
+
+    std::vector<Languages_e> languages;
+    for (const Language& language : kLanguages) {
+        main.Add(DWStringTable("Texts", Strings(language), 1u << languages.size()));
+        languages.push_back(language.eLanguage);
+    }
+    main.Languages(languages);
+}
