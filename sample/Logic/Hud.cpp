@@ -28,9 +28,9 @@ public:
             ++muiCratesDown;
             ShowCrates();
         } else if (uiMessage == kSampleMessage_GameSaved) {
-            ShowNotice("HudSaved"_crc);
+            ShowNotice("Saved"_crc);
         } else if (uiMessage == kSampleMessage_GameLoaded) {
-            ShowNotice("HudLoaded"_crc);
+            ShowNotice("Loaded"_crc);
         } else {
             return 0;
         }
@@ -101,7 +101,7 @@ private:
 
     void ShowCrates() const
     {
-        gpAPIHUD->TextWndSetText(mhCrates, gpAPIHUD->FindStringFromCRC("HudCrates"_crc),
+        gpAPIHUD->TextWndSetText(mhCrates, gpAPIHUD->FindStringFromCRC("FallenCrates"_crc),
                                  static_cast<int>(muiCratesDown));
     }
 
@@ -112,7 +112,9 @@ private:
         if (uiSeconds == muiClockShows)
             return;
         muiClockShows = uiSeconds;
-        gpAPIHUD->TextWndSetString(mhClock, "%u:%02u", uiSeconds / 60, uiSeconds % 60);
+        gpAPIHUD->TextWndSetText(mhClock, gpAPIHUD->FindStringFromCRC("Clock"_crc),
+                                 static_cast<int>(uiSeconds / 60),
+                                 static_cast<int>(uiSeconds % 60));
     }
 
     void ShowNotice(u32 uiStringCRC)

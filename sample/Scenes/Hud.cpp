@@ -2,10 +2,8 @@
 
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDataResources.h"
-#include "DiscWriter/DWFontRaster.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWHud.h"
-#include "DiscWriter/DWStringTable.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Hud/CMHUDRecords.h"
 
@@ -20,8 +18,9 @@ constexpr BUVector4 kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 
 constexpr u32 kShown = kCMHUDWndFlag_Visible;
 constexpr u32 kPainted = kCMHUDWndFlag_Background;
-/// The window's alignment of its text, not its style's.
-constexpr u32 kOwnAlignment = kCMHUDTextWndFlag_Option10000 | kCMHUDTextWndFlag_Option20000;
+/// The window's alignment and scale of its text, not its style's.
+constexpr u32 kOwnLayout =
+    kCMHUDTextWndFlag_Option10000 | kCMHUDTextWndFlag_Option20000 | kCMHUDTextWndFlag_Option400000;
 
 /// A 16:9 screen shows the same picture wider, so a window keeps its shape on it when its width
 /// shrinks by 3/4. `fHold` is the point of the window that stays in place: 0 its left, 1 its right.
@@ -59,58 +58,28 @@ DWHudVariant Panel(const BURect& position, u32 uiFlags, const BUVector4& color,
             .colors = {color, color, color, color}};
 }
 
+/// The corner's and the notice's text, a little smaller than the style's, to fit their panels.
+constexpr float kSmall = 0.8f;
+
 /// Text in the HUD's style, left-aligned or centred, from a string of the table or set later.
 DWHudVariant Text(const std::string& parent, const BURect& position, u32 uiHorizontal,
-                  const std::string& string = {})
+                  const std::string& string = {}, float fScale = kSmall)
 {
     return {.uiFlags = kShown,
             .position = position,
             .parent = parent,
-            .text = DWHudText{.uiFlags = kOwnAlignment,
+            .text = DWHudText{.uiFlags = kOwnLayout,
                               .style = "HudText",
                               .string = string,
-                              .uiHorizontal = uiHorizontal}};
-}
-
-void AddTexts(DWPackage& package)
-{
-    // 0xE008 takes an integer argument.
-    const std::vector<DWString> english = {
-        {"HudCrates", {{u"Crates down: \xE008"}}},
-        {"HudSaved", {{u"Saved"}}},
-        {"HudLoaded", {{u"Loaded"}}},
-        {"HudPaused", {{u"Paused"}}},
-        {"HudPauseHint", {{u"Press + to play on"}}},
-    };
-    const std::vector<DWString> french = {
-        {"HudCrates", {{u"Caisses tombées : \xE008"}}},
-        {"HudSaved", {{u"Sauvegardé"}}},
-        {"HudLoaded", {{u"Chargé"}}},
-        {"HudPaused", {{u"Pause"}}},
-        {"HudPauseHint", {{u"Appuyez sur + pour reprendre"}}},
-    };
-    package.Add(DWStringTable("Hud", english, 0x1)).Add(DWStringTable("Hud", french, 0x2));
-    package.Languages({kLanguage_EnglishUS, kLanguage_FrenchFrance});
-}
-
-void AddStyle(DWPackage& package)
-{
-    const DWRasterFont font = DWRasteriseFont(
-        "HudFont", {.file = kDWSansBoldFont, .uiPixelHeight = 16, .uiPageSize = 256});
-    for (const DWResource& page : font.textures)
-        package.Add(page);
-    package.Add(font.font);
-    package.Add(DWTextStyle("HudText", {.font = "HudFont",
-                                        .alignment = {kHUDHAlign_Left, kHUDVAlign_Center},
-                                        .vShadowOffset = {2.0f, 2.0f},
-                                        .uiShadowColor = 0xA0000000}));
+                              .uiHorizontal = uiHorizontal,
+                              .vScale = {fScale, fScale}}};
 }
 
 /// The counter and the clock, in the top right corner.
 void AddCorner(DWPackage& package)
 {
     package.Add(ShapedWindow("HudCorner",
-                             Panel({0.6f, 0.03f, 0.37f, 0.14f}, kShown | kPainted, kPanel), 1.0f));
+                             Panel({0.55f, 0.03f, 0.42f, 0.14f}, kShown | kPainted, kPanel), 1.0f));
     package.Add(
         Window("HudCrates", Text("HudCorner", {0.06f, 0.04f, 0.9f, 0.46f}, kHUDHAlign_Left)));
     package.Add(Window("HudClock", Text("HudCorner", {0.06f, 0.5f, 0.9f, 0.46f}, kHUDHAlign_Left)));
@@ -127,10 +96,8 @@ void AddNotice(DWPackage& package)
 void AddPauseScreen(DWPackage& package)
 {
     package.Add(Window("HudPause", Panel({0, 0, 1, 1}, kPainted, kDim, kUnderPriority)));
-    package.Add(Window("HudPauseTitle", Text("HudPause", {0.2f, 0.05f, 0.6f, 0.1f},
-                                             kHUDHAlign_Center, "HudPaused")));
-    package.Add(Window("HudPauseHint", Text("HudPause", {0.2f, 0.78f, 0.6f, 0.1f},
-                                            kHUDHAlign_Center, "HudPauseHint")));
+    package.Add(Window("HudPauseTitle", Text("HudPause", {0.2f, 0.76f, 0.6f, 0.1f},
+                                             kHUDHAlign_Center, "Paused", 1.0f)));
     // Square on a 4:3 screen: 0.3 of its width is 0.4 of its height.
     DWHudVariant view{.uiFlags = kShown,
                       .position = {0.35f, 0.3f, 0.3f, 0.4f},
@@ -158,8 +125,6 @@ void AddPauseScreen(DWPackage& package)
 
 void AddHud(DWPackage& package)
 {
-    AddTexts(package);
-    AddStyle(package);
     AddCorner(package);
     AddNotice(package);
     AddPauseScreen(package);

@@ -3,6 +3,6 @@
 class DWPackage;
 
 /// The player's display over the courtyard: fallen crates and the time in a corner, a notice
-/// for saves and loads, and the pause screen with the ball turning in it. Its texts come in
-/// English and French. Needs the ball's model in the same package.
+/// for saves and loads, and the pause screen with the ball turning in it. Needs the ball's model
+/// in the same package, and the sample's texts and their "HudText" style in the main one.
 void AddHud(DWPackage& package);

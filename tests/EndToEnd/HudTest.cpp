@@ -9,8 +9,8 @@ namespace {
 struct Box {
     u32 x0, y0, x1, y1;
 };
-constexpr Box kCratesLine = {390, 18, 620, 47};
-constexpr Box kClockLine = {390, 49, 620, 78};
+constexpr Box kCratesLine = {370, 18, 620, 47};
+constexpr Box kClockLine = {370, 49, 620, 78};
 constexpr Box kNotice = {230, 96, 410, 140};
 constexpr Box kPauseView = {224, 144, 416, 336};
 
@@ -89,8 +89,8 @@ TEST(Hud, TheCornerKeepsItsShapeOnBothScreens)
 {
     // A 16:9 picture is squeezed into the same pixels, so the panel is narrower there.
     const GXImage narrow = PictureAfter(30), wide = PictureAfter(30, "", {"--widescreen"});
-    EXPECT_TRUE(IsPanel(narrow.At(390, 16)));
-    EXPECT_TRUE(IsSky(wide.At(390, 16)));
+    EXPECT_TRUE(IsPanel(narrow.At(360, 16)));
+    EXPECT_TRUE(IsSky(wide.At(360, 16)));
     for (const GXImage* pPicture : {&narrow, &wide})
         EXPECT_TRUE(IsPanel(pPicture->At(450, 16)));
     EXPECT_GT(InkCount(narrow, kCratesLine), 100u);
@@ -135,6 +135,6 @@ TEST(Hud, PlusPausesTheGameUnderADimScreenWithTheBallTurning)
     // Dimmed: the sky above the wall is darker than while playing.
     const GXColor sky = late.At(300, 30), lit = PictureAfter(20).At(300, 30);
     EXPECT_LT(sky.b, lit.b * 0.6f);
-    // The title, clear of the corner.
-    EXPECT_GT(InkCount(late, {200, 38, 380, 58}), 50u);
+    // The title, under the ball.
+    EXPECT_GT(InkCount(late, {220, 370, 420, 410}), 50u);
 }
