@@ -1,5 +1,6 @@
 #include "API/APIHUD.h"
 #include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWFontRaster.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/Hud/HUD2DWindow.h"
 #include "Engine/Hud/HUDMgr.h"
@@ -13,6 +14,28 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+/// A style of a real font, preloaded with the main package.
+void AddStyle(DWDisc& disc)
+{
+    DWRasterFont font =
+        DWRasteriseFont("BenchFont", {.file = kDWSansFont, .uiPixelHeight = 16, .uiPageSize = 256});
+    for (DWResource& page : font.textures) {
+        page.bPreload = true;
+        disc.Main().Add(page);
+    }
+    font.font.bPreload = true;
+    disc.Main().Add(font.font);
+    DWResource style = DWTextStyle("BenchText", {.font = "BenchFont"});
+    style.bPreload = true;
+    disc.Main().Add(style);
+}
+
+ResourceHandle BenchStyle()
+{
+    return gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_TextStyle,
+                                                    DWNameCRC("BenchText"));
+}
 
 HUDWndHandle Shown(HUDWndHandle hParent, BURect pos, u32 uiPriority = 0)
 {
@@ -45,15 +68,23 @@ void Layout(benchmark::State& state)
 }
 BENCHMARK(Layout)->Name("HUD/Layout/2048")->Unit(benchmark::kMicrosecond);
 
-/// A chain 64 deep with a second child at each step: marking the top dirty walks the whole
-/// subtree once for the colours and again, from every window, for the text.
+/// A chain 64 deep with a second child at each step, a text fitted to its box: marking the top
+/// dirty walks the whole subtree once for the colours and again, from every window, for the
+/// text, which is fitted again each time.
 void ColorDirty(benchmark::State& state)
 {
-    [[maybe_unused]] static TestEngine& engine = *new TestEngine;
+    [[maybe_unused]] static TestEngine& engine = *[] {
+        DWDisc disc;
+        AddStyle(disc);
+        return new TestEngine(disc);
+    }();
     HUDWndHandle hTop = Shown(kHUDWndHandleRoot, {0, 0, 1, 1});
     HUDWndHandle hParent = hTop;
     for (u32 i = 0; i < 64; ++i) {
-        Shown(hParent, {0, 0, 0.5f, 0.5f});
+        const HUDWndHandle hText = Shown(hParent, {0, 0, 0.5f, 0.5f});
+        gpAPIHUD->TextWndSetStyle(hText, BenchStyle());
+        gpAPIHUD->TextWndSetString(hText, "Step %u of the chain", i);
+        gpAPIHUD->WndAddFlags(hText, kHUDWndFlag_TextBestFit);
         hParent = Shown(hParent, {0.5f, 0.5f, 0.5f, 0.5f}, 1);
     }
     HUDWindow& top = *gpHUDMgrPtr->GetWindow(hTop);
@@ -64,8 +95,8 @@ void ColorDirty(benchmark::State& state)
 }
 BENCHMARK(ColorDirty)->Name("HUD/ColorDirty")->Unit(benchmark::kMicrosecond);
 
-/// 24 windows of 273 sprites, 6,552 quads, with a background each: the CPU's share of the HUD's
-/// frame, the pixels left out.
+/// 24 windows of 273 sprites, 6,552 quads, with a background each, and 384 windows of text: the
+/// CPU's share of the HUD's frame, the pixels left out.
 void Draw(benchmark::State& state)
 {
     static TestPicture& picture = []() -> TestPicture& {
@@ -73,6 +104,7 @@ void Draw(benchmark::State& state)
         DWResource white = DWPlainTexture("White", {255, 255, 255, 255});
         white.bPreload = true;
         disc.Main().Add(white);
+        AddStyle(disc);
         return *new TestPicture(disc);
     }();
     const ResourceHandle hWhite =
@@ -96,6 +128,13 @@ void Draw(benchmark::State& state)
                 color = {1, 0.5f, 0, 1};
             gpAPIHUD->SpriteSet(hWindow, &sprite, 1);
         }
+    }
+    for (u32 i = 0; i < 384; ++i) {
+        const HUDWndHandle hText =
+            Shown(kHUDWndHandleRoot, {(i % 16) / 16.0f, (i / 16) / 24.0f, 1 / 16.0f, 1 / 24.0f});
+        gpAPIHUD->WndRemoveFlags(hText, kHUDWndFlag_Background);
+        gpAPIHUD->TextWndSetStyle(hText, BenchStyle());
+        gpAPIHUD->TextWndSetString(hText, "%u pts", 1000 + i);
     }
     picture.RunFrames(2);
     GXDiscardPixels(true);

@@ -49,6 +49,7 @@ private:
                                               .fFadeDuration = 0.1f};
         gpAPIInput->Vibrate(0, kVibrationType_Hit, kVibrationFreq_LowFreq, kThud);
         (void)mThud.PlayHere();
+        TellHud(kSampleMessage_CrateDown);
         SetNextState(kState_Fallen);
     }
 

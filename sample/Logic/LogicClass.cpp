@@ -1,5 +1,9 @@
 #include "Logic/LogicClass.h"
 
+#include "API/APIGameObj.h"
+#include "API/APILogic.h"
+#include "BaseUtils/BUCRC.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +17,13 @@ void Say(const char* pszLine)
 {
     std::printf("%s\n", pszLine);
     std::fflush(stdout);
+}
+
+void TellHud(SampleMessages_e eMessage)
+{
+    const GameObjHandle hHud = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Hud"_crc);
+    if (hHud != kGameObjHandleInvalid)
+        gpAPILogic->SendMessage(hHud, nullptr, eMessage, nullptr);
 }
 
 GLConstructorFn LogicClass::Find(const char* pszName)

@@ -17,6 +17,17 @@
 /// Tells the player something: one line on standard output, written out at once.
 void Say(const char* pszLine);
 
+/// What the sample's objects tell the HUD, in the range of messages that the engine leaves to
+/// logics. No payload.
+enum SampleMessages_e : u32 {
+    kSampleMessage_CrateDown = 0x10000,
+    kSampleMessage_GameSaved,
+    kSampleMessage_GameLoaded,
+};
+
+/// Sends the message to the HUD's object, when the scene has one.
+void TellHud(SampleMessages_e eMessage);
+
 /// Reads a point or a direction from arguments: x, then y, then z.
 [[nodiscard]] inline BUVector3 ReadVector3(BUByteReader& in)
 {

@@ -121,6 +121,7 @@ private:
             return Say("The game could not be saved.");
         std::printf("Saved the ball at (%.2f, %.2f, %.2f).\n", mvSaving.x, mvSaving.y, mvSaving.z);
         std::fflush(stdout);
+        TellHud(kSampleMessage_GameSaved);
     }
 
     void Loaded(SaveGameResults_e eResult)
@@ -141,6 +142,7 @@ private:
         std::printf("Loaded the ball back to (%.2f, %.2f, %.2f) from (%.2f, %.2f, %.2f).\n",
                     saved.vBall.x, saved.vBall.y, saved.vBall.z, vWas.x, vWas.y, vWas.z);
         std::fflush(stdout);
+        TellHud(kSampleMessage_GameLoaded);
     }
 
     void PutBallAt(const BUVector3& vPlace)

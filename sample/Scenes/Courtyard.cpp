@@ -13,6 +13,7 @@
 #include "Scenes/Fountain.h"
 #include "Scenes/Garden.h"
 #include "Scenes/Grass.h"
+#include "Scenes/Hud.h"
 #include "Scenes/Lantern.h"
 #include "Scenes/Playthings.h"
 #include "Scenes/Pool.h"
@@ -286,4 +287,5 @@ void AddCourtyard(DWPackage& package)
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-12.7f, 3.8f, 1.86f}});
     AddKeepers(package);
     AddCourtyardSoundObjects(package);
+    AddHud(package);
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+class DWPackage;
+
+/// The player's display over the courtyard: fallen crates and the time in a corner, a notice
+/// for saves and loads, and the pause screen with the ball turning in it. Needs the ball's model
+/// in the same package, and the sample's texts and their "HudText" style in the main one.
+void AddHud(DWPackage& package);
