@@ -27,8 +27,8 @@
  * - A game object is named by a handle and an optional query (`GetObjParams*`, null for none),
  *   which together may select several objects. A setter changes each object selected, a getter
  *   answers for the first. When they select nothing, a setter does nothing and a getter returns
- *   the zero of its type (false, 0, a null pointer, an invalid handle) and leaves its outputs as
- *   they were, unless its line says otherwise.
+ *   the zero of its type (false, 0, a null pointer, an invalid handle), unless its line says
+ *   otherwise; what a getter then writes to its outputs is on its line.
  * - An output pointer may be null only where a line says so.
  */
 
