@@ -12,6 +12,7 @@ inline constexpr ProjectedDecalHandle kProjectedDecalHandle_Invalid = 0xFFFFFFFF
 /// Decals: groups of marks that share a texture, projected onto the environment from one point
 /// towards another. Ids and handles are 0xFFFFFFFF for none; unknown groups and stale handles are
 /// ignored. The entries that begin with Proj have nothing behind them on this console.
+/// Every query may be null.
 #define APIDecal_ENTRIES(ENTRY, UNAVAILABLE)                                                       \
     /* A group of up to that many marks with this texture, fade and clip distances in metres; its  \
      * id. */                                                                                      \

@@ -8,6 +8,7 @@ struct SysTime;
 
 /// The engine's clock, its language and the ways to end it. A time scale, which must be above 0,
 /// and a language take effect with the next frame; the object named with a language hears of it.
+/// Every query may be null.
 #define APIEngine_ENTRIES(ENTRY, UNAVAILABLE)                                                      \
     /* Ends the engine in order at the end of the frame. */                                        \
     ENTRY(Quit, void())                                                                            \

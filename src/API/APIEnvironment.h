@@ -21,6 +21,7 @@ static_assert(sizeof(FadinvEnvInstanceRaycastInput) == 28);
 // Activate takes EnvironmentTypes_e. MaterialSwap draws the source with the destination's material,
 // if the two are alike; a swap with itself undoes that. MaterialAnimPlay goes by the handle's
 // material. EnvInstanceFadeAlongRaycast fades out up to 64 instances, and all others back in.
+// Every query may be null.
 #define APIEnvironment_ENTRIES(ENTRY, UNAVAILABLE)                                                 \
     /* The loaded environment of that name; kEnvironmentHandleInvalid if none. */                  \
     ENTRY(FindEnvironmentFromCRC, EnvironmentHandle(u32 uiCRC))                                    \

@@ -6,7 +6,7 @@
 
 /// The controllers. One object may register for kMessage_InputUpdate; any may ask for a pad's array
 /// of PadInputs_e, which is null only for a pad beyond kMaxPads. The arrays of logical inputs stay
-/// the logic's, and must last until others are set.
+/// the logic's, and must last until others are set. Every query may be null.
 #define APIInput_ENTRIES(ENTRY, UNAVAILABLE)                                                       \
     /* Makes the first object selected the one that hears kMessage_InputUpdate; none makes it      \
      * nobody. */                                                                                  \

@@ -13,7 +13,7 @@ struct UpdateFrequencyParams;
 /// A message goes to every object that the handle and query select when it is sent or posted.
 /// SendMessage delivers at once and returns the last answer that is not zero. The other two copy
 /// the payload. A delayed message waits for both its frames and its seconds, and its seconds stand
-/// still while the global pause shares a bit with its mask.
+/// still while the global pause shares a bit with its mask. Every query may be null.
 #define APILogic_ENTRIES(ENTRY, UNAVAILABLE)                                                       \
     /* The running class's table of states, whose size its first object fixed; null if asked for   \
      * more, or outside logic. */                                                                  \

@@ -6,7 +6,7 @@
 #include "API/APITable.h"
 
 /// Finding resources, bringing their second-stage data in and out, and reading those that hold data
-/// for the logic. What a resource hands out lasts while it is loaded.
+/// for the logic. What a resource hands out lasts while it is loaded. Every query may be null.
 #define APIResource_ENTRIES(ENTRY, UNAVAILABLE)                                                    \
     /* The loaded resource of this type and name; kResourceHandleInvalid if none. */               \
     ENTRY(GetResourceHandleByCRC, ResourceHandle(CMResourceTypes_e, u32 uiCRC))                    \

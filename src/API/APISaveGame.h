@@ -7,6 +7,7 @@
 /// Saved games. One request runs at a time: it answers Pending and ends with a message to the
 /// registered object, or it is refused with Failure and no message. Give the banner before the
 /// first save. Loaded data lasts until it is released, or until the next load.
+/// Every query may be null.
 #define APISaveGame_ENTRIES(ENTRY, UNAVAILABLE)                                                    \
     /* Makes the first object selected the one told when a request ends; none makes it nobody. */  \
     ENTRY(SetLogicSaveGameMgr, void(GameObjHandle, GetObjParams*))                                 \

@@ -7,7 +7,7 @@
 
 /// Ropes, cloth and soft meshes. An array holds one record for each particle. A stale handle, an
 /// index past the count or a number that is not finite makes an entry do nothing. An array holds
-/// SpringSysGetNbParticles records.
+/// SpringSysGetNbParticles records. Every query may be null.
 #define APISoftBody_ENTRIES(ENTRY, UNAVAILABLE)                                                    \
     /* A soft body of this kind from its kind's record (none for a generic one); the invalid       \
      * handle if it cannot. */                                                                     \
