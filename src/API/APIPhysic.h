@@ -398,7 +398,8 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
           void(u32 hCache, u32 & uiNbTriangles, u32 & uiNbPrimTriangles,                           \
                GLEnvColTriangle * pTriangles, const u32* puiMaxTriangles,                          \
                GLEnvColTriangle* pPrimTriangles, const u32* puiMaxPrimTriangles))                  \
-    /* The environment triangles in a view of these types, up to uiMax; clip flags may be null. */ \
+    /* The environment triangles in a view of these types, up to uiMax; a null array gathers none, \
+     * and the clip flags may be null. */                                                          \
     ENTRY(GetEnvPrimitiveFromView,                                                                 \
           bool(const BXMatrix4& view, const BXMatrix4& projection, u64 uiTypes, u32 uiMax,         \
                GLEnvColTriangle* pTriangles, u32* puiClipFlags, u32& uiCount))                     \
