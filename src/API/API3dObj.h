@@ -33,8 +33,8 @@
     ENTRY(SetCamVelocityMaskObj, void(GameObjHandle, GetObjParams*, bool))                         \
     /* Always false on this console. */                                                            \
     ENTRY(GetCamVelocityMaskObj, bool(GameObjHandle, GetObjParams*))                               \
-    /* Metres from the nearest camera, seen or not, in the last pass; the float maximum if none.   \
-     */                                                                                            \
+    /* Metres from the nearest camera that may draw it, seen or not, in the last pass; the float   \
+     * maximum if none. */                                                                         \
     ENTRY(GetCamDistance, float(GameObjHandle, GetObjParams*))                                     \
     /* Metres from the nearest camera that saw it; the float maximum if none did. */               \
     ENTRY(GetVisibleCamDistance, float(GameObjHandle, GetObjParams*))                              \
