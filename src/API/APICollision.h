@@ -20,7 +20,7 @@ enum CMColPrimTypes_e : u32 {
     kCMColPrimType_Plane,
 };
 
-/// The skin of boxes, capsules and hulls, in world units. Distances are measured between the cores
+/// The skin of boxes, capsules and hulls, in metres. Distances are measured between the cores
 /// beneath it, which is cheap, and only cores that overlap need the penetration solver.
 inline constexpr float kCollisionMargin = 0.04f;
 

@@ -201,7 +201,7 @@ struct PSFollowPositionParams {
 };
 static_assert(sizeof(PSFollowPositionParams) == 32);
 
-/// Stiffness and damping are for each unit of the body's mass.
+/// Stiffness and damping are for each kilogram of the body's mass.
 struct PSWheelData {
     u32 uiStructId = 0x4E3F0010;
     u32 uiSizeof = sizeof(PSWheelData);

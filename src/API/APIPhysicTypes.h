@@ -75,7 +75,7 @@ struct PSPhysicParams {
     u32 uiSizeof = sizeof(PSPhysicParams); ///< Older records end before the last one or two fields.
     BUVector3 vGravity{0.0f, -10.0f, 0.0f};
     float fDeactivationTime = 2.0f; ///< Seconds below both thresholds until it may sleep.
-    float fLinearThreshold = 0.8f;  ///< In units a second.
+    float fLinearThreshold = 0.8f;  ///< In metres a second.
     float fAngularThreshold = 1.0f; ///< In radians a second.
     float fRebound = 0.0f;
     float fFriction = 0.75f;

@@ -63,11 +63,18 @@ struct ProcMeshDeformationOutput {
 
 /// Procedural meshes: surfaces that waves deform. Handles only: there is no query record.
 #define APIProcMesh_ENTRIES(ENTRY, UNAVAILABLE)                                                    \
+    /* Replaces the waves of each mesh named, and fits its clip box to them at once. */            \
     ENTRY(SetDeformationParams, void(GameObjHandle, const ProcMeshDeformationParams&))             \
+    /* The wave surface above or below a world point of the first mesh with waves there; false     \
+     * beyond its extent. */                                                                       \
     ENTRY(GetDeformationOutput,                                                                    \
           bool(GameObjHandle, const ProcMeshDeformationInput&, ProcMeshDeformationOutput&))        \
+    /* The time in seconds that its waves are at; -1 for none. */                                  \
     ENTRY(GetDeformationTime, float(GameObjHandle))                                                \
+    /* Sets the time in seconds that its waves are at. */                                          \
     ENTRY(SetDeformationTime, void(GameObjHandle, float fTime))                                    \
+    /* The world height in metres of the lowest that its waves reach; 0 for none. */               \
     ENTRY(GetDeformationBaseHeight, float(GameObjHandle))                                          \
+    /* The corners of its clip box in the world, in metres; leaves them for none. */               \
     ENTRY(GetBoundingLimit, void(GameObjHandle, BUVector3 & vMin, BUVector3 & vMax))
 API_DECLARE_TABLE(APIProcMesh, 6);

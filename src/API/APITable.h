@@ -13,6 +13,23 @@
  *     API_DECLARE_TABLE(APIDoor, 2);
  *
  * An UNAVAILABLE entry keeps its place, does nothing and returns the zero of its type.
+ *
+ * Each entry has one line of reference, a comment just above it. The conventions that they share:
+ *
+ * - Lengths are in metres, angles in radians, times in seconds, unless a line says otherwise.
+ *   Speeds are metres (or radians) a second, accelerations metres a second squared.
+ * - The world's y axis is up. The frame is left-handed: a camera looks down its own +z, with +x
+ *   to the right of the screen and +y up it.
+ * - Matrices take row vectors: a point transforms as v · M, and `a * b` applies a first, so that
+ *   world = local · parentWorld. The rows are the right (x), up (y) and at (z) axes and the
+ *   translation. A positive angle turns +y towards +z about x, +z towards +x about y, +x towards +y
+ *   about z.
+ * - A game object is named by a handle and an optional query (`GetObjParams*`, null for none),
+ *   which together may select several objects. A setter changes each object selected, a getter
+ *   answers for the first. When they select nothing, a setter does nothing and a getter returns
+ *   the zero of its type (false, 0, a null pointer, an invalid handle), unless its line says
+ *   otherwise; what a getter then writes to its outputs is on its line.
+ * - An output pointer may be null only where a line says so.
  */
 
 #include "Platform/Types.h"

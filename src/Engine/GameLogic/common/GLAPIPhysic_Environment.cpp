@@ -208,6 +208,9 @@ bool GLAPIPhysic::GetEnvPrimitiveFromView(const BXMatrix4& view, const BXMatrix4
                                           u64 uiTypes, u32 uiMax, GLEnvColTriangle* pTriangles,
                                           u32* puiClipFlags, u32& uiCount)
 {
+    // Without an array there is nowhere to copy to, so none are gathered.
+    if (!pTriangles)
+        uiMax = 0;
     const PSScopedWalk walk;
     MMAutoWorkBuffer<PSEnvMapColTri> room(uiMax);
     PSGetPrimitivesFromViewRequest request{.muiColPrimMax = uiMax,

@@ -357,6 +357,11 @@ TEST(PhysicTable, QueriesAnswerInTheLogicsRecords)
         EXPECT_THAT(triangle.mPrim.Plane.mNormal, IsNear(kvAxisY));
         EXPECT_NE(triangle.pColMaterial, nullptr);
     }
+    // Without an array, the room that it claims is not written to.
+    EXPECT_FALSE(API().GetEnvPrimitiveFromView(ToBXMatrix(BUMatrix::Translation({0, 0, 5})),
+                                               ToBXMatrix(BUMatrix::Scaling(BUVector3(0.1f))), 1, 8,
+                                               nullptr, nullptr, uiCount));
+    EXPECT_EQ(uiCount, 0u);
 
     // A sphere counts the bodies that it touches, and with no types it looks for none.
     PSSphereCastIn sphere{.origin = {3, 2, 0}, .fRadius = 1.0f, .uiObjCollisionWithType = ~0ull};
