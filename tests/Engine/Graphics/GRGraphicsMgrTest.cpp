@@ -81,6 +81,8 @@ TEST(Clear, OverwritesOnlyWhatItIsAskedTo)
 {
     TestPicture picture;
     picture.RunFrames();
+    // The frame ends with the HUD: draw as the camera does.
+    TestPicture::RenderCamOf(picture.Camera()).SetupCam();
     TestPicture::DrawSquare({0, 0, 10}, 50, kRed);
     const u32 uiNear = GXReadDepth(10, 10);
     const BURect left(0, 0, 100, 480), right(540, 0, 100, 480);
@@ -105,6 +107,8 @@ TEST(Fog, ThickensWithTheDistanceFromTheCamera)
     effects.Fog.fEndDistance = 50;
     effects.Fog.FogColor = {0, 0, 1, 1};
     picture.RunFrames();
+    // The frame ends with the HUD: draw as the camera does.
+    TestPicture::RenderCamOf(picture.Camera()).SetupCam();
 
     gpGraphicsMgrPtr->SetFog(&TestPicture::RenderCamOf(picture.Camera()));
     TestPicture::DrawSquare({0, 0, 20}, 1, kRed);
