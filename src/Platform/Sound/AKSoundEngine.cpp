@@ -104,8 +104,10 @@ SKStreamManager gStreamManager;
 
 SKKit& SKGetKit()
 {
-    static SKKit kit;
-    return kit;
+    // Never destroyed: a program may end without switching the console off, and the mixing thread
+    // must not find the kit gone while static objects are torn down.
+    static SKKit* const spKit = new SKKit;
+    return *spKit;
 }
 
 void SKSetLastError(std::string reason)
