@@ -124,7 +124,8 @@ void AddTurnstile(DWPackage& package)
 
 void AddPhysicsScene(DWPackage& package)
 {
-    AddStage(package, "PhysicsStage", "Flagstones", 30.0f);
+    AddStage(package, "PhysicsStage", "Flagstones", 30.0f, {},
+             {InkedPlinth({7.0f, 0.25f, 4.0f}, {0.8f, 0.25f, 0.8f})});
     AddFallingBodies(package);
     AddPendulum(package);
     AddChain(package);
@@ -135,7 +136,7 @@ void AddPhysicsScene(DWPackage& package)
     AddMovers(package);
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});
-    AddSceneCamera(
-        package,
-        {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}, .uiLooks = kSceneLook_Haze});
+    AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f},
+                             .vAt = {-1.5f, 1.5f, 1.5f},
+                             .uiLooks = kSceneLook_Haze | kSceneLook_EdgeLines});
 }

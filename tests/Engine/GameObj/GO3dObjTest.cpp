@@ -204,9 +204,8 @@ TEST_F(Obj3d, ACelShadedObjectFadesWithoutGrowingBrighter)
                             .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_CellShading,
                             .cellShadingRamp = "Ramp"};
     Add(DWGeometry("cel", Square(), {"cel", cel.Chunk()}));
-    Add(DWGameObj{.name = "sky"}.Resource(DWLight{.uiFlags = kLightFlag_Ambient,
-                                                  .uiObjEffectMask = 1,
-                                                  .vColor = BUVector3(0.5f)}));
+    Add(DWGameObj{.name = "sky"}.Resource(
+        DWLight{.uiFlags = kLightFlag_Ambient, .uiObjEffectMask = 1, .vColor = BUVector3(0.5f)}));
     for (const auto& [name, fX, fOpacity] :
          {std::tuple{"opaque", -2.0f, 1.0f}, {"fading", 2.0f, 0.5f}})
         Add({.name = name, .local = Place(fX)},
