@@ -3,8 +3,10 @@
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
+#include "Engine/Graphics/Clipping/GRClipOccluder.h"
 #include "Scenes/Art.h"
 #include "Scenes/Beacon.h"
 #include "Scenes/Contraptions.h"
@@ -120,12 +122,39 @@ void AddTurnstile(DWPackage& package)
             .Resource(DW3dObj{.geometry = "Turnstile"}));
 }
 
+/// A little inside the wall's middle, where it hides what lies wholly behind it from the cameras.
+DWChunk WallOccluder(const BUVector3& vCentre, const BUVector3& vHalfSize)
+{
+    const float fX0 = vCentre.x - 0.9f * vHalfSize.x, fX1 = vCentre.x + 0.9f * vHalfSize.x;
+    const float fY0 = vCentre.y - 0.9f * vHalfSize.y, fY1 = vCentre.y + 0.9f * vHalfSize.y;
+    return DWOccluders({{"Wall",
+                         {{fX0, fY0, vCentre.z},
+                          {fX1, fY0, vCentre.z},
+                          {fX1, fY1, vCentre.z},
+                          {fX0, fY1, vCentre.z}},
+                         GRClipOccluder::kPrimFlag_MainCams}});
+}
+
+/// A ball behind the wall, which says whether it is drawn.
+void AddLurker(DWPackage& package, const BUVector3& vPlace)
+{
+    AddModel(package, PaintMarble("Lurker"), DWMesh::Sphere(0.4f, 16));
+    package.Add(DWLogicCode("Lurker"));
+    package.Add(
+        DWGameObj{.name = "Lurker", .local = BUMatrix::Translation(vPlace), .logics = {{"Lurker"}}}
+            .Resource(DW3dObj{.geometry = "Lurker"}));
+}
+
 } // namespace
 
 void AddPhysicsScene(DWPackage& package)
 {
-    AddStage(package, "PhysicsStage", "Flagstones", 30.0f, {},
-             {InkedPlinth({7.0f, 0.25f, 4.0f}, {0.8f, 0.25f, 0.8f})});
+    // A wall far back, with an occluder within it, and a plinth whose edges are inked.
+    constexpr BUVector3 kWall = {8.0f, 2.5f, 16.0f}, kWallHalfSize = {4.5f, 2.5f, 0.15f};
+    AddStage(package, "PhysicsStage", "Flagstones", 30.0f, {WallOccluder(kWall, kWallHalfSize)},
+             {StageBlock({7.0f, 0.25f, 4.0f}, {0.8f, 0.25f, 0.8f}, true),
+              StageBlock(kWall, kWallHalfSize, false)});
+    AddLurker(package, {kWall.x, 0.5f, kWall.z + 1.5f});
     AddFallingBodies(package);
     AddPendulum(package);
     AddChain(package);

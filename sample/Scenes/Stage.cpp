@@ -89,7 +89,7 @@ void AddStage(DWPackage& package, const std::string& name, const std::string& fl
     AddLights(package);
 }
 
-DWSceneryMesh InkedPlinth(const BUVector3& vCentre, const BUVector3& vHalfSize)
+DWSceneryMesh StageBlock(const BUVector3& vCentre, const BUVector3& vHalfSize, bool bInked)
 {
     DWMesh mesh = DWMesh::Box(vHalfSize).Move(vCentre);
     const float fSun = BUMax(Dot(kvAxisY, kToSun), 0.0f);
@@ -108,6 +108,8 @@ DWSceneryMesh InkedPlinth(const BUVector3& vCentre, const BUVector3& vHalfSize)
         return i;
     };
     DWSceneryMesh plinth = {mesh, "StageFloor", kPainted};
+    if (!bInked)
+        return plinth;
     plinth.edgeLines = {{corner(-1, 1, -1), corner(1, 1, -1), corner(1, 1, 1), corner(-1, 1, 1),
                          corner(-1, 1, -1)}};
     for (const float fX : {-1.0f, 1.0f}) {

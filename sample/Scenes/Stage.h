@@ -44,9 +44,10 @@ void AddStage(DWPackage& package, const std::string& name, const std::string& fl
               float fHalfSize, std::vector<DWChunk> components = {},
               std::vector<DWSceneryMesh> extras = {});
 
-/// A low block of the floor's material standing on the floor, whose top and upright edges are
-/// marked for ink.
-[[nodiscard]] DWSceneryMesh InkedPlinth(const BUVector3& vCentre, const BUVector3& vHalfSize);
+/// A block of the floor's material standing on the floor, lit as the stage is. Inked, its top and
+/// upright edges are marked for ink.
+[[nodiscard]] DWSceneryMesh StageBlock(const BUVector3& vCentre, const BUVector3& vHalfSize,
+                                       bool bInked);
 
 /// A camera named "Camera" that stays where the view puts it.
 void AddSceneCamera(DWPackage& package, const SceneView& view);

@@ -40,3 +40,10 @@ TEST(Movers, TheCameraInksTheEdgesThatThePlinthMarks)
     EXPECT_EQ(CountIn(picture, 0, 500, 0, 480, IsInk), 0u);
     EXPECT_EQ(CountIn(picture, 500, 640, 320, 480, IsInk), 0u);
 }
+
+TEST(Movers, TheWallsOccluderKeepsTheBallBehindItFromBeingDrawn)
+{
+    const RunResult run = Play(60, {"-Scene", "physics"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("The ball behind the wall is hidden.\n"));
+}
