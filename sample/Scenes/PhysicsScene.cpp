@@ -6,6 +6,7 @@
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWProbeSet.h"
 #include "Engine/Graphics/Clipping/GRClipOccluder.h"
 #include "Scenes/Art.h"
 #include "Scenes/Beacon.h"
@@ -135,6 +136,25 @@ DWChunk WallOccluder(const BUVector3& vCentre, const BUVector3& vHalfSize)
                          GRClipOccluder::kPrimFlag_MainCams}});
 }
 
+/// Four probes of the stage's light about the middle of the floor: the sky's below, and the sky's
+/// and the sun's at the top.
+DWProbeSet LightProbes()
+{
+    const auto light = [](const BUVector3& vColor) {
+        std::array<float, DWProbeSet::kBakedFloats> values{};
+        for (u32 i = 0; i < values.size(); ++i)
+            values[i] = vColor[i % 3];
+        return values;
+    };
+    return {.vMin = {-12, 0, -12},
+            .vMax = {12, 8, 12},
+            .cells = {2, 1, 2},
+            .probes = {{-10, 0.5f, -10}, {10, 0.5f, -10}, {0, 0.5f, 10}, {0, 6, 0}},
+            .tetrahedra = {{0, 1, 2, 3}},
+            .baked = {light(kSkylight), light(kSkylight), light(kSkylight),
+                      light(kSkylight + kSunlight)}};
+}
+
 /// A ball behind the wall, which says whether it is drawn.
 void AddLurker(DWPackage& package, const BUVector3& vPlace)
 {
@@ -151,7 +171,8 @@ void AddPhysicsScene(DWPackage& package)
 {
     // A wall far back, with an occluder within it, and a plinth whose edges are inked.
     constexpr BUVector3 kWall = {8.0f, 2.5f, 16.0f}, kWallHalfSize = {4.5f, 2.5f, 0.15f};
-    AddStage(package, "PhysicsStage", "Flagstones", 30.0f, {WallOccluder(kWall, kWallHalfSize)},
+    AddStage(package, "PhysicsStage", "Flagstones", 30.0f,
+             {WallOccluder(kWall, kWallHalfSize), DWProbeSets({LightProbes()})},
              {StageBlock({7.0f, 0.25f, 4.0f}, {0.8f, 0.25f, 0.8f}, true),
               StageBlock(kWall, kWallHalfSize, false)});
     AddLurker(package, {kWall.x, 0.5f, kWall.z + 1.5f});
