@@ -9,7 +9,7 @@ namespace {
 
 /// Shows a scene from where its arguments put it, with the post effects they ask for. Its
 /// arguments: the eye and the point it looks at, then the effects as bits (bloom and halos 1,
-/// depth of field 2, film grain 4, haze 8).
+/// depth of field 2, film grain 4, haze 8, cyan ink along the scenery's marked edges 16).
 class SceneCamera final : public BaseObject {
 public:
     explicit SceneCamera(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -29,6 +29,7 @@ private:
         kLook_DepthOfField = 0x2,
         kLook_FilmGrain = 0x4,
         kLook_Haze = 0x8,
+        kLook_EdgeLines = 0x10,
     };
 
     void Show(u32)
@@ -58,6 +59,16 @@ private:
                                      .FogColor = {0.86f, 0.9f, 0.95f, 1.0f},
                                      .bFogDome = false};
             gpAPICamera->PostFxSetFog(kGameObjHandleCurrent, nullptr, &haze);
+        }
+        if (muiLooks & kLook_EdgeLines) {
+            // Two pixels wide, and whole out to well beyond what the scene shows.
+            const PostFx_EdgeFilter ink = {.fEdgeWidth = 2.0f,
+                                           .fEdgeTolerance = 0.0f,
+                                           .vEdgeColor = {0.0f, 1.0f, 1.0f, 1.0f},
+                                           .fDepthBias = 0.05f,
+                                           .fDepthFadeOutStart = 40.0f,
+                                           .fDepthFadeOutEnd = 60.0f};
+            gpAPICamera->PostFxSetEdgeFilter(kGameObjHandleCurrent, nullptr, &ink);
         }
         if (muiLooks & kLook_FilmGrain) {
             const PostFx_Grain grain = {.hResTexture = gpAPIResource->GetResourceHandleByCRC(

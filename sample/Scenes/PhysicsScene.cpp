@@ -3,8 +3,11 @@
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWProbeSet.h"
+#include "Engine/Graphics/Clipping/GRClipOccluder.h"
 #include "Scenes/Art.h"
 #include "Scenes/Beacon.h"
 #include "Scenes/Contraptions.h"
@@ -120,11 +123,59 @@ void AddTurnstile(DWPackage& package)
             .Resource(DW3dObj{.geometry = "Turnstile"}));
 }
 
+/// A little inside the wall's middle, where it hides what lies wholly behind it from the cameras.
+DWChunk WallOccluder(const BUVector3& vCentre, const BUVector3& vHalfSize)
+{
+    const float fX0 = vCentre.x - 0.9f * vHalfSize.x, fX1 = vCentre.x + 0.9f * vHalfSize.x;
+    const float fY0 = vCentre.y - 0.9f * vHalfSize.y, fY1 = vCentre.y + 0.9f * vHalfSize.y;
+    return DWOccluders({{"Wall",
+                         {{fX0, fY0, vCentre.z},
+                          {fX1, fY0, vCentre.z},
+                          {fX1, fY1, vCentre.z},
+                          {fX0, fY1, vCentre.z}},
+                         GRClipOccluder::kPrimFlag_MainCams}});
+}
+
+/// Four probes of the stage's light about the middle of the floor: the sky's below, and the sky's
+/// and the sun's at the top.
+DWProbeSet LightProbes()
+{
+    const auto light = [](const BUVector3& vColor) {
+        std::array<float, DWProbeSet::kBakedFloats> values{};
+        for (u32 i = 0; i < values.size(); ++i)
+            values[i] = vColor[i % 3];
+        return values;
+    };
+    return {.vMin = {-12, 0, -12},
+            .vMax = {12, 8, 12},
+            .cells = {2, 1, 2},
+            .probes = {{-10, 0.5f, -10}, {10, 0.5f, -10}, {0, 0.5f, 10}, {0, 6, 0}},
+            .tetrahedra = {{0, 1, 2, 3}},
+            .baked = {light(kSkylight), light(kSkylight), light(kSkylight),
+                      light(kSkylight + kSunlight)}};
+}
+
+/// A ball behind the wall, which says whether it is drawn.
+void AddLurker(DWPackage& package, const BUVector3& vPlace)
+{
+    AddModel(package, PaintMarble("Lurker"), DWMesh::Sphere(0.4f, 16));
+    package.Add(DWLogicCode("Lurker"));
+    package.Add(
+        DWGameObj{.name = "Lurker", .local = BUMatrix::Translation(vPlace), .logics = {{"Lurker"}}}
+            .Resource(DW3dObj{.geometry = "Lurker"}));
+}
+
 } // namespace
 
 void AddPhysicsScene(DWPackage& package)
 {
-    AddStage(package, "PhysicsStage", "Flagstones", 30.0f);
+    // A wall far back, with an occluder within it, and a plinth whose edges are inked.
+    constexpr BUVector3 kWall = {8.0f, 2.5f, 16.0f}, kWallHalfSize = {4.5f, 2.5f, 0.15f};
+    AddStage(package, "PhysicsStage", "Flagstones", 30.0f,
+             {WallOccluder(kWall, kWallHalfSize), DWProbeSets({LightProbes()})},
+             {StageBlock({7.0f, 0.25f, 4.0f}, {0.8f, 0.25f, 0.8f}, true),
+              StageBlock(kWall, kWallHalfSize, false)});
+    AddLurker(package, {kWall.x, 0.5f, kWall.z + 1.5f});
     AddFallingBodies(package);
     AddPendulum(package);
     AddChain(package);
@@ -135,7 +186,7 @@ void AddPhysicsScene(DWPackage& package)
     AddMovers(package);
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});
-    AddSceneCamera(
-        package,
-        {.vEye = {6.5f, 5.0f, -13.0f}, .vAt = {-1.5f, 1.5f, 1.5f}, .uiLooks = kSceneLook_Haze});
+    AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f},
+                             .vAt = {-1.5f, 1.5f, 1.5f},
+                             .uiLooks = kSceneLook_Haze | kSceneLook_EdgeLines});
 }

@@ -76,16 +76,47 @@ DWResource PaintGrain()
 } // namespace
 
 void AddStage(DWPackage& package, const std::string& name, const std::string& floor,
-              float fHalfSize, std::vector<DWChunk> components)
+              float fHalfSize, std::vector<DWChunk> components, std::vector<DWSceneryMesh> extras)
 {
     DWScenery scenery;
     // A hazy camera fades the far floor into the sky, which stays as it is.
     scenery.materials = {{"StageSky", LightPaintedMaterial("StageSky", {}, kMaterialFlag_NoFog)},
                          {"StageFloor", LightPaintedMaterial("StageFloor", floor)}};
     scenery.meshes = {Sky(), Floor(fHalfSize)};
+    scenery.meshes.insert(scenery.meshes.end(), extras.begin(), extras.end());
     components.insert(components.begin(), {scenery.Chunk(), Collision(fHalfSize)});
     package.Add(DWEnvironment(name, std::move(components)));
     AddLights(package);
+}
+
+DWSceneryMesh StageBlock(const BUVector3& vCentre, const BUVector3& vHalfSize, bool bInked)
+{
+    DWMesh mesh = DWMesh::Box(vHalfSize).Move(vCentre);
+    const float fSun = BUMax(Dot(kvAxisY, kToSun), 0.0f);
+    for (DWVertex& vertex : mesh.vertices) {
+        const float fLit = BUMax(Dot(vertex.vNormal, kToSun), 0.0f) + 0.5f * fSun;
+        vertex.uiColor = OpaqueRGBA(kSkylight + kSunlight * fLit);
+    }
+
+    // A strip runs through the first vertex at each of its corners.
+    const auto corner = [&](float fX, float fY, float fZ) {
+        const BUVector3 v =
+            vCentre + BUVector3(fX * vHalfSize.x, fY * vHalfSize.y, fZ * vHalfSize.z);
+        u16 i = 0;
+        while (Distance(mesh.vertices[i].vPosition, v) > 1e-4f)
+            ++i;
+        return i;
+    };
+    DWSceneryMesh plinth = {mesh, "StageFloor", kPainted};
+    if (!bInked)
+        return plinth;
+    plinth.edgeLines = {{corner(-1, 1, -1), corner(1, 1, -1), corner(1, 1, 1), corner(-1, 1, 1),
+                         corner(-1, 1, -1)}};
+    for (const float fX : {-1.0f, 1.0f}) {
+        for (const float fZ : {-1.0f, 1.0f})
+            plinth.edgeLines.push_back({corner(fX, -1, fZ), corner(fX, 1, fZ)});
+    }
+    return plinth;
 }
 
 void AddSceneCamera(DWPackage& package, const SceneView& view)

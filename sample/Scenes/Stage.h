@@ -4,6 +4,7 @@
 #include "DiscWriter/DWChunk.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMesh.h"
+#include "DiscWriter/DWScenery.h"
 #include "DiscWriter/DWTexture.h"
 
 #include <string>
@@ -16,7 +17,8 @@ enum SceneLooks_e : u32 {
     kSceneLook_Bloom = 0x1, ///< And halos round what casts them.
     kSceneLook_DepthOfField = 0x2,
     kSceneLook_FilmGrain = 0x4,
-    kSceneLook_Haze = 0x8, ///< The far floor fades into the sky's colour at the horizon.
+    kSceneLook_Haze = 0x8,       ///< The far floor fades into the sky's colour at the horizon.
+    kSceneLook_EdgeLines = 0x10, ///< Ink along the edges that the scenery marks for it.
 };
 
 /// The one bit of the lights' effect masks that the stage's sky light shines through: an object
@@ -39,7 +41,13 @@ struct SceneView {
 /// takes marks, lit by a sun and the sky as the courtyard is. Its name is the environment's, which
 /// has the further components given.
 void AddStage(DWPackage& package, const std::string& name, const std::string& floor,
-              float fHalfSize, std::vector<DWChunk> components = {});
+              float fHalfSize, std::vector<DWChunk> components = {},
+              std::vector<DWSceneryMesh> extras = {});
+
+/// A block of the floor's material standing on the floor, lit as the stage is. Inked, its top and
+/// upright edges are marked for ink.
+[[nodiscard]] DWSceneryMesh StageBlock(const BUVector3& vCentre, const BUVector3& vHalfSize,
+                                       bool bInked);
 
 /// A camera named "Camera" that stays where the view puts it.
 void AddSceneCamera(DWPackage& package, const SceneView& view);

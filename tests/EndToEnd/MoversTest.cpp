@@ -27,3 +27,23 @@ TEST(Movers, CapsulesAndHullsRestOnTheirSidesAndTheModulesMoveTheirBodies)
     EXPECT_GT(CountIn(picture, 0, 160, 260, 360, IsInk), 60u);
     EXPECT_EQ(CountIn(picture, 160, 640, 0, 480, IsInk), 0u);
 }
+
+TEST(Movers, TheCameraInksTheEdgesThatThePlinthMarks)
+{
+    // Cyan, which nothing else in the scene has, along the top and the uprights of the plinth.
+    const TempDir dir;
+    const RunResult run = Play(5, {"-Scene", "physics", "--screenshot", dir.Path() / "first.png"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    const GXImage picture = ReadPNG(dir.Path() / "first.png");
+    const auto IsInk = [](GXColor c) { return c.r < 60 && c.g > 200 && c.b > 200; };
+    EXPECT_GT(CountIn(picture, 500, 620, 230, 320, IsInk), 80u);
+    EXPECT_EQ(CountIn(picture, 0, 500, 0, 480, IsInk), 0u);
+    EXPECT_EQ(CountIn(picture, 500, 640, 320, 480, IsInk), 0u);
+}
+
+TEST(Movers, TheWallsOccluderKeepsTheBallBehindItFromBeingDrawn)
+{
+    const RunResult run = Play(60, {"-Scene", "physics"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("The ball behind the wall is hidden.\n"));
+}

@@ -85,6 +85,17 @@ bool PKPackageBC::LoadChunk(LDChunk& chunk, BUStream& stream)
 {
     const auto eType = static_cast<CMChunkTypes_e>(chunk.mChunk.uiType);
     switch (eType) {
+    case kCMChunkType_Gen_StringTableLibrary:
+    case kCMChunkType_Gen_HUDLibrary:
+    case kCMChunkType_Gen_EnvironmentLibrary:
+    case kCMChunkType_Gen_Hud3dLibrary:
+        if (!RequireLanguageMap())
+            return false;
+        break;
+    default: break;
+    }
+
+    switch (eType) {
     case kCMChunkType_Gen_LevelHeader: return LoadLevelHeader(chunk, stream);
     case kCMChunkType_Gen_StringTableLibrary: return LoadStringTableLibrary(chunk, stream);
     case kCMChunkType_Gen_HUDLibrary: return LoadHUDWindowsLib(chunk, stream);

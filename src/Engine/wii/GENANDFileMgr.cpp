@@ -76,9 +76,37 @@ void GENANDFileMgr::StepSaving(NANDFileOperations_e eDone, s32 iResult)
 {
     const s32 iExpected = eDone == kNANDFileOperation_WriteToFile ? mBuffer.GetCount() : 0;
     const bool bLeftOver = eDone == kNANDFileOperation_CreateFile && iResult == kNANDResult_Exists;
-    if (iResult != iExpected && !bLeftOver)
-        return EndOperation(ConvertError(iResult));
+    const GENANDPath path(kNANDTempDir, mszFilename);
+    switch (eDone) {
+    case kNANDFileOperation_GetFileType:
+        // The temporary file is gone only if the rename was made: then the file is saved.
+        return iResult == kNANDResult_NotFound ? EndOperation(kNANDFileResult_Success)
+                                               : FailSaving(kNANDFileResult_Failure);
+    case kNANDFileOperation_CloseAfterFault:
+        return NANDDeleteAsync(path, Await(kNANDFileOperation_DeleteFile));
+    case kNANDFileOperation_DeleteFile: return EndOperation(miResult);
+    default: break;
+    }
+    if (iResult == iExpected || bLeftOver)
+        return ContinueSaving(eDone);
 
+    // The rename may have been made although flushing the folder then failed.
+    if (eDone == kNANDFileOperation_MoveFile && iResult != kNANDResult_MaxBlocks &&
+        iResult != kNANDResult_MaxFiles)
+        return NANDGetTypeAsync(path, &meTempFileType, Await(kNANDFileOperation_GetFileType));
+    FailSaving(ConvertError(iResult));
+}
+
+void GENANDFileMgr::FailSaving(NANDFileResults_e eResult)
+{
+    miResult = eResult;
+    if (mFileInfo.IsOpen())
+        return NANDCloseAsync(&mFileInfo, Await(kNANDFileOperation_CloseAfterFault));
+    NANDDeleteAsync(GENANDPath(kNANDTempDir, mszFilename), Await(kNANDFileOperation_DeleteFile));
+}
+
+void GENANDFileMgr::ContinueSaving(NANDFileOperations_e eDone)
+{
     const GENANDPath path(kNANDTempDir, mszFilename);
     switch (eDone) {
     case kNANDFileOperation_CreateFile:

@@ -47,12 +47,18 @@ private:
         kNANDFileOperation_MoveFile,
         kNANDFileOperation_ReadFile,
         kNANDFileOperation_CloseFile,
+        kNANDFileOperation_GetFileType, ///< Whether a move that reported a fault was made.
+        kNANDFileOperation_CloseAfterFault,
+        kNANDFileOperation_DeleteFile, ///< What a failed save left in the temporary folder.
     };
 
     [[nodiscard]] bool Start(NANDFileTasks_e eTask, const char* pszName);
     [[nodiscard]] NANDCommandBlock* Await(NANDFileOperations_e eOperation);
     void StepSaving(NANDFileOperations_e eDone, s32 iResult);
     void StepLoading(NANDFileOperations_e eDone, s32 iResult);
+    /// Ends a save that failed, without what it left in the temporary folder.
+    void FailSaving(NANDFileResults_e eResult);
+    void ContinueSaving(NANDFileOperations_e eDone);
     /// Closes the file first, if it is open.
     void EndOperation(NANDFileResults_e eResult);
 
@@ -62,6 +68,7 @@ private:
     char mszHomeDir[kNANDMaxPath] = {};
     NANDCommandBlock mCommandBlock;
     NANDFileInfo mFileInfo;
+    NANDType_e meTempFileType = kNANDType_File;
     NANDFileOperations_e miPendingOperation = kNANDFileOperation_None;
 };
 

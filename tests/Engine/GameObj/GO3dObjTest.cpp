@@ -193,6 +193,28 @@ TEST_F(Obj3d, HalfFadedItIsBlendedOnceEvenWhereItCoversItself)
     EXPECT_THAT(At(0), IsRGB(127, 128, 0));
 }
 
+TEST_F(Obj3d, ACelShadedObjectFadesWithoutGrowingBrighter)
+{
+    // A grey surface under half a white ambient light, its ramp white: cel light 0.5. Faded to a
+    // half over black, it keeps that light and only lets the black through.
+    Add(DWPlainTexture("Ramp", {255, 255, 255, 255}));
+    Add(DWPlainTexture("Grey", {100, 100, 100, 255}));
+    const DWMaterial cel = {.name = "cel",
+                            .stages = {{"Grey"}},
+                            .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_CellShading,
+                            .cellShadingRamp = "Ramp"};
+    Add(DWGeometry("cel", Square(), {"cel", cel.Chunk()}));
+    Add(DWGameObj{.name = "sky"}.Resource(
+        DWLight{.uiFlags = kLightFlag_Ambient, .uiObjEffectMask = 1, .vColor = BUVector3(0.5f)}));
+    for (const auto& [name, fX, fOpacity] :
+         {std::tuple{"opaque", -2.0f, 1.0f}, {"fading", 2.0f, 0.5f}})
+        Add({.name = name, .local = Place(fX)},
+            {.geometry = "cel", .uiLightMask = 1, .fOpacity = fOpacity});
+    Start();
+    EXPECT_THAT(At(-2), IsRGB(50, 50, 50, 2));
+    EXPECT_THAT(At(2), IsRGB(25, 25, 25, 2));
+}
+
 TEST_F(Obj3d, FadesOutOverHalfASecondBeyondItsFadeDistance)
 {
     Add({.name = "a", .local = Place(0)}, {.geometry = "square", .fFadeDistance = 100.0f});

@@ -4,6 +4,8 @@
 #include "DiscWriter/DWCompress.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWStringTable.h"
+#include "DiscWriter/DWTexture.h"
 #include "Platform/Disc/DVDControl.h"
 
 using testing::ElementsAre;
@@ -91,19 +93,27 @@ TEST_F(BadPackage, ALibraryBeforeTheLanguageMapFails)
     // A package whose language map is damaged into an unknown chunk. The top bit of a type is
     // not part of it.
     constexpr u32 kTypeBits = 0x7FFFFFFF;
-    DWBytes bytes = DWPackage().Add(DWGameObj{.name = "Stone"}.Resource()).Bytes();
-    const std::vector<u8> file(bytes.Span().begin(), bytes.Span().end());
-    size_t uiPos = DWChunk::kHeaderSize; // Within the root.
-    while (uiPos + DWChunk::kHeaderSize <= file.size() &&
-           (LoadBigEndian<u32>(&file[uiPos]) & kTypeBits) != kCMChunkType_Gen_Languages)
-        uiPos += DWChunk::kHeaderSize + LoadBigEndian<u64>(&file[uiPos + 8]);
-    ASSERT_LT(uiPos, file.size());
-    std::vector<u8> damaged = file;
-    StoreBigEndian<u32>(&damaged[uiPos], (LoadBigEndian<u32>(&file[uiPos]) & ~kTypeBits) | 9999);
-    Put(damaged);
-    EXPECT_TRUE(CycleCleanly("before the language map"));
-    Put(file);
-    EXPECT_FALSE(CycleCleanly());
+    const std::pair<const char*, DWResource> libraries[] = {
+        {"game objects", DWGameObj{.name = "Stone"}.Resource()},
+        {"resources", DWPlainTexture("Moss", {0, 128, 0, 255})},
+        {"strings", DWStringTable("Words", {{"hello", {{u"hello"}}}})},
+        {"environments", DWEnvironment("Yard", {})}};
+    for (const auto& [pszKind, resource] : libraries) {
+        DWBytes bytes = DWPackage().Add(resource).Bytes();
+        const std::vector<u8> file(bytes.Span().begin(), bytes.Span().end());
+        size_t uiPos = DWChunk::kHeaderSize; // Within the root.
+        while (uiPos + DWChunk::kHeaderSize <= file.size() &&
+               (LoadBigEndian<u32>(&file[uiPos]) & kTypeBits) != kCMChunkType_Gen_Languages)
+            uiPos += DWChunk::kHeaderSize + LoadBigEndian<u64>(&file[uiPos + 8]);
+        ASSERT_LT(uiPos, file.size()) << pszKind;
+        std::vector<u8> damaged = file;
+        StoreBigEndian<u32>(&damaged[uiPos],
+                            (LoadBigEndian<u32>(&file[uiPos]) & ~kTypeBits) | 9999);
+        Put(damaged);
+        EXPECT_TRUE(CycleCleanly("before the language map")) << pszKind;
+        Put(file);
+        EXPECT_FALSE(CycleCleanly()) << pszKind;
+    }
 }
 
 TEST_F(BadPackage, APackageTheDiscDoesNotListFailsAsALoadFails)

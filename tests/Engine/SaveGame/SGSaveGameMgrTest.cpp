@@ -304,4 +304,30 @@ TEST_F(Saves, PlainFilesArePaddedAndShareTheStorageLock)
     EXPECT_EQ(loaded, data);
 }
 
+TEST_F(Saves, APlainFileIsSavedWhenItIsInPlaceAndAFailedOneLeavesNothing)
+{
+    Start();
+    GENANDFileMgr& files = *gpNANDFileMgrPtr;
+    const auto Save = [&](const std::vector<u8>& data) {
+        EXPECT_TRUE(files.StartSaving("plain", data));
+        EXPECT_TRUE(engine->RunUntil([&] { return files.miTask == kNANDFileTask_Idle; }));
+        return files.miResult;
+    };
+    const std::vector<u8> old = RandomBytes(64);
+    ASSERT_EQ(Save(old), kNANDFileResult_Success);
+
+    // Five calls: create, open, write, close and move, which renames before the fault strikes.
+    for (u32 uiNth = 1; uiNth <= 5; ++uiNth) {
+        const std::vector<u8> data = RandomBytes(64);
+        NANDFailCall(uiNth);
+        const NANDFileResults_e eResult = Save(data);
+        NANDEndFault();
+        EXPECT_EQ(eResult, uiNth == 5 ? kNANDFileResult_Success : kNANDFileResult_Failure) << uiNth;
+        EXPECT_EQ(ReadBytes(home / "plain"), uiNth == 5 ? data : old) << uiNth;
+        EXPECT_TRUE(fs::is_empty(dir.Path() / "tmp")) << uiNth;
+        EXPECT_EQ(NANDGetOpenFileCount(), 0u);
+        ASSERT_EQ(Save(old), kNANDFileResult_Success);
+    }
+}
+
 } // namespace

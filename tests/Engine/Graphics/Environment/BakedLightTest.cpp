@@ -3,6 +3,7 @@
 #include "API/APILight.h"
 #include "BaseUtils/Stream/BUMemStream.h"
 #include "DiscWriter/DWLightGrid.h"
+#include "DiscWriter/DWProbeSet.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRLightGridsMgr.h"
 #include "Engine/Graphics/GRLightsMgr.h"
@@ -286,6 +287,36 @@ TEST(ProbeSets, LoadAndFollowTheirEnvironment)
     }
     ASSERT_TRUE(place.UnloadPackage(kLevel));
     EXPECT_TRUE(sets.IsEmpty());
+}
+
+TEST(ProbeSets, TheWritersTetrahedraTakeEachCornerToItsOwnWeight)
+{
+    // Corners of a slanted tetrahedron: the offset of each of the first three from the fourth
+    // has the weight 1 for itself and 0 for the others; the middle has a quarter for each.
+    const DWProbeSet written{.vMin = {-1, 0, -1},
+                             .vMax = {3, 2, 3},
+                             .cells = {2, 1, 2},
+                             .probes = {{2, 0, 0}, {0, 1, 2}, {1, 2, 1}, {0, 0, 0}},
+                             .tetrahedra = {{0, 1, 2, 3}},
+                             .baked = {{1}, {2}, {3}, {4}}};
+    GRProbeSet set;
+    ASSERT_TRUE(LoadInto(set, written.Chunk().Bytes()));
+    ASSERT_EQ(set.mCMData.uiNumProbes, 4u);
+    EXPECT_EQ(set.mCMData.vCellSize, BUVector3(2, 2, 2));
+    EXPECT_EQ(set.mpfBakedData[2 * DWProbeSet::kBakedFloats], 3.0f);
+    const CMProbeSetTetraHedron& tetra = set.mpTetraHedra[0];
+    const auto weights = [&](const BUVector3& vPoint) {
+        const BUVector3 v = vPoint - set.mpProbePoints[3];
+        BUVector3 w;
+        for (u32 j = 0; j < 3; ++j)
+            w[j] = v.x * tetra.barycentricMtx.m[0][j] + v.y * tetra.barycentricMtx.m[1][j] +
+                   v.z * tetra.barycentricMtx.m[2][j];
+        return w;
+    };
+    EXPECT_THAT(weights(set.mpProbePoints[0]), IsNear(kvAxisX, 1e-5f));
+    EXPECT_THAT(weights(set.mpProbePoints[1]), IsNear(kvAxisY, 1e-5f));
+    EXPECT_THAT(weights(set.mpProbePoints[2]), IsNear(kvAxisZ, 1e-5f));
+    EXPECT_THAT(weights({0.75f, 0.75f, 0.75f}), IsNear(BUVector3(0.25f), 1e-5f));
 }
 
 TEST(ReflectionPlanes, AreListedWhileTheirEnvironmentIsLoaded)

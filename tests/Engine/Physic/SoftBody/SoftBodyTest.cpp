@@ -122,18 +122,19 @@ TEST_F(SoftBody, ClothRestsOnEachShapeAtItsMargin)
 
 TEST_F(SoftBody, ClothMeetsEveryPrimitiveOfAModelHoweverMany)
 {
-    // Thirty-two small spheres around the cloth, out of its reach, and a thirty-third beneath it.
+    // Thirty-two small spheres around the cloth, out of its reach, and a thirty-third beneath it,
+    // in a body placed away from the origin, so that its shape must follow the body.
     DWBody body;
     for (int i = 0; i < 32; ++i) {
         const BUVector3 vPlace = {0.2f * float(i % 16) - 1.5f, i < 16 ? 5.0f : -20.0f, 0};
         body.prims.push_back({DWShape::Sphere(0.1f), 0.0f, BUMatrix::Translation(vPlace)});
     }
     body.prims.push_back({DWShape::Sphere(0.7f), 0.0f});
-    world.Add(body, BUMatrix::Identity());
+    world.Add(body, BUMatrix::Translation({0, -1, 0}));
     const SoftBodyHandle h = Cloth(0.9f, kSBClothFlag_Shear, 7);
     api.SpringSysAddCollisionObjFlags(h, 1);
     world.Step(60);
-    EXPECT_NEAR(Particle(h, 40).vPosition.y, 0.7f + 0.05f, 0.04f);
+    EXPECT_NEAR(Particle(h, 40).vPosition.y, -1 + 0.7f + 0.05f, 0.04f);
 }
 
 TEST_F(SoftBody, ClothIsWovenAndPinnedAsAsked)

@@ -82,7 +82,8 @@ void GRMaterialCombiner::SetupLightMap(GRTexture* pLightMap, bool bLast)
 
 void GRMaterialCombiner::SetupOpacityAndLightGrid(bool bLightGrid, bool bLast)
 {
-    // Where nothing lights the surface, its colour passes as it is.
+    // Where nothing lights the surface, its colour passes as it is. Where a cel term follows, it
+    // is the light, and this term adds none: else a fading object would grow up to twice as bright.
     const bool bOnlyTerm = !mbHasLight && bLast;
     LightTerm term = {bOnlyTerm ? GX_CC_ONE : GX_CC_ZERO, GX_CS_SCALE_1, {}};
     if (bLightGrid) {
