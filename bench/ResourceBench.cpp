@@ -1,5 +1,6 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
+#include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZResourcesList.h"
 #include "Platform/Host/HostExit.h"
@@ -10,9 +11,11 @@
 
 namespace {
 
-/// An engine with every resource slot taken, and the resources in a random order.
+/// An engine with every resource slot taken, and the disc's resources in a random order. The
+/// animation manager's built-in trees, which are counted under no type, take the slots that the
+/// disc leaves.
 struct FullTable {
-    static constexpr u32 kCount = RZResourceMgr::kMaxResources;
+    static constexpr u32 kCount = RZResourceMgr::kMaxResources - ANAnimationMgr::kBuiltInTree_Count;
 
     static const FullTable& Get()
     {

@@ -141,6 +141,7 @@ public:
     enum BuiltInTrees_e : u32 {
         kBuiltInTree_Transition = 0,
         kBuiltInTree_Cutscene = 1,
+        kBuiltInTree_Count, ///< Resources that the manager holds from its start.
     };
 
     ANAnimationMgr() = default;
@@ -217,7 +218,7 @@ private:
     static void APICallbackAnim(ANOperationNode* pNode);
     void GrowStops();
 
-    RZAnimTree* mppBlendTrees[2] = {};
+    RZAnimTree* mppBlendTrees[kBuiltInTree_Count] = {};
     ANAnimToStop* mpAnimToStop = nullptr;
     s32 miAnimToStopCount = -1;
     u32 muiAnimToStopCapacity = 0;
