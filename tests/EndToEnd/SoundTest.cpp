@@ -3,21 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr u32 kWaveHeader = 44;
 constexpr u32 kRate = 48000;
 
-/// The courtyard's mix over that many frames, as the samples of the WAV file: stereo floats.
-std::vector<float> Record(int iFrames, std::vector<std::string> arguments = {})
+/// The courtyard's mix over that many frames with that controller input, as the samples of the
+/// WAV file: stereo floats. What the run printed goes to `pOut` when it is given.
+std::vector<float> Record(int iFrames, std::vector<std::string> arguments = {},
+                          const std::string& input = {}, std::string* pOut = nullptr)
 {
     const TempDir dir;
     arguments.insert(arguments.end(), {"--sound", dir.Path() / "mix.wav"});
-    const RunResult run = Play(iFrames, arguments);
+    const RunResult run = PlayWithInput(iFrames, input, arguments);
     EXPECT_EQ(run.iStatus, 0) << run.err;
+    if (pOut)
+        *pOut = run.out;
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
     if (bytes.size() < kWaveHeader)
         return {};
@@ -37,6 +43,13 @@ double Rms(const std::vector<float>& mix, double dFrom, double dTo)
     return uiTo > uiFrom ? std::sqrt(dSum / static_cast<double>(uiTo - uiFrom)) : 0.0;
 }
 
+/// Of both channels, over `uiCount` stereo frames from frame `uiFrom`.
+double RmsOver(const std::vector<float>& mix, size_t uiFrom, size_t uiCount)
+{
+    return Rms(mix, static_cast<double>(uiFrom) / kRate,
+               static_cast<double>(uiFrom + uiCount) / kRate);
+}
+
 } // namespace
 
 TEST(CourtyardSound, RecordsTheSameMixEveryTimeWithTheLineInTheConsolesLanguage)
@@ -53,4 +66,43 @@ TEST(CourtyardSound, RecordsTheSameMixEveryTimeWithTheLineInTheConsolesLanguage)
     EXPECT_GT(Rms(french, 0.3, 1.8), 0.05);
     EXPECT_FALSE(french == english);
     EXPECT_TRUE(Record(75, {"--language", "de"}) == english);
+}
+
+TEST(CourtyardSound, ACratesThudStartsInTheMixWithTheFrameOfItsFall)
+{
+    // The ball rolls into the stack of crates; the first to fall says in which frame.
+    const std::string input = "0 0 stick 0 1\n";
+    std::string out;
+    const std::vector<float> mix = Record(80, {}, input, &out);
+    const size_t uiSaid = out.find(" is knocked over in frame ");
+    ASSERT_NE(uiSaid, std::string::npos) << out;
+    const int iFall = std::stoi(out.substr(uiSaid + std::strlen(" is knocked over in frame ")));
+    ASSERT_GT(iFall, 1);
+
+    // Shorter runs are the start of the longer one, to the sample; where they end marks out the
+    // frames about the fall in the mix.
+    const std::vector<float> before = Record(iFall - 1, {}, input);
+    const std::vector<float> after = Record(iFall + 1, {}, input);
+    ASSERT_LT(after.size(), mix.size());
+    ASSERT_LT(before.size(), after.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), mix.begin()));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), mix.begin()));
+    const size_t uiFrameBefore = before.size() / 2, uiFrameAfter = after.size() / 2;
+
+    // The thud, near the ear and dying fast, stands well above the music, the voice and the
+    // splash: its onset is the first window of 100 samples, from 1/60 s before the frame ahead of
+    // the fall ends, that is twice as loud as any in the 1/60 s before that.
+    constexpr size_t kWindow = 100, kBlock = kRate / 60;
+    ASSERT_GT(uiFrameBefore, 2 * kBlock);
+    double dBackground = 0.0;
+    for (size_t f = uiFrameBefore - 2 * kBlock; f < uiFrameBefore - kBlock; f += kWindow)
+        dBackground = std::max(dBackground, RmsOver(mix, f, kWindow));
+    size_t uiOnset = uiFrameBefore - kBlock;
+    while (2 * (uiOnset + kWindow) < mix.size() &&
+           RmsOver(mix, uiOnset, kWindow) < 2.0 * dBackground)
+        uiOnset += kWindow;
+    EXPECT_GT(RmsOver(mix, uiOnset, kWindow), 2.0 * dBackground) << "the thud is heard";
+    // Not before the frame ahead of the fall is over, and within the frame after it.
+    EXPECT_GE(uiOnset, uiFrameBefore);
+    EXPECT_LT(uiOnset, uiFrameAfter) << uiFrameBefore << " " << uiFrameAfter;
 }
