@@ -411,8 +411,8 @@ void AddRamped(float* __restrict pMix, const float* __restrict pLeft,
         return;
     }
     // The frame number converts to a float exactly (blocks are far below 2^24 frames); taken from
-    // the counter, not summed in a float, so that the loop has no carried dependency; a 64-bit index
-    // cannot wrap, so the compiler may take the interleaved stores as contiguous.
+    // the counter, not summed in a float, so that the loop has no carried dependency; a 64-bit
+    // index cannot wrap, so the compiler may take the interleaved stores as contiguous.
     for (size_t f = 0; f < n; ++f) {
         const float t = static_cast<float>(f) * fStep;
         pMix[2 * f] += pLeft[f] * (fLeft0 + fLeftD * t);
