@@ -1,11 +1,14 @@
 #include "EndToEnd/Tarrow.h"
+#include "Scenes/Sounds.h"
 #include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -105,4 +108,63 @@ TEST(CourtyardSound, ACratesThudStartsInTheMixWithTheFrameOfItsFall)
     // Not before the frame ahead of the fall is over, and within the frame after it.
     EXPECT_GE(uiOnset, uiFrameBefore);
     EXPECT_LT(uiOnset, uiFrameAfter) << uiFrameBefore << " " << uiFrameAfter;
+}
+
+namespace {
+
+/// Of one channel's first differences, over `uiCount` stereo frames that end where the mix ends.
+/// Differencing keeps the splash's hiss and takes the music, pure tones below 400 Hz, 25 dB down.
+double HissRms(const std::vector<float>& mix, u32 uiChannel, size_t uiCount)
+{
+    const size_t uiFrames = mix.size() / 2;
+    double dSum = 0.0;
+    for (size_t f = uiFrames - uiCount; f < uiFrames; ++f) {
+        const double d = double{mix[2 * f + uiChannel]} - mix[2 * (f - 1) + uiChannel];
+        dSum += d * d;
+    }
+    return std::sqrt(dSum / static_cast<double>(uiCount));
+}
+
+} // namespace
+
+TEST(CourtyardSound, TheFountainFollowsItsCurveWithDistanceAndSideInEachChannel)
+{
+    // Off to the right of the monument, where the ball stops with the fountain in clear view of the
+    // camera that trails it; a save says where it stopped.
+    std::string out;
+    const std::vector<float> mix =
+        Record(260, {}, "0 0 stick 1 0.6\n45 0 stick 0 0\n150 0 press 1\n152 0 release 1\n", &out);
+    BUVector3 vBall{};
+    const size_t uiSaid = out.find("Saved the ball at (");
+    ASSERT_NE(uiSaid, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + uiSaid, "Saved the ball at (%f, %f, %f)", &vBall.x,
+                          &vBall.y, &vBall.z),
+              3);
+
+    // The camera rests on its boom behind and above the ball, facing +z with +y up: its right is
+    // -x. The bank's fall-off is 0 dB out to the near distance, then down a dB a unit; the pan
+    // law keeps the power: cos and sin of (pan + 1) pi / 4.
+    const BUVector3 vEar = vBall + BUVector3(0.0f, 2.6f, -6.0f);
+    const BUVector3 vToSplash = kSplashPlace - vEar;
+    const double dDistance = vToSplash.Length();
+    const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
+    const double dTheta = (1.0 - vToSplash.x / dDistance) * std::numbers::pi / 4.0;
+    const double dGains[2] = {std::cos(dTheta), std::sin(dTheta)};
+
+    // The loop's own hiss, around its seam as a loop plays it.
+    const std::vector<float> loop = SplashSamples();
+    double dSum = 0.0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const double d = double{loop[i]} - loop[(i + loop.size() - 1) % loop.size()];
+        dSum += d * d;
+    }
+    const double dLoopHiss = std::sqrt(dSum / static_cast<double>(loop.size()));
+
+    // One whole loop at the end of the run, long after the ball has stopped.
+    ASSERT_GT(mix.size(), 2 * loop.size() + 2);
+    for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel) {
+        const double dHeard = 20.0 * std::log10(HissRms(mix, uiChannel, loop.size()));
+        const double dWorked = 20.0 * std::log10(dLoopHiss * dGains[uiChannel]) + dFalloff;
+        EXPECT_NEAR(dHeard, dWorked, 0.5) << "channel " << uiChannel << " at " << dDistance;
+    }
 }
