@@ -1,3 +1,4 @@
+#include "API/APIEngine.h"
 #include "API/APIGameObj.h"
 #include "API/APIInput.h"
 #include "BaseUtils/BUCRC.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-/// Says once, with where it stood, that its crate has been knocked over: tipped well off the
-/// upright, or fallen from where it was stacked; it thuds, and the player's pad gives a short
-/// thud too.
+/// Says once, with where it stood and in which frame, that its crate has been knocked over: tipped
+/// well off the upright, or fallen from where it was stacked; it thuds, and the player's pad gives
+/// a short thud too.
 class Crate final : public BaseObject {
 public:
     explicit Crate(const BaseArgs*) : BaseObject(kState_Count)
@@ -38,8 +39,8 @@ private:
         gpAPIGameObj->GetPos(kGameObjHandleCurrent, nullptr, nullptr, &vUp, nullptr, &vPlace);
         if (vUp.y > kTipped && vPlace.y > mvStood.y - kDrop)
             return;
-        std::printf("The crate at (%.2f, %.2f, %.2f) is knocked over.\n", mvStood.x, mvStood.y,
-                    mvStood.z);
+        std::printf("The crate at (%.2f, %.2f, %.2f) is knocked over in frame %u.\n", mvStood.x,
+                    mvStood.y, mvStood.z, gpAPIEngine->GetFrameCount());
         std::fflush(stdout);
         constexpr VibrationEnveloppe kThud = {.fTotalTime = 0.2f,
                                               .fAttackForce = 1.0f,

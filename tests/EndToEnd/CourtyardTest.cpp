@@ -22,8 +22,8 @@ size_t CratesKnockedOver(int iFrames, const std::string& input)
     const RunResult run = PlayWithInput(iFrames, input);
     EXPECT_EQ(run.iStatus, 0) << run.err;
     size_t uiCount = 0;
-    for (size_t i = run.out.find(" is knocked over."); i != std::string::npos;
-         i = run.out.find(" is knocked over.", i + 1))
+    for (size_t i = run.out.find(" is knocked over"); i != std::string::npos;
+         i = run.out.find(" is knocked over", i + 1))
         ++uiCount;
     return uiCount;
 }

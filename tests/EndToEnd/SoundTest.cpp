@@ -1,23 +1,32 @@
 #include "EndToEnd/Tarrow.h"
+#include "Scenes/Sounds.h"
 #include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <numbers>
+#include <string>
 
 namespace {
 
 constexpr u32 kWaveHeader = 44;
 constexpr u32 kRate = 48000;
 
-/// The courtyard's mix over that many frames, as the samples of the WAV file: stereo floats.
-std::vector<float> Record(int iFrames, std::vector<std::string> arguments = {})
+/// The courtyard's mix over that many frames with that controller input, as the samples of the
+/// WAV file: stereo floats. What the run printed goes to `pOut` when it is given.
+std::vector<float> Record(int iFrames, std::vector<std::string> arguments = {},
+                          const std::string& input = {}, std::string* pOut = nullptr)
 {
     const TempDir dir;
     arguments.insert(arguments.end(), {"--sound", dir.Path() / "mix.wav"});
-    const RunResult run = Play(iFrames, arguments);
+    const RunResult run = PlayWithInput(iFrames, input, arguments);
     EXPECT_EQ(run.iStatus, 0) << run.err;
+    if (pOut)
+        *pOut = run.out;
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
     if (bytes.size() < kWaveHeader)
         return {};
@@ -37,6 +46,13 @@ double Rms(const std::vector<float>& mix, double dFrom, double dTo)
     return uiTo > uiFrom ? std::sqrt(dSum / static_cast<double>(uiTo - uiFrom)) : 0.0;
 }
 
+/// Of both channels, over `uiCount` stereo frames from frame `uiFrom`.
+double RmsOver(const std::vector<float>& mix, size_t uiFrom, size_t uiCount)
+{
+    return Rms(mix, static_cast<double>(uiFrom) / kRate,
+               static_cast<double>(uiFrom + uiCount) / kRate);
+}
+
 } // namespace
 
 TEST(CourtyardSound, RecordsTheSameMixEveryTimeWithTheLineInTheConsolesLanguage)
@@ -53,4 +69,102 @@ TEST(CourtyardSound, RecordsTheSameMixEveryTimeWithTheLineInTheConsolesLanguage)
     EXPECT_GT(Rms(french, 0.3, 1.8), 0.05);
     EXPECT_FALSE(french == english);
     EXPECT_TRUE(Record(75, {"--language", "de"}) == english);
+}
+
+TEST(CourtyardSound, ACratesThudStartsInTheMixWithTheFrameOfItsFall)
+{
+    // The ball rolls into the stack of crates; the first to fall says in which frame.
+    const std::string input = "0 0 stick 0 1\n";
+    std::string out;
+    const std::vector<float> mix = Record(80, {}, input, &out);
+    const size_t uiSaid = out.find(" is knocked over in frame ");
+    ASSERT_NE(uiSaid, std::string::npos) << out;
+    const int iFall = std::stoi(out.substr(uiSaid + std::strlen(" is knocked over in frame ")));
+    ASSERT_GT(iFall, 1);
+
+    // Shorter runs are the start of the longer one, to the sample; where they end marks out the
+    // frames about the fall in the mix.
+    const std::vector<float> before = Record(iFall - 1, {}, input);
+    const std::vector<float> after = Record(iFall + 1, {}, input);
+    ASSERT_LT(after.size(), mix.size());
+    ASSERT_LT(before.size(), after.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), mix.begin()));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), mix.begin()));
+    const size_t uiFrameBefore = before.size() / 2, uiFrameAfter = after.size() / 2;
+
+    // The thud, near the ear and dying fast, stands well above the music, the voice and the
+    // splash: its onset is the first window of 100 samples, from 1/60 s before the frame ahead of
+    // the fall ends, that is twice as loud as any in the 1/60 s before that.
+    constexpr size_t kWindow = 100, kBlock = kRate / 60;
+    ASSERT_GT(uiFrameBefore, 2 * kBlock);
+    double dBackground = 0.0;
+    for (size_t f = uiFrameBefore - 2 * kBlock; f < uiFrameBefore - kBlock; f += kWindow)
+        dBackground = std::max(dBackground, RmsOver(mix, f, kWindow));
+    size_t uiOnset = uiFrameBefore - kBlock;
+    while (2 * (uiOnset + kWindow) < mix.size() &&
+           RmsOver(mix, uiOnset, kWindow) < 2.0 * dBackground)
+        uiOnset += kWindow;
+    EXPECT_GT(RmsOver(mix, uiOnset, kWindow), 2.0 * dBackground) << "the thud is heard";
+    // Not before the frame ahead of the fall is over, and within the frame after it.
+    EXPECT_GE(uiOnset, uiFrameBefore);
+    EXPECT_LT(uiOnset, uiFrameAfter) << uiFrameBefore << " " << uiFrameAfter;
+}
+
+namespace {
+
+/// Of one channel's first differences, over `uiCount` stereo frames that end where the mix ends.
+/// Differencing keeps the splash's hiss and takes the music, pure tones below 400 Hz, 25 dB down.
+double HissRms(const std::vector<float>& mix, u32 uiChannel, size_t uiCount)
+{
+    const size_t uiFrames = mix.size() / 2;
+    double dSum = 0.0;
+    for (size_t f = uiFrames - uiCount; f < uiFrames; ++f) {
+        const double d = double{mix[2 * f + uiChannel]} - mix[2 * (f - 1) + uiChannel];
+        dSum += d * d;
+    }
+    return std::sqrt(dSum / static_cast<double>(uiCount));
+}
+
+} // namespace
+
+TEST(CourtyardSound, TheFountainFollowsItsCurveWithDistanceAndSideInEachChannel)
+{
+    // Off to the right of the monument, where the ball stops with the fountain in clear view of the
+    // camera that trails it; a save says where it stopped.
+    std::string out;
+    const std::vector<float> mix =
+        Record(260, {}, "0 0 stick 1 0.6\n45 0 stick 0 0\n150 0 press 1\n152 0 release 1\n", &out);
+    BUVector3 vBall{};
+    const size_t uiSaid = out.find("Saved the ball at (");
+    ASSERT_NE(uiSaid, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + uiSaid, "Saved the ball at (%f, %f, %f)", &vBall.x,
+                          &vBall.y, &vBall.z),
+              3);
+
+    // The camera rests on its boom behind and above the ball, facing +z with +y up: its right is
+    // -x. The bank's fall-off is 0 dB out to the near distance, then down a dB a unit; the pan
+    // law keeps the power: cos and sin of (pan + 1) pi / 4.
+    const BUVector3 vEar = vBall + BUVector3(0.0f, 2.6f, -6.0f);
+    const BUVector3 vToSplash = kSplashPlace - vEar;
+    const double dDistance = vToSplash.Length();
+    const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
+    const double dTheta = (1.0 - vToSplash.x / dDistance) * std::numbers::pi / 4.0;
+    const double dGains[2] = {std::cos(dTheta), std::sin(dTheta)};
+
+    // The loop's own hiss, around its seam as a loop plays it.
+    const std::vector<float> loop = SplashSamples();
+    double dSum = 0.0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const double d = double{loop[i]} - loop[(i + loop.size() - 1) % loop.size()];
+        dSum += d * d;
+    }
+    const double dLoopHiss = std::sqrt(dSum / static_cast<double>(loop.size()));
+
+    // One whole loop at the end of the run, long after the ball has stopped.
+    ASSERT_GT(mix.size(), 2 * loop.size() + 2);
+    for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel) {
+        const double dHeard = 20.0 * std::log10(HissRms(mix, uiChannel, loop.size()));
+        const double dWorked = 20.0 * std::log10(dLoopHiss * dGains[uiChannel]) + dFalloff;
+        EXPECT_NEAR(dHeard, dWorked, 0.5) << "channel " << uiChannel << " at " << dDistance;
+    }
 }

@@ -404,16 +404,17 @@ void AddRamped(float* __restrict pMix, const float* __restrict pLeft,
     const float fLeft0 = fFrom[0], fLeftD = fTo[0] - fFrom[0];
     const float fRight0 = fFrom[1], fRightD = fTo[1] - fFrom[1];
     if (fLeftD == 0.0f && fRightD == 0.0f) {
-        for (u32 f = 0; f < n; ++f) {
+        for (size_t f = 0; f < n; ++f) {
             pMix[2 * f] += pLeft[f] * fLeft0;
             pMix[2 * f + 1] += pRight[f] * fRight0;
         }
         return;
     }
-    // The frame number counts in a float, exactly (blocks are far below 2^24 frames).
-    float fFrame = 0.0f;
-    for (u32 f = 0; f < n; ++f, fFrame += 1.0f) {
-        const float t = fFrame * fStep;
+    // The frame number converts to a float exactly (blocks are far below 2^24 frames); taken from
+    // the counter, not summed in a float, so that the loop has no carried dependency; a 64-bit
+    // index cannot wrap, so the compiler may take the interleaved stores as contiguous.
+    for (size_t f = 0; f < n; ++f) {
+        const float t = static_cast<float>(f) * fStep;
         pMix[2 * f] += pLeft[f] * (fLeft0 + fLeftD * t);
         pMix[2 * f + 1] += pRight[f] * (fRight0 + fRightD * t);
     }
