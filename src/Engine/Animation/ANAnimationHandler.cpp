@@ -234,7 +234,8 @@ void ANAnimationHandler::Update(ANUpdateInfo& info)
     if (!pRoot)
         return;
 
-    ANTreeUpdate pass(0.0f, &info.buffersInfo);
+    ANTreeUpdate pass(0.0f, &info.buffersInfo,
+                      pActive->AnimCueGetCount() + pActive->BlenderGetCount());
     ANAnimBuffer* pRootBuffer = pActive->GetBuffer(*this);
     ANJobsBlend::ResetUpdate(pRootBuffer);
     ANUpdateNode* pNode = pass.GetNextNode();

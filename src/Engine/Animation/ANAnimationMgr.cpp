@@ -13,14 +13,15 @@
 namespace {
 
 /// A built-in tree: no name, one usage held by the manager.
-RZAnimTree* MakeBuiltInTree(std::initializer_list<TreeBuilderNodes_e> shape, u32 uiFlag)
+RZAnimTree* MakeBuiltInTree(std::initializer_list<TreeBuilderNodes_e> shape,
+                            RZAnimTree::Flags_e eFlag)
 {
     TreeBuilder builder;
     std::copy(shape.begin(), shape.end(), builder.nodes);
     auto* pTree = new RZAnimTree(kRZNoCRC, true);
     const bool bBuilt = pTree->InitializeFromBuilder(builder);
     (void)bBuilt; // Their shapes are fixed here.
-    pTree->muiAnimTreeFlags |= uiFlag;
+    pTree->muiAnimTreeFlags = eFlag;
     pTree->Get();
     return pTree;
 }
@@ -54,9 +55,10 @@ ANAnimationMgr::~ANAnimationMgr()
 void ANAnimationMgr::Init()
 {
     mppBlendTrees[kBuiltInTree_Transition] = MakeBuiltInTree(
-        {kTreeBuilderNode_Blender, kTreeBuilderNode_Animation, kTreeBuilderNode_Animation}, 1);
-    mppBlendTrees[kBuiltInTree_Cutscene] =
-        MakeBuiltInTree({kTreeBuilderNode_Blender, kTreeBuilderNode_Animation}, 2);
+        {kTreeBuilderNode_Blender, kTreeBuilderNode_Animation, kTreeBuilderNode_Animation},
+        RZAnimTree::kFlag_TransitionTree);
+    mppBlendTrees[kBuiltInTree_Cutscene] = MakeBuiltInTree(
+        {kTreeBuilderNode_Blender, kTreeBuilderNode_Animation}, RZAnimTree::kFlag_CutsceneTree);
 }
 
 RZAnimProc* ANAnimationMgr::GetAnimProcRes(AnimationType_e eType)

@@ -6,6 +6,7 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANValidation.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
+#include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GameObj/GO3dObjBC.h"
@@ -81,7 +82,13 @@ void ANAnimationMgr::OperationAdd(GO3dObjBC* pObj, ANOperations_e eOp,
                       pTrans->uiNotInTransitionBonesCount * sizeof(u32));
         break;
     }
-    default: mAPIStack.Add(node, pParams, pParams->uiSizeof, nullptr, 0); break;
+    default: {
+        // A play's records of one kind lie one after the other; their count is the node's value.
+        const bool bPlay = eOp == kANOperation_CuePlay || eOp == kANOperation_CueUpdateTarget;
+        const u32 uiRecords = bPlay ? BUMax<u32>(uiValue, 1) : 1;
+        mAPIStack.Add(node, pParams, pParams->uiSizeof * uiRecords, nullptr, 0);
+        break;
+    }
     }
 }
 
@@ -117,7 +124,8 @@ void ANAnimationMgr::APICallbackAnim(ANOperationNode* pNode)
         else if (pData->uiStructId == kSId_ProceduralTransition)
             reinterpret_cast<AnimCueProcTransition*>(pData)->puiNotInTransitionBonesID =
                 reinterpret_cast<u32*>(op.pAddData);
-        mgr.AnimCuePlay(pObj, cueGet, static_cast<AnimCuePlayParams*>(pData));
+        mgr.AnimCuePlayProc(pObj, cueGet, static_cast<AnimCuePlayParams*>(pData),
+                            BUMax<u32>(op.uiValue1, 1));
         break;
     case kANOperation_CueStop: mgr.AnimCueStop(pObj, cueGet); break;
     case kANOperation_CuePause: mgr.AnimCuePause(pObj, cueGet, op.uiValue1 == 1); break;
@@ -144,7 +152,8 @@ void ANAnimationMgr::APICallbackAnim(ANOperationNode* pNode)
     case kANOperation_CueChangeFlag: mgr.AnimCueChangeFlags(pObj, cueGet, op.uiValue1); break;
     case kANOperation_CueUpdateTarget:
         if (pData)
-            mgr.AnimCueUpdateTarget(pObj, cueGet, static_cast<AnimCuePlayParams*>(pData), 1);
+            mgr.AnimCueUpdateTarget(pObj, cueGet, static_cast<AnimCuePlayParams*>(pData),
+                                    BUMax<u32>(op.uiValue1, 1));
         break;
     case kANOperation_AllCueStop: mgr.AnimCueAllStop(pObj, cueGet); break;
     case kANOperation_AllCueSetSpeed: mgr.AnimCueAllSetSpeed(pObj, cueGet, op.fValue); break;
@@ -180,12 +189,14 @@ AnimTreeHandle ANAnimationMgr::AnimCuePlayProc(GO3dObjBC* pObj, const AnimCueGet
 {
     ANAnimationHandler* pHandler = ValidateAnimHandler(pObj, true, true);
     ANOperationFastAccess access;
-    if (!pHandler || !pParams || !pHandler->ValidateAnimCue(get, access, false, true))
+    if (!pHandler || !pParams || !AnimPlayInfo::IsPlayRecord(pParams) ||
+        !pHandler->ValidateAnimCue(get, access, false, true))
         return kAnimTreeHandleInvalid;
     if (OperationCheck(pObj, false, "AnimCuePlay") == kANOperationStatus_NeedToBeQueued) {
-        // Several records cannot be queued as one; the call is then dropped.
-        if (uiParamsCount == 1 && pParams->uiStructId != kSId_ProceduralInertia)
-            OperationAdd(pObj, kANOperation_CuePlay, &get, 0, 0.0f, pParams);
+        // An inertia controller starts from the pose of the moment it is asked for, which is
+        // gone once the update has ended.
+        if (pParams->uiStructId != kSId_ProceduralInertia)
+            OperationAdd(pObj, kANOperation_CuePlay, &get, uiParamsCount, 0.0f, pParams);
         return kAnimTreeHandleInvalid;
     }
     return pHandler->AnimCuePlay(&access, pParams, uiParamsCount);
@@ -196,11 +207,10 @@ bool ANAnimationMgr::AnimCueUpdateTarget(GO3dObjBC* pObj, const AnimCueGetParams
 {
     ANAnimationHandler* pHandler = ValidateAnimHandler(pObj, true, true);
     ANOperationFastAccess access;
-    if (!pHandler || !pParams)
+    if (!pHandler || !pParams || !AnimPlayInfo::IsPlayRecord(pParams))
         return false;
     if (OperationCheck(pObj, false, "AnimCueUpdateTarget") == kANOperationStatus_NeedToBeQueued) {
-        if (uiParamsCount == 1)
-            OperationAdd(pObj, kANOperation_CueUpdateTarget, &get, 0, 0.0f, pParams);
+        OperationAdd(pObj, kANOperation_CueUpdateTarget, &get, uiParamsCount, 0.0f, pParams);
         return false;
     }
     ANAnimCue* pCue = pHandler->ValidateAnimCue(get, access, true, true);

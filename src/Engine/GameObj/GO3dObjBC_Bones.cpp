@@ -246,8 +246,15 @@ void GO3dObjBC::BSphereActivate(bool bAccurate)
     if (bAccurate && !IsInstance() && mpAnimationHandler)
         mpAnimationHandler->BSphereRemoveTemporaryAccurate();
     mui3dObjFlags &= ~k3dObjFlag_AccurateBSphere;
-    if (bAccurate)
-        mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
+    if (!bAccurate) {
+        UpdateHierarchy();
+        return;
+    }
+    // Asked for by the logic, the accurate sphere stays: the animation lets go of its own
+    // one-update request, which would clear it again.
+    if (mpAnimationHandler && !IsInstance())
+        mpAnimationHandler->BSphereRemoveTemporaryAccurate();
+    mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
     UpdateHierarchy();
 }
 

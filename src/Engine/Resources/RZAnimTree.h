@@ -105,7 +105,13 @@ public:
     BUHeapArray<RZBlendTreeAnim> mpAnimsInfo;
     BUHeapArray<CMChunkBaseAnimationTreeNodeBlender> mpBlendersInfo;
     BUHeapArray<CMChunkBaseAnimationTreeChildren> mpChildrenInfo;
-    u32 muiAnimTreeFlags = 0; ///< For the animation manager to mark its own trees.
+    /// Marks of the animation manager's own trees, and of those the logic builds.
+    enum Flags_e : u32 {
+        kFlag_TransitionTree = 0x1,
+        kFlag_CutsceneTree = 0x2,
+        kFlag_FromLogic = 0x4,
+    };
+    Flags_e muiAnimTreeFlags = {};
 
 private:
     [[nodiscard]] bool LoadNodes(LDChunk& chunk, BUStream& stream);

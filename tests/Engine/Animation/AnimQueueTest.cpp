@@ -10,6 +10,7 @@ protected:
     Queue()
     {
         AddAnim("walk", 10.0f, 1.0f);
+        AddAnim("run", 20.0f, 1.0f);
         AddFigure({"root", "", 0x1, 1.0f, {{"main", "walkCue"}}});
     }
 };
@@ -35,6 +36,36 @@ TEST_F(Queue, ThreeHundredCallsFromAMessageHandlerReplayInOrder)
     Play("main", "walk", params);
     ASSERT_TRUE(engine->RunUntil([&] { return bAsked; }, 200));
     EXPECT_FLOAT_EQ(API().AnimCueGetSpeed(hFig, nullptr, Cue("main")), 3.0f);
+}
+
+TEST_F(Queue, APlayOfSeveralRecordsIsCopiedAndActsAfterTheUpdate)
+{
+    bool bAsked = false;
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) {
+        if (name != "fig" || uiMessage != kAnimMsg_CueEnd || bAsked)
+            return 0u;
+        bAsked = true;
+        AnimCuePlayParams plays[2];
+        for (AnimCuePlayParams& play : plays) {
+            play.uiAnimCueFlags = kAnimCueFlag_Loop;
+            play.hAnimCueHandle = Res("runCue");
+        }
+        EXPECT_EQ(API().AnimCuePlayProc(hFig, nullptr, Cue("main"), plays, 2),
+                  kAnimTreeHandleInvalid);
+        // The caller's records are gone by the time the play acts.
+        for (AnimCuePlayParams& play : plays)
+            play = AnimCuePlayParams{};
+        static_cast<AnimCueEnd_MsgData*>(pData)->hNextAnimCueHandle = kResourceHandleInvalid;
+        return 0u;
+    };
+    StartFigure();
+    AnimCuePlayParams once;
+    once.uiAnimCueFlags = kAnimCueFlag_NotifyEnd;
+    Play("main", "walk", once);
+    ASSERT_TRUE(engine->RunUntil([&] { return bAsked; }, 200));
+    EXPECT_EQ(API().AnimCueGetPlayingAnim(hFig, nullptr, Cue("main")), Res("run"));
+    engine->RunFrames();
+    EXPECT_NEAR(Pose().x, 20.0f, 1e-3f);
 }
 
 TEST_F(Queue, ACallOutsideTheUpdateActsAtOnce)

@@ -1,80 +1,25 @@
 #pragma once
 
-// A figure of three bones whose animations are stand-in keyframe slots: each puts one value,
-// named by its animation, into every bone's x translation, and its own time into y. So a pose
-// shows at once which animations it mixes, and by how much.
+// A figure of three bones whose keyframed animations each put one value, given by the
+// animation, into every bone's x translation, and their own time into y. So a pose shows at once
+// which animations it mixes, and by how much.
 
 #include "API/APIAnimation.h"
 #include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWAnimation.h"
+#include "DiscWriter/DWAnimationKeys.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWMaterial.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANValidation.h"
-#include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
-#include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
-#include "Engine/Resources/RZHAnim.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Support/LogicRig.h"
-
-#include <map>
-
-/// The value that a stand-in slot shows for each animation, by name CRC.
-inline std::map<u32, float> gAnimValues;
-
-class StandInKeyframes final : public ANAnimSlot {
-public:
-    explicit StandInKeyframes(bool bAdditive)
-        : ANAnimSlot(bAdditive ? kAnimation_AnimationKFAdd : kAnimation_AnimationKF)
-    {
-    }
-    ~StandInKeyframes() override { RZSafeRelease(mpResource); }
-
-    void Play(ANAnimationHandler&, AnimPlayInfo& info) override
-    {
-        if (RZResource* pNew = std::exchange(info.mpResAnim, nullptr)) {
-            RZSafeRelease(mpResource);
-            mpResource = pNew;
-        }
-        PlayBase(info);
-    }
-    void Stop(ANAnimationHandler&) override { RZSafeRelease(mpResource); }
-    bool Update(ANAnimationHandler& handler, ANUpdateNode& node) override
-    {
-        ANAnimBuffer& out = *node.mpBuffer;
-        const float fValue = gAnimValues[mpResource->GetCRC()];
-        for (u32 i = 0; i < out.uiBonesCount; ++i) {
-            out.pTRS[i] = CMTransforms::Identity();
-            out.pTRS[i].trans = {fValue, mfTime, 0.0f};
-            out.SetBone(i);
-        }
-        out.uiFirstUsedBone = 0;
-        out.uiLastUsedBone = out.uiBonesCount - 1;
-        out.uiBufferFlags |= kANBufferFlag_HasContent;
-        ANJobsMgrBC::PushJobSendMsg(handler, node, static_cast<RZHAnim*>(mpResource));
-        node.SetJobIndex(kANJobIndex_Done);
-        return true;
-    }
-    bool UpdateBSphere(ANAnimationHandler&, BUSphere&) override { return false; }
-    [[nodiscard]] float GetDuration() const override
-    {
-        return static_cast<const RZHAnim*>(mpResource)->GetDuration();
-    }
-
-    static void Bind()
-    {
-        gpfnNewKeyframeSlot = [](ANAnimationHandler&, bool bAdditive) -> ANAnimSlot* {
-            return new StandInKeyframes(bAdditive);
-        };
-        gpfnKeyframeDataCheck = [](ANAnimationHandler&, RZHAnim&, bool) { return true; };
-    }
-};
 
 class AnimRig : public LogicRig {
 protected:
@@ -93,36 +38,48 @@ protected:
     void AddAnim(const std::string& name, float fValue, float fDuration,
                  std::vector<float> events = {}, u32 uiFlags = 0)
     {
-        gAnimValues[DWNameCRC(name)] = fValue;
+        constexpr u32 kFrames = 10;
+        const float fFrameTime = fDuration / kFrames;
+        std::vector<std::vector<CMTransforms>> poses(kFrames + 1);
+        for (u32 i = 0; i <= kFrames; ++i) {
+            CMTransforms pose = CMTransforms::Identity();
+            pose.trans = {fValue, static_cast<float>(i) * fFrameTime, 0.0f};
+            poses[i].assign(kBones, pose);
+        }
         DWAnimationDesc desc = {.hierarchy = "bones",
                                 .fDuration = fDuration,
-                                .fFrameTime = fDuration / 10.0f,
+                                .fFrameTime = fFrameTime,
                                 .uiFlags = uiFlags,
-                                .bones = {"hip", "knee", "foot"}};
+                                .bones = {"hip", "knee", "foot"},
+                                .keys = DWSampledKeyframes(poses, fFrameTime)};
         for (float fTime : events)
             desc.events.push_back({.fTime = fTime, .uiType = 9});
         level.Add(DWAnimation(name, desc));
         level.Add(DWAnimationCue(name + "Cue", {{name}}));
+        cues.push_back(name + "Cue");
     }
 
     void AddFigure(const DWAnimTreeNode& tree)
     {
         level.Add(DWAnimTree("tree", tree));
-        logic.AddObject(level, DWGameObj{.name = "fig",
-                                         .logics = {{"Probe"}},
-                                         .references = {{kCMResourceType_AnimTree, "tree"}}}
-                                   .Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"}));
+        // The figure holds every cue, so that all of them load and may be played.
+        DWGameObj fig{.name = "fig",
+                      .logics = {{"Probe"}},
+                      .references = {{kCMResourceType_AnimTree, "tree"}}};
+        for (const std::string& cue : cues)
+            fig.references.push_back({kCMResourceType_AnimCue, cue});
+        logic.AddObject(level, fig.Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"}));
     }
 
-    /// Starts the engine, loads the level and gives the figure its tree.
-    void StartFigure()
+    /// Starts the engine, loads the level and gives the figure its tree, unless told not to:
+    /// a figure's tree is set once.
+    void StartFigure(bool bWithTree = true)
     {
         Start();
-        // The engine's start binds the real keyframe slots.
-        StandInKeyframes::Bind();
         LoadLevel();
         hFig = logic.Find("fig");
-        API().TreeInitializeFromResourceID(hFig, nullptr, Res("tree"));
+        if (bWithTree)
+            API().TreeInitializeFromResourceID(hFig, nullptr, Res("tree"));
     }
 
     static const APIAnimation& API() { return *gpAPIAnimation; }
@@ -163,4 +120,5 @@ protected:
     }
 
     GameObjHandle hFig = kGameObjHandleInvalid;
+    std::vector<std::string> cues;
 };

@@ -112,8 +112,7 @@ TEST_F(Figure, ACrossFadeReportsInterpolatingAndIsShortenedToItsClip)
         EXPECT_NEAR(out.fTransitionDuration, c.fExpected, 1e-5f) << c.pszAnim;
         EXPECT_EQ(out.transition, kTransition_CrossFade) << c.pszAnim;
         RunFor(0.6f);
-        EXPECT_EQ(API().AnimCueGetPlayingAnim(hFig, nullptr, Cue("main")),
-                  kResourceHandleInvalid)
+        EXPECT_EQ(API().AnimCueGetPlayingAnim(hFig, nullptr, Cue("main")), kResourceHandleInvalid)
             << "the clip has ended: " << c.pszAnim;
         Play("main", "walk", loop);
         engine->RunFrames();
@@ -127,8 +126,7 @@ TEST_F(Figure, BadHandlesAndStructIdsDoNothing)
     params.uiStructId = kSId_AnimCueParams + 0x100;
     params.hAnimCueHandle = Res("walkCue");
     EXPECT_EQ(API().AnimCuePlay(hFig, nullptr, Cue("main"), &params), kAnimTreeHandleInvalid);
-    EXPECT_EQ(API().AnimCuePlay(0x12345678, nullptr, Cue("main"), &params),
-              kAnimTreeHandleInvalid);
+    EXPECT_EQ(API().AnimCuePlay(0x12345678, nullptr, Cue("main"), &params), kAnimTreeHandleInvalid);
     EXPECT_EQ(API().AnimCuePlay(hFig, nullptr, Cue("nowhere"), &params), kAnimTreeHandleInvalid);
     EXPECT_EQ(API().AnimCueGetStatus(hFig, nullptr, Cue("main")), kAnimationStatus_Stopped);
     EXPECT_FLOAT_EQ(API().AnimCueGetSpeed(0x12345678, nullptr, Cue("main")), 1.0f);
@@ -149,6 +147,28 @@ TEST_F(Figure, BadHandlesAndStructIdsDoNothing)
     EXPECT_TRUE(API().BlenderSetBlendMode(hFig, nullptr, Blender("root"), 0x400000 | 0xFF));
     ASSERT_TRUE(API().BlenderGetBlendMode(hFig, nullptr, Blender("root"), uiMode));
     EXPECT_EQ(uiMode, 0x400000u);
+}
+
+TEST_F(Figure, ABonesFirstFrameIsItsChainOfLocalPlaces)
+{
+    StartFigure();
+    BUVector3 vRight, vUp, vAt, vTrans;
+    // Each bone of "walk" sits 10 along x from its parent at time 0.
+    ASSERT_TRUE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 2, Res("walk"), &vRight, &vUp,
+                                                    &vAt, &vTrans));
+    EXPECT_NEAR(vTrans.x, 30.0f, 1e-4f);
+    EXPECT_NEAR(vTrans.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(vRight.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(vUp.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(vAt.z, 1.0f, 1e-4f);
+    EXPECT_TRUE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 0, Res("run"), nullptr, nullptr,
+                                                    nullptr, &vTrans));
+    EXPECT_NEAR(vTrans.x, 20.0f, 1e-4f);
+    // A bone past the hierarchy, and a cue where an animation belongs.
+    EXPECT_FALSE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 3, Res("walk"), nullptr,
+                                                     nullptr, nullptr, &vTrans));
+    EXPECT_FALSE(API().AnimGetBoneFirstFramePosition(hFig, nullptr, 0, Res("walkCue"), nullptr,
+                                                     nullptr, nullptr, &vTrans));
 }
 
 TEST_F(Figure, AFadeAQuarterThroughIsAQuarterLinearAndLessSmooth)
@@ -177,7 +197,7 @@ TEST_F(Figure, AFadeAQuarterThroughIsAQuarterLinearAndLessSmooth)
 
 TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRelease)
 {
-    StartFigure();
+    StartFigure(false);
     AnimTreeCreateNode walk = {0, {"walkCue"_crc}}, run = {0, {"runCue"_crc}};
     AnimTreeCreateNode first = {2, {0x200000}, 1.0f, {&walk, &run}};
     AnimTreeCreateNode second = {2, {0x200000}, 1.0f, {&run, &walk}};
@@ -190,39 +210,55 @@ TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRele
     // As the figure's own tree it is in use, and lives on after the logic lets it go.
     API().TreeInitializeFromResourceID(hFig, nullptr, hFirst);
     EXPECT_EQ(API().BlendTreeGetCRC(hFig, nullptr), RZFromHandle(hFirst)->GetCRC());
+    // Set once: a second tree leaves the first in place.
+    API().TreeInitializeFromResourceID(hFig, nullptr, hSecond);
+    EXPECT_EQ(API().BlendTreeGetCRC(hFig, nullptr), RZFromHandle(hFirst)->GetCRC());
     API().ReleaseDynAnimTreeResource(hSecond);
     EXPECT_EQ(RZFromHandle(hSecond), nullptr);
     API().ReleaseDynAnimTreeResource(hFirst);
     EXPECT_NE(RZFromHandle(hFirst), nullptr) << "still played";
 
-    // Neither a texture nor a cue is a tree to release.
-    const ResourceHandle hCue = Res("walkCue");
-    API().ReleaseDynAnimTreeResource(hCue);
-    EXPECT_NE(RZFromHandle(hCue), nullptr);
+    // Neither a cue nor a package's tree is the logic's to release.
+    for (const char* pszName : {"walkCue", "tree"}) {
+        const ResourceHandle hOther = Res(pszName);
+        API().ReleaseDynAnimTreeResource(hOther);
+        engine->RunFrames(2);
+        EXPECT_NE(RZFromHandle(hOther), nullptr) << pszName;
+    }
 }
 
-TEST_F(Figure, PlayingAndStoppingAHundredTimesLeavesNothingBehind)
+TEST_F(Figure, PlayingAndReleasingAHundredTimesLeavesNothingBehind)
 {
     StartFigure();
-    Play("main", "walk");
-    engine->RunFrames(2);
-    API().AnimCueStop(hFig, nullptr, Cue("main"));
-    engine->RunFrames(2);
+    AnimCuePlayParams fade;
+    fade.transition = kTransition_CrossFade;
+    fade.fTransitionDuration = 0.2f;
+    AnimTreeCreateNode leaf = {0, {"walkCue"_crc}};
+    AnimTreeCreateNode root = {1, {0x200000}, 1.0f, {&leaf}};
+    ResourceHandle hTree = kResourceHandleInvalid;
+    const auto cycle = [&](int i) {
+        Play("main", i % 2 ? "walk" : "run", fade);
+        hTree = API().CreateDynAnimTreeResource(&root, 1, 1, "cycle");
+        engine->RunFrames();
+        API().AnimCueStop(hFig, nullptr, Cue("main"));
+        API().ReleaseDynAnimTreeResource(hTree);
+        engine->RunFrames();
+    };
+    // The first plays bring the clips' keys in, and what the level's load holds for a while
+    // settles.
+    for (int i = 0; i < 4; ++i)
+        cycle(i);
+    engine->RunFrames(60);
     const u32 uiFreeTrees = ANAnimationMgr::GetFreeTreeHandleCount();
     RZResource* pWalk = RZFromHandle(Res("walk"));
     const s32 iWalkUsages = pWalk->Get() - 1;
     pWalk->Release();
     const HeapBaseline heaps;
 
-    AnimCuePlayParams fade;
-    fade.transition = kTransition_CrossFade;
-    fade.fTransitionDuration = 0.2f;
-    for (int i = 0; i < 100; ++i) {
-        Play("main", i % 2 ? "walk" : "run", fade);
-        engine->RunFrames();
-        API().AnimCueStop(hFig, nullptr, Cue("main"));
-        engine->RunFrames();
-    }
+    for (int i = 0; i < 100; ++i)
+        cycle(i);
+    engine->RunFrames(4); // Resources are deleted a few frames after their release.
+    EXPECT_EQ(RZFromHandle(hTree), nullptr);
     EXPECT_EQ(ANAnimationMgr::GetFreeTreeHandleCount(), uiFreeTrees);
     EXPECT_EQ(pWalk->Get() - 1, iWalkUsages);
     pWalk->Release();

@@ -6,6 +6,8 @@
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZAnimTree.h"
 
+#include <cstring>
+
 namespace {
 
 TEST(Fade, FollowsItsCurveFromBaseToTarget)
@@ -16,7 +18,9 @@ TEST(Fade, FollowsItsCurveFromBaseToTarget)
         float fSmooth;
     };
     // Smooth: p²(3 − 2p), so a quarter through covers 0.15625 of the way and half way half.
-    for (const Case& c : {Case{0.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.15625f}, {0.5f, 0.5f, 0.5f},
+    for (const Case& c : {Case{0.0f, 0.0f, 0.0f},
+                          {0.25f, 0.25f, 0.15625f},
+                          {0.5f, 0.5f, 0.5f},
                           {1.0f, 1.0f, 1.0f}}) {
         const ANFade fade{.fFadeDuration = 2.0f, .fFadeTime = 2.0f * c.p, .fFadeTarget = 1.0f};
         EXPECT_FLOAT_EQ(fade.GetLinearFadeFactor(0.0f), c.fLinear) << c.p;
@@ -24,23 +28,39 @@ TEST(Fade, FollowsItsCurveFromBaseToTarget)
     }
 }
 
-TEST(Fade, StartsJumpsAndScalesItsDurationAsTheBlenderAsks)
+/// A figure with a tree of its own, whose handler serves blenders and trees made by hand.
+class Bare : public AnimRig {
+protected:
+    Bare()
+    {
+        AddAnim("a", 0.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"one", "aCue"}}});
+    }
+
+    ANAnimationHandler& Handler()
+    {
+        StartFigure(false);
+        return *Fig().GetAnimHandler();
+    }
+};
+
+TEST_F(Bare, AFadeStartsJumpsAndScalesItsDurationAsTheBlenderAsks)
 {
+    ANAnimationHandler& handler = Handler();
     ANBlender blender;
-    ANAnimationHandler* pNoHandler = nullptr;
     BlenderFadeParams params;
 
     // From 0 to 0 there is nothing to fade.
     blender.SetFadeParameters(0.0f, 0.0f, 0.0f, 0.0f, 0);
     params.fFadeTarget = 0.0f;
     params.fFadeDuration = 3.0f;
-    blender.SetFade(*pNoHandler, params);
+    blender.SetFade(handler, params);
     EXPECT_FALSE(blender.mFadeInfo.IsFading());
 
     // A layering blender asked for 1 stays as it is.
     ANBlender layer;
     params.fFadeTarget = 1.0f;
-    layer.SetFade(*pNoHandler, params);
+    layer.SetFade(handler, params);
     EXPECT_EQ(layer.GetBlendMode(), kANBlender_ModeLayer);
     EXPECT_FALSE(layer.mFadeInfo.IsFading());
 
@@ -49,7 +69,7 @@ TEST(Fade, StartsJumpsAndScalesItsDurationAsTheBlenderAsks)
     params.uiFadeFlags = kBlenderFade_PerUnit;
     params.fFadeTarget = 0.75f;
     params.fFadeDuration = 2.0f;
-    blender.SetFade(*pNoHandler, params);
+    blender.SetFade(handler, params);
     EXPECT_FLOAT_EQ(blender.mFadeInfo.fFadeDuration, 1.0f);
     EXPECT_EQ(blender.GetBlendMode(), kANBlender_ModePair);
     EXPECT_FLOAT_EQ(blender.StepFade(1.5f), 0.75f);
@@ -92,8 +112,8 @@ TEST_F(Pair, TheBlendValuePicksTwoNeighboursAndWeighsThem)
         float fExpected;
     };
     // Three children, a step of 0.5 each: 0.75 is half of the second and half of the third.
-    for (const Case& c : {Case{0.0f, 0.0f}, {0.25f, 5.0f}, {0.5f, 10.0f}, {0.75f, 15.0f},
-                          {1.0f, 20.0f}}) {
+    for (const Case& c :
+         {Case{0.0f, 0.0f}, {0.25f, 5.0f}, {0.5f, 10.0f}, {0.75f, 15.0f}, {1.0f, 20.0f}}) {
         SetValue(c.fValue);
         engine->RunFrames();
         EXPECT_NEAR(Pose(2).x, c.fExpected, 1e-3f) << c.fValue;
@@ -117,8 +137,44 @@ TEST_F(Pair, EachEventFiresOncePerLoop)
     EXPECT_EQ(uiEvents, 4u + 3u);
 }
 
-TEST(AnimTreeInstance, RefusesATreeWhoseLeavesLieOutsideIt)
+/// Blenders nested 70 deep, each layering a leaf that shows 1 under the next blender; the
+/// deepest plays 10. A pass through it needs more scratch poses than the work buffer gives, and
+/// more update nodes than a pass holds at first.
+class Deep : public AnimRig {
+protected:
+    static constexpr int kDepth = 70;
+
+    static DWAnimTreeNode Chain(int iDepth)
+    {
+        if (iDepth == 0)
+            return {"deepest", "", 0x1, 1.0f, {{"last", "bCue"}}};
+        const std::string level = std::to_string(iDepth);
+        return {"b" + level, "", 0x1, 1.0f, {{"leaf" + level, "aCue"}, Chain(iDepth - 1)}};
+    }
+
+    Deep()
+    {
+        AddAnim("a", 1.0f, 1.0f);
+        AddAnim("b", 10.0f, 1.0f);
+        AddFigure(Chain(kDepth));
+    }
+};
+
+TEST_F(Deep, TheDeepestLeafOfADeepTreeReachesThePose)
 {
+    StartFigure();
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    for (int i = 1; i <= kDepth; ++i)
+        Play("leaf" + std::to_string(i), "a", loop);
+    Play("last", "b", loop);
+    engine->RunFrames(2);
+    EXPECT_NEAR(Pose().x, 10.0f, 1e-3f);
+}
+
+TEST_F(Bare, ATreeWhoseLeavesLieOutsideItIsRefused)
+{
+    ANAnimationHandler& handler = Handler();
     RZAnimTree res(kRZNoCRC, false);
     res.mHeader = {1, 1, 0};
     res.mpBlendersInfo.Allocate(1);
@@ -126,9 +182,105 @@ TEST(AnimTreeInstance, RefusesATreeWhoseLeavesLieOutsideIt)
     res.mpAnimsInfo.Allocate(1);
     res.mpAnimsInfo[0] = {{0, 5, kRZNoCRC, 0}, nullptr}; // Its place is past the one child.
     ANTreeUtil tree;
-    ANAnimationHandler* pNoHandler = nullptr;
-    EXPECT_FALSE(tree.InitializeFromResource(*pNoHandler, &res));
+    EXPECT_FALSE(tree.InitializeFromResource(handler, &res));
     EXPECT_EQ(tree.AnimCueGetCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class Loop : public AnimRig {
+protected:
+    Loop()
+    {
+        AddAnim("step", 1.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "stepCue"}}});
+    }
+};
+
+TEST_F(Loop, RunningAQuarterPastTheEndAtSpeedTwoCarriesAnEighthOfASecondIntoTheNextLoop)
+{
+    StartFigure();
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    loop.fStartSpeed = 2.0f;
+    Play("main", "step", loop);
+    engine->RunFrames(2);
+    // The frames keep one length; scaled to 0.25 s each, the next one runs from 0.75 to 0.25
+    // past the end of the clip, and the 0.125 s left over plays 0.25 of the next loop.
+    const float fFrame = gpEngineMgrPtr->mEngineTimer.mfDelta;
+    API().SetAllAnimSpeedScale(hFig, nullptr, 0.25f / fFrame);
+    API().AnimCueSetTime(hFig, nullptr, Cue("main"), 0.75f);
+    engine->RunFrames();
+    ASSERT_FLOAT_EQ(gpEngineMgrPtr->mEngineTimer.mfDelta, fFrame);
+    EXPECT_NEAR(API().AnimCueGetTime(hFig, nullptr, Cue("main")), 0.25f, 1e-4f);
+    EXPECT_NEAR(Pose().y, 0.25f, 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+/// The logic's own events on a looping clip of one second.
+class LogicEvents : public AnimRig {
+protected:
+    LogicEvents()
+    {
+        AddAnim("step", 1.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "stepCue"}}});
+    }
+
+    struct Heard {
+        u32 uiTag;
+        float fTime;
+        u32 uiData;
+    };
+};
+
+TEST_F(LogicEvents, FireInEachLoopUntilTheReceiverLetsThemGo)
+{
+    std::vector<Heard> heard;
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) {
+        if (name != "fig" || uiMessage != kAnimMsg_LogicEvent)
+            return 0u;
+        auto& event = *static_cast<AnimEventGL_MsgData*>(pData);
+        u32 uiData = 0;
+        if (event.pEventData && event.uiDataSize == sizeof(uiData))
+            std::memcpy(&uiData, event.pEventData, sizeof(uiData));
+        heard.push_back({event.uiCustomTag, event.fAnimCurrentTime, uiData});
+        event.bToBeRemoved = event.uiCustomTag == 2 && heard.size() > 1;
+        return 0u;
+    };
+    StartFigure();
+    u32 uiOne = 11, uiTwo = 22;
+    API().AddAnimEvent(hFig, nullptr, Res("step"), 0.5f, 1, &uiOne, sizeof(uiOne));
+    API().AddAnimEvent(hFig, nullptr, Res("step"), 0.25f, 2, &uiTwo, sizeof(uiTwo));
+    uiOne = uiTwo = 0; // The slots keep copies.
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    Play("main", "step", loop);
+
+    float fGone = 0.0f;
+    while (fGone < 2.9f) {
+        engine->RunFrames();
+        fGone += gpEngineMgrPtr->mEngineTimer.mfDelta;
+    }
+    // Three loops have passed 0.5 and 0.25; the second event was let go in the second loop.
+    std::vector<std::pair<u32, u32>> order;
+    for (const Heard& h : heard) {
+        order.emplace_back(h.uiTag, h.uiData);
+        EXPECT_GE(h.fTime, h.uiTag == 1 ? 0.5f : 0.25f);
+    }
+    EXPECT_THAT(order,
+                testing::ElementsAre(std::pair(2u, 22u), std::pair(1u, 11u), std::pair(2u, 22u),
+                                     std::pair(1u, 11u), std::pair(1u, 11u)));
+
+    API().RemoveAnimEvent(hFig, nullptr, Res("step"));
+    heard.clear();
+    for (int i = 0; i < 70; ++i)
+        engine->RunFrames();
+    EXPECT_TRUE(heard.empty());
 }
 
 } // namespace

@@ -49,6 +49,17 @@ bool AnimPlayInfo::CheckAnimProc(const AnimCueParams* pParams)
     return (n >= 9 && n <= 17) || n == 21 || n == 22 || n == 24 || n == 25 || n == 26;
 }
 
+bool AnimPlayInfo::IsPlayRecord(const AnimCueParams* pParams)
+{
+    switch (pParams->uiStructId) {
+    case kSId_AnimCueParams:
+    case kSId_AnimCuePlayParams:
+    case kSId_AnimCueProcPlayParams:
+    case kSId_AnimCuePlayParamsSync: return true;
+    default: return CheckAnimProc(pParams);
+    }
+}
+
 bool AnimPlayInfo::ValidateAnimCue(ANAnimationHandler& handler, ANAnimCue* pCue,
                                    AnimCueParams* pParams)
 {

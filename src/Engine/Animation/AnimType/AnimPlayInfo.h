@@ -21,6 +21,8 @@ struct AnimPlayInfo {
 
     /// The procedural controllers' records.
     [[nodiscard]] static bool CheckAnimProc(const AnimCueParams* pParams);
+    /// A record that some kind of play takes: the plain, procedural and synchronised ones.
+    [[nodiscard]] static bool IsPlayRecord(const AnimCueParams* pParams);
 
     bool ValidateAnimCue(ANAnimationHandler& handler, ANAnimCue* pCue, AnimCueParams* pParams);
     bool ValidateAnimCueLoop(ANAnimationHandler& handler, ANAnimCue* pCue, AnimCueParams* pParams);

@@ -1,5 +1,6 @@
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"
 
+#include "BaseUtils/BUMemory.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
@@ -7,6 +8,8 @@
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+
+#include <cstring>
 
 void ANUpdateNode::InitNode(const ANUpdateNode& parent, float fAnimWeight, float fMoveWeight,
                             ANAnimBuffer* pLeft, bool bSample)
@@ -47,17 +50,51 @@ void ANBuffersInfo::Init(const ANAnimationHandler& handler)
 
 ANAnimBuffer* ANBuffersInfo::GetBuffer()
 {
-    if (muiCurrentBuffer >= muiAvailableBuffersCount)
+    ANAnimBuffer* pBuffer = muiCurrentBuffer < muiAvailableBuffersCount
+                                ? mppAvailableBuffers[muiCurrentBuffer]
+                                : GetOverflowBuffer(muiCurrentBuffer - muiAvailableBuffersCount);
+    if (!pBuffer)
         return nullptr;
-    ANAnimBuffer* pBuffer = mppAvailableBuffers[muiCurrentBuffer++];
+    ++muiCurrentBuffer;
     if (pBuffer->uiBufferFlags & kANBufferFlag_HasContent)
         ANJobsBlend::ResetUpdate(pBuffer);
     return pBuffer;
 }
 
+ANAnimBuffer* ANBuffersInfo::GetOverflowBuffer(u32 uiIndex)
+{
+    if (uiIndex < muiOverflowCount)
+        return mppOverflow[uiIndex];
+    if (muiOverflowCount == muiOverflowCapacity) {
+        const u32 uiCapacity = BUMax<u32>(2 * muiOverflowCapacity, kMaxBuffers);
+        auto** ppGrown = static_cast<ANAnimBuffer**>(BUAlloc(uiCapacity * sizeof(ANAnimBuffer*)));
+        if (mppOverflow) {
+            std::memcpy(ppGrown, mppOverflow, muiOverflowCount * sizeof(ANAnimBuffer*));
+            BUFree(mppOverflow);
+        }
+        mppOverflow = ppGrown;
+        muiOverflowCapacity = uiCapacity;
+    }
+    ANAnimBuffer* pBuffer = Buffer::GetBufferFromMemory(false, mBufferSizes);
+    if (pBuffer)
+        mppOverflow[muiOverflowCount++] = pBuffer;
+    return pBuffer;
+}
+
+void ANBuffersInfo::ReleaseOverflow()
+{
+    for (u32 i = 0; i < muiOverflowCount; ++i)
+        Buffer::ReleaseBuffer(mppOverflow[i]);
+    if (mppOverflow)
+        BUFree(mppOverflow);
+    mppOverflow = nullptr;
+    muiOverflowCount = muiOverflowCapacity = 0;
+}
+
 void ANBuffersInfo::Terminate()
 {
     Buffer::ReleaseBuffersFromWork(mBufferSizes, mppAvailableBuffers, muiAvailableBuffersCount);
+    ReleaseOverflow();
     muiAvailableBuffersCount = 0;
     muiCurrentBuffer = 0;
 }
@@ -118,11 +155,16 @@ void ANAutoBuffer::Terminate()
 
 // One pass
 
-ANTreeUpdate::ANTreeUpdate(float, ANBuffersInfo* pInfos) : pBuffersInfo(pInfos)
+ANTreeUpdate::ANTreeUpdate(float, ANBuffersInfo* pInfos, u32 uiTreeNodes)
+    : uiCapacity(kMaxNodes + uiTreeNodes), pBuffersInfo(pInfos)
 {
-    pNodesUpdate = static_cast<ANUpdateNode*>(
-        MMWorkBuffer::ForThisThread().Get(kMaxNodes * sizeof(ANUpdateNode)));
-    uiNodesCount = pNodesUpdate ? kMaxNodes : 0;
+    MMWorkBuffer& work = MMWorkBuffer::ForThisThread();
+    pNodesUpdate = static_cast<ANUpdateNode*>(work.Get(uiCapacity * sizeof(ANUpdateNode)));
+    if (!pNodesUpdate && uiCapacity > kMaxNodes) {
+        uiCapacity = kMaxNodes;
+        pNodesUpdate = static_cast<ANUpdateNode*>(work.Get(uiCapacity * sizeof(ANUpdateNode)));
+    }
+    uiNodesCount = pNodesUpdate ? uiCapacity : 0;
 }
 
 ANUpdateNode* ANTreeUpdate::GetNextNode()
@@ -142,7 +184,7 @@ void ANTreeUpdate::ReleaseUpdateNode(ANUpdateNode& node)
 void ANTreeUpdate::Terminate()
 {
     if (pNodesUpdate)
-        MMWorkBuffer::ForThisThread().Free(kMaxNodes * sizeof(ANUpdateNode), pNodesUpdate);
+        MMWorkBuffer::ForThisThread().Free(uiCapacity * sizeof(ANUpdateNode), pNodesUpdate);
     pNodesUpdate = nullptr;
     uiNodesCount = uiCurrentNode = 0;
 }

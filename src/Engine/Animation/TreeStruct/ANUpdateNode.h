@@ -70,21 +70,34 @@ struct ANUpdateNode {
     [[nodiscard]] bool IsAdditive() const { return muiUpdateFlags & kANUpdate_Additive; }
 };
 
-/// The scratch poses of one update: at most eight, carved from the work buffer at UpdateBegin and
-/// handed out in stack order.
+/// The scratch poses of one update, handed out in stack order: up to eight carved from the work
+/// buffer at UpdateBegin, and as many more from the heap as a deep tree asks for, kept until
+/// Terminate.
 struct ANBuffersInfo {
     static constexpr u32 kMaxBuffers = 8;
 
+    ANBuffersInfo() = default;
+    ANBuffersInfo(const ANBuffersInfo&) = delete;
+    ANBuffersInfo& operator=(const ANBuffersInfo&) = delete;
+    ~ANBuffersInfo() { ReleaseOverflow(); }
+
     ANAnimBuffer* mppAvailableBuffers[kMaxBuffers] = {};
     u32 muiAvailableBuffersCount = 0;
-    u32 muiCurrentBuffer = 0; ///< The next to hand out.
+    u32 muiCurrentBuffer = 0; ///< The next to hand out, counting the heap's after the work's.
     ANBufferSizes mBufferSizes;
+    ANAnimBuffer** mppOverflow = nullptr; ///< Heap buffers past the work buffer's.
+    u32 muiOverflowCount = 0;
+    u32 muiOverflowCapacity = 0;
 
     void Init(const ANAnimationHandler& handler);
-    /// Null once all are out. A buffer that held a pose is cleared first.
+    /// Null only when the heap has no room either. A buffer that held a pose is cleared first.
     [[nodiscard]] ANAnimBuffer* GetBuffer();
     void PushBuffer(ANAnimBuffer*) {}
     void Terminate();
+
+private:
+    [[nodiscard]] ANAnimBuffer* GetOverflowBuffer(u32 uiIndex);
+    void ReleaseOverflow();
 };
 
 /// A node's claim on a buffer for one step of the pass; gives it back as it ends.
@@ -108,11 +121,12 @@ struct ANAutoBuffer {
 };
 
 /// One evaluation pass over a tree: its update nodes, taken from the work buffer in stack order.
-/// Holds at most 128 nodes; a pass that would need more leaves the rest out.
+/// Holds 128 nodes and one more for each node of the tree it evaluates, which covers a tree as
+/// deep as it is large; should even that run out, the rest of the pass is left out.
 struct ANTreeUpdate {
     static constexpr u32 kMaxNodes = 128;
 
-    ANTreeUpdate(float, ANBuffersInfo* pInfos);
+    ANTreeUpdate(float, ANBuffersInfo* pInfos, u32 uiTreeNodes = 0);
     ~ANTreeUpdate() { Terminate(); }
     ANTreeUpdate(const ANTreeUpdate&) = delete;
     ANTreeUpdate& operator=(const ANTreeUpdate&) = delete;
@@ -124,6 +138,7 @@ struct ANTreeUpdate {
     void Terminate();
 
     u32 uiNodesCount = 0;
+    u32 uiCapacity = 0; ///< What the work buffer lent.
     u32 uiCurrentNode = 0;
     u32 uiActiveAnimationCount = 0; ///< Cue nodes in use.
     ANUpdateNode* pNodesUpdate = nullptr;

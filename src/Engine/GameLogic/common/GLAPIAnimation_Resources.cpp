@@ -195,14 +195,16 @@ ResourceHandle GLAPIAnimation::CreateDynAnimTreeResource(AnimTreeCreateNode* pNo
         gpResourceMgrPtr->AddResToDelete(pTree);
         return kResourceHandleInvalid;
     }
+    pTree->muiAnimTreeFlags = RZAnimTree::kFlag_FromLogic;
     return pTree->GetHandle();
 }
 
 void GLAPIAnimation::ReleaseDynAnimTreeResource(ResourceHandle hTree)
 {
-    // Only a tree resource, and only the logic's own usage: one that plays holds its own.
+    // Only a tree that the logic built, and only the logic's own usage: one that plays holds its
+    // own, and a package's trees are the package's.
     RZAnimTree* pTree = RZFromHandle<RZAnimTree>(hTree);
-    if (!pTree)
+    if (!pTree || !(pTree->muiAnimTreeFlags & RZAnimTree::kFlag_FromLogic))
         return;
     if (pTree->Release() > 0)
         return;
