@@ -324,6 +324,8 @@ private:
     bool LoadShadowRecord(LDChunk& chunk, BUStream& stream);
     /// Takes a slot in the trail manager with the trails of its package, or copies of its source's.
     void AttachMotionTrails();
+    /// How many times a second the fastest of the object's enabled trails samples; 0 without one.
+    [[nodiscard]] float GetTrailSampleFrequency() const;
     bool LoadSlot(u32 uiGeomId, u32 uiGeometryCRC, u32 uiHierarchyCRC);
     void CopyInfo(const GO3dObjSourceInfo& source);
     void ReleaseInfo();

@@ -4,6 +4,7 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Graphics/FX/GRMotionTrailMgr.h"
+#include "Engine/Graphics/FX/GRTrailSystem.h"
 
 void GO3dObjBC::FitAnimationHandler()
 {
@@ -28,6 +29,8 @@ void GO3dObjBC::DestroyAnimationHandler()
 
 void GO3dObjBC::UpdateAnims(float fDeltaT)
 {
+    // No trail keeps more poses between two frames than this.
+    constexpr u32 kMaxTrailSamples = GRTrailSystem::kMaxSuperSamples;
     ANAnimationHandler& handler = *mpAnimationHandler;
     // Last frame's root motion has been taken by the body, or by nothing.
     handler.MoveByAnimReset();
@@ -36,13 +39,18 @@ void GO3dObjBC::UpdateAnims(float fDeltaT)
     ANUpdateInfo info;
     ANJobFinalizeUpdate& job = info.jobFinalize;
     job.fDeltaT = fDeltaT * handler.mfSpeedScale;
-    job.uiSampleCount = 1;
-    job.fSampleTime = job.fDeltaT;
+    // A trail that samples more often than the frames come gets poses between them: the
+    // animation steps that many times, and the trail takes each step but the last.
+    const float fSamples = job.fDeltaT * GetTrailSampleFrequency();
+    job.uiSampleCount = BUMin(BUFloatToInt<u32>(fSamples), kMaxTrailSamples) + 1;
+    job.fSampleTime = job.fDeltaT / static_cast<float>(job.uiSampleCount);
     job.iMotionTrailMgrHandle = GRMotionTrailMgr::GetSlotOf(*this);
 
     handler.UpdateBegin(info);
     for (job.uiSample = 0; job.uiSample < job.uiSampleCount; ++job.uiSample)
         handler.Update(info);
+    if (PSPrimGroup* pGroup = GetPrimGroup())
+        handler.UpdateBSphereFromPrimGroup(pGroup);
     handler.UpdateEnd(info);
     mui3dObjFlags |= 0x1;
 }

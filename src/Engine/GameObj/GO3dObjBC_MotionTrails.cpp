@@ -44,3 +44,15 @@ void GO3dObjBC::AttachMotionTrails()
     for (GO3dObjBC* pInstance = mpFirstInstance; pInstance; pInstance = pInstance->mpNextInstance)
         pInstance->AttachMotionTrails();
 }
+
+float GO3dObjBC::GetTrailSampleFrequency() const
+{
+    const int iSlot = GRMotionTrailMgr::GetSlotOf(*this);
+    if (!gpGraphicsMgrPtr || iSlot == GRMotionTrailMgr::kNoSlot)
+        return 0.0f;
+    const GRMotionTrailMgr& trails = gpGraphicsMgrPtr->mMotionTrailMgr;
+    float fFrequency = 0.0f;
+    for (u32 i = 0; i < trails.GetMotionTrailCount(iSlot); ++i)
+        fFrequency = BUMax(fFrequency, trails.GetMotionTrail(iSlot, i)->GetSampleFreqForSS());
+    return fFrequency;
+}

@@ -266,3 +266,28 @@ TEST_F(Figure, PlayingAndReleasingAHundredTimesLeavesNothingBehind)
 }
 
 } // namespace
+
+namespace {
+
+/// A clip that the tree names, and one that only the figure holds.
+class Outside : public AnimRig {
+protected:
+    Outside()
+    {
+        AddAnim("step", 1.0f, 1.0f);
+        AddAnim("wave", 5.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "stepCue"}}});
+    }
+};
+
+TEST_F(Outside, ACueThatNoTreeNamesPlaysAtItsFirstPlay)
+{
+    StartFigure();
+    // A clip is no sub-tree, so the play's answer says nothing of whether it played.
+    EXPECT_EQ(Play("main", "wave"), kAnimTreeHandleInvalid);
+    EXPECT_EQ(API().AnimCueGetPlaying(hFig, nullptr, Cue("main")), Res("waveCue"));
+    engine->RunFrames();
+    EXPECT_FLOAT_EQ(Pose().x, 5.0f);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "Engine/Animation/Jobs/ANKeyframeFormat.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
+#include <array>
 #include <bit>
 #include <limits>
 
@@ -27,40 +28,52 @@ constexpr CameraChannel kCameraChannels[] = {
     {kCamera_CoCRadius, kANCameraChannel_CoCRadius, kANReadOut_CoCRadius},
 };
 
-BUVector3 ReadF32x3(ANKFStream& in)
+// The readers below run for every key of every bone, so they are inlined whole and check the
+// bounds once for each value: the compiler then keeps the values in registers.
+
+/// `N` values of the stream, each turned into a float by `decode`; zeros if it is cut short.
+template <class Stored, u32 N, class Decode>
+[[gnu::always_inline]] inline std::array<float, N> ReadValues(ANKFStream& in, Decode decode)
 {
-    in.Align(4);
-    const float fX = in.Read<float>();
-    const float fY = in.Read<float>();
-    return {fX, fY, in.Read<float>()};
+    in.Align(sizeof(Stored));
+    std::array<float, N> afValues = {};
+    if (const u8* pBytes = in.Take(N * sizeof(Stored))) {
+        for (u32 i = 0; i < N; ++i)
+            afValues[i] = decode(LoadBigEndian<Stored>(pBytes + i * sizeof(Stored)));
+    }
+    return afValues;
+}
+
+[[gnu::always_inline]] inline BUVector3 ReadF32x3(ANKFStream& in)
+{
+    const auto af = ReadValues<float, 3>(in, [](float f) { return f; });
+    return {af[0], af[1], af[2]};
 }
 
 template <class Int>
-BUVector3 ReadQuantised3(ANKFStream& in, float fStep)
+[[gnu::always_inline]] inline BUVector3 ReadQuantised3(ANKFStream& in, float fStep)
 {
-    in.Align(sizeof(Int));
-    const float fX = static_cast<float>(in.Read<Int>()) * fStep;
-    const float fY = static_cast<float>(in.Read<Int>()) * fStep;
-    return {fX, fY, static_cast<float>(in.Read<Int>()) * fStep};
+    const auto af =
+        ReadValues<Int, 3>(in, [fStep](Int i) { return static_cast<float>(i) * fStep; });
+    return {af[0], af[1], af[2]};
 }
 
-BUVector3 ReadScale(ANKFStream& in, u32 uiWord)
+[[gnu::always_inline]] inline BUVector3 ReadScale(ANKFStream& in, u32 uiWord)
 {
     return uiWord & kScale_I16 ? ReadQuantised3<s16>(in, kfScaleStep) : ReadF32x3(in);
 }
 
-BUVector3 ReadTranslation(ANKFStream& in, u32 uiWord)
+[[gnu::always_inline]] inline BUVector3 ReadTranslation(ANKFStream& in, u32 uiWord)
 {
     if (uiWord & kTrans_I8)
         return ReadQuantised3<s8>(in, kfTransStepI8);
     return uiWord & kTrans_I16 ? ReadQuantised3<s16>(in, kfTransStepI16) : ReadF32x3(in);
 }
 
-BUQuaternion ReadRotation(ANKFStream& in)
+[[gnu::always_inline]] inline BUQuaternion ReadRotation(ANKFStream& in)
 {
-    in.Align(2);
-    const BUVector3 v = ReadQuantised3<s16>(in, kfRotStep);
-    return {v, static_cast<float>(in.Read<s16>()) * kfRotStep};
+    const auto af = ReadValues<s16, 4>(in, [](s16 i) { return static_cast<float>(i) * kfRotStep; });
+    return {af[0], af[1], af[2], af[3]};
 }
 
 /// A key's end: a frame count after its own time, or one frame without the byte.
@@ -108,7 +121,8 @@ u32 ExpandChannelWord(u8 uiFlags)
 }
 
 template <class Value>
-Value EvaluateChannel(const ANChannelKF<Value>& channel, bool bHasEnd, float fTime)
+[[gnu::always_inline]] inline Value EvaluateChannel(const ANChannelKF<Value>& channel, bool bHasEnd,
+                                                    float fTime)
 {
     if (!bHasEnd)
         return channel.init;

@@ -124,12 +124,19 @@ public:
     template <class T>
     T Read()
     {
-        if (!Has(sizeof(T))) {
+        const u8* pBytes = Take(sizeof(T));
+        return pBytes ? LoadBigEndian<T>(pBytes) : T{};
+    }
+    /// The next `uiSize` bytes, which the caller decodes; null, failing the stream, if they are
+    /// not all there.
+    [[nodiscard]] const u8* Take(u32 uiSize)
+    {
+        if (!Has(uiSize)) {
             mbOk = false;
-            return T{};
+            return nullptr;
         }
-        muiPos += sizeof(T);
-        return LoadBigEndian<T>(mpBase + muiPos - sizeof(T));
+        muiPos += uiSize;
+        return mpBase + muiPos - uiSize;
     }
     void Skip(u32 uiSize)
     {
