@@ -67,7 +67,7 @@ bool gbENetReady = false;
 
 } // namespace
 
-zrNetImpl::zrNetImpl() : mStore(*this) {}
+zrNetImpl::zrNetImpl() : mStore(*this), mRouter(*this) {}
 
 zrNetImpl::~zrNetImpl()
 {
@@ -157,15 +157,37 @@ void zrNetImpl::setLossStage(u32 uiSeed, float fLoss)
     mfLoss = fLoss;
 }
 
+// Every datagram passes here before ENet reads it: the loss stage may drop it, and the prober
+// takes its own.
 int zrNetImpl::Intercept(ENetHost* pHost, ENetEvent*)
 {
     for (const HostOwner& owner : HostOwners()) {
-        if (owner.pHost != pHost || owner.pNet->mfLoss <= 0.0f)
+        if (owner.pHost != pHost)
             continue;
-        const float fDraw = float(NextRandom(owner.pNet->muiLossSeed) >> 8) / float(1u << 24);
-        return fDraw < owner.pNet->mfLoss ? 1 : 0;
+        zrNetImpl& net = *owner.pNet;
+        if (net.mfLoss > 0.0f) {
+            const float fDraw = float(NextRandom(net.muiLossSeed) >> 8) / float(1u << 24);
+            if (fDraw < net.mfLoss)
+                return 1;
+        }
+        const std::span<const u8> datagram(pHost->receivedData, pHost->receivedDataLength);
+        return net.mRouter.getQoSProbe()->onDatagram(SwapBytes(pHost->receivedAddress.host),
+                                                     pHost->receivedAddress.port, datagram)
+                   ? 1
+                   : 0;
     }
     return 0;
+}
+
+bool zrNetImpl::sendDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram)
+{
+    if (!mpHost)
+        return false;
+    const ENetAddress address = ToENet(uiIP, uiPort);
+    ENetBuffer buffer;
+    buffer.data = const_cast<u8*>(datagram.data());
+    buffer.dataLength = datagram.size();
+    return enet_socket_send(mpHost->socket, &address, &buffer, 1) == int(datagram.size());
 }
 
 bool zrNetImpl::receiveAll()

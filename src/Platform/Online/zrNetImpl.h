@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Online/zrConnection.h"
+#include "Platform/Online/zrQoSProbe.h"
 
 #include <deque>
 #include <vector>
@@ -18,6 +19,18 @@ enum zrNetStatus : s32 {
     ZR_NET_ERROR_HOST = -2,
     ZR_NET_ERROR_SOCKET = -3,
     ZR_NET_ERROR_PARAMS = -4,
+};
+
+/// Routes the kit's datagrams: holds the key map and the prober that shares the game port.
+class zrSocketRouter {
+public:
+    explicit zrSocketRouter(zrNetImpl& net) : mQoSProbe(net) {}
+    [[nodiscard]] zrSecurityKeyMap& getKeyMap() { return mKeyMap; }
+    [[nodiscard]] zrQoSProbe* getQoSProbe() { return &mQoSProbe; }
+
+private:
+    zrSecurityKeyMap mKeyMap;
+    zrQoSProbe mQoSProbe;
 };
 
 struct zrNetStartParams {
@@ -66,6 +79,8 @@ public:
 
     /// Milliseconds of the console's clock, as the kit counts them.
     [[nodiscard]] static u32 nowMs();
+    /// Sends one datagram from the game port, outside any connection; false when not running.
+    bool sendDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram);
 
 private:
     friend class zrConnection;

@@ -38,14 +38,3 @@ private:
     };
     std::map<zrSecurityID, Entry> mKeys;
 };
-
-class zrQoSProbe;
-
-/// Routes the kit's datagrams; holds the key map.
-class zrSocketRouter {
-public:
-    [[nodiscard]] zrSecurityKeyMap& getKeyMap() { return mKeyMap; }
-
-private:
-    zrSecurityKeyMap mKeyMap;
-};

@@ -78,6 +78,7 @@ protected:
                     continue;
                 EXPECT_TRUE(pNet->receiveAll());
                 pNet->dispatchAll();
+                pNet->getSocketRouter().getQoSProbe()->pump();
                 EXPECT_TRUE(pNet->sendAll());
             }
         }
@@ -217,4 +218,51 @@ TEST_F(Consoles, StoppingEndsEveryConnectionAtOnce)
     EXPECT_EQ(a.getStatus(), ZR_NET_STOPPED);
     EXPECT_EQ(ab->getStatus(), ZR_DISCONNECTED);
     EXPECT_FALSE(ab->send(zrReference<zrMessage>(new zrMessage(40, false)), true));
+}
+
+namespace {
+
+struct QoSResults : zrQoSListener {
+    struct Result {
+        u32 uiLatencyMs;
+        std::string data;
+        bool bDisabled;
+    };
+    std::vector<Result> results;
+    void onQoSResult(const zrCommonAddr&, u32 uiLatencyMs, std::span<const u8> data,
+                     bool bDisabled) override
+    {
+        results.push_back({uiLatencyMs, std::string(data.begin(), data.end()), bDisabled});
+    }
+};
+
+} // namespace
+
+TEST_F(Consoles, ProbesMeasureTheWayAndCarryTheListenersData)
+{
+    QoSResults listener;
+    zrQoSProbe& prober = *a.getSocketRouter().getQoSProbe();
+    ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), &listener));
+    Run(2);
+    ASSERT_EQ(listener.results.size(), 1u);
+    EXPECT_TRUE(listener.results[0].bDisabled); // B does not answer probes yet
+
+    b.getSocketRouter().getQoSProbe()->listen(7, "room", 4);
+    ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), &listener, 3));
+    Run(2);
+    ASSERT_EQ(listener.results.size(), 2u);
+    EXPECT_FALSE(listener.results[1].bDisabled);
+    EXPECT_EQ(listener.results[1].data, "room");
+    EXPECT_LE(listener.results[1].uiLatencyMs, 20u);
+
+    // A console that has gone gives no answer: after the timeout the probe counts as disabled.
+    const zrCommonAddr gone = *b.getLocalCommonAddr();
+    b.stop();
+    ASSERT_TRUE(prober.probe(gone, &listener));
+    Run(150, false);
+    EXPECT_EQ(listener.results.size(), 2u);
+    Run(60, false);
+    ASSERT_EQ(listener.results.size(), 3u);
+    EXPECT_TRUE(listener.results[2].bDisabled);
+    EXPECT_EQ(listener.results[2].uiLatencyMs, zrQoSProbe::kTimeoutMs);
 }

@@ -1,4 +1,5 @@
 #include "LobbyProcess.h"
+#include "Platform/Online/zrEventBuffer.h"
 #include "Platform/Online/zrLobbyService.h"
 #include "Platform/Online/zrUtility.h"
 #include "Support/TempDir.h"
@@ -200,4 +201,33 @@ TEST_F(Lobby, AKilledLobbyIsNoticed)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(bLost);
+}
+
+TEST_F(Lobby, TheEventBufferHoldsAsManyEventsAsItMayAndUploadsThemOnFlush)
+{
+    zrEventBuffer buffer;
+    const auto event = [](int i) {
+        const std::string json = "{\"n\": " + std::to_string(i) + "}";
+        std::vector<u8> packed(64);
+        u32 uiSize = u32(packed.size());
+        EXPECT_EQ(zrCompression::compress(json.data(), u32(json.size()), packed.data(), uiSize), 1);
+        packed.resize(uiSize);
+        return packed;
+    };
+    EXPECT_FALSE(buffer.flush()); // not bound to a log
+    buffer.init(service.getEventLog(false), 2, 0x20000);
+    for (int i = 0; i < 3; ++i) {
+        const auto packed = event(i);
+        EXPECT_EQ(buffer.recordEvent(1, packed.data(), u32(packed.size())), i < 2) << i;
+    }
+    ASSERT_TRUE(buffer.flush());
+    EXPECT_EQ(buffer.getNumEvents(), 0u);
+    const auto time = service.getTitleUtilities()->getServerTime(nullptr);
+    ASSERT_TRUE(Finish(service, time)); // replies come in order: the uploads are in
+    std::ifstream log(dir.Path() / "events.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"{\"category\": 1, \"event\": {\"n\": 0}}",
+                                               "{\"category\": 1, \"event\": {\"n\": 1}}"}));
 }
