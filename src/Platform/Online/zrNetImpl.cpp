@@ -147,14 +147,46 @@ void zrNetImpl::stop()
     mStore.mConnections.clear();
     mStrangers.clear();
     mInbound.clear();
+    mHeld.clear();
     mLocal.release();
     meStatus = ZR_NET_STOPPED;
 }
 
-void zrNetImpl::setLossStage(u32 uiSeed, float fLoss)
+void zrNetImpl::setLossStage(u32 uiSeed, float fLoss, float fReorder)
 {
     muiLossSeed = uiSeed == 0 ? 1 : uiSeed;
     mfLoss = fLoss;
+    mfReorder = fReorder;
+    mHeld.clear();
+}
+
+float zrNetImpl::Draw()
+{
+    return float(NextRandom(muiLossSeed) >> 8) / float(1u << 24);
+}
+
+// Returns 1 to drop the datagram ENet has just read. A datagram chosen to be held is kept back;
+// when the next one from the same sender is chosen too, the two change places, so that the held
+// one arrives after a later one.
+int zrNetImpl::Stage(ENetHost& host)
+{
+    if (mfLoss > 0.0f && Draw() < mfLoss)
+        return 1;
+    if (mfReorder <= 0.0f || Draw() >= mfReorder)
+        return 0;
+    const u64 uiFrom = u64(host.receivedAddress.host) << 16 | host.receivedAddress.port;
+    const std::span<const u8> arrived(host.receivedData, host.receivedDataLength);
+    const auto it =
+        std::ranges::find_if(mHeld, [uiFrom](const Held& h) { return h.uiFrom == uiFrom; });
+    if (it == mHeld.end()) {
+        mHeld.push_back({uiFrom, {arrived.begin(), arrived.end()}});
+        return 1;
+    }
+    mReleased.swap(it->bytes);
+    it->bytes.assign(arrived.begin(), arrived.end());
+    host.receivedData = mReleased.data();
+    host.receivedDataLength = mReleased.size();
+    return 0;
 }
 
 // Every datagram passes here before ENet reads it: the loss stage may drop it, and the prober
@@ -165,11 +197,8 @@ int zrNetImpl::Intercept(ENetHost* pHost, ENetEvent*)
         if (owner.pHost != pHost)
             continue;
         zrNetImpl& net = *owner.pNet;
-        if (net.mfLoss > 0.0f) {
-            const float fDraw = float(NextRandom(net.muiLossSeed) >> 8) / float(1u << 24);
-            if (fDraw < net.mfLoss)
-                return 1;
-        }
+        if (net.Stage(*pHost) != 0)
+            return 1;
         const std::span<const u8> datagram(pHost->receivedData, pHost->receivedDataLength);
         return net.mRouter.getQoSProbe()->onDatagram(SwapBytes(pHost->receivedAddress.host),
                                                      pHost->receivedAddress.port, datagram)

@@ -73,9 +73,10 @@ public:
     [[nodiscard]] zrSocketRouter& getSocketRouter() { return mRouter; }
     [[nodiscard]] const zrNetStartParams& getStartParams() const { return mParams; }
 
-    /// Drops `fLoss` of the arriving datagrams, chosen by a generator seeded with `uiSeed` (a
-    /// stage for tests; nothing is dropped by default).
-    void setLossStage(u32 uiSeed, float fLoss);
+    /// Drops `fLoss` of the arriving datagrams and holds back `fReorder` of them until the next
+    /// one from the same sender has passed, chosen by a generator seeded with `uiSeed` (a stage
+    /// for tests; nothing is dropped or held by default).
+    void setLossStage(u32 uiSeed, float fLoss, float fReorder = 0.0f);
 
     /// Milliseconds of the console's clock, as the kit counts them.
     [[nodiscard]] static u32 nowMs();
@@ -111,6 +112,8 @@ private:
     bool Send(zrConnection& connection, const zrMessage& message, bool bReliable);
     void Deliver(zrConnection& connection, const zrReference<zrMessage>& message, bool bOutOfOrder);
     static int Intercept(_ENetHost* pHost, _ENetEvent* pEvent);
+    [[nodiscard]] int Stage(_ENetHost& host);
+    [[nodiscard]] float Draw();
 
     zrNetStartParams mParams;
     zrConnectionStore mStore;
@@ -119,7 +122,14 @@ private:
     std::deque<Inbound> mInbound;
     std::vector<Stranger> mStrangers;
     _ENetHost* mpHost = nullptr;
+    struct Held {
+        u64 uiFrom = 0;
+        std::vector<u8> bytes;
+    };
+    std::vector<Held> mHeld;
+    std::vector<u8> mReleased; ///< a held datagram while ENet reads it
     u32 muiLossSeed = 0;
     float mfLoss = 0.0f;
+    float mfReorder = 0.0f;
     zrNetStatus meStatus = ZR_NET_STOPPED;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -265,4 +267,41 @@ TEST_F(Consoles, ProbesMeasureTheWayAndCarryTheListenersData)
     ASSERT_EQ(listener.results.size(), 3u);
     EXPECT_TRUE(listener.results[2].bDisabled);
     EXPECT_EQ(listener.results[2].uiLatencyMs, zrQoSProbe::kTimeoutMs);
+}
+
+TEST_F(Consoles, ReliableMessagesArriveWholeAndInOrderDespiteLossAndReordering)
+{
+    const zrReference<zrConnection> ab = Connect();
+    ASSERT_EQ(ab->getStatus(), ZR_CONNECTED);
+    a.setLossStage(11, 0.2f, 0.2f);
+    b.setLossStage(12, 0.2f, 0.2f);
+    constexpr u32 kCount = 120;
+    for (u32 i = 0; i < kCount; ++i) {
+        std::vector<u8> payload(1 + (i * 37) % 3000, u8(i));
+        ASSERT_TRUE(ab->send(
+            zrReference<zrMessage>(new zrMessage(40, payload.data(), u32(payload.size()))), true));
+        ASSERT_TRUE(ab->send(zrReference<zrMessage>(new zrMessage(32, &i, 4)), false));
+        Run(1);
+    }
+    Run(1000);
+    std::vector<u32> reliable;
+    std::vector<u32> unordered;
+    for (const auto& received : rb.received) {
+        const zrMessage& message = *received.getMessage();
+        if (message.getType() == 40) {
+            EXPECT_EQ(message.getPayloadSize(), 1 + (reliable.size() * 37) % 3000);
+            reliable.push_back(message.getPayload()[0]);
+        } else {
+            u32 v = 0;
+            std::memcpy(&v, message.getPayload(), 4);
+            unordered.push_back(v);
+        }
+    }
+    ASSERT_EQ(reliable.size(), kCount);
+    for (u32 i = 0; i < kCount; ++i)
+        EXPECT_EQ(reliable[i], u8(i));
+    // Unreliable messages may be lost and may overtake each other.
+    EXPECT_LT(unordered.size(), kCount);
+    EXPECT_FALSE(std::is_sorted(unordered.begin(), unordered.end()));
+    EXPECT_EQ(ab->getStatus(), ZR_CONNECTED);
 }
