@@ -37,6 +37,24 @@ int OpenSocket(u32 uiAddress, u16 uiPort, bool bBroadcast)
     return iSocket;
 }
 
+/// Hands every datagram waiting on the socket to `take(bytes, from)`, without waiting.
+template <class Take>
+void ReadDatagrams(int iSocket, Take&& take)
+{
+    if (iSocket < 0)
+        return;
+    u8 datagram[kMaxDatagram];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t uiFromSize = sizeof from;
+        const ssize_t iSize = recvfrom(iSocket, datagram, sizeof datagram, 0,
+                                       reinterpret_cast<sockaddr*>(&from), &uiFromSize);
+        if (iSize < 0)
+            return;
+        take(std::span<const u8>(datagram, size_t(iSize)), from);
+    }
+}
+
 } // namespace
 
 bool zrLANDiscoveryServer::start(const zrReference<zrGameInfo>& gameInfo, u32 uiAddress, u16 uiPort)
@@ -49,28 +67,20 @@ bool zrLANDiscoveryServer::start(const zrReference<zrGameInfo>& gameInfo, u32 ui
 
 void zrLANDiscoveryServer::pump()
 {
-    if (miSocket < 0)
-        return;
-    u8 datagram[kMaxDatagram];
-    sockaddr_in from{};
-    socklen_t uiFromSize = sizeof from;
-    for (;;) {
-        const ssize_t iSize = recvfrom(miSocket, datagram, sizeof datagram, 0,
-                                       reinterpret_cast<sockaddr*>(&from), &uiFromSize);
-        if (iSize < 0)
+    ReadDatagrams(miSocket, [this](std::span<const u8> datagram, const sockaddr_in& from) {
+        if (datagram.size() != sizeof kQuestion ||
+            std::memcmp(datagram.data(), kQuestion, 4) != 0 || !mGameInfo)
             return;
-        if (iSize != sizeof kQuestion || std::memcmp(datagram, kQuestion, 4) != 0 || !mGameInfo)
-            continue;
         zrBitBuffer info;
         mGameInfo->serialize(&info);
         const auto bits = info.getData();
         if (bits.size() + 4 > kMaxDatagram)
-            continue;
+            return;
         std::vector<u8> answer(kAnswer, kAnswer + 4);
         answer.insert(answer.end(), bits.begin(), bits.end());
-        sendto(miSocket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),
-               uiFromSize);
-    }
+        sendto(miSocket, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&from),
+               sizeof from);
+    });
 }
 
 void zrLANDiscoveryServer::stop()
@@ -97,29 +107,20 @@ bool zrLANDiscoveryClient::search(u32 uiAddress, u16 uiPort)
 
 void zrLANDiscoveryClient::pump()
 {
-    if (miSocket < 0)
-        return;
-    u8 datagram[kMaxDatagram];
-    sockaddr_in from{};
-    socklen_t uiFromSize = sizeof from;
-    for (;;) {
-        const ssize_t iSize = recvfrom(miSocket, datagram, sizeof datagram, 0,
-                                       reinterpret_cast<sockaddr*>(&from), &uiFromSize);
-        if (iSize < 0)
+    ReadDatagrams(miSocket, [this](std::span<const u8> datagram, const sockaddr_in& from) {
+        if (datagram.size() < 4 || std::memcmp(datagram.data(), kAnswer, 4) != 0)
             return;
-        const u32 uiFrom = ntohl(from.sin_addr.s_addr);
-        if (iSize < 4 || std::memcmp(datagram, kAnswer, 4) != 0)
-            continue;
         // A game info that does not read is no game.
-        zrBitBuffer bits(std::span<const u8>(datagram + 4, size_t(iSize) - 4));
+        zrBitBuffer bits(datagram.subspan(4));
         zrReference<zrGameInfo> gameInfo = zrGameInfoFactoryImpl::getInstance().create();
         if (!bits.ok() ||
             !gameInfo->deserialize(zrNetImpl::getInstance().getLocalCommonAddr(), &bits))
-            continue;
-        const auto same = [&](const Found& f) { return f.uiAddress == uiFrom; };
-        if (std::ranges::none_of(mFound, same))
+            return;
+        const u32 uiFrom = ntohl(from.sin_addr.s_addr);
+        if (std::ranges::none_of(mFound,
+                                 [uiFrom](const Found& f) { return f.uiAddress == uiFrom; }))
             mFound.push_back({gameInfo, uiFrom});
-    }
+    });
 }
 
 void zrLANDiscoveryClient::stop()
