@@ -1,5 +1,6 @@
 #include "LobbyProcess.h"
 #include "Platform/Online/zrEventBuffer.h"
+#include "Platform/Online/zrLobbyProtocol.h"
 #include "Platform/Online/zrLobbyService.h"
 #include "Platform/Online/zrUtility.h"
 #include "Support/TempDir.h"
@@ -230,4 +231,25 @@ TEST_F(Lobby, TheEventBufferHoldsAsManyEventsAsItMayAndUploadsThemOnFlush)
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"{\"category\": 1, \"event\": {\"n\": 0}}",
                                                "{\"category\": 1, \"event\": {\"n\": 1}}"}));
+}
+
+TEST_F(Lobby, RefusesEveryRequestBeforeSignInAndAForgedTicket)
+{
+    zrLobbyLink link;
+    ASSERT_TRUE(link.open(address));
+    const zrReference<zrRemoteTask> time(new zrRemoteTask);
+    link.request(zrLobbyProtocol::kServerTime, {}, time);
+    zrByteBuffer forged;
+    forged.writeUInt64(1);
+    forged.writeBlob(std::array<u8, 16>{});
+    const zrReference<zrRemoteTask> login(new zrRemoteTask);
+    link.request(zrLobbyProtocol::kLogin, forged, login);
+    ASSERT_TRUE(Await([&] {
+        link.pump();
+        return login->getStatus() != ZR_TASK_PENDING;
+    }));
+    EXPECT_EQ(time->getStatus(), ZR_TASK_FAILED);
+    EXPECT_EQ(time->getErrorCode(), zrLobbyProtocol::kResultRefused);
+    EXPECT_EQ(login->getStatus(), ZR_TASK_FAILED);
+    EXPECT_EQ(login->getErrorCode(), zrLobbyProtocol::kResultRefused);
 }
