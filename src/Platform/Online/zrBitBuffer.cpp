@@ -231,6 +231,8 @@ void zrBitBuffer::writeString(const char* sz, u32 uiMaxLength)
 
 bool zrBitBuffer::readString(char* szOut, u32 uiCapacity)
 {
+    if (uiCapacity > 0)
+        szOut[0] = '\0';
     if (!readDataType(ZR_TYPE_STRING))
         return false;
     u32 uiLength = 0;
