@@ -37,18 +37,26 @@ u32 zrBitBuffer::rangeBits(u32 uiSpan)
 
 void zrBitBuffer::PutBit(bool b)
 {
-    if (muiBits % 8 == 0)
-        mBytes.push_back(0);
-    if (b)
-        mBytes.back() |= u8(1u << (muiBits % 8));
-    ++muiBits;
+    const u8 uiBit = b ? 1 : 0;
+    writeBits(&uiBit, 1);
 }
 
+// Whole bytes go in with two shifts each: the low (8 - off) bits of a byte fill the rest of the
+// current output byte, its high bits start the next.
 void zrBitBuffer::writeBits(const void* pData, u32 uiBits)
 {
     const auto* pBytes = static_cast<const u8*>(pData);
-    for (u32 i = 0; i < uiBits; ++i)
-        PutBit((pBytes[i / 8] >> (i % 8)) & 1);
+    const u32 uiOffset = muiBits % 8;
+    mBytes.resize((size_t(muiBits) + uiBits + 7) / 8, 0);
+    u8* pOut = mBytes.data() + muiBits / 8;
+    for (u32 uiDone = 0; uiDone < uiBits; uiDone += 8, ++pOut) {
+        const u32 uiTake = std::min(8u, uiBits - uiDone);
+        const u32 uiValue = pBytes[uiDone / 8] & ((1u << uiTake) - 1);
+        pOut[0] |= u8(uiValue << uiOffset);
+        if (uiOffset + uiTake > 8)
+            pOut[1] |= u8(uiValue >> (8 - uiOffset));
+    }
+    muiBits += uiBits;
 }
 
 bool zrBitBuffer::readBits(void* pData, u32 uiBits)
@@ -58,13 +66,19 @@ bool zrBitBuffer::readBits(void* pData, u32 uiBits)
         return false;
     }
     auto* pBytes = static_cast<u8*>(pData);
-    for (u32 i = 0; i < uiBits; ++i, ++muiReadBit) {
-        const u8 uiMask = u8(1u << (i % 8));
-        if ((mBytes[muiReadBit / 8] >> (muiReadBit % 8)) & 1)
-            pBytes[i / 8] |= uiMask;
-        else
-            pBytes[i / 8] &= u8(~uiMask);
+    const u32 uiOffset = muiReadBit % 8;
+    const u8* pIn = mBytes.data() + muiReadBit / 8;
+    for (u32 uiDone = 0; uiDone < uiBits; uiDone += 8, ++pIn) {
+        const u32 uiTake = std::min(8u, uiBits - uiDone);
+        u32 uiValue = pIn[0] >> uiOffset;
+        if (uiOffset + uiTake > 8)
+            uiValue |= u32(pIn[1]) << (8 - uiOffset);
+        // The bits of a last partial byte beyond those read stay as they were.
+        const u32 uiMask = (1u << uiTake) - 1;
+        u8& out = pBytes[uiDone / 8];
+        out = u8((out & ~uiMask) | (uiValue & uiMask));
     }
+    muiReadBit += uiBits;
     return true;
 }
 
