@@ -12,10 +12,14 @@ namespace {
 /// A game info that carries a name.
 struct NamedGame : zrGameInfo {
     char szName[16] = "";
-    void serialize(zrBitBuffer* pBits) const override { pBits->writeString(szName); }
-    bool deserialize(const zrReference<zrCommonAddr>&, zrBitBuffer* pBits) override
+    void serialize(zrBitBuffer* pBits) const override
     {
-        return pBits->readString(szName, sizeof szName);
+        zrGameInfo::serialize(pBits);
+        pBits->writeString(szName);
+    }
+    bool deserialize(const zrReference<zrCommonAddr>& local, zrBitBuffer* pBits) override
+    {
+        return zrGameInfo::deserialize(local, pBits) && pBits->readString(szName, sizeof szName);
     }
 };
 
@@ -28,6 +32,9 @@ TEST(LANDiscovery, ASearchFindsTheHostedGameOnceAndIgnoresStrayAnswers)
     zrGameInfoFactoryImpl::getInstance().setClass(new zrCreator<zrGameInfo, NamedGame>);
     zrReference<NamedGame> hosted(new NamedGame);
     std::strcpy(hosted->szName, "courtyard");
+    hosted->m_titleId = 0x5441;
+    hosted->m_secKey.bytes[15] = 9;
+    hosted->m_hostAddress = zrCommonAddr(kLoopback, 3078);
     zrLANDiscoveryServer server;
     const u16 uiPort = 50000 + u16(getpid() % 5000) + 17;
     ASSERT_TRUE(server.start(hosted, kLoopback, uiPort));
@@ -48,4 +55,7 @@ TEST(LANDiscovery, ASearchFindsTheHostedGameOnceAndIgnoresStrayAnswers)
     EXPECT_EQ(client.getFound()[0].uiAddress, kLoopback);
     const auto* pFound = static_cast<const NamedGame*>(client.getFound()[0].gameInfo.get());
     EXPECT_STREQ(pFound->szName, "courtyard");
+    EXPECT_EQ(pFound->m_titleId, 0x5441u);
+    EXPECT_EQ(pFound->m_secKey.bytes[15], 9);
+    EXPECT_EQ(pFound->m_hostAddress, zrCommonAddr(kLoopback, 3078));
 }

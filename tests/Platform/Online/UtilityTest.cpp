@@ -1,3 +1,4 @@
+#include "Platform/Online/zrGameInfo.h"
 #include "Platform/Online/zrUtility.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +41,34 @@ TEST(TrulyRandom, DrawsDifferentValues)
         values.push_back(zrTrulyRandomImpl::getRandomUInt());
     std::sort(values.begin(), values.end());
     EXPECT_EQ(std::unique(values.begin(), values.end()), values.end());
+}
+
+TEST(MatchMakingInfo, RoundTripsAndRefusesAnOverlongAddress)
+{
+    zrMatchMakingInfo info;
+    info.m_sessionId = 0x0102'0304'0506'0708ull;
+    info.m_hostAddressSize = 3;
+    info.m_hostAddress[2] = 7;
+    info.m_gameType = 2;
+    info.m_maxPlayers = 4;
+    info.m_numPlayers = 1;
+    zrByteBuffer out;
+    ASSERT_TRUE(info.serialize(out));
+    // id (8), address count (4) and bytes (3), three u32 (12)
+    ASSERT_EQ(out.getData().size(), 27u);
+    EXPECT_EQ(out.getData()[0], 0x01);
+
+    zrByteBuffer in(out.getData());
+    zrMatchMakingInfo back;
+    ASSERT_TRUE(back.deserialize(in));
+    EXPECT_EQ(back.m_sessionId, info.m_sessionId);
+    EXPECT_EQ(back.m_hostAddressSize, 3);
+    EXPECT_EQ(back.m_hostAddress[2], 7);
+    EXPECT_EQ(back.m_maxPlayers, 4u);
+
+    zrByteBuffer lying;
+    lying.writeUInt64(1);
+    lying.writeUInt32(300); // an address longer than any
+    zrByteBuffer lyingIn(lying.getData());
+    EXPECT_FALSE(back.deserialize(lyingIn));
 }
