@@ -64,6 +64,17 @@ void Store(void* p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
+/// Reads one value with `read` and stores it at `p` only when the read succeeded.
+template <class T, class ReadFn>
+bool Read(void* p, ReadFn&& read)
+{
+    T v{};
+    const bool bOk = read(v);
+    if (bOk)
+        Store(p, v);
+    return bOk;
+}
+
 void WriteFloats(const float* pValues, u32 uiCount, const CompressibleFieldDesc& desc, bool bRanged,
                  zrBitBuffer& out)
 {
@@ -266,48 +277,22 @@ bool NWCompressMgr::ReadFieldFromBuffer(void* pValue, const CompressibleFieldDes
             Store<u32>(pBytes, b ? 1 : 0);
         return bOk;
     }
-    case kCompressibleField_Int32: {
-        s32 v = 0;
-        const bool bOk = in.readInt32(v);
-        if (bOk)
-            Store(pBytes, v);
-        return bOk;
-    }
-    case kCompressibleField_UInt32: {
-        u32 v = 0;
-        const bool bOk = in.readUInt32(v);
-        if (bOk)
-            Store(pBytes, v);
-        return bOk;
-    }
-    case kCompressibleField_Int64: {
-        s64 v = 0;
-        const bool bOk = in.readInt64(v);
-        if (bOk)
-            Store(pBytes, v);
-        return bOk;
-    }
-    case kCompressibleField_UInt64: {
-        u64 v = 0;
-        const bool bOk = in.readUInt64(v);
-        if (bOk)
-            Store(pBytes, v);
-        return bOk;
-    }
-    case kCompressibleField_RangedInt32: {
-        s32 v = 0;
-        const bool bOk = in.readRangedInt32(v, d.rangedInt32Desc.iMin, d.rangedInt32Desc.iMax);
-        if (bOk)
-            Store(pBytes, v);
-        return bOk;
-    }
-    case kCompressibleField_RangedUInt32: {
-        u32 v = 0;
-        const bool bOk = in.readRangedUInt32(v, d.rangedUInt32Desc.uiMin, d.rangedUInt32Desc.uiMax);
-        if (bOk)
-            Store(pBytes, v);
-        return bOk;
-    }
+    case kCompressibleField_Int32:
+        return Read<s32>(pBytes, [&](s32& v) { return in.readInt32(v); });
+    case kCompressibleField_UInt32:
+        return Read<u32>(pBytes, [&](u32& v) { return in.readUInt32(v); });
+    case kCompressibleField_Int64:
+        return Read<s64>(pBytes, [&](s64& v) { return in.readInt64(v); });
+    case kCompressibleField_UInt64:
+        return Read<u64>(pBytes, [&](u64& v) { return in.readUInt64(v); });
+    case kCompressibleField_RangedInt32:
+        return Read<s32>(pBytes, [&](s32& v) {
+            return in.readRangedInt32(v, d.rangedInt32Desc.iMin, d.rangedInt32Desc.iMax);
+        });
+    case kCompressibleField_RangedUInt32:
+        return Read<u32>(pBytes, [&](u32& v) {
+            return in.readRangedUInt32(v, d.rangedUInt32Desc.uiMin, d.rangedUInt32Desc.uiMax);
+        });
     case kCompressibleField_Float32:
     case kCompressibleField_RangedFloat32:
     case kCompressibleField_Vector2:
