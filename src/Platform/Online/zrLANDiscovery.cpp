@@ -94,7 +94,8 @@ void zrLANDiscoveryServer::stop()
 bool zrLANDiscoveryClient::search(u32 uiAddress, u16 uiPort)
 {
     stop();
-    miSocket = OpenSocket(INADDR_ANY, 0, true);
+    // Answers to a search of this machine come back on loopback.
+    miSocket = OpenSocket((uiAddress >> 24) == 127 ? INADDR_LOOPBACK : INADDR_ANY, 0, true);
     if (miSocket < 0)
         return false;
     sockaddr_in to{};

@@ -52,7 +52,12 @@ bool zrLobbyLink::open(const zrCommonAddr& lobby)
     if (!lobby.isValid() || enet_initialize() != 0)
         return false;
     enet_time_set(zrNetImpl::nowMs());
-    mpHost = enet_host_create(nullptr, 1, zrLobbyProtocol::kNumChannels, 0, 0);
+    // A lobby on this machine is reached from loopback, so that nothing else can answer.
+    ENetAddress local{};
+    constexpr u32 kLoopback = 0x7F000001;
+    local.host = (lobby.getPublicIP() >> 24) == 127 ? SwapBytes(kLoopback) : ENET_HOST_ANY;
+    local.port = 0;
+    mpHost = enet_host_create(&local, 1, zrLobbyProtocol::kNumChannels, 0, 0);
     if (!mpHost)
         return false;
     ENetAddress address{};
