@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+/// The kinds of a field that travels between consoles.
+enum CompressibleFieldType : u8 {
+    kCompressibleField_Bool = 0,
+    kCompressibleField_Int32 = 1,
+    kCompressibleField_UInt32 = 2,
+    kCompressibleField_Int64 = 3,
+    kCompressibleField_UInt64 = 4,
+    kCompressibleField_RangedInt32 = 5,
+    kCompressibleField_RangedUInt32 = 6,
+    kCompressibleField_Float32 = 7,
+    kCompressibleField_RangedFloat32 = 8,
+    kCompressibleField_Vector2 = 9,
+    kCompressibleField_RangedVector2 = 10,
+    kCompressibleField_Vector3 = 11,
+    kCompressibleField_RangedVector3 = 12,
+    kCompressibleField_String = 13,
+    kCompressibleField_Binary = 14,
+    kCompressibleField_Orientation = 15,
+    kCompressibleField_RangedOrientation = 16,
+    kCompressibleField_Date = 17,
+    kCompressibleField_Duration = 18,
+    kCompressibleField_Heading = 19,
+    kCompressibleField_WideString = 20,
+    kCompressibleField_Count
+};
+
+struct CompressibleFieldRangedInt32Desc {
+    s32 iMin;
+    s32 iMax;
+};
+struct CompressibleFieldRangedUInt32Desc {
+    u32 uiMin;
+    u32 uiMax;
+};
+struct CompressibleFieldRangedFloatDesc {
+    float fMin;
+    float fMax;
+    float fPrecision;
+};
+struct CompressibleFieldStringDesc {
+    u32 uiLength; ///< capacity in characters, the NUL included
+};
+struct CompressibleFieldBinaryDesc {
+    u32 uiSize; ///< bytes
+};
+struct CompressibleFieldRangedOrientationDesc {
+    float fScaleMin;
+    float fScaleMax;
+    float fScalePrecision;
+    float fYawPitchRollPrecision;
+};
+
+/// How one field of a block is sent: its kind and the parameters that kind reads.
+struct CompressibleFieldDesc {
+    CompressibleFieldType uiType;
+    u8 uiPad[3];
+    union {
+        CompressibleFieldRangedInt32Desc rangedInt32Desc;
+        CompressibleFieldRangedUInt32Desc rangedUInt32Desc;
+        CompressibleFieldRangedFloatDesc rangedFloatDesc;
+        CompressibleFieldStringDesc stringDesc;
+        CompressibleFieldBinaryDesc binaryDesc;
+        CompressibleFieldRangedOrientationDesc rangedOrientationDesc;
+        u8 auiParams[16];
+    };
+};
+static_assert(sizeof(CompressibleFieldDesc) == 20);
+
+/// A date field in a block: kind 17.
+struct CompressibleFieldDate {
+    u16 uiYear;
+    u8 uiMonth;
+    u8 uiDay;
+    u8 uiUnused; ///< not sent: the receiver keeps its own
+    u8 uiHour;
+    u8 uiMinute;
+    u8 uiSecond;
+};
+static_assert(sizeof(CompressibleFieldDate) == 8);
+
+/// A duration field in a block: kind 18.
+struct CompressibleFieldDuration {
+    u16 uiHours;
+    u8 uiMinutes;
+    u8 uiSeconds;
+};
+static_assert(sizeof(CompressibleFieldDuration) == 4);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/Online/zrGameInfo.h"
+
+#include <vector>
+
+/// Answers searches on the local network with the hosted game's information: a UDP port of its
+/// own (50000 unless told otherwise), read without waiting in `pump`. Main thread only.
+class zrLANDiscoveryServer {
+public:
+    static constexpr u16 kDefaultPort = 50000;
+
+    ~zrLANDiscoveryServer() { stop(); }
+
+    /// Opens `uiPort` on `uiAddress` (host order; 0 is any address). False when it cannot.
+    [[nodiscard]] bool start(const zrReference<zrGameInfo>& gameInfo, u32 uiAddress, u16 uiPort);
+    void setGameInfo(const zrReference<zrGameInfo>& gameInfo) { mGameInfo = gameInfo; }
+    void pump();
+    void stop();
+    [[nodiscard]] bool isRunning() const { return miSocket >= 0; }
+
+private:
+    zrReference<zrGameInfo> mGameInfo;
+    int miSocket = -1;
+};
+
+/// Searches the local network for hosted games: sends a question to a port and collects the
+/// answers as game infos of the game's class. Main thread only.
+class zrLANDiscoveryClient {
+public:
+    struct Found {
+        zrReference<zrGameInfo> gameInfo;
+        u32 uiAddress = 0; ///< who answered, host order
+    };
+
+    ~zrLANDiscoveryClient() { stop(); }
+
+    /// Asks `uiAddress` (host order: the broadcast address, or one console) on `uiPort`.
+    [[nodiscard]] bool search(u32 uiAddress, u16 uiPort);
+    /// Takes the answers that have come; each console once.
+    void pump();
+    void stop();
+    [[nodiscard]] const std::vector<Found>& getFound() const { return mFound; }
+
+private:
+    std::vector<Found> mFound;
+    int miSocket = -1;
+};

@@ -1,0 +1,255 @@
+#include "Platform/Online/zrLobbyService.h"
+
+#include "Platform/Online/zrLobbyProtocol.h"
+
+#include <cstring>
+
+using namespace zrLobbyProtocol;
+
+namespace {
+
+zrReference<zrRemoteTask> Failed()
+{
+    zrReference<zrRemoteTask> task(new zrRemoteTask);
+    task->fail(ZR_TASK_FAILED, kResultRefused);
+    return task;
+}
+
+} // namespace
+
+zrAuthService::zrAuthService(u32 uiTitleId, const zrCommonAddr& address)
+    : mAddress(address), muiTitleId(uiTitleId)
+{
+}
+
+bool zrAuthService::authorizeNASToken(const char*, u64 uiConsoleId, u64, const char* szUserName)
+{
+    if (mTask || !mLink.open(mAddress))
+        return false;
+    zrByteBuffer body;
+    body.writeUInt32(muiTitleId);
+    body.writeUInt64(uiConsoleId);
+    body.writeString(szUserName ? szUserName : "");
+    mbHaveInfo = false;
+    mTask = zrReference<zrRemoteTask>(new zrRemoteTask([this](zrByteBuffer& reply, u32&) {
+        miErrorCode = reply.readInt32();
+        mInfo.uiUserId = reply.readUInt64();
+        const auto ticket = reply.readBlob(kTicketSize);
+        if (!reply.ok() || ticket.size() != kTicketSize)
+            return false;
+        std::memcpy(mInfo.ticket.data(), ticket.data(), kTicketSize);
+        return true;
+    }));
+    mLink.request(kAuthenticate, body, mTask);
+    return true;
+}
+
+s32 zrAuthService::getStatus()
+{
+    if (!mTask)
+        return 0;
+    mLink.pump();
+    if (mTask->getStatus() == ZR_TASK_PENDING)
+        return 1;
+    // The lobby answers with its code, 700 or 707 with a ticket; a lost link is an error too.
+    if (mTask->getStatus() == ZR_TASK_DONE)
+        mbHaveInfo =
+            miErrorCode == ZR_AUTH_NO_ERROR || miErrorCode == ZR_AUTH_CREATE_USERNAME_EXISTS;
+    else
+        miErrorCode = ZR_AUTH_CONNECTION_FAILED;
+    mTask.release();
+    mLink.close();
+    return 0;
+}
+
+zrLobbyService::zrLobbyService() = default;
+
+void zrLobbyService::SetStatus(zrLobbyStatus eStatus)
+{
+    if (meStatus == eStatus)
+        return;
+    meStatus = eStatus;
+    if (mpHandler)
+        mpHandler->onLobbyStatus(eStatus);
+}
+
+bool zrLobbyService::connect(const zrCommonAddr& address, const zrAuthInfo* pAuth, bool)
+{
+    if (meStatus == ZR_CONNECTING_LOBBY || meStatus == ZR_CONNECTED_LOBBY || !pAuth ||
+        !mLink.open(address))
+        return false;
+    miErrorCode = 0;
+    zrByteBuffer body;
+    body.writeUInt64(pAuth->uiUserId);
+    body.writeBlob(pAuth->ticket);
+    mLogin = zrReference<zrRemoteTask>(new zrRemoteTask([this](zrByteBuffer& reply, u32&) {
+        mTaskManager.muiConnectionId = reply.readUInt32();
+        return reply.ok();
+    }));
+    mLink.request(kLogin, body, mLogin);
+    meStatus = ZR_CONNECTING_LOBBY;
+    return true;
+}
+
+void zrLobbyService::pump()
+{
+    mLink.pump();
+    if (meStatus == ZR_CONNECTING_LOBBY && mLogin->getStatus() != ZR_TASK_PENDING) {
+        if (mLogin->getStatus() == ZR_TASK_DONE) {
+            SetStatus(ZR_CONNECTED_LOBBY);
+        } else {
+            miErrorCode = mLogin->getErrorCode();
+            mLink.close();
+            SetStatus(ZR_DISCONNECTED_LOBBY);
+        }
+        mLogin.release();
+    }
+    if (meStatus == ZR_CONNECTED_LOBBY && mLink.getState() != zrLobbyLink::State::Open) {
+        miErrorCode = kResultRefused;
+        mLink.close();
+        SetStatus(ZR_DISCONNECTED_LOBBY);
+    }
+}
+
+void zrLobbyService::disconnect()
+{
+    if (meStatus == ZR_NOT_CONNECTED_LOBBY || meStatus == ZR_DISCONNECTED_LOBBY)
+        return;
+    mLink.close();
+    mLogin.release();
+    mTaskManager.muiConnectionId = 0;
+    SetStatus(ZR_DISCONNECTED_LOBBY);
+}
+
+zrReference<zrRemoteTask> zrLobbyService::request(u32 uiKind, const zrByteBuffer& body,
+                                                  zrRemoteTask::Reader reader)
+{
+    if (meStatus != ZR_CONNECTED_LOBBY)
+        return Failed();
+    zrReference<zrRemoteTask> task(new zrRemoteTask(std::move(reader)));
+    mLink.request(uiKind, body, task);
+    return task;
+}
+
+zrReference<zrRemoteTask> zrMatchMaking::createSession(u32 uiVersion,
+                                                       const zrCommonAddr& hostAddress,
+                                                       std::span<const u8> record,
+                                                       zrSessionID* pSessionId)
+{
+    zrByteBuffer body;
+    body.writeUInt32(uiVersion);
+    body.writeUInt64(pSessionId ? *pSessionId : 0);
+    body.writeBlob(hostAddress.toRecord());
+    body.writeBlob(record);
+    return mLobby.request(kCreateSession, body, [pSessionId](zrByteBuffer& reply, u32& n) {
+        const u64 uiId = reply.readUInt64();
+        if (!reply.ok())
+            return false;
+        if (pSessionId)
+            *pSessionId = uiId;
+        n = 1;
+        return true;
+    });
+}
+
+zrReference<zrRemoteTask> zrMatchMaking::updateSessionPlayers(zrSessionID uiSessionId,
+                                                              u32 uiPlayers,
+                                                              std::span<const u8> record)
+{
+    zrByteBuffer body;
+    body.writeUInt64(uiSessionId);
+    body.writeUInt32(uiPlayers);
+    body.writeBlob(record);
+    return mLobby.request(kUpdateSession, body, nullptr);
+}
+
+zrReference<zrRemoteTask> zrMatchMaking::deleteSession(zrSessionID uiSessionId)
+{
+    zrByteBuffer body;
+    body.writeUInt64(uiSessionId);
+    return mLobby.request(kDeleteSession, body, nullptr);
+}
+
+zrReference<zrRemoteTask>
+zrMatchMaking::findSessions(u32 uiVersion, zrSessionSearchResult* pResults, u32 uiCapacity)
+{
+    zrByteBuffer body;
+    body.writeUInt32(uiVersion);
+    body.writeUInt32(uiCapacity);
+    return mLobby.request(
+        kFindSessions, body, [pResults, uiCapacity](zrByteBuffer& reply, u32& uiNumResults) {
+            const u32 uiCount = reply.readUInt32();
+            // The lobby promises no more than asked for; a longer answer is not trusted.
+            if (!reply.ok() || uiCount > uiCapacity)
+                return false;
+            for (u32 i = 0; i < uiCount; ++i) {
+                zrSessionSearchResult& result = pResults[i];
+                result.uiSessionId = reply.readUInt64();
+                const auto address = reply.readBlob(zrCommonAddr::kRecordSize);
+                const auto record = reply.readBlob(kMaxRecordSize);
+                if (!reply.ok() || address.size() != zrCommonAddr::kRecordSize ||
+                    !result.hostAddress.fromRecord(address.first<zrCommonAddr::kRecordSize>()))
+                    return false;
+                result.record.assign(record.begin(), record.end());
+            }
+            uiNumResults = uiCount;
+            return true;
+        });
+}
+
+zrReference<zrRemoteTask> zrStorage::listAllPublisherFiles(std::vector<zrPublisherFileInfo>* pFiles)
+{
+    return mLobby.request(kListPublisherFiles, {}, [pFiles](zrByteBuffer& reply, u32& n) {
+        const u32 uiCount = reply.readUInt32();
+        std::vector<zrPublisherFileInfo> files;
+        for (u32 i = 0; reply.ok() && i < uiCount; ++i) {
+            zrPublisherFileInfo info;
+            info.name = reply.readString();
+            info.uiSize = reply.readUInt32();
+            files.push_back(std::move(info));
+        }
+        if (!reply.ok())
+            return false;
+        n = uiCount;
+        if (pFiles)
+            *pFiles = std::move(files);
+        return true;
+    });
+}
+
+zrReference<zrRemoteTask> zrStorage::getPublisherFile(const char* szName, std::vector<u8>* pData,
+                                                      u32 uiLimit)
+{
+    zrByteBuffer body;
+    body.writeString(szName ? szName : "");
+    return mLobby.request(kGetPublisherFile, body, [pData, uiLimit](zrByteBuffer& reply, u32& n) {
+        const auto bytes = reply.readBlob(uiLimit);
+        if (!reply.ok())
+            return false;
+        if (pData)
+            pData->assign(bytes.begin(), bytes.end());
+        n = 1;
+        return true;
+    });
+}
+
+zrReference<zrRemoteTask> zrTitleUtilities::getServerTime(zrTimeStamp* pTime)
+{
+    return mLobby.request(kServerTime, {}, [pTime](zrByteBuffer& reply, u32& n) {
+        const u32 uiSeconds = reply.readUInt32();
+        if (!reply.ok())
+            return false;
+        if (pTime)
+            pTime->uiSeconds = uiSeconds;
+        n = 1;
+        return true;
+    });
+}
+
+zrReference<zrRemoteTask> zrEventLog::logEvent(u32 uiCategory, std::span<const u8> deflated)
+{
+    zrByteBuffer body;
+    body.writeUInt32(uiCategory);
+    body.writeBlob(deflated);
+    return mLobby.request(kLogEvent, body, nullptr);
+}

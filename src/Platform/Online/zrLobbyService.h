@@ -1,0 +1,181 @@
+#pragma once
+
+#include "Platform/Online/zrLobbyLink.h"
+#include "Platform/Online/zrSecurityKeyMap.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+/// What a successful authentication gives: the lobby's ticket and this user's number.
+struct zrAuthInfo {
+    std::array<u8, 16> ticket{};
+    u64 uiUserId = 0;
+};
+
+enum zrAuthError : s32 {
+    ZR_AUTH_NO_ERROR = 700,
+    ZR_AUTH_CREATE_USERNAME_EXISTS = 707, ///< an account that existed already: success too
+    ZR_AUTH_CONNECTION_FAILED = 710,
+};
+
+/// Signs this console in with the lobby under its stored id. `getStatus` polls: non-zero while
+/// busy, 0 when idle. Main thread only.
+class zrAuthService {
+public:
+    zrAuthService(u32 uiTitleId, const zrCommonAddr& address);
+
+    /// The token is the console's (it travels as it is); `uiConsoleId` is the stored random id
+    /// that names this console to the lobby. False when a request is already running or the
+    /// lobby cannot be reached.
+    [[nodiscard]] bool authorizeNASToken(const char* szToken, u64 uiConsoleId, u64 uiUserId,
+                                         const char* szUserName);
+    [[nodiscard]] s32 getStatus();
+    [[nodiscard]] s32 getErrorCode() const { return miErrorCode; }
+    [[nodiscard]] const zrAuthInfo* getAuthInfo() const { return mbHaveInfo ? &mInfo : nullptr; }
+
+private:
+    zrLobbyLink mLink;
+    zrReference<zrRemoteTask> mTask;
+    zrAuthInfo mInfo;
+    zrCommonAddr mAddress;
+    u32 muiTitleId = 0;
+    s32 miErrorCode = 0;
+    bool mbHaveInfo = false;
+};
+
+enum zrLobbyStatus : s32 {
+    ZR_NOT_CONNECTED_LOBBY = 0,
+    ZR_CONNECTING_LOBBY = 1,
+    ZR_CONNECTED_LOBBY = 2,
+    ZR_DISCONNECTING_LOBBY = 3,
+    ZR_DISCONNECTED_LOBBY = 4,
+};
+
+using zrSessionID = u64;
+
+/// Seconds since 1970, UTC, as the lobby gave them.
+struct zrTimeStamp {
+    u32 uiSeconds = 0;
+};
+
+/// One advertised session as a search finds it.
+struct zrSessionSearchResult {
+    zrSessionID uiSessionId = 0;
+    zrCommonAddr hostAddress;
+    std::vector<u8> record;
+};
+
+struct zrPublisherFileInfo {
+    std::string name;
+    u32 uiSize = 0;
+};
+
+class zrLobbyService;
+
+/// Sessions advertised through the lobby.
+class zrMatchMaking {
+public:
+    explicit zrMatchMaking(zrLobbyService& lobby) : mLobby(lobby) {}
+    /// Advertises a session hosted at `hostAddress`; `*pSessionId` holds the submitted id (0 asks
+    /// the lobby for one) and receives the lobby's when done.
+    zrReference<zrRemoteTask> createSession(u32 uiVersion, const zrCommonAddr& hostAddress,
+                                            std::span<const u8> record, zrSessionID* pSessionId);
+    zrReference<zrRemoteTask> updateSessionPlayers(zrSessionID uiSessionId, u32 uiPlayers,
+                                                   std::span<const u8> record);
+    zrReference<zrRemoteTask> deleteSession(zrSessionID uiSessionId);
+    /// Sessions of `uiVersion`, at most `uiCapacity` of them, into `pResults`.
+    zrReference<zrRemoteTask> findSessions(u32 uiVersion, zrSessionSearchResult* pResults,
+                                           u32 uiCapacity);
+
+private:
+    zrLobbyService& mLobby;
+};
+
+/// The publisher's files, served by the lobby from one directory.
+class zrStorage {
+public:
+    explicit zrStorage(zrLobbyService& lobby) : mLobby(lobby) {}
+    zrReference<zrRemoteTask> listAllPublisherFiles(std::vector<zrPublisherFileInfo>* pFiles);
+    /// The file's bytes into `pData` (at most `uiLimit` of them, else the task fails).
+    zrReference<zrRemoteTask> getPublisherFile(const char* szName, std::vector<u8>* pData,
+                                               u32 uiLimit);
+
+private:
+    zrLobbyService& mLobby;
+};
+
+class zrTitleUtilities {
+public:
+    explicit zrTitleUtilities(zrLobbyService& lobby) : mLobby(lobby) {}
+    zrReference<zrRemoteTask> getServerTime(zrTimeStamp* pTime);
+
+private:
+    zrLobbyService& mLobby;
+};
+
+/// The lobby's log of analytics events; each event a deflated JSON object.
+class zrEventLog {
+public:
+    explicit zrEventLog(zrLobbyService& lobby) : mLobby(lobby) {}
+    zrReference<zrRemoteTask> logEvent(u32 uiCategory, std::span<const u8> deflated);
+
+private:
+    zrLobbyService& mLobby;
+};
+
+class zrTaskManager {
+public:
+    [[nodiscard]] u32 getConnectionId() const { return muiConnectionId; }
+
+private:
+    friend class zrLobbyService;
+    u32 muiConnectionId = 0;
+};
+
+/// Told about the lobby link as a whole.
+class zrLobbyEventHandler {
+public:
+    virtual ~zrLobbyEventHandler() = default;
+    virtual void onLobbyStatus(zrLobbyStatus) {}
+};
+
+/// The link to the lobby gateway once authenticated. `pump` advances it; every request's task
+/// completes in a later pump. `disconnect` ends the link at once, even when nobody pumps again.
+/// Main thread only.
+class zrLobbyService {
+public:
+    zrLobbyService();
+
+    /// False when already connected or connecting, or when the lobby cannot be reached.
+    [[nodiscard]] bool connect(const zrCommonAddr& address, const zrAuthInfo* pAuth, bool bRetry);
+    void pump();
+    [[nodiscard]] zrLobbyStatus getStatus() const { return meStatus; }
+    [[nodiscard]] s32 getErrorCode() const { return miErrorCode; }
+    void disconnect();
+    void setEventHandler(zrLobbyEventHandler* pHandler) { mpHandler = pHandler; }
+
+    [[nodiscard]] zrMatchMaking* getMatchMaking() { return &mMatchMaking; }
+    [[nodiscard]] zrStorage* getStorage(const char* = "") { return &mStorage; }
+    [[nodiscard]] zrTitleUtilities* getTitleUtilities() { return &mTitleUtilities; }
+    [[nodiscard]] zrEventLog* getEventLog(bool = false) { return &mEventLog; }
+    [[nodiscard]] zrTaskManager* getTaskManager() { return &mTaskManager; }
+
+    /// For the services above: a request on the link, or a failed task when not connected.
+    zrReference<zrRemoteTask> request(u32 uiKind, const zrByteBuffer& body,
+                                      zrRemoteTask::Reader reader);
+
+private:
+    void SetStatus(zrLobbyStatus eStatus);
+
+    zrLobbyLink mLink;
+    zrMatchMaking mMatchMaking{*this};
+    zrStorage mStorage{*this};
+    zrTitleUtilities mTitleUtilities{*this};
+    zrEventLog mEventLog{*this};
+    zrTaskManager mTaskManager;
+    zrReference<zrRemoteTask> mLogin;
+    zrLobbyEventHandler* mpHandler = nullptr;
+    s32 miErrorCode = 0;
+    zrLobbyStatus meStatus = ZR_NOT_CONNECTED_LOBBY;
+};

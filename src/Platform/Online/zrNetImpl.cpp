@@ -1,0 +1,539 @@
+#include "Platform/Online/zrNetImpl.h"
+
+#include "Platform/BigEndian.h"
+#include "Platform/OS/OSTime.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cstring>
+
+// Frames inside an ENet packet (docs/formats/online.md): a kind byte, then
+//   hello    version, security id (8), security key (16), the sender's address record (37)
+//   welcome  version, the acceptor's address record (37)
+//   refuse   reason
+//   message  u16 type, payload
+namespace {
+
+enum FrameKind : u8 { kFrameHello = 1, kFrameWelcome = 2, kFrameRefuse = 3, kFrameMessage = 4 };
+enum RefuseReason : u8 { kRefuseUnknownKey = 1, kRefuseDuplicate = 2, kRefuseMalformed = 3 };
+enum Channel : u8 { kChannelReliable = 0, kChannelUnreliable = 1, kChannelUnordered = 2 };
+
+constexpr u8 kProtocolVersion = 1;
+constexpr u32 kNumChannels = 3;
+constexpr u32 kConnectMagic = 0x5A52'0001;
+constexpr size_t kMaxPeers = 64;
+constexpr u32 kHelloSize = 2 + 8 + 16 + zrCommonAddr::kRecordSize;
+constexpr u32 kWelcomeSize = 2 + zrCommonAddr::kRecordSize;
+constexpr u32 kMessageHeaderSize = 3;
+constexpr u32 kConnectTimeoutMs = 10'000;
+constexpr u32 kDisconnectTimeoutMs = 1'000;
+constexpr u16 kOutOfOrderType = 32;
+
+bool Before(u32 uiNow, u32 uiDeadline)
+{
+    return s32(uiNow - uiDeadline) < 0;
+}
+
+ENetAddress ToENet(u32 uiIP, u16 uiPort)
+{
+    ENetAddress address{};
+    address.host = SwapBytes(uiIP); // ENet keeps addresses in network order
+    address.port = uiPort;
+    return address;
+}
+
+// A 32-bit xorshift of the seed: the loss stage draws from it, so a seeded run drops the same
+// datagrams every time.
+u32 NextRandom(u32& uiState)
+{
+    uiState ^= uiState << 13;
+    uiState ^= uiState >> 17;
+    uiState ^= uiState << 5;
+    return uiState;
+}
+
+struct HostOwner {
+    ENetHost* pHost;
+    zrNetImpl* pNet;
+};
+std::vector<HostOwner>& HostOwners()
+{
+    static std::vector<HostOwner> owners;
+    return owners;
+}
+
+bool gbENetReady = false;
+
+} // namespace
+
+zrNetImpl::zrNetImpl() : mStore(*this), mRouter(*this) {}
+
+zrNetImpl::~zrNetImpl()
+{
+    stop();
+}
+
+zrNetImpl& zrNetImpl::getInstance()
+{
+    static zrNetImpl net;
+    return net;
+}
+
+u32 zrNetImpl::nowMs()
+{
+    return u32(OSTicksToMilliseconds(OSPeekTime()));
+}
+
+bool zrNetImpl::start(const zrNetStartParams& params)
+{
+    if (meStatus == ZR_NET_PENDING || meStatus == ZR_NET_DONE)
+        return false;
+    if (!gbENetReady) {
+        if (enet_initialize() != 0)
+            return false;
+        gbENetReady = true;
+    }
+    mParams = params;
+    meStatus = ZR_NET_PENDING;
+    return true;
+}
+
+void zrNetImpl::pump()
+{
+    if (meStatus != ZR_NET_PENDING)
+        return;
+    ENetAddress address = ToENet(mParams.m_bindAddress, mParams.m_gamePort);
+    enet_time_set(nowMs());
+    mpHost = enet_host_create(&address, kMaxPeers, kNumChannels, 0, 0);
+    if (!mpHost) {
+        meStatus = ZR_NET_ERROR_BIND;
+        return;
+    }
+    ENetAddress bound{};
+    if (enet_socket_get_address(mpHost->socket, &bound) != 0) {
+        enet_host_destroy(std::exchange(mpHost, nullptr));
+        meStatus = ZR_NET_ERROR_SOCKET;
+        return;
+    }
+    mpHost->intercept = Intercept;
+    HostOwners().push_back({mpHost, this});
+    // Consoles here reach each other directly, so every address counts as open: only an open
+    // console may take over as host.
+    mLocal =
+        zrReference<zrCommonAddr>(new zrCommonAddr(mParams.m_bindAddress, bound.port, ZR_NAT_OPEN));
+    meStatus = ZR_NET_DONE;
+}
+
+void zrNetImpl::stop()
+{
+    if (mpHost) {
+        for (const auto& connection : mStore.mConnections) {
+            if (connection->mpPeer)
+                enet_peer_disconnect_now(connection->mpPeer, 0);
+            connection->mpPeer = nullptr;
+            if (connection->meStatus != ZR_NOT_CONNECTED)
+                connection->meStatus = ZR_DISCONNECTED;
+        }
+        for (const Stranger& stranger : mStrangers)
+            enet_peer_reset(stranger.pPeer);
+        std::erase_if(HostOwners(), [this](const HostOwner& o) { return o.pHost == mpHost; });
+        enet_host_destroy(std::exchange(mpHost, nullptr));
+    }
+    for (const auto& connection : mStore.mConnections) {
+        if (connection->meStatus != ZR_NOT_CONNECTED)
+            connection->meStatus = ZR_DISCONNECTED;
+    }
+    mStore.mConnections.clear();
+    mStrangers.clear();
+    mInbound.clear();
+    mHeld.clear();
+    mLocal.release();
+    meStatus = ZR_NET_STOPPED;
+}
+
+void zrNetImpl::setLossStage(u32 uiSeed, float fLoss, float fReorder)
+{
+    muiLossSeed = uiSeed == 0 ? 1 : uiSeed;
+    mfLoss = fLoss;
+    mfReorder = fReorder;
+    mHeld.clear();
+}
+
+float zrNetImpl::Draw()
+{
+    return float(NextRandom(muiLossSeed) >> 8) / float(1u << 24);
+}
+
+// Returns 1 to drop the datagram ENet has just read. A datagram chosen to be held is kept back;
+// when the next one from the same sender is chosen too, the two change places, so that the held
+// one arrives after a later one.
+int zrNetImpl::Stage(ENetHost& host)
+{
+    if (mfLoss > 0.0f && Draw() < mfLoss)
+        return 1;
+    if (mfReorder <= 0.0f || Draw() >= mfReorder)
+        return 0;
+    const u64 uiFrom = u64(host.receivedAddress.host) << 16 | host.receivedAddress.port;
+    const std::span<const u8> arrived(host.receivedData, host.receivedDataLength);
+    const auto it =
+        std::ranges::find_if(mHeld, [uiFrom](const Held& h) { return h.uiFrom == uiFrom; });
+    if (it == mHeld.end()) {
+        mHeld.push_back({uiFrom, {arrived.begin(), arrived.end()}});
+        return 1;
+    }
+    mReleased.swap(it->bytes);
+    it->bytes.assign(arrived.begin(), arrived.end());
+    host.receivedData = mReleased.data();
+    host.receivedDataLength = mReleased.size();
+    return 0;
+}
+
+// Every datagram passes here before ENet reads it: the loss stage may drop it, and the prober
+// takes its own.
+int zrNetImpl::Intercept(ENetHost* pHost, ENetEvent*)
+{
+    for (const HostOwner& owner : HostOwners()) {
+        if (owner.pHost != pHost)
+            continue;
+        zrNetImpl& net = *owner.pNet;
+        if (net.Stage(*pHost) != 0)
+            return 1;
+        const std::span<const u8> datagram(pHost->receivedData, pHost->receivedDataLength);
+        return net.mRouter.getQoSProbe()->onDatagram(SwapBytes(pHost->receivedAddress.host),
+                                                     pHost->receivedAddress.port, datagram)
+                   ? 1
+                   : 0;
+    }
+    return 0;
+}
+
+bool zrNetImpl::sendDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram)
+{
+    if (!mpHost)
+        return false;
+    const ENetAddress address = ToENet(uiIP, uiPort);
+    ENetBuffer buffer;
+    buffer.data = const_cast<u8*>(datagram.data());
+    buffer.dataLength = datagram.size();
+    return enet_socket_send(mpHost->socket, &address, &buffer, 1) == int(datagram.size());
+}
+
+bool zrNetImpl::receiveAll()
+{
+    if (!mpHost)
+        return false;
+    const bool bOk = Service();
+    CheckDeadlines();
+    return bOk;
+}
+
+bool zrNetImpl::sendAll()
+{
+    if (!mpHost)
+        return false;
+    enet_time_set(nowMs());
+    enet_host_flush(mpHost);
+    return Service();
+}
+
+bool zrNetImpl::Service()
+{
+    ENetEvent event;
+    for (;;) {
+        enet_time_set(nowMs());
+        const int iResult = enet_host_service(mpHost, &event, 0);
+        if (iResult < 0)
+            return false;
+        if (iResult == 0)
+            return true;
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: OnConnectEvent(event.peer); break;
+        case ENET_EVENT_TYPE_DISCONNECT: OnDisconnectEvent(event.peer); break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            OnPacket(event.peer, *event.packet, event.channelID);
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+}
+
+zrConnection* zrNetImpl::FindByPeer(const ENetPeer* pPeer) const
+{
+    for (const auto& connection : mStore.mConnections) {
+        if (connection->mpPeer == pPeer)
+            return connection.get();
+    }
+    return nullptr;
+}
+
+void zrNetImpl::OnConnectEvent(ENetPeer* pPeer)
+{
+    zrConnection* pConnection = FindByPeer(pPeer);
+    if (!pConnection) {
+        // Someone connected to us: they have a few seconds to say who they are.
+        mStrangers.push_back({pPeer, nowMs() + kConnectTimeoutMs});
+        return;
+    }
+    const zrSecurityKey* pKey = mRouter.getKeyMap().find(pConnection->mID);
+    u8 hello[1 + kHelloSize]{};
+    hello[0] = kFrameHello;
+    hello[1] = kProtocolVersion;
+    std::memcpy(&hello[2], pConnection->mID.bytes.data(), 8);
+    if (pKey)
+        std::memcpy(&hello[10], pKey->bytes.data(), 16);
+    const auto record = mLocal->toRecord();
+    std::memcpy(&hello[26], record.data(), record.size());
+    enet_peer_send(pPeer, kChannelReliable,
+                   enet_packet_create(hello, sizeof hello, ENET_PACKET_FLAG_RELIABLE));
+}
+
+void zrNetImpl::OnDisconnectEvent(ENetPeer* pPeer)
+{
+    std::erase_if(mStrangers, [pPeer](const Stranger& s) { return s.pPeer == pPeer; });
+    zrConnection* pConnection = FindByPeer(pPeer);
+    if (!pConnection)
+        return;
+    pConnection->mpPeer = nullptr;
+    Finish(*pConnection, pConnection->meStatus == ZR_CONNECTING ? zrConnection::Event::ConnectFailed
+                                                                : zrConnection::Event::Disconnect);
+}
+
+void zrNetImpl::Refuse(ENetPeer* pPeer, u8 uiReason)
+{
+    const u8 frame[2] = {kFrameRefuse, uiReason};
+    enet_peer_send(pPeer, kChannelReliable,
+                   enet_packet_create(frame, sizeof frame, ENET_PACKET_FLAG_RELIABLE));
+    enet_peer_disconnect_later(pPeer, 0);
+    std::erase_if(mStrangers, [pPeer](const Stranger& s) { return s.pPeer == pPeer; });
+}
+
+void zrNetImpl::OnHello(ENetPeer* pPeer, std::span<const u8> frame)
+{
+    zrSecurityID id;
+    zrSecurityKey key;
+    zrCommonAddr address;
+    if (frame.size() != 1 + kHelloSize || frame[1] != kProtocolVersion ||
+        !address.fromRecord(frame.subspan<26, zrCommonAddr::kRecordSize>()))
+        return Refuse(pPeer, kRefuseMalformed);
+    std::memcpy(id.bytes.data(), &frame[2], 8);
+    std::memcpy(key.bytes.data(), &frame[10], 16);
+    // The mesh's only gate: a stranger must know a registered id and its key, and must speak from
+    // the address it claims.
+    if (!mRouter.getKeyMap().accepts(id, key))
+        return Refuse(pPeer, kRefuseUnknownKey);
+    if (SwapBytes(pPeer->address.host) != address.getPublicIP() ||
+        pPeer->address.port != address.getPublicPort())
+        return Refuse(pPeer, kRefuseMalformed);
+    zrReference<zrConnection> connection = mStore.find(address);
+    if (connection && (connection->mpPeer || connection->meStatus == ZR_CONNECTED))
+        return Refuse(pPeer, kRefuseDuplicate);
+    if (!connection) {
+        connection = zrReference<zrConnection>(new zrConnection(*this, address, id));
+        mStore.mConnections.push_back(connection);
+    }
+    std::erase_if(mStrangers, [pPeer](const Stranger& s) { return s.pPeer == pPeer; });
+    connection->mpPeer = pPeer;
+    const bool bWasConnecting = connection->meStatus == ZR_CONNECTING;
+    connection->meStatus = ZR_CONNECTED;
+    u8 welcome[1 + kWelcomeSize]{};
+    welcome[0] = kFrameWelcome;
+    welcome[1] = kProtocolVersion;
+    const auto record = mLocal->toRecord();
+    std::memcpy(&welcome[2], record.data(), record.size());
+    enet_peer_send(pPeer, kChannelReliable,
+                   enet_packet_create(welcome, sizeof welcome, ENET_PACKET_FLAG_RELIABLE));
+    if (bWasConnecting)
+        Post(*connection, zrConnection::Event::Connect);
+}
+
+void zrNetImpl::OnPacket(ENetPeer* pPeer, const ENetPacket& packet, u8 uiChannel)
+{
+    const std::span<const u8> frame(packet.data, packet.dataLength);
+    if (frame.empty())
+        return;
+    zrConnection* pConnection = FindByPeer(pPeer);
+    if (!pConnection) {
+        if (frame[0] == kFrameHello)
+            OnHello(pPeer, frame);
+        return;
+    }
+    switch (frame[0]) {
+    case kFrameWelcome:
+        if (pConnection->meStatus == ZR_CONNECTING && frame.size() == 1 + kWelcomeSize) {
+            pConnection->meStatus = ZR_CONNECTED;
+            Post(*pConnection, zrConnection::Event::Connect);
+        }
+        break;
+    case kFrameRefuse:
+        if (pConnection->meStatus == ZR_CONNECTING) {
+            enet_peer_reset(pPeer);
+            pConnection->mpPeer = nullptr;
+            Finish(*pConnection, zrConnection::Event::ConnectFailed);
+        }
+        break;
+    case kFrameMessage:
+        if (pConnection->meStatus == ZR_CONNECTED && frame.size() >= kMessageHeaderSize &&
+            frame.size() - kMessageHeaderSize <= zrMessage::kMaxPayloadSize) {
+            const zrReference<zrMessage> message(
+                new zrMessage(LoadBigEndian<u16>(&frame[1]), frame.data() + kMessageHeaderSize,
+                              u32(frame.size() - kMessageHeaderSize)));
+            Deliver(*pConnection, message, uiChannel == kChannelUnordered);
+        }
+        break;
+    default: break;
+    }
+}
+
+void zrNetImpl::CheckDeadlines()
+{
+    const u32 uiNow = nowMs();
+    std::erase_if(mStrangers, [uiNow](const Stranger& s) {
+        if (Before(uiNow, s.uiDeadlineMs))
+            return false;
+        enet_peer_reset(s.pPeer);
+        return true;
+    });
+    for (size_t i = 0; i < mStore.mConnections.size(); ++i) {
+        zrConnection& connection = *mStore.mConnections[i];
+        const bool bWaiting =
+            connection.meStatus == ZR_CONNECTING || connection.meStatus == ZR_DISCONNECTING;
+        if (!bWaiting || connection.mbLocal || Before(uiNow, connection.muiDeadlineMs))
+            continue;
+        // A console that stays silent does not hold up the end.
+        if (connection.mpPeer)
+            enet_peer_reset(connection.mpPeer);
+        connection.mpPeer = nullptr;
+        Finish(connection, connection.meStatus == ZR_CONNECTING ? zrConnection::Event::ConnectFailed
+                                                                : zrConnection::Event::Disconnect);
+    }
+}
+
+void zrNetImpl::Post(zrConnection& connection, zrConnection::Event eEvent)
+{
+    mInbound.push_back({zrReference<zrConnection>(&connection), nullptr, eEvent, false});
+}
+
+void zrNetImpl::Finish(zrConnection& connection, zrConnection::Event eEvent)
+{
+    connection.meStatus = ZR_DISCONNECTED;
+    Post(connection, eEvent);
+}
+
+void zrNetImpl::Deliver(zrConnection& connection, const zrReference<zrMessage>& message,
+                        bool bOutOfOrder)
+{
+    mInbound.push_back({zrReference<zrConnection>(&connection), message,
+                        zrConnection::Event::Connect, bOutOfOrder});
+}
+
+bool zrNetImpl::Connect(zrConnection& connection)
+{
+    if (meStatus != ZR_NET_DONE)
+        return false;
+    connection.meStatus = ZR_CONNECTING;
+    if (connection.mbLocal) {
+        // Nothing to wait for, but the news still arrives in the next dispatch, as any would.
+        Post(connection, zrConnection::Event::Connect);
+        return true;
+    }
+    const zrCommonAddr& address = *connection.mAddress;
+    const bool bSameSite = address.getPublicIP() == mLocal->getPublicIP();
+    ENetAddress remote = bSameSite ? ToENet(address.getPrivateIP(), address.getPrivatePort())
+                                   : ToENet(address.getPublicIP(), address.getPublicPort());
+    enet_time_set(nowMs());
+    connection.mpPeer = enet_host_connect(mpHost, &remote, kNumChannels, kConnectMagic);
+    if (!connection.mpPeer) {
+        connection.meStatus = ZR_NOT_CONNECTED;
+        return false;
+    }
+    connection.muiDeadlineMs = nowMs() + kConnectTimeoutMs;
+    return true;
+}
+
+void zrNetImpl::Disconnect(zrConnection& connection)
+{
+    switch (connection.meStatus) {
+    case ZR_NOT_CONNECTED:
+    case ZR_DISCONNECTING:
+    case ZR_DISCONNECTED: return;
+    case ZR_CONNECTING:
+    case ZR_CONNECTED: break;
+    }
+    if (!connection.mpPeer) {
+        Finish(connection, zrConnection::Event::Disconnect);
+        return;
+    }
+    enet_peer_disconnect_later(connection.mpPeer, 0);
+    connection.meStatus = ZR_DISCONNECTING;
+    connection.muiDeadlineMs = nowMs() + kDisconnectTimeoutMs;
+}
+
+bool zrNetImpl::Send(zrConnection& connection, const zrMessage& message, bool bReliable)
+{
+    if (connection.meStatus != ZR_CONNECTED)
+        return false;
+    if (connection.mbLocal) {
+        Deliver(connection, zrReference<zrMessage>(new zrMessage(message)),
+                !bReliable && mParams.m_acceptOutOfOrder && message.getType() == kOutOfOrderType);
+        return true;
+    }
+    if (!connection.mpPeer)
+        return false;
+    const bool bUnordered =
+        !bReliable && mParams.m_acceptOutOfOrder && message.getType() == kOutOfOrderType;
+    const u8 uiChannel =
+        bReliable ? kChannelReliable : (bUnordered ? kChannelUnordered : kChannelUnreliable);
+    const enet_uint32 uiFlags = bReliable    ? ENET_PACKET_FLAG_RELIABLE
+                                : bUnordered ? ENET_PACKET_FLAG_UNSEQUENCED
+                                             : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+    ENetPacket* pPacket =
+        enet_packet_create(nullptr, kMessageHeaderSize + message.getPayloadSize(), uiFlags);
+    if (!pPacket)
+        return false;
+    pPacket->data[0] = kFrameMessage;
+    StoreBigEndian<u16>(&pPacket->data[1], message.getType());
+    if (message.getPayloadSize() > 0)
+        std::memcpy(pPacket->data + kMessageHeaderSize, message.getPayload(),
+                    message.getPayloadSize());
+    if (enet_peer_send(connection.mpPeer, uiChannel, pPacket) != 0) {
+        enet_packet_destroy(pPacket);
+        return false;
+    }
+    return true;
+}
+
+void zrNetImpl::dispatchAll()
+{
+    // What a callback queues waits for the next dispatch, so that an echo cannot loop.
+    size_t uiCount = mInbound.size();
+    while (uiCount-- > 0 && !mInbound.empty()) {
+        Inbound item = std::move(mInbound.front());
+        mInbound.pop_front();
+        if (!item.message) {
+            zrConnection& connection = *item.connection;
+            if (connection.mbLocal && item.eEvent == zrConnection::Event::Connect) {
+                if (connection.meStatus != ZR_CONNECTING)
+                    continue;
+                connection.meStatus = ZR_CONNECTED;
+            }
+            connection.Notify(item.eEvent);
+            continue;
+        }
+        const zrReceivedMessage received(item.message, item.connection, item.bOutOfOrder);
+        const std::vector<zrDispatchInterceptor*> interceptors = mStore.mInterceptors;
+        for (zrDispatchInterceptor* pInterceptor : interceptors) {
+            if (std::ranges::find(mStore.mInterceptors, pInterceptor) == mStore.mInterceptors.end())
+                continue;
+            if (item.bOutOfOrder ? pInterceptor->acceptOutOfOrder(received)
+                                 : pInterceptor->accept(received))
+                break;
+        }
+    }
+    // A finished connection that nobody holds any more leaves the store.
+    std::erase_if(mStore.mConnections, [](const zrReference<zrConnection>& c) {
+        return c->getRefCount() == 1 &&
+               (c->meStatus == ZR_DISCONNECTED || c->meStatus == ZR_NOT_CONNECTED);
+    });
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Platform/Online/zrConnection.h"
+#include "Platform/Online/zrQoSProbe.h"
+
+#include <deque>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetPacket;
+struct _ENetEvent;
+
+enum zrNetStatus : s32 {
+    ZR_NET_STOPPED = 0,
+    ZR_NET_PENDING = 1,
+    ZR_NET_DONE = 2, ///< running
+    ZR_NET_ERROR_BIND = -1,
+    ZR_NET_ERROR_HOST = -2,
+    ZR_NET_ERROR_SOCKET = -3,
+    ZR_NET_ERROR_PARAMS = -4,
+};
+
+/// Routes the kit's datagrams: holds the key map and the prober that shares the game port.
+class zrSocketRouter {
+public:
+    explicit zrSocketRouter(zrNetImpl& net) : mQoSProbe(net) {}
+    [[nodiscard]] zrSecurityKeyMap& getKeyMap() { return mKeyMap; }
+    [[nodiscard]] zrQoSProbe* getQoSProbe() { return &mQoSProbe; }
+
+private:
+    zrSecurityKeyMap mKeyMap;
+    zrQoSProbe mQoSProbe;
+};
+
+struct zrNetStartParams {
+    u16 m_gamePort = 3078;             ///< 0: any free port
+    u32 m_bindAddress = 0x7F000001;    ///< host order; loopback unless told otherwise
+    bool m_acceptOutOfOrder = false;   ///< type 32 sent unreliably travels unordered
+    std::vector<u32> m_localAddresses; ///< unused on this host: the bound address is the local one
+    u32 m_threadStackSize = 32768;
+    bool m_online = true;
+    s32 m_socket = -1; ///< the console's socket handle; this host keeps its own
+};
+
+/// The kit's network: one UDP port carrying every connection. Never blocks: `receiveAll` takes
+/// what has arrived, `dispatchAll` hands it to listeners and interceptors, `sendAll` sends what
+/// was queued. Time is the console's clock (milliseconds of `OSPeekTime`), so a run on the virtual
+/// clock repeats. One per console (`getInstance`); tests may make more. Main thread only.
+class zrNetImpl {
+public:
+    zrNetImpl();
+    ~zrNetImpl();
+    zrNetImpl(const zrNetImpl&) = delete;
+    zrNetImpl& operator=(const zrNetImpl&) = delete;
+
+    [[nodiscard]] static zrNetImpl& getInstance();
+
+    /// False when not stopped or when the parameters are unusable; otherwise PENDING until `pump`
+    /// has opened the port (DONE) or failed (a negative status).
+    [[nodiscard]] bool start(const zrNetStartParams& params);
+    void pump();
+    [[nodiscard]] zrNetStatus getStatus() const { return meStatus; }
+    /// Ends every connection at once and closes the port; needs no pumping afterwards.
+    void stop();
+    [[nodiscard]] bool receiveAll();
+    [[nodiscard]] bool sendAll();
+    void dispatchAll();
+
+    /// This console's address; null until running.
+    [[nodiscard]] zrReference<zrCommonAddr> getLocalCommonAddr() const { return mLocal; }
+    [[nodiscard]] zrConnectionStore& getConnectionStore() { return mStore; }
+    [[nodiscard]] zrSocketRouter& getSocketRouter() { return mRouter; }
+    [[nodiscard]] const zrNetStartParams& getStartParams() const { return mParams; }
+
+    /// Drops `fLoss` of the arriving datagrams and holds back `fReorder` of them until the next
+    /// one from the same sender has passed, chosen by a generator seeded with `uiSeed` (a stage
+    /// for tests; nothing is dropped or held by default).
+    void setLossStage(u32 uiSeed, float fLoss, float fReorder = 0.0f);
+
+    /// Milliseconds of the console's clock, as the kit counts them.
+    [[nodiscard]] static u32 nowMs();
+    /// Sends one datagram from the game port, outside any connection; false when not running.
+    bool sendDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram);
+
+private:
+    friend class zrConnection;
+
+    struct Inbound {
+        zrReference<zrConnection> connection;
+        zrReference<zrMessage> message; ///< null for a connection event
+        zrConnection::Event eEvent = zrConnection::Event::Connect;
+        bool bOutOfOrder = false;
+    };
+    struct Stranger {
+        _ENetPeer* pPeer = nullptr;
+        u32 uiDeadlineMs = 0;
+    };
+
+    bool Service();
+    void OnConnectEvent(_ENetPeer* pPeer);
+    void OnDisconnectEvent(_ENetPeer* pPeer);
+    void OnPacket(_ENetPeer* pPeer, const _ENetPacket& packet, u8 uiChannel);
+    void OnHello(_ENetPeer* pPeer, std::span<const u8> frame);
+    void Refuse(_ENetPeer* pPeer, u8 uiReason);
+    void CheckDeadlines();
+    void Post(zrConnection& connection, zrConnection::Event eEvent);
+    void Finish(zrConnection& connection, zrConnection::Event eEvent);
+    [[nodiscard]] zrConnection* FindByPeer(const _ENetPeer* pPeer) const;
+    bool Connect(zrConnection& connection);
+    void Disconnect(zrConnection& connection);
+    bool Send(zrConnection& connection, const zrMessage& message, bool bReliable);
+    void Deliver(zrConnection& connection, const zrReference<zrMessage>& message, bool bOutOfOrder);
+    static int Intercept(_ENetHost* pHost, _ENetEvent* pEvent);
+    [[nodiscard]] int Stage(_ENetHost& host);
+    [[nodiscard]] float Draw();
+
+    zrNetStartParams mParams;
+    zrConnectionStore mStore;
+    zrSocketRouter mRouter;
+    zrReference<zrCommonAddr> mLocal;
+    std::deque<Inbound> mInbound;
+    std::vector<Stranger> mStrangers;
+    _ENetHost* mpHost = nullptr;
+    struct Held {
+        u64 uiFrom = 0;
+        std::vector<u8> bytes;
+    };
+    std::vector<Held> mHeld;
+    std::vector<u8> mReleased; ///< a held datagram while ENet reads it
+    u32 muiLossSeed = 0;
+    float mfLoss = 0.0f;
+    float mfReorder = 0.0f;
+    zrNetStatus meStatus = ZR_NET_STOPPED;
+};

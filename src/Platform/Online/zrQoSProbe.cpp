@@ -1,0 +1,101 @@
+#include "Platform/Online/zrQoSProbe.h"
+
+#include "Platform/BigEndian.h"
+#include "Platform/Online/zrNetImpl.h"
+
+#include <algorithm>
+#include <cstring>
+
+// A probe is "ZRQS", kind 1 and a u32 sequence; the answer is "ZRQS", kind 2, the sequence, an
+// enabled byte, a u16 size and the listener's data.
+namespace {
+
+constexpr u8 kMagic[4] = {'Z', 'R', 'Q', 'S'};
+constexpr u8 kKindProbe = 1;
+constexpr u8 kKindAnswer = 2;
+constexpr size_t kProbeSize = 9;
+constexpr size_t kAnswerHeaderSize = 12;
+
+} // namespace
+
+bool zrQoSProbe::probe(const zrCommonAddr& address, zrQoSListener* pListener, u32 uiCount)
+{
+    if (!address.isValid() || !pListener)
+        return false;
+    Probe probe{address, pListener, muiNextSequence++, zrNetImpl::nowMs()};
+    u8 datagram[kProbeSize];
+    std::memcpy(datagram, kMagic, 4);
+    datagram[4] = kKindProbe;
+    StoreBigEndian<u32>(&datagram[5], probe.uiSequence);
+    bool bSent = false;
+    for (u32 i = 0; i < std::max(uiCount, 1u); ++i)
+        bSent |= mNet.sendDatagram(address.getPublicIP(), address.getPublicPort(), datagram);
+    if (bSent)
+        mProbes.push_back(probe);
+    return bSent;
+}
+
+void zrQoSProbe::listen(u64 uiId, const void* pData, u32 uiSize)
+{
+    muiListenId = uiId;
+    mbListening = true;
+    setData(pData, uiSize);
+}
+
+void zrQoSProbe::setData(const void* pData, u32 uiSize)
+{
+    const auto* pBytes = static_cast<const u8*>(pData);
+    mData.assign(pBytes, pBytes + (pBytes ? std::min(uiSize, kMaxDataSize) : 0));
+}
+
+bool zrQoSProbe::onDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram)
+{
+    if (datagram.size() < kProbeSize || std::memcmp(datagram.data(), kMagic, 4) != 0)
+        return false;
+    const u32 uiSequence = LoadBigEndian<u32>(&datagram[5]);
+    if (datagram[4] == kKindProbe) {
+        std::vector<u8> answer(kAnswerHeaderSize + (mbListening ? mData.size() : 0));
+        std::memcpy(answer.data(), kMagic, 4);
+        answer[4] = kKindAnswer;
+        StoreBigEndian<u32>(&answer[5], uiSequence);
+        answer[9] = mbListening ? 1 : 0;
+        StoreBigEndian<u16>(&answer[10], u16(answer.size() - kAnswerHeaderSize));
+        if (mbListening && !mData.empty())
+            std::memcpy(&answer[kAnswerHeaderSize], mData.data(), mData.size());
+        mNet.sendDatagram(uiIP, uiPort, answer);
+        return true;
+    }
+    if (datagram[4] != kKindAnswer || datagram.size() < kAnswerHeaderSize)
+        return true;
+    const u16 uiSize = LoadBigEndian<u16>(&datagram[10]);
+    if (uiSize > kMaxDataSize || kAnswerHeaderSize + uiSize != datagram.size())
+        return true;
+    // Only an answer to a probe of ours, from where it went, counts.
+    const auto it = std::ranges::find_if(mProbes, [&](const Probe& p) {
+        return p.uiSequence == uiSequence && p.address.getPublicIP() == uiIP &&
+               p.address.getPublicPort() == uiPort;
+    });
+    if (it == mProbes.end())
+        return true;
+    mAnswers.push_back({*it, zrNetImpl::nowMs() - it->uiSentMs,
+                        std::vector<u8>(datagram.begin() + kAnswerHeaderSize, datagram.end()),
+                        datagram[9] == 0});
+    mProbes.erase(it);
+    return true;
+}
+
+void zrQoSProbe::pump()
+{
+    const u32 uiNow = zrNetImpl::nowMs();
+    std::erase_if(mProbes, [&](const Probe& p) {
+        if (uiNow - p.uiSentMs < kTimeoutMs)
+            return false;
+        mAnswers.push_back({p, kTimeoutMs, {}, true});
+        return true;
+    });
+    auto answers = std::move(mAnswers);
+    mAnswers.clear();
+    for (const Answer& answer : answers)
+        answer.probe.pListener->onQoSResult(answer.probe.address, answer.uiLatencyMs, answer.data,
+                                            answer.bDisabled);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Platform/Online/zrCommonAddr.h"
+
+#include <span>
+#include <vector>
+
+/// Told how a probed console answered: its latency in milliseconds and the data it listens with;
+/// `bDisabled` when it does not answer probes (or gave no answer in time).
+class zrQoSListener {
+public:
+    virtual ~zrQoSListener() = default;
+    virtual void onQoSResult(const zrCommonAddr& address, u32 uiLatencyMs, std::span<const u8> data,
+                             bool bDisabled) = 0;
+};
+
+/// Measures the way to other consoles with small datagrams on the game port, and answers theirs.
+/// Owned by the socket router; results arrive only inside `pump`. Main thread only.
+class zrQoSProbe {
+public:
+    static constexpr u32 kMaxDataSize = 256;
+    static constexpr u32 kTimeoutMs = 2000;
+
+    explicit zrQoSProbe(class zrNetImpl& net) : mNet(net) {}
+
+    /// Sends `uiCount` probes to `address`; the listener is told once, by the first answer.
+    bool probe(const zrCommonAddr& address, zrQoSListener* pListener, u32 uiCount = 1);
+    /// Answers probes with `data` from now on (at most `kMaxDataSize` bytes).
+    void listen(u64 uiId, const void* pData, u32 uiSize);
+    void setData(const void* pData, u32 uiSize);
+    /// Stops answering.
+    void stopListening() { mbListening = false; }
+    /// Forgets every probe still waiting; their listeners are not told.
+    void cancelProbes() { mProbes.clear(); }
+    void pump();
+
+    /// For the network: a datagram that may be a probe or an answer. True when it was one.
+    bool onDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram);
+
+private:
+    struct Probe {
+        zrCommonAddr address;
+        zrQoSListener* pListener = nullptr;
+        u32 uiSequence = 0;
+        u32 uiSentMs = 0;
+    };
+    struct Answer {
+        Probe probe;
+        u32 uiLatencyMs = 0;
+        std::vector<u8> data;
+        bool bDisabled = false;
+    };
+
+    zrNetImpl& mNet;
+    std::vector<Probe> mProbes;
+    std::vector<Answer> mAnswers;
+    std::vector<u8> mData;
+    u64 muiListenId = 0;
+    u32 muiNextSequence = 1;
+    bool mbListening = false;
+};

@@ -1,0 +1,307 @@
+#include "Platform/OS/OSKernel.h"
+#include "Platform/Online/zrNetImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const zrSecurityID kGameID{{1, 2, 3, 4, 5, 6, 7, 8}};
+const zrSecurityKey kGameKey{{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}};
+
+/// What reached one console: connection news and messages, in order.
+struct Recorder : zrConnectionListener, zrDispatchInterceptor {
+    std::vector<std::string> log;
+    std::vector<zrReceivedMessage> received;
+    std::function<void()> onEvent;
+    bool bConsume = true;
+    std::string name = "first";
+
+    void onConnect(zrReference<zrConnection>) override { Note("connect"); }
+    void onConnectFailed(zrReference<zrConnection>) override { Note("connect failed"); }
+    void onDisconnect(zrReference<zrConnection>) override { Note("disconnect"); }
+    bool accept(const zrReceivedMessage& message) override
+    {
+        received.push_back(message);
+        Note(name + " " + std::to_string(message.getMessage()->getType()));
+        return bConsume;
+    }
+    bool acceptOutOfOrder(const zrReceivedMessage& message) override
+    {
+        received.push_back(message);
+        Note("unordered " + std::to_string(message.getMessage()->getType()));
+        return true;
+    }
+    void Note(const std::string& text)
+    {
+        log.push_back(text);
+        if (onEvent)
+            onEvent();
+    }
+};
+
+/// Two consoles on loopback, each on a free port, under the virtual clock.
+class Consoles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OSKernel::UseVirtualClock(true);
+        for (zrNetImpl* pNet : {&a, &b}) {
+            zrNetStartParams params;
+            params.m_gamePort = 0;
+            params.m_acceptOutOfOrder = true;
+            ASSERT_TRUE(pNet->start(params));
+            EXPECT_EQ(pNet->getStatus(), ZR_NET_PENDING);
+            pNet->pump();
+            ASSERT_EQ(pNet->getStatus(), ZR_NET_DONE);
+        }
+        a.getConnectionStore().registerDispatchInterceptor(&ra);
+        b.getConnectionStore().registerDispatchInterceptor(&rb);
+    }
+    void TearDown() override
+    {
+        a.stop();
+        b.stop();
+        OSKernel::UseVirtualClock(false);
+    }
+
+    /// Frames of 10 ms: receive, dispatch, send on each console that is still answering.
+    void Run(int iFrames, bool bAnswerB = true)
+    {
+        for (int i = 0; i < iFrames; ++i) {
+            OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(10));
+            for (zrNetImpl* pNet : {&a, &b}) {
+                if (pNet == &b && !bAnswerB)
+                    continue;
+                EXPECT_TRUE(pNet->receiveAll());
+                pNet->dispatchAll();
+                pNet->getSocketRouter().getQoSProbe()->pump();
+                EXPECT_TRUE(pNet->sendAll());
+            }
+        }
+    }
+
+    zrReference<zrConnection> Connect(bool bRegisterOnB = true)
+    {
+        EXPECT_TRUE(a.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey));
+        if (bRegisterOnB) {
+            EXPECT_TRUE(b.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey));
+        }
+        zrReference<zrConnection> connection =
+            a.getConnectionStore().create(b.getLocalCommonAddr(), kGameID);
+        connection->registerListener(&ra);
+        EXPECT_TRUE(connection->connect());
+        EXPECT_EQ(connection->getStatus(), ZR_CONNECTING);
+        Run(10);
+        return connection;
+    }
+
+    zrNetImpl a, b;
+    Recorder ra, rb;
+};
+
+} // namespace
+
+TEST_F(Consoles, ConnectUnderARegisteredKeyAndCarryEveryKindOfMessage)
+{
+    const zrReference<zrConnection> ab = Connect();
+    ASSERT_EQ(ab->getStatus(), ZR_CONNECTED);
+    EXPECT_EQ(ra.log, (std::vector<std::string>{"connect"}));
+    // The store hands back the live connection rather than a second one.
+    EXPECT_EQ(a.getConnectionStore().create(b.getLocalCommonAddr(), kGameID), ab);
+
+    std::vector<u8> big(60'000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = u8(i * 7 + i / 251);
+    ASSERT_TRUE(
+        ab->send(zrReference<zrMessage>(new zrMessage(40, big.data(), u32(big.size()))), true));
+    ASSERT_TRUE(ab->send(zrReference<zrMessage>(new zrMessage(41, "x", 1)), false));
+    ASSERT_TRUE(ab->send(zrReference<zrMessage>(new zrMessage(32, "y", 1)), false));
+    EXPECT_FALSE(ab->send(nullptr, true));
+    Run(5);
+
+    ASSERT_EQ(rb.received.size(), 3u);
+    EXPECT_EQ(rb.received[0].getMessage()->getType(), 40);
+    const auto bytes = rb.received[0].getMessage()->getBytes();
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), big.begin(), big.end()));
+    EXPECT_FALSE(rb.received[0].isOutOfOrder());
+    int iUnordered = 0;
+    for (const auto& message : rb.received)
+        iUnordered += message.isOutOfOrder() ? message.getMessage()->getType() : 0;
+    EXPECT_EQ(iUnordered, 32);
+    // B's side of the link names A.
+    EXPECT_EQ(*rb.received[0].getConnection()->getAddress(), *a.getLocalCommonAddr());
+}
+
+TEST_F(Consoles, AConsoleWithoutTheKeyIsRefused)
+{
+    const zrReference<zrConnection> ab = Connect(false);
+    EXPECT_EQ(ab->getStatus(), ZR_DISCONNECTED);
+    EXPECT_EQ(ra.log, (std::vector<std::string>{"connect failed"}));
+    EXPECT_TRUE(rb.received.empty());
+}
+
+TEST_F(Consoles, KeyRegistrationsAreCounted)
+{
+    zrSecurityKeyMap& keys = b.getSocketRouter().getKeyMap();
+    EXPECT_TRUE(keys.registerKey(kGameID, kGameKey));
+    EXPECT_FALSE(keys.registerKey(kGameID, zrSecurityKey{}));
+    keys.unregisterKey(kGameID);
+    EXPECT_FALSE(keys.accepts(kGameID, kGameKey));
+    // A second registration keeps the id through one unregistration: B still admits A.
+    const zrReference<zrConnection> ab = Connect();
+    EXPECT_TRUE(b.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey));
+    b.getSocketRouter().getKeyMap().unregisterKey(kGameID);
+    EXPECT_TRUE(keys.accepts(kGameID, kGameKey));
+    EXPECT_EQ(ab->getStatus(), ZR_CONNECTED);
+}
+
+TEST_F(Consoles, InterceptorsAreAskedInTurnAndMayLeaveWhileAsked)
+{
+    const zrReference<zrConnection> ab = Connect();
+    Recorder second;
+    second.name = "second";
+    b.getConnectionStore().registerDispatchInterceptor(&second);
+    rb.bConsume = false;
+    ASSERT_TRUE(ab->send(zrReference<zrMessage>(new zrMessage(50, false)), true));
+    Run(3);
+    EXPECT_EQ(rb.log, (std::vector<std::string>{"first 50"}));
+    EXPECT_EQ(second.log, (std::vector<std::string>{"second 50"}));
+
+    // The first leaves while being asked, taking the second with it: nobody else is asked.
+    rb.onEvent = [&] {
+        b.getConnectionStore().unregisterDispatchInterceptor(&rb);
+        b.getConnectionStore().unregisterDispatchInterceptor(&second);
+    };
+    ASSERT_TRUE(ab->send(zrReference<zrMessage>(new zrMessage(51, false)), true));
+    Run(3);
+    EXPECT_EQ(second.log.size(), 1u);
+}
+
+TEST_F(Consoles, ASelfConnectionStartsConnectingAndDeliversToItself)
+{
+    a.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey);
+    const zrReference<zrConnection> self =
+        a.getConnectionStore().create(a.getLocalCommonAddr(), kGameID);
+    self->registerListener(&ra);
+    ASSERT_TRUE(self->connect());
+    EXPECT_EQ(self->getStatus(), ZR_CONNECTING);
+    EXPECT_TRUE(ra.log.empty()); // news comes only inside dispatch
+    a.dispatchAll();
+    EXPECT_EQ(self->getStatus(), ZR_CONNECTED);
+    ASSERT_TRUE(self->send(zrReference<zrMessage>(new zrMessage(12, "h", 1)), true));
+    a.dispatchAll();
+    EXPECT_EQ(ra.log, (std::vector<std::string>{"connect", "first 12"}));
+    EXPECT_EQ(ra.received.at(0).getConnection(), self);
+}
+
+TEST_F(Consoles, DisconnectingEndsEvenWhenThePeerIsSilent)
+{
+    const zrReference<zrConnection> ab = Connect();
+    ASSERT_EQ(ab->getStatus(), ZR_CONNECTED);
+    ab->disconnect();
+    EXPECT_EQ(ab->getStatus(), ZR_DISCONNECTING);
+    Run(50, false);
+    EXPECT_EQ(ab->getStatus(), ZR_DISCONNECTING);
+    Run(60, false);
+    EXPECT_EQ(ab->getStatus(), ZR_DISCONNECTED);
+    EXPECT_EQ(ra.log.back(), "disconnect");
+}
+
+TEST_F(Consoles, StoppingEndsEveryConnectionAtOnce)
+{
+    const zrReference<zrConnection> ab = Connect();
+    a.stop();
+    EXPECT_EQ(a.getStatus(), ZR_NET_STOPPED);
+    EXPECT_EQ(ab->getStatus(), ZR_DISCONNECTED);
+    EXPECT_FALSE(ab->send(zrReference<zrMessage>(new zrMessage(40, false)), true));
+}
+
+namespace {
+
+struct QoSResults : zrQoSListener {
+    struct Result {
+        u32 uiLatencyMs;
+        std::string data;
+        bool bDisabled;
+    };
+    std::vector<Result> results;
+    void onQoSResult(const zrCommonAddr&, u32 uiLatencyMs, std::span<const u8> data,
+                     bool bDisabled) override
+    {
+        results.push_back({uiLatencyMs, std::string(data.begin(), data.end()), bDisabled});
+    }
+};
+
+} // namespace
+
+TEST_F(Consoles, ProbesMeasureTheWayAndCarryTheListenersData)
+{
+    QoSResults listener;
+    zrQoSProbe& prober = *a.getSocketRouter().getQoSProbe();
+    ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), &listener));
+    Run(2);
+    ASSERT_EQ(listener.results.size(), 1u);
+    EXPECT_TRUE(listener.results[0].bDisabled); // B does not answer probes yet
+
+    b.getSocketRouter().getQoSProbe()->listen(7, "room", 4);
+    ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), &listener, 3));
+    Run(2);
+    ASSERT_EQ(listener.results.size(), 2u);
+    EXPECT_FALSE(listener.results[1].bDisabled);
+    EXPECT_EQ(listener.results[1].data, "room");
+    EXPECT_LE(listener.results[1].uiLatencyMs, 20u);
+
+    // A console that has gone gives no answer: after the timeout the probe counts as disabled.
+    const zrCommonAddr gone = *b.getLocalCommonAddr();
+    b.stop();
+    ASSERT_TRUE(prober.probe(gone, &listener));
+    Run(150, false);
+    EXPECT_EQ(listener.results.size(), 2u);
+    Run(60, false);
+    ASSERT_EQ(listener.results.size(), 3u);
+    EXPECT_TRUE(listener.results[2].bDisabled);
+    EXPECT_EQ(listener.results[2].uiLatencyMs, zrQoSProbe::kTimeoutMs);
+}
+
+TEST_F(Consoles, ReliableMessagesArriveWholeAndInOrderDespiteLossAndReordering)
+{
+    const zrReference<zrConnection> ab = Connect();
+    ASSERT_EQ(ab->getStatus(), ZR_CONNECTED);
+    a.setLossStage(11, 0.2f, 0.2f);
+    b.setLossStage(12, 0.2f, 0.2f);
+    constexpr u32 kCount = 120;
+    for (u32 i = 0; i < kCount; ++i) {
+        std::vector<u8> payload(1 + (i * 37) % 3000, u8(i));
+        ASSERT_TRUE(ab->send(
+            zrReference<zrMessage>(new zrMessage(40, payload.data(), u32(payload.size()))), true));
+        ASSERT_TRUE(ab->send(zrReference<zrMessage>(new zrMessage(32, &i, 4)), false));
+        Run(1);
+    }
+    Run(1000);
+    std::vector<u32> reliable;
+    std::vector<u32> unordered;
+    for (const auto& received : rb.received) {
+        const zrMessage& message = *received.getMessage();
+        if (message.getType() == 40) {
+            EXPECT_EQ(message.getPayloadSize(), 1 + (reliable.size() * 37) % 3000);
+            reliable.push_back(message.getPayload()[0]);
+        } else {
+            u32 v = 0;
+            std::memcpy(&v, message.getPayload(), 4);
+            unordered.push_back(v);
+        }
+    }
+    ASSERT_EQ(reliable.size(), kCount);
+    for (u32 i = 0; i < kCount; ++i)
+        EXPECT_EQ(reliable[i], u8(i));
+    // Unreliable messages may be lost and may overtake each other.
+    EXPECT_LT(unordered.size(), kCount);
+    EXPECT_FALSE(std::is_sorted(unordered.begin(), unordered.end()));
+    EXPECT_EQ(ab->getStatus(), ZR_CONNECTED);
+}
