@@ -154,6 +154,23 @@ DWMesh ShapeFor(const DWMaterial& material)
     return DWMesh::Sphere(kRadius, 24);
 }
 
+/// A label standing before the plinth, facing the camera, that names the material in 3D text:
+/// its first texture coordinates are lowest at the top left, where the text begins.
+constexpr float kLabelHalfWidth = 0.6f, kLabelHalfHeight = 0.2f;
+
+DWResource Label(const std::string& material)
+{
+    DWMaterial text = DWMaterial::Plain("Label" + material, 0xFFFFFFFF);
+    text.uiFlags |= kMaterialFlag_Text3D;
+    text.text = "Material" + material;
+    text.textStyle = "LabelText";
+    text.textRect = {
+        .vSize = {2 * kLabelHalfWidth, 2 * kLabelHalfHeight}, .vRight = kvAxisX, .vDown = -kvAxisY};
+    return DWGeometry("Label" + material,
+                      DWMesh::Quad(kvZero, kvAxisX * kLabelHalfWidth, kvAxisY * kLabelHalfHeight),
+                      {text.name, text.Chunk()});
+}
+
 void AddRow(DWPackage& package)
 {
     const std::vector<DWMaterial> row = Materials();
@@ -184,6 +201,11 @@ void AddRow(DWPackage& package)
         package.Add(DWGameObj{.name = material.name + "Plinth",
                               .local = BUMatrix::Translation({fX, 0.5f * kPlinthHeight, 0})}
                         .Resource(DW3dObj{.geometry = "Plinth"}));
+        package.Add(Label(material.name));
+        package.Add(DWGameObj{.name = material.name + "Label",
+                              .local = BUMatrix::Translation({fX, 0.5f * kPlinthHeight, -0.47f}),
+                              .logics = {{"Label"}}}
+                        .Resource(DW3dObj{.geometry = "Label" + material.name}));
     }
 }
 
@@ -245,6 +267,7 @@ void AddMaterialsScene(DWPackage& package)
     package.Add(PaintStripes("Stripes")).Add(PaintLattice()).Add(PaintRamp());
     package.Add(PaintBakedLight());
     package.Add(DWLogicCode("MaterialPlayer"));
+    package.Add(DWLogicCode("Label"));
     AddRow(package);
     AddLamps(package);
     AddCrystalBall(package);

@@ -31,14 +31,29 @@ const Language kLanguages[] = {
      {u"Vorsicht mit den Kisten,", u"sie fallen, wenn der Ball sie schiebt."}},
 };
 
+/// The names of the materials scene's materials, in the order of kMaterials, in each language.
+const char* const kMaterials[] = {"Added",     "Subtracted", "Masked", "AlphaTested", "LightMapped",
+                                  "CelShaded", "Emissive",   "RimLit", "Scrolling",   "GridLit"};
+const char16_t* const kMaterialNames[][std::size(kMaterials)] = {
+    {u"Added", u"Subtracted", u"Masked", u"Alpha tested", u"Light map", u"Cel shaded", u"Emissive",
+     u"Rim light", u"Scrolling", u"Light grid"},
+    {u"Ajouté", u"Soustrait", u"Masqué", u"Test alpha", u"Carte de lumière", u"Ombrage cel",
+     u"Émissif", u"Contre-jour", u"Défilant", u"Grille de lumière"},
+    {u"Addiert", u"Subtrahiert", u"Maskiert", u"Alphatest", u"Lichtkarte", u"Cel-Shading",
+     u"Leuchtend", u"Randlicht", u"Laufend", u"Lichtgitter"},
+};
+
 /// Seconds: the voice line's first half, then its second.
 constexpr float kVoiceSplit = 1.2f, kVoiceEnd = 3.0f;
 
-std::vector<DWString> Strings(const Language& language)
+std::vector<DWString> Strings(const Language& language, size_t uiLanguage)
 {
     std::vector<DWString> strings;
     for (size_t i = 0; i < std::size(kNames); ++i)
         strings.push_back({kNames[i], {{language.texts[i]}}});
+    for (size_t i = 0; i < std::size(kMaterials); ++i)
+        strings.push_back(
+            {std::string("Material") + kMaterials[i], {{kMaterialNames[uiLanguage][i]}}});
     strings.push_back({"Clock", {{u"\xE00F\x0102:\xE00F\x0102"}}});
     strings.push_back(
         {"VoiceLine",
@@ -80,10 +95,16 @@ void AddTexts(DWPackage& main)
                                       .alignment = {kHUDHAlign_Center, kHUDVAlign_Center},
                                       .uiDefaultColor = 0xFF3A2A1A,
                                       .vScale = {640.0f / 220.0f, 480.0f / 220.0f}}));
+    // The materials scene's labels: the same letters a little smaller, a texel 1/300 m.
+    main.Add(DWTextStyle("LabelText", {.font = "SignFont",
+                                       .alignment = {kHUDHAlign_Center, kHUDVAlign_Center},
+                                       .uiDefaultColor = 0xFF3A2A1A,
+                                       .vScale = {640.0f / 300.0f, 480.0f / 300.0f}}));
 
     std::vector<Languages_e> languages;
     for (const Language& language : kLanguages) {
-        main.Add(DWStringTable("Texts", Strings(language), 1u << languages.size()));
+        main.Add(
+            DWStringTable("Texts", Strings(language, languages.size()), 1u << languages.size()));
         languages.push_back(language.eLanguage);
     }
     main.Languages(languages);

@@ -11,7 +11,9 @@
 /// | FallenCrates | the count (integer) |
 /// | Clock | minutes and seconds (integers) |
 /// | VoiceLine | none; its sub-strings are the voice line's subtitles, timed in seconds |
+/// | Material + a material of the materials scene (MaterialAdded, ...) | none |
 ///
-/// The styles are "HudText" (the corner's counters and notices), "Subtitle" (bold, shadowed) and
-/// "SignText" (dark letters for the courtyard's sign).
+/// The styles are "HudText" (the corner's counters and notices), "Subtitle" (bold, shadowed),
+/// "SignText" (dark letters for the courtyard's sign) and "LabelText" (the same, smaller,
+/// for the materials scene's labels).
 void AddTexts(DWPackage& main);

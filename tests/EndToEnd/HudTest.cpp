@@ -1,7 +1,11 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
+#include "Support/TestBytes.h"
 
 #include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -137,4 +141,78 @@ TEST(Hud, PlusPausesTheGameUnderADimScreenWithTheBallTurning)
     EXPECT_LT(sky.b, lit.b * 0.6f);
     // The title, under the ball.
     EXPECT_GT(InkCount(late, {220, 370, 420, 410}), 50u);
+}
+
+namespace {
+
+/// Where the subtitles lie, from their window's fractions, and their warm white.
+constexpr Box kSubtitle = {32, 384, 608, 456};
+
+bool IsSubtitle(GXColor c)
+{
+    return c.r > 240 && c.g >= 220 && c.g <= 252 && c.b >= 165 && c.b <= 215;
+}
+
+size_t SubtitleInk(const GXImage& picture)
+{
+    size_t uiInk = 0;
+    for (u32 y = kSubtitle.y0; y < kSubtitle.y1; ++y)
+        for (u32 x = kSubtitle.x0; x < kSubtitle.x1; ++x)
+            uiInk += IsSubtitle(picture.At(x, y));
+    return uiInk;
+}
+
+/// The pixels that are subtitle in one picture and not in the other.
+size_t SubtitleDifference(const GXImage& a, const GXImage& b)
+{
+    size_t uiDiffering = 0;
+    for (u32 y = kSubtitle.y0; y < kSubtitle.y1; ++y)
+        for (u32 x = kSubtitle.x0; x < kSubtitle.x1; ++x)
+            uiDiffering += IsSubtitle(a.At(x, y)) != IsSubtitle(b.At(x, y));
+    return uiDiffering;
+}
+
+/// The picture after so many frames, and how loud the mix was in its last tenth of a second.
+struct Heard {
+    GXImage picture;
+    double dLoudness = 0.0;
+};
+
+Heard SeenAndHeard(int iFrames, const std::string& language)
+{
+    const TempDir dir;
+    const RunResult run =
+        Play(iFrames, {"--language", language, "--screenshot", dir.Path() / "last.png", "--sound",
+                       dir.Path() / "mix.wav"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    constexpr size_t kWaveHeader = 44, kTenth = 2 * 4800;
+    const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
+    std::vector<float> mix(bytes.size() > kWaveHeader ? (bytes.size() - kWaveHeader) / 4 : 0);
+    std::memcpy(mix.data(), bytes.data() + kWaveHeader, mix.size() * sizeof(float));
+    double dSum = 0.0;
+    const size_t uiFrom = mix.size() > kTenth ? mix.size() - kTenth : 0;
+    for (size_t i = uiFrom; i < mix.size(); ++i)
+        dSum += double{mix[i]} * mix[i];
+    return {ReadPNG(dir.Path() / "last.png"),
+            mix.size() > uiFrom ? std::sqrt(dSum / static_cast<double>(mix.size() - uiFrom)) : 0.0};
+}
+
+} // namespace
+
+TEST(Hud, TheVoiceLineIsSubtitledWhileItIsSpokenInTheConsolesLanguage)
+{
+    std::vector<GXImage> firstLines;
+    for (const char* pszLanguage : {"en", "fr"}) {
+        // Early on the first line shows, under a loud voice; later the second; once the voice
+        // has ended, none.
+        const Heard first = SeenAndHeard(14, pszLanguage), second = SeenAndHeard(40, pszLanguage);
+        EXPECT_GT(first.dLoudness, 0.05) << pszLanguage;
+        EXPECT_GT(SubtitleInk(first.picture), 200u) << pszLanguage;
+        EXPECT_GT(SubtitleInk(second.picture), 200u) << pszLanguage;
+        EXPECT_GT(SubtitleDifference(first.picture, second.picture), 200u) << pszLanguage;
+        EXPECT_LT(SubtitleInk(SeenAndHeard(150, pszLanguage).picture), 10u) << pszLanguage;
+        firstLines.push_back(first.picture);
+    }
+    // In French the line reads otherwise.
+    EXPECT_GT(SubtitleDifference(firstLines[0], firstLines[1]), 200u);
 }

@@ -90,6 +90,27 @@ TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)
     EXPECT_TRUE(IsSky(picture.At(320, 20)));
 }
 
+TEST(Scenes, EachMaterialIsNamedInTheConsolesLanguageBeforeItsPlinth)
+{
+    const auto SceneIn = [](const char* pszLanguage) {
+        const TempDir dir;
+        const RunResult run = PlayWithInput(40, "",
+                                            {"-Scene", "materials", "--language", pszLanguage,
+                                             "--screenshot", dir.Path() / "last.png"});
+        EXPECT_EQ(run.iStatus, 0) << run.err;
+        return ReadPNG(dir.Path() / "last.png");
+    };
+    const GXImage english = SceneIn("en"), french = SceneIn("fr");
+    // The labels' letters are dark brown on the pale plinths, one label under each ball.
+    const auto IsLetter = [](GXColor c) { return c.r < 120 && c.g < 100 && c.b < 80; };
+    for (u32 uiBall = 0; uiBall < 10; ++uiBall) {
+        const u32 x0 = 66 + 51 * uiBall;
+        EXPECT_GT(CountIn(english, x0, x0 + 48, 258, 282, IsLetter), 15u) << uiBall;
+        EXPECT_GT(CountIn(french, x0, x0 + 48, 258, 282, IsLetter), 15u) << uiBall;
+    }
+    EXPECT_GT(MovedIn(english, french, 60, 580, 258, 282), 300u);
+}
+
 TEST(Scenes, OnlyTheBallWithAnAnimatedMaterialAndTheCrystalBallChange)
 {
     const GXImage before = SceneAfter("materials", 40).picture;

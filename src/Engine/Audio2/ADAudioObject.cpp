@@ -8,6 +8,7 @@
 #include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Resources/RZAudioEvent.h"
 #include "Platform/OS/OSInterrupt.h"
 
@@ -566,6 +567,16 @@ void ADAudioObject::CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel)
     }
     if (uiAnimCRC != 0xFFFFFFFF)
         NotifyAnimHandlerOfVOAnimation(pHandle, uiAnimCRC);
+
+    if (!(pHandle->muiAPIFlags & kADTrigger_NoSubtitles) && pExtra &&
+        pExtra->hLocalizedStringHandle != kStringHandleInvalid) {
+        HUDTxtMgr::CheckForSubtitle2(
+            pExtra->hLocalizedStringHandle, pHandle->GetCurSoundDuration(), pHandle->mhHandle,
+            pHandle->mpAudioEventRes ? pHandle->mpAudioEventRes->GetHandle()
+                                     : kResourceHandleInvalid,
+            pHandle->muiSubtitlesSentCount);
+        ++pHandle->muiSubtitlesSentCount;
+    }
 
     const bool bPhonemes = bHasData && pExtra->hPhonemeHandle != 0xFFFFFFFF &&
                            pExtra->headerSpecs.uiPhonemeDataSize != 0;

@@ -158,6 +158,7 @@ void HUDTextWindowBC::ResolveCRC()
 void HUDTextWindowBC::SetString(const char16_t* pText)
 {
     HUDTxtMgr::ReplaceString(pText, muiNbCharsOut, mpString);
+    ++muiStringStamp;
     // The text no longer comes from the id, so the record must not name it.
     muiStringID = kStringHandleInvalid;
     mbInitialString = false;

@@ -3,15 +3,15 @@
 #include "API/APIHUDTypes.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Containers/BUPool.h"
+#include "Engine/Hud/HUDTxtTypes.h"
 
 #include <cstdarg>
+#include <span>
 
 class HUDTextArgs;
 class HUDWindow;
 class RZFont;
 class RZTextStyle;
-struct HUDRenderChar;
-struct TextInfo;
 
 /// A window's text: a string in a text style, laid out in the window's rectangle within margins,
 /// with its scale, alignment, colours, range of lines, tag context and best-fit bounds. Owned by
@@ -107,6 +107,7 @@ public:
     BUVector4 mvTextDefaultColor{1.0f, 1.0f, 1.0f, 1.0f};
     bool mbInitialString = false;
     u8 muiTagContext = 0;
+    u32 muiStringStamp = 0; ///< Counts the changes of mpString.
 
 private:
     void TakeStyle(ResourceHandle hStyle);
@@ -123,12 +124,25 @@ public:
     void SpecificRender(u32 uiNbLayers, u32& uiCurLayer);
 
 private:
+    /// The glyph records of the text as `info` lays it out: those of the last draw while the
+    /// string, the request and the style's font are as they were, else a new layout.
+    std::span<const HUDRenderChar> Layout(const TextInfo& info);
+
     /// The glyphs of one font page, in the text's colours or in the shadow's.
     void RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderChars, const RZFont& font,
                     u32 uiPageIdx, u32 uiNbCharInPage, u32 uiScreenW, u32 uiScreenH,
                     bool bShadow) const;
     void RenderMissing(const HUDRenderChar* pChars, u32 uiNbRenderChars, const RZFont& font,
                        u32 uiNbMissing, u32 uiScreenW, u32 uiScreenH) const;
+
+    // The last layout and what it was made from. A text redrawn unchanged is not laid out again.
+    BUHeapArray<u8> mLayout;
+    u32 muiLayoutCount = 0;
+    TextInfo mLayoutRequest;
+    u32 muiLayoutStamp = 0;
+    const RZFont* mpLayoutFont = nullptr;
+    float mfLayoutLineHeightScale = 0.0f;
+    bool mbLayoutValid = false;
 };
 
 /// A window's text attribute, from a pool of 384 that grows by 64.

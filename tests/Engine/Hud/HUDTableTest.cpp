@@ -96,6 +96,18 @@ TEST_F(HUDTable, WindowsAreMadeShownHitAndCopied)
     EXPECT_EQ(hud.GetParent(hLabelCopy), hCopy);
 }
 
+TEST_F(HUDTable, AWindowMadeOutsideAnyLogicGoesWithItsParentsPackage)
+{
+    constexpr u32 kPackage = 7;
+    HUDWindow* pPanel = gpHUDMgrPtr->CreateWin(kHUDWndHandleRoot, 0, kPackage);
+    const HUDWndHandle hLabel = hud.CreateWnd(pPanel->muiHandle, 0);
+    ASSERT_NE(hLabel, kHUDWndHandleInvalid);
+    EXPECT_EQ(gpHUDMgrPtr->GetWindow(hLabel)->GetOwnerPackage(), kPackage);
+    // So it leaves with its package.
+    gpHUDMgrPtr->DestroyWinFromPackage(kPackage);
+    EXPECT_EQ(hud.GetParent(hLabel), kHUDWndHandleInvalid);
+}
+
 TEST_F(HUDTable, ColoursComeBackInTheOrderTheyWereGiven)
 {
     const HUDWndHandle hWindow = hud.CreateWnd(kHUDWndHandleRoot, 0);

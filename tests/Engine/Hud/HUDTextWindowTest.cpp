@@ -94,6 +94,22 @@ TEST_F(TextWindow, AMissingGlyphIsARedBox)
     EXPECT_THAT(image.At(200, 150), IsRGB(0, 0, 0));
 }
 
+TEST_F(TextWindow, ADrawFollowsEveryChangeOfItsTextAndPlace)
+{
+    HUDTextWindow& text = MakeText("plain", u"A");
+    EXPECT_THAT(picture.Draw().At(175, 140), IsRGB(255, 255, 255));
+    EXPECT_THAT(picture.Draw().At(175, 140), IsRGB(255, 255, 255)) << "drawn again unchanged";
+    // The missing Z first: a box 32 pixels wide and 24 high at the window's corner.
+    text.SetString(u"ZA");
+    EXPECT_THAT(picture.Draw().At(175, 130), IsRGB(255, 0, 0));
+    // A quarter of the screen further right, 160 pixels.
+    text.mpHudWindow->mPos.x = 0.5f;
+    text.mpHudWindow->ComputePos(true);
+    const GXImage moved = picture.Draw();
+    EXPECT_THAT(moved.At(175, 130), IsRGB(0, 0, 0));
+    EXPECT_THAT(moved.At(335, 130), IsRGB(255, 0, 0));
+}
+
 TEST_F(TextWindow, AWideScreenHasAReferenceWidthOfThreeQuarters)
 {
     HUDTextWindow& text = MakeText("plain", u"A");

@@ -19,6 +19,8 @@
 #include "Engine/wii/GEWriteGatherPipe.h"
 #include "Platform/OS/OSCache.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr float kMinDrawnSize = 0.5f;
@@ -166,13 +168,11 @@ void HUDTextWindowImp::SpecificRender(u32, u32&)
     TextInfo info;
     if (!FillTextInfo(info))
         return;
-    MMAutoWorkBuffer<u8> records(HUDRenderBufferSize(muiNbCharsOut));
-    u32 uiCount = 0;
-    float fHeight = 0.0f, fWidth = 0.0f;
-    HUDTxtMgr::ComputeText(records.data(), GetString(), uiCount, &info, fHeight, fWidth);
+    const std::span<const HUDRenderChar> chars = Layout(info);
+    const u32 uiCount = static_cast<u32>(chars.size());
     if (uiCount == 0)
         return;
-    const auto* pChars = reinterpret_cast<const HUDRenderChar*>(records.data());
+    const HUDRenderChar* pChars = chars.data();
 
     // Each record counts for its own page, whatever its character.
     const u32 uiPages = font.mppChars.GetCount();
@@ -215,6 +215,55 @@ void HUDTextWindowImp::SpecificRender(u32, u32&)
             RenderPage(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH, false);
     if (uiMissing > 0)
         RenderMissing(pChars, uiCount, font, uiMissing, uiW, uiH);
+}
+
+namespace {
+
+/// Bit for bit, so that a request is laid out again whenever any of its values moved at all.
+template <class T>
+bool Same(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameRequest(const TextInfo& a, const TextInfo& b)
+{
+    return Same(a.Pos, b.Pos) && Same(a.Margins, b.Margins) && a.pStyle == b.pStyle &&
+           Same(a.fRefWidth, b.fRefWidth) && Same(a.fRefHeight, b.fRefHeight) &&
+           a.uiFirstLineToPrint == b.uiFirstLineToPrint &&
+           a.uiNbLinesToPrint == b.uiNbLinesToPrint && a.uiFlags == b.uiFlags &&
+           Same(a.vScale, b.vScale) && Same(a.mergedTextAlignment, b.mergedTextAlignment) &&
+           Same(a.fOffsetX, b.fOffsetX) && Same(a.fOffsetY, b.fOffsetY) &&
+           Same(a.fTextOpacity, b.fTextOpacity) &&
+           Same(a.fMergedCharSpacing, b.fMergedCharSpacing) &&
+           Same(a.fMergedSpaceSize, b.fMergedSpaceSize) && a.pParent == b.pParent &&
+           Same(a.AlternateColors, b.AlternateColors) && Same(a.Colors, b.Colors);
+}
+
+} // namespace
+
+std::span<const HUDRenderChar> HUDTextWindowImp::Layout(const TextInfo& info)
+{
+    const RZTextStyle& style = *mpStyle;
+    if (mbLayoutValid && muiLayoutStamp == muiStringStamp && mpLayoutFont == style.mpRefFont &&
+        Same(mfLayoutLineHeightScale, style.mfFontLineHeightScale) &&
+        SameRequest(mLayoutRequest, info))
+        return {reinterpret_cast<const HUDRenderChar*>(mLayout.data()), muiLayoutCount};
+
+    const u32 uiBytes = HUDRenderBufferSize(muiNbCharsOut);
+    if (mLayout.GetCount() < uiBytes)
+        mLayout.AllocateUninitialised(uiBytes, kMemoryHeap_Custom);
+    // The layout works on a copy of the request, which it may change.
+    TextInfo request = info;
+    float fHeight = 0.0f, fWidth = 0.0f;
+    muiLayoutCount = 0;
+    HUDTxtMgr::ComputeText(mLayout.data(), GetString(), muiLayoutCount, &request, fHeight, fWidth);
+    mLayoutRequest = info;
+    muiLayoutStamp = muiStringStamp;
+    mpLayoutFont = style.mpRefFont;
+    mfLayoutLineHeightScale = style.mfFontLineHeightScale;
+    mbLayoutValid = true;
+    return {reinterpret_cast<const HUDRenderChar*>(mLayout.data()), muiLayoutCount};
 }
 
 void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderChars,
