@@ -9,7 +9,9 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWMotionTrail.h"
 #include "DiscWriter/DWParticleType.h"
+#include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
 
 #include <cmath>
@@ -340,6 +342,26 @@ DWChunk FigureBody()
         .Chunk();
 }
 
+/// A short, bright streak behind the right hand. It samples the hand four times a frame, so that
+/// the wave's quick swing draws a curve rather than a few straight strokes.
+void AddHandTrail(DWPackage& package)
+{
+    DWMotionTrailDesc streak = FadingTrail(0.4f, {{{0.4f, 1.0f, 1.0f, 1.0f},
+                                                   {0.3f, 0.9f, 1.0f, 0.8f},
+                                                   {0.2f, 0.7f, 1.0f, 0.4f},
+                                                   {0.2f, 0.5f, 1.0f, 0.0f}}});
+    streak.uiSamplingFrequency = 240;
+    package.Add(DWMotionTrail("FigureHandStreak", streak));
+}
+
+DWChunk HandTrail()
+{
+    return DWMotionTrailChunk({.name = "FigureHand",
+                               .look = "FigureHandStreak",
+                               .points = {{.bone = "ForearmR", .vOffset = {0, -kElbowDrop, 0}}},
+                               .fWidth = 0.12f});
+}
+
 } // namespace
 
 void AddFigure(DWPackage& package)
@@ -347,13 +369,14 @@ void AddFigure(DWPackage& package)
     package.Add(Skeleton());
     AddClips(package);
     AddDust(package);
+    AddHandTrail(package);
     package.Add(DWGeometry("Figure", Body(), VertexColoured("FigureSkin"), kSkinned));
     package.Add(DWGeometry("Urn", Urn(), VertexColoured("UrnClay"), kPainted));
     package.Add(DWLogicCode("Walker"));
     package.Add(DWGameObj{.name = "Figure",
                           .local = BUMatrix::Translation(kFigurePlace),
                           .logics = {{"Walker"}},
-                          .chunks = {FigureBody()},
+                          .chunks = {FigureBody(), HandTrail()},
                           .references = {{kCMResourceType_AnimTree, "FigureMoves"},
                                          {kCMResourceType_AnimCue, "FigureWaveCue"}}}
                     .Resource(DW3dObj{.geometry = "Figure", .hierarchy = "FigureBones"}));
