@@ -68,8 +68,9 @@ public:
     /// The session has ended; the owner calls `NWSession::SessionTerminated` and cleans the
     /// collection.
     virtual void SessionTerminated() = 0;
-    /// Stores the logic's replica manager (the replica table's `SetReplicaManager`).
-    virtual void SetLogicReplicaManager(GameObjHandle) {}
+    /// Resolves and stores the logic's replica manager (the replica table's `SetReplicaManager`),
+    /// as the session manager is.
+    virtual void SetLogicReplicaManager(GameObjHandle, GetObjParams*) {}
 
     /// The owner that the replica table serves; null when none.
     [[nodiscard]] static NWSessionOwner* GetCurrent() { return spCurrent; }

@@ -46,8 +46,9 @@ TEST(ReplicaClass, LaysFieldsOutByTheirAlignmentAndSizesTheBlocks)
 {
     // A bool (stored as 4 bytes) at 0, a u64 at 8, a 5-character string right after it at 16,
     // the block rounded to 24.
-    const ScopedClass c(1, {Field(kCompressibleField_Bool, 0), Field(kCompressibleField_UInt64, 0),
-                            Field(kCompressibleField_String, 0, 5)},
+    const ScopedClass c(1,
+                        {Field(kCompressibleField_Bool, 0), Field(kCompressibleField_UInt64, 0),
+                         Field(kCompressibleField_String, 0, 5)},
                         {kAlways});
     const NWReplicaClass& k = c.Get();
     EXPECT_EQ(k.mpFields[1].uiUncompressedFieldOffset, 8u);
@@ -150,7 +151,8 @@ TEST(ReplicaCollection, DestroysOnceAndLeavesNothingBehind)
 
 TEST(ReplicaCollection, AMigratedReplicaBecomesLocalWithNothingDirty)
 {
-    const ScopedClass c(5, {Field(kCompressibleField_UInt32, 0), Field(kCompressibleField_UInt32, 1)},
+    const ScopedClass c(5,
+                        {Field(kCompressibleField_UInt32, 0), Field(kCompressibleField_UInt32, 1)},
                         {kWhenDirty, kWhenDirty});
     NWReplicaCollection collection;
     int iLocal = 0, iGone = 0;
