@@ -65,6 +65,8 @@ zrSession::zrSession(zrSessionHandler* pHandler, zrNetImpl& net) : mNet(net), m_
 
 zrSession::~zrSession()
 {
+    // The derived parts of the listeners may already be gone: nobody is told of this end.
+    m_listeners.clear();
     cleanup();
 }
 
@@ -441,14 +443,14 @@ void zrSession::onDisconnect(zrReference<zrConnection> connection)
 
 void zrSession::update()
 {
-    // An admitted joiner that never becomes consistent would hold every later join back.
-    if (m_role == ZR_SESSION_HOST && m_joiningPeer && !isPeer(m_joiningPeer.get()) &&
-        s32(zrNetImpl::nowMs() - muiJoinDeadlineMs) >= 0) {
-        zrReference<zrConnection> joiner = std::exchange(m_joiningPeer, nullptr);
-        joiner->unregisterListener(this);
-        joiner->disconnect();
-        processNextJoinRequest();
-    }
+    // A newcomer that never makes the session whole would hold every later join back: on the host
+    // the admitted joiner, on a peer the console that announced itself.
+    if (!m_joiningPeer || m_status == ZR_SESSION_SHUTTING_DOWN ||
+        s32(zrNetImpl::nowMs() - muiJoinDeadlineMs) < 0)
+        return;
+    const zrReference<zrConnection> joiner = m_joiningPeer;
+    joiner->disconnect();
+    onDisconnect(joiner);
 }
 
 // ---------------------------------------------------------------------------------------------

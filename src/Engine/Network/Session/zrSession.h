@@ -123,7 +123,7 @@ class zrSession : public zrDispatchInterceptor, public zrConnectionListener {
 public:
     static constexpr u32 kMaxPeers = 8;
     /// An admitted joiner that has not become consistent by then is let go.
-    static constexpr u32 kJoinTimeoutMs = 10'000;
+    static constexpr u32 kJoinTimeoutMs = 15'000;
 
     explicit zrSession(zrSessionHandler* pHandler, zrNetImpl& net = zrNetImpl::getInstance());
     ~zrSession() override;
@@ -137,7 +137,7 @@ public:
     void leaveGraceful();
     /// Every frame while SHUTTING_DOWN: ends the session once every connection has closed.
     void pumpShutdown();
-    /// Every frame: lets go of a joiner that takes too long.
+    /// Every frame: lets go of a newcomer that has not made the session whole in time.
     void update();
 
     void registerListener(zrSessionListener* pListener);

@@ -274,3 +274,43 @@ TEST_F(SessionConsoles, ASilentJoinerIsLetGoAndRepeatedRequestsWaitOnce)
     EXPECT_EQ(host.session->getNumPeers(), 2u); // the repeats were dropped, not queued
     silent.stop();
 }
+
+TEST_F(SessionConsoles, AStrangerThatAnnouncesItselfToAPeerIsLetGoInTime)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& peer = *consoles[1];
+    const zrReference<zrConnection> stranger = peer.net.getConnectionStore().create(
+        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)), mGameID);
+    const auto announce = [&] {
+        return Message(kZrMsg_Consistency, [](zrBitBuffer& b) {
+            b.writeUChar8(5);
+            b.writeUInt32(0);
+        });
+    };
+    peer.session->accept(zrReceivedMessage(announce(), stranger, false));
+    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+    EXPECT_EQ(peer.session->getStatus(), ZR_SESSION_NOT_READY);
+    // A second newcomer waits its turn: one at a time.
+    const zrReference<zrConnection> another = peer.net.getConnectionStore().create(
+        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 10)), mGameID);
+    peer.session->accept(zrReceivedMessage(announce(), another, false));
+    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+
+    ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 2 && AllReady(); },
+                         int(zrSession::kJoinTimeoutMs / 16) + 120));
+}
+
+TEST_F(SessionConsoles, AReplicaMadeAndUnmadeInOnePeriodIsNeverAnnounced)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& owner = *consoles[0];
+    TestConsole& peer = *consoles[1];
+    const Ball ball{{1, 2, 3}, 4, 5};
+    const ReplicaDataHandle hData = owner.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    owner.collection.DestroyLocalReplica(hData);
+    peer.messages.clear();
+    Run(30);
+    EXPECT_EQ(peer.collection.FindReplica(hData), nullptr);
+    EXPECT_TRUE(peer.messages.empty());
+    EXPECT_EQ(owner.collection.FindReplica(hData), nullptr);
+}
