@@ -501,26 +501,45 @@ bool NWReplicaSerializer::DeserializeDirty_ToBuffer(const NWReplicaClass& replic
     return buffer.ok();
 }
 
+namespace {
+
+// Scratch for an entry being read: reused, so that reading allocates nothing once warm.
+struct DirtyScratch {
+    std::vector<u8> block;
+    std::vector<u32> counters;
+};
+
+DirtyScratch& Scratch(const NWReplicaClass& replicaClass)
+{
+    thread_local DirtyScratch scratch;
+    scratch.block.resize(replicaClass.muiUncompressedSize);
+    scratch.counters.resize(replicaClass.muiFieldCount);
+    return scratch;
+}
+
+} // namespace
+
 // Read into a copy of the block and of the counters, so that an entry cut short leaves the
 // replica as it was.
 bool NWReplicaSerializer::DeserializeDirty(NWReplica& replica, zrBitBuffer& buffer, bool bReliable)
 {
     const NWReplicaClass& replicaClass = *replica.mpReplicaClass;
-    std::vector<u8> block(replica.mpReplicaData,
-                          replica.mpReplicaData + replicaClass.muiUncompressedSize);
+    DirtyScratch& scratch = Scratch(replicaClass);
+    std::memcpy(scratch.block.data(), replica.mpReplicaData, replicaClass.muiUncompressedSize);
     u32* puiCounters = replica.GetFieldUpdates(bReliable);
-    std::vector<u32> counters(puiCounters, puiCounters + replicaClass.muiFieldCount);
-    if (!DeserializeDirty_ToBuffer(replicaClass, buffer, block.data(), counters.data()))
+    std::copy_n(puiCounters, replicaClass.muiFieldCount, scratch.counters.data());
+    if (!DeserializeDirty_ToBuffer(replicaClass, buffer, scratch.block.data(),
+                                   scratch.counters.data()))
         return false;
-    std::ranges::copy(block, replica.mpReplicaData);
-    std::ranges::copy(counters, puiCounters);
+    std::memcpy(replica.mpReplicaData, scratch.block.data(), replicaClass.muiUncompressedSize);
+    std::ranges::copy(scratch.counters, puiCounters);
     return true;
 }
 
 bool NWReplicaSerializer::DeserializeDirty_Dummy(const NWReplicaClass& replicaClass,
                                                  zrBitBuffer& buffer, bool)
 {
-    std::vector<u8> block(replicaClass.muiUncompressedSize);
-    std::vector<u32> counters(replicaClass.muiFieldCount);
-    return DeserializeDirty_ToBuffer(replicaClass, buffer, block.data(), counters.data());
+    DirtyScratch& scratch = Scratch(replicaClass);
+    return DeserializeDirty_ToBuffer(replicaClass, buffer, scratch.block.data(),
+                                     scratch.counters.data());
 }
