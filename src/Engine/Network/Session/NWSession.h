@@ -190,6 +190,7 @@ private:
                 const void* pData);
     void SendBufferedMessages();
     void SendReplicaUpdate();
+    void SendDirty(const zrArray<zrReference<zrConnection>>& destinations, bool bReliable);
     void BroadcastGameInfo();
     void Receive_LogicMessage(const zrReceivedMessage& message);
     void Receive_GameInfo(const zrReceivedMessage& message);

@@ -36,23 +36,6 @@ zrReference<zrMessage> MessageOf(u16 uiType, const zrBitBuffer& buffer)
     return zrReference<zrMessage>(new zrMessage(uiType, bytes.data(), u32(bytes.size())));
 }
 
-// The entries of a dirty message are only counted once written: the count goes in front.
-zrBitBuffer WithCount(u16 uiCount, const zrBitBuffer& body)
-{
-    zrBitBuffer buffer;
-    buffer.writeUInt16(uiCount);
-    zrBitBuffer reader(body.getData());
-    for (u32 uiBits = body.getSizeInBits() - 1; uiBits > 0;) {
-        u8 auiChunk[8];
-        const u32 uiTake = std::min(uiBits, 64u);
-        if (!reader.readBits(auiChunk, uiTake))
-            break;
-        buffer.writeBits(auiChunk, uiTake);
-        uiBits -= uiTake;
-    }
-    return buffer;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -102,47 +85,43 @@ void NWSession::Send_CreationPendingReplicas(const zrArray<zrReference<zrConnect
 
 void NWSession::Send_DirtyReliableReplicas(const zrArray<zrReference<zrConnection>>& destinations)
 {
-    NWReplicaCollection* pCollection = Collection();
-    if (!pCollection || pCollection->mDirtyReplicas.empty())
-        return;
-    zrBitBuffer body;
-    u32 uiCount = 0;
-    for (const NWReplica* pReplica : pCollection->mDirtyReplicas) {
-        if (!pReplica->Has(kNWReplicaFlag_ReliableDirty))
-            continue;
-        body.writeUInt32(pReplica->mpReplicaClass->muiClassCRC);
-        body.writeUInt32(pReplica->GetKey());
-        NWReplicaSerializer::SerializeDirty(*pReplica, body, true);
-        ++uiCount;
-    }
-    if (uiCount == 0)
-        return;
-    const zrBitBuffer buffer = WithCount(u16(uiCount), body);
-    send(destinations, MessageOf(kNWKitMsg_DirtyReliable, buffer), true);
+    SendDirty(destinations, true);
 }
 
 void NWSession::Send_DirtyNonReliableReplicas(
     const zrArray<zrReference<zrConnection>>& destinations)
 {
+    SendDirty(destinations, false);
+}
+
+// A replica that changed both ways stands twice in the dirty list and goes out twice; each
+// unreliable entry carries a fresh sequence number.
+void NWSession::SendDirty(const zrArray<zrReference<zrConnection>>& destinations, bool bReliable)
+{
     NWReplicaCollection* pCollection = Collection();
     if (!pCollection || pCollection->mDirtyReplicas.empty())
         return;
-    zrBitBuffer body;
-    u32 uiCount = 0;
-    for (NWReplica* pReplica : pCollection->mDirtyReplicas) {
-        if (!pReplica->Has(kNWReplicaFlag_NonReliableDirty))
-            continue;
-        ++pReplica->muiSeqNum;
-        body.writeUInt32(pReplica->mpReplicaClass->muiClassCRC);
-        body.writeUInt32(pReplica->GetKey());
-        body.writeUInt32(pReplica->muiSeqNum);
-        NWReplicaSerializer::SerializeDirty(*pReplica, body, false);
-        ++uiCount;
-    }
+    const NWReplicaFlags eFlag =
+        bReliable ? kNWReplicaFlag_ReliableDirty : kNWReplicaFlag_NonReliableDirty;
+    const auto& list = pCollection->mDirtyReplicas;
+    const u32 uiCount =
+        u32(std::ranges::count_if(list, [&](const NWReplica* p) { return p->Has(eFlag); }));
     if (uiCount == 0)
         return;
-    const zrBitBuffer buffer = WithCount(u16(uiCount), body);
-    send(destinations, MessageOf(kNWKitMsg_DirtyNonReliable, buffer), false);
+    zrBitBuffer buffer;
+    buffer.writeUInt16(u16(uiCount));
+    for (NWReplica* pReplica : list) {
+        if (!pReplica->Has(eFlag))
+            continue;
+        buffer.writeUInt32(pReplica->mpReplicaClass->muiClassCRC);
+        buffer.writeUInt32(pReplica->GetKey());
+        if (!bReliable)
+            buffer.writeUInt32(++pReplica->muiSeqNum);
+        NWReplicaSerializer::SerializeDirty(*pReplica, buffer, bReliable);
+    }
+    send(destinations,
+         MessageOf(bReliable ? kNWKitMsg_DirtyReliable : kNWKitMsg_DirtyNonReliable, buffer),
+         bReliable);
 }
 
 void NWSession::Send_DestructionPendingReplicas(
