@@ -139,6 +139,8 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
              b.writeUInt16(60000);
              b.writeUInt32(hOfA);
          }},
+        {"game information cut short, from the host", fromHost, kNWKitMsg_GameInfoChanged,
+         [](zrBitBuffer& b) { b.writeUInt16(NWGameInfo::kEngineNetworkVersion); }},
         {"game information from a non-host", fromA, kNWKitMsg_GameInfoChanged,
          [](zrBitBuffer& b) { b.writeUInt32(1); }},
         {"a logic message whose lengths sum past any block", fromA, kNWKitMsg_Logic,
@@ -196,20 +198,50 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
     EXPECT_EQ(uiColour, 123u);
 }
 
+namespace {
+
+// Runs a new joiner until it has reached the host but heard nothing back.
+void ReachTheHost(TestConsole& host, TestConsole& joiner, const std::function<void(int)>& run)
+{
+    ASSERT_TRUE(joiner.session->Join(host.Game()));
+    for (int i = 0; i < 200 && joiner.session->getStatus() != ZR_SESSION_CONNECTED_TO_HOST; ++i) {
+        host.bAlive = joiner.session->getStatus() == ZR_SESSION_CONNECTING_TO_HOST;
+        run(1);
+    }
+    host.bAlive = true;
+    ASSERT_EQ(joiner.session->getStatus(), ZR_SESSION_CONNECTED_TO_HOST);
+}
+
+} // namespace
+
+TEST_F(SessionConsoles, AReplyThatNamesAnIdentityBeyondEightEndsTheJoin)
+{
+    ASSERT_TRUE(FormSession(1));
+    TestConsole& host = *consoles[0];
+    TestConsole& joiner = Add();
+    ReachTheHost(host, joiner, [&](int i) { Run(i); });
+    const zrReference<zrConnection> fromHost = joiner.session->getHost();
+    const auto reply = Message(kZrMsg_JoinReply, [&](zrBitBuffer& b) {
+        b.writeBool(true);
+        b.writeBits(mGameID.bytes.data(), 64);
+        b.writeBits(mGameKey.bytes.data(), 128);
+        b.writeUChar8(1);
+        host.net.getLocalCommonAddr()->serialize(&b);
+        b.writeUChar8(9);
+        b.writeUInt32(0);
+    });
+    joiner.session->accept(zrReceivedMessage(reply, fromHost, false));
+    EXPECT_EQ(joiner.session->getStatus(), ZR_SESSION_SHUTTING_DOWN);
+    EXPECT_EQ(joiner.collection.muiLocalUID, 0u);
+    ASSERT_TRUE(RunUntil([&] { return joiner.session->getStatus() == ZR_SESSION_NOT_CONNECTED; }));
+}
+
 TEST_F(SessionConsoles, AJoinReplyCountsOnlyFromTheHostDuringTheJoin)
 {
     ASSERT_TRUE(FormSession(1));
     TestConsole& host = *consoles[0];
     TestConsole& joiner = Add();
-    ASSERT_TRUE(joiner.session->Join(host.Game()));
-    // Run the joiner alone until it has reached the host but heard nothing back.
-    host.bAlive = false;
-    for (int i = 0; i < 200 && joiner.session->getStatus() != ZR_SESSION_CONNECTED_TO_HOST; ++i) {
-        host.bAlive = joiner.session->getStatus() == ZR_SESSION_CONNECTING_TO_HOST;
-        Run(1);
-    }
-    host.bAlive = true;
-    ASSERT_EQ(joiner.session->getStatus(), ZR_SESSION_CONNECTED_TO_HOST);
+    ReachTheHost(host, joiner, [&](int i) { Run(i); });
 
     const zrReference<zrConnection> stranger = joiner.net.getConnectionStore().create(
         zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)), mGameID);

@@ -119,6 +119,15 @@ TEST_F(SessionConsoles, LogicMessagesWaitForReadinessAndArriveWhole)
     EXPECT_TRUE(std::all_of(it->networkData.begin() + sizeof received, it->networkData.end(),
                             [](u8 b) { return b == 0; }));
 
+    // The host's new game information reaches the others.
+    const u8 uiNothing = 0;
+    EXPECT_FALSE(guest.session->SetGameInfo(&uiNothing));
+    ASSERT_TRUE(host.session->SetGameInfo(&uiNothing));
+    Run(10);
+    EXPECT_EQ(std::ranges::count(guest.messages, kNWMsg_GameInfoChanged,
+                                 &TestConsole::LogicMessage::uiMessage),
+              1);
+
     // The reply goes back to the sender it names; a pointer that names no peer is dropped.
     void* destinations[2] = {const_cast<void*>(it->pFrom), &block};
     guest.messages.clear();
