@@ -346,3 +346,34 @@ TEST_F(SessionConsoles, AReplicaMadeAndUnmadeInOnePeriodIsNeverAnnounced)
     EXPECT_TRUE(peer.messages.empty());
     EXPECT_EQ(owner.collection.FindReplica(hData), nullptr);
 }
+
+TEST_F(SessionConsoles, APeerListFromTheHostThatNamesAStrangerForcesALeaveAndDropsNobody)
+{
+    ASSERT_TRUE(FormSession(3));
+    TestConsole& peer = *consoles[2];
+    struct Counter : zrSessionListener {
+        int iForced = 0;
+        void onForceLeave() override { ++iForced; }
+    } counter;
+    peer.session->registerListener(&counter);
+    const auto list = [&](bool bWithStranger) {
+        return Message(kZrMsg_PeerList, [&](zrBitBuffer& b) {
+            b.writeUInt32(bWithStranger ? 2 : 1);
+            peer.session->getConnection(0)->getAddress()->serialize(&b);
+            if (bWithStranger)
+                zrCommonAddr(0x7F000001, 9).serialize(&b);
+        });
+    };
+    const zrReference<zrConnection> fromHost = peer.session->getHost();
+    peer.session->accept(zrReceivedMessage(list(true), fromHost, false));
+    EXPECT_EQ(counter.iForced, 1);
+    Run(30);
+    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+    // From anyone but the host a list counts for nothing; from the host it drops who it omits.
+    peer.session->accept(zrReceivedMessage(list(false), peer.session->getConnection(1), false));
+    Run(30);
+    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+    peer.session->accept(zrReceivedMessage(list(false), fromHost, false));
+    ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 2; }));
+    EXPECT_EQ(counter.iForced, 1);
+}

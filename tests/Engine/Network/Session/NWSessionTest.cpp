@@ -237,6 +237,7 @@ TEST_F(SessionConsoles, AKilledHostIsSucceededByAPeerThatCarriesOn)
     const std::vector<u32> heirMessages = heir.SessionMessages();
     EXPECT_NE(std::ranges::find(heirMessages, kNWMsg_BecameHost), heirMessages.end());
     EXPECT_FALSE(other.session->IsHost());
+    EXPECT_EQ(heir.session->getLocalPeerIndex(), 0u); // the peer before it has gone
     EXPECT_EQ(other.session->getHost(), other.session->getConnection(0));
     // The replica that may migrate now belongs to the new host; the other one is gone.
     ASSERT_NE(heir.collection.FindLocalReplica(hMigrating), nullptr);
