@@ -235,6 +235,26 @@ struct AnimCueProcTransitionBone : AnimCueProcPlayParams {
     }
 };
 
+/// A transition from the present pose taken as an offset from the new animation's first frame;
+/// the offset fades out along the transition, reshaped by an optional curve.
+struct AnimCueProcTransitionAdd : AnimCueProcPlayParams {
+    ResourceHandle hTargetAnimCueHandle =
+        kResourceHandleInvalid; ///< Whose first frame; else the cue's.
+    ResourceHandle hBlendCurveHandle = kResourceHandleInvalid;
+
+    AnimCueProcTransitionAdd() : AnimCueProcPlayParams(kSId_ProceduralTransitionAdd, 60) {}
+};
+static_assert(sizeof(AnimCueProcTransitionAdd) == 60);
+
+/// A transition into whichever animation of the cue starts nearest the present pose, set on the
+/// ground below the reference bone.
+struct AnimCueProcTransitionAuto : AnimCueProcPlayParams {
+    BoneID uiRefBone = kBoneIDNone;
+
+    AnimCueProcTransitionAuto() : AnimCueProcPlayParams(kSId_ProceduralTransitionAuto, 56) {}
+};
+static_assert(sizeof(AnimCueProcTransitionAuto) == 56);
+
 enum BlenderFadeFlags_e : u32 {
     kBlenderFade_Carried = 0x01000000,     ///< Kept and handed on, with no effect here.
     kBlenderFade_SkipLeftOut = 0x02000000, ///< What the blend value leaves out is not updated.
@@ -247,7 +267,7 @@ enum BlenderFadeFlags_e : u32 {
 /// Fades a blender's value toward a target; also the additive fade of a cue (AnimFade).
 struct BlenderFadeParams : AnimationParams {
     u32 uiFadeFlags = 0; ///< BlenderFadeFlags_e
-    float fFadeTarget = 1.0f;
+    float fFadeTarget = 0.0f;
     float fFadeDuration = 0.0f; ///< Seconds.
 
     BlenderFadeParams(AnimationStructIds_e eId = kSId_BlenderFadeParams)

@@ -10,6 +10,7 @@
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
+#include "Engine/Animation/Procedural/ANProceduralTransition.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GEEngineMgr.h"
@@ -46,6 +47,7 @@ void ANAnimationHandler::StaticsInit()
 {
     ANAnimationTree::StaticInit();
     ANAnimationTrans::StaticInit();
+    ANProceduralTransitionAdd::StaticInit();
     ANAnimCue::StaticInit();
     ANBlender::StaticInit();
     ANTreeAnim::StaticInit();

@@ -6,6 +6,7 @@
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
+#include "Engine/Animation/Procedural/ANProceduralTransition.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/GameObj/GO3dObjBC.h"
@@ -178,10 +179,29 @@ void ANAnimCue::PlayProceduralTransition(ANAnimationHandler& handler, ANAnimSlot
     pSlot->SetStatus(kAnimationStatus_Paused);
 }
 
-bool ANAnimCue::PlayAnimProc_HACK(ANAnimationHandler&, ANTree&, AnimCueParams*, u32)
+bool ANAnimCue::PlayAnimProc_HACK(ANAnimationHandler& handler, ANTree& tree, AnimCueParams* pParams,
+                                  u32)
 {
-    // The procedural controllers and transitions make their slots; without them nothing plays.
-    return false;
+    ANAnimSlot* pSlot = nullptr;
+    switch (pParams->uiStructId) {
+    case kSId_ProceduralTransitionBone:
+    case kSId_ProceduralTransitionAdd:
+    case kSId_ProceduralTransitionAuto:
+        // These start from what plays now.
+        if (!mpCurrentAnim)
+            return false;
+        [[fallthrough]];
+    case kSId_ProceduralRagdollToAnim:
+    case kSId_ProceduralTransition:
+        pSlot = ANProceduralTransition::CreateTransition(handler, tree, *this, pParams);
+        break;
+    default: return false;
+    }
+    if (!pSlot)
+        return false;
+    Stop(handler, true);
+    mpCurrentAnim = pSlot;
+    return true;
 }
 
 bool ANAnimCue::AnimProcUpdateTarget(ANAnimationHandler& handler, ANTree&, AnimCueParams* pParams,
