@@ -320,7 +320,7 @@ void ANAnimationHandler::MoveByAnimAddDisplacement(const BUVector3& vDisplacemen
 void ANAnimationHandler::PrePhysicUpdate(float fDeltaT)
 {
     bool bChanged = false;
-    for (ANProcedural* pProc = mpPrePhysicAnim; pProc; pProc = pProc->mpNextPrePhysic)
+    for (ANProcedural* pProc = mpPrePhysicAnim; pProc; pProc = pProc->mpNextPrePhysicAnim)
         bChanged |= pProc->UpdatePrePhysic(*this, fDeltaT);
     if (bChanged)
         ApplyTransforms(false);
@@ -329,7 +329,7 @@ void ANAnimationHandler::PrePhysicUpdate(float fDeltaT)
 void ANAnimationHandler::PostPhysicUpdate(float fDeltaT)
 {
     bool bChanged = false;
-    for (ANProcedural* pProc = mpPostPhysicAnim; pProc; pProc = pProc->mpNextPostPhysic)
+    for (ANProcedural* pProc = mpPostPhysicAnim; pProc; pProc = pProc->mpNextPostPhysicAnim)
         bChanged |= pProc->UpdatePostPhysic(*this, fDeltaT);
     if (bChanged)
         ApplyTransforms(false);

@@ -3,6 +3,7 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
+#include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
@@ -180,7 +181,7 @@ void ANAnimCue::PlayProceduralTransition(ANAnimationHandler& handler, ANAnimSlot
 }
 
 bool ANAnimCue::PlayAnimProc_HACK(ANAnimationHandler& handler, ANTree& tree, AnimCueParams* pParams,
-                                  u32)
+                                  u32 uiParamsCount)
 {
     ANAnimSlot* pSlot = nullptr;
     switch (pParams->uiStructId) {
@@ -195,7 +196,7 @@ bool ANAnimCue::PlayAnimProc_HACK(ANAnimationHandler& handler, ANTree& tree, Ani
     case kSId_ProceduralTransition:
         pSlot = ANProceduralTransition::CreateTransition(handler, tree, *this, pParams);
         break;
-    default: return false;
+    default: pSlot = ANProcedural::Create(handler, *this, pParams, uiParamsCount); break;
     }
     if (!pSlot)
         return false;
@@ -672,8 +673,9 @@ void ANAnimCue::DetachTransitionInfo(ANAnimationHandler& handler, ANTransitionIn
 {
     out = {mpAnimCueRes, mpCurrentAnim, mpSyncSource};
     RemoveSyncSource(handler);
-    // The procedural chains are the procedural controllers' to leave; they keep their flags here.
-    (void)bFromInitTrans;
+    // A controller that a transition takes over stops running in its chain.
+    if (ANProcedural* pProc = ANProcedural::FromSlot(mpCurrentAnim); pProc && bFromInitTrans)
+        pProc->Unchain(handler);
     if (mBuffer.mpAnimOwner == mpCurrentAnim) {
         mBuffer.mpAnimOwner = nullptr;
         if (!(mBuffer.mpBuffer && (mBuffer.mpBuffer->uiMemoryFlags & kANBufferMemory_Sync)))

@@ -1,0 +1,41 @@
+#include "Engine/Animation/AnimType/ANProceduralKinds.h"
+
+#include "Engine/Animation/AnimType/ANProcedural.h"
+#include "Engine/Animation/Procedural/ANProceduralBanking.h"
+
+namespace {
+
+using Chain = ANProcKind::Chain;
+
+// One line a kind. The transitions are not here: the cue routes them to their own factory.
+const ANProcKind kKinds[] = {
+    {kSId_ProceduralBoneTrack, 92, 92, 4, Chain::ByFlags, nullptr},
+    {kSId_ProceduralIK, 88, 88, 4, Chain::Post, nullptr},
+    {kSId_ProceduralBanking, sizeof(AnimCueProcBanking), sizeof(AnimCueProcBanking), 1, Chain::Post,
+     &ANProceduralBanking::Make},
+    {kSId_ProceduralInertia, sizeof(AnimCueProcInertia), sizeof(AnimCueProcInertia), 1, Chain::Post,
+     nullptr},
+    // Auto-additive: the earlier 136-byte layout is taken too.
+    {kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd), kAnimCueProcAutoAddV1Size, 1,
+     Chain::PreOrTree, nullptr},
+    // Auto-additive inertia.
+    {kSId_ProceduralAutoAddInertia, sizeof(AnimCueProcAutoAddInertia),
+     sizeof(AnimCueProcAutoAddInertia), 1, Chain::Post, nullptr},
+    {kSId_ProceduralMultiBoneTrack, 92, 92, 1, Chain::ByFlags, nullptr},
+    // The user kind takes a tag in its longer form.
+    {kSId_ProceduralUser, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcUser), 1, Chain::ByFlags,
+     nullptr},
+    // Phoneme lip-sync.
+    {kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcPlayParams), 1,
+     Chain::PreOrTree, nullptr},
+};
+
+} // namespace
+
+const ANProcKind* ANProcKind::Find(u32 uiStructId)
+{
+    for (const ANProcKind& kind : kKinds)
+        if (kind.eId == uiStructId)
+            return kind.pfnMake ? &kind : nullptr;
+    return nullptr;
+}
