@@ -2,6 +2,7 @@
 
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/Procedural/ANProceduralBanking.h"
+#include "Engine/Animation/Procedural/ANProceduralPhoneme.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const ANProcKind kKinds[] = {
      nullptr},
     // Phoneme lip-sync.
     {kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcPlayParams), 1,
-     Chain::PreOrTree, nullptr},
+     Chain::PreOrTree, &ANProceduralPhoneme::Make},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
+#include "Engine/Animation/Procedural/ANProceduralTransitionBone.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
@@ -87,6 +88,18 @@ bool MakeOffset(const CMTransforms& a, const CMTransforms& b, CMTransforms& d)
     return !(bSameRot && d.trans == kvZero && d.scale == BUVector3(1.0f));
 }
 
+/// A start pose made by a procedural controller; deleted again when it refuses the record.
+template <class Pose>
+ANAnimSlot* MakePose(ANAnimationHandler& handler, ANAnimCue& cue, AnimCueParams& params,
+                     AnimPlayInfo& info)
+{
+    auto* pPose = new Pose();
+    if (pPose->InitTransition(handler, &cue, params, info))
+        return pPose;
+    delete pPose;
+    return nullptr;
+}
+
 } // namespace
 
 // Creation
@@ -97,6 +110,12 @@ ANAnimSlot* ANProceduralTransition::CreateTransition(ANAnimationHandler& handler
     AnimPlayInfo info;
     ANAnimSlot* pPose = nullptr;
     switch (pParams->uiStructId) {
+    case kSId_ProceduralTransitionBone:
+        pPose = MakePose<ANProceduralTransitionBone>(handler, cue, *pParams, info);
+        break;
+    case kSId_ProceduralTransitionAuto:
+        pPose = MakePose<ANProceduralTransitionAuto>(handler, cue, *pParams, info);
+        break;
     case kSId_ProceduralTransition: pPose = InitTransition(handler, *pParams, info); break;
     case kSId_ProceduralTransitionAdd:
         pPose = ANProceduralTransitionAdd::InitTransition(handler, &cue, *pParams, info);
