@@ -5,7 +5,9 @@
 #include "DiscWriter/DWBody.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
+#include "Engine/Animation/Procedural/ANProceduralTransitionBone.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
+#include "Support/MathMatchers.h"
 
 namespace {
 
@@ -147,6 +149,115 @@ TEST_F(ProcTransition, AFrozenPoseHoldsButTheBonesItLetsGoFollowTheNewAnimation)
     EXPECT_EQ(SlotType(), kAnimation_AnimationTransition);
     EXPECT_EQ(static_cast<ANAnimationTrans*>(Slot())->GetIncomingCue()->GetPlayingCue(),
               Res("runCue"));
+}
+
+} // namespace
+
+namespace {
+
+/// Three clips whose first frames lie 20, 2 and 2 from walking's pose; the cue offers all three.
+class PlacedTransition : public AnimRig {
+protected:
+    PlacedTransition()
+    {
+        AddAnim("walk", 10.0f, 4.0f);
+        AddAnim("far", 30.0f, 4.0f);
+        AddAnim("near", 12.0f, 4.0f);
+        AddAnim("twin", 12.0f, 4.0f);
+        level.Add(DWAnimationCue("pickCue", {{"far"}, {"near"}, {"twin"}}));
+        cues.push_back("pickCue");
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "walkCue"}}});
+        StartFigure();
+        AnimCuePlayParams walk;
+        walk.uiAnimCueFlags = kAnimCueFlag_Loop;
+        Play("main", "walk", walk);
+        engine->RunFrames(3);
+    }
+
+    [[nodiscard]] ANAnimationTrans* Trans() const
+    {
+        ANOperationFastAccess access;
+        ANAnimCue* pCue = Fig().GetAnimHandler()->ValidateAnimCue(Cue("main"), access, false, true);
+        ANAnimSlot* pSlot = pCue ? pCue->GetCurrentAnim() : nullptr;
+        return pSlot && pSlot->GetType() == kAnimation_AnimationTransition
+                   ? static_cast<ANAnimationTrans*>(pSlot)
+                   : nullptr;
+    }
+
+    [[nodiscard]] BUVector3 BoneWorld(u32 uiBone) const
+    {
+        return Fig().GetSourceInfo().pFrames[uiBone].ComputeWorldMat().Trans();
+    }
+};
+
+TEST_F(PlacedTransition, TheAutomaticTransitionPicksTheNearestClipAndStandsTheFigureUnderBoneZero)
+{
+    const BUVector3 before[] = {BoneWorld(0), BoneWorld(1), BoneWorld(2)};
+    AnimCueProcTransitionAuto pick;
+    pick.hAnimCueHandle = Res("pickCue");
+    // Long enough that the first frame's step of the fade is lost in the tolerance.
+    pick.fTransitionDuration = 100.0f;
+    pick.transition = kTransition_CrossFadeOut;
+    pick.uiRefBone = 2;
+    API().AnimCuePlayProc(hFig, nullptr, Cue("main"), &pick, 1);
+    ASSERT_NE(Trans(), nullptr);
+    // Near and its twin tie; the first in the cue wins.
+    EXPECT_EQ(Trans()->GetIncomingCue()->GetPlayingAnim(), Res("near"));
+    EXPECT_EQ(Trans()->muiTransition, kTransition_CrossFadeOut);
+
+    // Nothing lies below: the figure moves to bone 0, and every bone keeps its place.
+    engine->RunFrames();
+    EXPECT_THAT(Fig().GetWorldPos(), IsNear(before[0], 1e-3f));
+    for (u32 b = 0; b < kBones; ++b)
+        EXPECT_THAT(BoneWorld(b), IsNear(before[b], 1e-3f)) << b;
+
+    // A bone the figure lacks, and a cue without clips, are refused.
+    AnimCueProcTransitionAuto badBone = pick;
+    badBone.uiRefBone = 7;
+    AnimCueProcTransitionAuto notACue = pick;
+    notACue.hAnimCueHandle = Res("near");
+    for (AnimCueProcTransitionAuto* pRecord : {&badBone, &notACue}) {
+        ANAnimationTrans* pBefore = Trans();
+        API().AnimCuePlayProc(hFig, nullptr, Cue("main"), pRecord, 1);
+        EXPECT_EQ(Trans(), pBefore);
+    }
+}
+
+TEST_F(PlacedTransition, ABoneWiseTransitionPutsTheGivenBonesWhereTheLogicSays)
+{
+    const BUVector3 knee = BoneWorld(1);
+    AnimTransBone foot;
+    foot.uiBoneIndex = 2;
+    foot.matOrientation = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    foot.vTrans = {-4, 2, 1};
+    AnimTransBone missing = foot;
+    missing.uiBoneIndex = 40; // Past the bones: passed over.
+    AnimTransBone given[] = {foot, missing};
+    AnimCueProcTransitionBone record;
+    record.hAnimCueHandle = Res("nearCue");
+    record.fTransitionDuration = 100.0f;
+    record.matObjOrientation = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    record.vObjTrans = {5, 0, 0};
+    record.uiAnimCueFlags = 0x200000;
+    record.uiTransBoneCount = 2;
+    record.pTransBones = given;
+    API().AnimCuePlayProc(hFig, nullptr, Cue("main"), &record, 1);
+    ASSERT_NE(Trans(), nullptr);
+    const auto* pPose =
+        static_cast<const ANProceduralTransitionBone*>(Trans()->GetOutgoingCue()->GetCurrentAnim());
+    ASSERT_EQ(pPose->GetType(), kAnimation_ProcTransitionBone);
+    EXPECT_FALSE(pPose->mbSafeSetPos);
+
+    engine->RunFrames();
+    EXPECT_THAT(Fig().GetWorldPos(), IsNear({5, 0, 0}, 1e-4f));
+    EXPECT_THAT(BoneWorld(1), IsNear(knee, 1e-3f));
+    EXPECT_THAT(BoneWorld(2), IsNear({-4, 2, 1}, 1e-3f));
+
+    AnimCueProcTransitionBone shortRecord = record;
+    shortRecord.uiSizeof = 104;
+    ANAnimationTrans* pBefore = Trans();
+    API().AnimCuePlayProc(hFig, nullptr, Cue("main"), &shortRecord, 1);
+    EXPECT_EQ(Trans(), pBefore);
 }
 
 } // namespace
