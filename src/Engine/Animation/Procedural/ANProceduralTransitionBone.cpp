@@ -180,7 +180,9 @@ bool ANProceduralTransitionAuto::InitTransition(ANAnimationHandler& handler, ANA
     const BoneID uiRefBone = static_cast<AnimCueProcTransitionAuto&>(params).uiRefBone;
     const KeptTransition kept = TakeTransition(params);
 
+    // A cue that plays but has no pose yet copies nothing: the bones' own pose then serves.
     ANAnimBuffer* pPose = GetBufferProc(handler);
+    ANJobsBlend::ResetUpdate(pPose);
     pCue->CopyCurrentBuffer(handler, pPose);
     const u32 n = pPose->uiBonesCount & 0xFF;
     if (uiRefBone >= n)
