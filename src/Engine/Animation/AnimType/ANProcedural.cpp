@@ -227,7 +227,9 @@ bool ANProcedural::UpdateChained(ANAnimationHandler& handler, float fDeltaT, ANP
 
 bool ANProcedural::UpdateAnim(ANAnimationHandler& handler, ANProcUpdate& update)
 {
-    ANJobsBlend::ResetUpdate(update.pAnimBuffer);
+    // In the tree a controller writes over the pose to its left, which must then stay whole.
+    if (update.pAnimBuffer != update.pLeftBuffer)
+        ANJobsBlend::ResetUpdate(update.pAnimBuffer);
     return UpdateProc(handler, update);
 }
 

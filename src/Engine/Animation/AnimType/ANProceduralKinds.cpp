@@ -2,6 +2,7 @@
 
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/Procedural/ANProceduralBanking.h"
+#include "Engine/Animation/Procedural/ANProceduralBoneTrack.h"
 #include "Engine/Animation/Procedural/ANProceduralPhoneme.h"
 
 namespace {
@@ -10,7 +11,8 @@ using Chain = ANProcKind::Chain;
 
 // One line a kind. The transitions are not here: the cue routes them to their own factory.
 const ANProcKind kKinds[] = {
-    {kSId_ProceduralBoneTrack, 92, 92, 4, Chain::ByFlags, nullptr},
+    {kSId_ProceduralBoneTrack, sizeof(AnimCueProcBoneTrack), sizeof(AnimCueProcBoneTrack),
+     ANProceduralBoneTrack::kMaxRecords, Chain::ByFlags, &ANProceduralBoneTrack::Make},
     {kSId_ProceduralIK, 88, 88, 4, Chain::Post, nullptr},
     {kSId_ProceduralBanking, sizeof(AnimCueProcBanking), sizeof(AnimCueProcBanking), 1, Chain::Post,
      &ANProceduralBanking::Make},
@@ -22,7 +24,8 @@ const ANProcKind kKinds[] = {
     // Auto-additive inertia.
     {kSId_ProceduralAutoAddInertia, sizeof(AnimCueProcAutoAddInertia),
      sizeof(AnimCueProcAutoAddInertia), 1, Chain::Post, nullptr},
-    {kSId_ProceduralMultiBoneTrack, 92, 92, 1, Chain::ByFlags, nullptr},
+    {kSId_ProceduralMultiBoneTrack, sizeof(AnimCueProcMultiBoneTrack),
+     sizeof(AnimCueProcMultiBoneTrack), 1, Chain::ByFlags, &ANProceduralMultiBoneTrack::Make},
     // The user kind takes a tag in its longer form.
     {kSId_ProceduralUser, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcUser), 1, Chain::ByFlags,
      nullptr},
