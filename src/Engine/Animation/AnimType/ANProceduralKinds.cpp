@@ -1,6 +1,7 @@
 #include "Engine/Animation/AnimType/ANProceduralKinds.h"
 
 #include "Engine/Animation/AnimType/ANProcedural.h"
+#include "Engine/Animation/Procedural/ANProceduralAutoAddInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralBanking.h"
 #include "Engine/Animation/Procedural/ANProceduralBoneTrack.h"
 #include "Engine/Animation/Procedural/ANProceduralPhoneme.h"
@@ -20,10 +21,10 @@ const ANProcKind kKinds[] = {
      nullptr},
     // Auto-additive: the earlier 136-byte layout is taken too.
     {kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd), kAnimCueProcAutoAddV1Size, 1,
-     Chain::PreOrTree, nullptr},
+     Chain::PreOrTree, &ANProceduralAutoAdd::Make},
     // Auto-additive inertia.
     {kSId_ProceduralAutoAddInertia, sizeof(AnimCueProcAutoAddInertia),
-     sizeof(AnimCueProcAutoAddInertia), 1, Chain::Post, nullptr},
+     sizeof(AnimCueProcAutoAddInertia), 1, Chain::Post, &ANProceduralAutoAddInertia::Make},
     {kSId_ProceduralMultiBoneTrack, sizeof(AnimCueProcMultiBoneTrack),
      sizeof(AnimCueProcMultiBoneTrack), 1, Chain::ByFlags, &ANProceduralMultiBoneTrack::Make},
     // The user kind takes a tag in its longer form.
