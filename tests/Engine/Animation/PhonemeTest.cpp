@@ -97,13 +97,17 @@ TEST_F(Phoneme, KeysThatDoNotHoldTogetherMoveNoMouth)
 
 TEST_F(Phoneme, PlayedInACueTheControllerWritesTheTreesMorphs)
 {
+    // The post-physics bit means nothing to this kind: it plays in the tree all the same.
     AnimCueProcPlayParams record(kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams));
+    record.uiAnimCueFlags = kAnimCueFlag_PostPhysic;
     API().AnimCuePlayProc(hFig, nullptr, Cue("main"), &record, 1);
     ANOperationFastAccess access;
     const ANAnimCue* pCue =
         Fig().GetAnimHandler()->ValidateAnimCue(Cue("main"), access, false, true);
     ASSERT_NE(pCue->GetCurrentAnim(), nullptr);
     EXPECT_EQ(pCue->GetCurrentAnim()->GetType(), kAnimation_ProcPhoneme);
+    EXPECT_FALSE(pCue->GetCurrentAnim()->HasFlag(kAnimCueFlag_PostPhysic));
+    EXPECT_EQ(Fig().GetAnimHandler()->mpPostPhysicAnim, nullptr);
     engine->RunFrames(2);
     ANAnimationHandler& handler = *Fig().GetAnimHandler();
     EXPECT_NEAR(handler.GetActiveTree()->GetBuffer(handler)->pfMorphs[1], 0.5f, 1e-6f);
