@@ -4,6 +4,7 @@
 #include "AnimRig.h"
 #include "DiscWriter/DWBody.h"
 #include "Engine/Animation/Procedural/ANProceduralAutoAddInertia.h"
+#include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "PoseFixture.h"
 
@@ -130,6 +131,30 @@ TEST_F(AutoAdd, ATargetComesOnlyFromAnAutoAdditiveRecord)
     EXPECT_EQ(sway.mAAParams.target.vTargetOffset, BUVector3(1, 2, 3));
     AnimCueProcAutoAdd nowhere;
     EXPECT_FALSE(sway.UpdateTarget(Handler(), &nowhere, 1)) << "a target of nothing";
+}
+
+TEST_F(AutoAdd, TheLogicsRecordsOfAWrongSizeOrBoneAreRefused)
+{
+    const auto SlotType = [&] {
+        ANOperationFastAccess access;
+        const ANAnimCue* pCue = Handler().ValidateAnimCue(Cue("main"), access, false, true);
+        return pCue->GetCurrentAnim() ? pCue->GetCurrentAnim()->GetType() : kAnimation_Count;
+    };
+    AnimCueProcAutoAdd look = Looking({5, 0, 5});
+    AnimCueProcAutoAdd longer = look;
+    longer.uiSizeof = 144;
+    AnimCueProcAutoAdd noBone = look;
+    noBone.uiAnimBoneID = kBones;
+    AnimCueProcAutoAddInertia shortSway;
+    shortSway.uiSizeof = 68;
+    AnimCueProcPlayParams longMouth(kSId_ProceduralPhoneme, 56);
+    for (AnimCueProcPlayParams* pRecord :
+         std::initializer_list<AnimCueProcPlayParams*>{&longer, &noBone, &shortSway, &longMouth}) {
+        API().AnimCuePlayProc(hFig, nullptr, Cue("main"), pRecord, 1);
+        EXPECT_EQ(SlotType(), kAnimation_Count) << pRecord->uiStructId << " " << pRecord->uiSizeof;
+    }
+    API().AnimCuePlayProc(hFig, nullptr, Cue("main"), &look, 1);
+    EXPECT_EQ(SlotType(), kAnimation_AutoAdd);
 }
 
 class Inertia : public AutoAdd {
