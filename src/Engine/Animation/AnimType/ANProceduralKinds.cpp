@@ -3,6 +3,7 @@
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/Procedural/ANProceduralBanking.h"
 #include "Engine/Animation/Procedural/ANProceduralBoneTrack.h"
+#include "Engine/Animation/Procedural/ANProceduralUser.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ using Chain = ANProcKind::Chain;
 const ANProcKind kKinds[] = {
     {kSId_ProceduralBoneTrack, sizeof(AnimCueProcBoneTrack), sizeof(AnimCueProcBoneTrack),
      ANProceduralBoneTrack::kMaxRecords, Chain::ByFlags, &ANProceduralBoneTrack::Make},
-    {kSId_ProceduralIK, 88, 88, 4, Chain::Post, nullptr},
+    {kSId_ProceduralIK, sizeof(AnimCueProcIK), sizeof(AnimCueProcIK), ANProceduralIK::kMaxLimbs,
+     Chain::Post, &ANProceduralIK::Make},
     {kSId_ProceduralBanking, sizeof(AnimCueProcBanking), sizeof(AnimCueProcBanking), 1, Chain::Post,
      &ANProceduralBanking::Make},
     {kSId_ProceduralInertia, sizeof(AnimCueProcInertia), sizeof(AnimCueProcInertia), 1, Chain::Post,
@@ -27,7 +29,7 @@ const ANProcKind kKinds[] = {
      sizeof(AnimCueProcMultiBoneTrack), 1, Chain::ByFlags, &ANProceduralMultiBoneTrack::Make},
     // The user kind takes a tag in its longer form.
     {kSId_ProceduralUser, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcUser), 1, Chain::ByFlags,
-     nullptr},
+     &ANProceduralUser::Make},
     // Phoneme lip-sync.
     {kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcPlayParams), 1,
      Chain::PreOrTree, nullptr},
