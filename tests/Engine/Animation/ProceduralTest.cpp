@@ -5,6 +5,7 @@
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/Procedural/ANConstraint.h"
 #include "Engine/Animation/Procedural/ANProcTarget.h"
+#include "Engine/Animation/Procedural/ANProceduralInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralUser.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Resources/RZHierarchy.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-/// A leg on a pelvis: each bone a unit above its parent, standing still in a loop, with two
-/// empty leaves of its tree for controllers.
+/// A leg on a pelvis: each bone a unit along its parent's X axis, standing still in a loop, with
+/// two empty leaves of its tree for controllers.
 class Procedural : public AnimRig {
 protected:
     static constexpr u32 kLegBones = 4;
@@ -23,13 +24,13 @@ protected:
     Procedural()
     {
         level.Add(DWHierarchy("leg", {.bones = {{"pelvis"},
-                                                {"hip", "pelvis", {0, 1, 0}},
-                                                {"knee", "hip", {0, 1, 0}},
-                                                {"foot", "knee", {0, 1, 0}}}}));
+                                                {"hip", "pelvis", {1, 0, 0}},
+                                                {"knee", "hip", {1, 0, 0}},
+                                                {"foot", "knee", {1, 0, 0}}}}));
         std::vector<std::vector<CMTransforms>> poses(2);
         for (auto& pose : poses) {
             pose.assign(kLegBones, CMTransforms::Identity());
-            pose[1].trans = pose[2].trans = pose[3].trans = kvAxisY;
+            pose[1].trans = pose[2].trans = pose[3].trans = kvAxisX;
         }
         level.Add(DWAnimation("rest", {.hierarchy = "leg",
                                        .fDuration = 1.0f,
@@ -211,30 +212,30 @@ TEST_F(Procedural, AConeLimitsTheAxisToItsHalfSpansEachWay)
 
 TEST_F(Procedural, AMultiBoneTrackFollowsItsTargetAcrossTheChain)
 {
-    // Both bones of the leg turn in a cone about Y, so the chain may take the look.
+    // Hip and knee turn in cones about the axis toward their child, so the chain may look.
     RZConstraint joints[2] = {
-        {{2, CMConstraint::kType_Cone, BUQuaternion::Identity()}, {.cone = {3.0f, 3.0f, 1.0f}}},
-        {{3, CMConstraint::kType_Cone, BUQuaternion::Identity()}, {.cone = {3.0f, 3.0f, 1.0f}}}};
+        {{1, CMConstraint::kType_Cone, BUQuaternion::Identity()}, {.cone = {3.0f, 3.0f, 1.0f}}},
+        {{2, CMConstraint::kType_Cone, BUQuaternion::Identity()}, {.cone = {3.0f, 3.0f, 1.0f}}}};
     RZHierarchy& hierarchy = *Fig().GetSourceInfo().pHierarchy;
     hierarchy.mpConstraintGroups.Allocate(1);
     hierarchy.mpConstraintGroups[0] = {2, 0, joints};
 
     AnimCueProcMultiBoneTrack record;
-    record.uiBoneTrackBoneID = 3;
+    record.uiBoneTrackBoneID = 2;
     record.uiBonesCount = 2;
     record.uiConstraintGroupID = 0;
-    const BUVector3 vFoot = BoneWorld(Fig(), 3).Trans();
-    record.boneTrackTarget = WorldPoint(vFoot + BUVector3(3, 1, 0));
+    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
+    record.boneTrackTarget = WorldPoint(vKnee + BUVector3(1, 3, 0));
     ASSERT_TRUE(PlayProc("look", &record));
-    for (const BUVector3& vTarget : {vFoot + BUVector3(3, 1, 0), vFoot + BUVector3(-2, 2, 1)}) {
+    for (const BUVector3& vTarget : {vKnee + BUVector3(1, 3, 0), vKnee + BUVector3(-1, 1, 2)}) {
         record.boneTrackTarget = WorldPoint(vTarget);
         API().AnimCueUpdateTargetProc(hFig, nullptr, Cue("look"), &record, 1);
         engine->RunFrames(2);
-        const BUMatrix foot = BoneWorld(Fig(), 3);
-        // The foot aims its X axis at the target, wherever the knee took it.
-        EXPECT_LT(AngleBetween(BUVector3(foot.Row(0)), vTarget - foot.Trans()), 1e-3f);
-        // And the knee turned part of the way.
-        EXPECT_GT(AngleBetween(BUVector3(BoneWorld(Fig(), 2).Row(2)), kvAxisZ), 0.01f);
+        const BUMatrix knee = BoneWorld(Fig(), 2);
+        // The knee aims its X axis at the target, from wherever the hip took it.
+        EXPECT_LT(AngleBetween(BUVector3(knee.Row(0)), vTarget - knee.Trans()), 1e-3f);
+        // And the hip turned too.
+        EXPECT_GT(AngleBetween(BUVector3(BoneWorld(Fig(), 1).Row(0)), kvAxisX), 0.01f);
     }
     hierarchy.mpConstraintGroups = {};
 }
@@ -315,7 +316,7 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
         vPos = vKneeAt;
         API().AnimProcUserSetWorldMat(msg, 2, nullptr, &vPos);
         API().AnimProcUserGetWorldMat(msg, 3, &axes, &vPos);
-        EXPECT_NEAR(Distance(vPos, vKneeAt + kvAxisY), 0.0f, 1e-4f);
+        EXPECT_NEAR(Distance(vPos, vKneeAt + kvAxisX), 0.0f, 1e-4f);
         API().AnimProcUserTerminate(msg, bApply);
         return 0;
     };
@@ -325,12 +326,12 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     EXPECT_EQ(flags.back(), AnimCueProcUser_MsgData::kFlag_PostPhysic);
     knee = BoneWorld(Fig(), 2);
     EXPECT_NEAR(Distance(knee.Trans(), vKneeAt), 0.0f, 1e-3f);
-    EXPECT_NEAR(Distance(BoneWorld(Fig(), 3).Trans(), vKneeAt + kvAxisY), 0.0f, 1e-3f);
+    EXPECT_NEAR(Distance(BoneWorld(Fig(), 3).Trans(), vKneeAt + kvAxisX), 0.0f, 1e-3f);
 
     // Not applied, the pose is the one that came in.
     bApply = false;
     engine->RunFrames(2);
-    EXPECT_NEAR(Distance(BoneWorld(Fig(), 2).Trans(), BoneWorld(Fig(), 1).Trans() + kvAxisY), 0.0f,
+    EXPECT_NEAR(Distance(BoneWorld(Fig(), 2).Trans(), BoneWorld(Fig(), 1).Trans() + kvAxisX), 0.0f,
                 1e-3f);
 
     // Outside the message the token names nothing.
@@ -340,6 +341,79 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     API().AnimProcUserInit(stale, bones, 1);
     EXPECT_EQ(static_cast<ANProceduralUser*>(Slot("look"))->mpUserData, nullptr);
     logic.onMessage = nullptr;
+}
+
+/// An inertia chain up the leg, its arrays kept beside it.
+struct InertiaChain {
+    u32 uiBones = 3;
+    u32 puiBones[3] = {1, 2, 3};
+    u32* pChain = puiBones;
+    float pfSpheres[3] = {0.0f, 0.0f, 0.0f};
+    float* pSpheres = pfSpheres;
+    float fDamping = 0.05f;
+    float fStiffness = 1.0f;
+    BUVector3 vGravity{0.0f};
+    u32 uiColObj = 0;
+    u32 uiColEnv = 0;
+    float fMargin = 0.01f;
+    AnimCueProcInertia record;
+
+    InertiaChain()
+    {
+        record.uiNbInertiaObjects = 1;
+        record.puiNbBones = &uiBones;
+        record.ppBonesWithInertia = &pChain;
+        record.ppSphereConstraint = &pSpheres;
+        record.pfDamping = &fDamping;
+        record.pfLinearStiffness = &fStiffness;
+        record.pvGravity = &vGravity;
+        record.puiCollisionFlagsObj = &uiColObj;
+        record.puiCollisionFlagsEnv = &uiColEnv;
+        record.pfCollisionMargin = &fMargin;
+    }
+};
+
+TEST_F(Procedural, InertiaLetsTheLegLagBehindAMoveAndSettleAgain)
+{
+    InertiaChain chain;
+    ASSERT_TRUE(PlayProc("look", &chain.record));
+    engine->RunFrames(3);
+    const BUVector3 vHip = BoneWorld(Fig(), 1).Trans();
+    EXPECT_NEAR(Distance(BoneWorld(Fig(), 2).Trans(), vHip + kvAxisX), 0.0f, 1e-2f);
+
+    // The figure jumps a unit across the leg: the hip goes with it, the knee lags at first.
+    const BUVector3 vStep{0.0f, 0.0f, 1.0f};
+    Fig().mFrame.mLocalMat.Trans() += vStep;
+    Fig().mFrame.mWorldMat.Trans() += vStep;
+    engine->RunFrames(1);
+    const BUVector3 vShin = BoneWorld(Fig(), 2).Trans() - BoneWorld(Fig(), 1).Trans();
+    EXPECT_NEAR(Distance(BoneWorld(Fig(), 1).Trans(), vHip + vStep), 0.0f, 1e-3f);
+    EXPECT_LT(vShin.z, -0.05f);
+    EXPECT_NEAR(Length(vShin), 1.0f, 1e-2f);
+
+    // The springs bring it back over the leg.
+    engine->RunFrames(120);
+    EXPECT_LT(AngleBetween(BoneWorld(Fig(), 2).Trans() - BoneWorld(Fig(), 1).Trans(), kvAxisX),
+              0.05f);
+}
+
+TEST_F(Procedural, InertiaRefusesChainsThatDoNotFit)
+{
+    InertiaChain tooLong;
+    std::vector<u32> bones(ANProceduralInertia::kMaxChainBones + 1, 1);
+    tooLong.uiBones = static_cast<u32>(bones.size());
+    tooLong.pChain = bones.data();
+    std::vector<float> spheres(bones.size(), 0.0f);
+    tooLong.pSpheres = spheres.data();
+    EXPECT_FALSE(PlayProc("look", &tooLong.record));
+
+    InertiaChain badBone;
+    badBone.puiBones[2] = kLegBones;
+    EXPECT_FALSE(PlayProc("look", &badBone.record));
+
+    InertiaChain empty;
+    empty.record.uiNbInertiaObjects = 0;
+    EXPECT_FALSE(PlayProc("look", &empty.record));
 }
 
 TEST(ProceduralAngle, IsTheTurnFromOneRotationToTheOther)

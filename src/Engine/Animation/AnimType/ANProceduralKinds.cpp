@@ -3,6 +3,7 @@
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/Procedural/ANProceduralBanking.h"
 #include "Engine/Animation/Procedural/ANProceduralBoneTrack.h"
+#include "Engine/Animation/Procedural/ANProceduralInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralUser.h"
 
 namespace {
@@ -18,7 +19,7 @@ const ANProcKind kKinds[] = {
     {kSId_ProceduralBanking, sizeof(AnimCueProcBanking), sizeof(AnimCueProcBanking), 1, Chain::Post,
      &ANProceduralBanking::Make},
     {kSId_ProceduralInertia, sizeof(AnimCueProcInertia), sizeof(AnimCueProcInertia), 1, Chain::Post,
-     nullptr},
+     &ANProceduralInertia::Make},
     // Auto-additive: the earlier 136-byte layout is taken too.
     {kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd), kAnimCueProcAutoAddV1Size, 1,
      Chain::PreOrTree, nullptr},
