@@ -4,7 +4,9 @@
 #include "Engine/Animation/Procedural/ANProceduralAutoAddInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralBanking.h"
 #include "Engine/Animation/Procedural/ANProceduralBoneTrack.h"
+#include "Engine/Animation/Procedural/ANProceduralInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralPhoneme.h"
+#include "Engine/Animation/Procedural/ANProceduralUser.h"
 
 namespace {
 
@@ -14,11 +16,12 @@ using Chain = ANProcKind::Chain;
 const ANProcKind kKinds[] = {
     {kSId_ProceduralBoneTrack, sizeof(AnimCueProcBoneTrack), sizeof(AnimCueProcBoneTrack),
      ANProceduralBoneTrack::kMaxRecords, Chain::ByFlags, &ANProceduralBoneTrack::Make},
-    {kSId_ProceduralIK, 88, 88, 4, Chain::Post, nullptr},
+    {kSId_ProceduralIK, sizeof(AnimCueProcIK), sizeof(AnimCueProcIK), ANProceduralIK::kMaxLimbs,
+     Chain::Post, &ANProceduralIK::Make},
     {kSId_ProceduralBanking, sizeof(AnimCueProcBanking), sizeof(AnimCueProcBanking), 1, Chain::Post,
      &ANProceduralBanking::Make},
     {kSId_ProceduralInertia, sizeof(AnimCueProcInertia), sizeof(AnimCueProcInertia), 1, Chain::Post,
-     nullptr},
+     &ANProceduralInertia::Make},
     // Auto-additive: the earlier 136-byte layout is taken too.
     {kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd), kAnimCueProcAutoAddV1Size, 1,
      Chain::PreOrTree, &ANProceduralAutoAdd::Make},
@@ -29,7 +32,7 @@ const ANProcKind kKinds[] = {
      sizeof(AnimCueProcMultiBoneTrack), 1, Chain::ByFlags, &ANProceduralMultiBoneTrack::Make},
     // The user kind takes a tag in its longer form.
     {kSId_ProceduralUser, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcUser), 1, Chain::ByFlags,
-     nullptr},
+     &ANProceduralUser::Make},
     // Phoneme lip-sync.
     {kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcPlayParams), 1,
      Chain::PreOrTree, &ANProceduralPhoneme::Make},
