@@ -210,6 +210,24 @@ TEST_F(Procedural, AConeLimitsTheAxisToItsHalfSpansEachWay)
     }
 }
 
+TEST_F(Procedural, ATwistLimitHoldsForTargetsBehindTheBone)
+{
+    // Swings wide enough to leave the twist alone; a twist of 1.0 rad about Y.
+    const RZConstraint joint{{2, CMConstraint::kType_Cone, BUQuaternion::Identity()},
+                             {.cone = {2.0f, 2.0f, 1.0f}}};
+    ANConstraint constraint;
+    constraint.muiConstraintFlag = ANConstraint::kFlag_Cone;
+    constraint.mCone.Init(Handler(), joint, 2, false);
+    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
+    for (const float fYaw : {0.5f, 2.0f, 2.8f}) {
+        ANProcTargetInfo target(Handler(), 2, ANProcedural::GetChainPose(Handler()), kBoneIDNone);
+        target.SetTarget(vKnee + BUVector3(std::sin(fYaw), 0.0f, std::cos(fYaw)) * 2.0f);
+        ANConstraintUpdate update;
+        constraint.ComputeRotation(Handler(), target, update, true);
+        EXPECT_NEAR(AngleBetween(update.vWantedAt, kvAxisZ), BUMin(fYaw, 1.0f), 2e-3f) << fYaw;
+    }
+}
+
 TEST_F(Procedural, AMultiBoneTrackFollowsItsTargetAcrossTheChain)
 {
     // Hip and knee turn in cones about the axis toward their child, so the chain may look.
@@ -414,6 +432,46 @@ TEST_F(Procedural, InertiaRefusesChainsThatDoNotFit)
     InertiaChain empty;
     empty.record.uiNbInertiaObjects = 0;
     EXPECT_FALSE(PlayProc("look", &empty.record));
+}
+
+TEST_F(Procedural, BankingPitchesWithForwardSpeedAndBanksWithSidewaysSpeed)
+{
+    struct Case {
+        const char* what;
+        BUVector3 vMove; ///< A frame's step, in world space: fast enough for the full tilt.
+        AnimBankingFlags_e eFlags;
+        BUVector3 vAxis;
+        float fAngle;
+    };
+    constexpr float kfPitch = 0.6f;
+    constexpr float kfBank = 0.4f;
+    const auto both = static_cast<AnimBankingFlags_e>(kAnimBanking_Bank | kAnimBanking_Pitch);
+    for (const Case& c :
+         {Case{"forward", {0, 0, 0.2f}, both, kvAxisX, kfPitch},
+          {"backward", {0, 0, -0.2f}, both, -kvAxisX, kfPitch},
+          {"to the right", {0.2f, 0, 0}, both, -kvAxisZ, kfBank},
+          {"to the left", {-0.2f, 0, 0}, both, kvAxisZ, kfBank},
+          {"forward, banking only", {0, 0, 0.2f}, kAnimBanking_Bank, kvAxisX, 0.0f}}) {
+        AnimCueProcBanking record = Banking(1);
+        record.uiBankingFlags = c.eFlags;
+        record.fReactionSpeed = 1000.0f;
+        record.fMaximumPitchAngle = kfPitch;
+        record.fMaximumBankAngle = kfBank;
+        ASSERT_TRUE(PlayProc("lean", &record)) << c.what;
+        auto hipTurn = [&] { return Fig().GetBoneFrames()[1].mLocalMat.ToQuat(); };
+        for (int i = 0; i < 40; ++i) {
+            Fig().mFrame.mLocalMat.Trans() += c.vMove;
+            Fig().mFrame.mWorldMat.Trans() += c.vMove;
+            engine->RunFrames(1);
+        }
+        // Smoothed by halves, it has reached its full tilt.
+        EXPECT_LT(ANProcedural::GetAngle(hipTurn(), BUQuaternion::FromAxisAngle(c.vAxis, c.fAngle)),
+                  1e-3f)
+            << c.what;
+        // Standing still, it eases back to the rest pose.
+        engine->RunFrames(60);
+        EXPECT_LT(ANProcedural::GetAngle(hipTurn(), BUQuaternion::Identity()), 1e-3f) << c.what;
+    }
 }
 
 TEST(ProceduralAngle, IsTheTurnFromOneRotationToTheOther)
