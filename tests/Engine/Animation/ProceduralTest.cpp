@@ -157,21 +157,53 @@ float AngleBetween(const BUVector3& a, const BUVector3& b)
     return std::acos(BUClamp(Dot(Normalized(a), Normalized(b)), -1.0f, 1.0f));
 }
 
-TEST_F(Procedural, ABoneTrackTurnsTheKneeSoThatTheFootPointsAtTheTarget)
+TEST_F(Procedural, ABoneTrackTurnsABoneSoThatItsChildPointsAtTheTarget)
 {
-    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
-    for (const BUVector3& vAim : {BUVector3(1, 0, 0), BUVector3(0, 0.6f, 0.8f)}) {
+    struct Case {
+        const char* what;
+        BoneID uiBone;
+        BUVector3 vAim;
+    };
+    for (const Case& c : {Case{"the knee, ahead", 2, {0, 0.6f, 0.8f}},
+                          {"the knee, up", 2, {0, 1, 0}},
+                          {"the root, which hangs on the object", 0, {0, 0.8f, -0.6f}}}) {
+        const BUVector3 vBone = BoneWorld(Fig(), c.uiBone).Trans();
         AnimCueProcBoneTrack record;
-        record.uiBoneTrackBoneID = 2;
-        record.uiChildBoneID = 3;
-        record.boneTrackTarget = WorldPoint(vKnee + vAim * 3.0f);
-        ASSERT_TRUE(PlayProc("look", &record));
+        record.uiBoneTrackBoneID = c.uiBone;
+        record.uiChildBoneID = c.uiBone + 1;
+        record.boneTrackTarget = WorldPoint(vBone + c.vAim * 3.0f);
+        ASSERT_TRUE(PlayProc("look", &record)) << c.what;
         engine->RunFrames(2);
-        const BUVector3 vShin = BoneWorld(Fig(), 3).Trans() - BoneWorld(Fig(), 2).Trans();
-        EXPECT_LT(AngleBetween(vShin, vAim), 1e-3f) << vAim.y;
+        const BUVector3 vChild =
+            BoneWorld(Fig(), c.uiBone + 1).Trans() - BoneWorld(Fig(), c.uiBone).Trans();
+        EXPECT_LT(AngleBetween(vChild, c.vAim), 1e-3f) << c.what;
         // The bone turns; it does not stretch.
-        EXPECT_NEAR(Length(vShin), 1.0f, 1e-4f);
+        EXPECT_NEAR(Length(vChild), 1.0f, 1e-4f) << c.what;
     }
+}
+
+TEST_F(Procedural, AFastBoneTrackSettlesOnItsTargetAndTakesNoMoreThanFourBones)
+{
+    // At 100 a second the point would overshoot further each frame; it takes the target instead.
+    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
+    AnimCueProcBoneTrack record;
+    record.uiBoneTrackBoneID = 2;
+    record.uiChildBoneID = 3;
+    record.boneTrackTarget = WorldPoint(vKnee + BUVector3(0, 3, 0));
+    record.boneTrackTarget.fReactionSpeed = 100.0f;
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(2);
+    const BUVector3 vAim{0, 0, 1};
+    record.boneTrackTarget.vTargetOffset = vKnee + vAim * 3.0f;
+    API().AnimCueUpdateTargetProc(hFig, nullptr, Cue("look"), &record, 1);
+    engine->RunFrames(10);
+    EXPECT_LT(AngleBetween(BoneWorld(Fig(), 3).Trans() - BoneWorld(Fig(), 2).Trans(), vAim), 1e-3f);
+
+    AnimCueProcBoneTrack five[5];
+    for (AnimCueProcBoneTrack& one : five)
+        one = record;
+    EXPECT_FALSE(PlayProc("lean", five, 5));
+    EXPECT_TRUE(PlayProc("lean", five, 4));
 }
 
 TEST_F(Procedural, AConeLimitsTheAxisToItsHalfSpansEachWay)
