@@ -393,6 +393,31 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     logic.onMessage = nullptr;
 }
 
+TEST_F(Procedural, AUserControllerRunsWhereItsFlagsPutIt)
+{
+    struct Case {
+        u32 uiCueFlags;
+        u32 uiMessageFlags;
+    };
+    for (const Case& c : {Case{0, AnimCueProcUser_MsgData::kFlag_Tree},
+                          {kAnimCueFlag_PrePhysic, AnimCueProcUser_MsgData::kFlag_PrePhysic},
+                          {kAnimCueFlag_PostPhysic, AnimCueProcUser_MsgData::kFlag_PostPhysic}}) {
+        std::vector<u32> flags;
+        logic.onMessage = [&](const std::string&, u32 uiMessage, void* pData) -> u32 {
+            if (uiMessage == kAnimMsg_ProcUser)
+                flags.push_back(static_cast<AnimCueProcUser_MsgData*>(pData)->uiFlags);
+            return 0;
+        };
+        AnimCueProcPlayParams record(kSId_ProceduralUser);
+        record.uiAnimCueFlags = c.uiCueFlags;
+        ASSERT_TRUE(PlayProc("look", &record)) << c.uiCueFlags;
+        engine->RunFrames(3);
+        // Once a frame, and only where it was put.
+        EXPECT_EQ(flags, std::vector<u32>(3, c.uiMessageFlags)) << c.uiCueFlags;
+        logic.onMessage = nullptr;
+    }
+}
+
 /// An inertia chain up the leg, its arrays kept beside it.
 struct InertiaChain {
     u32 uiBones = 3;
