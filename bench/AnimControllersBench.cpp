@@ -61,11 +61,12 @@ DWDisc Crowd()
                                    .bones = bones,
                                    .keys = DWSampledKeyframes(poses, 1.0f)}));
     main.Add(DWAnimationCue("standCue", {{"stand"}}));
-    main.Add(DWAnimTree("tree", {"root",
-                                 "",
-                                 0x1,
-                                 1.0f,
-                                 {{"base", "standCue"}, {"look", ""}, {"reach", ""}, {"sway", ""}}}));
+    main.Add(
+        DWAnimTree("tree", {"root",
+                            "",
+                            0x1,
+                            1.0f,
+                            {{"base", "standCue"}, {"look", ""}, {"reach", ""}, {"sway", ""}}}));
     const std::vector<DWReference> references = {{kCMResourceType_AnimTree, "tree"},
                                                  {kCMResourceType_AnimCue, "standCue"}};
     for (u32 i = 0; i < kFigures; ++i)

@@ -75,6 +75,11 @@ DWResource Skeleton()
     DWHierarchyDesc desc;
     for (const BoneRest& bone : kBones)
         desc.bones.push_back({bone.pszName, bone.pszParent, bone.vPosition});
+    // The head turns to look: its up axis may tip by a cone of half the swings, and it may turn
+    // about that axis by the twist.
+    constexpr u32 kCone = 0x4;
+    desc.constraintGroups = {
+        {"Look", {{"Head", kCone, BUQuaternion::Identity(), {0.5f, 0.5f, 1.1f}}}}};
     return DWHierarchy("FigureBones", desc);
 }
 
@@ -234,13 +239,21 @@ void AddClips(DWPackage& package)
     }
     // The blend value is the ball's share of its top speed: still, walking, running.
     constexpr u32 kBlendByValue = 0x2;
+    // Over the gait, the head's look and the body's lean, which code computes.
+    constexpr u32 kLayers = 0x1;
     package.Add(DWAnimTree(
         "FigureMoves",
-        {"Gait",
+        {"Body",
          "",
-         kBlendByValue,
-         0.0f,
-         {{"Idle", "FigureIdleCue"}, {"Walk", "FigureWalkCue"}, {"Run", "FigureRunCue"}}}));
+         kLayers,
+         1.0f,
+         {{"Gait",
+           "",
+           kBlendByValue,
+           0.0f,
+           {{"Idle", "FigureIdleCue"}, {"Walk", "FigureWalkCue"}, {"Run", "FigureRunCue"}}},
+          {"Look"},
+          {"Lean"}}}));
 }
 
 /// Puffs of dust where a foot comes down: grey-brown, growing and fading as they settle.
@@ -301,6 +314,11 @@ DWMesh Body()
     body.Append(DWMesh::Sphere(0.14f, 12)
                     .Paint(kSkin)
                     .Move({0, kShoulderHeight + 0.2f, 0})
+                    .BindToBone(kHead));
+    // A nose, so that the way the head looks shows.
+    body.Append(DWMesh::Box({0.03f, 0.03f, 0.05f})
+                    .Paint(0xB07F60FF)
+                    .Move({0, kShoulderHeight + 0.19f, 0.15f})
                     .BindToBone(kHead));
     body.Append(DWMesh::Box({0.19f, 0.08f, 0.11f})
                     .Paint(kTrousers)

@@ -157,21 +157,53 @@ float AngleBetween(const BUVector3& a, const BUVector3& b)
     return std::acos(BUClamp(Dot(Normalized(a), Normalized(b)), -1.0f, 1.0f));
 }
 
-TEST_F(Procedural, ABoneTrackTurnsTheKneeSoThatTheFootPointsAtTheTarget)
+TEST_F(Procedural, ABoneTrackTurnsABoneSoThatItsChildPointsAtTheTarget)
 {
-    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
-    for (const BUVector3& vAim : {BUVector3(1, 0, 0), BUVector3(0, 0.6f, 0.8f)}) {
+    struct Case {
+        const char* what;
+        BoneID uiBone;
+        BUVector3 vAim;
+    };
+    for (const Case& c : {Case{"the knee, ahead", 2, {0, 0.6f, 0.8f}},
+                          {"the knee, up", 2, {0, 1, 0}},
+                          {"the root, which hangs on the object", 0, {0, 0.8f, -0.6f}}}) {
+        const BUVector3 vBone = BoneWorld(Fig(), c.uiBone).Trans();
         AnimCueProcBoneTrack record;
-        record.uiBoneTrackBoneID = 2;
-        record.uiChildBoneID = 3;
-        record.boneTrackTarget = WorldPoint(vKnee + vAim * 3.0f);
-        ASSERT_TRUE(PlayProc("look", &record));
+        record.uiBoneTrackBoneID = c.uiBone;
+        record.uiChildBoneID = c.uiBone + 1;
+        record.boneTrackTarget = WorldPoint(vBone + c.vAim * 3.0f);
+        ASSERT_TRUE(PlayProc("look", &record)) << c.what;
         engine->RunFrames(2);
-        const BUVector3 vShin = BoneWorld(Fig(), 3).Trans() - BoneWorld(Fig(), 2).Trans();
-        EXPECT_LT(AngleBetween(vShin, vAim), 1e-3f) << vAim.y;
+        const BUVector3 vChild =
+            BoneWorld(Fig(), c.uiBone + 1).Trans() - BoneWorld(Fig(), c.uiBone).Trans();
+        EXPECT_LT(AngleBetween(vChild, c.vAim), 1e-3f) << c.what;
         // The bone turns; it does not stretch.
-        EXPECT_NEAR(Length(vShin), 1.0f, 1e-4f);
+        EXPECT_NEAR(Length(vChild), 1.0f, 1e-4f) << c.what;
     }
+}
+
+TEST_F(Procedural, AFastBoneTrackSettlesOnItsTargetAndTakesNoMoreThanFourBones)
+{
+    // At 100 a second the point would overshoot further each frame; it takes the target instead.
+    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
+    AnimCueProcBoneTrack record;
+    record.uiBoneTrackBoneID = 2;
+    record.uiChildBoneID = 3;
+    record.boneTrackTarget = WorldPoint(vKnee + BUVector3(0, 3, 0));
+    record.boneTrackTarget.fReactionSpeed = 100.0f;
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(2);
+    const BUVector3 vAim{0, 0, 1};
+    record.boneTrackTarget.vTargetOffset = vKnee + vAim * 3.0f;
+    API().AnimCueUpdateTargetProc(hFig, nullptr, Cue("look"), &record, 1);
+    engine->RunFrames(10);
+    EXPECT_LT(AngleBetween(BoneWorld(Fig(), 3).Trans() - BoneWorld(Fig(), 2).Trans(), vAim), 1e-3f);
+
+    AnimCueProcBoneTrack five[5];
+    for (AnimCueProcBoneTrack& one : five)
+        one = record;
+    EXPECT_FALSE(PlayProc("lean", five, 5));
+    EXPECT_TRUE(PlayProc("lean", five, 4));
 }
 
 TEST_F(Procedural, AConeLimitsTheAxisToItsHalfSpansEachWay)
@@ -207,6 +239,24 @@ TEST_F(Procedural, AConeLimitsTheAxisToItsHalfSpansEachWay)
             << c.vTilt.x << " " << c.fWanted;
         // It leans the way the target lies.
         EXPECT_GT(Dot(update.vWantedConeAxis, c.vTilt), 0.0f);
+    }
+}
+
+TEST_F(Procedural, ATwistLimitHoldsForTargetsBehindTheBone)
+{
+    // Swings wide enough to leave the twist alone; a twist of 1.0 rad about Y.
+    const RZConstraint joint{{2, CMConstraint::kType_Cone, BUQuaternion::Identity()},
+                             {.cone = {2.0f, 2.0f, 1.0f}}};
+    ANConstraint constraint;
+    constraint.muiConstraintFlag = ANConstraint::kFlag_Cone;
+    constraint.mCone.Init(Handler(), joint, 2, false);
+    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
+    for (const float fYaw : {0.5f, 2.0f, 2.8f}) {
+        ANProcTargetInfo target(Handler(), 2, ANProcedural::GetChainPose(Handler()), kBoneIDNone);
+        target.SetTarget(vKnee + BUVector3(std::sin(fYaw), 0.0f, std::cos(fYaw)) * 2.0f);
+        ANConstraintUpdate update;
+        constraint.ComputeRotation(Handler(), target, update, true);
+        EXPECT_NEAR(AngleBetween(update.vWantedAt, kvAxisZ), BUMin(fYaw, 1.0f), 2e-3f) << fYaw;
     }
 }
 
@@ -343,6 +393,31 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     logic.onMessage = nullptr;
 }
 
+TEST_F(Procedural, AUserControllerRunsWhereItsFlagsPutIt)
+{
+    struct Case {
+        u32 uiCueFlags;
+        u32 uiMessageFlags;
+    };
+    for (const Case& c : {Case{0, AnimCueProcUser_MsgData::kFlag_Tree},
+                          {kAnimCueFlag_PrePhysic, AnimCueProcUser_MsgData::kFlag_PrePhysic},
+                          {kAnimCueFlag_PostPhysic, AnimCueProcUser_MsgData::kFlag_PostPhysic}}) {
+        std::vector<u32> flags;
+        logic.onMessage = [&](const std::string&, u32 uiMessage, void* pData) -> u32 {
+            if (uiMessage == kAnimMsg_ProcUser)
+                flags.push_back(static_cast<AnimCueProcUser_MsgData*>(pData)->uiFlags);
+            return 0;
+        };
+        AnimCueProcPlayParams record(kSId_ProceduralUser);
+        record.uiAnimCueFlags = c.uiCueFlags;
+        ASSERT_TRUE(PlayProc("look", &record)) << c.uiCueFlags;
+        engine->RunFrames(3);
+        // Once a frame, and only where it was put.
+        EXPECT_EQ(flags, std::vector<u32>(3, c.uiMessageFlags)) << c.uiCueFlags;
+        logic.onMessage = nullptr;
+    }
+}
+
 /// An inertia chain up the leg, its arrays kept beside it.
 struct InertiaChain {
     u32 uiBones = 3;
@@ -414,6 +489,46 @@ TEST_F(Procedural, InertiaRefusesChainsThatDoNotFit)
     InertiaChain empty;
     empty.record.uiNbInertiaObjects = 0;
     EXPECT_FALSE(PlayProc("look", &empty.record));
+}
+
+TEST_F(Procedural, BankingPitchesWithForwardSpeedAndBanksWithSidewaysSpeed)
+{
+    struct Case {
+        const char* what;
+        BUVector3 vMove; ///< A frame's step, in world space: fast enough for the full tilt.
+        AnimBankingFlags_e eFlags;
+        BUVector3 vAxis;
+        float fAngle;
+    };
+    constexpr float kfPitch = 0.6f;
+    constexpr float kfBank = 0.4f;
+    const auto both = static_cast<AnimBankingFlags_e>(kAnimBanking_Bank | kAnimBanking_Pitch);
+    for (const Case& c :
+         {Case{"forward", {0, 0, 0.2f}, both, kvAxisX, kfPitch},
+          {"backward", {0, 0, -0.2f}, both, -kvAxisX, kfPitch},
+          {"to the right", {0.2f, 0, 0}, both, -kvAxisZ, kfBank},
+          {"to the left", {-0.2f, 0, 0}, both, kvAxisZ, kfBank},
+          {"forward, banking only", {0, 0, 0.2f}, kAnimBanking_Bank, kvAxisX, 0.0f}}) {
+        AnimCueProcBanking record = Banking(1);
+        record.uiBankingFlags = c.eFlags;
+        record.fReactionSpeed = 1000.0f;
+        record.fMaximumPitchAngle = kfPitch;
+        record.fMaximumBankAngle = kfBank;
+        ASSERT_TRUE(PlayProc("lean", &record)) << c.what;
+        auto hipTurn = [&] { return Fig().GetBoneFrames()[1].mLocalMat.ToQuat(); };
+        for (int i = 0; i < 40; ++i) {
+            Fig().mFrame.mLocalMat.Trans() += c.vMove;
+            Fig().mFrame.mWorldMat.Trans() += c.vMove;
+            engine->RunFrames(1);
+        }
+        // Smoothed by halves, it has reached its full tilt.
+        EXPECT_LT(ANProcedural::GetAngle(hipTurn(), BUQuaternion::FromAxisAngle(c.vAxis, c.fAngle)),
+                  1e-3f)
+            << c.what;
+        // Standing still, it eases back to the rest pose.
+        engine->RunFrames(60);
+        EXPECT_LT(ANProcedural::GetAngle(hipTurn(), BUQuaternion::Identity()), 1e-3f) << c.what;
+    }
 }
 
 TEST(ProceduralAngle, IsTheTurnFromOneRotationToTheOther)

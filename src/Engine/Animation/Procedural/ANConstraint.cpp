@@ -215,7 +215,9 @@ float ANConstraintCone::TestTwist(const BUMatrix& model, const ANConstraintUpdat
     const BUVector3 vAxis = Row(model, muiAxis);
     vAlong = vAxis * Dot(update.vWantedAt, vAxis);
     vAcross = NormalizedOr(update.vWantedAt - vAlong, Row(model, 2), 0.0f);
-    return std::acos(BUMin(std::fabs(Dot(vAcross, Row(model, 2))), 1.0f));
+    // Measured from the rest at axis over the whole half turn: a target behind the bone has
+    // turned it far, not little.
+    return SafeAcos(Dot(vAcross, Row(model, 2)));
 }
 
 void ANConstraintCone::ComputeTwist(const BUMatrix& model, ANConstraintUpdate& update) const
