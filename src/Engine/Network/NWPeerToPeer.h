@@ -1,0 +1,135 @@
+#pragma once
+
+#include "API/APIGameObjTypes.h"
+#include "Engine/Network/NWGameInfo.h"
+#include "Platform/Online/zrLANDiscovery.h"
+
+#include <memory>
+
+class GOGameObj;
+class NWPeerToPeer;
+struct GetObjParams;
+
+/// The game session as the front drives it: made when the kit network starts, pumped every
+/// network update, destroyed when the way down has left it. The session layer provides the
+/// class and registers its maker with `NWPeerToPeer::SetSessionFactory`; without one the console
+/// has no session and every session request answers its neutral value.
+class NWSessionLink {
+public:
+    virtual ~NWSessionLink() = default;
+    virtual void Init() = 0;
+    virtual void Update(float fDeltaT) = 0;
+    virtual void Leave() = 0;
+    virtual bool Join(const zrReference<NWGameInfo>& gameInfo) = 0;
+    virtual bool Join(NWMatchMakingInfo* pInfo) = 0;
+    /// The session's status has come back to not connected.
+    [[nodiscard]] virtual bool IsNotConnected() const = 0;
+    /// The front is about to destroy the session.
+    virtual void SessionTerminated() = 0;
+};
+
+using NWSessionFactory = std::unique_ptr<NWSessionLink> (*)(NWPeerToPeer& front);
+
+/// Resolves a logic handle as the network messages do: the current object, nothing for the last
+/// found one, otherwise an object of any type. Null when none.
+GOGameObj* NWResolveLogicObject(GameObjHandle hObj);
+
+/// The front through which the network layer and the logic reach the game session: makes and
+/// ends it, starts joins (a LAN join waits for the next update), and holds the handles of the
+/// logic's session and replica managers. Owned by the network manager; main thread only.
+class NWPeerToPeer {
+public:
+    NWPeerToPeer() = default;
+    ~NWPeerToPeer() { Quit(); }
+    NWPeerToPeer(const NWPeerToPeer&) = delete;
+    NWPeerToPeer& operator=(const NWPeerToPeer&) = delete;
+
+    static void SetSessionFactory(NWSessionFactory pfnFactory) { spfnSessionFactory = pfnFactory; }
+
+    /// Makes the session; the argument is not used.
+    bool Init(u32);
+    void Quit();
+    void Update(float fDeltaT);
+    void LeaveSession();
+    [[nodiscard]] bool IsSessionReadyToQuit() const;
+    void SessionTerminated();
+    bool Connect(const zrReference<NWGameInfo>& gameInfo);
+    /// Keeps the game for the next update; false when a LAN join is already waiting.
+    bool ConnectAdHoc(const zrReference<NWGameInfo>& gameInfo);
+    bool ConnectToMatchMakingResult(NWMatchMakingInfo* pInfo);
+
+    /// Stores the resolved handle, or the invalid one when nothing is found.
+    void SetLogicSessionManager(GameObjHandle hObj, GetObjParams* pParams);
+    /// Delivers a message to the logic's session manager at once; false when nobody receives it.
+    bool SendToSessionManager(u32 uiMessage, void* pData) const;
+
+    [[nodiscard]] NWSessionLink* GetSession() const { return mpSession.get(); }
+
+    std::unique_ptr<NWSessionLink> mpSession;
+    GameObjHandle mhLogicSessionManager = kGameObjHandleInvalid;
+    GameObjHandle mhLogicReplicaManager = kGameObjHandleInvalid;
+    zrReference<NWGameInfo> mpPendingJoinRequest;
+    bool mbCanAcceptJoins = true;
+
+private:
+    static inline NWSessionFactory spfnSessionFactory = nullptr;
+};
+
+enum NWDiscoveryState_e : u32 {
+    kNWDiscoveryState_Idle = 0,
+    kNWDiscoveryState_Searching = 1,
+};
+
+/// The local-network side: the game this console hosts, the server that answers searches for it,
+/// and the games that a search has found (a list linked through `mpNext`). Owned by the network
+/// manager; main thread only.
+class NWDiscoveryMgrBC {
+public:
+    static constexpr u16 kDiscoveryPort = zrLANDiscoveryServer::kDefaultPort;
+    static constexpr u32 kAdvertiseError = 22;
+    static constexpr s32 kAdvertiseErrorDetail = 1005;
+
+    NWDiscoveryMgrBC() = default;
+    ~NWDiscoveryMgrBC();
+    NWDiscoveryMgrBC(const NWDiscoveryMgrBC&) = delete;
+    NWDiscoveryMgrBC& operator=(const NWDiscoveryMgrBC&) = delete;
+
+    [[nodiscard]] zrReference<NWGameInfo> GetGameInfo(u32 uiIndex) const;
+    [[nodiscard]] zrReference<NWGameInfo> GetHostCreatedGameInfo() const
+    {
+        return mpHostCreatedGame;
+    }
+    void StartAdvertisingSession(const zrReference<NWGameInfo>& gameInfo);
+    void StopAdvertisingSession();
+    /// The hosted game's information has changed: searches are answered with it from now on.
+    void ChangeGameInfo(const zrReference<NWGameInfo>& gameInfo);
+
+    /// Searches the local network (or this machine, unless the console plays on the local
+    /// network) for hosted games; what answers joins the list in later updates.
+    bool FindLANGames();
+    void StopDiscovery();
+    [[nodiscard]] NWDiscoveryState_e GetState() const
+    {
+        return mpDiscoveryClient ? kNWDiscoveryState_Searching : kNWDiscoveryState_Idle;
+    }
+    /// Answers searches and collects answers.
+    void Update();
+
+    GOGameObj* mpLogicDiscoveryManager = nullptr;
+    zrReference<NWGameInfo> mpFirstDiscoveredGame;
+    u32 muiGameCount = 0;
+    zrReference<NWGameInfo> mpHostCreatedGame;
+    std::unique_ptr<zrLANDiscoveryClient> mpDiscoveryClient;
+    std::unique_ptr<zrLANDiscoveryServer> mpDiscoveryServer;
+
+protected:
+    void ForgetDiscoveredGames();
+};
+
+/// The console layer: makes the hosted game.
+class NWDiscoveryMgrImp : public NWDiscoveryMgrBC {
+public:
+    /// A new game info of this console, with the game mode and the logic's block (copied at the
+    /// layout's size), kept as the hosted game; its session id and key are drawn at random.
+    zrReference<NWGameInfo> CreateGame(u32 uiMode, const void* pData);
+};
