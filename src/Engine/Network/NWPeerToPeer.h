@@ -26,6 +26,9 @@ public:
     [[nodiscard]] virtual bool IsNotConnected() const = 0;
     /// The front is about to destroy the session.
     virtual void SessionTerminated() = 0;
+    /// The host's new block for the game's information, copied and sent to the peers; false on a
+    /// console that does not host.
+    virtual bool ChangeGameInfo(const void* pData) = 0;
 };
 
 using NWSessionFactory = std::unique_ptr<NWSessionLink> (*)(NWPeerToPeer& front);
