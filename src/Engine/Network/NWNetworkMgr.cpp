@@ -194,12 +194,7 @@ void NWNetworkMgrBC::ReceivePass()
     zrNetImpl& net = zrNetImpl::getInstance();
     if (net.getStatus() != ZR_NET_DONE)
         return;
-    if (net.receiveAll()) {
-        muiConsecutiveNetworkErrorsReceive = 0;
-    } else if (++muiConsecutiveNetworkErrorsReceive > kMaxConsecutiveNetworkErrors) {
-        mConnectionStateMachine.SetNetworkErrorCode(kNWErrorGroup_Tarrow, 0, kErrorDetailReceive);
-        muiConsecutiveNetworkErrorsReceive = 0;
-    }
+    CountReceivePass(net.receiveAll());
     net.dispatchAll();
 }
 
@@ -219,7 +214,22 @@ void NWNetworkMgrBC::EndFrame()
     zrNetImpl& net = zrNetImpl::getInstance();
     if (net.getStatus() != ZR_NET_DONE)
         return;
-    if (net.sendAll()) {
+    CountSendPass(net.sendAll());
+}
+
+void NWNetworkMgrBC::CountReceivePass(bool bOk)
+{
+    if (bOk) {
+        muiConsecutiveNetworkErrorsReceive = 0;
+    } else if (++muiConsecutiveNetworkErrorsReceive > kMaxConsecutiveNetworkErrors) {
+        mConnectionStateMachine.SetNetworkErrorCode(kNWErrorGroup_Tarrow, 0, kErrorDetailReceive);
+        muiConsecutiveNetworkErrorsReceive = 0;
+    }
+}
+
+void NWNetworkMgrBC::CountSendPass(bool bOk)
+{
+    if (bOk) {
         muiConsecutiveNetworkErrorsSend = 0;
     } else if (++muiConsecutiveNetworkErrorsSend > kMaxConsecutiveNetworkErrors) {
         mConnectionStateMachine.SetNetworkErrorCode(kNWErrorGroup_Tarrow, 0, kErrorDetailSend);

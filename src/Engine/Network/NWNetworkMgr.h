@@ -153,6 +153,11 @@ public:
     /// Kit allocations through the hooks since the count was last cleared.
     static inline u32 muiAllocCountPerFrame = 0;
 
+    /// Count one receive or send pass: more than 20 failures in a row raise a network error
+    /// (details 1002 and 1001) and start the count again; a success clears it.
+    void CountReceivePass(bool bOk);
+    void CountSendPass(bool bOk);
+
 protected:
     /// The receive pass: take what arrived, count a failure, dispatch.
     void ReceivePass();
