@@ -115,7 +115,7 @@ public:
     void Frame()
     {
         engine.RunFrames();
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        std::this_thread::sleep_for(std::chrono::microseconds(muiRealMicrosecondsPerFrame));
     }
     bool FramesUntil(const std::function<bool()>& condition, u32 uiMaxFrames = 3000)
     {
@@ -141,6 +141,9 @@ public:
         gpAPINetwork->SessionSetManager(manager->GetHandle(), nullptr);
     }
 
+    /// Real time left to the other processes each frame; engines that talk to each other need
+    /// more than one that only talks to the lobby.
+    u32 muiRealMicrosecondsPerFrame = 300;
     TestEngine engine;
     std::optional<SessionManager> manager; // not pooled: made in place
 };
