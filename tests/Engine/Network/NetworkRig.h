@@ -115,6 +115,8 @@ public:
     void Frame()
     {
         engine.RunFrames();
+        if (onFrame)
+            onFrame();
         std::this_thread::sleep_for(std::chrono::microseconds(muiRealMicrosecondsPerFrame));
     }
     bool FramesUntil(const std::function<bool()>& condition, u32 uiMaxFrames = 3000)
@@ -144,6 +146,8 @@ public:
     /// Real time left to the other processes each frame; engines that talk to each other need
     /// more than one that only talks to the lobby.
     u32 muiRealMicrosecondsPerFrame = 300;
+    std::function<void()> onFrame; ///< after each frame
+
     TestEngine engine;
     std::optional<SessionManager> manager; // not pooled: made in place
 };
