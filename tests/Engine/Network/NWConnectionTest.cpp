@@ -176,6 +176,10 @@ TEST(Connection, APublisherFileArrivesExactlyAndOnce)
     std::ofstream(lobby.dir.Path() / "files" / "tune.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::ofstream(lobby.dir.Path() / "files" / "old.bin") << "not this one";
+    // Larger than the engine takes, whatever the service offers.
+    std::filesystem::resize_file(
+        (std::ofstream(lobby.dir.Path() / "files" / "huge.bin"), lobby.dir.Path() / "files" / "huge.bin"),
+        NWStorageFile::kMaxFileSize + 1);
     NetEngine net(lobby.process->Port());
     EXPECT_EQ(gpAPINetwork->PublisherStorageGetStatus(), kNWTaskStatus_Failed);
     ASSERT_TRUE(net.Connect());
@@ -191,16 +195,18 @@ TEST(Connection, APublisherFileArrivesExactlyAndOnce)
         return seen;
     };
 
-    gpAPINetwork->PublisherStorageDownloadFile("missing.bin");
-    auto seen = Poll();
-    EXPECT_EQ(seen.front(), kNWTaskStatus_Pending);
-    EXPECT_EQ(seen.back(), kNWTaskStatus_Failed);
+    for (const char* szName : {"missing.bin", "huge.bin"}) {
+        gpAPINetwork->PublisherStorageDownloadFile(szName);
+        const auto seen = Poll();
+        EXPECT_EQ(seen.front(), kNWTaskStatus_Pending) << szName;
+        EXPECT_EQ(seen.back(), kNWTaskStatus_Failed) << szName;
+    }
+    EXPECT_EQ(net.manager->Count(kMessage_PublisherStorageFileDownloaded), 0u);
 
     // A download started again before the first ends delivers only the second file.
     gpAPINetwork->PublisherStorageDownloadFile("old.bin");
     gpAPINetwork->PublisherStorageDownloadFile("tune.bin");
-    seen = Poll();
-    EXPECT_EQ(seen.back(), kNWTaskStatus_Done);
+    EXPECT_EQ(Poll().back(), kNWTaskStatus_Done);
     const auto files = net.manager->Of(kMessage_PublisherStorageFileDownloaded);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].payload, bytes);
