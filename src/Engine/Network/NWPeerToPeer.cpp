@@ -132,7 +132,8 @@ void NWDiscoveryMgrBC::StartAdvertisingSession(const zrReference<NWGameInfo>& ga
     if (mpDiscoveryServer)
         return;
     mpDiscoveryServer = std::make_unique<zrLANDiscoveryServer>();
-    if (!mpDiscoveryServer->start(gameInfo, LocalScope(true), kDiscoveryPort) && gpNetworkMgrPtr) {
+    if (!mpDiscoveryServer->start(gameInfo, LocalScope(true), muiDiscoveryPort) &&
+        gpNetworkMgrPtr) {
         gpNetworkMgrPtr->mConnectionStateMachine.SetNetworkErrorCode(
             kNWErrorGroup_UDS, kAdvertiseError, kAdvertiseErrorDetail);
     }
@@ -158,7 +159,7 @@ bool NWDiscoveryMgrBC::FindLANGames()
     StopDiscovery();
     ForgetDiscoveredGames();
     mpDiscoveryClient = std::make_unique<zrLANDiscoveryClient>();
-    if (mpDiscoveryClient->search(LocalScope(false), kDiscoveryPort))
+    if (mpDiscoveryClient->search(LocalScope(false), muiDiscoveryPort))
         return true;
     mpDiscoveryClient.reset();
     return false;

@@ -117,6 +117,8 @@ public:
     }
     /// Answers searches and collects answers.
     void Update();
+    /// The port that searches go to and are answered on (50000 unless told otherwise).
+    void SetDiscoveryPort(u16 uiPort) { muiDiscoveryPort = uiPort; }
 
     GOGameObj* mpLogicDiscoveryManager = nullptr;
     zrReference<NWGameInfo> mpFirstDiscoveredGame;
@@ -127,6 +129,8 @@ public:
 
 protected:
     void ForgetDiscoveredGames();
+
+    u16 muiDiscoveryPort = kDiscoveryPort;
 };
 
 /// The console layer: makes the hosted game.

@@ -177,9 +177,9 @@ TEST(Connection, APublisherFileArrivesExactlyAndOnce)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::ofstream(lobby.dir.Path() / "files" / "old.bin") << "not this one";
     // Larger than the engine takes, whatever the service offers.
-    std::filesystem::resize_file(
-        (std::ofstream(lobby.dir.Path() / "files" / "huge.bin"), lobby.dir.Path() / "files" / "huge.bin"),
-        NWStorageFile::kMaxFileSize + 1);
+    std::filesystem::resize_file((std::ofstream(lobby.dir.Path() / "files" / "huge.bin"),
+                                  lobby.dir.Path() / "files" / "huge.bin"),
+                                 NWStorageFile::kMaxFileSize + 1);
     NetEngine net(lobby.process->Port());
     EXPECT_EQ(gpAPINetwork->PublisherStorageGetStatus(), kNWTaskStatus_Failed);
     ASSERT_TRUE(net.Connect());
