@@ -18,14 +18,24 @@ GOGameObj* NWResolveLogicObject(GameObjHandle hObj)
 
 // Front ----------------------------------------------------------------------------------------
 
+NWPeerToPeer::NWPeerToPeer()
+{
+    NWSessionOwner::SetCurrent(this);
+}
+
+NWPeerToPeer::~NWPeerToPeer()
+{
+    Quit();
+    mpPendingJoinRequest.release();
+    if (NWSessionOwner::GetCurrent() == this)
+        NWSessionOwner::SetCurrent(nullptr);
+}
+
 bool NWPeerToPeer::Init(u32)
 {
-    mpSession.reset();
-    if (spfnSessionFactory) {
-        mpSession = spfnSessionFactory(*this);
-        if (mpSession)
-            mpSession->Init();
-    }
+    Quit();
+    mpSession = std::make_unique<NWSession>(this);
+    mpSession->Init();
     mpPendingJoinRequest.release();
     return true;
 }
@@ -57,13 +67,49 @@ void NWPeerToPeer::LeaveSession()
 
 bool NWPeerToPeer::IsSessionReadyToQuit() const
 {
-    return !mpSession || mpSession->IsNotConnected();
+    return !mpSession || mpSession->getStatus() == ZR_SESSION_NOT_CONNECTED;
 }
 
 void NWPeerToPeer::SessionTerminated()
 {
     if (mpSession)
         mpSession->SessionTerminated();
+    mReplicaCollection.CleanCollection();
+}
+
+bool NWPeerToPeer::SendToLogic(NWLogicManager eManager, u32 uiMessage, void* pData)
+{
+    const GameObjHandle hObj =
+        eManager == NWLogicManager::Session ? mhLogicSessionManager : mhLogicReplicaManager;
+    const GOGameObj* pObj = NWResolveLogicObject(hObj);
+    if (!pObj)
+        return false;
+    pObj->SendMessage(uiMessage, pData);
+    return true;
+}
+
+void NWPeerToPeer::ReportSessionError(u32 uiDetail)
+{
+    if (gpNetworkMgrPtr)
+        gpNetworkMgrPtr->mConnectionStateMachine.SetNetworkErrorCode(kNWErrorGroup_Tarrow, 0,
+                                                                     s32(uiDetail));
+}
+
+bool NWPeerToPeer::IsAdHoc() const
+{
+    return gpNetworkMgrPtr && gpNetworkMgrPtr->miCurrentMode == kNWConnectivityMode_AdHoc;
+}
+
+void NWPeerToPeer::ChangeGameInfo(const zrReference<NWGameInfo>& gameInfo)
+{
+    if (gpNetworkMgrPtr)
+        gpNetworkMgrPtr->mDiscoveryManager.ChangeGameInfo(gameInfo);
+}
+
+void NWPeerToPeer::SetLogicReplicaManager(GameObjHandle hObj, GetObjParams* pParams)
+{
+    const GOGameObj* pObj = gpGameObjMgrPtr ? gpGameObjMgrPtr->GetObj(hObj, pParams) : nullptr;
+    mhLogicReplicaManager = pObj ? pObj->GetHandle() : kGameObjHandleInvalid;
 }
 
 bool NWPeerToPeer::Connect(const zrReference<NWGameInfo>& gameInfo)
@@ -92,11 +138,7 @@ void NWPeerToPeer::SetLogicSessionManager(GameObjHandle hObj, GetObjParams* pPar
 
 bool NWPeerToPeer::SendToSessionManager(u32 uiMessage, void* pData) const
 {
-    const GOGameObj* pObj = NWResolveLogicObject(mhLogicSessionManager);
-    if (!pObj)
-        return false;
-    pObj->SendMessage(uiMessage, pData);
-    return true;
+    return const_cast<NWPeerToPeer*>(this)->SendToLogic(NWLogicManager::Session, uiMessage, pData);
 }
 
 // Discovery ------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "API/APIGameObjTypes.h"
 #include "Engine/Network/NWGameInfo.h"
+#include "Engine/Network/Session/NWReplica.h"
+#include "Engine/Network/Session/NWSession.h"
 #include "Platform/Online/zrLANDiscovery.h"
 
 #include <memory>
@@ -10,44 +12,20 @@ class GOGameObj;
 class NWPeerToPeer;
 struct GetObjParams;
 
-/// The game session as the front drives it: made when the kit network starts, pumped every
-/// network update, destroyed when the way down has left it. The session layer provides the
-/// class and registers its maker with `NWPeerToPeer::SetSessionFactory`; without one the console
-/// has no session and every session request answers its neutral value.
-class NWSessionLink {
-public:
-    virtual ~NWSessionLink() = default;
-    virtual void Init() = 0;
-    virtual void Update(float fDeltaT) = 0;
-    virtual void Leave() = 0;
-    virtual bool Join(const zrReference<NWGameInfo>& gameInfo) = 0;
-    virtual bool Join(NWMatchMakingInfo* pInfo) = 0;
-    /// The session's status has come back to not connected.
-    [[nodiscard]] virtual bool IsNotConnected() const = 0;
-    /// The front is about to destroy the session.
-    virtual void SessionTerminated() = 0;
-    /// The host's new block for the game's information, copied and sent to the peers; false on a
-    /// console that does not host.
-    virtual bool ChangeGameInfo(const void* pData) = 0;
-};
-
-using NWSessionFactory = std::unique_ptr<NWSessionLink> (*)(NWPeerToPeer& front);
-
 /// Resolves a logic handle as the network messages do: the current object, nothing for the last
 /// found one, otherwise an object of any type. Null when none.
 GOGameObj* NWResolveLogicObject(GameObjHandle hObj);
 
 /// The front through which the network layer and the logic reach the game session: makes and
-/// ends it, starts joins (a LAN join waits for the next update), and holds the handles of the
-/// logic's session and replica managers. Owned by the network manager; main thread only.
-class NWPeerToPeer {
+/// ends it, starts joins (a LAN join waits for the next update), owns the replica collection and
+/// holds the handles of the logic's session and replica managers. Owned by the network manager;
+/// main thread only.
+class NWPeerToPeer final : public NWSessionOwner {
 public:
-    NWPeerToPeer() = default;
-    ~NWPeerToPeer() { Quit(); }
+    NWPeerToPeer();
+    ~NWPeerToPeer() override;
     NWPeerToPeer(const NWPeerToPeer&) = delete;
     NWPeerToPeer& operator=(const NWPeerToPeer&) = delete;
-
-    static void SetSessionFactory(NWSessionFactory pfnFactory) { spfnSessionFactory = pfnFactory; }
 
     /// Makes the session; the argument is not used.
     bool Init(u32);
@@ -55,7 +33,7 @@ public:
     void Update(float fDeltaT);
     void LeaveSession();
     [[nodiscard]] bool IsSessionReadyToQuit() const;
-    void SessionTerminated();
+    void SessionTerminated() override;
     bool Connect(const zrReference<NWGameInfo>& gameInfo);
     /// Keeps the game for the next update; false when a LAN join is already waiting.
     bool ConnectAdHoc(const zrReference<NWGameInfo>& gameInfo);
@@ -66,16 +44,26 @@ public:
     /// Delivers a message to the logic's session manager at once; false when nobody receives it.
     bool SendToSessionManager(u32 uiMessage, void* pData) const;
 
-    [[nodiscard]] NWSessionLink* GetSession() const { return mpSession.get(); }
+    [[nodiscard]] NWSession* GetSession() const { return mpSession.get(); }
 
-    std::unique_ptr<NWSessionLink> mpSession;
+    // What the session needs of its owner.
+    [[nodiscard]] NWReplicaCollection& GetReplicaCollection() override
+    {
+        return mReplicaCollection;
+    }
+    [[nodiscard]] bool CanAcceptJoins() const override { return mbCanAcceptJoins; }
+    bool SendToLogic(NWLogicManager eManager, u32 uiMessage, void* pData) override;
+    void ReportSessionError(u32 uiDetail) override;
+    [[nodiscard]] bool IsAdHoc() const override;
+    void ChangeGameInfo(const zrReference<NWGameInfo>& gameInfo) override;
+    void SetLogicReplicaManager(GameObjHandle hObj, GetObjParams* pParams) override;
+
+    std::unique_ptr<NWSession> mpSession;
     GameObjHandle mhLogicSessionManager = kGameObjHandleInvalid;
     GameObjHandle mhLogicReplicaManager = kGameObjHandleInvalid;
+    NWReplicaCollection mReplicaCollection;
     zrReference<NWGameInfo> mpPendingJoinRequest;
     bool mbCanAcceptJoins = true;
-
-private:
-    static inline NWSessionFactory spfnSessionFactory = nullptr;
 };
 
 enum NWDiscoveryState_e : u32 {

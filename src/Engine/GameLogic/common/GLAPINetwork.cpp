@@ -310,8 +310,8 @@ bool GLAPINetwork::CreateGameInfo(u32 uiMode, const void* pData)
 
 bool GLAPINetwork::ChangeGameInfo(const void* pData)
 {
-    NWSessionLink* pSession = Front().GetSession();
-    return pSession && pData && pSession->ChangeGameInfo(pData);
+    NWSession* pSession = Front().GetSession();
+    return pSession && pData && pSession->SetGameInfo(pData);
 }
 
 void GLAPINetwork::DiscoveryStartAdvertising()
