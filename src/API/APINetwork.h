@@ -2,6 +2,7 @@
 
 #include "API/APIGameObjRecords.h"
 #include "API/APINetworkTypes.h"
+#include "API/APIReplicaTypes.h"
 #include "API/APITable.h"
 
 /// Online and local play. Results come as messages to the session manager object (44 lost
@@ -88,6 +89,17 @@
     ENTRY(SessionSetCanAcceptJoins, void(bool bCan))                                               \
     /* The object that receives the network's messages. */                                         \
     ENTRY(SessionSetManager, void(GameObjHandle hObj, GetObjParams * pParams))                     \
+    /* A logic message to every other console of the session; it leaves in the next update. */     \
+    ENTRY(SessionSend, void(const SendParams* pParams))                                            \
+    /* To the consoles given as the hFrom values of message 41; unknown ones are dropped. */       \
+    ENTRY(SessionSendToPeers,                                                                      \
+          void(const SendParams* pParams, void* const* ppDestinations, u32 uiDestinationCount))    \
+    ENTRY(SessionSendToHost, void(const SendParams* pParams))                                      \
+    /* The session is whole: every console holds every other's replicas. */                        \
+    ENTRY(SessionIsReady, bool())                                                                  \
+    ENTRY(SessionIsHost, bool())                                                                   \
+    /* At most 8; a larger value is ignored. */                                                    \
+    ENTRY(SessionSetMaxNbPlayers, void(u32 uiMax))                                                 \
     /* Games found: discovered ones ad hoc, found sessions online. */                              \
     ENTRY(DiscoveryGetGameCount, u32())                                                            \
     /* Copies the game's own block of the discovered game at that index; false past the end. */    \
@@ -107,4 +119,4 @@
     ENTRY(DiscoveryStop, void())                                                                   \
     /* 0 idle, 1 searching. */                                                                     \
     ENTRY(DiscoveryGetState, u32())
-API_DECLARE_TABLE(APINetwork, 56);
+API_DECLARE_TABLE(APINetwork, 62);

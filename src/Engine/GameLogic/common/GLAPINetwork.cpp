@@ -289,6 +289,52 @@ void GLAPINetwork::SessionSetManager(GameObjHandle hObj, GetObjParams* pParams)
     Front().SetLogicSessionManager(hObj, pParams);
 }
 
+void GLAPINetwork::SessionSend(const SendParams* pParams)
+{
+    if (NWSession* pSession = Front().GetSession(); pSession && pParams) {
+        pSession->Send(pParams->uiMessageType, pParams->pFieldArray, u8(pParams->uiFieldCount),
+                       pParams->pFieldData, !(pParams->uiFlags & kNWSendFlag_Unreliable));
+    }
+}
+
+void GLAPINetwork::SessionSendToPeers(const SendParams* pParams, void* const* ppDestinations,
+                                      u32 uiDestinationCount)
+{
+    if (NWSession* pSession = Front().GetSession(); pSession && pParams) {
+        pSession->SendToPeers(pParams->uiMessageType, pParams->pFieldArray,
+                              u8(pParams->uiFieldCount), pParams->pFieldData, ppDestinations,
+                              ppDestinations ? uiDestinationCount : 0,
+                              !(pParams->uiFlags & kNWSendFlag_Unreliable));
+    }
+}
+
+void GLAPINetwork::SessionSendToHost(const SendParams* pParams)
+{
+    if (NWSession* pSession = Front().GetSession(); pSession && pParams) {
+        pSession->SendToHost(pParams->uiMessageType, pParams->pFieldArray,
+                             u8(pParams->uiFieldCount), pParams->pFieldData,
+                             !(pParams->uiFlags & kNWSendFlag_Unreliable));
+    }
+}
+
+bool GLAPINetwork::SessionIsReady()
+{
+    const NWSession* pSession = Front().GetSession();
+    return pSession && pSession->IsReady();
+}
+
+bool GLAPINetwork::SessionIsHost()
+{
+    const NWSession* pSession = Front().GetSession();
+    return pSession && pSession->IsHost();
+}
+
+void GLAPINetwork::SessionSetMaxNbPlayers(u32 uiMax)
+{
+    if (NWSession* pSession = Front().GetSession(); pSession && uiMax <= NWSession::kMaxPlayers)
+        pSession->SetMaxNbPlayers(uiMax);
+}
+
 u32 GLAPINetwork::DiscoveryGetGameCount()
 {
     return IsAdHoc() ? Discovery().muiGameCount : MatchMaking().muiNumSessions;
