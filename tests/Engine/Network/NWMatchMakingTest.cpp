@@ -63,13 +63,15 @@ constexpr u32 kJoiners = 5;
 } // namespace
 
 // One member: finds the advertised session, probes it, connects and hand-shakes; once accepted it
-// acknowledges, commits when asked and waits for the invite. Writes what became of it.
-TEST(MatchMakingMember, DISABLED_JoinsTheAdvertisedGroup)
+// acknowledges, commits when asked and waits for the invite. Writes what became of it. The host's
+// test starts it in processes of their own; alone it has no group to join.
+TEST(MatchMakingMember, JoinsTheGroupOfTheHostThatStartedIt)
 {
     const char* szPort = std::getenv("TARROW_TEST_LOBBY_PORT");
     const char* szResult = std::getenv("TARROW_TEST_RESULT");
     const char* szRelease = std::getenv("TARROW_TEST_RELEASE");
-    ASSERT_TRUE(szPort && szResult && szRelease);
+    if (!szPort || !szResult || !szRelease)
+        GTEST_SKIP() << "a member of the host's test";
     NetEngine net(u16(std::atoi(szPort)));
     net.muiRealMicrosecondsPerFrame = 2000;
     net.manager->Configure().onMessage = [](u32 uiMessage, const void* pData) {
@@ -145,8 +147,7 @@ TEST(MatchMaking, FourMembersJoinAnAdvertisedGroupAcrossProcessesAndTheFifthIsRe
     for (u32 i = 0; i < kJoiners; ++i) {
         const std::string result = (dir.Path() / ("member" + std::to_string(i))).string();
         setenv("TARROW_TEST_RESULT", result.c_str(), 1);
-        children.push_back(Spawn({"--gtest_also_run_disabled_tests", "--gtest_brief=1",
-                                  "--gtest_filter=MatchMakingMember.*"}));
+        children.push_back(Spawn({"--gtest_brief=1", "--gtest_filter=MatchMakingMember.*"}));
         ASSERT_GT(children.back(), 0);
     }
 
