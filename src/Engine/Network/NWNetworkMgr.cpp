@@ -1,8 +1,8 @@
 #include "Engine/Network/NWNetworkMgr.h"
 
 #include "BaseUtils/Multithread/BUScopedLock.h"
-#include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Memory/MMNode.h"
+#include "Platform/OS/OSArena.h"
 #include "Platform/Online/zrCore.h"
 
 #include <algorithm>
@@ -306,9 +306,8 @@ void NWNetworkMgrBC::PublisherStorageDownloadFile(const char* szFileName)
 void* NWNetworkMgrBC::AlignedAllocate(size_t uiSize, size_t uiAlignment)
 {
     ++muiAllocCountPerFrame;
-    if (!gpMemoryMgr)
-        return BUAlloc(uiSize, std::max(uiAlignment, kKitAlignment));
-    return gpMemoryMgr->Alloc(uiSize, u32(std::max(uiAlignment, size_t(8))), kMemoryHeap_Network);
+    // The Network heap first; when it has no room the host serves, so the kit never gets null.
+    return BUAlloc(uiSize, std::max(uiAlignment, size_t(8)), kMemoryHeap_Network);
 }
 
 void* NWNetworkMgrBC::Allocate(size_t uiSize)
@@ -326,11 +325,12 @@ void* NWNetworkMgrBC::AlignedReallocate(void* p, size_t uiSize, size_t uiAlignme
 {
     if (!p)
         return AlignedAllocate(uiSize, uiAlignment);
-    void* pNew = AlignedAllocate(uiSize, uiAlignment);
-    // A block that cannot be had leaves the old one as it was, for the caller to keep.
-    if (!pNew)
+    // Only a heap block says how large it is; one that the host served when the heap was full
+    // cannot be copied safely, so it is left as it was, for the caller to keep.
+    if (!OSIsArenaAddress(p))
         return nullptr;
     const size_t uiOld = MMNode::GetNodeFromData(p)->GetDataSize();
+    void* pNew = AlignedAllocate(uiSize, uiAlignment);
     std::memcpy(pNew, p, std::min(uiOld, uiSize));
     Deallocate(p);
     return pNew;

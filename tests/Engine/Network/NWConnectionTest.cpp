@@ -214,3 +214,27 @@ TEST(Connection, APublisherFileArrivesExactlyAndOnce)
     net.FramesUntil([] { return false; }, 30);
     EXPECT_EQ(net.manager->Count(kMessage_PublisherStorageFileDownloaded), 1u);
 }
+
+TEST(Connection, TheKitsReallocationKeepsTheBytesAndLeavesABlockItCannotMeasure)
+{
+    NetEngine net(0);
+    auto* pBlock = static_cast<u8*>(NWNetworkMgrBC::Allocate(40));
+    for (u8 i = 0; i < 40; ++i)
+        pBlock[i] = u8(i * 3);
+    auto* pGrown = static_cast<u8*>(NWNetworkMgrBC::Reallocate(pBlock, 100));
+    ASSERT_NE(pGrown, nullptr);
+    for (u8 i = 0; i < 40; ++i)
+        EXPECT_EQ(pGrown[i], u8(i * 3)) << int(i);
+    auto* pShrunk = static_cast<u8*>(NWNetworkMgrBC::AlignedReallocate(pGrown, 8, 32));
+    ASSERT_NE(pShrunk, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pShrunk) % 32, 0u);
+    EXPECT_EQ(pShrunk[7], 21);
+    NWNetworkMgrBC::Deallocate(pShrunk);
+
+    void* pHost = std::malloc(16);
+    EXPECT_EQ(NWNetworkMgrBC::Reallocate(pHost, 64), nullptr); // left to the caller
+    std::free(pHost);
+    void* pFresh = NWNetworkMgrBC::Reallocate(nullptr, 24);
+    EXPECT_NE(pFresh, nullptr);
+    NWNetworkMgrBC::Deallocate(pFresh);
+}
