@@ -178,13 +178,12 @@ bool NWSession::Join(const NWMatchMakingInfo* pInfo)
         dynamic_cast<NWGameInfo*>(zrGameInfoFactoryImpl::getInstance().create().get()));
     if (!gameInfo)
         gameInfo = zrReference<NWGameInfo>(new NWGameInfo);
-    if (pInfo->m_hostAddressSize != zrCommonAddr::kRecordSize ||
-        !gameInfo->m_hostAddress.fromRecord(std::span<const u8, zrCommonAddr::kRecordSize>(
-            pInfo->m_hostAddress, zrCommonAddr::kRecordSize)))
+    const zrReference<zrCommonAddr> host = pInfo->getHostAddrAsCommonAddr();
+    if (!host)
         return false;
+    gameInfo->m_hostAddress = *host;
     gameInfo->muiGameMode = 1;
-    for (u32 i = 0; i < 8; ++i)
-        gameInfo->m_secID.bytes[i] = u8(pInfo->m_sessionId >> (56 - 8 * i));
+    gameInfo->m_secID = zrSecurityID::fromSessionId(pInfo->m_sessionId);
     gameInfo->m_secKey = pInfo->mSecurityKey;
     return Join(gameInfo);
 }

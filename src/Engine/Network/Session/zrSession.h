@@ -122,8 +122,9 @@ public:
 class zrSession : public zrDispatchInterceptor, public zrConnectionListener {
 public:
     static constexpr u32 kMaxPeers = 8;
-    /// An admitted joiner that has not become consistent by then is let go.
-    static constexpr u32 kJoinTimeoutMs = 15'000;
+    /// A newcomer that has not made the session whole by then is let go: sooner than the
+    /// session's own limit on being inconsistent, which takes the network down.
+    static constexpr u32 kJoinTimeoutMs = 10'000;
 
     explicit zrSession(zrSessionHandler* pHandler, zrNetImpl& net = zrNetImpl::getInstance());
     ~zrSession() override;

@@ -330,6 +330,7 @@ TEST_F(SessionConsoles, AStrangerThatAnnouncesItselfToAPeerIsLetGoInTime)
 
     ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 2 && AllReady(); },
                          int(zrSession::kJoinTimeoutMs / 16) + 120));
+    EXPECT_TRUE(peer.errors.empty()); // let go before the session's own limit
 }
 
 TEST_F(SessionConsoles, AReplicaMadeAndUnmadeInOnePeriodIsNeverAnnounced)

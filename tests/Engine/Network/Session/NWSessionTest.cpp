@@ -257,3 +257,27 @@ TEST_F(SessionConsoles, AKilledHostIsSucceededByAPeerThatCarriesOn)
     EXPECT_EQ(ReadBall(newcomer, hMigrating).uiColour, 99u);
     EXPECT_EQ(newcomer.collection.muiLocalUID, 0u); // the identity that the old host left free
 }
+
+TEST_F(SessionConsoles, AMatchmadeJoinFindsTheHostFromItsRecordAndSaysSo)
+{
+    constexpr u64 kSessionId = 0x0102030405060708;
+    TestConsole& host = Add();
+    zrReference<NWGameInfo> game = host.Game();
+    game->m_secID = zrSecurityID::fromSessionId(kSessionId);
+    ASSERT_EQ(game->m_secID.bytes[0], 1);
+    ASSERT_TRUE(host.session->Join(game));
+    ASSERT_TRUE(RunUntil([&] { return AllReady(); }));
+
+    NWMatchMakingInfo record;
+    record.m_sessionId = kSessionId;
+    record.mSecurityKey = game->m_secKey;
+    TestConsole& joiner = Add();
+    EXPECT_FALSE(joiner.session->Join(&record)); // no host address yet
+    record.setHostAddr(*host.net.getLocalCommonAddr());
+    ASSERT_TRUE(joiner.session->Join(&record));
+    ASSERT_TRUE(RunUntil([&] { return AllReady() && host.session->getNumPeers() == 2; }));
+    const auto it = std::ranges::find(joiner.messages, kNWMsg_ConnectedToPeers,
+                                      &TestConsole::LogicMessage::uiMessage);
+    ASSERT_NE(it, joiner.messages.end());
+    EXPECT_EQ(it->uiMatchmade, 1u);
+}

@@ -27,6 +27,8 @@ bool TestConsole::SendToLogic(NWLogicManager eManager, u32 uiMessage, void* pDat
         const auto& data = *static_cast<const NetReplicaCreate_MsgData*>(pData);
         message.handles.assign(data.phReplicaHandles, data.phReplicaHandles + data.uiNumReplicas);
     }
+    if (uiMessage == kNWMsg_ConnectedToPeers)
+        message.uiMatchmade = *static_cast<const u32*>(pData);
     if (uiMessage == kNWMsg_NetworkData) {
         const auto& data = *static_cast<const NWNetworkData*>(pData);
         message.uiNetworkType = data.uiMessageType;

@@ -21,6 +21,7 @@ struct TestConsole : NWSessionOwner {
         u32 uiNetworkType = 0;                  ///< of message 41
         std::vector<u8> networkData;            ///< of message 41: the first bytes of the block
         const void* pFrom = nullptr;
+        u32 uiMatchmade = 0; ///< of message 37
     };
 
     TestConsole();
