@@ -45,22 +45,14 @@ NWMatchMakingStateMachineBC::~NWMatchMakingStateMachineBC()
 
 zrSecurityID NWMatchMakingStateMachineBC::ToSecurityID(zrSessionID uiId)
 {
-    zrSecurityID id;
-    for (u32 i = 0; i < id.bytes.size(); ++i)
-        id.bytes[i] = u8(uiId >> (56 - 8 * i));
-    return id;
+    return zrSecurityID::fromSessionId(uiId);
 }
 
 zrReference<zrCommonAddr> NWMatchMakingStateMachineBC::HostAddressOf(const NWMatchMakingInfo& info)
 {
-    if (info.m_hostAddressSize != zrCommonAddr::kRecordSize)
-        return nullptr;
-    zrReference<zrCommonAddr> address(new zrCommonAddr);
-    if (!address->fromRecord(std::span<const u8, zrCommonAddr::kRecordSize>(
-            info.m_hostAddress, zrCommonAddr::kRecordSize)))
-        return nullptr;
+    const zrReference<zrCommonAddr> address = info.getHostAddrAsCommonAddr();
     // Our own address is the local one, whose link needs no network.
-    if (const auto local = Net().getLocalCommonAddr(); local && *local == *address)
+    if (const auto local = Net().getLocalCommonAddr(); local && address && *local == *address)
         return local;
     return address;
 }
@@ -341,9 +333,7 @@ void NWMatchMakingStateMachineBC::OnDone(Task& task)
             if (!info.deserialize(record))
                 continue;
             info.m_sessionId = result.uiSessionId;
-            const auto address = result.hostAddress.toRecord();
-            std::memcpy(info.m_hostAddress, address.data(), address.size());
-            info.m_hostAddressSize = u8(address.size());
+            info.setHostAddr(result.hostAddress);
             ++muiNumSessions;
         }
         break;
@@ -401,9 +391,7 @@ NWTaskStatus_e NWMatchMakingStateMachineBC::StartAdvertise(Task& task)
 
     NWMatchMakingInfo& info = mAdvertisedMMSession;
     info = {};
-    const auto address = local->toRecord();
-    std::memcpy(info.m_hostAddress, address.data(), address.size());
-    info.m_hostAddressSize = u8(address.size());
+    info.setHostAddr(*local);
     info.m_gameType = request.uiGameType;
     info.m_maxPlayers = request.uiMatchMakingMaxPlayers;
     info.m_numPlayers = 1;

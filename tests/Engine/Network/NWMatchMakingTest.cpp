@@ -112,8 +112,12 @@ TEST(MatchMakingMember, JoinsTheGroupOfTheHostThatStartedIt)
         EXPECT_EQ(RunTask(net, kNWMatchmakingTask_SendHandshakeAck), kNWTaskStatus_Done);
         const bool bInvited = net.FramesUntil(
             [&] { return net.manager->Count(kMessage_NetMatchMakingSessionInvite) > 0; }, 20000);
-        outcome = bInvited ? "invited" : "accepted";
         EXPECT_EQ(net.manager->Count(kMessage_NetMatchMakingCommitmentRequest), 1u);
+        outcome = bInvited ? "invited" : "accepted";
+        // Invited, the member joins the host's game session through the found session.
+        if (bInvited && gpAPINetwork->SessionJoin(0) &&
+            net.FramesUntil([&] { return net.manager->Count(kNWMsg_JoinAccepted) > 0; }))
+            outcome = "joined";
     } else {
         EXPECT_EQ(net.manager->Count(kMessage_NetMatchMakingHandshakeAccepted), 0u);
     }
@@ -122,7 +126,7 @@ TEST(MatchMakingMember, JoinsTheGroupOfTheHostThatStartedIt)
     net.FramesUntil([&] { return std::filesystem::exists(szRelease); }, 100000);
 }
 
-TEST(MatchMaking, FourMembersJoinAnAdvertisedGroupAcrossProcessesAndTheFifthIsRefused)
+TEST(MatchMaking, FourMembersJoinAnAdvertisedGroupAndItsGameAcrossProcessesAndTheFifthIsRefused)
 {
     TempDir dir;
     std::filesystem::create_directories(dir.Path() / "files");
@@ -133,6 +137,7 @@ TEST(MatchMaking, FourMembersJoinAnAdvertisedGroupAcrossProcessesAndTheFifthIsRe
     ASSERT_TRUE(host.Connect());
     const u8 block[4] = {};
     ASSERT_TRUE(gpAPINetwork->CreateGameInfo(1, block));
+    ASSERT_TRUE(gpAPINetwork->SessionHost());
     ASSERT_EQ(RunTask(host, kNWMatchmakingTask_AdvertiseSession), kNWTaskStatus_Done);
     ASSERT_EQ(host.manager->Count(kMessage_NetAdvertiseSessionRequest), 1u);
     ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
@@ -186,7 +191,7 @@ TEST(MatchMaking, FourMembersJoinAnAdvertisedGroupAcrossProcessesAndTheFifthIsRe
         std::ifstream(dir.Path() / ("member" + std::to_string(i))) >> outcome;
         ++outcomes[outcome];
     }
-    EXPECT_EQ(outcomes, (std::map<std::string, u32>{{"invited", 4}, {"refused", 1}}));
+    EXPECT_EQ(outcomes, (std::map<std::string, u32>{{"joined", 4}, {"refused", 1}}));
     // Members that leave give their places back.
     EXPECT_TRUE(host.FramesUntil(
         [] { return gpAPINetwork->MatchMakingGetPlayerCountAdvertisedGroup() == 1; }));
