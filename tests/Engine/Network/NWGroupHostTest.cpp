@@ -188,3 +188,45 @@ TEST_F(GroupHost, MoreRoomForSessionsWaitsForTheRunningSearch)
     ASSERT_TRUE(net->FramesUntil([&] { return machine.muiMaxNbSessions == 6; }));
     EXPECT_EQ(machine.mpMMSessionInfos.size(), 6u);
 }
+
+TEST_F(GroupHost, AProbeRoundWhoseAnswersAreLostEndsAfterFifteenSeconds)
+{
+    NWMatchMakingStateMachineBC& machine = Machine();
+    const NWMatchMakingInfo answering = machine.mpMMSessionInfos[0];
+    machine.SetMaxNbGroups(2);
+    // The first session's host never reads what reaches it; the second's answers.
+    zrNetImpl silent;
+    zrNetStartParams params;
+    params.m_gamePort = 0;
+    ASSERT_TRUE(silent.start(params));
+    silent.pump();
+    machine.mpMMSessionInfos[0] = answering;
+    machine.mpMMSessionInfos[0].setHostAddr(*silent.getLocalCommonAddr());
+    machine.mpMMSessionInfos[1] = answering;
+    struct Case {
+        u32 uiSessions;
+        bool bKeepFirstAnswer;
+        NWTaskStatus_e eEnd;
+    };
+    // The kit is made to forget the probes it sent, as if their answers were lost on the way.
+    for (const Case c : {Case{1, false, kNWTaskStatus_Failed}, Case{2, true, kNWTaskStatus_Done}}) {
+        machine.muiNumSessions = c.uiSessions;
+        const float fStart = Now();
+        const u32 uiBefore = net->manager->Count(kMessage_NetMatchMakingTaskNotification);
+        ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_QOSProbeSessions),
+                  kNWTaskStatus_Ready);
+        if (c.bKeepFirstAnswer)
+            net->FramesUntil([&] { return machine.muiNumProbeRepliesReceived == 1; });
+        else
+            net->Frame();
+        machine.mpQOSProber->cancelProbes();
+        ASSERT_TRUE(net->FramesUntil([&] {
+            return net->manager->Count(kMessage_NetMatchMakingTaskNotification) > uiBefore;
+        }));
+        const auto note = SessionManager::As<NetMatchMakingTaskNotification_MsgData>(
+            net->manager->Of(kMessage_NetMatchMakingTaskNotification).back());
+        EXPECT_EQ(note.taskStatus, c.eEnd) << c.uiSessions;
+        EXPECT_GT(Now() - fStart, 15.0f) << c.uiSessions;
+        EXPECT_LT(Now() - fStart, 15.5f) << c.uiSessions;
+    }
+}
