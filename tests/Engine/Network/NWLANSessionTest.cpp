@@ -13,24 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 constexpr u32 kGreeting = 7;
-
-u16 FreePort()
-{
-    const int iSocket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t uiLength = sizeof(address);
-    getsockname(iSocket, reinterpret_cast<sockaddr*>(&address), &uiLength);
-    close(iSocket);
-    return ntohs(address.sin_port);
-}
 
 /// The block of the game's information and of the greeting: one number up to 1000.
 CompressibleFieldDesc NumberField()
@@ -106,11 +91,8 @@ TEST(LANSession, AGuestFindsTheHostedGameOnTheLocalNetworkJoinsAndIsHeard)
     const std::string result = (dir.Path() / "guest").string();
     setenv("TARROW_TEST_DISCOVERY_PORT", std::to_string(uiPort).c_str(), 1);
     setenv("TARROW_TEST_RESULT", result.c_str(), 1);
-    std::string program = std::filesystem::read_symlink("/proc/self/exe");
-    std::string filter = "--gtest_filter=LANGuest.*";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ), 0);
+    const pid_t child = SpawnSelf({"--gtest_filter=LANGuest.*"});
+    ASSERT_GT(child, 0);
 
     EXPECT_TRUE(host.FramesUntil([&] { return std::filesystem::exists(result); }, 20000));
     EXPECT_TRUE(host.FramesUntil([&] { return uiHeard == 42; }, 2000));

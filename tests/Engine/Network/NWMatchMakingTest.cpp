@@ -12,8 +12,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
-
 namespace {
 
 /// The last message 47 about a task, or none.
@@ -45,17 +43,6 @@ NWTaskStatus_e RunTask(NetEngine& net, NWMatchmakingTask_e eTask, u32 uiParamete
         return note.has_value();
     });
     return note ? note->taskStatus : kNWTaskStatus_Pending;
-}
-
-pid_t Spawn(const std::vector<std::string>& arguments)
-{
-    std::string program = std::filesystem::read_symlink("/proc/self/exe");
-    std::vector<char*> argv{program.data()};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    return posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
 }
 
 constexpr u32 kJoiners = 5;
@@ -152,7 +139,7 @@ TEST(MatchMaking, FourMembersJoinAnAdvertisedGroupAndItsGameAcrossProcessesAndTh
     for (u32 i = 0; i < kJoiners; ++i) {
         const std::string result = (dir.Path() / ("member" + std::to_string(i))).string();
         setenv("TARROW_TEST_RESULT", result.c_str(), 1);
-        children.push_back(Spawn({"--gtest_brief=1", "--gtest_filter=MatchMakingMember.*"}));
+        children.push_back(SpawnSelf({"--gtest_brief=1", "--gtest_filter=MatchMakingMember.*"}));
         ASSERT_GT(children.back(), 0);
     }
 

@@ -9,11 +9,19 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
 #include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 /// A game object that keeps every network message it gets, payloads copied, and answers the
 /// advertising request with the session it was given.
@@ -151,3 +159,29 @@ public:
     TestEngine engine;
     std::optional<SessionManager> manager; // not pooled: made in place
 };
+
+/// A UDP port of the loopback address that nobody holds at the moment.
+inline u16 FreePort()
+{
+    const int iSocket = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t uiLength = sizeof(address);
+    getsockname(iSocket, reinterpret_cast<sockaddr*>(&address), &uiLength);
+    close(iSocket);
+    return ntohs(address.sin_port);
+}
+
+/// Starts this executable again with other arguments, without waiting; its id, or -1.
+inline pid_t SpawnSelf(const std::vector<std::string>& arguments)
+{
+    std::string program = std::filesystem::read_symlink("/proc/self/exe");
+    std::vector<char*> argv{program.data()};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    return posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : -1;
+}
