@@ -1,5 +1,6 @@
 #include "Engine/Network/NWNetworkMgr.h"
 
+#include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Memory/MMNode.h"
 #include "Platform/OS/OSArena.h"
@@ -141,13 +142,13 @@ bool NWNetworkMgrBC::Init()
     if (!std::exchange(sbCreatorSet, true))
         zrGameInfoFactoryImpl::getInstance().setClass(new NWGameInfoCreator);
     mComScoreEventSystem.Init();
-    if (mUDSThread.mbJoined) {
+    mGameInfoLayout = NWGameInfoLayout::Make(mGameInfoFieldDesc, muiGLNetworkVersion);
+    const bool bStarted =
+        !mUDSThread.mbJoined ||
         mUDSThread.StartThread(kUdsThreadPriority,
                                kUdsThreadStackSize + BUThreadBC::msuiThreadExtraStackSize,
                                "UDSThread");
-    }
-    mGameInfoLayout = NWGameInfoLayout::Make(mGameInfoFieldDesc, muiGLNetworkVersion);
-    return true;
+    return bStarted || BUFail("its socket thread could not be started");
 }
 
 void NWNetworkMgrBC::StartNetwork(bool bOnline, bool bFakeLag, float fLagMin, float fLagMax,
