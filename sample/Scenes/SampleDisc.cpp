@@ -9,6 +9,7 @@
 #include "Scenes/Garden.h"
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
+#include "Scenes/Sounds.h"
 
 namespace {
 
@@ -66,5 +67,6 @@ DWDisc MakeSampleDisc()
                                       .name = scene.pszName,
                                       .dependencies = {kSamplePackage_Common},
                                       .bCompress = true}));
+    AddSampleStreams(disc);
     return disc;
 }

@@ -201,10 +201,12 @@ AKRESULT Init(AkInitSettings* pSettings, AkPlatformInitSettings*)
         kit.bInited = true;
     }
     if (!SKStartMixer(kit)) {
-        const SKLock lock;
-        kit.bInited = false;
-        kit.output.Close();
-        return AK_Fail;
+        {
+            const SKLock lock;
+            kit.bInited = false;
+            kit.output.Close();
+        }
+        return Refuse(AK_Fail, "its mixing thread could not be started");
     }
     return AK_Success;
 }
