@@ -38,7 +38,7 @@ struct MovieParams {
     u32 uiSizeOf = sizeof(MovieParams);
     char szPath[kMovieNameSize] = {}; ///< Without drive; ".usm" is added when it has none.
     GameObjHandle hGameObjToNotify = kGameObjHandleInvalid;
-    u32 uiSoundTrack = kMovieNoTrack; ///< Extra audio track, 1 to 31.
+    u32 uiSoundTrack = kMovieNoTrack;                    ///< Extra audio track, 1 to 31.
     ResourceHandle hResTexture = kResourceHandleInvalid; ///< Frames go here, not on the screen.
     MovieSubtitleParams SubtitleParams;
     MovieFlags_e uiMovieFlags = static_cast<MovieFlags_e>(0);

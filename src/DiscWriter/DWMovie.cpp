@@ -64,7 +64,8 @@ struct MovieEncoder {
 
     void Open(AVCodecContext* pContext, int iStream)
     {
-        Check(avcodec_open2(pContext, pContext->codec, nullptr) >= 0, "the codec refuses these settings");
+        Check(avcodec_open2(pContext, pContext->codec, nullptr) >= 0,
+              "the codec refuses these settings");
         AVStream* pStream = pFormat->streams[iStream];
         Check(avcodec_parameters_from_context(pStream->codecpar, pContext) >= 0, "no parameters");
         pStream->time_base = pContext->time_base;
@@ -76,7 +77,8 @@ struct MovieEncoder {
         Check(avcodec_send_frame(pContext, pIn) >= 0, "a frame was refused");
         while (avcodec_receive_packet(pContext, pPacket) >= 0) {
             uiMaxPacket = std::max(uiMaxPacket, static_cast<u32>(pPacket->size));
-            av_packet_rescale_ts(pPacket, pContext->time_base, pFormat->streams[iStream]->time_base);
+            av_packet_rescale_ts(pPacket, pContext->time_base,
+                                 pFormat->streams[iStream]->time_base);
             pPacket->stream_index = iStream;
             Check(av_interleaved_write_frame(pFormat, pPacket) >= 0, "a packet was refused");
         }
@@ -133,8 +135,8 @@ void EncodePicture(MovieEncoder& enc, const DWMovieDesc& desc, u32 uiFrame, std:
     const u8* pRows[1] = {rgba.data()};
     const int iStride[1] = {static_cast<int>(desc.uiWidth * 4)};
     sws_scale(enc.pScale, pRows, iStride, 0, pFrame->height, pFrame->data, pFrame->linesize);
-    pFrame->pts = av_rescale_q(uiFrame, {1000, static_cast<int>(desc.uiFrameRate)},
-                               enc.pVideo->time_base);
+    pFrame->pts =
+        av_rescale_q(uiFrame, {1000, static_cast<int>(desc.uiFrameRate)}, enc.pVideo->time_base);
     enc.Encode(enc.pVideo, 0, pFrame);
     av_frame_free(&pFrame);
 }
@@ -153,7 +155,8 @@ void EncodeSamples(MovieEncoder& enc, const DWMovieDesc& desc, std::vector<u64>&
             av_channel_layout_default(&pFrame->ch_layout, static_cast<int>(track.uiChannels));
             pFrame->nb_samples = static_cast<int>(uiCount);
             Check(av_frame_get_buffer(pFrame, 0) >= 0, "no sample memory");
-            track.fill(next[i], {reinterpret_cast<s16*>(pFrame->data[0]), uiCount * track.uiChannels});
+            track.fill(next[i],
+                       {reinterpret_cast<s16*>(pFrame->data[0]), uiCount * track.uiChannels});
             pFrame->pts = static_cast<s64>(next[i]);
             enc.Encode(enc.audio[i], static_cast<int>(i + 1), pFrame);
             av_frame_free(&pFrame);
@@ -167,7 +170,8 @@ void EncodeSamples(MovieEncoder& enc, const DWMovieDesc& desc, std::vector<u64>&
 std::vector<u8> DWEncodeMovie(const DWMovieDesc& desc)
 {
     Check(desc.uiWidth > 0 && desc.uiHeight > 0 && desc.uiWidth <= kCriMvMaxFrameSide &&
-              desc.uiHeight <= kCriMvMaxFrameSide && desc.uiWidth % 2 == 0 && desc.uiHeight % 2 == 0,
+              desc.uiHeight <= kCriMvMaxFrameSide && desc.uiWidth % 2 == 0 &&
+              desc.uiHeight % 2 == 0,
           "the picture must be even and at most 1024 pixels a side");
     Check(desc.uiFrames > 0 && desc.uiFrameRate > 0 && desc.tracks.size() <= kCriMvMaxAudioTracks,
           "no frames, no rate, or too many tracks");
@@ -186,8 +190,9 @@ std::vector<u8> DWEncodeMovie(const DWMovieDesc& desc)
         for (size_t i = 0; i < desc.tracks.size(); ++i) {
             const u64 uiUntil = static_cast<u64>(uiFrame + 1) * 1000 * desc.tracks[i].uiSampleRate /
                                 desc.uiFrameRate;
-            end[i] = uiFrame + 1 == desc.uiFrames ? desc.tracks[i].uiSamples
-                                                   : std::min<u64>(uiUntil, desc.tracks[i].uiSamples);
+            end[i] = uiFrame + 1 == desc.uiFrames
+                         ? desc.tracks[i].uiSamples
+                         : std::min<u64>(uiUntil, desc.tracks[i].uiSamples);
         }
         EncodeSamples(enc, desc, next, end);
         EncodePicture(enc, desc, uiFrame, rgba);

@@ -126,20 +126,21 @@ void CriMvFileReader::Open(char* pszFileName)
             mOpenStatus = kCriMvAsync_Error;
         return;
     }
-    const bool bHeaderOnly = muiFlags & kFlag_HeaderOnly;
     if (mpMovieBuffers == nullptr) {
-        const u32 uiSize = bHeaderOnly ? kHeaderBufferSize : GetRoundedMaxBuffersSize(stream.muiSize);
+        const bool bHeaderOnly = muiFlags & kFlag_HeaderOnly;
+        const u32 uiSize =
+            bHeaderOnly ? kHeaderBufferSize : GetRoundedMaxBuffersSize(stream.muiSize);
         BUScopedHeap heap(mHeapToUse);
         mpMovieBuffers = std::make_unique<MVMovieBuffers>(&stream, muiFlags & kFlag_Looping, uiSize,
                                                           mHeapToUse, bHeaderOnly);
     }
     MVMovieBuffers& ring = *mpMovieBuffers;
-    const bool bReady = (ring.mpBuffers[ring.muiCurBufferToFill].uiDataSize > 0 ||
-                         ring.EndOfFileReached()) &&
-                        stream.IsOperationCompleted();
+    const bool bReady =
+        (ring.mpBuffers[ring.muiCurBufferToFill].uiDataSize > 0 || ring.EndOfFileReached()) &&
+        stream.IsOperationCompleted();
     if (!bReady) {
-        if (!bHeaderOnly)
-            ring.UpdateBuffers();
+        // Until the header is decoded the ring reads its first buffer only.
+        ring.UpdateBuffers();
         return;
     }
     mOpenStatus = kCriMvAsync_Complete;
@@ -202,8 +203,8 @@ void CriMvFileReader::Read(u8* pBuffer, s64 iRequestSize)
         mReadStatus = kCriMvAsync_Complete;
         return;
     }
-    const u32 n = mpMovieBuffers->GetData(muiCurrentFileOffset, static_cast<u32>(iRequestSize),
-                                          pBuffer);
+    const u32 n =
+        mpMovieBuffers->GetData(muiCurrentFileOffset, static_cast<u32>(iRequestSize), pBuffer);
     muiLastReadSize = n;
     if (n == 0) {
         mBufferToFill = pBuffer;
@@ -254,8 +255,8 @@ void CriMvFileReader::SetHeaderDecoded(u32 uiBitRate, float fBufferingTime)
     const u64 uiWanted = static_cast<u64>(static_cast<double>(uiBitRate / 8) * fBufferingTime /
                                           MVMovieBuffers::kBufferCount);
     if (mpMovieBuffers != nullptr && mpManagedStream != nullptr) {
-        const u32 uiSize = std::min(RoundUpTo32KiB(uiWanted),
-                                    GetRoundedMaxBuffersSize(mpManagedStream->muiSize));
+        const u32 uiSize =
+            std::min(RoundUpTo32KiB(uiWanted), GetRoundedMaxBuffersSize(mpManagedStream->muiSize));
         mpMovieBuffers->SetHeaderDecoded(uiSize);
     }
     muiFlags &= ~kFlag_HeaderOnly;

@@ -52,9 +52,9 @@ public:
     enum Flags_e : u32 {
         kFlag_Looping = 0x2,
         kFlag_FromMemory = 0x10000,
-        kFlag_HeaderOnly = 0x20000,    ///< Until the header is decoded.
+        kFlag_HeaderOnly = 0x20000,      ///< Until the header is decoded.
         kFlag_WaitingForData = 0x100000, ///< A read found nothing yet.
-        kFlag_Killed = 0x200000,       ///< The movie is being destroyed.
+        kFlag_Killed = 0x200000,         ///< The movie is being destroyed.
     };
 
     CriMvFileReader(bool bFromMemory, bool bLooping, MemoryHeaps_e heap, RZBinaryData* pBinData,

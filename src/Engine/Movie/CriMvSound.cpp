@@ -211,7 +211,8 @@ CriMvSound::~CriMvSound()
 void CriMvSound::SetMovieSoundFlags(bool bLooping, bool bTimeScaled)
 {
     muiMovieSoundFlags = (muiMovieSoundFlags & ~(kFlag_Looping | kFlag_TimeScaled)) |
-                         (bLooping ? u32{kFlag_Looping} : 0u) | (bTimeScaled ? u32{kFlag_TimeScaled} : 0u);
+                         (bLooping ? u32{kFlag_Looping} : 0u) |
+                         (bTimeScaled ? u32{kFlag_TimeScaled} : 0u);
 }
 
 void CriMvSound::SetGameObjOwners(u32 uiCount, const GameObjHandle* phOwners, const u32* puiBones)
@@ -254,8 +255,8 @@ void CriMvSound::CreateWwiseObjects()
             GOGameObj* pOwner = gpGameObjMgrPtr->GetObj(mphGameObjOwnerArray[i]);
             if (pOwner == nullptr)
                 continue;
-            const u32 uiBone = std::min(mpuiBoneIndexArray.empty() ? kNoBone : mpuiBoneIndexArray[i],
-                                        kNoBone);
+            const u32 uiBone =
+                std::min(mpuiBoneIndexArray.empty() ? kNoBone : mpuiBoneIndexArray[i], kNoBone);
             pObject = gpAudio2MgrPtr->GetAudioObjectForGameObjOwner(
                 pOwner, true, static_cast<BoneID>(uiBone), mb3D, true, false);
         } else {
@@ -270,9 +271,9 @@ void CriMvSound::CreateWwiseObjects()
     mpCriToWwise = std::make_unique<MVCriToWwise>(format, muiNbTotalSamples, uiCount,
                                                   muiMovieSoundFlags & kFlag_Looping);
     for (u32 i = 0; i < uiCount; ++i)
-        mphAudioHandle.push_back(gpAudio2MgrPtr->GetNewAudioHandle(
-            mphAudioObjectHandle[i], mhAudioEvent, mfMaxDistance, kGameObjHandleInvalid,
-            mpCriToWwise->GetInput(i)));
+        mphAudioHandle.push_back(
+            gpAudio2MgrPtr->GetNewAudioHandle(mphAudioObjectHandle[i], mhAudioEvent, mfMaxDistance,
+                                              kGameObjHandleInvalid, mpCriToWwise->GetInput(i)));
 }
 
 void CriMvSound::SetCallbackGetSint16PcmData(CriMvSint16PcmFunc pfnFunc, void* pObject)
@@ -355,8 +356,8 @@ void CriMvSound::GetTime(u64& uiCount, u64& uiUnit)
     }
     const float fLast = mfTimeGotSmpls;
     const float fSince = fLast < 0.0f ? 0.0f : std::max(0.0f, mTmrGotSmpls.GetTime() - fLast);
-    const u32 uiExtra =
-        std::min(static_cast<u32>(static_cast<double>(muiSamplerate) * fSince) / 4, kMaxExtraSamples);
+    const u32 uiExtra = std::min(static_cast<u32>(static_cast<double>(muiSamplerate) * fSince) / 4,
+                                 kMaxExtraSamples);
     const u32 uiGot = muiTotalGotNbSmpls;
     const bool bWrapped = muiPreviousGotNbSmpls > uiGot;
     if (bWrapped)

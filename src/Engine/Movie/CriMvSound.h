@@ -49,7 +49,8 @@ class MVCriToWwise {
 public:
     using GetDataCallback = u32 (*)(void* pObject, u32 uiChannels, s16* ppBuffers[], u32 uiSamples);
 
-    MVCriToWwise(const ADAudioInputFormat& format, u32 uiTotalSamples, u32 uiOutputs, bool bLooping);
+    MVCriToWwise(const ADAudioInputFormat& format, u32 uiTotalSamples, u32 uiOutputs,
+                 bool bLooping);
     ~MVCriToWwise();
 
     void SetCallback(GetDataCallback pfnCallback, void* pObject);

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <utility>
 
-
 MVMovieBC::MVMovieBC(MovieHandle hMovie) : mhMovieHandle(hMovie) {}
 
 MVMovieBC::~MVMovieBC()
@@ -62,8 +61,9 @@ void MVMovieBC::CopyCommonMovieParams(MovieParams& dest, const MovieParams& sour
     dest.fBufferingTime = source.fBufferingTime;
     dest.hAudioEvent = source.hAudioEvent;
     dest.hAudioEventSecondarySoundtrack = source.hAudioEventSecondarySoundtrack;
-    dest.bDisableUserCustomMusic =
-        (source.uiMovieFlags & kMovieFlag_ReplaceMainTrack) ? false : source.bDisableUserCustomMusic;
+    dest.bDisableUserCustomMusic = (source.uiMovieFlags & kMovieFlag_ReplaceMainTrack)
+                                       ? false
+                                       : source.bDisableUserCustomMusic;
     delete[] std::exchange(dest.phGameObjOwnerArray, nullptr);
     delete[] std::exchange(dest.puiBoneIndexArray, nullptr);
     dest.uiNbGameObjOwner = source.uiNbGameObjOwner;

@@ -124,8 +124,8 @@ bool MVMovieBC::InitMovie(bool bLooping)
     } else if (mszMoviePath[0] == '\0') {
         return false; // A movie that is not on the disc has no path on this console.
     }
-    mpCriMvFileReader = new CriMvFileReader(bFromMemory, bLooping, kMemoryHeap_Custom, mpBinData,
-                                            !bFromMemory);
+    mpCriMvFileReader =
+        new CriMvFileReader(bFromMemory, bLooping, kMemoryHeap_Custom, mpBinData, !bFromMemory);
     if (mPlayParams.hResTexture != kResourceHandleInvalid) {
         mpMovieTextureRez = HoldResource<RZTexture>(mPlayParams.hResTexture);
         if (mpMovieTextureRez == nullptr || !mpMovieTextureRez->IsResLoaded(false))
@@ -133,8 +133,8 @@ bool MVMovieBC::InitMovie(bool bLooping)
     }
     mpCriMvSystemTimer = new CriMvSystemTimer;
     mpCriMvSound = NewSound(false, mPlayParams.hAudioEvent);
-    mpCriEasy = CriMvEasyPlayer::Create(&mHeap, mpCriMvFileReader, mpCriMvSystemTimer,
-                                        mpCriMvSound);
+    mpCriEasy =
+        CriMvEasyPlayer::Create(&mHeap, mpCriMvFileReader, mpCriMvSystemTimer, mpCriMvSound);
     if (mpCriEasy == nullptr)
         return false;
     mpCriEasy->SetNumberOfFramePools(2);
@@ -178,9 +178,10 @@ void MVMovieBC::UpdateDecodingHeader()
     }
     ChooseTracks(info);
     const CriMvVideoParameters& video = info.video[0];
-    mfMovieTotalDuration = video.framerate == 0 ? 0.0f
-                                                : static_cast<float>(video.total_frames) /
-                                                      (static_cast<float>(video.framerate) / 1000.0f);
+    mfMovieTotalDuration = video.framerate == 0
+                               ? 0.0f
+                               : static_cast<float>(video.total_frames) /
+                                     (static_cast<float>(video.framerate) / 1000.0f);
     Clear(kFlag_DecodingHeader);
     Set(kFlag_HeaderDecoded);
     if (Has(kFlag_PrepareOnly)) {

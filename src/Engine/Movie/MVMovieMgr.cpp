@@ -117,8 +117,8 @@ void MVMovieMgr::ReleaseMovieHandle(MovieHandle hMovie)
         delete std::exchange(mpMoviesList[hMovie], nullptr);
         return;
     }
-    constexpr u32 kWindingDown =
-        MVMovieBC::kFlag_Stopping | MVMovieBC::kFlag_StopRequested | MVMovieBC::kFlag_ResourcesToFree;
+    constexpr u32 kWindingDown = MVMovieBC::kFlag_Stopping | MVMovieBC::kFlag_StopRequested |
+                                 MVMovieBC::kFlag_ResourcesToFree;
     if (!(uiFlags & kWindingDown))
         movie.Stop();
     movie.SetReleasePending();

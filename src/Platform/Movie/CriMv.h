@@ -121,9 +121,9 @@ inline constexpr u32 kCriMvMaxFrameSide = 1024;
 struct CriMvVideoParameters {
     u32 max_width = 0, max_height = 0; ///< Pixels.
     u32 width = 0, height = 0;
-    u32 screen_width = 0;   ///< Width that the picture is meant to be shown at; 0 = `width`.
-    u32 framerate = 0;      ///< Frames per 1000 seconds.
-    u32 total_frames = 0;   ///< Of one pass.
+    u32 screen_width = 0; ///< Width that the picture is meant to be shown at; 0 = `width`.
+    u32 framerate = 0;    ///< Frames per 1000 seconds.
+    u32 total_frames = 0; ///< Of one pass.
     bool alpha = false;
 };
 

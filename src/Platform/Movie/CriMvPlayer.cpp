@@ -12,11 +12,11 @@ namespace {
 CriErrCbFunc spfnErrorCallback = nullptr;
 
 constexpr u32 kReadChunk = 32768;
-constexpr size_t kMaxQueuedVideo = 64;    ///< Compressed pictures read ahead of the frame pools.
-constexpr u32 kRingSeconds = 2;           ///< PCM kept ahead, per output.
-constexpr u32 kOpenBytes = 65536;         ///< Enough for the stream's headers.
-constexpr u32 kPacketOverhead = 1024;     ///< A packet's framing, beyond its payload.
-constexpr u32 kMinAudioRoom = 16384;      ///< Samples of room before another packet is read.
+constexpr size_t kMaxQueuedVideo = 64; ///< Compressed pictures read ahead of the frame pools.
+constexpr u32 kRingSeconds = 2;        ///< PCM kept ahead, per output.
+constexpr u32 kOpenBytes = 65536;      ///< Enough for the stream's headers.
+constexpr u32 kPacketOverhead = 1024;  ///< A packet's framing, beyond its payload.
+constexpr u32 kMinAudioRoom = 16384;   ///< Samples of room before another packet is read.
 
 } // namespace
 
@@ -555,9 +555,8 @@ void CriMvPlayer::DecodeHeaderStep()
     PumpReader();
     CriMvUsmHeader header;
     const std::span<const u8> bytes = mInput.Peek();
-    const char* pszWhy =
-        CriMvDecodeUsmHeader(bytes.first(std::min<size_t>(bytes.size(), kCriMvUsmMaxHeaderSize)),
-                             header);
+    const char* pszWhy = CriMvDecodeUsmHeader(
+        bytes.first(std::min<size_t>(bytes.size(), kCriMvUsmMaxHeaderSize)), header);
     CriMvLock lock(*this);
     if (pszWhy == kCriMvUsmShort && !mInput.PassEndQueued() && meStatus == kCriMvEasy_DecHdr)
         return;
@@ -712,9 +711,9 @@ void CriMvPlayer::EndPass()
         const u32 uiTotal = params.audio[muiTrack[uiOutput]].total_samples;
         while (ring.uiPassWritten < uiTotal && ring.Free() > 0) {
             const u32 uiMissing = std::min<u32>(uiTotal - ring.uiPassWritten, 4096);
-            WriteAudio(uiOutput, {.pChannels = {kSilence, kSilence},
-                                  .uiChannels = 2,
-                                  .uiSamples = uiMissing});
+            WriteAudio(
+                uiOutput,
+                {.pChannels = {kSilence, kSilence}, .uiChannels = 2, .uiSamples = uiMissing});
         }
     }
     if (mbLoop)
@@ -748,24 +747,88 @@ void CriMvEasyPlayer::Destroy()
     OSPlatformCall platform;                                                                       \
     return mpPlayer->call
 
-void CriMvEasyPlayer::SetNumberOfFramePools(u32 uiPools) { CRIMV_FORWARD(SetNumberOfFramePools(uiPools)); }
-void CriMvEasyPlayer::SetData(const u8*, s64) { CRIMV_FORWARD(SetSource(nullptr, true)); }
-void CriMvEasyPlayer::SetFile(const char* pszPath) { CRIMV_FORWARD(SetSource(pszPath, false)); }
-void CriMvEasyPlayer::SetLoopFlag(bool bLoop) { CRIMV_FORWARD(SetLoopFlag(bLoop)); }
-void CriMvEasyPlayer::SetMinimumBufferSize(u32 uiBytes) { CRIMV_FORWARD(SetMinimumBufferSize(uiBytes)); }
-void CriMvEasyPlayer::SetAudioTrack(u32 uiTrack) { CRIMV_FORWARD(SetTrack(0, uiTrack)); }
-void CriMvEasyPlayer::AttachSubAudioInterface(CriMvSoundInterface* pSound) { CRIMV_FORWARD(AttachSub(pSound)); }
-void CriMvEasyPlayer::SetSubAudioTrack(u32 uiTrack) { CRIMV_FORWARD(SetTrack(1, uiTrack)); }
-void CriMvEasyPlayer::DecodeHeader() { CRIMV_FORWARD(DecodeHeader()); }
-void CriMvEasyPlayer::Prepare() { CRIMV_FORWARD(Prepare()); }
-void CriMvEasyPlayer::Start() { CRIMV_FORWARD(Start()); }
-void CriMvEasyPlayer::Stop() { CRIMV_FORWARD(Stop()); }
-void CriMvEasyPlayer::Pause(bool bPause) { CRIMV_FORWARD(Pause(bPause)); }
-void CriMvEasyPlayer::Update() { CRIMV_FORWARD(Update()); }
-void CriMvEasyPlayer::ExecuteDecode() { CRIMV_FORWARD(ExecuteDecode()); }
-CriMvEasyPlayerStatus CriMvEasyPlayer::GetStatus() const { return mpPlayer->Status(); }
-bool CriMvEasyPlayer::GetMovieInfo(CriMvStreamingParameters& info) const { return mpPlayer->GetMovieInfo(info); }
-bool CriMvEasyPlayer::IsNextFrameOnTime() { CRIMV_FORWARD(IsNextFrameOnTime()); }
-bool CriMvEasyPlayer::GetFrameOnTimeAs32bitARGB(u8* pDest, u32 uiPitch, u32 uiSize, CriMvFrameInfo& info) { CRIMV_FORWARD(FetchFrame(pDest, uiPitch, uiSize, info)); }
-void CriMvEasyPlayer::DiscardNextFrame() { CRIMV_FORWARD(DiscardNextFrame()); }
-void CriMvEasyPlayer::SyncMasterTimer() { CRIMV_FORWARD(SyncMasterTimer()); }
+void CriMvEasyPlayer::SetNumberOfFramePools(u32 uiPools)
+{
+    CRIMV_FORWARD(SetNumberOfFramePools(uiPools));
+}
+void CriMvEasyPlayer::SetData(const u8*, s64)
+{
+    CRIMV_FORWARD(SetSource(nullptr, true));
+}
+void CriMvEasyPlayer::SetFile(const char* pszPath)
+{
+    CRIMV_FORWARD(SetSource(pszPath, false));
+}
+void CriMvEasyPlayer::SetLoopFlag(bool bLoop)
+{
+    CRIMV_FORWARD(SetLoopFlag(bLoop));
+}
+void CriMvEasyPlayer::SetMinimumBufferSize(u32 uiBytes)
+{
+    CRIMV_FORWARD(SetMinimumBufferSize(uiBytes));
+}
+void CriMvEasyPlayer::SetAudioTrack(u32 uiTrack)
+{
+    CRIMV_FORWARD(SetTrack(0, uiTrack));
+}
+void CriMvEasyPlayer::AttachSubAudioInterface(CriMvSoundInterface* pSound)
+{
+    CRIMV_FORWARD(AttachSub(pSound));
+}
+void CriMvEasyPlayer::SetSubAudioTrack(u32 uiTrack)
+{
+    CRIMV_FORWARD(SetTrack(1, uiTrack));
+}
+void CriMvEasyPlayer::DecodeHeader()
+{
+    CRIMV_FORWARD(DecodeHeader());
+}
+void CriMvEasyPlayer::Prepare()
+{
+    CRIMV_FORWARD(Prepare());
+}
+void CriMvEasyPlayer::Start()
+{
+    CRIMV_FORWARD(Start());
+}
+void CriMvEasyPlayer::Stop()
+{
+    CRIMV_FORWARD(Stop());
+}
+void CriMvEasyPlayer::Pause(bool bPause)
+{
+    CRIMV_FORWARD(Pause(bPause));
+}
+void CriMvEasyPlayer::Update()
+{
+    CRIMV_FORWARD(Update());
+}
+void CriMvEasyPlayer::ExecuteDecode()
+{
+    CRIMV_FORWARD(ExecuteDecode());
+}
+CriMvEasyPlayerStatus CriMvEasyPlayer::GetStatus() const
+{
+    return mpPlayer->Status();
+}
+bool CriMvEasyPlayer::GetMovieInfo(CriMvStreamingParameters& info) const
+{
+    return mpPlayer->GetMovieInfo(info);
+}
+bool CriMvEasyPlayer::IsNextFrameOnTime()
+{
+    CRIMV_FORWARD(IsNextFrameOnTime());
+}
+bool CriMvEasyPlayer::GetFrameOnTimeAs32bitARGB(u8* pDest, u32 uiPitch, u32 uiSize,
+                                                CriMvFrameInfo& info)
+{
+    CRIMV_FORWARD(FetchFrame(pDest, uiPitch, uiSize, info));
+}
+void CriMvEasyPlayer::DiscardNextFrame()
+{
+    CRIMV_FORWARD(DiscardNextFrame());
+}
+void CriMvEasyPlayer::SyncMasterTimer()
+{
+    CRIMV_FORWARD(SyncMasterTimer());
+}

@@ -133,7 +133,7 @@ private:
 
     CriMvStream mStream;
     u32 muiPass = 0;
-    u32 muiPassFrames = 0; ///< Frames decoded in this pass.
+    u32 muiPassFrames = 0;     ///< Frames decoded in this pass.
     bool mbAllDecoded = false; ///< The last pass is drained: no more frames will come.
 
     CriMvFrameSlot mSlots[kCriMvMaxFramePools];

@@ -9,7 +9,7 @@
 
 inline constexpr u32 kCriMvUsmMagic = 0x5455534D; ///< "TUSM"
 inline constexpr u16 kCriMvUsmVersion = 1;
-inline constexpr u32 kCriMvUsmFixedSize = 44;     ///< Up to the first audio track.
+inline constexpr u32 kCriMvUsmFixedSize = 44; ///< Up to the first audio track.
 inline constexpr u32 kCriMvUsmTrackSize = 12;
 inline constexpr u32 kCriMvUsmMaxHeaderSize = 32768;
 

@@ -104,7 +104,8 @@ AsyncStatus MemoryReader::GetReadStatus()
     if (mbStarved)
         return kCriMvAsync_Busy;
     const u64 uiCount = std::min<u64>(static_cast<u64>(miPendingSize), mBytes.size() - muiAt);
-    std::memcpy(mpPending, mBytes.data() + muiAt, uiCount);
+    if (uiCount > 0)
+        std::memcpy(mpPending, mBytes.data() + muiAt, uiCount);
     muiAt += uiCount;
     miLastRead = static_cast<s64>(uiCount);
     mpPending = nullptr;

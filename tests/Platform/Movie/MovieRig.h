@@ -24,7 +24,10 @@ public:
     void Open(char*) override { mbOpen = true; }
     void Close() override { mbOpen = false; }
     void Read(u8* pBuffer, s64 iSize) override;
-    AsyncStatus GetOpenStatus() override { return mbOpenFails ? kCriMvAsync_Error : kCriMvAsync_Complete; }
+    AsyncStatus GetOpenStatus() override
+    {
+        return mbOpenFails ? kCriMvAsync_Error : kCriMvAsync_Complete;
+    }
     AsyncStatus GetCloseStatus() override { return kCriMvAsync_Complete; }
     AsyncStatus GetReadStatus() override;
     s64 GetReadSize() override { return miLastRead; }
@@ -48,7 +51,10 @@ public:
     void Start() override { mbRunning = true, miMs = 0; }
     void Stop() override { mbRunning = false; }
     void Pause(long iSwitch) override { mbPaused = iSwitch != 0; }
-    void GetTime(u64& uiCount, u64& uiUnit) override { uiCount = static_cast<u64>(miMs), uiUnit = 1000; }
+    void GetTime(u64& uiCount, u64& uiUnit) override
+    {
+        uiCount = static_cast<u64>(miMs), uiUnit = 1000;
+    }
 
     s64 miMs = 0;
     bool mbRunning = false;

@@ -18,8 +18,8 @@ namespace {
 constexpr float kWideRatio = 16.0f / 9.0f;
 constexpr float kNarrowRatio = 4.0f / 3.0f;
 constexpr float kWideScreenFrom = 1.6f;
-constexpr float kLagFrom = 1.0f / 30.0f;   ///< Late frames are dropped only below 30 frames a second.
-constexpr double kLagBy = 0.05;            ///< Seconds behind the clock that make a frame late.
+constexpr float kLagFrom = 1.0f / 30.0f; ///< Late frames are dropped only below 30 frames a second.
+constexpr double kLagBy = 0.05;          ///< Seconds behind the clock that make a frame late.
 constexpr float kWaitBelow = 1.0f / 35.0f; ///< Frames faster than this give the decoder time.
 constexpr float kWaitUntil = 1.0f / 33.0f;
 
@@ -77,12 +77,10 @@ void CriMvRenderer::CreateTexture(u32 uiWidth, u32 uiHeight, RZTexture* pDestRZT
     if (pDestRZTexture != nullptr) {
         mpReplaceTexture = std::make_unique<GRTexture>();
         const GRTexture* pOwn = pDestRZTexture->mpTexture;
-        mbTextureWasOverwrited = bOverwrite && pOwn != nullptr &&
-                                 pOwn->mpvTextureData != nullptr &&
+        mbTextureWasOverwrited = bOverwrite && pOwn != nullptr && pOwn->mpvTextureData != nullptr &&
                                  pOwn->muiSrcDataSize >= muiTexBufSize;
-        void* pMemory = mbTextureWasOverwrited
-                            ? pOwn->mpvTextureData
-                            : BUAlloc(muiTexBufSize, 32, kMemoryHeap_Custom);
+        void* pMemory = mbTextureWasOverwrited ? pOwn->mpvTextureData
+                                               : BUAlloc(muiTexBufSize, 32, kMemoryHeap_Custom);
         const u32 uiSize = mbTextureWasOverwrited ? pOwn->muiSrcDataSize : muiTexBufSize;
         GXTexObj texObjs[kTextureAdressing_Count];
         for (GXTexObj& texObj : texObjs)
@@ -145,7 +143,8 @@ void MVMovieBC::SkipLagFrame(const CriMvFrameInfo& frameinfo, float fEngineDelay
 {
     if (fEngineDelay < kLagFrom || frameinfo.tunit == 0)
         return;
-    const double dFrame = static_cast<double>(frameinfo.time) / static_cast<double>(frameinfo.tunit);
+    const double dFrame =
+        static_cast<double>(frameinfo.time) / static_cast<double>(frameinfo.tunit);
     if (GetMovieTime() - dFrame > kLagBy && IsNextFrameOnTime()) {
         BUScopedLock lock(mCriUpdateCS);
         mpCriEasy->DiscardNextFrame();
@@ -162,16 +161,19 @@ void MVMovieImp::CreateFrameTexture()
 {
     CriMvStreamingParameters info;
     mpCriEasy->GetMovieInfo(info);
-    const float fScreenRatio =
-        gpGraphicsMgrPtr->mfAspectRatio[kScreen_Main] >= kWideScreenFrom ? kWideRatio : kNarrowRatio;
+    const float fScreenRatio = gpGraphicsMgrPtr->mfAspectRatio[kScreen_Main] >= kWideScreenFrom
+                                   ? kWideRatio
+                                   : kNarrowRatio;
     const u32 uiScreenWidth = info.video[0].screen_width;
     if ((mPlayParams.uiMovieFlags & kMovieFlag_16x9) && muiMovieWidth == 640 &&
         muiMovieHeight == 360 && (uiScreenWidth == 640 || uiScreenWidth == 0))
-        mPlayParams.uiMovieFlags = static_cast<MovieFlags_e>(mPlayParams.uiMovieFlags & ~kMovieFlag_16x9);
+        mPlayParams.uiMovieFlags =
+            static_cast<MovieFlags_e>(mPlayParams.uiMovieFlags & ~kMovieFlag_16x9);
     const float fMovieRatio =
         (mPlayParams.uiMovieFlags & kMovieFlag_16x9) ? kWideRatio
-        : uiScreenWidth != 0 ? static_cast<float>(uiScreenWidth) / static_cast<float>(muiMovieHeight)
-                             : static_cast<float>(muiMovieWidth) / static_cast<float>(muiMovieHeight);
+        : uiScreenWidth != 0
+            ? static_cast<float>(uiScreenWidth) / static_cast<float>(muiMovieHeight)
+            : static_cast<float>(muiMovieWidth) / static_cast<float>(muiMovieHeight);
     mCriMvRenderer.SetRatio(fScreenRatio, fMovieRatio);
     mCriMvRenderer.CreateTexture(muiMovieWidth, muiMovieHeight, mpMovieTextureRez,
                                  mPlayParams.uiMovieFlags & kMovieFlag_OverwriteTexture);
@@ -182,7 +184,8 @@ void MVMovieImp::Render(bool bScreenPass)
     const bool bSized = muiMovieWidth != 0 && muiMovieHeight != 0 &&
                         muiMovieWidth <= kCriMvMaxFrameSide && muiMovieHeight <= kCriMvMaxFrameSide;
     if (mpCriEasy == nullptr || !bSized || !IsCurrentlyPlaying() ||
-        mpCriEasy->GetStatus() != kCriMvEasy_Playing || bScreenPass != (mpMovieTextureRez == nullptr))
+        mpCriEasy->GetStatus() != kCriMvEasy_Playing ||
+        bScreenPass != (mpMovieTextureRez == nullptr))
         return;
     if (!mCriMvRenderer.mbTexturesCreated)
         CreateFrameTexture();
