@@ -12,8 +12,8 @@ namespace {
 
 /// Shows its camera, and trails the ball from behind without leaving the yard or flying through the
 /// fountain's spray. Where the monument or the lantern comes between them, the boom shortens at
-/// once so that the ball stays in view, and grows back slowly once the way is clear. What the player
-/// hears, it hears.
+/// once so that the ball stays in view, and grows back slowly once the way is clear. What the
+/// player hears, it hears.
 class FollowCamera final : public BaseObject {
 public:
     explicit FollowCamera(const BaseArgs*) : BaseObject(kState_Count)

@@ -10,6 +10,7 @@
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
 #include "Scenes/Sounds.h"
+#include "Scenes/TitleMovie.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ DWDisc MakeSampleDisc()
                                                         {"effects", kSamplePackage_Effects},
                                                         {"physics", kSamplePackage_Physics}})}}
                         .Resource());
+
+    AddMovieSounds(disc.Main());
+    AddTitleMovie(disc);
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
     AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,
