@@ -175,6 +175,7 @@ std::vector<u8> DWEncodeMovie(const DWMovieDesc& desc)
           "the picture must be even and at most 1024 pixels a side");
     Check(desc.uiFrames > 0 && desc.uiFrameRate > 0 && desc.tracks.size() <= kCriMvMaxAudioTracks,
           "no frames, no rate, or too many tracks");
+    av_log_set_level(AV_LOG_ERROR);
     MovieEncoder enc;
     Check(avformat_alloc_output_context2(&enc.pFormat, nullptr, "nut", nullptr) >= 0, "no muxer");
     Check(avio_open_dyn_buf(&enc.pFormat->pb) >= 0, "no output");

@@ -20,7 +20,7 @@
 
 MVMovieBC::MVMovieBC(MovieHandle hMovie) : mhMovieHandle(hMovie) {}
 
-MVMovieBC::~MVMovieBC()
+void MVMovieBC::Shutdown()
 {
     mbMustDecode = false;
     if (mpCriEasy != nullptr) {
@@ -40,6 +40,10 @@ MVMovieBC::~MVMovieBC()
         Clear(kFlag_Stopping | kFlag_ResourcesToFree);
         FreeResources();
     }
+}
+
+MVMovieBC::~MVMovieBC()
+{
     for (MovieParams* pParams : {&mPendingPlayParams, &mPlayParams}) {
         delete[] std::exchange(pParams->phGameObjOwnerArray, nullptr);
         delete[] std::exchange(pParams->puiBoneIndexArray, nullptr);

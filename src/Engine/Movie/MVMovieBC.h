@@ -90,6 +90,10 @@ public:
     [[nodiscard]] const MovieParams& GetPlayParams() const { return mPlayParams; }
 
 protected:
+    /// Stops the movie and waits for the kit to settle, then frees all. The final class calls it
+    /// in its destructor, while the platform's part still exists.
+    void Shutdown();
+
     // The platform's part: the frame texture.
     [[nodiscard]] virtual bool HasTextures() const = 0;
     virtual void DestroyTextures() = 0;

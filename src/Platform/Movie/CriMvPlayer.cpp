@@ -502,10 +502,16 @@ void CriMvPlayer::PumpReader()
                           mHeader.uiMaxPacketSize * 2u, mHeader.uiHeaderSize + kOpenBytes});
     OSEngineCall engine;
     for (int iRound = 0; iRound < 8 && !mbReaderEnded; ++iRound) {
+        // The header gives the file's size: its end needs no read that finds nothing.
+        const u64 uiLeft = mbHeaderKnown ? mHeader.params.file_size - muiPassBytes : kReadChunk;
+        if (!mbReadInFlight && uiLeft == 0) {
+            EndReaderPass();
+            continue;
+        }
         if (!mbReadInFlight) {
             if (mInput.Size() >= uiWanted)
                 return;
-            mpReader->Read(mChunk.data(), kReadChunk);
+            mpReader->Read(mChunk.data(), static_cast<s64>(std::min<u64>(uiLeft, kReadChunk)));
             mbReadInFlight = true;
         }
         const AsyncStatus eStatus = mpReader->GetReadStatus();
@@ -522,18 +528,23 @@ void CriMvPlayer::PumpReader()
             muiPassBytes += static_cast<u64>(iGot);
             continue;
         }
-        // The end of the file: a looping movie reads it again from the start.
         if (mbHeaderKnown && muiPassBytes != mHeader.params.file_size) {
             CriMvLock lock(*this);
             return Fail("the file is not as long as its header says");
         }
-        mInput.EndPass();
-        muiPassBytes = 0;
-        if (mbLoop && mbHeaderKnown)
-            mpReader->Seek(0, kCriMvSeek_Begin);
-        else
-            mbReaderEnded = true;
+        EndReaderPass();
     }
+}
+
+/// The end of the file: a looping movie reads it again from the start.
+void CriMvPlayer::EndReaderPass()
+{
+    mInput.EndPass();
+    muiPassBytes = 0;
+    if (mbLoop && mbHeaderKnown)
+        mpReader->Seek(0, kCriMvSeek_Begin);
+    else
+        mbReaderEnded = true;
 }
 
 void CriMvPlayer::DecodeHeaderStep()

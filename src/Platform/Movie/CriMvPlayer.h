@@ -78,6 +78,7 @@ private:
     void DecodeStreamStep();
     bool OpenStream();
     void PumpReader();
+    void EndReaderPass();
     void DemuxPackets();
     void DecodeFrames();
     void EndPass();

@@ -137,7 +137,10 @@ void CriMvRenderer::DrawTexture() const
 
 // ---- Movie --------------------------------------------------------------------------------------
 
-MVMovieImp::~MVMovieImp() = default;
+MVMovieImp::~MVMovieImp()
+{
+    Shutdown();
+}
 
 void MVMovieBC::SkipLagFrame(const CriMvFrameInfo& frameinfo, float fEngineDelay)
 {
