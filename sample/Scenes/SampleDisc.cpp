@@ -45,6 +45,7 @@ DWDisc MakeSampleDisc()
 
     AddMovieSounds(disc.Main());
     AddTitleMovie(disc);
+    AddYardScreenMovie(disc);
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
     AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,

@@ -48,8 +48,14 @@ void AddYardScreen(DWPackage& package)
     package.Add(DWGeometry("YardScreenCase", frame, {casing.name, casing.Chunk()}));
 
     const BUMatrix place(BUMatrix3::Rotation(BUQuaternion::FromAxisAngle(kvAxisY, kTurn)), kMiddle);
-    package.Add(DWGameObj{.name = "YardScreen", .local = place}.Resource(
-        DW3dObj{.geometry = "YardScreen"}));
+    // It plays the yard screen's loop into the feed's texture, its sound coming from the screen.
+    DWParamBlock movie{.uiCRC = DWNameCRC("ScreenMovie")};
+    constexpr char kMovie[32] = "Data/YardScreen";
+    movie.body.U32(DWNameCRC("YardFeed"))
+        .Bytes({reinterpret_cast<const u8*>(kMovie), sizeof(kMovie)});
+    package.Add(DWLogicCode("ScreenMovie"));
+    package.Add(DWGameObj{.name = "YardScreen", .local = place, .logics = {{"ScreenMovie", movie}}}
+                    .Resource(DW3dObj{.geometry = "YardScreen"}));
     package.Add(
         DWGameObj{.name = "YardScreenCase", .local = place, .chunks = {CastsShadow()}}.Resource(
             DW3dObj{.geometry = "YardScreenCase"}));

@@ -1,9 +1,15 @@
 #include "Engine/Movie/MVMovie.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWMovie.h"
+#include "DiscWriter/DWPackage.h"
+#include "DiscWriter/DWTexture.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/GRTexture.h"
 #include "Engine/Movie/MVMovieMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
+#include "Engine/Resources/RZTexture.h"
 #include "Platform/GX/GXInspect.h"
+#include "Platform/GX/GXTexels.h"
 #include "Support/MessageLog.h"
 #include "Support/TestEngine.h"
 
@@ -146,4 +152,42 @@ TEST(Movie, PillarBoxesA4x3MovieOnAWideScreen)
 TEST(Movie, LetterBoxesA16x9MovieOnANarrowScreen)
 {
     CheckBorders({false, kMovieFlag_16x9, 0, 60});
+}
+
+TEST(Movie, OnAMaterialItShowsTheFrameThatIsDueAndGivesTheTextureBack)
+{
+    DWDisc disc = MovieDisc();
+    disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(2));
+    const ResourceHandle hTexture =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
+    gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
+    ASSERT_TRUE(
+        engine.RunUntil([&] { return gpResourceMgrPtr->GetRes(hTexture)->IsResLoaded(false); }));
+    auto& texture = *static_cast<RZTexture*>(gpResourceMgrPtr->GetRes(hTexture));
+    GRTexture* pOwn = texture.GetTexture();
+
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    MovieParams params = Params("Data/Wide", kGameObjHandleInvalid);
+    params.hResTexture = hTexture;
+    movie.Play(params);
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 1.0f; }, 300));
+    GRTexture* pShown = texture.GetTexture();
+    ASSERT_NE(pShown, pOwn);
+    ASSERT_NE(pShown, nullptr);
+    // Frame i is grey i * 4 over red: the frame shown is the one due, or the one before.
+    std::vector<GXColor> pixels(640 * 480);
+    GXDecodeLevel(static_cast<const u8*>(pShown->mpvTextureData), 640, 480, GX_TF_RGBA8,
+                  pixels.data());
+    const float fShown = static_cast<float>(pixels[240 * 640 + 320].g) / 4.0f;
+    const float fDue = movie.GetMovieTime() * kFps;
+    EXPECT_NEAR(fShown, fDue - 1.0f, 1.6f);
+    EXPECT_GT(pixels[0].r, 150);
+
+    movie.Stop();
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 100));
+    EXPECT_EQ(texture.GetTexture(), pOwn) << "the texture has its own picture back";
+    texture.Release();
+    texture.Release();
 }
