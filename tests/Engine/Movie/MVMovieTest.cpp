@@ -8,6 +8,7 @@
 #include "Engine/Movie/MVMovieMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
+#include "Platform/Disc/DVDControl.h"
 #include "Platform/GX/GXInspect.h"
 #include "Platform/GX/GXTexels.h"
 #include "Support/MessageLog.h"
@@ -23,7 +24,8 @@ namespace {
 constexpr u32 kFps = 30;
 
 /// A movie of flat frames: frame i is grey (i * 4) on red 200.
-std::vector<u8> FlatMovie(u32 uiWidth, u32 uiHeight, u32 uiFrames, u32 uiScreenWidth = 0)
+std::vector<u8> FlatMovie(u32 uiWidth, u32 uiHeight, u32 uiFrames, u32 uiScreenWidth = 0,
+                          u32 uiChannels = 1)
 {
     DWMovieDesc desc{.uiWidth = uiWidth,
                      .uiHeight = uiHeight,
@@ -39,7 +41,7 @@ std::vector<u8> FlatMovie(u32 uiWidth, u32 uiHeight, u32 uiFrames, u32 uiScreenW
         }
     };
     desc.tracks = {{.uiSampleRate = 48000,
-                    .uiChannels = 1,
+                    .uiChannels = uiChannels,
                     .uiSamples = uiFrames * 1600,
                     .fill = [](u64, std::span<s16> samples) {
                         std::fill(samples.begin(), samples.end(), s16{1000});
@@ -52,7 +54,7 @@ DWDisc MovieDisc()
     DWDisc disc;
     disc.AddFile("Short.usm", FlatMovie(64, 48, 12));
     disc.AddFile("Wide.usm", FlatMovie(640, 480, 90));
-    disc.AddFile("Cinema.usm", FlatMovie(640, 360, 90, 640));
+    disc.AddFile("Long.usm", FlatMovie(160, 120, 300, 0, 2)); // About 2 MB.
     return disc;
 }
 
@@ -190,4 +192,23 @@ TEST(Movie, OnAMaterialItShowsTheFrameThatIsDueAndGivesTheTextureBack)
     EXPECT_EQ(texture.GetTexture(), pOwn) << "the texture has its own picture back";
     texture.Release();
     texture.Release();
+}
+
+TEST(Movie, AStarvedDiscPausesTheMovieAndItResumes)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    movie.Play(Params("Data/Long", log.GetHandle()));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.2f; }, 300));
+    DVDSetLatency(OSSecondsToTicks(1));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.IsPaused(); }, 600)) << "the ring runs dry";
+    EXPECT_TRUE(movie.GetFlags() & MVMovieBC::kFlag_Starved);
+    const float fHeld = movie.GetMovieTime();
+    engine.RunFrames(5);
+    EXPECT_NEAR(movie.GetMovieTime(), fHeld, 0.05f) << "its clock stands still";
+    DVDSetLatency(0);
+    ASSERT_TRUE(engine.RunUntil([&] { return !movie.IsPaused(); }, 600));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 900));
+    EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
 }
