@@ -30,6 +30,6 @@ inline constexpr DebugFileHandle kDebugFileHandleNone = 0;
     ENTRY(GetBinaryFileSize, u32(DebugFileHandle))                                                 \
     ENTRY(ReadBinaryFile, u32(DebugFileHandle, void* pDest, u32 uiSize))                           \
     ENTRY(CloseBinaryFile, void(DebugFileHandle))                                                  \
-    UNAVAILABLE(MovieExists, bool(const char* pszName))
+    ENTRY(MovieExists, bool(const char* pszName))
 
 API_DECLARE_TABLE(APIDebug, 19);
