@@ -1,5 +1,6 @@
 #include "Engine/Movie/CriMvFileReader.h"
 
+#include "BaseUtils/Math/BUMath.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Resources/RZBinaryData.h"
@@ -252,8 +253,8 @@ void CriMvFileReader::SetHeaderDecoded(u32 uiBitRate, float fBufferingTime)
 {
     if (!(muiFlags & kFlag_HeaderOnly))
         return;
-    const u64 uiWanted = static_cast<u64>(static_cast<double>(uiBitRate / 8) * fBufferingTime /
-                                          MVMovieBuffers::kBufferCount);
+    const u64 uiWanted = BUFloatToInt<u64>(static_cast<double>(uiBitRate / 8) * fBufferingTime /
+                                           MVMovieBuffers::kBufferCount);
     if (mpMovieBuffers != nullptr && mpManagedStream != nullptr) {
         const u32 uiSize =
             std::min(RoundUpTo32KiB(uiWanted), GetRoundedMaxBuffersSize(mpManagedStream->muiSize));
@@ -284,7 +285,7 @@ void CriMvSystemTimer::GetTime(u64& uiCount, u64& uiUnit)
 {
     if (muiTimerUnit == 0) {
         uiUnit = kOwnUnit;
-        uiCount = static_cast<u64>(static_cast<double>(kOwnUnit) * mfTime);
+        uiCount = BUFloatToInt<u64>(static_cast<double>(kOwnUnit) * mfTime);
         return;
     }
     uiUnit = muiTimerUnit;

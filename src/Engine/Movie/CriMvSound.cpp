@@ -1,5 +1,6 @@
 #include "Engine/Movie/CriMvSound.h"
 
+#include "BaseUtils/Math/BUMath.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioObject.h"
@@ -356,7 +357,7 @@ void CriMvSound::GetTime(u64& uiCount, u64& uiUnit)
     }
     const float fLast = mfTimeGotSmpls;
     const float fSince = fLast < 0.0f ? 0.0f : std::max(0.0f, mTmrGotSmpls.GetTime() - fLast);
-    const u32 uiExtra = std::min(static_cast<u32>(static_cast<double>(muiSamplerate) * fSince) / 4,
+    const u32 uiExtra = std::min(BUFloatToInt<u32>(static_cast<double>(muiSamplerate) * fSince) / 4,
                                  kMaxExtraSamples);
     const u32 uiGot = muiTotalGotNbSmpls;
     const bool bWrapped = muiPreviousGotNbSmpls > uiGot;

@@ -1,4 +1,5 @@
 #include "API/APIMessages.h"
+#include "BaseUtils/Math/BUMath.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameLogic/GLLogicMgr.h"
@@ -430,8 +431,8 @@ void MVMovieBC::SynchroniseSoundTime(float fDelta)
     BUScopedLock lock(mCriUpdateCS);
     u64 uiCount = 0, uiUnit = 0;
     GetAudioMovieTime(uiCount, uiUnit);
-    uiCount += static_cast<u64>(static_cast<double>(uiUnit) * fDelta);
-    uiCount += static_cast<u64>(static_cast<double>(uiUnit) * kSoundLead);
+    uiCount += BUFloatToInt<u64>(static_cast<double>(uiUnit) * fDelta);
+    uiCount += BUFloatToInt<u64>(static_cast<double>(uiUnit) * kSoundLead);
     CriMvSystemTimer& timer = *mpCriMvSystemTimer;
     if (timer.muiState == CriMvSystemTimer::TimerStateRunning) {
         timer.mfTime += fDelta;

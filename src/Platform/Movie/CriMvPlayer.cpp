@@ -253,7 +253,10 @@ double CriMvPlayer::Now()
     u64 uiCount = 0, uiUnit = 0;
     OSEngineCall engine;
     mpTimer->GetTime(uiCount, uiUnit);
-    return uiUnit == 0 ? 0.0 : static_cast<double>(uiCount) / static_cast<double>(uiUnit);
+    // Whatever the game's clock says, it stays within a range that converts back to samples.
+    const double dNow =
+        uiUnit == 0 ? 0.0 : static_cast<double>(uiCount) / static_cast<double>(uiUnit);
+    return std::min(dNow, 1.0e6);
 }
 
 void CriMvPlayer::SyncMasterTimer()

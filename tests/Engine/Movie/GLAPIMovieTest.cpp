@@ -44,6 +44,9 @@ TEST(MovieTable, HandlesSlotsAndTakesShorterRecords)
     std::strcpy(older.szPath, "Data/Clip");
     older.hGameObjToNotify = kGameObjHandleInvalid;
     older.uiMovieFlags = static_cast<MovieFlags_e>(0);
+    older.bDisableUserCustomMusic = true;
+    older.screenWhereToRender = kScreen_Main;
+    older.fBufferingTime = 1.5f;
     older.SubtitleParams = {};
     older.uiSoundTrack = kMovieNoTrack;
     older.hResTexture = older.hAudioEvent = older.hAudioEventSecondarySoundtrack =
