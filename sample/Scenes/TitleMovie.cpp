@@ -69,36 +69,33 @@ DWMovieTrack Chord(u32 uiSamples, float fBase)
     return track;
 }
 
+/// The sunrise, `uiSeconds` long at 30 frames a second, with the chord from `fBase` up.
+void AddSunrise(DWDisc& disc, const char* pszFile, u32 uiSeconds, u32 uiWidth, u32 uiHeight,
+                u32 uiBitRate, float fBase)
+{
+    const u32 uiFrames = uiSeconds * kFps;
+    DWMovieDesc desc{.uiWidth = uiWidth,
+                     .uiHeight = uiHeight,
+                     .uiFrameRate = kFps * 1000,
+                     .uiFrames = uiFrames,
+                     .uiBitRate = uiBitRate};
+    desc.draw = [=](u32 uiFrame, std::span<u8> rgba) {
+        DrawTitle(uiFrame, uiFrames, rgba, uiWidth, uiHeight);
+    };
+    desc.tracks = {Chord(uiFrames * kRate / kFps, fBase)};
+    disc.AddFile(pszFile, DWEncodeMovie(desc));
+}
+
 } // namespace
 
 void AddTitleMovie(DWDisc& disc)
 {
-    constexpr u32 kFrames = 8 * kFps, kWidth = 640, kHeight = 480;
-    DWMovieDesc desc{.uiWidth = kWidth,
-                     .uiHeight = kHeight,
-                     .uiFrameRate = kFps * 1000,
-                     .uiFrames = kFrames,
-                     .uiBitRate = 1'500'000};
-    desc.draw = [](u32 uiFrame, std::span<u8> rgba) {
-        DrawTitle(uiFrame, kFrames, rgba, kWidth, kHeight);
-    };
-    desc.tracks = {Chord(kFrames * kRate / kFps, 220.0f)};
-    disc.AddFile("Title.usm", DWEncodeMovie(desc));
+    AddSunrise(disc, "Title.usm", 8, 640, 480, 1'500'000, 220.0f);
 }
 
 void AddYardScreenMovie(DWDisc& disc)
 {
-    constexpr u32 kFrames = 3 * kFps, kWidth = 256, kHeight = 128;
-    DWMovieDesc desc{.uiWidth = kWidth,
-                     .uiHeight = kHeight,
-                     .uiFrameRate = kFps * 1000,
-                     .uiFrames = kFrames,
-                     .uiBitRate = 300'000};
-    desc.draw = [](u32 uiFrame, std::span<u8> rgba) {
-        DrawTitle(uiFrame, kFrames, rgba, kWidth, kHeight);
-    };
-    desc.tracks = {Chord(kFrames * kRate / kFps, 330.0f)};
-    disc.AddFile("YardScreen.usm", DWEncodeMovie(desc));
+    AddSunrise(disc, "YardScreen.usm", 3, 256, 128, 300'000, 330.0f);
 }
 
 void AddMovieSounds(DWPackage& package)
