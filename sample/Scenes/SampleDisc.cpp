@@ -10,6 +10,7 @@
 #include "Scenes/PhysicsScene.h"
 #include "Scenes/Sounds.h"
 #include "Scenes/Texts.h"
+#include "Scenes/TitleMovie.h"
 
 DWDisc MakeSampleDisc()
 {
@@ -22,6 +23,10 @@ DWDisc MakeSampleDisc()
                                                         {"effects", kSamplePackage_Effects},
                                                         {"physics", kSamplePackage_Physics}})}}
                         .Resource());
+
+    AddMovieSounds(disc.Main());
+    AddTitleMovie(disc);
+    AddYardScreenMovie(disc);
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
     AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,

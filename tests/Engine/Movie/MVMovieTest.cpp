@@ -1,0 +1,214 @@
+#include "Engine/Movie/MVMovie.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWMovie.h"
+#include "DiscWriter/DWPackage.h"
+#include "DiscWriter/DWTexture.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/GRTexture.h"
+#include "Engine/Movie/MVMovieMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
+#include "Engine/Resources/RZTexture.h"
+#include "Platform/Disc/DVDControl.h"
+#include "Platform/GX/GXInspect.h"
+#include "Platform/GX/GXTexels.h"
+#include "Support/MessageLog.h"
+#include "Support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr u32 kFps = 30;
+
+/// A movie of flat frames: frame i is grey (i * 4) on red 200.
+std::vector<u8> FlatMovie(u32 uiWidth, u32 uiHeight, u32 uiFrames, u32 uiScreenWidth = 0,
+                          u32 uiChannels = 1)
+{
+    DWMovieDesc desc{.uiWidth = uiWidth,
+                     .uiHeight = uiHeight,
+                     .uiScreenWidth = uiScreenWidth,
+                     .uiFrameRate = kFps * 1000,
+                     .uiFrames = uiFrames,
+                     .uiBitRate = 300'000};
+    desc.draw = [](u32 uiFrame, std::span<u8> rgba) {
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = 200;
+            rgba[i + 1] = rgba[i + 2] = static_cast<u8>(uiFrame * 4);
+            rgba[i + 3] = 255;
+        }
+    };
+    desc.tracks = {{.uiSampleRate = 48000,
+                    .uiChannels = uiChannels,
+                    .uiSamples = uiFrames * 1600,
+                    .fill = [](u64, std::span<s16> samples) {
+                        std::fill(samples.begin(), samples.end(), s16{1000});
+                    }}};
+    return DWEncodeMovie(desc);
+}
+
+DWDisc MovieDisc()
+{
+    DWDisc disc;
+    disc.AddFile("Short.usm", FlatMovie(64, 48, 12));
+    disc.AddFile("Wide.usm", FlatMovie(640, 480, 90));
+    disc.AddFile("Long.usm", FlatMovie(160, 120, 300, 0, 2)); // About 2 MB.
+    return disc;
+}
+
+MovieParams Params(const char* pszName, GameObjHandle hNotify)
+{
+    MovieParams params;
+    std::strcpy(params.szPath, pszName);
+    params.hGameObjToNotify = hNotify;
+    return params;
+}
+
+std::string Messages(MessageLog& log)
+{
+    std::string out;
+    for (const auto& [uiMessage, uiMovie] : log.Take())
+        out += std::to_string(uiMessage) + ":" + std::to_string(uiMovie) + " ";
+    return out;
+}
+
+} // namespace
+
+TEST(Movie, TellsOfPreparationStartEndAndFreeingAndAMissingMovieOnlyEnds)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    const MovieHandle hMovie = gpMovieMgr->AddNewMovie();
+    ASSERT_EQ(hMovie, 1u);
+    MVMovie& movie = *gpMovieMgr->GetMovie(hMovie);
+
+    ASSERT_TRUE(movie.Prepare(Params("Data/Short", log.GetHandle())));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() & MVMovieBC::kFlag_PreparedSent; }))
+        << std::hex << movie.GetFlags() << " " << movie.GetStatus();
+    engine.RunFrames(10);
+    EXPECT_EQ(Messages(log), "114:1 ") << "a prepared movie waits";
+    EXPECT_FALSE(movie.IsCurrentlyPlaying());
+    EXPECT_NEAR(movie.GetMovieDuration(), 12.0f / kFps, 1e-4f);
+
+    EXPECT_TRUE(movie.PlayPrepared());
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "87:1 14:1 141:1 ");
+
+    ASSERT_TRUE(movie.Play(Params("Data/Nowhere", log.GetHandle())));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "14:1 141:1 ");
+
+    gpMovieMgr->ReleaseMovieHandle(hMovie);
+    EXPECT_EQ(gpMovieMgr->GetMovie(hMovie), nullptr);
+    EXPECT_EQ(gpMovieMgr->AddNewMovie(), hMovie) << "the slot is free again";
+}
+
+namespace {
+
+struct BorderCase {
+    bool bWidescreen;
+    MovieFlags_e eFlags;
+    u32 uiLeft, uiTop;
+};
+
+/// Draws the movie "Wide" (640 x 480) once it plays, and checks its edges.
+void CheckBorders(const BorderCase& c)
+{
+    TestEngine engine(MovieDisc(), {.bWidescreen = c.bWidescreen});
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    MovieParams params = Params("Data/Wide", kGameObjHandleInvalid);
+    params.uiMovieFlags = c.eFlags;
+    movie.Play(params);
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetRenderer().mbTexturesCreated; }, 200));
+    engine.RunFrames(3);
+    gpGraphicsMgrPtr->Clear(kGRClear_All, {});
+    movie.Render(true);
+    const GXImage image = GXReadFrameBuffer();
+    ASSERT_EQ(image.uiWidth, 640u);
+    const auto IsMovie = [&](u32 x, u32 y) { return image.At(x, y).r > 150; };
+    if (c.uiLeft != 0) {
+        EXPECT_FALSE(IsMovie(c.uiLeft - 2, 240));
+        EXPECT_TRUE(IsMovie(c.uiLeft + 2, 240));
+        EXPECT_TRUE(IsMovie(639 - c.uiLeft - 2, 240));
+        EXPECT_FALSE(IsMovie(639 - c.uiLeft + 2, 240));
+    }
+    if (c.uiTop != 0) {
+        EXPECT_FALSE(IsMovie(320, c.uiTop - 2));
+        EXPECT_TRUE(IsMovie(320, c.uiTop + 2));
+        EXPECT_TRUE(IsMovie(320, 479 - c.uiTop - 2));
+        EXPECT_FALSE(IsMovie(320, 479 - c.uiTop + 2));
+    }
+}
+
+} // namespace
+
+// 4:3 on a 16:9 screen: 640 (16/9 - 4/3) / (2 16/9) = 80 pixels each side.
+TEST(Movie, PillarBoxesA4x3MovieOnAWideScreen)
+{
+    CheckBorders({true, static_cast<MovieFlags_e>(0), 80, 0});
+}
+
+// 16:9 on a 4:3 screen: 480 (16/9 - 4/3) / (2 16/9) = 60 above and below.
+TEST(Movie, LetterBoxesA16x9MovieOnANarrowScreen)
+{
+    CheckBorders({false, kMovieFlag_16x9, 0, 60});
+}
+
+TEST(Movie, OnAMaterialItShowsTheFrameThatIsDueAndGivesTheTextureBack)
+{
+    DWDisc disc = MovieDisc();
+    disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(2));
+    const ResourceHandle hTexture =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
+    gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
+    ASSERT_TRUE(
+        engine.RunUntil([&] { return gpResourceMgrPtr->GetRes(hTexture)->IsResLoaded(false); }));
+    auto& texture = *static_cast<RZTexture*>(gpResourceMgrPtr->GetRes(hTexture));
+    GRTexture* pOwn = texture.GetTexture();
+
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    MovieParams params = Params("Data/Wide", kGameObjHandleInvalid);
+    params.hResTexture = hTexture;
+    movie.Play(params);
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 1.0f; }, 300));
+    GRTexture* pShown = texture.GetTexture();
+    ASSERT_NE(pShown, pOwn);
+    ASSERT_NE(pShown, nullptr);
+    // Frame i is grey i * 4 over red: the frame shown is the one due, or the one before.
+    std::vector<GXColor> pixels(640 * 480);
+    GXDecodeLevel(static_cast<const u8*>(pShown->mpvTextureData), 640, 480, GX_TF_RGBA8,
+                  pixels.data());
+    const float fShown = static_cast<float>(pixels[240 * 640 + 320].g) / 4.0f;
+    const float fDue = movie.GetMovieTime() * kFps;
+    EXPECT_NEAR(fShown, fDue - 1.0f, 1.6f);
+    EXPECT_GT(pixels[0].r, 150);
+
+    movie.Stop();
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 100));
+    EXPECT_EQ(texture.GetTexture(), pOwn) << "the texture has its own picture back";
+    texture.Release();
+    texture.Release();
+}
+
+TEST(Movie, AStarvedDiscPausesTheMovieAndItResumes)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    movie.Play(Params("Data/Long", log.GetHandle()));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.2f; }, 300));
+    DVDSetLatency(OSSecondsToTicks(1));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.IsPaused(); }, 600)) << "the ring runs dry";
+    EXPECT_TRUE(movie.GetFlags() & MVMovieBC::kFlag_Starved);
+    const float fHeld = movie.GetMovieTime();
+    engine.RunFrames(5);
+    EXPECT_NEAR(movie.GetMovieTime(), fHeld, 0.05f) << "its clock stands still";
+    DVDSetLatency(0);
+    ASSERT_TRUE(engine.RunUntil([&] { return !movie.IsPaused(); }, 600));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 900));
+    EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
+}
