@@ -1,5 +1,6 @@
 #include "API/APIDebug.h"
 #include "API/APIEngine.h"
+#include "API/APIHUD.h"
 #include "API/APIInput.h"
 #include "API/APIMessages.h"
 #include "API/APIMovie.h"
@@ -8,6 +9,7 @@
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
+#include "Logic/SubtitleLine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +17,7 @@
 namespace {
 
 /// Loads the scene that "-Scene NAME" asks for, or else the first, which it opens with the title
-/// movie, full screen while the scene loads; A skips it. Its arguments list the scenes: a count,
+/// movie, full screen and subtitled while the scene loads; A skips it. Its arguments list the scenes: a count,
 /// then for each the CRC of its name and the ID of its package, then their names in 16 bytes each.
 class Director final : public BaseObject {
 public:
@@ -29,9 +31,15 @@ public:
 
     u32 HandleMessage(u32 uiMessage, void* pData) override
     {
+        if (uiMessage == kMessage_SubTitle) {
+            mSubtitle.Start(*static_cast<const AudioSubTitle_MsgData*>(pData));
+            return 1;
+        }
         if (uiMessage == kMessage_MovieEnded &&
-            *static_cast<MovieHandle*>(pData) == kMovieHandleStream)
+            *static_cast<MovieHandle*>(pData) == kMovieHandleStream) {
             mbMovie = false;
+            mSubtitle.End();
+        }
         if (uiMessage != kMessage_PackageActivated || *static_cast<u32*>(pData) != muiPackageID)
             return 0;
         SetNextState(kState_Playing);
@@ -85,6 +93,10 @@ private:
         MovieParams params;
         std::strcpy(params.szPath, "Data/Title");
         params.hGameObjToNotify = kGameObjHandleCurrent;
+        // The scene's display takes the subtitles over once it opens.
+        mSubtitle.SetWindow(gpAPIHUD->FindHUDWndFromCRC("TitleSubtitle"_crc));
+        gpAPIHUD->SubTitleSetManager(kGameObjHandleCurrent, nullptr);
+        params.SubtitleParams.uiSubtitleStringId = gpAPIHUD->FindStringFromCRC("TitleLine"_crc);
         params.hAudioEvent =
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "PlayTitleMovie"_crc);
         mbMovie = gpAPIMovie->PlayMovie(kMovieHandleStream, params);
@@ -97,8 +109,9 @@ private:
             gpAPIEngine->Quit();
     }
 
-    void WatchMovie(float)
+    void WatchMovie(float fDelta)
     {
+        mSubtitle.Follow(fDelta);
         const float* pfPad = gpAPIInput->GetPadInput(0);
         if (mbMovie && pfPad != nullptr && pfPad[kPadInput_A] > 0.5f) {
             gpAPIMovie->StopMovie(kMovieHandleStream);
@@ -113,6 +126,7 @@ private:
     u32 muiPackageID = kPackageID_Invalid;
     bool mbSceneAsked = false;
     bool mbMovie = false; ///< The title movie plays.
+    SubtitleLine mSubtitle;
 };
 
 } // namespace

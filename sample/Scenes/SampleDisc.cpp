@@ -6,6 +6,7 @@
 #include "Scenes/Director.h"
 #include "Scenes/EffectsScene.h"
 #include "Scenes/Garden.h"
+#include "Scenes/Hud.h"
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
 #include "Scenes/Sounds.h"
@@ -26,6 +27,7 @@ DWDisc MakeSampleDisc()
 
     AddMovieSounds(disc.Main());
     AddTitleMovie(disc);
+    AddSubtitleWindow(disc.Main(), "TitleSubtitle");
     AddYardScreenMovie(disc);
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));

@@ -5,6 +5,7 @@
 #include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Movie/CriMvSound.h"
 #include "Engine/Movie/MVMovieBC.h"
 #include "Engine/Resources/RZBinaryData.h"
@@ -350,8 +351,10 @@ bool MVMovieBC::UpdateWaitingToStart(float)
             Set(kFlag_StartIssued);
         }
         Set(kFlag_StartedPending);
-        // Subtitles wait on the text manager, which has no movie subtitles yet.
-        (void)SubtitleDuration(info);
+        const MovieSubtitleParams& subtitle = mPlayParams.SubtitleParams;
+        if (subtitle.uiSubtitleStringId != kStringHandleInvalid)
+            HUDTxtMgr::CheckForSubtitleInMovie(subtitle.uiSubtitleStringId, subtitle.uiFlags,
+                                               SubtitleDuration(info));
         return true;
     }
     if (muiCriStatus == kCriMvEasy_Stop) {
