@@ -9,6 +9,7 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 #include "Platform/GX/GXTexels.h"
+#include "Platform/Sound/SKKit.h"
 #include "Scenes/TitleMovie.h"
 #include "Support/TestEngine.h"
 
@@ -59,15 +60,25 @@ u32 FrameOf(const GXColor& c)
     return c.r / 32 + c.g / 32 * 8 + c.b / 8 * 64;
 }
 
+/// Seconds of sound that the mixer has rendered since it was set up.
+double MixedSeconds()
+{
+    const SKLock lock;
+    return static_cast<double>(SKGetKit().uiMixedFrames) / kRate;
+}
+
+/// On the virtual clock and on the real one (which takes a minute).
+class MovieSync : public testing::TestWithParam<bool> {};
+
 } // namespace
 
-TEST(MovieSync, NumberedFramesKeepWithTheirSoundForAMinute)
+TEST_P(MovieSync, NumberedFramesKeepWithTheirSoundForAMinute)
 {
     DWDisc disc;
     disc.AddFile("Numbered.usm", NumberedMovie());
     AddMovieSounds(disc.Main());
     disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
-    TestEngine engine(disc);
+    TestEngine engine(disc, {.bVirtualClock = GetParam(), .bMute = true});
     ASSERT_TRUE(engine.LoadPackage(2));
     const ResourceHandle hTexture =
         gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
@@ -86,9 +97,12 @@ TEST(MovieSync, NumberedFramesKeepWithTheirSoundForAMinute)
     movie.Play(params);
     ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.5f; }, 300));
 
-    // The picture is never more than 0.1 s from the movie's clock, which follows the sound.
+    // The picture is never more than 0.1 s from the movie's clock, which follows the sound. Nor
+    // does it drift from the sound that the mixer has rendered, measured from where they stood
+    // at the first look.
     std::vector<GXColor> pixels(kWidth * kHeight);
-    double dWorst = 0.0;
+    double dWorst = 0.0, dWorstDrift = 0.0;
+    double dFirstLead = 0.0;
     u32 uiChecked = 0;
     while (movie.IsCurrentlyPlaying() && movie.GetMovieTime() < kSeconds - 1.0f) {
         engine.RunFrames(7);
@@ -98,12 +112,22 @@ TEST(MovieSync, NumberedFramesKeepWithTheirSoundForAMinute)
                       pixels.data());
         const double dShown = (FrameOf(pixels[kWidth * 16 + 32]) + 0.5) / kFps;
         dWorst = std::max(dWorst, std::fabs(dShown - movie.GetMovieTime()));
+        const double dLead = dShown - MixedSeconds();
+        if (uiChecked == 0)
+            dFirstLead = dLead;
+        dWorstDrift = std::max(dWorstDrift, std::fabs(dLead - dFirstLead));
         ++uiChecked;
     }
     EXPECT_LT(dWorst, 0.1);
+    EXPECT_LT(dWorstDrift, 0.1);
     EXPECT_GT(uiChecked, 200u);
     EXPECT_GE(movie.GetMovieTime(), kSeconds - 1.0f) << "the whole minute played";
     ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 300));
     texture.Release();
     texture.Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, MovieSync, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& clock) {
+                             return clock.param ? "Virtual" : "Real";
+                         });
