@@ -17,8 +17,9 @@
 namespace {
 
 /// Loads the scene that "-Scene NAME" asks for, or else the first, which it opens with the title
-/// movie, full screen and subtitled while the scene loads; A skips it. Its arguments list the scenes: a count,
-/// then for each the CRC of its name and the ID of its package, then their names in 16 bytes each.
+/// movie, full screen and subtitled while the scene loads; A skips it. Its arguments list the
+/// scenes: a count, then for each the CRC of its name and the ID of its package, then their names
+/// in 16 bytes each.
 class Director final : public BaseObject {
 public:
     explicit Director(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -38,7 +39,6 @@ public:
         if (uiMessage == kMessage_MovieEnded &&
             *static_cast<MovieHandle*>(pData) == kMovieHandleStream) {
             mbMovie = false;
-            mSubtitle.End();
         }
         if (uiMessage != kMessage_PackageActivated || *static_cast<u32*>(pData) != muiPackageID)
             return 0;
@@ -111,6 +111,8 @@ private:
 
     void WatchMovie(float fDelta)
     {
+        if (mSubtitle.ShowsMovieLine() && !mbMovie)
+            mSubtitle.End();
         mSubtitle.Follow(fDelta);
         const float* pfPad = gpAPIInput->GetPadInput(0);
         if (mbMovie && pfPad != nullptr && pfPad[kPadInput_A] > 0.5f) {

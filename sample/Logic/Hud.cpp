@@ -1,6 +1,7 @@
 #include "API/APIGameObj.h"
 #include "API/APIHUD.h"
 #include "API/APIInput.h"
+#include "API/APIMovie.h"
 #include "API/APIPackage.h"
 #include "API/APITextTypes.h"
 #include "BaseUtils/BUCRC.h"
@@ -77,6 +78,8 @@ private:
         mfPlayed += fDeltaT;
         ShowClock();
         Fade(fDeltaT);
+        if (mSubtitle.ShowsMovieLine() && !gpAPIMovie->IsMoviePlaying(kMovieHandleStream))
+            mSubtitle.End();
         mSubtitle.Follow(fDeltaT);
         if (PlusPressed())
             SetNextState(kState_Paused);

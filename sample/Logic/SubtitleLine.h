@@ -13,8 +13,14 @@ public:
 
     void SetWindow(HUDWndHandle hWindow) { mhWindow = hWindow; }
 
+    /// A voice's line waits for no one: it is dropped while a movie's line is still to come, since
+    /// the movie is what the player watches.
     void Start(const AudioSubTitle_MsgData& data)
     {
+        const bool bMovie = data.hAudioHandle == kFromMovie;
+        if (ShowsMovieLine() && !bMovie)
+            return;
+        mbMovie = bMovie;
         mhString = data.hResSubTitleString;
         muiLines = data.uiSubTitleSubStringCount;
         mfTime = 0.0f;
@@ -50,6 +56,12 @@ public:
         gpAPIHUD->WndAddFlags(mhWindow, kShown);
     }
 
+    /// Whether a movie's line shows or is still to come.
+    [[nodiscard]] bool ShowsMovieLine() const
+    {
+        return mbMovie && mhString != kStringHandleInvalid;
+    }
+
     /// Hides the window at once, as when the sound is cut short.
     void End()
     {
@@ -60,10 +72,12 @@ public:
 
 private:
     static constexpr u32 kNoLine = 0xFFFFFFFF;
+    static constexpr u32 kFromMovie = 0xFFFFFFFF; ///< The audio handle of a movie's subtitle.
 
     HUDWndHandle mhWindow = kHUDWndHandleInvalid;
     StringHandle mhString = kStringHandleInvalid;
     u32 muiLines = 0;
     float mfTime = 0.0f;
     u32 muiShows = kNoLine;
+    bool mbMovie = false; ///< The line is a movie's.
 };

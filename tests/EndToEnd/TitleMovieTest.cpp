@@ -40,6 +40,18 @@ bool IsTitleSky(const GXColor& c)
     return c.b > 150 && c.r < 60 && c.g < 60;
 }
 
+/// The subtitle's warm white, in the band along the bottom where its window lies.
+size_t SubtitleInk(const GXImage& picture)
+{
+    size_t uiInk = 0;
+    for (u32 y = 384; y < 456; ++y)
+        for (u32 x = 32; x < 608; ++x) {
+            const GXColor c = picture.At(x, y);
+            uiInk += c.r > 240 && c.g >= 220 && c.g <= 252 && c.b >= 165 && c.b <= 215;
+        }
+    return uiInk;
+}
+
 } // namespace
 
 TEST(TitleMovie, PlaysFullScreenWithItsSoundAndASkipsIt)
@@ -58,6 +70,10 @@ TEST(TitleMovie, PlaysFullScreenWithItsSoundAndASkipsIt)
     for (u32 y = 150; y < 400; y += 5)
         uiChanged += std::abs(early.picture.At(320, y).r - later.picture.At(320, y).r) > 60;
     EXPECT_GT(uiChanged, 10u);
+
+    // Its subtitle shows from its first second on, and goes with the movie.
+    EXPECT_GT(SubtitleInk(later.picture), 300u);
+    EXPECT_LT(SubtitleInk(skipped.picture), 10u);
 
     // Its chord is heard over the courtyard's sound: about 0.16 RMS more than without it.
     ASSERT_EQ(later.mix.size(), skipped.mix.size());

@@ -5,6 +5,7 @@
 #include "DiscWriter/DWTexture.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
+#include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Movie/MVMovieMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
@@ -103,6 +104,39 @@ TEST(Movie, TellsOfPreparationStartEndAndFreeingAndAMissingMovieOnlyEnds)
     gpMovieMgr->ReleaseMovieHandle(hMovie);
     EXPECT_EQ(gpMovieMgr->GetMovie(hMovie), nullptr);
     EXPECT_EQ(gpMovieMgr->AddNewMovie(), hMovie) << "the slot is free again";
+}
+
+TEST(Movie, AStartThatCannotBeMadeFailsAtOnceAndKeepsNothing)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    movie.Play(Params("Data/Short", log.GetHandle()));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
+    const u32 uiUsed = gpMemoryMgr->GetUsedSize(kMemoryHeap_Custom);
+
+    // A texture that is not there, and a movie from elsewhere than the disc, which must not
+    // play the path of the movie before it.
+    MovieParams noTexture = Params("Data/Short", log.GetHandle());
+    noTexture.hResTexture = 0x7777;
+    MovieParams elsewhere = Params("Data/Short", log.GetHandle());
+    elsewhere.uiDLC = 0;
+    const struct {
+        const MovieParams& params;
+        bool bPrepare;
+        const char* pszMessages;
+    } cases[] = {{noTexture, true, "115:0 114:0 14:0 "},
+                 {noTexture, false, "115:0 14:0 "},
+                 {elsewhere, false, "115:0 14:0 "}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.bPrepare ? movie.Prepare(c.params) : movie.Play(c.params));
+        engine.RunFrames(3);
+        EXPECT_EQ(Messages(log), c.pszMessages) << c.bPrepare;
+        EXPECT_EQ(movie.GetFlags(), 0u) << c.bPrepare;
+        EXPECT_EQ(gpMemoryMgr->GetUsedSize(kMemoryHeap_Custom), uiUsed) << c.bPrepare;
+        EXPECT_EQ(movie.PlayPrepared(), false) << "nothing to play";
+    }
 }
 
 namespace {
