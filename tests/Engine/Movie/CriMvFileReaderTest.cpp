@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string>
 
@@ -74,23 +75,30 @@ TEST(MovieReader, AMemoryMovieReadsUpToItsEndWhereverItWasSought)
     data.mData = {};
 }
 
-TEST(MovieReader, AFileThatCannotBeOpenedStaysFailedAndTakesLongPaths)
+TEST(MovieReader, OpensLongPathsAndAFailedOpenStaysFailed)
 {
-    DWDisc disc;
-    TestEngine engine(disc);
     // A name longer than the logic's 128 characters, as a translated path can be.
-    std::string name = "D:\\Data\\" + std::string(150, 'n') + ".usm";
-    char szPath[260] = {};
-    gpStreamMgrPtr->TranslatePath(szPath, name.c_str());
-    ASSERT_GT(std::strlen(szPath), 150u);
+    const std::string name = std::string(150, 'n') + ".usm";
+    const u8 bytes[64] = {};
+    DWDisc disc;
+    disc.AddFile(name, bytes);
+    TestEngine engine(disc);
+    const auto Open = [&](const std::string& file) {
+        char szPath[260] = {};
+        gpStreamMgrPtr->TranslatePath(szPath, ("D:\\Data\\" + file).c_str());
+        auto pReader =
+            std::make_unique<CriMvFileReader>(false, false, kMemoryHeap_Custom, nullptr, true);
+        pReader->Open(szPath);
+        AsyncStatus status = kCriMvAsync_Busy;
+        EXPECT_TRUE(engine.RunUntil(
+            [&] { return (status = pReader->GetOpenStatus()) != kCriMvAsync_Busy; }));
+        return std::pair{std::move(pReader), status};
+    };
+    EXPECT_EQ(Open(name).second, kCriMvAsync_Complete);
 
-    CriMvFileReader reader(false, false, kMemoryHeap_Custom, nullptr, true);
-    reader.Open(szPath);
-    AsyncStatus status = kCriMvAsync_Busy;
-    ASSERT_TRUE(
-        engine.RunUntil([&] { return (status = reader.GetOpenStatus()) != kCriMvAsync_Busy; }));
+    auto [pMissing, status] = Open("m" + name);
     EXPECT_EQ(status, kCriMvAsync_Error);
-    EXPECT_EQ(reader.GetOpenStatus(), kCriMvAsync_Error) << "asked again";
-    reader.Close();
-    EXPECT_EQ(reader.GetOpenStatus(), kCriMvAsync_Error) << "after closing";
+    EXPECT_EQ(pMissing->GetOpenStatus(), kCriMvAsync_Error) << "asked again";
+    pMissing->Close();
+    EXPECT_EQ(pMissing->GetOpenStatus(), kCriMvAsync_Error) << "after closing";
 }
