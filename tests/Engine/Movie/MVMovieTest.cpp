@@ -1,10 +1,14 @@
 #include "Engine/Movie/MVMovie.h"
+#include "API/APITextTypes.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWMovie.h"
 #include "DiscWriter/DWPackage.h"
+#include "DiscWriter/DWStringTable.h"
 #include "DiscWriter/DWTexture.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
+#include "Engine/Hud/HUDMgr.h"
+#include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Movie/MVMovieMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -104,6 +108,27 @@ TEST(Movie, TellsOfPreparationStartEndAndFreeingAndAMissingMovieOnlyEnds)
     gpMovieMgr->ReleaseMovieHandle(hMovie);
     EXPECT_EQ(gpMovieMgr->GetMovie(hMovie), nullptr);
     EXPECT_EQ(gpMovieMgr->AddNewMovie(), hMovie) << "the slot is free again";
+}
+
+TEST(Movie, TellsTheSubtitleObjectOfItsSubtitleAsItStarts)
+{
+    DWDisc disc = MovieDisc();
+    disc.Main().Add(DWStringTable("Texts", {{"Line", {{u"a line", 0.1f, 0.3f}}}}));
+    TestEngine engine(disc);
+    MessageLog log, subtitles;
+    HUDTxtMgr::SetSubtitleMgr(subtitles.GetHandle());
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    MovieParams params = Params("Data/Short", log.GetHandle());
+    params.SubtitleParams.uiSubtitleStringId =
+        gpHUDMgrPtr->FindStringInAnyPackage(DWNameCRC("Line"));
+    ASSERT_NE(params.SubtitleParams.uiSubtitleStringId, kStringHandleInvalid);
+    movie.Play(params);
+    ASSERT_TRUE(engine.RunUntil([&] { return !log.Take().empty(); }, 200)) << "started";
+    // A movie's subtitle has no sound handle of its own.
+    EXPECT_EQ(subtitles.Take(), (std::vector<MessageLog::Entry>{{kMessage_SubTitle, 0xFFFFFFFF}}));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_TRUE(subtitles.Take().empty()) << "once";
+    HUDTxtMgr::SetSubtitleMgr(kGameObjHandleInvalid);
 }
 
 TEST(Movie, AStartThatCannotBeMadeFailsAtOnceAndKeepsNothing)
