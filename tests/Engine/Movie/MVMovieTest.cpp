@@ -16,6 +16,7 @@
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/GX/GXInspect.h"
 #include "Platform/GX/GXTexels.h"
+#include "Scenes/TitleMovie.h"
 #include "Support/MessageLog.h"
 #include "Support/TestEngine.h"
 
@@ -129,6 +130,43 @@ TEST(Movie, TellsTheSubtitleObjectOfItsSubtitleAsItStarts)
     ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
     EXPECT_TRUE(subtitles.Take().empty()) << "once";
     HUDTxtMgr::SetSubtitleMgr(kGameObjHandleInvalid);
+}
+
+TEST(Movie, ItsClockRunsWhetherOrNotItsSoundIsHeard)
+{
+    DWDisc disc = MovieDisc();
+    AddMovieSounds(disc.Main());
+    TestEngine engine(disc);
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    const ResourceHandle hEvent = gpResourceMgrPtr->GetResourceHandleByCRC(
+        kCMResourceType_AudioEvent, DWNameCRC("PlayTitleMovie"));
+    ASSERT_NE(hEvent, kResourceHandleInvalid);
+    GameObjHandle hGone = 0x7654;
+    const struct {
+        ResourceHandle hEvent;
+        u32 uiOwners;
+        const char* pszWhat;
+    } cases[] = {{hEvent, 0, "heard"},
+                 {kResourceHandleInvalid, 0, "no event"},
+                 {hEvent, 1, "an owner that is gone"}};
+    for (const auto& c : cases) {
+        MovieParams params = Params("Data/Wide", kGameObjHandleInvalid);
+        params.hAudioEvent = c.hEvent;
+        params.uiNbGameObjOwner = c.uiOwners;
+        params.phGameObjOwnerArray = c.uiOwners ? &hGone : nullptr;
+        movie.Play(params);
+        params.phGameObjOwnerArray = nullptr;
+        float fLatest = 0.0f;
+        // Three seconds of movie in well under twice that.
+        EXPECT_TRUE(engine.RunUntil(
+            [&] {
+                fLatest = std::max(fLatest, movie.GetMovieTime());
+                return movie.GetFlags() == 0;
+            },
+            6 * 60))
+            << c.pszWhat;
+        EXPECT_GT(fLatest, 2.8f) << c.pszWhat;
+    }
 }
 
 TEST(Movie, AStartThatCannotBeMadeFailsAtOnceAndKeepsNothing)
