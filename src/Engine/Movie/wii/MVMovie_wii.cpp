@@ -114,7 +114,9 @@ void CriMvRenderer::DrawTexture() const
     state.SetZMode(false, GX_ALWAYS, false);
     state.SetProjMatrix(nullptr, GX_ORTHOGRAPHIC);
     state.SetViewMatrix(BUMatrix::Identity());
-    state.SetTexture(&mTexObj, GX_TEXMAP0, false);
+    // Loaded every time: a movie after another in the same slot fills this object anew, over
+    // other memory, so the object being the same says nothing of its contents.
+    state.SetTexture(&mTexObj, GX_TEXMAP0, true);
     state.SetNumTexGens(1);
     state.SetNumTevStages(1);
     state.SetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0);
