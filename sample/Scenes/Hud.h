@@ -6,3 +6,7 @@ class DWPackage;
 /// for saves and loads, and the pause screen with the ball turning in it. Needs the ball's model
 /// in the same package, and the sample's texts and their "HudText" style in the main one.
 void AddHud(DWPackage& package);
+
+/// A subtitle line along the bottom, hidden until a line is spoken; its "Subtitle" style centres
+/// the text at the bottom of the window.
+void AddSubtitleWindow(DWPackage& package, const char* pszName);

@@ -6,10 +6,12 @@
 #include "Scenes/Director.h"
 #include "Scenes/EffectsScene.h"
 #include "Scenes/Garden.h"
+#include "Scenes/Hud.h"
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
 #include "Scenes/Sounds.h"
 #include "Scenes/Texts.h"
+#include "Scenes/TitleMovie.h"
 
 DWDisc MakeSampleDisc()
 {
@@ -22,6 +24,11 @@ DWDisc MakeSampleDisc()
                                                         {"effects", kSamplePackage_Effects},
                                                         {"physics", kSamplePackage_Physics}})}}
                         .Resource());
+
+    AddMovieSounds(disc.Main());
+    AddTitleMovie(disc);
+    AddSubtitleWindow(disc.Main(), "TitleSubtitle");
+    AddYardScreenMovie(disc);
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
     AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,
