@@ -1,5 +1,7 @@
 #include "Engine/Animation/AnimType/ANAnimationKF.h"
 
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
+
 #include "Engine/Animation/ANAnimEvents.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANMoveByAnim.h"
@@ -223,8 +225,12 @@ void ANAnimationKF::Play(ANAnimationHandler& handler, AnimPlayInfo& info)
             pRequested->Get();
         mpResource = pRequested;
         gpResourceMgrPtr->AcquireDiscardableData(mpResource, kKeysPriority, false);
-        mAnimData.Init(handler, GetAnim(), info.muiAnimCueFlags & kAnimCueFlag_FromCutscene,
-                       nullptr);
+        const bool bFromCutscene = info.muiAnimCueFlags & kAnimCueFlag_FromCutscene;
+        ANCutSceneObject* pActor = bFromCutscene ? handler.CutSceneGetObject() : nullptr;
+        mAnimData.Init(handler, GetAnim(), bFromCutscene,
+                       pActor ? pActor->GetResource() : nullptr);
+        if (pActor)
+            pActor->SetKFData(&mAnimData);
     } else {
         // The same animation again: only the cursor and the states start over.
         ResetAnimationData(handler);

@@ -4,6 +4,7 @@
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
@@ -319,6 +320,9 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
     float fInvSpeed = 1.0f;
     float fStep =
         slot.GetDeltaT(node.mfDeltaT, node.muiUpdateFlags & kANUpdate_FirstStep, fInvSpeed);
+    if (const ANCutSceneObject* pActor = handler.CutSceneGetObject();
+        pActor && slot.HasFlag(kAnimCueFlag_FromCutscene))
+        fStep = pActor->GetDeltaT();
     const float fPrevious = slot.SetTimeApply(handler, node.mpBuffer);
     float fCurrent = fPrevious + fStep;
     const float fDuration = slot.GetDuration();
