@@ -150,6 +150,8 @@ public:
     [[nodiscard]] std::span<BUFrame> GetBoneFrames() const override;
     /// While a cutscene has taken it over.
     [[nodiscard]] bool IsPlayingCutscene() const override;
+    /// Its animation: the cutscene's keys.
+    void UpdateCutsceneActor(float fDeltaT) override { UpdateAnims(fDeltaT); }
 
     /// Does nothing unless it has that bone.
     void AddChild(GOGameObj* pChild, BoneID uiBone);

@@ -603,6 +603,9 @@ namespace {
 /// Whether the animation has keys for the object to read, now or once its chunks come.
 bool HasKeyframeData(ANAnimationHandler& handler, RZHAnim& anim, bool bFromCutscene)
 {
+    // An actor's keys come with its cutscene's chunks, whichever of them is in memory now.
+    if (bFromCutscene && handler.CutSceneGetObject())
+        return true;
     ANAnimKFData data;
     return data.Init(handler, &anim, bFromCutscene, nullptr);
 }

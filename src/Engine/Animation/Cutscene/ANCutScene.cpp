@@ -197,9 +197,7 @@ bool ANCutScene::Prepare(const CutscenePlayParams& params, CutsceneHandle hHandl
     muiCutsceneFlags = params.uiCutsceneFlags;
     mhHandle = hHandle;
     mfCurrentTime = mfCurrentDelta = mfAccumulatedDelta = 0.0f;
-    UpdatePrepare();
-    if (muiCutSceneStatus == kCutsceneStatus_Prepared)
-        muiCutSceneStatus = kCutsceneStatus_Preparing; // Message 130 waits for the first update.
+    RequestFirstChunks();
     return true;
 }
 

@@ -101,6 +101,7 @@ private:
     void DestroyObjects(bool bStopFirst);
 
     // ANCutScene_Stream.cpp
+    void RequestFirstChunks();
     void UpdatePrepare();
     void UpdateStreaming(float fDeltaT);
     void UpdateSkip();

@@ -21,18 +21,24 @@ bool IsInMemory(const Chunk& chunk)
 
 // Preparing
 
+void ANCutScene::RequestFirstChunks()
+{
+    // The table of chunks comes with the second-stage data, which may arrive after Prepare.
+    const auto& chunks = mpResCutScene->mpCutSceneChunks;
+    if (mpResChunkLoaded || chunks.IsEmpty() || !mpResCutScene->IsResLoaded(true))
+        return;
+    mpResChunkLoaded = new u8[chunks.GetCount()]();
+    muiFirstLoadedChunk = 0;
+    muiLoadedChunkCount = 0;
+    muiCurrentChunk = LoadChunksUpTo(0, mfStrmPreloadChunkDeltaT);
+}
+
 void ANCutScene::UpdatePrepare()
 {
-    if (!mpResCutScene || !mpResCutScene->IsResLoaded(true))
+    if (!mpResCutScene || muiCutSceneStatus != kCutsceneStatus_Preparing)
         return;
+    RequestFirstChunks();
     const auto& chunks = mpResCutScene->mpCutSceneChunks;
-    // The table of chunks comes with the second-stage data, which may arrive after Prepare.
-    if (!mpResChunkLoaded && !chunks.IsEmpty()) {
-        mpResChunkLoaded = new u8[chunks.GetCount()]();
-        muiFirstLoadedChunk = 0;
-        muiLoadedChunkCount = 0;
-        muiCurrentChunk = LoadChunksUpTo(0, mfStrmPreloadChunkDeltaT);
-    }
     if (!mpResChunkLoaded || muiCurrentChunk >= chunks.GetCount() ||
         !IsInMemory(chunks[muiCurrentChunk]))
         return;

@@ -30,6 +30,12 @@ ANCutsceneMgr::ANCutsceneMgr()
 
 ANCutsceneMgr::~ANCutsceneMgr()
 {
+    Terminate();
+}
+
+void ANCutsceneMgr::Terminate()
+{
+    StopAll();
     const BUScopedLock lock(mCS);
     while (ANCutScene* pCutscene = mCutsceneList.PopFront())
         Destroy(pCutscene);

@@ -34,6 +34,9 @@ public:
     void PauseAll(bool bPause, u32 uiMask);
     void Stop(const CutsceneStopParams& params);
     void StopAll();
+    /// At the engine's end, before the packages go: stops every cutscene and destroys it at once,
+    /// without waiting for the loader.
+    void Terminate();
     void Skip(const CutsceneSkipParams* pParams);
     bool ExecuteSkipData(const CutscenePlayParams* pParams);
     /// 0 for no cutscene; the speed is 1 then. Both 0 when they would have to wait for the lock.
