@@ -121,11 +121,7 @@ bool RZCutScene::UnloadDiscardableData()
 
 std::span<const u8> RZCutScene::GetAnimData(u32 uiObject, u32 uiAnimChunk) const
 {
-    if (uiObject >= mpCutSceneObj.GetCount())
-        return {};
-    if (uiAnimChunk == mpuiAnimChunkOffsets.GetCount())
-        return uiObject < mpSkipData.GetCount() ? mpSkipData[uiObject].Span() : std::span<const u8>();
-    if (uiAnimChunk > mpuiAnimChunkOffsets.GetCount())
+    if (uiObject >= mpCutSceneObj.GetCount() || uiAnimChunk >= mpuiAnimChunkOffsets.GetCount())
         return {};
     const RZCutSceneChunk& chunk = mpCutSceneChunks[mpuiAnimChunkOffsets[uiAnimChunk]];
     if (chunk.uiCurrentState != RZCutSceneChunk::kState_Loaded)

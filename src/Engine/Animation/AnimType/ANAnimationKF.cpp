@@ -122,9 +122,15 @@ std::span<const u8> ANAnimKFData::GetStartData(ANAnimationHandler& /*handler*/,
                                                RZHAnim* pAnim) const
 {
     if (mpCutSceneQuery) {
-        if (muiCutSceneObjIndexInsideCut == kNotInCutscene)
+        const u32 uiObject = muiCutSceneObjIndexInsideCut;
+        if (uiObject == kNotInCutscene)
             return {};
-        return mpCutSceneQuery->GetAnimData(muiCutSceneObjIndexInsideCut, muiAnimCurBufferIndex);
+        // A skipped cutscene's actor reads its end pose, which lies past the last chunk.
+        if (muiFromCutscene == kSkippedCutscene && muiAnimCurBufferIndex == muiAnimBuffersCount)
+            return uiObject < mpCutSceneQuery->mpSkipData.GetCount()
+                       ? mpCutSceneQuery->mpSkipData[uiObject].Span()
+                       : std::span<const u8>();
+        return mpCutSceneQuery->GetAnimData(uiObject, muiAnimCurBufferIndex);
     }
     const RZAnimBuffer* pBuffer =
         pAnim ? pAnim->GetBufferFromIndex(muiAnimCurBufferIndex) : nullptr;
@@ -138,6 +144,8 @@ void ANAnimKFData::Skip(u32 uiSize, u8 uiIndex)
     muiCurBufferAnimDataSize = uiSize;
     muiAnimCurBufferIndex = uiIndex;
     muiCurBufferOffset = 0;
+    if (mpCutSceneQuery)
+        muiFromCutscene = kSkippedCutscene;
 }
 
 // The states.
