@@ -6,7 +6,9 @@
 #include "Engine/Animation/Cutscene/ANCutScene.h"
 #include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Cutscene/ANCutSceneSoundtrack2.h"
+#include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
+#include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Resources/RZCutScene.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSTime.h"
@@ -76,6 +78,22 @@ protected:
         level.Add(DWCutScene("scene", {.fDuration = kfDuration,
                                        .objects = {{"fig", "act", {}, {}, 0.0f, kfDuration}},
                                        .chunks = chunks}));
+
+        // The figure comes in late; a ghost's range is too short for the clock to land in.
+        std::vector<DWCutSceneChunk> late;
+        for (u32 i = 0; i < kChunks; ++i)
+            late.push_back({kfChunkLength * i, kfChunkLength * (i + 1), {keys[i], keys[i]}});
+        level.Add(DWCutScene("late", {.fDuration = 5.0f,
+                                      .objects = {{"fig", "act", {}, {}, 2.95f, 5.0f},
+                                                  {"ghost", "act", {}, {}, 3.12f, 3.18f}},
+                                      .chunks = late}));
+
+        // Its second chunk holds no keys that make sense.
+        std::vector<DWCutSceneChunk> corrupt = chunks;
+        corrupt[1].keys = {DWBytes().U32(0xFFFFFFFF).U32(0x7FFFFFFF).U32(0xFFFF).U32(7)};
+        level.Add(DWCutScene("corrupt", {.fDuration = kfDuration,
+                                         .objects = {{"fig", "act", {}, {}, 0.0f, kfDuration}},
+                                         .chunks = corrupt}));
     }
 
     void StartScene()
@@ -88,23 +106,24 @@ protected:
 
     static const APICutscene& Table() { return *gpAPICutscene; }
     static ANCutsceneMgr& Mgr() { return *gpCutsceneMgrPtr; }
-    RZCutScene& Resource() const
+
+    static ResourceHandle Scene(const std::string& name)
     {
-        return *RZResourceMgrBC::sHandles.GetObj(hScene)->As<RZCutScene>();
+        return gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_CutScene, DWNameCRC(name));
     }
 
-    CutscenePlayParams Params() const
+    CutscenePlayParams Params(const std::string& name = "scene") const
     {
         CutscenePlayParams params;
-        params.hResCutscene = hScene;
+        params.hResCutscene = Scene(name);
         params.hNotifyObj = notify->GetHandle();
         return params;
     }
 
     /// Prepared, then playing; the messages so far are taken.
-    CutsceneHandle Begin()
+    CutsceneHandle Begin(const std::string& name = "scene")
     {
-        const CutsceneHandle hHandle = Table().Prepare(Params());
+        const CutsceneHandle hHandle = Table().Prepare(Params(name));
         EXPECT_NE(hHandle, kCutsceneHandleInvalid);
         EXPECT_TRUE(engine->RunUntil([&] { return Table().IsPrepared(hHandle); }));
         CutscenePlayPreparedParams play;
@@ -114,10 +133,11 @@ protected:
         return hHandle;
     }
 
-    u32 ChunksRequested() const
+    static u32 ChunksRequested(const std::string& name = "scene")
     {
         u32 uiCount = 0;
-        for (const RZCutSceneChunk& chunk : Resource().mpCutSceneChunks)
+        const RZCutScene& scene = *RZResourceMgrBC::sHandles.GetObj(Scene(name))->As<RZCutScene>();
+        for (const RZCutSceneChunk& chunk : scene.mpCutSceneChunks)
             uiCount += chunk.iRefCount > 0;
         return uiCount;
     }
@@ -315,6 +335,38 @@ TEST_F(Cutscene, SpeedScalesTheClockAndCallsMadeDuringTheUpdateWait)
     ASSERT_NE(pCutscene, nullptr);
     EXPECT_EQ(pCutscene->mfSpeed, 40.0f);
     notify->onMessage = nullptr;
+}
+
+TEST_F(Cutscene, AnActorTakenLateStartsThatFarInAndOneSteppedOverDoesNotHoldTheEnd)
+{
+    StartScene();
+    const CutsceneHandle hHandle = Begin("late");
+    // Steps of a tenth of a second: 2.9 is before the figure's range, 3.0 in it.
+    Table().SetSpeed(hHandle, 0.1f / FrameTime());
+    ASSERT_TRUE(engine->RunUntil([&] { return Table().GetTime(hHandle) > 2.85f; }));
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    engine->RunFrames();
+    ASSERT_NEAR(Table().GetTime(hHandle), 3.0f, 1e-3f);
+    EXPECT_TRUE(Fig().IsPlayingCutscene());
+    ANOperationFastAccess cue;
+    ASSERT_TRUE(Fig().GetAnimHandler()->CutSceneGetMainAnimCue(cue));
+    const ANAnimSlot* pSlot = static_cast<ANAnimCue*>(cue.uiNode)->GetCurrentAnim();
+    ASSERT_NE(pSlot, nullptr);
+    EXPECT_NEAR(pSlot->GetTime(), 0.05f, 1e-3f) << "its first step is the time it was late";
+
+    // The ghost's range lies between two frames: it is never taken, and the end comes anyway.
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneObjectStart), 1);
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
+}
+
+TEST_F(Cutscene, KeysThatMakeNoSensePlayThroughAndEndCleanly)
+{
+    StartScene();
+    (void)Begin("corrupt");
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
+    EXPECT_EQ(ChunksRequested("corrupt"), 0u);
 }
 
 TEST(CutsceneObject, BlendsOutAlongASmoothstep)
