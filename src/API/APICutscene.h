@@ -13,7 +13,7 @@
     ENTRY(IsPrepared, bool(CutsceneHandle))                                                        \
     /* Plays a prepared cutscene; false for any other. The camera is not read. */                  \
     ENTRY(PlayPrepared, bool(const CutscenePlayPreparedParams&))                                   \
-    /* Prepares and plays at once, which needs its first data in memory. Its handle, or invalid. */ \
+    /* Prepares and plays at once, which needs its first data in memory; its handle or invalid. */ \
     ENTRY(Play, CutsceneHandle(const CutscenePlayParams&))                                         \
     /* Stops it once its streamed sound has played out. */                                         \
     ENTRY(Stop, void(CutsceneHandle))                                                              \
@@ -33,12 +33,12 @@
     ENTRY(GetObjCount, u32(ResourceHandle))                                                        \
     /* The object of one of its records; invalid past the last or for no cutscene. */              \
     ENTRY(GetObjByIndex, GameObjHandle(ResourceHandle, u32 uiObjIdx))                              \
-    /* Where a bone of the first 3D object is in the cutscene's first frame, in object space;      \
-     * false, writing nothing, for a bad bone or a resource that is not loaded. Outputs may be     \
-     * null. */                                                                                    \
+    /* Right, up, at and translation of a bone of the first 3D object in the cutscene's first      \
+     * frame, in object space; false, writing nothing, for a bad bone or a resource that is not    \
+     * loaded. Outputs may be null. */                                                             \
     ENTRY(GetBoneFirstFramePosition,                                                               \
-          bool(GameObjHandle, GetObjParams*, BoneID, ResourceHandle hResCutscene,                  \
-               BUVector3* pRight, BUVector3* pUp, BUVector3* pAt, BUVector3* pTrans))              \
+          bool(GameObjHandle, GetObjParams*, BoneID, ResourceHandle hResCutscene, BUVector3*,      \
+               BUVector3*, BUVector3*, BUVector3*))                                                \
     /* Stops every cutscene, with its sound. */                                                    \
     ENTRY(StopAll, void())                                                                         \
     /* Stops it, with its sound if the record asks. */                                             \
@@ -47,7 +47,7 @@
     ENTRY(Pause, void(CutsceneHandle, bool bPause, u32 uiMask))                                    \
     /* Pause for every cutscene. */                                                                \
     ENTRY(PauseAll, void(bool bPause, u32 uiMask))                                                 \
-    /* Puts the objects of a cutscene resource in their end state without playing it; false for a \
+    /* Puts the objects of a cutscene resource in their end state without playing it; false for a  \
      * handle that names none. */                                                                  \
     ENTRY(ExecuteSkipData, bool(const CutscenePlayParams&))                                        \
     /* The field of view, in radians, of the first 3D object in the cutscene's first frame. */     \

@@ -3,15 +3,16 @@
 #include "API/APICutscene.h"
 #include "AnimRig.h"
 #include "DiscWriter/DWCutScene.h"
+#include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/Cutscene/ANCutScene.h"
 #include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Cutscene/ANCutSceneSoundtrack2.h"
-#include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Resources/RZCutScene.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSTime.h"
+#include "Support/APIEntryNames.h"
 #include "Support/HeapBaseline.h"
 #include "Support/MessageLog.h"
 
@@ -99,8 +100,8 @@ protected:
     void StartScene()
     {
         StartFigure();
-        hScene = gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_CutScene,
-                                                          DWNameCRC("scene"));
+        hScene =
+            gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_CutScene, DWNameCRC("scene"));
         notify.emplace();
     }
 
@@ -145,9 +146,12 @@ protected:
     /// Runs until the cutscene is gone and the freed message has come.
     bool RunToTheEnd()
     {
-        return engine->RunUntil([&] {
-            return !notify->messages.empty() && notify->messages.back() == kMessage_CutsceneFreed;
-        }, 2000);
+        return engine->RunUntil(
+            [&] {
+                return !notify->messages.empty() &&
+                       notify->messages.back() == kMessage_CutsceneFreed;
+            },
+            2000);
     }
 
     ResourceHandle hScene = kResourceHandleInvalid;
@@ -178,9 +182,8 @@ TEST_F(Cutscene, PlaysItsActorToTheEndThenLetsGoOfEverything)
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_THAT(notify->messages,
                 ElementsAre(kMessage_CutscenePrepared, kMessage_CutsceneObjectStart,
-                            kMessage_CutsceneAllDataLoaded,
-                            kMessage_CutsceneObjectStop, kMessage_CutsceneEnd,
-                            kMessage_CutsceneFreed));
+                            kMessage_CutsceneAllDataLoaded, kMessage_CutsceneObjectStop,
+                            kMessage_CutsceneEnd, kMessage_CutsceneFreed));
     EXPECT_FALSE(Fig().IsPlayingCutscene());
     EXPECT_EQ(ChunksRequested(), 0u);
     EXPECT_EQ(Mgr().Find(hHandle), nullptr);
@@ -206,10 +209,10 @@ TEST_F(Cutscene, EndSkipAndStopWhilePausedEachEndWithTheSameTwoMessagesAndNothin
     ASSERT_TRUE(RunToTheEnd());
     engine->RunFrames(4);
 
-    for (const auto& [name, action] : {std::pair<const char*, std::function<void(CutsceneHandle)>>{
-                                           "end", end},
-                                       {"skip", skip},
-                                       {"stop while paused", stopPaused}}) {
+    for (const auto& [name, action] :
+         {std::pair<const char*, std::function<void(CutsceneHandle)>>{"end", end},
+          {"skip", skip},
+          {"stop while paused", stopPaused}}) {
         const HeapBaseline heaps;
         const CutsceneHandle hHandle = Begin();
         engine->RunFrames(30);
@@ -367,6 +370,32 @@ TEST_F(Cutscene, KeysThatMakeNoSensePlayThroughAndEndCleanly)
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
     EXPECT_EQ(ChunksRequested("corrupt"), 0u);
+}
+
+TEST_F(Cutscene, TheTableKeepsItsOrderAndAnswersForWhatItDoesNotName)
+{
+    EXPECT_STREQ(API_ENTRY_NAMES(APICutscene),
+                 "Prepare IsPrepared PlayPrepared Play Stop Skip GetTime GetDuration SetSpeed "
+                 "GetSpeed GetPlayingOnObj GetObjCount GetObjByIndex GetBoneFirstFramePosition "
+                 "StopAll StopNew Pause PauseAll ExecuteSkipData GetFirstFrameFOV");
+    StartScene();
+    EXPECT_EQ(Table().GetDuration(kResourceHandleInvalid), 0.0f);
+    EXPECT_EQ(Table().GetObjCount(kResourceHandleInvalid), 0u);
+    EXPECT_EQ(Table().GetObjByIndex(kResourceHandleInvalid, 0), kGameObjHandleInvalid);
+    EXPECT_EQ(Table().GetDuration(Res("idle")), 0.0f) << "an animation is no cutscene";
+    EXPECT_EQ(Table().GetDuration(hScene), kfDuration);
+    EXPECT_EQ(Table().GetObjCount(Scene("late")), 2u);
+    EXPECT_EQ(Table().GetObjByIndex(hScene, 0), hFig);
+    EXPECT_EQ(Table().GetObjByIndex(hScene, 1), kGameObjHandleInvalid);
+    EXPECT_EQ(Table().GetPlayingOnObj(hFig, nullptr), kResourceHandleInvalid);
+    BUVector3 vTrans{9.0f};
+    EXPECT_FALSE(Table().GetBoneFirstFramePosition(hFig, nullptr, kBones, hScene, nullptr, nullptr,
+                                                   nullptr, &vTrans));
+    EXPECT_EQ(vTrans.x, 9.0f) << "a bad bone writes nothing";
+    CutscenePlayParams params = Params();
+    params.hResCutscene = kResourceHandleInvalid;
+    EXPECT_EQ(Table().Play(params), kCutsceneHandleInvalid);
+    EXPECT_FALSE(Table().ExecuteSkipData(params));
 }
 
 TEST(CutsceneObject, BlendsOutAlongASmoothstep)

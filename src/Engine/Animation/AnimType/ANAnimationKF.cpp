@@ -235,8 +235,7 @@ void ANAnimationKF::Play(ANAnimationHandler& handler, AnimPlayInfo& info)
         gpResourceMgrPtr->AcquireDiscardableData(mpResource, kKeysPriority, false);
         const bool bFromCutscene = info.muiAnimCueFlags & kAnimCueFlag_FromCutscene;
         ANCutSceneObject* pActor = bFromCutscene ? handler.CutSceneGetObject() : nullptr;
-        mAnimData.Init(handler, GetAnim(), bFromCutscene,
-                       pActor ? pActor->GetResource() : nullptr);
+        mAnimData.Init(handler, GetAnim(), bFromCutscene, pActor ? pActor->GetResource() : nullptr);
         if (pActor)
             pActor->SetKFData(&mAnimData);
     } else {

@@ -82,7 +82,9 @@ bool ANCutScene::GetBoneFirstFramePosition(GO3dObj* pObj, RZCutScene* pResource,
     pHandler->BufferReleaseTemp(pBuffer);
     if (!bFilled)
         return false;
-    for (auto [pOut, vRow] : {std::pair{pRight, mat.Right()}, {pUp, mat.Up()}, {pAt, mat.At()},
+    for (auto [pOut, vRow] : {std::pair{pRight, mat.Right()},
+                              {pUp, mat.Up()},
+                              {pAt, mat.At()},
                               {pTrans, mat.Trans()}}) {
         if (pOut)
             *pOut = vRow;
@@ -105,8 +107,8 @@ bool ANCutScene::GetFirstFrameFOV(GO3dObj* pObj, RZCutScene* pResource, float& f
 
 ANCutScene::~ANCutScene()
 {
-    if (muiCutSceneStatus != kCutsceneStatus_Stopped && muiCutSceneStatus != kCutsceneStatus_Stopping)
-    {
+    if (muiCutSceneStatus != kCutsceneStatus_Stopped &&
+        muiCutSceneStatus != kCutsceneStatus_Stopping) {
         CutsceneStopParams stop;
         stop.bStopAudio = true;
         Stop(stop);
@@ -179,8 +181,8 @@ bool ANCutScene::Prepare(const CutscenePlayParams& params, CutsceneHandle hHandl
     pCutscene->SetCutsceneOwner(this);
 
     mhResCutSceneHandle = pCutscene->GetHandle();
-    pCutscene->SetGameLogicSoundtracksParams(BUMin(params.uiSoundtracksCount, kCutsceneMaxSoundtracks),
-                                             params.pSoundtracks);
+    pCutscene->SetGameLogicSoundtracksParams(
+        BUMin(params.uiSoundtracksCount, kCutsceneMaxSoundtracks), params.pSoundtracks);
     pCutscene->InitSoundtracks();
     for (ANCutSceneSoundtrack2& track : Soundtracks(pCutscene))
         track.SetCutsceneOwner(this);

@@ -32,13 +32,13 @@ public:
     static constexpr u32 kNoChunk = 0xFFFFFFFF;
 
     enum PrivateFlags_e : u32 {
-        kPrivate_AllLoaded = 0x2,     ///< Every chunk asked for and the last one in memory.
-        kPrivate_Waiting = 0x4,       ///< This frame the clock waited for a chunk.
-        kPrivate_WaitReported = 0x8,  ///< Message 57 sent, 58 due.
+        kPrivate_AllLoaded = 0x2,    ///< Every chunk asked for and the last one in memory.
+        kPrivate_Waiting = 0x4,      ///< This frame the clock waited for a chunk.
+        kPrivate_WaitReported = 0x8, ///< Message 57 sent, 58 due.
         kPrivate_HoldSoundClock = 0x20,
-        kPrivate_StopAudio = 0x40,    ///< Cut the sound at once when stopping.
-        kPrivate_ToDelete = 0x80,     ///< In the manager's list of cutscenes to destroy.
-        kPrivate_Released = 0x100,    ///< Stopping: chunks, sound and data given back.
+        kPrivate_StopAudio = 0x40, ///< Cut the sound at once when stopping.
+        kPrivate_ToDelete = 0x80,  ///< In the manager's list of cutscenes to destroy.
+        kPrivate_Released = 0x100, ///< Stopping: chunks, sound and data given back.
         kPrivate_StopDone = 0x200,
     };
 

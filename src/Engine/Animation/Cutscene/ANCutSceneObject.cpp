@@ -46,7 +46,7 @@ BXMatrix3 Rows(const BUMatrix& mat)
 GO3dObj* As3dObj(GOGameObj* pObj)
 {
     return pObj && pObj->mGameObjType == kGameObjectType_3dObj ? static_cast<GO3dObj*>(pObj)
-                                                                : nullptr;
+                                                               : nullptr;
 }
 
 /// Shorter-arc spherical interpolation of the rotations, linear of the translations.
@@ -119,7 +119,8 @@ float ANCutSceneObject::GetDeltaT() const
 
 ResourceHandle ANCutSceneObject::GetPlayingID() const
 {
-    return mpOwner && mpOwner->GetResource() ? mpOwner->GetResourceHandle() : kResourceHandleInvalid;
+    return mpOwner && mpOwner->GetResource() ? mpOwner->GetResourceHandle()
+                                             : kResourceHandleInvalid;
 }
 
 // The frame
@@ -265,7 +266,8 @@ void ANCutSceneObject::SetStartPosition(CutSceneObjectStart_MsgData& record)
         if (pParent) {
             uiFlags &= ~(kCutObjStart_MoveIntoFirstFrame | kCutObjStart_AnimDrivesRoot);
             GO3dObj* pParent3d = As3dObj(pParent);
-            if (uiBone != kBoneIDNone && (!pParent3d || !ANValidation::ValidateBone(*pParent3d, uiBone)))
+            if (uiBone != kBoneIDNone &&
+                (!pParent3d || !ANValidation::ValidateBone(*pParent3d, uiBone)))
                 pParent = nullptr;
         }
     }

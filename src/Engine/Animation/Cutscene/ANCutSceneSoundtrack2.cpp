@@ -2,12 +2,12 @@
 
 #include "API/APIAudio2Types.h"
 #include "BaseUtils/Math/BUMath.h"
+#include "BaseUtils/Stream/BUStream.h"
 #include "Engine/Animation/Cutscene/ANCutScene.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/Audio2/ADAudioHandle.h"
 #include "Engine/Audio2/ADAudioObject.h"
-#include "BaseUtils/Stream/BUStream.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Resources/RZAudioEvent.h"
@@ -229,9 +229,9 @@ void ANCutSceneSoundtrack2::Pause(bool bPause, bool)
 
 bool ANCutSceneSoundtrack2::IsStreamActive() const
 {
-    return mpRingBuffer && (mhAudioHandle != kAudioHandleInvalid ||
-                            mPendingNextAudioEventParams.bPending ||
-                            mPendingNextAudioEventParams.pNext);
+    return mpRingBuffer &&
+           (mhAudioHandle != kAudioHandleInvalid || mPendingNextAudioEventParams.bPending ||
+            mPendingNextAudioEventParams.pNext);
 }
 
 void ANCutSceneSoundtrack2::ForgetEvent(const ANAudioEventInfos& event)
@@ -291,7 +291,7 @@ void ANCutSceneSoundtrack2::GetIndirectStreamAudioDataCallback(void* pTrack, voi
                                                                u32 uiSize)
 {
     static_cast<ANCutSceneSoundtrack2*>(pTrack)->GetIndirectStreamAudioData(pData, uiStreamCRC,
-                                                                             uiStreamPos, uiSize);
+                                                                            uiStreamPos, uiSize);
 }
 
 bool ANCutSceneSoundtrack2::IndirectStreamIsDataReadyCallback(void* pTrack, void*, u32 uiStreamCRC,
@@ -312,8 +312,8 @@ void ANCutSceneSoundtrack2::GetIndirectStreamAudioData(u8* pData, u32 uiStreamCR
         return;
     u32 uiRead = 0;
     while (uiRead < uiSize) {
-        const u32 uiGot =
-            mpRingBuffer->GetData(uiStreamPos + uiRead, uiSize - uiRead, pData + uiRead, uiStreamCRC);
+        const u32 uiGot = mpRingBuffer->GetData(uiStreamPos + uiRead, uiSize - uiRead,
+                                                pData + uiRead, uiStreamCRC);
         if (uiGot == 0)
             break;
         uiRead += uiGot;
@@ -334,7 +334,8 @@ bool ANCutSceneSoundtrack2::IndirectStreamIsDataReady(u32 uiStreamCRC, u64 uiStr
 {
     if (muiCacheSize == uiSize && muiCacheStreamCRC == uiStreamCRC && muiCachePos == uiStreamPos)
         return true;
-    const bool bReady = mpRingBuffer && mpRingBuffer->IsDataReadyFor(uiStreamPos, uiSize, uiStreamCRC);
+    const bool bReady =
+        mpRingBuffer && mpRingBuffer->IsDataReadyFor(uiStreamPos, uiSize, uiStreamCRC);
     if (!bReady && mpCutsceneOwner) {
         // A single float, written by this thread alone.
         const float fPreload = mpCutsceneOwner->mfStrmPreloadChunkDeltaT;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "API/APIGameObjTypes.h"
 #include "API/APIAudio2Types.h"
+#include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Containers/BUOwned.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"

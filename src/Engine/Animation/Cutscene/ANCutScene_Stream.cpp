@@ -184,7 +184,9 @@ void ANCutScene::MoveWindow()
     const u32 uiCount = chunks.GetCount();
     if (muiCurrentChunk >= uiCount || muiFirstLoadedChunk >= uiCount)
         return;
-    const auto passed = [&](u32 uiChunk) { return mfCurrentTime >= chunks[uiChunk].fChunkTimeLimit; };
+    const auto passed = [&](u32 uiChunk) {
+        return mfCurrentTime >= chunks[uiChunk].fChunkTimeLimit;
+    };
 
     while (muiLoadedChunkCount > 0 && muiFirstLoadedChunk != muiCurrentChunk &&
            passed(muiFirstLoadedChunk)) {
@@ -231,7 +233,8 @@ bool ANCutScene::UpdateStoppingAudio()
                 continue;
             // A paused track never plays out, and one that plays nothing would wait for events
             // that its clock, which only played sound moves, can never reach.
-            const float fPlayed = track.IsPaused() ? -1.0f : track.Update(mfSoundtrackTime, muiCutSceneStatus);
+            const float fPlayed =
+                track.IsPaused() ? -1.0f : track.Update(mfSoundtrackTime, muiCutSceneStatus);
             if (fPlayed < 0.0f) {
                 track.Stop(true);
                 continue;
@@ -292,5 +295,6 @@ void ANCutScene::FinishStop()
     delete[] std::exchange(mpResChunkLoaded, nullptr);
     muiCutSceneStatus = kCutsceneStatus_Stopped;
     muiPauseMask = 0;
-    muiPrivateFlags = (muiPrivateFlags | kPrivate_StopDone) & ~(kPrivate_Released | kPrivate_Waiting);
+    muiPrivateFlags =
+        (muiPrivateFlags | kPrivate_StopDone) & ~(kPrivate_Released | kPrivate_Waiting);
 }

@@ -123,7 +123,8 @@ CutsceneHandle ANCutsceneMgr::Create(const CutscenePlayParams* pParams, bool bPl
 
     auto* pCutscene = new ANCutScene;
     const CutsceneHandle hHandle = msHandles.GetHandle(pCutscene);
-    const bool bOk = bPlay ? pCutscene->Play(*pParams, hHandle) : pCutscene->Prepare(*pParams, hHandle);
+    const bool bOk =
+        bPlay ? pCutscene->Play(*pParams, hHandle) : pCutscene->Prepare(*pParams, hHandle);
     if (!bOk) {
         Destroy(pCutscene);
         return kCutsceneHandleInvalid;

@@ -50,7 +50,10 @@ public:
     /// From the sound manager's update, with the frame time before clamping.
     void UpdateSoundtracks(float fDeltaT);
 
-    [[nodiscard]] ANCutScene* Find(CutsceneHandle hHandle) const { return msHandles.GetObj(hHandle); }
+    [[nodiscard]] ANCutScene* Find(CutsceneHandle hHandle) const
+    {
+        return msHandles.GetObj(hHandle);
+    }
     [[nodiscard]] u32 GetCount() const
     {
         return mCutsceneList.GetCount() + mCutsceneListToDelete.GetCount();
