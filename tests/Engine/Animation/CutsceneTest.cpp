@@ -89,6 +89,20 @@ protected:
                                                   {"ghost", "act", {}, {}, 3.12f, 3.18f}},
                                       .chunks = late}));
 
+        // Its speech is due long after the clock can reach it while the scene winds down.
+        const u8 samples[] = {1, 2, 3, 4};
+        std::vector<DWCutSceneChunk> talk = chunks;
+        talk.insert(talk.begin() + 1, {0.0f,
+                                       kfChunkLength,
+                                       {},
+                                       {DWCutSceneStreamStart({.name = "speech", .uiTotalSize = 4}),
+                                        DWCutSceneSamples(0, 8.0f, samples)}});
+        level.Add(DWCutScene("talk", {.fDuration = kfDuration,
+                                      .objects = {{"fig", "act", {}, {}, 0.0f, kfDuration}},
+                                      .chunks = talk,
+                                      .biggestSampleBlocks = {16},
+                                      .cues = {{"speak", 8.0f, true, 0}}}));
+
         // Its second chunk holds no keys that make sense.
         std::vector<DWCutSceneChunk> corrupt = chunks;
         corrupt[1].keys = {DWBytes().U32(0xFFFFFFFF).U32(0x7FFFFFFF).U32(0xFFFF).U32(7)};
@@ -396,6 +410,45 @@ TEST_F(Cutscene, TheTableKeepsItsOrderAndAnswersForWhatItDoesNotName)
     params.hResCutscene = kResourceHandleInvalid;
     EXPECT_EQ(Table().Play(params), kCutsceneHandleInvalid);
     EXPECT_FALSE(Table().ExecuteSkipData(params));
+}
+
+TEST_F(Cutscene, ANormalStopEndsThoughItsTrackWaitsForTimeThatNeverComes)
+{
+    StartScene();
+    const CutsceneHandle hHandle = Begin("talk");
+    engine->RunFrames(10);
+    const ANCutSceneSoundtrack2& track =
+        *Mgr().Find(hHandle)->GetResource()->mSoundtrackInfos.pSoundtrackList2.data();
+    ASSERT_TRUE(track.IsStreamActive()) << "its speech is queued";
+    Table().Stop(hHandle);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(ChunksRequested("talk"), 0u);
+}
+
+TEST_F(Cutscene, ASoundtrackPostsAFrameEarlyAndAStarvedReaderWidensThePreload)
+{
+    StartScene();
+    ANCutScene owner;
+    ANCutSceneSoundtrack2 track;
+    track.Init(16);
+    track.SetCutsceneOwner(&owner);
+    ANAudioEventInfos event;
+    event.fPlayTime = 10.0f;
+    event.uiEventCRC = 5;
+    event.hGameObj = notify->GetHandle();
+    track.QueueNextAudioEvent(event);
+
+    // An event without streamed sound starts nothing: its object hears at once that it is over.
+    EXPECT_EQ(track.Update(9.98f, kCutsceneStatus_Playing), -1.0f);
+    EXPECT_TRUE(notify->messages.empty());
+    EXPECT_EQ(track.Update(9.9834f, kCutsceneStatus_Playing), -1.0f);
+    EXPECT_THAT(notify->messages, ElementsAre(kMessage_SoundEnded));
+
+    EXPECT_EQ(owner.mfStrmPreloadChunkDeltaT, 2.5f);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FALSE(
+            ANCutSceneSoundtrack2::IndirectStreamIsDataReadyCallback(&track, nullptr, 7, 0, 8));
+    EXPECT_NEAR(owner.mfStrmPreloadChunkDeltaT, 5.0f, 1e-4f);
 }
 
 TEST(CutsceneObject, BlendsOutAlongASmoothstep)

@@ -340,7 +340,9 @@ bool ANCutSceneSoundtrack2::IndirectStreamIsDataReady(u32 uiStreamCRC, u64 uiStr
         // A single float, written by this thread alone.
         const float fPreload = mpCutsceneOwner->mfStrmPreloadChunkDeltaT;
         if (fPreload < ANCutScene::kfMaxPreloadDeltaT)
-            mpCutsceneOwner->mfStrmPreloadChunkDeltaT = fPreload + kfPreloadGrowth;
+            // Steps of a tenth add up to just under the limit: the last one stops on it.
+            mpCutsceneOwner->mfStrmPreloadChunkDeltaT =
+                BUMin(fPreload + kfPreloadGrowth, ANCutScene::kfMaxPreloadDeltaT);
     }
     return bReady;
 }
