@@ -5,6 +5,7 @@
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Animation/Procedural/ANProceduralTransition.h"
@@ -340,6 +341,9 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
     float fInvSpeed = 1.0f;
     float fStep =
         slot.GetDeltaT(node.mfDeltaT, node.muiUpdateFlags & kANUpdate_FirstStep, fInvSpeed);
+    if (const ANCutSceneObject* pActor = handler.CutSceneGetObject();
+        pActor && slot.HasFlag(kAnimCueFlag_FromCutscene))
+        fStep = pActor->GetDeltaT();
     const float fPrevious = slot.SetTimeApply(handler, node.mpBuffer);
     float fCurrent = fPrevious + fStep;
     const float fDuration = slot.GetDuration();

@@ -35,4 +35,3 @@ GL_UNAVAILABLE_API(APIXBOX360);
 
 // Areas of the engine that offer the logic nothing yet.
 GL_UNAVAILABLE_API(APIAudio);
-GL_UNAVAILABLE_API(APICutscene);
