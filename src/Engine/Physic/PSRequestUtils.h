@@ -44,8 +44,7 @@ public:
         if (BUAbs(crossing.fAlongNormal) < kfMinApproach)
             return false;
         const float fHeight = plane.GetDist(in.origin);
-        crossing.fK =
-            (BUClamp(fHeight, -in.fRadius, in.fRadius) - fHeight) / crossing.fAlongNormal;
+        crossing.fK = (BUClamp(fHeight, -in.fRadius, in.fRadius) - fHeight) / crossing.fAlongNormal;
         if (!(crossing.fK >= 0.0f && crossing.fK <= fMaxK))
             return false;
         crossing.vPoint = in.origin + in.ray * crossing.fK;

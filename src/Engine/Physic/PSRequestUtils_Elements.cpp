@@ -54,8 +54,8 @@ bool PSRequestUtils::CheckRayIntersectionNoRadius(PSEnvMapColTri& tri, const PSR
 {
     ThinRayCrossing crossing;
     return CrossesTriangle(tri.mPrim.Plane, tri.mPrim.Edges, in, fMaxK, crossing) &&
-           TakeThinRayHit(tri, *tri.pColMaterial, tri.mPrim.Plane.mNormal, in, crossing, out,
-                          fMaxK, contact);
+           TakeThinRayHit(tri, *tri.pColMaterial, tri.mPrim.Plane.mNormal, in, crossing, out, fMaxK,
+                          contact);
 }
 
 bool PSRequestUtils::TakeThinRayHit(PSEnvMapColTri& tri, PSEnvColMaterial& material,

@@ -357,10 +357,8 @@ bool PSCollisionMapBC::Loader::ReadOctree(const BUByteReader& blob)
     for (u32 i = 0; i < mMap.mTriangleRefs.GetCount(); ++i) {
         PSEnvMapColTri& tri = *mMap.mTriangleRefs[i];
         const PSEnvColTriangleData& data = tri.mPrim;
-        mMap.mRayTriangles[i] = {data.Plane,
-                                 {data.Edges[0], data.Edges[1], data.Edges[2]},
-                                 &tri,
-                                 tri.pColMaterial};
+        mMap.mRayTriangles[i] = {
+            data.Plane, {data.Edges[0], data.Edges[1], data.Edges[2]}, &tri, tri.pColMaterial};
     }
     return true;
 }

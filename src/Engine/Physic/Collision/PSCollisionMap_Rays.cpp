@@ -102,9 +102,9 @@ bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const Leaf& leaf, const PSRa
     // Most triangles fail on their planes alone; the triangle itself is read only for a hit.
     bool bHit = false;
     if (!leaf.triangles.empty()) {
-        const std::span<const RayTriangle> tris(
-            mRayTriangles.data() + (leaf.triangles.data() - mTriangleRefs.data()),
-            leaf.triangles.size());
+        const std::span<const RayTriangle> tris(mRayTriangles.data() +
+                                                    (leaf.triangles.data() - mTriangleRefs.data()),
+                                                leaf.triangles.size());
         // The leaf's stretch of records is loaded at once rather than line after line.
         const auto* pBytes = reinterpret_cast<const char*>(tris.data());
         for (size_t uiByte = 0; uiByte < tris.size_bytes(); uiByte += kCacheLine)
@@ -113,8 +113,8 @@ bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const Leaf& leaf, const PSRa
             PSRequestUtils::ThinRayCrossing crossing;
             if (PSRequestUtils::CrossesTriangle(tri.plane, tri.edges, in, fMaxK, crossing))
                 bHit |= PSRequestUtils::TakeThinRayHit(*tri.pTriangle, *tri.pMaterial,
-                                                       tri.plane.mNormal, in, crossing, out,
-                                                       fMaxK, contact);
+                                                       tri.plane.mNormal, in, crossing, out, fMaxK,
+                                                       contact);
         }
     }
     return PSRequestUtils::CheckRayIntersectionEnvColPrim(in, out, leaf.prims, leaf.instances,

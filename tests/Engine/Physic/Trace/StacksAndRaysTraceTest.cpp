@@ -80,8 +80,8 @@ TEST(Trace, RaysHitTheHillsWhereTheyDidBefore)
         u64 uiDigest = 14695981039346656037u;
         u32 uiNbHits = 0;
         for (u32 i = 0; i < kNbRays; ++i) {
-            const BUVector3 vPlace = Mul(random.Point(0.5f * static_cast<float>(uiNbCells - 4)),
-                                         {1, 0, 1});
+            const BUVector3 vPlace =
+                Mul(random.Point(0.5f * static_cast<float>(uiNbCells - 4)), {1, 0, 1});
             PSRayIntersectOut out;
             const bool bHit = gpRaycastMgrPtr->TestRayIntersection(
                 EnvRay(vPlace - kind.vRay * 0.5f, kind.vRay, kind.fRadius), out);
