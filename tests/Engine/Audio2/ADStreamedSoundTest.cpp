@@ -8,6 +8,7 @@
 #include "DiscWriter/DWSoundResources.h"
 #include "DiscWriter/DWStreams.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Platform/Sound/SKKit.h"
 #include "Support/LogicRig.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,20 @@ protected:
                               .bHasExtras = true,
                               .extras = {.uiAnimCRC = 0xABCD,
                                          .subtitles = {{{u"Hello", 0.0f, 0.2f}}}}};
+        // The level streams the same music under an event of its own.
+        DWSoundBank away{.uiID = "Away"_crc};
+        away.nodes.push_back({.uiID = 200, .uiBusID = 900, .uiMediaID = "Far"_crc});
+        away.events.push_back(
+            {.uiID = "Far"_crc, .actions = {{.eType = kSKAction_Play, .uiTarget = 200}}});
+        away.media.push_back({.uiID = "Far"_crc, .bStreamed = true});
+        level.Add(DWSoundBankResource("Away", {{.name = "Far"}}, DWWriteSoundBank(away)));
+
         DWStreams streams{.languages = {kLanguage_EnglishUS}};
         streams.catalogues.push_back(
             {.uiPakId = 1,
              .sounds = {{.uiCRC = kMusicMedia, .wave = DWWriteSoundPCM(clip)}, voice}});
+        streams.catalogues.push_back(
+            {.uiPakId = kLevel, .sounds = {{.uiCRC = "Far"_crc, .wave = DWWriteSoundPCM(clip)}}});
         disc.AddFile("Streams2.dat", DWStreamsFile(streams));
     }
 
@@ -200,4 +211,35 @@ TEST_F(StreamedSound, EachMarkerOfAVoiceLineStartsItsMessageAndItsSubtitle)
         EXPECT_EQ(heard[i].uiMessage, kMessage_SoundMarker) << i;
     EXPECT_EQ(heard[0].uiMarkerCRC, "Line[a]"_crc);
     EXPECT_EQ(heard[1].uiMarkerCRC, "Line[b]"_crc);
+}
+
+TEST_F(StreamedSound, APackageUnloadedMidStreamLeavesNoVoiceNoStreamAndNoHandle)
+{
+    engine.emplace(disc);
+    engine->RunFrames(4);
+    ASSERT_TRUE(engine->LoadPackage(kLevel));
+    ASSERT_NE(gpAudioBankMgrPtr->GetStreamingFileOffsetFromID("Far"_crc), nullptr);
+    const ResourceHandle hFar =
+        gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Far"_crc);
+    ASSERT_NE(hFar, kResourceHandleInvalid);
+    AudioHandle hHandle = kAudioHandleInvalid;
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hFar,
+                                            kGameObjHandleCurrent, nullptr, 0);
+    });
+    ASSERT_NE(hHandle, kAudioHandleInvalid);
+    // Half a second into its two.
+    engine->RunFrames(30);
+    ASSERT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
+    EXPECT_EQ(SKGetKit().uiStreams, 1u);
+    (void)logic.TakeTrace("Tester");
+
+    ASSERT_TRUE(engine->UnloadPackage(kLevel));
+    engine->RunFrames(4);
+    EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hHandle));
+    EXPECT_EQ(logic.TakeTrace("Tester"), "152") << "its end is told once";
+    EXPECT_EQ(gpAudio2MgrPtr->GetAudioHandles().GetNbFree(), ADAudio2Mgr::kMaxAudioHandles);
+    EXPECT_TRUE(SKGetKit().voices.empty());
+    EXPECT_EQ(SKGetKit().uiStreams, 0u);
+    EXPECT_EQ(gpAudio2MgrPtr->GetFileReader().GetDeviceData(), 0u) << "no read is left queued";
 }
