@@ -66,11 +66,11 @@ protected:
         DWSoundClip line;
         line.samples.assign(12000, 0.25f);
         line.markers = {{0, "Line[a]"}, {6000, "Line[b]"}};
-        DWStreamedSound voice{.uiCRC = "Line"_crc,
-                              .wave = DWWriteSoundPCM(line),
-                              .bHasExtras = true,
-                              .extras = {.uiAnimCRC = 0xABCD,
-                                         .subtitles = {{{u"Hello", 0.0f, 0.2f}}}}};
+        DWStreamedSound voice{
+            .uiCRC = "Line"_crc,
+            .wave = DWWriteSoundPCM(line),
+            .bHasExtras = true,
+            .extras = {.uiAnimCRC = 0xABCD, .subtitles = {{{u"Hello", 0.0f, 0.2f}}}}};
         // The level streams the same music under an event of its own.
         DWSoundBank away{.uiID = "Away"_crc};
         away.nodes.push_back({.uiID = 200, .uiBusID = 900, .uiMediaID = "Far"_crc});
