@@ -9,8 +9,7 @@
 /// connection, 46 to 50, 94 and 97 matchmaking, 215 publisher file) or as an NWTaskStatus_e that
 /// the logic polls (0 ready, 1 pending, 2 done, 3 failed, 4 cancelled). Modes: 0 online (the
 /// lobby), 1 ad hoc (the local network). Text returned stays valid until the network stops.
-/// Every GetObjParams* may be null; a manager that resolves to nothing is not set. Times are in
-/// seconds.
+/// Every GetObjParams* may be null. Times are in seconds.
 #define APINetwork_ENTRIES(ENTRY, UNAVAILABLE)                                                     \
     /* Starts the way up to the lobby (or, ad hoc, to the kit's network alone). */                 \
     ENTRY(StartNetwork, void(bool bOnline))                                                        \
@@ -23,11 +22,11 @@
     ENTRY(SetGameInfoDesc, void(const CompressibleFieldDesc* pFields, u32 uiCount))                \
     /* Asks the lobby for its time. */                                                             \
     ENTRY(StartTimeStampRequest, NWTaskStatus_e())                                                 \
-    /* On done writes the server's time, seconds since 1970 UTC. */                                \
+    /* On done writes the server's time, seconds since 1970 UTC, unless the pointer is null. */    \
     ENTRY(GetTimeStampRequestStatus, NWTaskStatus_e(u32* puiUtcSeconds))                           \
     /* Always failed: there is no bandwidth test service. */                                       \
     ENTRY(StartBandwidthTest, NWTaskStatus_e())                                                    \
-    /* On done writes bytes a second up and down. */                                               \
+    /* On done writes bytes a second up and down; a null pointer is skipped. */                    \
     ENTRY(GetBandwidthTestStatus, NWTaskStatus_e(float* pfUp, float* pfDown))                      \
     /* Fetches a publisher file by name; it arrives as message 215. Nothing without a lobby. */    \
     ENTRY(PublisherStorageDownloadFile, void(const char* szFileName))                              \
@@ -53,7 +52,7 @@
     ENTRY(GetPlayerInfoReplicaClass, u32())                                                        \
     /* 0 ready (running), 1 pending, 2 error, 3 not running. */                                    \
     ENTRY(GetNetworkStatus, u32())                                                                 \
-    /* The connection machine's step (0 idle ... 7 connected ... 10 stop) and its status. */       \
+    /* The connection machine's step (0 idle ... 7 connected ... 10 stop), status; null skips. */  \
     ENTRY(GetConnectionStateMachineTaskUpdate, void(u32 * puiTask, NWTaskStatus_e * peStatus))     \
     /* This console's user id on the services; 0 until logged in. */                               \
     ENTRY(GetOnlineUserId, u64())                                                                  \
@@ -69,7 +68,7 @@
     ENTRY(SetTitleId, void(u32 uiTitleId))                                                         \
     /* Frames between lobby pumps while idle or connected; 0 is ignored. */                        \
     ENTRY(SetLobbyUpdateFreq, void(u32 uiFrames))                                                  \
-    /* The error waiting to be told, marked not fatal; false when none. */                         \
+    /* The error waiting to be told, marked not fatal; false when none or pOut is null. */         \
     ENTRY(GetLastError, bool(NetLostConnectionError_MsgData * pOut))                               \
     /* Queues a matchmaking task (NWMatchmakingTask_e): ready when queued, pending when one of     \
      * that type is queued already, failed when not connected. */                                  \
@@ -82,7 +81,7 @@
     ENTRY(MatchMakingCancelTask, void(u32 uiTask))                                                 \
     /* Room for that many found sessions (grows only). */                                          \
     ENTRY(MatchMakingSetMaxNbGroups, void(u32 uiCount))                                            \
-    /* The found session's game type, most and current players, name; false past the end. */       \
+    /* The found session's type, most and current players, name (33 bytes); false past the end. */ \
     ENTRY(MatchMakingGetGroupInfo, bool(u32 uiIndex, u32 * puiGameType, u32 * puiMaxPlayers,       \
                                         u32 * puiPlayers, char* szName32))                         \
     /* Marks the advertised session started, or its game; then answers probes with it. */          \
@@ -103,9 +102,9 @@
     ENTRY(SessionIsNotConnected, bool())                                                           \
     /* Whether a hosted session lets new consoles join. */                                         \
     ENTRY(SessionSetCanAcceptJoins, void(bool bCan))                                               \
-    /* The object that receives the network's messages. */                                         \
+    /* The object that receives the network's messages; one that resolves to nothing clears it. */ \
     ENTRY(SessionSetManager, void(GameObjHandle hObj, GetObjParams * pParams))                     \
-    /* A logic message to every other console of the session; it leaves in the next update. */     \
+    /* A logic message to every other console, sent next update; nothing if none or null. */       \
     ENTRY(SessionSend, void(const SendParams* pParams))                                            \
     /* To the consoles given as the hFrom values of message 41; unknown ones are dropped. */       \
     ENTRY(SessionSendToPeers,                                                                      \
