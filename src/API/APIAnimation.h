@@ -93,7 +93,7 @@
     ENTRY(AnimCueResourceGetAnimsCount, u32(ResourceHandle))                                       \
     /* Writes up to uiSize of the cue's animations; returns how many; 0 if none or null. */        \
     ENTRY(AnimCueResourceGetAnims, u32(ResourceHandle, u32 uiSize, ResourceHandle*))               \
-    /* The time left in the cue's transition, in seconds; 0 if none. */                            \
+    /* The time of the animation that the cue's transition brings in, in seconds; 0 if none. */    \
     ENTRY(AnimCueInTransitionGetTime,                                                              \
           float(GameObjHandle, GetObjParams*, const AnimCueGetParams&))                            \
     /* Changes what the playing cue aims at, on each object; nothing if pPlay is null. */          \
@@ -134,19 +134,19 @@
     ENTRY(SetAllAnimSpeedScale, void(GameObjHandle, GetObjParams*, float))                         \
     /* Sets the distance (metres) beyond which animation stops, and frustum clipping (nonzero). */ \
     ENTRY(SetAnimClippingParams, void(GameObjHandle, GetObjParams*, float fDistance, u32))         \
-    /* Names the bones that the user procedural animation drives. */                               \
+    /* Opens the logic's bone table; none if one is open already or a bone is unknown. */          \
     ENTRY(AnimProcUserInit, void(AnimCueProcUser_MsgData&, BoneID*, u32 uiCount))                  \
-    /* Ends the user procedural animation, keeping its last pose if true. */                       \
+    /* Closes the bone table; true puts the bones set into this update's pose. */                  \
     ENTRY(AnimProcUserTerminate, void(AnimCueProcUser_MsgData&, bool))                             \
-    /* The bone's animated local axes and position; either may be null; untouched if none. */      \
+    /* The bone's animated local axes and position; null skipped; untouched if none. */            \
     ENTRY(AnimProcUserGetLocalMat, void(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*, BUVector3*)) \
-    /* The bone's rest local axes and position; either may be null; untouched if none. */          \
+    /* The bone's rest (hierarchy) local axes and position; null skipped; untouched if none. */    \
     ENTRY(AnimProcUserGetLocalModelMat,                                                            \
           void(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*, BUVector3*))                          \
     /* The bone's animated object-space axes and position; untouched if none. */                   \
     ENTRY(AnimProcUserGetObjSpaceMat,                                                              \
           void(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*, BUVector3*))                          \
-    /* The bone's rest object-space axes and position; untouched if none. */                       \
+    /* The bone's rest (hierarchy) object-space axes and position; untouched if none. */           \
     ENTRY(AnimProcUserGetObjSpaceModelMat,                                                         \
           void(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*, BUVector3*))                          \
     /* The bone's world axes and position, in metres; untouched if none. */                        \
@@ -165,7 +165,7 @@
     ENTRY(GetAnimEventCount, u32(ResourceHandle))                                                  \
     /* Reads the animation's event at that index; false if out of range or not loaded. */          \
     ENTRY(GetAnimEvent, bool(ResourceHandle, u32 uiIndex, AnimEvent_MsgData&))                     \
-    /* Whether this frame's pose drove the bone; false if the object does not track bones. */      \
+    /* Whether this frame's pose drove the bone; false while the object's bone-use bit is off. */  \
     ENTRY(WasBoneUsedThisFrame, bool(GameObjHandle, GetObjParams*, BoneID))                        \
     /* The hierarchy that the animation was made for; the invalid handle if none. */               \
     ENTRY(AnimationGetHierarchy, ResourceHandle(ResourceHandle))                                   \
