@@ -8,7 +8,7 @@
 /// this console, and the copies of the other consoles' replicas that it reads. Nothing leaves at
 /// the call: changes go out with the session's next replica update. Without a network, or with a
 /// handle, class or field that names nothing, an entry does nothing and answers the zero of its
-/// type.
+/// type. A null pointer argument does the same; GetObjParams* may be null.
 #define APIReplica_ENTRIES(ENTRY, UNAVAILABLE)                                                     \
     /* Describes a class under the logic's CRC; false when the CRC is taken or the description     \
      * names an unknown kind, group or method. The description is copied. */                       \
@@ -29,7 +29,7 @@
     /* Whether the replica is this console's own. */                                               \
     ENTRY(IsReplicaLocal, bool(ReplicaDataHandle))                                                 \
     /* The object that receives messages 36 and 38: the running object's for                       \
-     * kGameObjHandleCurrent, else the one the handle and query select. */                         \
+     * kGameObjHandleCurrent, else the one the handle and query select; none clears it. */         \
     ENTRY(SetReplicaManager, void(GameObjHandle, GetObjParams*))
 
 API_DECLARE_TABLE(APIReplica, 9);
