@@ -1,5 +1,6 @@
 #include "Engine/Movie/MVMovieMgr.h"
 
+#include "BaseUtils/BUFailure.h"
 #include "BaseUtils/BUMemory.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Memory/MMMemoryMgr.h"
@@ -65,7 +66,7 @@ bool MVMovieMgr::Init()
     mDecodingThread.muiAffinityMask = 0xFFFFFFFF;
     // FFmpeg's decoders need more than the console's 8 KiB; every engine thread has 1 MiB.
     if (!mDecodingThread.StartThread(kDecodingPriority, kDecodingStackSize, "CRI Decoding"))
-        return false;
+        return BUFail("its decoding thread could not be started");
     return mpStreamingMovie->Init();
 }
 
