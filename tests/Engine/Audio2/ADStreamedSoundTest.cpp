@@ -95,7 +95,9 @@ protected:
     }
 
     DWSoundClip clip;
-    std::string mixPath = testing::TempDir() + "streamed-sound-mix.wav";
+    // One file for each test, since ctest runs the tests of this fixture side by side.
+    std::string mixPath = testing::TempDir() + "streamed-sound-mix-" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
 };
 
 } // namespace
