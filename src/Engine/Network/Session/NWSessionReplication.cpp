@@ -22,6 +22,23 @@ bool Ephemeral(const NWReplica& replica)
            replica.Has(kNWReplicaFlag_DestructionPending);
 }
 
+/// The count and an entry for each replica of the list that outlives this period; false when
+/// there is none, and nothing to send.
+template <class List, class WriteEntry>
+bool WriteLastingEntries(const List& list, zrBitBuffer& buffer, WriteEntry writeEntry)
+{
+    const u32 uiCount =
+        u32(std::ranges::count_if(list, [](const NWReplica* p) { return !Ephemeral(*p); }));
+    if (uiCount == 0)
+        return false;
+    buffer.writeUInt16(u16(uiCount));
+    for (const NWReplica* pReplica : list) {
+        if (!Ephemeral(*pReplica))
+            writeEntry(*pReplica);
+    }
+    return true;
+}
+
 void WriteCreationEntry(const NWReplica& replica, zrBitBuffer& buffer)
 {
     buffer.writeUInt32(replica.mpReplicaClass->muiClassCRC);
@@ -69,17 +86,11 @@ void NWSession::Send_CreationPendingReplicas(const zrArray<zrReference<zrConnect
     NWReplicaCollection* pCollection = Collection();
     if (!pCollection || pCollection->mCreationPendingReplicas.empty())
         return;
-    const auto& list = pCollection->mCreationPendingReplicas;
-    const u32 uiCount =
-        u32(std::ranges::count_if(list, [](const NWReplica* p) { return !Ephemeral(*p); }));
-    if (uiCount == 0)
-        return;
     zrBitBuffer buffer;
-    buffer.writeUInt16(u16(uiCount));
-    for (const NWReplica* pReplica : list) {
-        if (!Ephemeral(*pReplica))
-            WriteCreationEntry(*pReplica, buffer);
-    }
+    if (!WriteLastingEntries(
+            pCollection->mCreationPendingReplicas, buffer,
+            [&](const NWReplica& replica) { WriteCreationEntry(replica, buffer); }))
+        return;
     send(destinations, MessageOf(kNWKitMsg_CreationPending, buffer), true);
 }
 
@@ -130,17 +141,11 @@ void NWSession::Send_DestructionPendingReplicas(
     NWReplicaCollection* pCollection = Collection();
     if (!pCollection || pCollection->mDestructionPendingReplicas.empty())
         return;
-    const auto& list = pCollection->mDestructionPendingReplicas;
-    const u32 uiCount =
-        u32(std::ranges::count_if(list, [](const NWReplica* p) { return !Ephemeral(*p); }));
-    if (uiCount == 0)
-        return;
     zrBitBuffer buffer;
-    buffer.writeUInt16(u16(uiCount));
-    for (const NWReplica* pReplica : list) {
-        if (!Ephemeral(*pReplica))
-            buffer.writeUInt32(pReplica->GetKey());
-    }
+    if (!WriteLastingEntries(
+            pCollection->mDestructionPendingReplicas, buffer,
+            [&](const NWReplica& replica) { buffer.writeUInt32(replica.GetKey()); }))
+        return;
     send(destinations, MessageOf(kNWKitMsg_DestructionPending, buffer), true);
 }
 
