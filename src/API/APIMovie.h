@@ -57,26 +57,46 @@ struct MovieParams {
 inline constexpr u32 kMovieParamsPrefixSize = 176;
 static_assert(offsetof(MovieParams, uiNbGameObjOwner) == kMovieParamsPrefixSize);
 
-/// Movies on the screen or on a texture. Setters of a handle without a movie do nothing; getters
-/// answer false or 0.0. Times are in seconds.
+/// Movies on the screen or on a texture. A handle outside 0 to 7, or a slot without a movie, makes
+/// a setter do nothing and a getter answer false or 0.0. Times are in seconds. The end message 14
+/// goes to the record's object to notify.
 #define APIMovie_ENTRIES(ENTRY, UNAVAILABLE)                                                       \
+    /* Stops it; one still waiting to start is dropped, and its object told that it ended (14). */ \
     ENTRY(StopMovie, void(MovieHandle))                                                            \
+    /* Holds it, picture and sound, at the frame it shows. */                                      \
     ENTRY(PauseMovie, void(MovieHandle))                                                           \
+    /* Lets a held movie go on. */                                                                 \
     ENTRY(UnPauseMovie, void(MovieHandle))                                                         \
+    /* Whether its frames are being shown; false while it waits to start. */                       \
     ENTRY(IsMoviePlaying, bool(MovieHandle))                                                       \
+    /* Whether it is held, by the logic or while it waits for data. */                             \
     ENTRY(IsMoviePaused, bool(MovieHandle))                                                        \
+    /* Plays the record's path from the next frame; true once asked. A file that fails ends        \
+     * with 14. */                                                                                 \
     ENTRY(PlayMovie, bool(MovieHandle, const MovieParams&))                                        \
+    /* Plays a movie resource already in memory, as PlayMovie does. */                             \
     ENTRY(PlayMovieFromResource, bool(MovieHandle, ResourceHandle, const MovieParams&))            \
+    /* Opens and buffers it without showing it, ready for PlayPreparedMovie; true once asked. */   \
     ENTRY(PrepareMovie, bool(MovieHandle, const MovieParams&))                                     \
+    /* Shows a prepared movie; false if it failed or was never prepared. */                        \
     ENTRY(PlayPreparedMovie, bool(MovieHandle))                                                    \
+    /* Stops it without telling its object. */                                                     \
     ENTRY(CancelMovie, void(MovieHandle))                                                          \
+    /* Its clock in seconds. */                                                                    \
     ENTRY(GetMovieTime, float(MovieHandle))                                                        \
+    /* Takes a free slot of 1 to 7 (0 is the streaming movie); invalid when all are taken. */      \
     ENTRY(GetNewMovieHandle, MovieHandle())                                                        \
+    /* Stops it and frees its slot once it has wound down; slot 0 stays. */                        \
     ENTRY(ReleaseMovieHandle, void(MovieHandle))                                                   \
+    /* Its picture's length in seconds. */                                                         \
     ENTRY(GetMovieDuration, float(MovieHandle))                                                    \
+    /* Its extra sound track's length in seconds; 0 without one. */                                \
     ENTRY(GetAudioMovieDuration, float(MovieHandle))                                               \
+    /* Stores a volume for the game's sound under the movie; it changes nothing heard. */          \
     ENTRY(SetBackgroundVolume, void(MovieHandle, float))                                           \
+    /* Stores a volume for its sound track; it changes nothing heard. */                           \
     ENTRY(SetSoundtrackVolume, void(MovieHandle, float))                                           \
+    /* Does nothing: there is one screen. */                                                       \
     ENTRY(SetScreen, void(MovieHandle, Screens_e))
 
 API_DECLARE_TABLE(APIMovie, 18);
