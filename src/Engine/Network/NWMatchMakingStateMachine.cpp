@@ -655,8 +655,9 @@ NWTaskStatus_e NWMatchMakingStateMachineBC::StartProbe()
     if (!mpQOSProber && muiNumSessions > 0)
         return kNWTaskStatus_Failed;
     for (u32 i = 0; i < muiNumSessions; ++i) {
-        const zrReference<zrCommonAddr> address = HostAddressOf(mpMMSessionInfos[i]);
-        if (!address || !mpQOSProber->probe(*address, this, 1))
+        const NWMatchMakingInfo& info = mpMMSessionInfos[i];
+        const zrReference<zrCommonAddr> address = HostAddressOf(info);
+        if (!address || !mpQOSProber->probe(*address, info.m_sessionId, info.mSecurityKey, this, 1))
             return kNWTaskStatus_Failed;
     }
     mQOSTimer.Reset();
