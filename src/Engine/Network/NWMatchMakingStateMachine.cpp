@@ -625,7 +625,10 @@ NWTaskStatus_e NWMatchMakingStateMachineBC::PumpStop()
                        std::ranges::any_of(mpConnectionToHostGroup, IsDisconnecting);
     const bool bOthers = mMatchMakingTasks.size() > 1;
     if (!bOthers && mbActiveAdvertisedSession) {
-        StartTask(kNWMatchmakingTask_RemoveAdvertisedSession);
+        // Queued whether or not the lobby is still there: a stop must end, and the removal
+        // cleans up even when its lobby call fails.
+        mMatchMakingTasks.emplace_back().mTaskDescription =
+            kNWMatchmakingTask_RemoveAdvertisedSession;
         return kNWTaskStatus_Pending;
     }
     return bOthers || bBusy ? kNWTaskStatus_Pending : kNWTaskStatus_Done;
