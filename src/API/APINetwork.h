@@ -84,11 +84,11 @@
     /* The found session's type, most and current players, name (33 bytes); false past the end. */ \
     ENTRY(MatchMakingGetGroupInfo, bool(u32 uiIndex, u32 * puiGameType, u32 * puiMaxPlayers,       \
                                         u32 * puiPlayers, char* szName32))                         \
-    /* Marks the advertised session started, or its game; then answers probes with it. */          \
+    /* Marks the advertised session started or not; the probe answer follows on UpdateQOSData. */  \
     ENTRY(MatchMakingSetSessionStarted, void(bool bStarted))                                       \
     /* Marks the advertised session's game started or not. */                                      \
     ENTRY(MatchMakingSetGameStarted, void(bool bStarted))                                          \
-    /* Sends the advertised session's changed data to the lobby. */                                \
+    /* Answers probes of the advertised session with its players and started flags as they are. */ \
     ENTRY(MatchMakingUpdateQOSData, void())                                                        \
     /* The player count of the session this console advertises. */                                 \
     ENTRY(MatchMakingGetPlayerCountAdvertisedGroup, u32())                                         \

@@ -119,7 +119,7 @@ void LobbyServer::OnRequest(ENetPeer* pPeer, std::span<const u8> frame)
         case kDeleteSession: iResult = DeleteSession(pPeer, in); break;
         case kFindSessions: iResult = FindSessions(in, out); break;
         case kLogEvent: iResult = LogEvent(in); break;
-        case kListPublisherFiles: iResult = ListFiles(out); break;
+        case kListPublisherFiles: iResult = ListFiles(in, out); break;
         case kGetPublisherFile: iResult = GetFile(in, out); break;
         default: iResult = kResultMalformed;
         }
@@ -267,23 +267,32 @@ s32 LobbyServer::LogEvent(zrByteBuffer& in)
     return kResultOk;
 }
 
-s32 LobbyServer::ListFiles(zrByteBuffer& out) const
+s32 LobbyServer::ListFiles(zrByteBuffer& in, zrByteBuffer& out) const
 {
+    const std::string wanted = in.readString(255);
+    const u32 uiFirst = in.readUInt32();
+    const u32 uiMost = in.readUInt32();
+    if (!in.ok())
+        return kResultMalformed;
     std::vector<std::pair<std::string, u32>> files;
     std::error_code error;
     if (!mOptions.publisherFiles.empty()) {
         for (const auto& entry :
              std::filesystem::directory_iterator(mOptions.publisherFiles, error)) {
-            if (entry.is_regular_file(error) && !entry.is_symlink(error) &&
-                entry.file_size(error) <= kMaxFileSize)
-                files.emplace_back(entry.path().filename().string(), u32(entry.file_size(error)));
+            std::string name = entry.path().filename().string();
+            if ((wanted.empty() || name == wanted) && entry.is_regular_file(error) &&
+                !entry.is_symlink(error) && entry.file_size(error) <= kMaxFileSize)
+                files.emplace_back(std::move(name), u32(entry.file_size(error)));
         }
     }
     std::sort(files.begin(), files.end());
-    out.writeUInt32(u32(files.size()));
-    for (const auto& [name, uiSize] : files) {
-        out.writeString(name);
-        out.writeUInt32(uiSize);
+    // Never more than the caller has room for, from the first it asked for.
+    const size_t uiBegin = std::min<size_t>(uiFirst, files.size());
+    const size_t uiEnd = uiBegin + std::min<size_t>(uiMost, files.size() - uiBegin);
+    out.writeUInt32(u32(uiEnd - uiBegin));
+    for (size_t i = uiBegin; i < uiEnd; ++i) {
+        out.writeString(files[i].first);
+        out.writeUInt32(files[i].second);
     }
     return kResultOk;
 }

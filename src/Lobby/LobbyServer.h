@@ -57,7 +57,7 @@ private:
     s32 DeleteSession(_ENetPeer* pPeer, zrByteBuffer& in);
     s32 FindSessions(zrByteBuffer& in, zrByteBuffer& out) const;
     s32 LogEvent(zrByteBuffer& in);
-    s32 ListFiles(zrByteBuffer& out) const;
+    s32 ListFiles(zrByteBuffer& in, zrByteBuffer& out) const;
     s32 GetFile(zrByteBuffer& in, zrByteBuffer& out) const;
 
     LobbyOptions mOptions;

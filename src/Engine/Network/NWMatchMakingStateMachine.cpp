@@ -625,7 +625,10 @@ NWTaskStatus_e NWMatchMakingStateMachineBC::PumpStop()
                        std::ranges::any_of(mpConnectionToHostGroup, IsDisconnecting);
     const bool bOthers = mMatchMakingTasks.size() > 1;
     if (!bOthers && mbActiveAdvertisedSession) {
-        StartTask(kNWMatchmakingTask_RemoveAdvertisedSession);
+        // Queued whether or not the lobby is still there: a stop must end, and the removal
+        // cleans up even when its lobby call fails.
+        mMatchMakingTasks.emplace_back().mTaskDescription =
+            kNWMatchmakingTask_RemoveAdvertisedSession;
         return kNWTaskStatus_Pending;
     }
     return bOthers || bBusy ? kNWTaskStatus_Pending : kNWTaskStatus_Done;
@@ -655,8 +658,9 @@ NWTaskStatus_e NWMatchMakingStateMachineBC::StartProbe()
     if (!mpQOSProber && muiNumSessions > 0)
         return kNWTaskStatus_Failed;
     for (u32 i = 0; i < muiNumSessions; ++i) {
-        const zrReference<zrCommonAddr> address = HostAddressOf(mpMMSessionInfos[i]);
-        if (!address || !mpQOSProber->probe(*address, this, 1))
+        const NWMatchMakingInfo& info = mpMMSessionInfos[i];
+        const zrReference<zrCommonAddr> address = HostAddressOf(info);
+        if (!address || !mpQOSProber->probe(*address, info.m_sessionId, info.mSecurityKey, this, 1))
             return kNWTaskStatus_Failed;
     }
     mQOSTimer.Reset();

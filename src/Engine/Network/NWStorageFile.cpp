@@ -2,8 +2,6 @@
 
 #include "Engine/Network/NWPeerToPeer.h"
 
-#include <cstring>
-
 void NWStorageFile::Abandon()
 {
     // A task that is replaced must not write into what the next step uses.
@@ -11,8 +9,7 @@ void NWStorageFile::Abandon()
         mpRemoteTask->cancel();
     mpRemoteTask.release();
     FreeData();
-    mListing.clear();
-    mszFileName[0] = 0;
+    mFileInfo = {};
 }
 
 void NWStorageFile::FreeData()
@@ -29,8 +26,7 @@ void NWStorageFile::StartDownloadFile(zrStorage* pStorage, const char* szName)
     mpStorageService = pStorage;
     if (!pStorage || !szName || !*szName)
         return;
-    std::strncpy(mszFileName, szName, sizeof(mszFileName) - 1);
-    mpRemoteTask = pStorage->listAllPublisherFiles(&mListing);
+    mpRemoteTask = pStorage->listAllPublisherFiles(&mFileInfo, 1, 0, szName);
 }
 
 NWTaskStatus_e NWStorageFile::CheckRemoteTaskStatus() const
@@ -53,22 +49,17 @@ NWTaskStatus_e NWStorageFile::PumpDownloadFile()
     }
 
     if (!mbDownloading) {
-        // The listing has ended: find the file's size, then fetch it.
-        const zrPublisherFileInfo* pFound = nullptr;
-        for (const zrPublisherFileInfo& info : mListing) {
-            if (info.name == mszFileName) {
-                pFound = &info;
-                break;
-            }
-        }
-        if (!pFound || pFound->uiSize == 0 || pFound->uiSize > kMaxFileSize || !mpStorageService) {
+        // The listing has ended: a size of 0 is no match. Then the listed file is fetched.
+        if (mFileInfo.uiSize == 0 || mFileInfo.uiSize > kMaxFileSize || mFileInfo.name.empty() ||
+            !mpStorageService) {
             Abandon();
             return kNWTaskStatus_Failed;
         }
-        muiFileSize = pFound->uiSize;
+        muiFileSize = mFileInfo.uiSize;
         mData.reserve(muiFileSize);
         mbDownloading = true;
-        mpRemoteTask = mpStorageService->getPublisherFile(mszFileName, &mData, muiFileSize);
+        mpRemoteTask =
+            mpStorageService->getPublisherFile(mFileInfo.name.c_str(), &mData, muiFileSize);
         return kNWTaskStatus_Pending;
     }
 

@@ -8,8 +8,9 @@
 class NWPeerToPeer;
 
 /// Fetches one file that the publisher keeps on the online services: lists the files of that
-/// name to learn its size, downloads it, and hands the bytes to the logic's session manager in one
-/// message (215). Owned by the network manager; main thread only. The logic polls the status.
+/// name, with room for one, to learn the stored file's name and size, downloads it, and hands the
+/// bytes to the logic's session manager in one message (215). Owned by the network manager; main
+/// thread only. The logic polls the status.
 class NWStorageFile {
 public:
     /// No publisher file larger than this is taken, whatever size the service gives.
@@ -34,9 +35,8 @@ private:
     NWPeerToPeer& mFront;
     zrStorage* mpStorageService = nullptr;
     zrReference<zrRemoteTask> mpRemoteTask;
-    std::vector<zrPublisherFileInfo> mListing;
+    zrPublisherFileInfo mFileInfo; ///< the listed file; no name and size 0 until one is found
     std::vector<u8> mData;
-    char mszFileName[128] = {};
     u32 muiFileSize = 0;
     bool mbDownloading = false;
 };

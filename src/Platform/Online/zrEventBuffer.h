@@ -6,7 +6,8 @@
 #include <vector>
 
 /// Holds analytics events (each a deflated JSON object) until `flush` uploads them through the
-/// lobby's event log. Without a log, or when full, a new event is dropped. Main thread only.
+/// lobby's event log. Events recorded while unbound are held for the next binding; before the
+/// first `init`, or when full, a new event is dropped. Main thread only.
 class zrEventBuffer {
 public:
     /// Binds to `pLog` (may be null) with room for `uiCapacity` events of `uiBytes` in all.

@@ -18,7 +18,8 @@ enum Kind : u32 {
     kDeleteSession = 6, ///< u64 session id
     kFindSessions = 7,  ///< u32 version, u32 most -> u32 n, n x (u64 id, blob address, blob record)
     kLogEvent = 8,      ///< u32 category, blob deflated JSON
-    kListPublisherFiles = 9, ///< -> u32 n, n x (string name, u32 size)
+    kListPublisherFiles = 9, ///< string name (empty: all), u32 first, u32 most
+                             ///< -> u32 n (at most `most`), n x (string name, u32 size)
     kGetPublisherFile = 10,  ///< string name -> blob bytes
 };
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Online/zrLobbyProtocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace zrLobbyProtocol;
@@ -197,24 +198,32 @@ zrMatchMaking::findSessions(u32 uiVersion, zrSessionSearchResult* pResults, u32 
         });
 }
 
-zrReference<zrRemoteTask> zrStorage::listAllPublisherFiles(std::vector<zrPublisherFileInfo>* pFiles)
+zrReference<zrRemoteTask> zrStorage::listAllPublisherFiles(zrPublisherFileInfo* pFiles,
+                                                           u32 uiCapacity, u32 uiFirst,
+                                                           const char* szName)
 {
-    return mLobby.request(kListPublisherFiles, {}, [pFiles](zrByteBuffer& reply, u32& n) {
-        const u32 uiCount = reply.readUInt32();
-        std::vector<zrPublisherFileInfo> files;
-        for (u32 i = 0; reply.ok() && i < uiCount; ++i) {
-            zrPublisherFileInfo info;
-            info.name = reply.readString();
-            info.uiSize = reply.readUInt32();
-            files.push_back(std::move(info));
-        }
-        if (!reply.ok())
-            return false;
-        n = uiCount;
-        if (pFiles)
-            *pFiles = std::move(files);
-        return true;
-    });
+    zrByteBuffer body;
+    body.writeString(szName ? szName : "");
+    body.writeUInt32(uiFirst);
+    body.writeUInt32(pFiles ? uiCapacity : 0);
+    return mLobby.request(kListPublisherFiles, body,
+                          [pFiles, uiCapacity](zrByteBuffer& reply, u32& n) {
+                              const u32 uiCount = reply.readUInt32();
+                              // The lobby promises no more than asked for; a longer answer is not
+                              // trusted.
+                              if (!reply.ok() || uiCount > (pFiles ? uiCapacity : 0))
+                                  return false;
+                              std::vector<zrPublisherFileInfo> files(uiCount);
+                              for (zrPublisherFileInfo& info : files) {
+                                  info.name = reply.readString(255);
+                                  info.uiSize = reply.readUInt32();
+                              }
+                              if (!reply.ok())
+                                  return false;
+                              std::ranges::move(files, pFiles);
+                              n = uiCount;
+                              return true;
+                          });
 }
 
 zrReference<zrRemoteTask> zrStorage::getPublisherFile(const char* szName, std::vector<u8>* pData,

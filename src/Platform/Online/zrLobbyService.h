@@ -96,7 +96,10 @@ private:
 class zrStorage {
 public:
     explicit zrStorage(zrLobbyService& lobby) : mLobby(lobby) {}
-    zrReference<zrRemoteTask> listAllPublisherFiles(std::vector<zrPublisherFileInfo>* pFiles);
+    /// The files named `szName` (every file when it is empty), in name order from the
+    /// `uiFirst`-th, into `pFiles`: at most `uiCapacity` of them, which the task counts.
+    zrReference<zrRemoteTask> listAllPublisherFiles(zrPublisherFileInfo* pFiles, u32 uiCapacity,
+                                                    u32 uiFirst, const char* szName);
     /// The file's bytes into `pData` (at most `uiLimit` of them, else the task fails).
     zrReference<zrRemoteTask> getPublisherFile(const char* szName, std::vector<u8>* pData,
                                                u32 uiLimit);

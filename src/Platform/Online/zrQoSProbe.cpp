@@ -6,19 +6,23 @@
 #include <algorithm>
 #include <cstring>
 
-// A probe is "ZRQS", kind 1 and a u32 sequence; the answer is "ZRQS", kind 2, the sequence, an
-// enabled byte, a u16 size and the listener's data.
+// A probe is "ZRQS", kind 1, a u32 sequence, the u64 session id and its 16-byte key; the answer
+// is "ZRQS", kind 2, the sequence, an enabled byte, a u16 size and the listener's data.
 namespace {
 
 constexpr u8 kMagic[4] = {'Z', 'R', 'Q', 'S'};
 constexpr u8 kKindProbe = 1;
 constexpr u8 kKindAnswer = 2;
-constexpr size_t kProbeSize = 9;
+constexpr size_t kSequenceOffset = 5;
+constexpr size_t kIdOffset = 9;
+constexpr size_t kKeyOffset = 17;
+constexpr size_t kProbeSize = kKeyOffset + sizeof(zrSecurityKey::bytes);
 constexpr size_t kAnswerHeaderSize = 12;
 
 } // namespace
 
-bool zrQoSProbe::probe(const zrCommonAddr& address, zrQoSListener* pListener, u32 uiCount)
+bool zrQoSProbe::probe(const zrCommonAddr& address, u64 uiId, const zrSecurityKey& key,
+                       zrQoSListener* pListener, u32 uiCount)
 {
     if (!address.isValid() || !pListener)
         return false;
@@ -26,7 +30,9 @@ bool zrQoSProbe::probe(const zrCommonAddr& address, zrQoSListener* pListener, u3
     u8 datagram[kProbeSize];
     std::memcpy(datagram, kMagic, 4);
     datagram[4] = kKindProbe;
-    StoreBigEndian<u32>(&datagram[5], probe.uiSequence);
+    StoreBigEndian<u32>(&datagram[kSequenceOffset], probe.uiSequence);
+    StoreBigEndian<u64>(&datagram[kIdOffset], uiId);
+    std::memcpy(&datagram[kKeyOffset], key.bytes.data(), key.bytes.size());
     bool bSent = false;
     for (u32 i = 0; i < std::max(uiCount, 1u); ++i)
         bSent |= mNet.sendDatagram(address.getPublicIP(), address.getPublicPort(), datagram);
@@ -48,24 +54,38 @@ void zrQoSProbe::setData(const void* pData, u32 uiSize)
     mData.assign(pBytes, pBytes + (pBytes ? std::min(uiSize, kMaxDataSize) : 0));
 }
 
+bool zrQoSProbe::Answers(std::span<const u8> probe) const
+{
+    if (!mbListening || LoadBigEndian<u64>(&probe[kIdOffset]) != muiListenId)
+        return false;
+    zrSecurityKey key;
+    std::memcpy(key.bytes.data(), &probe[kKeyOffset], key.bytes.size());
+    return mNet.getSocketRouter().getKeyMap().accepts(zrSecurityID::fromSessionId(muiListenId),
+                                                      key);
+}
+
 bool zrQoSProbe::onDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram)
 {
-    if (datagram.size() < kProbeSize || std::memcmp(datagram.data(), kMagic, 4) != 0)
+    if (datagram.size() < kAnswerHeaderSize || std::memcmp(datagram.data(), kMagic, 4) != 0)
         return false;
-    const u32 uiSequence = LoadBigEndian<u32>(&datagram[5]);
+    const u32 uiSequence = LoadBigEndian<u32>(&datagram[kSequenceOffset]);
     if (datagram[4] == kKindProbe) {
-        std::vector<u8> answer(kAnswerHeaderSize + (mbListening ? mData.size() : 0));
+        if (datagram.size() != kProbeSize)
+            return true;
+        // A probe of another session, or with a key that is not its own, learns nothing.
+        const bool bAnswers = Answers(datagram);
+        std::vector<u8> answer(kAnswerHeaderSize + (bAnswers ? mData.size() : 0));
         std::memcpy(answer.data(), kMagic, 4);
         answer[4] = kKindAnswer;
-        StoreBigEndian<u32>(&answer[5], uiSequence);
-        answer[9] = mbListening ? 1 : 0;
+        StoreBigEndian<u32>(&answer[kSequenceOffset], uiSequence);
+        answer[9] = bAnswers ? 1 : 0;
         StoreBigEndian<u16>(&answer[10], u16(answer.size() - kAnswerHeaderSize));
-        if (mbListening && !mData.empty())
+        if (bAnswers && !mData.empty())
             std::memcpy(&answer[kAnswerHeaderSize], mData.data(), mData.size());
         mNet.sendDatagram(uiIP, uiPort, answer);
         return true;
     }
-    if (datagram[4] != kKindAnswer || datagram.size() < kAnswerHeaderSize)
+    if (datagram[4] != kKindAnswer)
         return true;
     const u16 uiSize = LoadBigEndian<u16>(&datagram[10]);
     if (uiSize > kMaxDataSize || kAnswerHeaderSize + uiSize != datagram.size())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Online/zrCommonAddr.h"
+#include "Platform/Online/zrSecurityKeyMap.h"
 
 #include <span>
 #include <vector>
@@ -15,7 +16,10 @@ public:
 };
 
 /// Measures the way to other consoles with small datagrams on the game port, and answers theirs.
-/// Owned by the socket router; results arrive only inside `pump`. Main thread only.
+/// A probe names the session it asks about and carries that session's key; a console answers
+/// with its data only a probe of the session it listens for, under the key its key map holds for
+/// it, and otherwise answers disabled. Owned by the socket router; results arrive only inside
+/// `pump`. Main thread only.
 class zrQoSProbe {
 public:
     static constexpr u32 kMaxDataSize = 256;
@@ -23,9 +27,11 @@ public:
 
     explicit zrQoSProbe(class zrNetImpl& net) : mNet(net) {}
 
-    /// Sends `uiCount` probes to `address`; the listener is told once, by the first answer.
-    bool probe(const zrCommonAddr& address, zrQoSListener* pListener, u32 uiCount = 1);
-    /// Answers probes with `data` from now on (at most `kMaxDataSize` bytes).
+    /// Sends `uiCount` probes of session `uiId` with its key to `address`; the listener is told
+    /// once, by the first answer.
+    bool probe(const zrCommonAddr& address, u64 uiId, const zrSecurityKey& key,
+               zrQoSListener* pListener, u32 uiCount = 1);
+    /// Answers probes of session `uiId` with `data` from now on (at most `kMaxDataSize` bytes).
     void listen(u64 uiId, const void* pData, u32 uiSize);
     void setData(const void* pData, u32 uiSize);
     /// Stops answering.
@@ -38,6 +44,9 @@ public:
     bool onDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram);
 
 private:
+    /// Whether a probe (of `kProbeSize` bytes) asks about our session under its key.
+    [[nodiscard]] bool Answers(std::span<const u8> probe) const;
+
     struct Probe {
         zrCommonAddr address;
         zrQoSListener* pListener = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -165,6 +166,57 @@ TEST(Connection, AnalyticsEventsReachTheLobbysLogAsJSON)
     EXPECT_EQ(line, R"({"category": 4, "event": {"version": "comscore1.0", "metadata": )"
                     R"({"crates": 3, "who": "guest \"2\""}, "event_data_keys": ["event"], )"
                     R"("event_data_values": [-5]}})");
+}
+
+TEST(Connection, AFullEventBufferIsUploadedInTheNextFrameWhateverTheInterval)
+{
+    Lobby lobby;
+    NetEngine net(lobby.process->Port());
+    gpAPIComScore->SetFlushInterval(300.0f);
+    ASSERT_TRUE(net.Connect());
+    const auto Push = [](u32 uiEvent) {
+        EXPECT_TRUE(gpAPIComScore->BeginEvent());
+        EXPECT_TRUE(gpAPIComScore->BeginMetaData());
+        EXPECT_TRUE(gpAPIComScore->WriteKeyUInt32("n", uiEvent));
+        EXPECT_TRUE(gpAPIComScore->EndMetaData());
+        EXPECT_TRUE(gpAPIComScore->EndEvent());
+        gpAPIComScore->PushEvent(1);
+    };
+    const auto Lines = [&] {
+        std::ifstream log(lobby.Events());
+        u32 uiLines = 0;
+        for (std::string line; std::getline(log, line);)
+            ++uiLines;
+        return uiLines;
+    };
+    const u32 uiRoom = NWComScoreEventSystem::kEventBufferCapacity;
+    for (u32 i = 1; i < uiRoom; ++i)
+        Push(i);
+    net.FramesUntil([] { return false; }, 120); // two seconds: far from five minutes
+    EXPECT_EQ(Lines(), 0u);
+    Push(uiRoom);
+    EXPECT_TRUE(net.FramesUntil([&] { return Lines() == uiRoom; }, 60));
+}
+
+TEST(Connection, TheServerTimeIsTheLobbysAndIsTakenOnce)
+{
+    Lobby lobby;
+    NetEngine net(lobby.process->Port());
+    u32 uiSeconds = 0;
+    EXPECT_EQ(gpAPINetwork->StartTimeStampRequest(), kNWTaskStatus_Failed); // no lobby yet
+    ASSERT_TRUE(net.Connect());
+    EXPECT_EQ(gpAPINetwork->StartTimeStampRequest(), kNWTaskStatus_Pending);
+    NWTaskStatus_e eStatus = kNWTaskStatus_Pending;
+    ASSERT_TRUE(net.FramesUntil([&] {
+        eStatus = gpAPINetwork->GetTimeStampRequestStatus(&uiSeconds);
+        return eStatus != kNWTaskStatus_Pending;
+    }));
+    EXPECT_EQ(eStatus, kNWTaskStatus_Done);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    EXPECT_NEAR(double(uiSeconds), double(now), 5.0);
+    EXPECT_EQ(gpAPINetwork->GetTimeStampRequestStatus(&uiSeconds), kNWTaskStatus_Failed);
 }
 
 TEST(Connection, APublisherFileArrivesExactlyAndOnce)

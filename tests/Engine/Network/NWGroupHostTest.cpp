@@ -230,3 +230,42 @@ TEST_F(GroupHost, AProbeRoundWhoseAnswersAreLostEndsAfterFifteenSeconds)
         EXPECT_LT(Now() - fStart, 15.5f) << c.uiSessions;
     }
 }
+
+TEST_F(GroupHost, AnAcceptedCommitmentHoldsForLaterRoundsAndARefusalDropsTheMember)
+{
+    ASSERT_EQ(Time(kNWMatchmakingTask_ConnectToGroup, 0).first, kNWTaskStatus_Done);
+    NWMatchMakingStateMachineBC& machine = Machine();
+    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
+              kNWTaskStatus_Ready);
+    machine.mAdvertisedMMSession.m_maxPlayers = 8;
+    machine.mAdvertisedMMSession.m_numPlayers = 1;
+    machine.muiRandomSeed = 100;
+    SendHandshake(200);
+    ASSERT_EQ(heard.types, std::vector<u16>{40});
+    const auto Answer = [&](u16 uiType) {
+        const auto link =
+            other.getConnectionStore().find(*zrNetImpl::getInstance().getLocalCommonAddr());
+        zrBitBuffer body(true);
+        body.writeUInt16(machine.muiCurrentCommitmentRequestIndex);
+        const auto bytes = body.getData();
+        ASSERT_TRUE(link->send(
+            zrReference<zrMessage>(new zrMessage(uiType, bytes.data(), u32(bytes.size()))), true));
+    };
+
+    // Round one: asked, the member accepts.
+    heard.types.clear();
+    EXPECT_EQ(Time(kNWMatchmakingTask_SendCommitmentRequests).first, kNWTaskStatus_Done);
+    ASSERT_TRUE(net->FramesUntil([&] { return !heard.types.empty(); }, 200));
+    EXPECT_EQ(heard.types, std::vector<u16>{42});
+    Answer(43);
+    EXPECT_EQ(Time(kNWMatchmakingTask_WaitForCommitment).first, kNWTaskStatus_Done);
+    // Round two: the member's earlier yes still counts, though it says nothing.
+    EXPECT_EQ(Time(kNWMatchmakingTask_SendCommitmentRequests).first, kNWTaskStatus_Done);
+    EXPECT_EQ(Time(kNWMatchmakingTask_WaitForCommitment).first, kNWTaskStatus_Done);
+    // Round three: a no to the current round drops the member and gives its place back.
+    EXPECT_EQ(Time(kNWMatchmakingTask_SendCommitmentRequests).first, kNWTaskStatus_Done);
+    Answer(44);
+    ASSERT_TRUE(net->FramesUntil([&] { return !machine.mpConnectionToHostGroup[0]; }, 200));
+    EXPECT_EQ(machine.mAdvertisedMMSession.m_numPlayers, 1u);
+    EXPECT_EQ(Time(kNWMatchmakingTask_WaitForCommitment).first, kNWTaskStatus_Failed);
+}

@@ -183,3 +183,24 @@ TEST(MatchMaking, FourMembersJoinAnAdvertisedGroupAndItsGameAcrossProcessesAndTh
     EXPECT_TRUE(host.FramesUntil(
         [] { return gpAPINetwork->MatchMakingGetPlayerCountAdvertisedGroup() == 1; }));
 }
+
+TEST(MatchMaking, StoppingWithTheNetworkRemovesTheAdvertisedSessionAndEnds)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "files");
+    LobbyProcess lobby(dir.Path() / "events.jsonl", dir.Path() / "files");
+    NetEngine host(lobby.Port());
+    ASSERT_TRUE(host.Connect());
+    const u8 block[4] = {};
+    ASSERT_TRUE(gpAPINetwork->CreateGameInfo(1, block));
+    ASSERT_EQ(RunTask(host, kNWMatchmakingTask_AdvertiseSession), kNWTaskStatus_Done);
+
+    // The logic ends matchmaking and the network at once: the stop runs on without the lobby.
+    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_StopMatchMaking),
+              kNWTaskStatus_Ready);
+    gpAPINetwork->StopNetwork();
+    ASSERT_TRUE(host.FramesUntil(
+        [&] { return Ended(*host.manager, kNWMatchmakingTask_StopMatchMaking).has_value(); }, 300));
+    EXPECT_TRUE(Ended(*host.manager, kNWMatchmakingTask_RemoveAdvertisedSession).has_value());
+    EXPECT_FALSE(gpNetworkMgrPtr->mMatchMakingStateMachine.mbActiveAdvertisedSession);
+}

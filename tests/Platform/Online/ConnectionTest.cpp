@@ -240,33 +240,48 @@ struct QoSResults : zrQoSListener {
 
 } // namespace
 
-TEST_F(Consoles, ProbesMeasureTheWayAndCarryTheListenersData)
+TEST_F(Consoles, ProbesMeasureTheWayAndOnlyTheirOwnSessionsKeyLearnsTheListenersData)
 {
+    constexpr u64 kSession = 7;
+    const zrSecurityKey key{{1, 2, 3}};
+    const zrSecurityKey otherKey{{1, 2, 4}};
     QoSResults listener;
     zrQoSProbe& prober = *a.getSocketRouter().getQoSProbe();
-    ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), &listener));
+    ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), kSession, key, &listener));
     Run(2);
     ASSERT_EQ(listener.results.size(), 1u);
     EXPECT_TRUE(listener.results[0].bDisabled); // B does not answer probes yet
 
-    b.getSocketRouter().getQoSProbe()->listen(7, "room", 4);
-    ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), &listener, 3));
-    Run(2);
-    ASSERT_EQ(listener.results.size(), 2u);
-    EXPECT_FALSE(listener.results[1].bDisabled);
-    EXPECT_EQ(listener.results[1].data, "room");
-    EXPECT_LE(listener.results[1].uiLatencyMs, 20u);
+    b.getSocketRouter().getKeyMap().registerKey(zrSecurityID::fromSessionId(kSession), key);
+    b.getSocketRouter().getQoSProbe()->listen(kSession, "room", 4);
+    struct Case {
+        u64 uiSession;
+        const zrSecurityKey* pKey;
+        bool bAnswered;
+    };
+    // Another session's probe, or one with a wrong key, hears only that B does not answer it.
+    for (const Case c : {Case{kSession, &key, true}, Case{kSession + 1, &key, false},
+                         Case{kSession, &otherKey, false}}) {
+        listener.results.clear();
+        ASSERT_TRUE(prober.probe(*b.getLocalCommonAddr(), c.uiSession, *c.pKey, &listener, 3));
+        Run(2);
+        ASSERT_EQ(listener.results.size(), 1u) << c.uiSession;
+        EXPECT_EQ(listener.results[0].bDisabled, !c.bAnswered) << c.uiSession;
+        EXPECT_EQ(listener.results[0].data, c.bAnswered ? "room" : "") << c.uiSession;
+        EXPECT_LE(listener.results[0].uiLatencyMs, 20u);
+    }
 
     // A console that has gone gives no answer: after the timeout the probe counts as disabled.
     const zrCommonAddr gone = *b.getLocalCommonAddr();
     b.stop();
-    ASSERT_TRUE(prober.probe(gone, &listener));
+    listener.results.clear();
+    ASSERT_TRUE(prober.probe(gone, kSession, key, &listener));
     Run(150, false);
-    EXPECT_EQ(listener.results.size(), 2u);
+    EXPECT_EQ(listener.results.size(), 0u);
     Run(60, false);
-    ASSERT_EQ(listener.results.size(), 3u);
-    EXPECT_TRUE(listener.results[2].bDisabled);
-    EXPECT_EQ(listener.results[2].uiLatencyMs, zrQoSProbe::kTimeoutMs);
+    ASSERT_EQ(listener.results.size(), 1u);
+    EXPECT_TRUE(listener.results[0].bDisabled);
+    EXPECT_EQ(listener.results[0].uiLatencyMs, zrQoSProbe::kTimeoutMs);
 }
 
 TEST_F(Consoles, ReliableMessagesArriveWholeAndInOrderDespiteLossAndReordering)

@@ -165,12 +165,35 @@ TEST_F(Lobby, ServesPublisherFilesExactlyAndOnlyFromItsDirectory)
     std::ofstream(dir.Path() / "files" / "news.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
-    std::vector<zrPublisherFileInfo> files;
-    const auto list = service.getStorage("")->listAllPublisherFiles(&files);
-    ASSERT_TRUE(Finish(service, list));
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].name, "news.bin");
-    EXPECT_EQ(files[0].uiSize, bytes.size());
+    std::ofstream(dir.Path() / "files" / "a.txt") << "abc";
+    std::ofstream(dir.Path() / "files" / "z.txt") << "z";
+    struct Case {
+        const char* szName;
+        u32 uiFirst;
+        u32 uiCapacity;
+        std::vector<std::pair<std::string, u32>> listed;
+    };
+    // By name, or all of them in name order from the one asked for, never more than there is
+    // room for.
+    const Case cases[] = {
+        {"news.bin", 0, 1, {{"news.bin", u32(bytes.size())}}},
+        {"missing", 0, 1, {}},
+        {"", 0, 2, {{"a.txt", 3}, {"news.bin", u32(bytes.size())}}},
+        {"", 1, 1, {{"news.bin", u32(bytes.size())}}},
+        {"", 2, 4, {{"z.txt", 1}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<zrPublisherFileInfo> files(4);
+        const auto list = service.getStorage("")->listAllPublisherFiles(files.data(), c.uiCapacity,
+                                                                        c.uiFirst, c.szName);
+        ASSERT_TRUE(Finish(service, list));
+        ASSERT_EQ(list->getStatus(), ZR_TASK_DONE);
+        std::vector<std::pair<std::string, u32>> listed;
+        for (u32 i = 0; i < list->getNumResults(); ++i)
+            listed.emplace_back(files[i].name, files[i].uiSize);
+        EXPECT_EQ(listed, c.listed) << c.szName << " " << c.uiFirst;
+        EXPECT_TRUE(files[c.listed.size()].name.empty()); // nothing past what was counted
+    }
 
     std::vector<u8> got;
     auto get = service.getStorage("")->getPublisherFile("news.bin", &got, 1 << 20);
