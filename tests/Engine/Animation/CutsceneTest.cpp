@@ -48,6 +48,8 @@ public:
     bool bPlayNow = false;
     std::vector<u32> messages;
     std::function<void(u32)> onMessage;
+    /// May rewrite the record that comes with a message.
+    std::function<void(u32, void*)> onRecord;
 
 private:
     u32 SendMessage(u32 uiMessage, void* pData) const override
@@ -56,6 +58,8 @@ private:
         self.messages.push_back(uiMessage);
         if (onMessage)
             onMessage(uiMessage);
+        if (onRecord)
+            onRecord(uiMessage, pData);
         if (uiMessage == kMessage_CutscenePrepared && bPlayNow)
             static_cast<CutscenePrepared_MsgData*>(pData)->bPlayNow = true;
         return 0;
@@ -375,6 +379,45 @@ TEST_F(Cutscene, AnActorTakenLateStartsThatFarInAndOneSteppedOverDoesNotHoldTheE
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneObjectStart), 1);
     EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
+}
+
+TEST_F(Cutscene, AnAnimatedRootCarriesTheWholeObjectFromWhereTheLogicPutsIt)
+{
+    StartScene();
+    const BUVector3 vStart = {0.0f, 0.0f, 5.0f};
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStart)
+            return;
+        auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+        start.uiObjectStartFlags = static_cast<CutsceneObjStartFlags_e>(
+            start.uiObjectStartFlags | kCutObjStart_AnimDrivesRoot);
+        start.vStartPos = vStart;
+    };
+    const CutsceneHandle hHandle = Begin();
+    engine->RunFrames(60);
+    const float fTime = Table().GetTime(hHandle);
+    // The root's keys put it at x = time: the object goes there, the hip stays at rest in it.
+    const BUVector3 vObj = Fig().GetWorldMat().Trans();
+    EXPECT_NEAR(vObj.x, fTime, 0.02f);
+    EXPECT_NEAR(vObj.z, vStart.z, 1e-4f);
+    BUMatrix hip;
+    Fig().GetBoneLocalMat(0, hip);
+    EXPECT_NEAR(hip.Trans().Length(), 0.0f, 1e-5f);
+    Fig().GetBoneWorldMat(0, hip);
+    EXPECT_NEAR(hip.Trans().x, vObj.x, 1e-4f);
+    // The knee hangs below the hip as the keys say: one more time-step of x beyond it.
+    BUMatrix knee;
+    Fig().GetBoneWorldMat(1, knee);
+    EXPECT_NEAR(knee.Trans().x - hip.Trans().x, Pose(1).x, 1e-4f);
+    const ANCutSceneObject& actor = *Fig().GetAnimHandler()->CutSceneGetObject();
+    EXPECT_NEAR(actor.mMatInterpolationEnd.Trans().x, vObj.x, 1e-4f) << "its placement is kept";
+
+    // Let go at the end, it stays where the animation left it, and its root is free again.
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_NEAR(Fig().GetWorldMat().Trans().x, kfDuration, 0.02f);
+    EXPECT_NEAR(Fig().GetWorldMat().Trans().z, vStart.z, 1e-4f);
+    EXPECT_FALSE(Fig().mui3dObjFlags & k3dObjFlag_CutsceneRoot);
+    notify->onRecord = nullptr;
 }
 
 TEST_F(Cutscene, KeysThatMakeNoSensePlayThroughAndEndCleanly)
