@@ -420,6 +420,90 @@ TEST_F(Cutscene, AnAnimatedRootCarriesTheWholeObjectFromWhereTheLogicPutsIt)
     notify->onRecord = nullptr;
 }
 
+TEST_F(Cutscene, TheStopRecordSaysHowTheActorIsHandedBack)
+{
+    StartScene();
+    const auto runToRelease = [&](const std::function<void(CutSceneObjectStop_MsgData&)>& edit) {
+        float fKnee = 0.0f;
+        notify->onRecord = [&](u32 uiMessage, void* pData) {
+            if (uiMessage != kMessage_CutsceneObjectStop)
+                return;
+            fKnee = Pose(1).x;
+            edit(*static_cast<CutSceneObjectStop_MsgData*>(pData));
+        };
+        (void)Begin();
+        EXPECT_TRUE(engine->RunUntil(
+            [&] { return std::ranges::count(notify->messages, kMessage_CutsceneObjectStop) > 0; },
+            2000));
+        notify->onRecord = nullptr;
+        return fKnee;
+    };
+    const auto kneeX = [&] {
+        BUMatrix knee;
+        Fig().GetBoneLocalMat(1, knee);
+        return knee.Trans().x;
+    };
+
+    // A move to the end with no blend-out to carry it: the actor is put there at once.
+    (void)runToRelease([](CutSceneObjectStop_MsgData& stop) {
+        stop.uiObjectStopFlags = kCutObjStop_MoveToEnd;
+        stop.fPositionInterpolationDuration = 0.5f;
+        stop.vEndPos = {0.0f, 0.0f, 7.0f};
+        stop.matEndOri = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    });
+    EXPECT_NEAR((Fig().GetWorldMat().Trans() - BUVector3{0.0f, 0.0f, 7.0f}).Length(), 0.0f, 1e-5f);
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    ASSERT_TRUE(RunToTheEnd());
+
+    // A blend-out of 0.25 s: the cutscene's last pose weighs 1 − u²(3 − 2u) over the figure's
+    // own, whose knee stands at x = 0; half at 0.125 s.
+    AnimCuePlayParams idle;
+    idle.uiAnimCueFlags = kAnimCueFlag_Loop;
+    Play("main", "idle", idle);
+    constexpr float kfBlendOut = 0.25f;
+    const float fLast = runToRelease([&](CutSceneObjectStop_MsgData& stop) {
+        stop.fAnimationInterpolationDuration = kfBlendOut;
+    });
+    ASSERT_GT(fLast, 9.0f);
+    EXPECT_TRUE(Fig().IsPlayingCutscene()) << "still blending out";
+    for (u32 n = 1; n * FrameTime() < kfBlendOut + 2 * FrameTime(); ++n) {
+        engine->RunFrames();
+        const float fU = BUMin(n * FrameTime() / kfBlendOut, 1.0f);
+        EXPECT_NEAR(kneeX(), fLast * (1.0f - fU * fU * (3.0f - 2.0f * fU)), 1e-3f) << n;
+    }
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    ASSERT_TRUE(RunToTheEnd());
+}
+
+TEST_F(Cutscene, AnActorHoldingItsLastFrameKeepsTheSceneUntilTheLogicAnimatesIt)
+{
+    StartScene();
+    float fLast = 0.0f;
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStop || fLast != 0.0f)
+            return;
+        fLast = Pose(1).x;
+        static_cast<CutSceneObjectStop_MsgData*>(pData)->uiObjectStopFlags =
+            kCutObjStop_HoldLastFrame;
+    };
+    const CutsceneHandle hHandle = Begin();
+    ASSERT_TRUE(engine->RunUntil([&] { return fLast != 0.0f; }, 2000));
+    engine->RunFrames(30);
+    EXPECT_GE(Table().GetTime(hHandle), kfDuration);
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 0) << "it holds on";
+    EXPECT_TRUE(Fig().IsPlayingCutscene());
+    EXPECT_NEAR(Pose(1).x, fLast, 1e-4f) << "on its last frame";
+
+    // The logic's next animation lets it go, blending out of the held pose.
+    AnimCuePlayParams idle;
+    idle.fTransitionDuration = 1.0f;
+    Play("main", "idle", idle);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
+    notify->onRecord = nullptr;
+}
+
 TEST_F(Cutscene, KeysThatMakeNoSensePlayThroughAndEndCleanly)
 {
     StartScene();
