@@ -39,6 +39,11 @@ std::vector<DWBytes> TimeKeys()
                         static_cast<size_t>(kfChunkLength / kfKeyTime));
 }
 
+float AngleBetween(const BUVector3& a, const BUVector3& b)
+{
+    return std::acos(BUClamp(Dot(Normalized(a), Normalized(b)), -1.0f, 1.0f));
+}
+
 /// Who is told of a cutscene, and who may ask it to start at once.
 class Notify final : private GOGameObj {
 public:
@@ -420,6 +425,35 @@ TEST_F(Cutscene, AnAnimatedRootCarriesTheWholeObjectFromWhereTheLogicPutsIt)
     notify->onRecord = nullptr;
 }
 
+TEST_F(Cutscene, AnActorMovesIntoTheFirstFrameAlongTheShorterArc)
+{
+    StartScene();
+    // The figure stands 3 up, turned a quarter about Y; the scene's first frame is at the origin.
+    constexpr float kfMove = 0.5f;
+    constexpr float kfHeight = 3.0f;
+    Fig().SetLocalTransform({BUQuaternion::FromAxisAngle(kvAxisY, kfPi / 2), {0, kfHeight, 0}},
+                            true, true, false, true);
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStart)
+            return;
+        auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+        start.uiObjectStartFlags = static_cast<CutsceneObjStartFlags_e>(
+            start.uiObjectStartFlags | kCutObjStart_MoveIntoFirstFrame);
+        start.fPositionInterpolationDuration = kfMove;
+    };
+    (void)Begin();
+    ASSERT_TRUE(engine->RunUntil([&] { return Fig().IsPlayingCutscene(); }));
+    for (u32 n = 1; n * FrameTime() < kfMove + 2 * FrameTime(); ++n) {
+        const float fT = BUMin(n * FrameTime() / kfMove, 1.0f);
+        const BUMatrix& world = Fig().GetWorldMat();
+        EXPECT_NEAR(world.Trans().y, kfHeight * (1.0f - fT), 1e-4f) << n;
+        // A slerp turns it at an even rate: the angle left is the part of the time left.
+        EXPECT_NEAR(AngleBetween(world.At(), kvAxisZ), (1.0f - fT) * kfPi / 2, 1e-3f) << n;
+        engine->RunFrames();
+    }
+    notify->onRecord = nullptr;
+}
+
 TEST_F(Cutscene, TheStopRecordSaysHowTheActorIsHandedBack)
 {
     StartScene();
@@ -537,6 +571,20 @@ TEST_F(Cutscene, TheTableKeepsItsOrderAndAnswersForWhatItDoesNotName)
     params.hResCutscene = kResourceHandleInvalid;
     EXPECT_EQ(Table().Play(params), kCutsceneHandleInvalid);
     EXPECT_FALSE(Table().ExecuteSkipData(params));
+}
+
+TEST_F(Cutscene, TheLogicGivesAtMostFourSoundtracks)
+{
+    StartScene();
+    CutscenePlayParams params = Params();
+    params.uiSoundtracksCount = 9; // The record has room for four.
+    const CutsceneHandle hHandle = Table().Prepare(params);
+    ASSERT_NE(hHandle, kCutsceneHandleInvalid);
+    const RZCutScene& scene = *Mgr().Find(hHandle)->GetResource();
+    EXPECT_EQ(scene.muiInterleavedSoundtracksCount, 0u);
+    EXPECT_EQ(scene.muiSoundtrackCount, 4u);
+    Table().StopAll();
+    ASSERT_TRUE(engine->RunUntil([&] { return Mgr().GetCount() == 0; }));
 }
 
 TEST_F(Cutscene, ANormalStopEndsThoughItsTrackWaitsForTimeThatNeverComes)
