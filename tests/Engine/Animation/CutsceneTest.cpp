@@ -25,6 +25,7 @@ constexpr float kfDuration = 10.0f;
 constexpr float kfKeyTime = 0.5f;
 constexpr float kfChunkLength = 2.0f;
 constexpr u32 kChunks = 5;
+constexpr float kfSkipX = 42.0f;
 
 /// Every bone of the figure at x = the cutscene's time, so that a pose shows the time it shows.
 std::vector<DWBytes> TimeKeys()
@@ -111,6 +112,21 @@ protected:
                                       .chunks = talk,
                                       .biggestSampleBlocks = {16},
                                       .cues = {{"speak", 8.0f, true, 0}}}));
+
+        // Skipped, the figure goes to where the scene leaves it: every bone at x = 42.
+        std::vector<std::vector<CMTransforms>> end(2, std::vector<CMTransforms>(3));
+        for (auto& pose : end) {
+            for (CMTransforms& bone : pose) {
+                bone = CMTransforms::Identity();
+                bone.trans.x = kfSkipX;
+            }
+        }
+        level.Add(DWCutScene(
+            "skippable",
+            {.fDuration = kfDuration,
+             .objects =
+                 {{"fig", "act", {}, {}, 0.0f, kfDuration, DWSampledKeyframes(end, kfKeyTime)}},
+             .chunks = chunks}));
 
         // Its second chunk holds no keys that make sense.
         std::vector<DWCutSceneChunk> corrupt = chunks;
@@ -536,6 +552,40 @@ TEST_F(Cutscene, AnActorHoldingItsLastFrameKeepsTheSceneUntilTheLogicAnimatesIt)
     EXPECT_FALSE(Fig().IsPlayingCutscene());
     EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
     notify->onRecord = nullptr;
+}
+
+TEST_F(Cutscene, SkippingPutsTheActorsWhereTheSceneLeavesThem)
+{
+    StartScene();
+    const auto hipX = [&] {
+        BUMatrix hip;
+        Fig().GetBoneWorldMat(0, hip);
+        return hip.Trans().x;
+    };
+    // Without playing, once its data is in memory: the objects go straight to their end, told
+    // as if the scene had played.
+    const CutsceneHandle hPrepared = Table().Prepare(Params("skippable"));
+    ASSERT_TRUE(engine->RunUntil([&] { return Table().IsPrepared(hPrepared); }));
+    notify->messages.clear();
+    ASSERT_TRUE(Table().ExecuteSkipData(Params("skippable")));
+    EXPECT_NEAR(hipX(), kfSkipX, 1e-4f);
+    EXPECT_THAT(notify->messages, ElementsAre(kMessage_CutsceneObjectStart,
+                                              kMessage_CutsceneObjectStop, kMessage_CutsceneEnd));
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    Table().Stop(hPrepared);
+    ASSERT_TRUE(RunToTheEnd());
+
+    // Midway through playing.
+    Fig().SetLocalTransform(BUMatrix::Identity(), true, true, false, true);
+    const CutsceneHandle hHandle = Begin("skippable");
+    engine->RunFrames(30);
+    EXPECT_LT(hipX(), kfDuration / 2);
+    CutsceneSkipParams skip;
+    skip.hCutsceneHandle = hHandle;
+    Table().Skip(skip);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_NEAR(hipX(), kfSkipX, 1e-4f);
+    EXPECT_EQ(ChunksRequested("skippable"), 0u);
 }
 
 TEST_F(Cutscene, KeysThatMakeNoSensePlayThroughAndEndCleanly)
