@@ -5,15 +5,13 @@
 #include "API/APIAnimation.h"
 #include "API/APICutscene.h"
 #include "API/APIGameObj.h"
+#include "BenchSkeleton.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWAnimation.h"
 #include "DiscWriter/DWAnimationKeys.h"
 #include "DiscWriter/DWCutScene.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
-#include "DiscWriter/DWGeometry.h"
-#include "DiscWriter/DWHierarchy.h"
-#include "DiscWriter/DWMaterial.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
@@ -60,15 +58,7 @@ DWDisc Stage()
 {
     DWDisc disc;
     DWPackage& main = disc.Main();
-    DWHierarchyDesc skeleton;
-    std::vector<std::string> bones;
-    for (u32 b = 0; b < kBones; ++b) {
-        bones.push_back(Name("bone", b));
-        skeleton.bones.push_back({bones.back(), b ? Name("bone", b - 1) : "", {0.1f, 0, 0}});
-    }
-    main.Add(DWHierarchy("skeleton", skeleton));
-    main.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
-                        {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
+    const std::vector<std::string> bones = AddChainSkeleton(main, kBones);
     main.Add(DWAnimation("act", {.hierarchy = "skeleton",
                                  .fDuration = kfDuration,
                                  .fFrameTime = kfKeyTime,
