@@ -56,8 +56,10 @@ void ANAnimationHandler::ApplyTransforms(bool bComputeBSphere)
         BUSphere sphere = {kvZero, 0.0f};
         bool bInit = false;
         if (bRootMoves && pose.HasBone(0)) {
+            // Around bone 0 where it now stands: at the origin once the object has taken its
+            // move, still at its keys when the root was too small to hand it on.
             const BUSphere& root = pHierarchy->mpNodes[0].BSphere;
-            sphere = {pose.pTRS[0].trans, root.mOrigin.Length() + root.mfRadius};
+            sphere = {frames[0].mWorldMat.Trans(), root.mOrigin.Length() + root.mfRadius};
             bInit = true;
         }
         bChanged |= ANPoseWriteBack::WriteBones(pose, frames, uiFirstBone,

@@ -414,6 +414,7 @@ TEST_F(Cutscene, AnAnimatedRootCarriesTheWholeObjectFromWhereTheLogicPutsIt)
             start.uiObjectStartFlags | kCutObjStart_AnimDrivesRoot);
         start.vStartPos = vStart;
     };
+    Fig().mui3dObjFlags |= k3dObjFlag_AccurateBSphere; // Bounded by its bones' spheres.
     const CutsceneHandle hHandle = Begin();
     engine->RunFrames(60);
     const float fTime = Table().GetTime(hHandle);
@@ -432,6 +433,10 @@ TEST_F(Cutscene, AnAnimatedRootCarriesTheWholeObjectFromWhereTheLogicPutsIt)
     EXPECT_NEAR(knee.Trans().x - hip.Trans().x, Pose(1).x, 1e-4f);
     const ANCutSceneObject& actor = *Fig().GetAnimHandler()->CutSceneGetObject();
     EXPECT_NEAR(actor.mMatInterpolationEnd.Trans().x, vObj.x, 1e-4f) << "its placement is kept";
+    // Its bounds go with it: they start around the hip, where it now stands.
+    BUSphere bounds;
+    Fig().GetAnimHandler()->BSphereComputeWorld(Fig(), bounds);
+    EXPECT_LE(Distance(bounds.mOrigin, hip.Trans()), bounds.mfRadius + 1e-4f);
 
     // Let go at the end, it stays where the animation left it, and its root is free again.
     ASSERT_TRUE(RunToTheEnd());
