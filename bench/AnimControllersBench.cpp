@@ -3,14 +3,12 @@
 
 #include "API/APIAnimation.h"
 #include "API/APIGameObj.h"
+#include "BenchSkeleton.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWAnimation.h"
 #include "DiscWriter/DWAnimationKeys.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
-#include "DiscWriter/DWGeometry.h"
-#include "DiscWriter/DWHierarchy.h"
-#include "DiscWriter/DWMaterial.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/AnimType/ANProcedural.h"
@@ -42,15 +40,7 @@ DWDisc Crowd()
 {
     DWDisc disc;
     DWPackage& main = disc.Main();
-    DWHierarchyDesc skeleton;
-    std::vector<std::string> bones;
-    for (u32 b = 0; b < kBones; ++b) {
-        bones.push_back(Name("bone", b));
-        skeleton.bones.push_back({bones.back(), b ? Name("bone", b - 1) : "", {0.1f, 0, 0}});
-    }
-    main.Add(DWHierarchy("skeleton", skeleton));
-    main.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
-                        {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
+    const std::vector<std::string> bones = AddChainSkeleton(main, kBones);
     std::vector<std::vector<CMTransforms>> poses(2, std::vector<CMTransforms>(kBones));
     for (auto& pose : poses)
         for (u32 b = 0; b < kBones; ++b)

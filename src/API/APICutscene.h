@@ -48,7 +48,8 @@
     /* Pause for every cutscene. */                                                                \
     ENTRY(PauseAll, void(bool bPause, u32 uiMask))                                                 \
     /* Puts the objects of a cutscene resource in their end state without playing it; false for a  \
-     * handle that names none. */                                                                  \
+     * handle that names none. The objects move only while the cutscene's animations are in        \
+     * memory, as they are once it has been prepared; otherwise they are only told of it. */       \
     ENTRY(ExecuteSkipData, bool(const CutscenePlayParams&))                                        \
     /* The field of view, in radians, of the first 3D object in the cutscene's first frame. */     \
     ENTRY(GetFirstFrameFOV, bool(GameObjHandle, GetObjParams*, ResourceHandle, float& fFOV))

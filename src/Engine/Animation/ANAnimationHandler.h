@@ -147,7 +147,9 @@ public:
     // Writing the pose into the object; these come with the keyframe code.
 
     void ApplyTransforms(bool bComputeBSphere);
-    void UpdateCutSceneObjectPos(CMTransforms* pTRS);
+    /// While a cutscene drives the root: bone 0's animated transform moves the whole object, to
+    /// that transform x the cutscene object's start placement, and bone 0 itself stays at rest.
+    void UpdateCutSceneObjectPos(const CMTransforms& trs);
     void HierarchyUpdate(GO3dObjBC& obj, u32 uiStartBone, bool bAccurate);
     bool HierarchyUpdateRotationOptimized(GO3dObjBC& obj, u32 uiBone);
     void HierarchyReset(GO3dObjBC& obj, bool bStopAllAnims);

@@ -3,6 +3,7 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 
 #include "Engine/Animation/ANPoseWriteBack.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr float kfPrimGroupMaxRadius = 30.0f;
+constexpr float kfDegenerateRootScale = 0.0001f;
 
 bool HasNoParent(const CMHierarchyNode& node)
 {
@@ -39,11 +41,29 @@ void ANAnimationHandler::ApplyTransforms(bool bComputeBSphere)
     bool bChanged = false;
     PSRigidBodyGO* pBody = obj.GetPhysic();
     const bool bRegistered = obj.IsGORegistered();
+    // A cutscene that drives the root moves the object by bone 0, which the loops then skip.
+    const bool bRootMoves = (obj.mui3dObjFlags & k3dObjFlag_CutsceneRoot) && !frames.empty();
+    if (bRootMoves) {
+        if (pose.HasBone(0)) {
+            UpdateCutSceneObjectPos(pose.pTRS[0]);
+            bChanged = true;
+        }
+        ANPoseWriteBack::UpdateWorld(frames[0]);
+    }
+    const u32 uiFirstBone = bRootMoves ? 1 : 0;
+
     if (bComputeBSphere && (obj.mui3dObjFlags & k3dObjFlag_AccurateBSphere) && pHierarchy) {
         BUSphere sphere = {kvZero, 0.0f};
         bool bInit = false;
-        bChanged =
-            ANPoseWriteBack::WriteBones(pose, frames, 0, pHierarchy->mpNodes.data(), sphere, bInit);
+        if (bRootMoves && pose.HasBone(0)) {
+            // Around bone 0 where it now stands: at the origin once the object has taken its
+            // move, still at its keys when the root was too small to hand it on.
+            const BUSphere& root = pHierarchy->mpNodes[0].BSphere;
+            sphere = {frames[0].mWorldMat.Trans(), root.mOrigin.Length() + root.mfRadius};
+            bInit = true;
+        }
+        bChanged |= ANPoseWriteBack::WriteBones(pose, frames, uiFirstBone,
+                                                pHierarchy->mpNodes.data(), sphere, bInit);
         if (bInit)
             mAnimBSphere = sphere;
         muiTreeFlags |= kTreeFlag_BSphereComputed;
@@ -55,7 +75,8 @@ void ANAnimationHandler::ApplyTransforms(bool bComputeBSphere)
     } else {
         BUSphere unused;
         bool bUnused = false;
-        bChanged = ANPoseWriteBack::WriteBones(pose, frames, 0, nullptr, unused, bUnused);
+        bChanged |=
+            ANPoseWriteBack::WriteBones(pose, frames, uiFirstBone, nullptr, unused, bUnused);
         if (bChanged && pBody)
             pBody->UpdateMovedColPrims();
         if (bComputeBSphere) {
@@ -67,6 +88,25 @@ void ANAnimationHandler::ApplyTransforms(bool bComputeBSphere)
     }
     muiTreeFlags &= ~kTreeFlag_RestPose;
     obj.UpdateChilds();
+}
+
+void ANAnimationHandler::UpdateCutSceneObjectPos(const CMTransforms& trs)
+{
+    GO3dObjBC& obj = GetObj();
+    BUFrame& root = obj.GetSourceInfo().pFrames[0];
+    BUTransform::TRSToMatrix(trs, root.mLocalMat);
+    // A root scaled to nothing has no orientation to hand on; it stays in the bone.
+    if (root.mLocalMat.GetScale().Length() <= kfDegenerateRootScale || !mpCutSceneObject)
+        return;
+
+    const BUMatrix placement = root.mLocalMat * mpCutSceneObject->mMatObjStartPos;
+    // Bone 0 at rest: turned and moved no more, its scale kept.
+    root.mLocalMat = BUMatrix::Scaling(root.mLocalMat.GetScale());
+    obj.SetLocalTransform(placement, true, true, false, true);
+    // Where it stands when released, or where a move into the first frame heads for.
+    mpCutSceneObject->mMatInterpolationEnd = placement;
+    if (PSRigidBodyGO* pBody = obj.GetPhysic())
+        pBody->muiFlags |= kPhysicFlag_NeedsPrecalc;
 }
 
 void ANAnimationHandler::HierarchyUpdate(GO3dObjBC& obj, u32 uiStartBone, bool bAccurate)

@@ -7,6 +7,7 @@
 #include "Engine/Animation/ANValidation.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GameObj/GO3dObjBC.h"
@@ -199,6 +200,11 @@ AnimTreeHandle ANAnimationMgr::AnimCuePlayProc(GO3dObjBC* pObj, const AnimCueGet
             OperationAdd(pObj, kANOperation_CuePlay, &get, uiParamsCount, 0.0f, pParams);
         return kAnimTreeHandleInvalid;
     }
+    // An actor holding the last frame of its cutscene is let go now; its blend-out out of the
+    // cutscene's pose is the transition, so the new animation needs none of its own.
+    if (ANCutSceneObject* pActor = pHandler->CutSceneGetObject();
+        pActor && pActor->PauseLastFrame(false))
+        pParams->fTransitionDuration = 0.0f;
     return pHandler->AnimCuePlay(&access, pParams, uiParamsCount);
 }
 

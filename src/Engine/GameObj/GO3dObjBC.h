@@ -34,6 +34,7 @@ enum GO3dObjFlags_e : u32 {
     k3dObjFlag_HaloHiddenByOccluders = 0x2000000,
     k3dObjFlag_StaticHierarchy = 0x4000000,
     k3dObjFlag_ShadowReceiver = 0x8000000, ///< In the object shadows' list of receivers.
+    k3dObjFlag_CutsceneRoot = 0x20000000,  ///< A cutscene's animated root places the object.
     k3dObjFlag_ShadowGrouped = 0x40000000, ///< For this frame: its shadow is part of a group.
     k3dObjFlag_NoOwnShadow = 0x80000000,   ///< For this frame: it casts no shadow of its own.
 

@@ -25,6 +25,7 @@ constexpr float kfDuration = 10.0f;
 constexpr float kfKeyTime = 0.5f;
 constexpr float kfChunkLength = 2.0f;
 constexpr u32 kChunks = 5;
+constexpr float kfSkipX = 42.0f;
 
 /// Every bone of the figure at x = the cutscene's time, so that a pose shows the time it shows.
 std::vector<DWBytes> TimeKeys()
@@ -39,6 +40,11 @@ std::vector<DWBytes> TimeKeys()
                         static_cast<size_t>(kfChunkLength / kfKeyTime));
 }
 
+float AngleBetween(const BUVector3& a, const BUVector3& b)
+{
+    return std::acos(BUClamp(Dot(Normalized(a), Normalized(b)), -1.0f, 1.0f));
+}
+
 /// Who is told of a cutscene, and who may ask it to start at once.
 class Notify final : private GOGameObj {
 public:
@@ -48,6 +54,8 @@ public:
     bool bPlayNow = false;
     std::vector<u32> messages;
     std::function<void(u32)> onMessage;
+    /// May rewrite the record that comes with a message.
+    std::function<void(u32, void*)> onRecord;
 
 private:
     u32 SendMessage(u32 uiMessage, void* pData) const override
@@ -56,6 +64,8 @@ private:
         self.messages.push_back(uiMessage);
         if (onMessage)
             onMessage(uiMessage);
+        if (onRecord)
+            onRecord(uiMessage, pData);
         if (uiMessage == kMessage_CutscenePrepared && bPlayNow)
             static_cast<CutscenePrepared_MsgData*>(pData)->bPlayNow = true;
         return 0;
@@ -102,6 +112,21 @@ protected:
                                       .chunks = talk,
                                       .biggestSampleBlocks = {16},
                                       .cues = {{"speak", 8.0f, true, 0}}}));
+
+        // Skipped, the figure goes to where the scene leaves it: every bone at x = 42.
+        std::vector<std::vector<CMTransforms>> end(2, std::vector<CMTransforms>(3));
+        for (auto& pose : end) {
+            for (CMTransforms& bone : pose) {
+                bone = CMTransforms::Identity();
+                bone.trans.x = kfSkipX;
+            }
+        }
+        level.Add(DWCutScene(
+            "skippable",
+            {.fDuration = kfDuration,
+             .objects =
+                 {{"fig", "act", {}, {}, 0.0f, kfDuration, DWSampledKeyframes(end, kfKeyTime)}},
+             .chunks = chunks}));
 
         // Its second chunk holds no keys that make sense.
         std::vector<DWCutSceneChunk> corrupt = chunks;
@@ -377,6 +402,197 @@ TEST_F(Cutscene, AnActorTakenLateStartsThatFarInAndOneSteppedOverDoesNotHoldTheE
     EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
 }
 
+TEST_F(Cutscene, AnAnimatedRootCarriesTheWholeObjectFromWhereTheLogicPutsIt)
+{
+    StartScene();
+    const BUVector3 vStart = {0.0f, 0.0f, 5.0f};
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStart)
+            return;
+        auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+        start.uiObjectStartFlags = static_cast<CutsceneObjStartFlags_e>(
+            start.uiObjectStartFlags | kCutObjStart_AnimDrivesRoot);
+        start.vStartPos = vStart;
+    };
+    Fig().mui3dObjFlags |= k3dObjFlag_AccurateBSphere; // Bounded by its bones' spheres.
+    const CutsceneHandle hHandle = Begin();
+    engine->RunFrames(60);
+    const float fTime = Table().GetTime(hHandle);
+    // The root's keys put it at x = time: the object goes there, the hip stays at rest in it.
+    const BUVector3 vObj = Fig().GetWorldMat().Trans();
+    EXPECT_NEAR(vObj.x, fTime, 0.02f);
+    EXPECT_NEAR(vObj.z, vStart.z, 1e-4f);
+    BUMatrix hip;
+    Fig().GetBoneLocalMat(0, hip);
+    EXPECT_NEAR(hip.Trans().Length(), 0.0f, 1e-5f);
+    Fig().GetBoneWorldMat(0, hip);
+    EXPECT_NEAR(hip.Trans().x, vObj.x, 1e-4f);
+    // The knee hangs below the hip as the keys say: one more time-step of x beyond it.
+    BUMatrix knee;
+    Fig().GetBoneWorldMat(1, knee);
+    EXPECT_NEAR(knee.Trans().x - hip.Trans().x, Pose(1).x, 1e-4f);
+    const ANCutSceneObject& actor = *Fig().GetAnimHandler()->CutSceneGetObject();
+    EXPECT_NEAR(actor.mMatInterpolationEnd.Trans().x, vObj.x, 1e-4f) << "its placement is kept";
+    // Its bounds go with it: they start around the hip, where it now stands.
+    BUSphere bounds;
+    Fig().GetAnimHandler()->BSphereComputeWorld(Fig(), bounds);
+    EXPECT_LE(Distance(bounds.mOrigin, hip.Trans()), bounds.mfRadius + 1e-4f);
+
+    // Let go at the end, it stays where the animation left it, and its root is free again.
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_NEAR(Fig().GetWorldMat().Trans().x, kfDuration, 0.02f);
+    EXPECT_NEAR(Fig().GetWorldMat().Trans().z, vStart.z, 1e-4f);
+    EXPECT_FALSE(Fig().mui3dObjFlags & k3dObjFlag_CutsceneRoot);
+    notify->onRecord = nullptr;
+}
+
+TEST_F(Cutscene, AnActorMovesIntoTheFirstFrameAlongTheShorterArc)
+{
+    StartScene();
+    // The figure stands 3 up, turned a quarter about Y; the scene's first frame is at the origin.
+    constexpr float kfMove = 0.5f;
+    constexpr float kfHeight = 3.0f;
+    Fig().SetLocalTransform({BUQuaternion::FromAxisAngle(kvAxisY, kfPi / 2), {0, kfHeight, 0}},
+                            true, true, false, true);
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStart)
+            return;
+        auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+        start.uiObjectStartFlags = static_cast<CutsceneObjStartFlags_e>(
+            start.uiObjectStartFlags | kCutObjStart_MoveIntoFirstFrame);
+        start.fPositionInterpolationDuration = kfMove;
+    };
+    (void)Begin();
+    ASSERT_TRUE(engine->RunUntil([&] { return Fig().IsPlayingCutscene(); }));
+    for (u32 n = 1; n * FrameTime() < kfMove + 2 * FrameTime(); ++n) {
+        const float fT = BUMin(n * FrameTime() / kfMove, 1.0f);
+        const BUMatrix& world = Fig().GetWorldMat();
+        EXPECT_NEAR(world.Trans().y, kfHeight * (1.0f - fT), 1e-4f) << n;
+        // A slerp turns it at an even rate: the angle left is the part of the time left.
+        EXPECT_NEAR(AngleBetween(world.At(), kvAxisZ), (1.0f - fT) * kfPi / 2, 1e-3f) << n;
+        engine->RunFrames();
+    }
+    notify->onRecord = nullptr;
+}
+
+TEST_F(Cutscene, TheStopRecordSaysHowTheActorIsHandedBack)
+{
+    StartScene();
+    const auto runToRelease = [&](const std::function<void(CutSceneObjectStop_MsgData&)>& edit) {
+        float fKnee = 0.0f;
+        notify->onRecord = [&](u32 uiMessage, void* pData) {
+            if (uiMessage != kMessage_CutsceneObjectStop)
+                return;
+            fKnee = Pose(1).x;
+            edit(*static_cast<CutSceneObjectStop_MsgData*>(pData));
+        };
+        (void)Begin();
+        EXPECT_TRUE(engine->RunUntil(
+            [&] { return std::ranges::count(notify->messages, kMessage_CutsceneObjectStop) > 0; },
+            2000));
+        notify->onRecord = nullptr;
+        return fKnee;
+    };
+    const auto kneeX = [&] {
+        BUMatrix knee;
+        Fig().GetBoneLocalMat(1, knee);
+        return knee.Trans().x;
+    };
+
+    // A move to the end with no blend-out to carry it: the actor is put there at once.
+    (void)runToRelease([](CutSceneObjectStop_MsgData& stop) {
+        stop.uiObjectStopFlags = kCutObjStop_MoveToEnd;
+        stop.fPositionInterpolationDuration = 0.5f;
+        stop.vEndPos = {0.0f, 0.0f, 7.0f};
+        stop.matEndOri = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    });
+    EXPECT_NEAR((Fig().GetWorldMat().Trans() - BUVector3{0.0f, 0.0f, 7.0f}).Length(), 0.0f, 1e-5f);
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    ASSERT_TRUE(RunToTheEnd());
+
+    // A blend-out of 0.25 s: the cutscene's last pose weighs 1 − u²(3 − 2u) over the figure's
+    // own, whose knee stands at x = 0; half at 0.125 s.
+    AnimCuePlayParams idle;
+    idle.uiAnimCueFlags = kAnimCueFlag_Loop;
+    Play("main", "idle", idle);
+    constexpr float kfBlendOut = 0.25f;
+    const float fLast = runToRelease([&](CutSceneObjectStop_MsgData& stop) {
+        stop.fAnimationInterpolationDuration = kfBlendOut;
+    });
+    ASSERT_GT(fLast, 9.0f);
+    EXPECT_TRUE(Fig().IsPlayingCutscene()) << "still blending out";
+    for (u32 n = 1; n * FrameTime() < kfBlendOut + 2 * FrameTime(); ++n) {
+        engine->RunFrames();
+        const float fU = BUMin(n * FrameTime() / kfBlendOut, 1.0f);
+        EXPECT_NEAR(kneeX(), fLast * (1.0f - fU * fU * (3.0f - 2.0f * fU)), 1e-3f) << n;
+    }
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    ASSERT_TRUE(RunToTheEnd());
+}
+
+TEST_F(Cutscene, AnActorHoldingItsLastFrameKeepsTheSceneUntilTheLogicAnimatesIt)
+{
+    StartScene();
+    float fLast = 0.0f;
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStop || fLast != 0.0f)
+            return;
+        fLast = Pose(1).x;
+        static_cast<CutSceneObjectStop_MsgData*>(pData)->uiObjectStopFlags =
+            kCutObjStop_HoldLastFrame;
+    };
+    const CutsceneHandle hHandle = Begin();
+    ASSERT_TRUE(engine->RunUntil([&] { return fLast != 0.0f; }, 2000));
+    engine->RunFrames(30);
+    EXPECT_GE(Table().GetTime(hHandle), kfDuration);
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 0) << "it holds on";
+    EXPECT_TRUE(Fig().IsPlayingCutscene());
+    EXPECT_NEAR(Pose(1).x, fLast, 1e-4f) << "on its last frame";
+
+    // The logic's next animation lets it go, blending out of the held pose.
+    AnimCuePlayParams idle;
+    idle.fTransitionDuration = 1.0f;
+    Play("main", "idle", idle);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
+    notify->onRecord = nullptr;
+}
+
+TEST_F(Cutscene, SkippingPutsTheActorsWhereTheSceneLeavesThem)
+{
+    StartScene();
+    const auto hipX = [&] {
+        BUMatrix hip;
+        Fig().GetBoneWorldMat(0, hip);
+        return hip.Trans().x;
+    };
+    // Without playing, once its data is in memory: the objects go straight to their end, told
+    // as if the scene had played.
+    const CutsceneHandle hPrepared = Table().Prepare(Params("skippable"));
+    ASSERT_TRUE(engine->RunUntil([&] { return Table().IsPrepared(hPrepared); }));
+    notify->messages.clear();
+    ASSERT_TRUE(Table().ExecuteSkipData(Params("skippable")));
+    EXPECT_NEAR(hipX(), kfSkipX, 1e-4f);
+    EXPECT_THAT(notify->messages, ElementsAre(kMessage_CutsceneObjectStart,
+                                              kMessage_CutsceneObjectStop, kMessage_CutsceneEnd));
+    EXPECT_FALSE(Fig().IsPlayingCutscene());
+    Table().Stop(hPrepared);
+    ASSERT_TRUE(RunToTheEnd());
+
+    // Midway through playing.
+    Fig().SetLocalTransform(BUMatrix::Identity(), true, true, false, true);
+    const CutsceneHandle hHandle = Begin("skippable");
+    engine->RunFrames(30);
+    EXPECT_LT(hipX(), kfDuration / 2);
+    CutsceneSkipParams skip;
+    skip.hCutsceneHandle = hHandle;
+    Table().Skip(skip);
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_NEAR(hipX(), kfSkipX, 1e-4f);
+    EXPECT_EQ(ChunksRequested("skippable"), 0u);
+}
+
 TEST_F(Cutscene, KeysThatMakeNoSensePlayThroughAndEndCleanly)
 {
     StartScene();
@@ -410,6 +626,20 @@ TEST_F(Cutscene, TheTableKeepsItsOrderAndAnswersForWhatItDoesNotName)
     params.hResCutscene = kResourceHandleInvalid;
     EXPECT_EQ(Table().Play(params), kCutsceneHandleInvalid);
     EXPECT_FALSE(Table().ExecuteSkipData(params));
+}
+
+TEST_F(Cutscene, TheLogicGivesAtMostFourSoundtracks)
+{
+    StartScene();
+    CutscenePlayParams params = Params();
+    params.uiSoundtracksCount = 9; // The record has room for four.
+    const CutsceneHandle hHandle = Table().Prepare(params);
+    ASSERT_NE(hHandle, kCutsceneHandleInvalid);
+    const RZCutScene& scene = *Mgr().Find(hHandle)->GetResource();
+    EXPECT_EQ(scene.muiInterleavedSoundtracksCount, 0u);
+    EXPECT_EQ(scene.muiSoundtrackCount, 4u);
+    Table().StopAll();
+    ASSERT_TRUE(engine->RunUntil([&] { return Mgr().GetCount() == 0; }));
 }
 
 TEST_F(Cutscene, ANormalStopEndsThoughItsTrackWaitsForTimeThatNeverComes)
