@@ -79,6 +79,7 @@ ADAudioObject::~ADAudioObject()
 void ADAudioObject::ResetStructs()
 {
     mPosition = mLastRealPosition = mOrientation = mVelocity = BUVector3(0.0f);
+    mfTimeSinceLastRealPosition = 0.0f;
     mLastPositionSent = {};
     mCurrentPhoneme = {};
     mOcclusionInfo.mfCurrentTranslation = 0.0f;
@@ -90,6 +91,12 @@ void ADAudioObject::ResetStructs()
     mOcclusionObstructionInfos = {};
     for (ADObjectReverbInfos& send : mReverbs)
         send = {};
+}
+
+void ADAudioObject::ResetVelocityOrigin()
+{
+    mLastRealPosition = mPosition;
+    mfTimeSinceLastRealPosition = 0.0f;
 }
 
 void ADAudioObject::Register()
@@ -166,6 +173,7 @@ void ADAudioObject::Update(float fDeltaT)
 
 bool ADAudioObject::Update3DSounds(float fDeltaT)
 {
+    mfTimeSinceLastRealPosition += fDeltaT;
     const u32 uiMgrFlags = gpAudio2MgrPtr->GetFlags();
     if (!(uiMgrFlags & kADMgrFlag_HasListener) || !HasFlag(kADObjFlag_Registered))
         return false;
@@ -320,8 +328,12 @@ void ADAudioObject::UpdateVelocity(float fDeltaT)
 {
     if (fDeltaT == 0.0f)
         return;
-    mVelocity = (mPosition - mLastRealPosition) / fDeltaT;
-    mLastRealPosition = mPosition;
+    // An emitter heard through walls is placed every tenth of a second, so its last position
+    // may be several frames old.
+    const float fElapsed =
+        mfTimeSinceLastRealPosition > 0.0f ? mfTimeSinceLastRealPosition : fDeltaT;
+    mVelocity = (mPosition - mLastRealPosition) / fElapsed;
+    ResetVelocityOrigin();
     if (!HasFlag(kADObjFlag_NoPath))
         RecalculateDoppler();
 }

@@ -2,12 +2,19 @@
 #include "API/APIAudio2.h"
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
+#include "BaseUtils/BUFailure.h"
+#include "BaseUtils/Stream/BUMemStream.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundMedia.h"
+#include "DiscWriter/DWSoundOcclusion.h"
 #include "DiscWriter/DWSoundResources.h"
 #include "Engine/Audio2/ADAudioInput.h"
+#include "Engine/Audio2/ADAudioOcclusionMgr.h"
+#include "Engine/Audio2/ADOcclusionMap.h"
+#include "Engine/Audio2/APIAudio2Parameters.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Loading/LDChunk.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
 #include "Support/APIEntryNames.h"
@@ -414,4 +421,68 @@ TEST(SoundBank, ItsHeaderSetsTheGlobalSoundParametersThatItCarries)
             kCMResourceType_AudioEvent, DWNameCRC("Far" + std::to_string(i)));
         EXPECT_EQ(gpAPIAudio2->GetMaxDistanceByEvent(hFar), 1e18f) << i;
     }
+}
+
+TEST_F(AudioManager, AnApproachingEmitterGetsTheDopplerPitchOfItsOwnSpeed)
+{
+    // An emitter approaching a listener at rest at 33 units/s: f = 1 − dir·(vL − vS)/330 = 1.1,
+    // and 1200·ln 1.1 / 0.30103 = 379.9 cents. Heard through a wall it is placed only every tenth
+    // of a second, several frames apart, and its speed is still its own.
+    constexpr float kSpeed = 33.0f;
+    const u32 uiDoppler = "Doppler"_crc;
+    gpAudio2MgrPtr->muiGlobalDopplerCRC = uiDoppler;
+    logic.Run([] { gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr); });
+    engine->RunFrames();
+    const BUVector3 vListener = gpAudio2MgrPtr->GetListener(0).mVecListenerTrans;
+
+    // A wall 5 units before the listener, whose triangles meet away from the line of approach.
+    DWSoundOcclusion scene;
+    scene.materials = {{"Stone", 0.25f}};
+    const float fWallZ = vListener.z - 5.0f;
+    const BUVector3 a{vListener.x - 40, vListener.y - 50, fWallZ};
+    const BUVector3 b{vListener.x + 60, vListener.y - 50, fWallZ};
+    const BUVector3 c{vListener.x + 60, vListener.y + 50, fWallZ};
+    const BUVector3 d{vListener.x - 40, vListener.y + 50, fWallZ};
+    scene.triangles = {{{a, b, c}, 0}, {{a, c, d}, 0}};
+    const DWBytes wall = DWSoundOcclusionChunk(scene).Bytes();
+    ADOcclusionMap map;
+    BUMemStream stream(wall);
+    LDChunk chunk;
+    ASSERT_TRUE(chunk.Read(stream) && map.Load(chunk, stream)) << BUTakeFailure();
+
+    for (const bool bWalled : {false, true}) {
+        if (bWalled)
+            gpAudioOcclusionMgrPtr->mOcclusionMapsList.PushFront(&map);
+        ADAudioObject* pEmitter = [] {
+            const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
+            return new ADAudioObject(true);
+        }();
+        const AudioObjectHandle hEmitter = pEmitter->GetHandle();
+        pEmitter->Register();
+        float fDistance = 30.0f;
+        const auto Place = [&](bool bResetVelocity) {
+            auto* pCall = new APIAudio2Parameters(kAPIAudioCallType_SetPos, hEmitter);
+            pCall->parameters.setPos = {{vListener - kFront * fDistance, kFront}, bResetVelocity};
+            gpAudio2MgrPtr->SubmitAPICall(pCall);
+        };
+        Place(true);
+        engine->RunFrames();
+        while (fDistance > 15.0f) {
+            fDistance -= kSpeed * FrameTime();
+            Place(false);
+            engine->RunFrames();
+        }
+        ASSERT_NE(gpAudio2MgrPtr->GetObject(hEmitter), nullptr) << bWalled;
+        EXPECT_EQ(pEmitter->mOcclusionInfo.fWallsAmplitude, bWalled ? 0.1f : 1.0f) << bWalled;
+        EXPECT_NEAR(pEmitter->mVelocity.z, kSpeed, 0.01f) << bWalled;
+
+        const SKLock lock;
+        const auto& objects = SKGetKit().objects;
+        const auto found = objects.find(hEmitter);
+        ASSERT_NE(found, objects.end()) << bWalled;
+        const auto parameter = found->second->parameters.find(uiDoppler);
+        ASSERT_NE(parameter, found->second->parameters.end()) << bWalled;
+        EXPECT_NEAR(parameter->second.fTo, 379.9f, 0.5f) << bWalled;
+    }
+    gpAudioOcclusionMgrPtr->mOcclusionMapsList.Remove(&map);
 }
