@@ -246,6 +246,27 @@ TEST(SoundBank, ABadBankFailsItsPackageWithAReason)
     EXPECT_EQ(gpAudioBankMgrPtr->mHashBanks.GetCount(), 0u);
 }
 
+TEST(SoundBank, TheExtraHeadersThatItCarriesGoWithIt)
+{
+    // The 20-byte form: file, animation, extra data size, subtitle and phoneme sizes.
+    DWResource bank = DWSoundBankResource("Voices", {{.name = "Say"}}, {});
+    bank.data[0].Add(DWChunk(kCMChunkType_WwiseStreamsExtraHeader,
+                             DWBytes().U32("Line"_crc).U32("Nod"_crc).U32(0).U32(0).U32(0)));
+    DWDisc disc;
+    disc.AddPackage({2, "Voices"}).Add(bank);
+    TestEngine engine(disc);
+    for (u32 uiPass = 0; uiPass < 2; ++uiPass) {
+        ASSERT_TRUE(engine.LoadPackage(2)) << uiPass;
+        const ADExtraHeaderInfos* pInfos = gpAudioBankMgrPtr->GetExtraHeaderInfos("Line"_crc);
+        ASSERT_NE(pInfos, nullptr) << uiPass;
+        EXPECT_EQ(pInfos->headerSpecs.uiAnimCRC, "Nod"_crc) << uiPass;
+        ASSERT_TRUE(engine.UnloadPackage(2)) << uiPass;
+        engine.RunFrames(10);
+        EXPECT_EQ(gpAudioBankMgrPtr->mHashBanks.GetCount(), 0u);
+        EXPECT_EQ(gpAudioBankMgrPtr->GetExtraHeaderInfos("Line"_crc), nullptr) << uiPass;
+    }
+}
+
 TEST_F(AudioManager, QueriesOnOtherResourcesAnswerNoneAndScaleDistancesOnce)
 {
     // Entries that take an event give their defaults for any other resource.
