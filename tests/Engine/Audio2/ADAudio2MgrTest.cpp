@@ -507,3 +507,33 @@ TEST_F(AudioManager, AnApproachingEmitterGetsTheDopplerPitchOfItsOwnSpeed)
     }
     gpAudioOcclusionMgrPtr->mOcclusionMapsList.Remove(&map);
 }
+
+TEST_F(AudioManager, ARemoteSpeakerStaysOnWhileAnySoundOfItsPlays)
+{
+    // Speaker 0 plays a sound that ends at once and another of a second; the kit's remote
+    // speakers come on once with the first and go off once after the last.
+    const ResourceHandle hPlay = LoadPlay();
+    constexpr u32 kSpeaker0 = 1u << kADTrigger_SpeakerMaskShift;
+    AudioHandle hLong = kAudioHandleInvalid;
+    logic.Run([&] {
+        (void)gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), kFront, hBeep, kGameObjHandleCurrent,
+                                             nullptr, kSpeaker0);
+        hLong = gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), kFront, hPlay,
+                                               kGameObjHandleCurrent, nullptr, kSpeaker0);
+    });
+    std::string onOff;
+    bool bOn = false;
+    u32 uiFramesOn = 0;
+    for (u32 uiFrame = 0; uiFrame < 90; ++uiFrame) {
+        engine->RunFrames();
+        const bool bNow = gpAudio2MgrPtr->GetFlags() & kADMgrFlag_SpeakersActive;
+        if (bNow != bOn)
+            onOff += bNow ? "on " : "off ";
+        bOn = bNow;
+        uiFramesOn += bNow;
+    }
+    EXPECT_EQ(onOff, "on off ");
+    EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hLong));
+    // On for the second that the long one played, give or take the frames of its start and end.
+    EXPECT_NEAR(uiFramesOn * FrameTime(), 1.0f, 0.2f);
+}
