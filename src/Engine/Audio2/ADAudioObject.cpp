@@ -1,6 +1,7 @@
 #include "Engine/Audio2/ADAudioObject.h"
 
 #include "BaseUtils/BUCRC.h"
+#include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioKit.h"
 #include "Engine/Audio2/APIAudio2Parameters.h"
@@ -535,12 +536,21 @@ void ADAudioObject::CallbackEndOfEvent(ADAudioHandle* pHandle)
     pHandle->SetEnded();
 }
 
-void ADAudioObject::NotifyAnimHandlerOfVOAnimation(ADAudioHandle* pHandle, u32 /*uiAnimCRC*/)
+void ADAudioObject::NotifyAnimHandlerOfVOAnimation(ADAudioHandle* pHandle, u32 uiAnimCRC)
 {
-    // Only 3D objects whose animation plays voice-overs hear of them.
-    if (pHandle->mpAudioObject->mpGameObjOwner &&
-        pHandle->mpAudioObject->mpGameObjOwner->mGameObjType == kGameObjectType_3dObj)
-        AtomicOr(&pHandle->miFlags, kADHandleFlag_VOAnimation);
+    // A 3D object that animates plays the line's voice-over animation over its own, in step with
+    // the sound; the end of the line stops it, unless another line has taken its place.
+    GOGameObj* pOwner = pHandle->mpAudioObject->mpGameObjOwner;
+    if (!pOwner || pOwner->mGameObjType != kGameObjectType_3dObj)
+        return;
+    ANAnimationHandler* pAnimation = static_cast<GO3dObjBC*>(pOwner)->GetAnimHandler();
+    if (!pAnimation)
+        return;
+    AtomicOr(&pHandle->miFlags, kADHandleFlag_VOAnimation);
+    if (uiAnimCRC == 0xFFFFFFFF && pAnimation->mhAudioHandle != pHandle->mhHandle)
+        return;
+    pAnimation->muiDesiredVOAnimationFileCRC = uiAnimCRC;
+    pAnimation->mhAudioHandle = pHandle->mhHandle;
 }
 
 void ADAudioObject::CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel)
