@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 using testing::HasSubstr;
 
@@ -102,6 +103,35 @@ DWResource OneSecondClip()
     for (u32 f = 0; f < 48000; ++f)
         clip.samples.push_back(0.25f * std::sin(2.0f * 3.14159265f * 440.0f * f / 48000.0f));
     return DWSoundMediaResource("Clip", DWWriteSoundPCM(clip), {.bank = "Clips"});
+}
+
+/// An occlusion map in the manager's list while it lives.
+class ListedMap {
+public:
+    explicit ListedMap(const DWSoundOcclusion& scene) : mBytes(DWSoundOcclusionChunk(scene).Bytes())
+    {
+        BUMemStream stream(mBytes);
+        LDChunk chunk;
+        const bool bLoaded = chunk.Read(stream) && mMap.Load(chunk, stream);
+        EXPECT_TRUE(bLoaded) << BUTakeFailure();
+        gpAudioOcclusionMgrPtr->mOcclusionMapsList.PushFront(&mMap);
+    }
+    ~ListedMap() { gpAudioOcclusionMgrPtr->mOcclusionMapsList.Remove(&mMap); }
+    ListedMap(const ListedMap&) = delete;
+    ListedMap& operator=(const ListedMap&) = delete;
+
+private:
+    DWBytes mBytes;
+    ADOcclusionMap mMap;
+};
+
+/// A wall of material 0 across z = fZ from x = fMinX to fMaxX, for |y| < 50: two triangles that
+/// meet on the diagonal through ((fMinX + fMaxX) / 2, 0).
+void AddWall(DWSoundOcclusion& scene, float fZ, float fMinX, float fMaxX)
+{
+    const BUVector3 a{fMinX, -50, fZ}, b{fMaxX, -50, fZ}, c{fMaxX, 50, fZ}, d{fMinX, 50, fZ};
+    scene.triangles.push_back({{a, b, c}, 0});
+    scene.triangles.push_back({{a, c, d}, 0});
 }
 
 /// A sound rig whose main package holds a bank with one event that the kit does not play, and a
@@ -459,21 +489,12 @@ TEST_F(AudioManager, AnApproachingEmitterGetsTheDopplerPitchOfItsOwnSpeed)
     // A wall 5 units before the listener, whose triangles meet away from the line of approach.
     DWSoundOcclusion scene;
     scene.materials = {{"Stone", 0.25f}};
-    const float fWallZ = vListener.z - 5.0f;
-    const BUVector3 a{vListener.x - 40, vListener.y - 50, fWallZ};
-    const BUVector3 b{vListener.x + 60, vListener.y - 50, fWallZ};
-    const BUVector3 c{vListener.x + 60, vListener.y + 50, fWallZ};
-    const BUVector3 d{vListener.x - 40, vListener.y + 50, fWallZ};
-    scene.triangles = {{{a, b, c}, 0}, {{a, c, d}, 0}};
-    const DWBytes wall = DWSoundOcclusionChunk(scene).Bytes();
-    ADOcclusionMap map;
-    BUMemStream stream(wall);
-    LDChunk chunk;
-    ASSERT_TRUE(chunk.Read(stream) && map.Load(chunk, stream)) << BUTakeFailure();
+    AddWall(scene, vListener.z - 5.0f, vListener.x - 40.0f, vListener.x + 60.0f);
 
     for (const bool bWalled : {false, true}) {
+        std::optional<ListedMap> wall;
         if (bWalled)
-            gpAudioOcclusionMgrPtr->mOcclusionMapsList.PushFront(&map);
+            wall.emplace(scene);
         ADAudioObject* pEmitter = [] {
             const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
             return new ADAudioObject(true);
@@ -505,7 +526,6 @@ TEST_F(AudioManager, AnApproachingEmitterGetsTheDopplerPitchOfItsOwnSpeed)
         ASSERT_NE(parameter, found->second->parameters.end()) << bWalled;
         EXPECT_NEAR(parameter->second.fTo, 379.9f, 0.5f) << bWalled;
     }
-    gpAudioOcclusionMgrPtr->mOcclusionMapsList.Remove(&map);
 }
 
 TEST_F(AudioManager, ARemoteSpeakerStaysOnWhileAnySoundOfItsPlays)
@@ -536,4 +556,46 @@ TEST_F(AudioManager, ARemoteSpeakerStaysOnWhileAnySoundOfItsPlays)
     EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hLong));
     // On for the second that the long one played, give or take the frames of its start and end.
     EXPECT_NEAR(uiFramesOn * FrameTime(), 1.0f, 0.2f);
+}
+
+TEST_F(AudioManager, AnEmittersWaysRoundAWallFollowTheListenerAsItMoves)
+{
+    // An emitter 20 units behind a short wall, and a way round each end of it. A listener that
+    // moves less than a twentieth of the distance keeps the ways that the emitter found, sorted
+    // anew by how far each now is from it.
+    DWSoundOcclusion scene;
+    scene.materials = {{"Stone", 0.25f}};
+    AddWall(scene, 5.0f, -3.0f, 3.0f);
+    scene.nodes = {{.position = {-4.0f, 0.0f, 4.5f}}, {.position = {4.0f, 0.0f, 4.5f}}};
+    const ListedMap wall(scene);
+
+    GOGameObj* pTester = gpGameObjMgrPtr->GetObj(logic.Find("Tester"));
+    const auto MoveListener = [&](float fX) {
+        pTester->SetWorldTransform(BUMatrix::Translation({fX, 0.0f, 0.0f}), false, true, false,
+                                   true);
+        engine->RunFrames(6);
+    };
+    MoveListener(0.4f);
+    logic.Run([] { gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr); });
+    ADAudioObject* pEmitter = [] {
+        const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
+        return new ADAudioObject(true);
+    }();
+    pEmitter->Register();
+    pEmitter->mPosition = {0.0f, 0.0f, 20.0f};
+    pEmitter->ResetVelocityOrigin();
+    pEmitter->muiFlags |= kADObjFlag_PosChanged;
+    const auto FirstWayX = [&] {
+        const auto& ways = pEmitter->mOcclusionInfo.mVisibleNodes.mNodes;
+        EXPECT_EQ(ways.GetCount(), 2u);
+        return ways.GetCount() ? ways.data()[0].mpPropagationNode->mPosition.x : 0.0f;
+    };
+
+    // Its first update, before it knows how far the listener is, looks for no way round; the
+    // listener's next step has it look.
+    engine->RunFrames(6);
+    MoveListener(0.45f);
+    EXPECT_EQ(FirstWayX(), 4.0f) << "the right end is the nearer";
+    MoveListener(-0.35f);
+    EXPECT_EQ(FirstWayX(), -4.0f) << "now the left end is";
 }
