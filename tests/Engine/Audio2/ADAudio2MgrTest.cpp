@@ -599,3 +599,27 @@ TEST_F(AudioManager, AnEmittersWaysRoundAWallFollowTheListenerAsItMoves)
     MoveListener(-0.35f);
     EXPECT_EQ(FirstWayX(), -4.0f) << "now the left end is";
 }
+
+TEST_F(AudioManager, AStopWhileASoundWaitsToStartEndsItOnceItStarts)
+{
+    // The object stops its sounds in the frame that asked for one: the sound, still queued, is
+    // posted in the next update and stopped right after, well before its second is out.
+    const ResourceHandle hPlay = LoadPlay();
+    AudioHandle hHandle = kAudioHandleInvalid;
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
+                                            kGameObjHandleCurrent, nullptr, 0);
+        GOGameObjMgr::GetCurrentGameObj()->StopAllSounds();
+    });
+    ASSERT_NE(hHandle, kAudioHandleInvalid);
+    engine->RunFrames(6);
+    EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hHandle));
+
+    // Without the stop, the same sound plays on.
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
+                                            kGameObjHandleCurrent, nullptr, 0);
+    });
+    engine->RunFrames(6);
+    EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
+}
