@@ -112,6 +112,12 @@ void ADAudioObject::Unregister(bool bFromKit)
 {
     mhGameObjOwner = kGameObjHandleInvalid;
     if (mpGameObjOwner) {
+        // The end of a line that the owner no longer hears could not stop its animation.
+        for (ADAudioHandle* pHandle = mAudioHandlesList.mpHead; pHandle;
+             pHandle = pHandle->mpNextHandle) {
+            if (pHandle->miFlags & kADHandleFlag_VOAnimation)
+                NotifyAnimHandlerOfVOAnimation(pHandle, 0xFFFFFFFF);
+        }
         mpGameObjOwner->RemoveAudioObject(mpAudioObjByBone);
         ResetHasSwitches();
         delete mpAudioObjByBone;

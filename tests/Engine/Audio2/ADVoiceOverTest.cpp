@@ -70,3 +70,18 @@ TEST_F(VoiceOver, ALinesAnimationPlaysOnItsSpeakerUntilTheLineEnds)
     engine->RunFrames(2);
     EXPECT_EQ(Animation().mpVOAnimationBlendTree, nullptr);
 }
+
+TEST_F(VoiceOver, ASpeakerThatStopsItsSoundsStopsTheLinesAnimation)
+{
+    (void)Play("main", "Wave");
+    engine->RunFrames();
+    ADAudioHandle* pSay = Line("Say");
+    ASSERT_NE(pSay, nullptr);
+    mpEmitter->CallbackMarker(pSay, "Line[start]");
+    ASSERT_EQ(Animation().muiDesiredVOAnimationFileCRC, "Wave"_crc);
+    // The emitter leaves its owner at once; the line's end comes later, to nobody.
+    Fig().StopAllSounds();
+    EXPECT_EQ(Animation().muiDesiredVOAnimationFileCRC, 0xFFFFFFFFu);
+    engine->RunFrames(2);
+    EXPECT_EQ(Animation().mpVOAnimationBlendTree, nullptr);
+}
