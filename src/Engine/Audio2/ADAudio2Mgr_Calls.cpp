@@ -108,7 +108,7 @@ void ADAudio2Mgr::HandleAPISetPos(APIAudio2Parameters& call)
     if (setPos.posInfos.vPos != pObject->mPosition) {
         pObject->mPosition = setPos.posInfos.vPos;
         if (setPos.bResetVelocity)
-            pObject->mLastRealPosition = setPos.posInfos.vPos;
+            pObject->ResetVelocityOrigin();
         pObject->muiFlags |= kADObjFlag_PosChanged;
     }
     BUVector3 vAt = setPos.posInfos.vAt;

@@ -1,6 +1,7 @@
 #include "Engine/Audio2/ADAudioObject.h"
 
 #include "BaseUtils/BUCRC.h"
+#include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioKit.h"
 #include "Engine/Audio2/APIAudio2Parameters.h"
@@ -79,6 +80,7 @@ ADAudioObject::~ADAudioObject()
 void ADAudioObject::ResetStructs()
 {
     mPosition = mLastRealPosition = mOrientation = mVelocity = BUVector3(0.0f);
+    mfTimeSinceLastRealPosition = 0.0f;
     mLastPositionSent = {};
     mCurrentPhoneme = {};
     mOcclusionInfo.mfCurrentTranslation = 0.0f;
@@ -90,6 +92,12 @@ void ADAudioObject::ResetStructs()
     mOcclusionObstructionInfos = {};
     for (ADObjectReverbInfos& send : mReverbs)
         send = {};
+}
+
+void ADAudioObject::ResetVelocityOrigin()
+{
+    mLastRealPosition = mPosition;
+    mfTimeSinceLastRealPosition = 0.0f;
 }
 
 void ADAudioObject::Register()
@@ -104,6 +112,12 @@ void ADAudioObject::Unregister(bool bFromKit)
 {
     mhGameObjOwner = kGameObjHandleInvalid;
     if (mpGameObjOwner) {
+        // The end of a line that the owner no longer hears could not stop its animation.
+        for (ADAudioHandle* pHandle = mAudioHandlesList.mpHead; pHandle;
+             pHandle = pHandle->mpNextHandle) {
+            if (pHandle->miFlags & kADHandleFlag_VOAnimation)
+                NotifyAnimHandlerOfVOAnimation(pHandle, 0xFFFFFFFF);
+        }
         mpGameObjOwner->RemoveAudioObject(mpAudioObjByBone);
         ResetHasSwitches();
         delete mpAudioObjByBone;
@@ -166,6 +180,7 @@ void ADAudioObject::Update(float fDeltaT)
 
 bool ADAudioObject::Update3DSounds(float fDeltaT)
 {
+    mfTimeSinceLastRealPosition += fDeltaT;
     const u32 uiMgrFlags = gpAudio2MgrPtr->GetFlags();
     if (!(uiMgrFlags & kADMgrFlag_HasListener) || !HasFlag(kADObjFlag_Registered))
         return false;
@@ -320,8 +335,12 @@ void ADAudioObject::UpdateVelocity(float fDeltaT)
 {
     if (fDeltaT == 0.0f)
         return;
-    mVelocity = (mPosition - mLastRealPosition) / fDeltaT;
-    mLastRealPosition = mPosition;
+    // An emitter heard through walls is placed every tenth of a second, so its last position
+    // may be several frames old.
+    const float fElapsed =
+        mfTimeSinceLastRealPosition > 0.0f ? mfTimeSinceLastRealPosition : fDeltaT;
+    mVelocity = (mPosition - mLastRealPosition) / fElapsed;
+    ResetVelocityOrigin();
     if (!HasFlag(kADObjFlag_NoPath))
         RecalculateDoppler();
 }
@@ -523,12 +542,21 @@ void ADAudioObject::CallbackEndOfEvent(ADAudioHandle* pHandle)
     pHandle->SetEnded();
 }
 
-void ADAudioObject::NotifyAnimHandlerOfVOAnimation(ADAudioHandle* pHandle, u32 /*uiAnimCRC*/)
+void ADAudioObject::NotifyAnimHandlerOfVOAnimation(ADAudioHandle* pHandle, u32 uiAnimCRC)
 {
-    // Only 3D objects whose animation plays voice-overs hear of them.
-    if (pHandle->mpAudioObject->mpGameObjOwner &&
-        pHandle->mpAudioObject->mpGameObjOwner->mGameObjType == kGameObjectType_3dObj)
-        AtomicOr(&pHandle->miFlags, kADHandleFlag_VOAnimation);
+    // A 3D object that animates plays the line's voice-over animation over its own, in step with
+    // the sound; the end of the line stops it, unless another line has taken its place.
+    GOGameObj* pOwner = pHandle->mpAudioObject->mpGameObjOwner;
+    if (!pOwner || pOwner->mGameObjType != kGameObjectType_3dObj)
+        return;
+    ANAnimationHandler* pAnimation = static_cast<GO3dObjBC*>(pOwner)->GetAnimHandler();
+    if (!pAnimation)
+        return;
+    AtomicOr(&pHandle->miFlags, kADHandleFlag_VOAnimation);
+    if (uiAnimCRC == 0xFFFFFFFF && pAnimation->mhAudioHandle != pHandle->mhHandle)
+        return;
+    pAnimation->muiDesiredVOAnimationFileCRC = uiAnimCRC;
+    pAnimation->mhAudioHandle = pHandle->mhHandle;
 }
 
 void ADAudioObject::CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel)

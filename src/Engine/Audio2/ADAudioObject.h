@@ -105,6 +105,8 @@ public:
     void Register();
     void Unregister(bool bFromKit);
     void ResetStructs();
+    /// The emitter was put where it is rather than moved there: no velocity comes of it.
+    void ResetVelocityOrigin();
     void ResetHasSwitches() { muiFlags &= ~kADObjFlag_HasSwitches; }
     void SetGameObjOwner(GOGameObj* pOwner, ADAudioObjectByBone* pEntry);
     [[nodiscard]] AudioObjectHandle GetHandle() const { return mHandle; }
@@ -164,6 +166,8 @@ public:
     BUVector3 mPosition{0.0f};
     BUVector3 mOrientation{0.0f};
     BUVector3 mVelocity{0.0f}; ///< Units per second.
+    /// Seconds since `mLastRealPosition` was taken: a velocity spans all of them, not one frame.
+    float mfTimeSinceLastRealPosition = 0.0f;
     AkSoundPositionRecord mLastPositionSent;
     ADObjectReverbInfos mReverbs[kNbReverbSends];
     OcclusionObstructionInfos mOcclusionObstructionInfos;

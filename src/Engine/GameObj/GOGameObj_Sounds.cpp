@@ -27,7 +27,7 @@ void PlaceEmitter(ADAudioObject& emitter, const BUMatrix& mat, bool bResetVeloci
         emitter.muiFlags |= kADObjFlag_PosChanged;
     }
     if (bResetVelocity)
-        emitter.mLastRealPosition = emitter.mPosition;
+        emitter.ResetVelocityOrigin();
     BUVector3 vAt = mat.At();
     vAt.Normalize();
     if (vAt != emitter.mOrientation) {

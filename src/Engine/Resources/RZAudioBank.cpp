@@ -7,6 +7,10 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Platform/Sound/AKSoundEngine.h"
 
+#include <algorithm>
+#include <span>
+#include <utility>
+
 namespace {
 
 constexpr u64 kBankDataOffsetBias = 144;
@@ -174,7 +178,15 @@ bool RZAudioBankBase::LoadExtraHeader(LDChunk& sub, BUStream& stream)
     header.uiPhonemeDataSize = in.U32();
     if (!in.Ok() || header.uiDataExtraHeaderSize > sub.Remaining(stream))
         return BUFail("a sound bank's extra header is cut short");
-    return gpAudioBankMgrPtr->LoadExtraHeaderInfos(header, stream, 0xFFFF) && !stream.Fail();
+    if (!gpAudioBankMgrPtr->LoadExtraHeaderInfos(header, stream, 0xFFFF))
+        return false;
+    // Noted, so that unloading the bank takes the header back with its subtitle and phoneme
+    // slots, and a bank loaded again does not take more.
+    auto* pFiles = new ADWwiseAudioFile[mData.uiFilesCount + 1];
+    std::copy_n(mData.pFiles, mData.uiFilesCount, pFiles);
+    pFiles[mData.uiFilesCount++] = {header.uiFileCRC};
+    delete[] std::exchange(mData.pFiles, pFiles);
+    return !stream.Fail();
 }
 
 void RZAudioBankBase::Unload()
@@ -198,9 +210,18 @@ void RZAudioBankBase::Unload()
         mbCounted = false;
         AtomicDecrement(&msiGlobalLoadedCount);
     }
+    UnloadFiles();
     FreeEvents();
     muiDiscardableRealDataOffset = 0;
     muiDataSize = 0;
+}
+
+void RZAudioBankBase::UnloadFiles()
+{
+    for (const ADWwiseAudioFile& file : std::span(mData.pFiles, mData.uiFilesCount))
+        gpAudioBankMgrPtr->UnloadExtraHeaderInfos(file.uiFileCRC);
+    delete[] std::exchange(mData.pFiles, nullptr);
+    mData.uiFilesCount = 0;
 }
 
 void RZAudioBankBase::FreeEvents()

@@ -6,7 +6,10 @@
 
 class RZAudioBankBase;
 
-struct ADWwiseAudioFile;
+/// A streamed file whose extra header a bank handed to the bank manager; taken back with it.
+struct ADWwiseAudioFile {
+    u32 uiFileCRC;
+};
 
 /// One event of a loaded sound bank, as its bank's header gives it.
 struct ADWwiseAudioEvent {
@@ -65,6 +68,7 @@ private:
     [[nodiscard]] bool LoadData(LDChunk& sub, BUStream& stream);
     [[nodiscard]] bool LoadExtraHeader(LDChunk& sub, BUStream& stream);
     void FreeEvents();
+    void UnloadFiles();
 
     RZAudioBankBase* mpNextBank = nullptr;
     bool mbInBankTable = false;

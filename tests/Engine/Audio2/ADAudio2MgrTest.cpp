@@ -2,12 +2,19 @@
 #include "API/APIAudio2.h"
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
+#include "BaseUtils/BUFailure.h"
+#include "BaseUtils/Stream/BUMemStream.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundMedia.h"
+#include "DiscWriter/DWSoundOcclusion.h"
 #include "DiscWriter/DWSoundResources.h"
 #include "Engine/Audio2/ADAudioInput.h"
+#include "Engine/Audio2/ADAudioOcclusionMgr.h"
+#include "Engine/Audio2/ADOcclusionMap.h"
+#include "Engine/Audio2/APIAudio2Parameters.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/Loading/LDChunk.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
 #include "Support/APIEntryNames.h"
@@ -18,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 using testing::HasSubstr;
 
@@ -95,6 +103,35 @@ DWResource OneSecondClip()
     for (u32 f = 0; f < 48000; ++f)
         clip.samples.push_back(0.25f * std::sin(2.0f * 3.14159265f * 440.0f * f / 48000.0f));
     return DWSoundMediaResource("Clip", DWWriteSoundPCM(clip), {.bank = "Clips"});
+}
+
+/// An occlusion map in the manager's list while it lives.
+class ListedMap {
+public:
+    explicit ListedMap(const DWSoundOcclusion& scene) : mBytes(DWSoundOcclusionChunk(scene).Bytes())
+    {
+        BUMemStream stream(mBytes);
+        LDChunk chunk;
+        const bool bLoaded = chunk.Read(stream) && mMap.Load(chunk, stream);
+        EXPECT_TRUE(bLoaded) << BUTakeFailure();
+        gpAudioOcclusionMgrPtr->mOcclusionMapsList.PushFront(&mMap);
+    }
+    ~ListedMap() { gpAudioOcclusionMgrPtr->mOcclusionMapsList.Remove(&mMap); }
+    ListedMap(const ListedMap&) = delete;
+    ListedMap& operator=(const ListedMap&) = delete;
+
+private:
+    DWBytes mBytes;
+    ADOcclusionMap mMap;
+};
+
+/// A wall of material 0 across z = fZ from x = fMinX to fMaxX, for |y| < 50: two triangles that
+/// meet on the diagonal through ((fMinX + fMaxX) / 2, 0).
+void AddWall(DWSoundOcclusion& scene, float fZ, float fMinX, float fMaxX)
+{
+    const BUVector3 a{fMinX, -50, fZ}, b{fMaxX, -50, fZ}, c{fMaxX, 50, fZ}, d{fMinX, 50, fZ};
+    scene.triangles.push_back({{a, b, c}, 0});
+    scene.triangles.push_back({{a, c, d}, 0});
 }
 
 /// A sound rig whose main package holds a bank with one event that the kit does not play, and a
@@ -237,6 +274,27 @@ TEST(SoundBank, ABadBankFailsItsPackageWithAReason)
     }
     EXPECT_EQ(gpAudioBankMgrPtr->mHashEvents.GetCount(), 0u);
     EXPECT_EQ(gpAudioBankMgrPtr->mHashBanks.GetCount(), 0u);
+}
+
+TEST(SoundBank, TheExtraHeadersThatItCarriesGoWithIt)
+{
+    // The 20-byte form: file, animation, extra data size, subtitle and phoneme sizes.
+    DWResource bank = DWSoundBankResource("Voices", {{.name = "Say"}}, {});
+    bank.data[0].Add(DWChunk(kCMChunkType_WwiseStreamsExtraHeader,
+                             DWBytes().U32("Line"_crc).U32("Nod"_crc).U32(0).U32(0).U32(0)));
+    DWDisc disc;
+    disc.AddPackage({2, "Voices"}).Add(bank);
+    TestEngine engine(disc);
+    for (u32 uiPass = 0; uiPass < 2; ++uiPass) {
+        ASSERT_TRUE(engine.LoadPackage(2)) << uiPass;
+        const ADExtraHeaderInfos* pInfos = gpAudioBankMgrPtr->GetExtraHeaderInfos("Line"_crc);
+        ASSERT_NE(pInfos, nullptr) << uiPass;
+        EXPECT_EQ(pInfos->headerSpecs.uiAnimCRC, "Nod"_crc) << uiPass;
+        ASSERT_TRUE(engine.UnloadPackage(2)) << uiPass;
+        engine.RunFrames(10);
+        EXPECT_EQ(gpAudioBankMgrPtr->mHashBanks.GetCount(), 0u);
+        EXPECT_EQ(gpAudioBankMgrPtr->GetExtraHeaderInfos("Line"_crc), nullptr) << uiPass;
+    }
 }
 
 TEST_F(AudioManager, QueriesOnOtherResourcesAnswerNoneAndScaleDistancesOnce)
@@ -414,4 +472,154 @@ TEST(SoundBank, ItsHeaderSetsTheGlobalSoundParametersThatItCarries)
             kCMResourceType_AudioEvent, DWNameCRC("Far" + std::to_string(i)));
         EXPECT_EQ(gpAPIAudio2->GetMaxDistanceByEvent(hFar), 1e18f) << i;
     }
+}
+
+TEST_F(AudioManager, AnApproachingEmitterGetsTheDopplerPitchOfItsOwnSpeed)
+{
+    // An emitter approaching a listener at rest at 33 units/s: f = 1 − dir·(vL − vS)/330 = 1.1,
+    // and 1200·ln 1.1 / 0.30103 = 379.9 cents. Heard through a wall it is placed only every tenth
+    // of a second, several frames apart, and its speed is still its own.
+    constexpr float kSpeed = 33.0f;
+    const u32 uiDoppler = "Doppler"_crc;
+    gpAudio2MgrPtr->muiGlobalDopplerCRC = uiDoppler;
+    logic.Run([] { gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr); });
+    engine->RunFrames();
+    const BUVector3 vListener = gpAudio2MgrPtr->GetListener(0).mVecListenerTrans;
+
+    // A wall 5 units before the listener, whose triangles meet away from the line of approach.
+    DWSoundOcclusion scene;
+    scene.materials = {{"Stone", 0.25f}};
+    AddWall(scene, vListener.z - 5.0f, vListener.x - 40.0f, vListener.x + 60.0f);
+
+    for (const bool bWalled : {false, true}) {
+        std::optional<ListedMap> wall;
+        if (bWalled)
+            wall.emplace(scene);
+        ADAudioObject* pEmitter = [] {
+            const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
+            return new ADAudioObject(true);
+        }();
+        const AudioObjectHandle hEmitter = pEmitter->GetHandle();
+        pEmitter->Register();
+        float fDistance = 30.0f;
+        const auto Place = [&](bool bResetVelocity) {
+            auto* pCall = new APIAudio2Parameters(kAPIAudioCallType_SetPos, hEmitter);
+            pCall->parameters.setPos = {{vListener - kFront * fDistance, kFront}, bResetVelocity};
+            gpAudio2MgrPtr->SubmitAPICall(pCall);
+        };
+        Place(true);
+        engine->RunFrames();
+        while (fDistance > 15.0f) {
+            fDistance -= kSpeed * FrameTime();
+            Place(false);
+            engine->RunFrames();
+        }
+        ASSERT_NE(gpAudio2MgrPtr->GetObject(hEmitter), nullptr) << bWalled;
+        EXPECT_EQ(pEmitter->mOcclusionInfo.fWallsAmplitude, bWalled ? 0.1f : 1.0f) << bWalled;
+        EXPECT_NEAR(pEmitter->mVelocity.z, kSpeed, 0.01f) << bWalled;
+
+        const SKLock lock;
+        const auto& objects = SKGetKit().objects;
+        const auto found = objects.find(hEmitter);
+        ASSERT_NE(found, objects.end()) << bWalled;
+        const auto parameter = found->second->parameters.find(uiDoppler);
+        ASSERT_NE(parameter, found->second->parameters.end()) << bWalled;
+        EXPECT_NEAR(parameter->second.fTo, 379.9f, 0.5f) << bWalled;
+    }
+}
+
+TEST_F(AudioManager, ARemoteSpeakerStaysOnWhileAnySoundOfItsPlays)
+{
+    // Speaker 0 plays a sound that ends at once and another of a second; the kit's remote
+    // speakers come on once with the first and go off once after the last.
+    const ResourceHandle hPlay = LoadPlay();
+    constexpr u32 kSpeaker0 = 1u << kADTrigger_SpeakerMaskShift;
+    AudioHandle hLong = kAudioHandleInvalid;
+    logic.Run([&] {
+        (void)gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), kFront, hBeep, kGameObjHandleCurrent,
+                                             nullptr, kSpeaker0);
+        hLong = gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), kFront, hPlay,
+                                               kGameObjHandleCurrent, nullptr, kSpeaker0);
+    });
+    std::string onOff;
+    bool bOn = false;
+    u32 uiFramesOn = 0;
+    for (u32 uiFrame = 0; uiFrame < 90; ++uiFrame) {
+        engine->RunFrames();
+        const bool bNow = gpAudio2MgrPtr->GetFlags() & kADMgrFlag_SpeakersActive;
+        if (bNow != bOn)
+            onOff += bNow ? "on " : "off ";
+        bOn = bNow;
+        uiFramesOn += bNow;
+    }
+    EXPECT_EQ(onOff, "on off ");
+    EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hLong));
+    // On for the second that the long one played, give or take the frames of its start and end.
+    EXPECT_NEAR(uiFramesOn * FrameTime(), 1.0f, 0.2f);
+}
+
+TEST_F(AudioManager, AnEmittersWaysRoundAWallFollowTheListenerAsItMoves)
+{
+    // An emitter 20 units behind a short wall, and a way round each end of it. A listener that
+    // moves less than a twentieth of the distance keeps the ways that the emitter found, sorted
+    // anew by how far each now is from it.
+    DWSoundOcclusion scene;
+    scene.materials = {{"Stone", 0.25f}};
+    AddWall(scene, 5.0f, -3.0f, 3.0f);
+    scene.nodes = {{.position = {-4.0f, 0.0f, 4.5f}}, {.position = {4.0f, 0.0f, 4.5f}}};
+    const ListedMap wall(scene);
+
+    GOGameObj* pTester = gpGameObjMgrPtr->GetObj(logic.Find("Tester"));
+    const auto MoveListener = [&](float fX) {
+        pTester->SetWorldTransform(BUMatrix::Translation({fX, 0.0f, 0.0f}), false, true, false,
+                                   true);
+        engine->RunFrames(6);
+    };
+    MoveListener(0.4f);
+    logic.Run([] { gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr); });
+    ADAudioObject* pEmitter = [] {
+        const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
+        return new ADAudioObject(true);
+    }();
+    pEmitter->Register();
+    pEmitter->mPosition = {0.0f, 0.0f, 20.0f};
+    pEmitter->ResetVelocityOrigin();
+    pEmitter->muiFlags |= kADObjFlag_PosChanged;
+    const auto FirstWayX = [&] {
+        const auto& ways = pEmitter->mOcclusionInfo.mVisibleNodes.mNodes;
+        EXPECT_EQ(ways.GetCount(), 2u);
+        return ways.GetCount() ? ways.data()[0].mpPropagationNode->mPosition.x : 0.0f;
+    };
+
+    // Its first update, before it knows how far the listener is, looks for no way round; the
+    // listener's next step has it look.
+    engine->RunFrames(6);
+    MoveListener(0.45f);
+    EXPECT_EQ(FirstWayX(), 4.0f) << "the right end is the nearer";
+    MoveListener(-0.35f);
+    EXPECT_EQ(FirstWayX(), -4.0f) << "now the left end is";
+}
+
+TEST_F(AudioManager, AStopWhileASoundWaitsToStartEndsItOnceItStarts)
+{
+    // The object stops its sounds in the frame that asked for one: the sound, still queued, is
+    // posted in the next update and stopped right after, well before its second is out.
+    const ResourceHandle hPlay = LoadPlay();
+    AudioHandle hHandle = kAudioHandleInvalid;
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
+                                            kGameObjHandleCurrent, nullptr, 0);
+        GOGameObjMgr::GetCurrentGameObj()->StopAllSounds();
+    });
+    ASSERT_NE(hHandle, kAudioHandleInvalid);
+    engine->RunFrames(6);
+    EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hHandle));
+
+    // Without the stop, the same sound plays on.
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
+                                            kGameObjHandleCurrent, nullptr, 0);
+    });
+    engine->RunFrames(6);
+    EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
 }

@@ -4,9 +4,13 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWSoundResources.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/GameObj/GOZone.h"
 #include "Support/LogicRig.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -78,4 +82,93 @@ TEST_F(ReverbSend, FadesInFromTheZonesEdge)
     }
     // Outside the hall nothing is sent.
     EXPECT_EQ(SendAt({kHalfSide + 3.0f, 0.0f, 0.0f}).reverb.auxBusID, 0xFFFFFFFFu);
+}
+
+namespace {
+
+/// Five zones of reverb over one another, in this order: two of one reverb and three of others.
+class ReverbZones : public LogicRig {
+protected:
+    void SetUp() override
+    {
+        disc.Main().Add(DWSoundBankResource("Steps", {{.name = "Step", .uiFlags = 0x10}}, {}));
+        for (const auto& [name, reverb, uiPriority] : kZones) {
+            level.Add(DWGameObj{.name = name}.Resource(
+                DWZone{.points = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}},
+                       .fHeight = 5.0f,
+                       .reverb = reverb,
+                       .uiReverbPriority = uiPriority}));
+        }
+        Start();
+        LoadLevel();
+    }
+
+    GOZone* Zone(const char* pszName) const
+    {
+        return static_cast<GOZone*>(gpGameObjMgrPtr->GetObj(logic.Find(pszName)));
+    }
+
+    struct ZoneOf {
+        const char* pszName;
+        const char* pszReverb;
+        u32 uiPriority;
+    };
+    static constexpr ZoneOf kZones[] = {
+        {"HallLow", "Hall", 1}, {"HallHigh", "Hall", 5}, {"Cave", "Cave", 3},
+        {"Room", "Room", 2},    {"Pit", "Pit", 4},
+    };
+};
+
+} // namespace
+
+TEST_F(ReverbZones, APointHearsItsHighestZonesOncePerReverb)
+{
+    // One zone per reverb, the higher of the two halls; of the four reverbs the three highest,
+    // the last comer taking the place of the lowest.
+    GOZone* ppZones[3] = {};
+    gpAudio2MgrPtr->GetZonesReverbFromPos2(BUVector3(0.0f, 1.0f, 0.0f), ppZones, 3);
+    EXPECT_EQ(ppZones[0], Zone("HallHigh"));
+    EXPECT_EQ(ppZones[1], Zone("Cave"));
+    EXPECT_EQ(ppZones[2], Zone("Pit"));
+
+    GOZone* ppOne[1] = {};
+    gpAudio2MgrPtr->GetZonesReverbFromPos2(BUVector3(0.0f, 1.0f, 0.0f), ppOne, 1);
+    EXPECT_EQ(ppOne[0], Zone("HallHigh"));
+    gpAudio2MgrPtr->GetZonesReverbFromPos2(BUVector3(20.0f, 1.0f, 0.0f), ppZones, 3);
+    EXPECT_EQ(ppZones[0], nullptr);
+}
+
+TEST_F(ReverbZones, ABusOutlivesItsLastUserByTenSecondsOrByAFrameWithReverbsOff)
+{
+    const u32 uiCave = "Cave"_crc;
+    const auto Unused = [&](float fSeconds) {
+        const u32 uiFrames = static_cast<u32>(std::ceil(fSeconds / FrameTime()));
+        engine->RunFrames(uiFrames);
+    };
+    ASSERT_TRUE(gpAudio2MgrPtr->ActivateReverb(uiCave));
+    gpAudio2MgrPtr->DeActivateReverb(uiCave);
+    Unused(9.0f);
+    // Taken again within ten seconds, it is the same bus, and its time starts again.
+    const ADWwiseReverbRef* pBus = gpAudio2MgrPtr->FindReverbBus(uiCave);
+    ASSERT_NE(pBus, nullptr);
+    EXPECT_EQ(pBus->pZoneList->pZone, Zone("Cave"));
+    ASSERT_TRUE(gpAudio2MgrPtr->ActivateReverb(uiCave));
+    EXPECT_EQ(gpAudio2MgrPtr->FindReverbBus(uiCave), pBus);
+    gpAudio2MgrPtr->DeActivateReverb(uiCave);
+    Unused(9.0f);
+    EXPECT_NE(gpAudio2MgrPtr->FindReverbBus(uiCave), nullptr);
+    Unused(1.5f);
+    EXPECT_EQ(gpAudio2MgrPtr->FindReverbBus(uiCave), nullptr);
+
+    // With reverbs off an unused bus goes in the next frame, and a used one stays.
+    const u32 uiPit = "Pit"_crc;
+    ASSERT_TRUE(gpAudio2MgrPtr->ActivateReverb(uiCave));
+    ASSERT_TRUE(gpAudio2MgrPtr->ActivateReverb(uiPit));
+    gpAudio2MgrPtr->DeActivateReverb(uiCave);
+    engine->RunFrames();
+    gpAudio2MgrPtr->SetReverbActive(false);
+    engine->RunFrames();
+    EXPECT_EQ(gpAudio2MgrPtr->FindReverbBus(uiCave), nullptr);
+    EXPECT_NE(gpAudio2MgrPtr->FindReverbBus(uiPit), nullptr);
+    gpAudio2MgrPtr->SetReverbActive(true);
 }

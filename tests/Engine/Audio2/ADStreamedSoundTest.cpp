@@ -245,3 +245,38 @@ TEST_F(StreamedSound, APackageUnloadedMidStreamLeavesNoVoiceNoStreamAndNoHandle)
     EXPECT_EQ(SKGetKit().uiStreams, 0u);
     EXPECT_EQ(gpAudio2MgrPtr->GetFileReader().GetDeviceData(), 0u) << "no read is left queued";
 }
+
+TEST_F(StreamedSound, ANewNumberOfStreamsEndsEveryStreamedSoundBeforeTheDeviceIsRemade)
+{
+    engine.emplace(disc);
+    engine->RunFrames(4);
+    const ResourceHandle hMusic =
+        gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Music"_crc);
+    const auto Play = [&] {
+        AudioHandle hHandle = kAudioHandleInvalid;
+        logic.Run([&] {
+            hHandle = gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), BUVector3(0.0f, 0.0f, 1.0f),
+                                                     hMusic, kGameObjHandleCurrent, nullptr, 0);
+        });
+        engine->RunFrames(20);
+        return hHandle;
+    };
+    const AudioHandle hFirst = Play();
+    ASSERT_TRUE(gpAPIAudio2->IsHandleActive(hFirst));
+
+    // The number that the device has already changes nothing.
+    gpAPIAudio2->SetMaxConcurrentStreams(gpAudio2MgrPtr->GetMaxConcurrentStreams());
+    EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hFirst));
+
+    gpAPIAudio2->SetMaxConcurrentStreams(2);
+    EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hFirst)) << "ended before the device went";
+    EXPECT_EQ(gpAudio2MgrPtr->GetMaxConcurrentStreams(), 2u);
+    {
+        const SKLock lock;
+        EXPECT_EQ(SKGetKit().device.uIOMemorySize, 2u * 0x18000);
+    }
+    // The new device streams as the old one did.
+    const AudioHandle hSecond = Play();
+    EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hSecond));
+    EXPECT_TRUE(engine->RunUntil([&] { return !gpAPIAudio2->IsHandleActive(hSecond); }, 120));
+}
