@@ -35,3 +35,11 @@ endif()
 check_document("${printed}" "standard output")
 file(READ "${OUT}" written)
 check_document("${written}" "${OUT}")
+
+# A listing names the benchmarks, one a line, as one process would, and measures nothing.
+execute_process(
+    COMMAND "${BENCH}" --benchmark_filter=Heap --benchmark_list_tests
+    OUTPUT_VARIABLE listed RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT listed STREQUAL "Heap/Churn\nHeap/ChurnMalloc\n")
+    message(FATAL_ERROR "tarrow-bench --benchmark_list_tests ended with ${result} and printed\n${listed}")
+endif()
