@@ -169,7 +169,7 @@ public:
         if (mFormat == "json")
             AddJson(table);
         else if (mFormat == "csv")
-            mJoined += mbFirst ? table : table.substr(std::min(table.find('\n') + 1, table.size()));
+            mJoined += mbFirst ? table : CsvRows(table);
         else
             mJoined += table;
         mbFirst &= table.empty();
@@ -183,6 +183,17 @@ public:
     }
 
 private:
+    // A child's CSV file may begin with the context, as lines of text; its heading is the line
+    // that starts with "name,", and its rows follow.
+    static std::string CsvRows(const std::string& table)
+    {
+        const std::size_t heading = table.starts_with("name,") ? 0 : table.find("\nname,");
+        if (heading == std::string::npos)
+            return {};
+        const std::size_t rows = table.find('\n', heading + 1);
+        return rows == std::string::npos ? std::string() : table.substr(rows + 1);
+    }
+
     // A child's document is its context, then `"benchmarks": [`, its runs and `]}`.
     void AddJson(const std::string& table)
     {
