@@ -116,8 +116,21 @@ struct OutputOptions {
     std::string displayFormat = "console";
     std::string outPath;
     std::string outFormat = "json";
+    bool bListOnly = false;
     std::vector<std::string> childArguments;
 };
+
+/// Whether a flag of Google Benchmark's is set: bare, or with a value that it reads as true.
+bool IsSet(std::string_view argument, std::string_view flag)
+{
+    if (argument == flag)
+        return true;
+    const std::size_t at = ValueOf(argument, flag);
+    if (at == argument.npos)
+        return false;
+    const std::string_view value = argument.substr(at);
+    return value != "false" && value != "0" && value != "no" && value != "n" && value != "f";
+}
 
 OutputOptions SplitArguments(int argc, char** argv)
 {
@@ -131,6 +144,8 @@ OutputOptions SplitArguments(int argc, char** argv)
         else if (const std::size_t at3 = ValueOf(argument, "--benchmark_out_format");
                  at3 != argument.npos)
             options.outFormat = argument.substr(at3);
+        else if (argument.starts_with("--benchmark_list_tests"))
+            options.bListOnly = IsSet(argument, "--benchmark_list_tests");
         else
             options.childArguments.emplace_back(argument);
     }
@@ -154,7 +169,7 @@ public:
         if (mFormat == "json")
             AddJson(table);
         else if (mFormat == "csv")
-            mJoined += mbFirst ? table : table.substr(std::min(table.find('\n') + 1, table.size()));
+            mJoined += mbFirst ? table : CsvRows(table);
         else
             mJoined += table;
         mbFirst &= table.empty();
@@ -168,6 +183,17 @@ public:
     }
 
 private:
+    // A child's CSV file may begin with the context, as lines of text; its heading is the line
+    // that starts with "name,", and its rows follow.
+    static std::string CsvRows(const std::string& table)
+    {
+        const std::size_t heading = table.starts_with("name,") ? 0 : table.find("\nname,");
+        if (heading == std::string::npos)
+            return {};
+        const std::size_t rows = table.find('\n', heading + 1);
+        return rows == std::string::npos ? std::string() : table.substr(rows + 1);
+    }
+
     // A child's document is its context, then `"benchmarks": [`, its runs and `]}`.
     void AddJson(const std::string& table)
     {
@@ -206,6 +232,12 @@ int main(int argc, char** argv)
     for (const std::string& argument : options.childArguments)
         listArguments.push_back(const_cast<char*>(argument.c_str()));
     const std::vector<std::string> names = ListBenchmarks(listArguments);
+    // A listing runs nothing, so it needs no children.
+    if (options.bListOnly) {
+        for (const std::string& name : names)
+            std::printf("%s\n", name.c_str());
+        return EXIT_SUCCESS;
+    }
 
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tarrow-bench-" + std::to_string(getpid()));

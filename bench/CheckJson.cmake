@@ -35,3 +35,27 @@ endif()
 check_document("${printed}" "standard output")
 file(READ "${OUT}" written)
 check_document("${written}" "${OUT}")
+
+# A listing names the benchmarks, one a line, as one process would, and measures nothing.
+execute_process(
+    COMMAND "${BENCH}" --benchmark_filter=Heap --benchmark_list_tests
+    OUTPUT_VARIABLE listed RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT listed STREQUAL "Heap/Churn\nHeap/ChurnMalloc\n")
+    message(FATAL_ERROR "tarrow-bench --benchmark_list_tests ended with ${result} and printed\n${listed}")
+endif()
+
+# A CSV file written across the children has one heading, after the context, and a row for each.
+file(REMOVE "${OUT}.csv")
+execute_process(
+    COMMAND "${BENCH}" --benchmark_filter=Heap --benchmark_min_time=0 --benchmark_out=${OUT}.csv
+            --benchmark_out_format=csv
+    OUTPUT_QUIET RESULT_VARIABLE result)
+file(STRINGS "${OUT}.csv" headings REGEX "^name,")
+file(STRINGS "${OUT}.csv" rows REGEX "^\"Heap/")
+list(LENGTH headings heading_count)
+list(LENGTH rows row_count)
+if(NOT result EQUAL 0 OR NOT heading_count EQUAL 1 OR NOT row_count EQUAL 2)
+    file(READ "${OUT}.csv" written)
+    message(FATAL_ERROR "tarrow-bench ended with ${result} and wrote ${heading_count} headings "
+                        "and ${row_count} rows of heap benchmarks:\n${written}")
+endif()

@@ -90,7 +90,8 @@ static_assert(offsetof(ShadowMapParams, fFarDist) == 112);
     ENTRY(SetViewRect, void(GameObjHandle, GetObjParams*, const BURect&))                          \
     /* That part of the screen; the whole of it for none. */                                       \
     ENTRY(GetViewRect, void(GameObjHandle, GetObjParams*, BURect&))                                \
-    /* Shows it in a screen slot from 0 to 3, activating it if need be; nothing for a bad slot. */ \
+    /* Shows the first camera selected in a screen slot from 0 to 3, activating it if need be;     \
+     * nothing for a bad slot. */                                                                  \
     ENTRY(SetRenderCam, void(GameObjHandle, GetObjParams*, u32 uiSlot))                            \
     /* The camera shown in that slot; kGameObjHandleInvalid if none or a bad slot. */              \
     ENTRY(GetRenderCam, GameObjHandle(u32 uiSlot))                                                 \

@@ -11,7 +11,8 @@ struct BaseArgs;
 /// the HUD 3D objects. A window handle that names nothing makes a setter do nothing and a getter
 /// give its default (0xFFFFFFFF for handles and CRCs, 0 or false, 0x7FFFFFFF for a priority);
 /// outputs are then left as they are. A setter gives a window the attribute it sets when it has
-/// none; a getter reads a plain window's attribute from the default window's.
+/// none; a getter reads a plain window's attribute from the default window's. A text style's
+/// getter leaves its output as it is when the handle names no style, and its setter does nothing.
 #define APIHUD_ENTRIES(ENTRY, UNAVAILABLE)                                                         \
     /* Its parent; the invalid handle for a root. */                                               \
     ENTRY(GetParent, HUDWndHandle(HUDWndHandle))                                                   \

@@ -38,6 +38,11 @@ public:
         SDL_JoystickSetVirtualButton(pJoystick, eButton, SDL_PRESSED);
     }
 
+    void Release(SDL_GameControllerButton eButton) const
+    {
+        SDL_JoystickSetVirtualButton(pJoystick, eButton, SDL_RELEASED);
+    }
+
     SDL_Joystick* pJoystick;
     bool bRumbling = false;
 };
@@ -98,6 +103,28 @@ TEST_F(PadDevices, ControllersKeepTheirPadsWhileOthersComeAndGo)
     EXPECT_EQ(Poll(0).eDevice, kWPADDevice_Nunchuk);
     EXPECT_EQ(Poll(0).uiButtons, kWPADButton_A);
     EXPECT_EQ(Poll(1).eDevice, kWPADDevice_None);
+}
+
+TEST_F(PadDevices, ATapBetweenTwoPollsIsDownForOnePollAndUpInTheNext)
+{
+    VirtualController controller;
+    ASSERT_EQ(Poll(0).uiButtons, 0u);
+
+    // The keyboard's state never shows the key down: only its two events tell of the tap.
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_2;
+    SDL_PushEvent(&key);
+    key.type = SDL_KEYUP;
+    SDL_PushEvent(&key);
+    // The button goes down in one pumping of the events and up in the next, before the poll.
+    controller.Press(SDL_CONTROLLER_BUTTON_X);
+    SDL_PumpEvents();
+    controller.Release(SDL_CONTROLLER_BUTTON_X);
+
+    EXPECT_EQ(Poll(0).uiButtons, kWPADButton_2 | kWPADButton_1);
+    EXPECT_EQ(Poll(0).uiButtons, 0u);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 } // namespace
