@@ -15,18 +15,69 @@ constexpr float kfSettledSpeed = 1e-4f;
 constexpr float kfMaxRagdollSpeed = 100.0f;
 constexpr float kfMaxRagdollSpin = kfHalfPi * 60.0f; // A quarter turn in a step.
 
+/// Each product's three lanes, added as a dot product adds them.
+[[gnu::always_inline]] inline float SumOfLanes(PSSolverLanes v)
+{
+    return (v[0] + v[1]) + v[2];
+}
+
 /// Adds the impulse that brings a row to its target, as far as the total stays within bounds.
-/// Returns whether that made a difference.
-[[gnu::always_inline]] inline bool Resolve(const PSSolverConstraint& row, PSSolverVelocity& body0,
-                                           PSSolverVelocity& body1, float fTarget, float fLower,
+/// Returns whether that made a difference. Every sum and product is the one that the row's own
+/// GetSpeed and Apply make, in the same order, so the lanes change no result.
+// Sequential impulse on one row:  dλ = (b − J·v − cfm·λ) / (J·M⁻¹·Jᵀ),  λ clamped to [lo, hi].
+[[gnu::always_inline]] inline bool Resolve(const PSSolverLaneRow& row, PSSolverLaneVelocity& body0,
+                                           PSSolverLaneVelocity& body1, float fTarget, float fLower,
                                            float fUpper, float& fApplied)
 {
-    const float fWanted = fApplied + (fTarget - fApplied * row.mfCFM) -
-                          row.GetSpeed(body0, body1) * row.mfJacobianDiagInverse;
+    const float fSpeed = SumOfLanes(row.vNormal * (body0.vLinear - body1.vLinear)) +
+                         (SumOfLanes(row.vRelPos0CrossNormal * body0.vAngular) +
+                          SumOfLanes(row.vRelPos1CrossNormal * body1.vAngular));
+    const float fWanted =
+        fApplied + (fTarget - fApplied * row.fCFM) - fSpeed * row.fJacobianDiagInverse;
     const float fTotal = BUMin(BUMax(fWanted, fLower), fUpper);
     const float fImpulse = fTotal - std::exchange(fApplied, fTotal);
-    row.Apply(fImpulse, body0, body1);
-    return BUMax(row.mfInverseMass0, row.mfInverseMass1) * BUAbs(fImpulse) > kfSettledSpeed;
+    body0.vLinear += row.vNormal * (row.fInverseMass0 * fImpulse);
+    body0.vAngular += row.vAngularComponent0 * fImpulse;
+    body1.vLinear -= row.vNormal * (row.fInverseMass1 * fImpulse);
+    body1.vAngular += row.vAngularComponent1 * fImpulse;
+    return BUMax(row.fInverseMass0, row.fInverseMass1) * BUAbs(fImpulse) > kfSettledSpeed;
+}
+
+PSSolverLanes ToLanes(const BUVector3& v)
+{
+    return PSSolverLanes{v.x, v.y, v.z, 0.0f};
+}
+
+BUVector3 FromLanes(PSSolverLanes v)
+{
+    return {v[0], v[1], v[2]};
+}
+
+PSSolverLaneRow ToLanes(const PSSolverConstraint& row)
+{
+    return {.vNormal = ToLanes(row.mNormal),
+            .vRelPos0CrossNormal = ToLanes(row.mRelPos0CrossNormal),
+            .vRelPos1CrossNormal = ToLanes(row.mRelPos1CrossNormal),
+            .vAngularComponent0 = ToLanes(row.mAngularComponent0),
+            .vAngularComponent1 = ToLanes(row.mAngularComponent1),
+            .fInverseMass0 = row.mfInverseMass0,
+            .fInverseMass1 = row.mfInverseMass1,
+            .fJacobianDiagInverse = row.mfJacobianDiagInverse,
+            .fCFM = row.mfCFM,
+            .fRHSImpulse = row.mfRHSImpulse,
+            .fLowerLimit = row.mfLowerLimit,
+            .fUpperLimit = row.mfUpperLimit,
+            .fAppliedImpulse = row.mfAppliedImpulse,
+            .fRHSPenetration = row.mfRHSPenetration,
+            .fAppliedPushImpulse = row.mfAppliedPushImpulse,
+            .fFriction = row.mfFriction,
+            .uiBody0 = static_cast<u16>(row.miSolverBodyId0),
+            .uiBody1 = static_cast<u16>(row.miSolverBodyId1)};
+}
+
+PSSolverLaneVelocity ToLanes(const PSSolverVelocity& velocity)
+{
+    return {ToLanes(velocity.vLinear), ToLanes(velocity.vAngular)};
 }
 
 BUVector3 Capped(const BUVector3& v, float fMaxLength)
@@ -177,14 +228,13 @@ struct BoundedStep {
 
     [[gnu::always_inline]] void operator()(u32 i)
     {
-        PSSolverConstraint& row = rows[i];
-        bChanged |= Resolve(row, pBodies[row.miSolverBodyId0].mDeltaVelocity,
-                            pBodies[row.miSolverBodyId1].mDeltaVelocity, row.mfRHSImpulse,
-                            row.mfLowerLimit, row.mfUpperLimit, row.mfAppliedImpulse);
+        PSSolverLaneRow& row = rows[i];
+        bChanged |= Resolve(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSImpulse,
+                            row.fLowerLimit, row.fUpperLimit, row.fAppliedImpulse);
     }
 
-    std::span<PSSolverConstraint> rows;
-    PSSolverBody* pBodies;
+    std::span<PSSolverLaneRow> rows;
+    PSSolverLaneVelocity* pBodies;
     bool bChanged = false;
 };
 
@@ -194,18 +244,17 @@ struct FrictionStep {
 
     [[gnu::always_inline]] void operator()(u32 i)
     {
-        if (const float fLoad = contacts[i].mfAppliedImpulse; fLoad > 0.0f) {
-            PSSolverConstraint& row = rows[i];
-            const float fGrip = row.mfFriction * fLoad;
-            bChanged |= Resolve(row, pBodies[row.miSolverBodyId0].mDeltaVelocity,
-                                pBodies[row.miSolverBodyId1].mDeltaVelocity, row.mfRHSImpulse,
-                                -fGrip, fGrip, row.mfAppliedImpulse);
+        if (const float fLoad = contacts[i].fAppliedImpulse; fLoad > 0.0f) {
+            PSSolverLaneRow& row = rows[i];
+            const float fGrip = row.fFriction * fLoad;
+            bChanged |= Resolve(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSImpulse,
+                                -fGrip, fGrip, row.fAppliedImpulse);
         }
     }
 
-    std::span<PSSolverConstraint> rows;
-    const PSSolverConstraint* contacts;
-    PSSolverBody* pBodies;
+    std::span<PSSolverLaneRow> rows;
+    const PSSolverLaneRow* contacts;
+    PSSolverLaneVelocity* pBodies;
     bool bChanged = false;
 };
 
@@ -215,16 +264,16 @@ struct PushStep {
 
     [[gnu::always_inline]] void operator()(u32 i)
     {
-        PSSolverConstraint& row = rows[i];
-        if (row.mfRHSPenetration != 0.0f) {
-            bChanged |= Resolve(row, pBodies[row.miSolverBodyId0].mPushVelocity,
-                                pBodies[row.miSolverBodyId1].mPushVelocity, row.mfRHSPenetration,
-                                row.mfLowerLimit, row.mfUpperLimit, row.mfAppliedPushImpulse);
+        PSSolverLaneRow& row = rows[i];
+        if (row.fRHSPenetration != 0.0f) {
+            bChanged |=
+                Resolve(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSPenetration,
+                        row.fLowerLimit, row.fUpperLimit, row.fAppliedPushImpulse);
         }
     }
 
-    std::span<PSSolverConstraint> rows;
-    PSSolverBody* pBodies;
+    std::span<PSSolverLaneRow> rows;
+    PSSolverLaneVelocity* pBodies;
     bool bChanged = false;
 };
 
@@ -249,24 +298,65 @@ void PSConstraintSolver::IterateOnGroups(std::span<Group* const> groups)
             pass(std::span<Group* const>(active, uiNbActive));
         }
     };
+    for (Group* pGroup : groups)
+        LoadLanes(*pGroup);
     iterate(ResolveVelocities);
     if (mbUseSplitImpulse)
         iterate(ResolvePenetrations);
+    for (Group* pGroup : groups)
+        StoreLanes(*pGroup);
+}
+
+void PSConstraintSolver::LoadLanes(Group& group) const
+{
+    const auto load = [](const BUArray<PSSolverConstraint>& rows,
+                         BUArray<PSSolverLaneRow>& laneRows) {
+        laneRows.Clear();
+        for (const PSSolverConstraint& row : rows)
+            laneRows.Append(ToLanes(row));
+    };
+    load(group.mpNonContactConstraints, group.mpLaneNonContacts);
+    load(group.mpContactConstraints, group.mpLaneContacts);
+    load(group.mpFrictionConstraints, group.mpLaneFrictions);
+
+    group.mpLaneDeltaVelocities.Clear();
+    group.mpLanePushVelocities.Clear();
+    for (const PSSolverBody& body : group.mpSolverBodies) {
+        group.mpLaneDeltaVelocities.Append(ToLanes(body.mDeltaVelocity));
+        if (mbUseSplitImpulse)
+            group.mpLanePushVelocities.Append(ToLanes(body.mPushVelocity));
+    }
+}
+
+void PSConstraintSolver::StoreLanes(Group& group)
+{
+    // Only the contacts' impulses and the bodies' speeds outlast the passes.
+    for (u32 i = 0; i < group.mpContactConstraints.GetCount(); ++i)
+        group.mpContactConstraints[i].mfAppliedImpulse = group.mpLaneContacts[i].fAppliedImpulse;
+    for (u32 i = 0; i < group.mpSolverBodies.GetCount(); ++i) {
+        PSSolverBody& body = group.mpSolverBodies[i];
+        const PSSolverLaneVelocity& delta = group.mpLaneDeltaVelocities[i];
+        body.mDeltaVelocity = {FromLanes(delta.vLinear), FromLanes(delta.vAngular)};
+        if (i < group.mpLanePushVelocities.GetCount()) {
+            const PSSolverLaneVelocity& push = group.mpLanePushVelocities[i];
+            body.mPushVelocity = {FromLanes(push.vLinear), FromLanes(push.vAngular)};
+        }
+    }
 }
 
 void PSConstraintSolver::ResolveVelocities(std::span<Group* const> groups)
 {
-    const auto bounded = [](Group& group, BUArray<PSSolverConstraint>& rows) {
-        return BoundedStep{rows.Span(), group.mpSolverBodies.data()};
+    const auto bounded = [](Group& group, BUArray<PSSolverLaneRow>& rows) {
+        return BoundedStep{rows.Span(), group.mpLaneDeltaVelocities.data()};
     };
     const auto friction = [](Group& group) {
-        return FrictionStep{group.mpFrictionConstraints.Span(), group.mpContactConstraints.data(),
-                            group.mpSolverBodies.data()};
+        return FrictionStep{group.mpLaneFrictions.Span(), group.mpLaneContacts.data(),
+                            group.mpLaneDeltaVelocities.data()};
     };
 
     Group& group0 = *groups[0];
-    BoundedStep joints0 = bounded(group0, group0.mpNonContactConstraints);
-    BoundedStep contacts0 = bounded(group0, group0.mpContactConstraints);
+    BoundedStep joints0 = bounded(group0, group0.mpLaneNonContacts);
+    BoundedStep contacts0 = bounded(group0, group0.mpLaneContacts);
     FrictionStep friction0 = friction(group0);
     if (groups.size() == 1) {
         Run(joints0);
@@ -277,8 +367,8 @@ void PSConstraintSolver::ResolveVelocities(std::span<Group* const> groups)
     }
 
     Group& group1 = *groups[1];
-    BoundedStep joints1 = bounded(group1, group1.mpNonContactConstraints);
-    BoundedStep contacts1 = bounded(group1, group1.mpContactConstraints);
+    BoundedStep joints1 = bounded(group1, group1.mpLaneNonContacts);
+    BoundedStep contacts1 = bounded(group1, group1.mpLaneContacts);
     FrictionStep friction1 = friction(group1);
     Alternate(joints0, joints1);
     Alternate(contacts0, contacts1);
@@ -290,7 +380,7 @@ void PSConstraintSolver::ResolveVelocities(std::span<Group* const> groups)
 void PSConstraintSolver::ResolvePenetrations(std::span<Group* const> groups)
 {
     const auto push = [](Group& group) {
-        return PushStep{group.mpContactConstraints.Span(), group.mpSolverBodies.data()};
+        return PushStep{group.mpLaneContacts.Span(), group.mpLanePushVelocities.data()};
     };
     PushStep push0 = push(*groups[0]);
     if (groups.size() == 1) {

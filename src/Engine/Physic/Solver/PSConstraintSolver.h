@@ -57,6 +57,13 @@ private:
         BUArray<PSSolverConstraint> mpFrictionConstraints{128, 128}; ///< One for each contact.
         BUArray<PSSolverBody> mpSolverBodies{512, 64};
 
+        // The same, laid out for the passes while they run.
+        BUArray<PSSolverLaneRow> mpLaneNonContacts{128, 128};
+        BUArray<PSSolverLaneRow> mpLaneContacts{128, 128};
+        BUArray<PSSolverLaneRow> mpLaneFrictions{128, 128};
+        BUArray<PSSolverLaneVelocity> mpLaneDeltaVelocities{512, 64};
+        BUArray<PSSolverLaneVelocity> mpLanePushVelocities{512, 64};
+
         /// Each point counts for all the points of its manifold.
         u32 muiNbContactPoints = 0;
         float mfDeltaT = 0.0f;
@@ -87,6 +94,8 @@ private:
     void IterateOnGroups(std::span<Group* const> groups);
     static void ResolveVelocities(std::span<Group* const> groups);
     static void ResolvePenetrations(std::span<Group* const> groups);
+    void LoadLanes(Group& group) const;
+    static void StoreLanes(Group& group);
     void FinishGroup(Group& group);
 
     Group mGroups[2];
