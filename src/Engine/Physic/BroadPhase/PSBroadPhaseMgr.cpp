@@ -141,25 +141,37 @@ void PSBroadPhaseMgr::UpdateAabbUint32(PSBroadPhaseHandle* pHandle, const u32* p
     }
 }
 
+// An end that moves passes the others one by one, in order, and a pair begins or ends where a
+// minimum passes a maximum. Each end that it passes steps aside at once; the moving end itself is
+// written only where it comes to rest, since nothing reads its place on this axis meanwhile.
+
 void PSBroadPhaseMgr::SortDown(u32 uiAxis, u32 uiIndex)
 {
-    const PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
-    while (pAxis[uiIndex].muiPosition < pAxis[uiIndex - 1].muiPosition)
-        SwapWithNext(uiAxis, --uiIndex);
+    PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
+    const PSEndPoint sinking = pAxis[uiIndex];
+    for (; sinking.muiPosition < pAxis[uiIndex - 1].muiPosition; --uiIndex) {
+        const PSEndPoint rising = pAxis[uiIndex - 1];
+        Pass(uiAxis, rising, sinking);
+        Place(uiAxis, uiIndex, rising);
+    }
+    Place(uiAxis, uiIndex, sinking);
 }
 
 void PSBroadPhaseMgr::SortUp(u32 uiAxis, u32 uiIndex)
 {
     // An equal end is not passed: boxes at rest on one floor share theirs by the hundred.
-    const PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
-    while (pAxis[uiIndex].muiPosition > pAxis[uiIndex + 1].muiPosition)
-        SwapWithNext(uiAxis, uiIndex++);
+    PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
+    const PSEndPoint rising = pAxis[uiIndex];
+    for (; rising.muiPosition > pAxis[uiIndex + 1].muiPosition; ++uiIndex) {
+        const PSEndPoint sinking = pAxis[uiIndex + 1];
+        Pass(uiAxis, rising, sinking);
+        Place(uiAxis, uiIndex, sinking);
+    }
+    Place(uiAxis, uiIndex, rising);
 }
 
-inline void PSBroadPhaseMgr::SwapWithNext(u32 uiAxis, u32 uiIndex)
+inline void PSBroadPhaseMgr::Pass(u32 uiAxis, PSEndPoint rising, PSEndPoint sinking)
 {
-    const PSEndPoint rising = mpEndPoints[uiAxis][uiIndex];
-    const PSEndPoint sinking = mpEndPoints[uiAxis][uiIndex + 1];
     if (rising.IsMax() != sinking.IsMax()) {
         PSBroadPhaseHandle& a = mpHandles[rising.muiHandleId];
         PSBroadPhaseHandle& b = mpHandles[sinking.muiHandleId];
@@ -170,8 +182,6 @@ inline void PSBroadPhaseMgr::SwapWithNext(u32 uiAxis, u32 uiIndex)
                 mpPairCache->RemovePair(&a, &b);
         }
     }
-    Place(uiAxis, uiIndex, sinking);
-    Place(uiAxis, uiIndex + 1, rising);
 }
 
 void PSBroadPhaseMgr::MergeNewCollidable(std::span<const PSEndPoint> xAxis,

@@ -79,7 +79,8 @@ private:
     void Place(u32 uiAxis, u32 uiIndex, PSEndPoint endPoint);
     void SortDown(u32 uiAxis, u32 uiIndex);
     void SortUp(u32 uiAxis, u32 uiIndex);
-    void SwapWithNext(u32 uiAxis, u32 uiIndex);
+    /// Adds or removes the pair of two ends as the rising one passes the sinking one.
+    void Pass(u32 uiAxis, PSEndPoint rising, PSEndPoint sinking);
     void DisableHandle(u32 uiAxis, const PSBroadPhaseHandle& handle);
     void MergeAxis(u32 uiAxis, std::span<const PSEndPoint> newEndPoints);
     void FindPairs(PSBroadPhaseHandle& handle);

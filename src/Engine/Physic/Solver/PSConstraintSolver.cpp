@@ -9,25 +9,8 @@ namespace {
 /// The share of the last step's impulse with which a contact starts.
 constexpr float kfWarmStartFactor = 0.85f;
 
-/// A row that changes no body's speed by more than this has settled.
-constexpr float kfSettledSpeed = 1e-4f;
-
 constexpr float kfMaxRagdollSpeed = 100.0f;
 constexpr float kfMaxRagdollSpin = kfHalfPi * 60.0f; // A quarter turn in a step.
-
-/// Adds the impulse that brings a row to its target, as far as the total stays within bounds.
-/// Returns whether that made a difference.
-[[gnu::always_inline]] inline bool Resolve(const PSSolverConstraint& row, PSSolverVelocity& body0,
-                                           PSSolverVelocity& body1, float fTarget, float fLower,
-                                           float fUpper, float& fApplied)
-{
-    const float fWanted = fApplied + (fTarget - fApplied * row.mfCFM) -
-                          row.GetSpeed(body0, body1) * row.mfJacobianDiagInverse;
-    const float fTotal = BUMin(BUMax(fWanted, fLower), fUpper);
-    const float fImpulse = fTotal - std::exchange(fApplied, fTotal);
-    row.Apply(fImpulse, body0, body1);
-    return BUMax(row.mfInverseMass0, row.mfInverseMass1) * BUAbs(fImpulse) > kfSettledSpeed;
-}
 
 BUVector3 Capped(const BUVector3& v, float fMaxLength)
 {
@@ -61,93 +44,99 @@ void PSSolverBody::WriteBackVelocity(float fDeltaT) const
     }
 }
 
+bool PSConstraintSolver::RunsOutsideCode(std::span<const PSSortedManifold> manifolds,
+                                         std::span<PSConstraint* const> joints)
+{
+    if (!joints.empty())
+        return true;
+    for (const PSSortedManifold& entry : manifolds) {
+        if (entry.pManifold->mpBody0->mpActiveModules[kModulePhase_Update] ||
+            entry.pManifold->mpBody1->mpActiveModules[kModulePhase_Update])
+            return true;
+    }
+    return false;
+}
+
+bool PSConstraintSolver::SharesBodies(std::span<const PSSortedManifold> manifolds)
+{
+    // Only the waiting group's bodies have an index now.
+    for (const PSSortedManifold& entry : manifolds) {
+        if (entry.pManifold->mpBody0->miSolverBodyId >= 0 ||
+            entry.pManifold->mpBody1->miSolverBodyId >= 0)
+            return true;
+    }
+    return false;
+}
+
 void PSConstraintSolver::SolveGroup(std::span<const PSSortedManifold> manifolds,
                                     std::span<PSConstraint* const> joints, float fDeltaT,
                                     bool bNoWarmStart)
 {
-    muiNbContactPoints = 0;
-    mpSolverBodies.Append(); // Stands for every body that does not yield.
+    // Outside code may look at any body, so it must find the waiting island solved; and a body
+    // that the two share must have the first island's result before the second reads it.
+    const bool bMayWait = !RunsOutsideCode(manifolds, joints);
+    if (mpWaiting && (!bMayWait || SharesBodies(manifolds)))
+        Flush();
+
+    Group& group = *mpBuilding;
+    group.muiNbContactPoints = 0;
+    group.mfDeltaT = fDeltaT;
+    group.mpSolverBodies.Append(); // Stands for every body that does not yield.
     for (PSConstraint* pJoint : joints)
         InitConstraint(*pJoint, fDeltaT);
     for (const PSSortedManifold& entry : manifolds)
         InitManifold(*entry.pManifold, fDeltaT, bNoWarmStart ? 0.0f : kfWarmStartFactor);
-    IterateOnGroup();
-    FinishGroup(fDeltaT);
+
+    // Only now do the bodies know the heaviest that they touch.
+    for (PSSolverConstraint& row : group.mpContactConstraints) {
+        row.mfUpperLimit = BUMax(group.mpSolverBodies[row.miSolverBodyId0].mfUpperLimit,
+                                 group.mpSolverBodies[row.miSolverBodyId1].mfUpperLimit);
+    }
+
+    if (mpWaiting) {
+        Group* const pair[] = {mpWaiting, &group};
+        IterateOnGroups(pair);
+        FinishGroup(*mpWaiting);
+        FinishGroup(group);
+        mpWaiting = nullptr;
+    } else if (bMayWait) {
+        mpWaiting = &group;
+        mpBuilding = &group == &mGroups[0] ? &mGroups[1] : &mGroups[0];
+    } else {
+        Group* const single[] = {&group};
+        IterateOnGroups(single);
+        FinishGroup(group);
+    }
 }
 
-u32 PSConstraintSolver::GetIterationCap() const
+void PSConstraintSolver::Flush()
+{
+    if (!mpWaiting)
+        return;
+    Group* const single[] = {mpWaiting};
+    IterateOnGroups(single);
+    FinishGroup(*mpWaiting);
+    mpBuilding = std::exchange(mpWaiting, nullptr);
+}
+
+u32 PSConstraintSolver::GetIterationCap(const Group& group) const
 {
     // By the number of contact points: so few settle sooner.
     constexpr u32 kSmallGroupCaps[] = {5, 1, 3, 5, 5};
-    if (mpNonContactConstraints.IsEmpty() && muiNbContactPoints < std::size(kSmallGroupCaps))
-        return kSmallGroupCaps[muiNbContactPoints];
+    if (group.mpNonContactConstraints.IsEmpty() &&
+        group.muiNbContactPoints < std::size(kSmallGroupCaps))
+        return kSmallGroupCaps[group.muiNbContactPoints];
     return muiNbIterations;
 }
 
-void PSConstraintSolver::IterateOnGroup()
+void PSConstraintSolver::FinishGroup(Group& group)
 {
-    // Only now do the bodies know the heaviest that they touch.
-    for (PSSolverConstraint& row : mpContactConstraints) {
-        row.mfUpperLimit = BUMax(mpSolverBodies[row.miSolverBodyId0].mfUpperLimit,
-                                 mpSolverBodies[row.miSolverBodyId1].mfUpperLimit);
-    }
-
-    const u32 uiCap = GetIterationCap();
-    for (u32 i = 0; i < uiCap; ++i) {
-        if (!ResolveVelocities())
-            break;
-    }
-    for (u32 i = 0; mbUseSplitImpulse && i < uiCap; ++i) {
-        if (!ResolvePenetrations())
-            break;
-    }
-}
-
-bool PSConstraintSolver::ResolveVelocities()
-{
-    PSSolverBody* pBodies = mpSolverBodies.data();
-    bool bChanged = false;
-    const auto resolve = [&](PSSolverConstraint& row, float fLower, float fUpper) {
-        bChanged |= Resolve(row, pBodies[row.miSolverBodyId0].mDeltaVelocity,
-                            pBodies[row.miSolverBodyId1].mDeltaVelocity, row.mfRHSImpulse, fLower,
-                            fUpper, row.mfAppliedImpulse);
-    };
-
-    for (PSSolverConstraint& row : mpNonContactConstraints)
-        resolve(row, row.mfLowerLimit, row.mfUpperLimit);
-    for (PSSolverConstraint& row : mpContactConstraints)
-        resolve(row, row.mfLowerLimit, row.mfUpperLimit);
-    for (u32 i = 0; i < mpFrictionConstraints.GetCount(); ++i) {
-        if (const float fLoad = mpContactConstraints[i].mfAppliedImpulse; fLoad > 0.0f) {
-            const float fGrip = mpFrictionConstraints[i].mfFriction * fLoad;
-            resolve(mpFrictionConstraints[i], -fGrip, fGrip);
-        }
-    }
-    return bChanged;
-}
-
-bool PSConstraintSolver::ResolvePenetrations()
-{
-    bool bChanged = false;
-    for (PSSolverConstraint& row : mpContactConstraints) {
-        if (row.mfRHSPenetration != 0.0f) {
-            bChanged |=
-                Resolve(row, mpSolverBodies[row.miSolverBodyId0].mPushVelocity,
-                        mpSolverBodies[row.miSolverBodyId1].mPushVelocity, row.mfRHSPenetration,
-                        row.mfLowerLimit, row.mfUpperLimit, row.mfAppliedPushImpulse);
-        }
-    }
-    return bChanged;
-}
-
-void PSConstraintSolver::FinishGroup(float fDeltaT)
-{
-    for (const PSSolverConstraint& row : mpContactConstraints)
+    for (const PSSolverConstraint& row : group.mpContactConstraints)
         row.mpManifoldPoint->mfAppliedImpulseOnPt = row.mfAppliedImpulse;
 
-    for (const PSSolverBody& solverBody : mpSolverBodies.Span().subspan(1)) {
+    for (const PSSolverBody& solverBody : group.mpSolverBodies.Span().subspan(1)) {
         if (mbUseSplitImpulse)
-            solverBody.WriteBackVelocity(fDeltaT);
+            solverBody.WriteBackVelocity(group.mfDeltaT);
         else
             solverBody.WriteBackVelocity();
 
@@ -155,8 +144,8 @@ void PSConstraintSolver::FinishGroup(float fDeltaT)
         solverBody.mpBody->miSolverBodyId = kSolverBodyNone;
     }
 
-    mpSolverBodies.Clear();
-    mpContactConstraints.Clear();
-    mpNonContactConstraints.Clear();
-    mpFrictionConstraints.Clear();
+    group.mpSolverBodies.Clear();
+    group.mpContactConstraints.Clear();
+    group.mpNonContactConstraints.Clear();
+    group.mpFrictionConstraints.Clear();
 }

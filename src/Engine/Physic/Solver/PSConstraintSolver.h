@@ -26,11 +26,21 @@ struct PSSolverBody {
 /// Resolves the contacts and joints of an island by sequential impulses: it satisfies one row after
 /// another, over and over, until nothing changes. Only the contacts' impulses outlast a call.
 ///
+/// Islands share no body that may move, so two of them can be solved side by side, their rows
+/// taken in turns: each keeps its own order, and so its own result to the bit, while the processor
+/// works on both chains of sums at once. An island whose rows are made without outside code (no
+/// joint, no contact module) may therefore wait for the next one; Flush solves what waits.
+///
 /// Owned by the collision world; runs within the step. Contact modules may run logic from here.
 class PSConstraintSolver {
 public:
+    /// Makes the island's rows, and solves it, or leaves it for the next call or Flush.
     void SolveGroup(std::span<const PSSortedManifold> manifolds,
                     std::span<PSConstraint* const> joints, float fDeltaT, bool bNoWarmStart);
+
+    /// Solves the island that waits, if any, and writes its results back. Call it before anything
+    /// reads the bodies or the contacts' impulses.
+    void Flush();
 
     u32 muiNbIterations = 10;
 
@@ -40,11 +50,35 @@ public:
 private:
     struct Side;
 
+    /// The rows and bodies of one island.
+    struct Group {
+        BUArray<PSSolverConstraint> mpNonContactConstraints{128, 128};
+        BUArray<PSSolverConstraint> mpContactConstraints{128, 128};
+        BUArray<PSSolverConstraint> mpFrictionConstraints{128, 128}; ///< One for each contact.
+        BUArray<PSSolverBody> mpSolverBodies{512, 64};
+
+        // The same, laid out for the passes while they run.
+        BUArray<PSSolverLaneRow> mpLaneNonContacts{128, 128};
+        BUArray<PSSolverLaneRow> mpLaneContacts{128, 128};
+        BUArray<PSSolverLaneRow> mpLaneFrictions{128, 128};
+        BUArray<PSSolverLaneVelocity> mpLaneDeltaVelocities{512, 64};
+        BUArray<PSSolverLaneVelocity> mpLanePushVelocities{512, 64};
+
+        /// Each point counts for all the points of its manifold.
+        u32 muiNbContactPoints = 0;
+        float mfDeltaT = 0.0f;
+        bool mbChanged = false; ///< In the pass under way.
+    };
+
+    [[nodiscard]] static bool RunsOutsideCode(std::span<const PSSortedManifold> manifolds,
+                                              std::span<PSConstraint* const> joints);
+    [[nodiscard]] static bool SharesBodies(std::span<const PSSortedManifold> manifolds);
+
     s16 GetSolverBodyId(PSRigidBody& body);
     [[nodiscard]] Side MakeSide(const PSRigidBody& body, s16 iId, bool bImmovable) const;
     [[nodiscard]] float GetImpulseCap(s16 iId0, s16 iId1) const;
 
-    // Making the rows.
+    // Making the rows, in the group that mpBuilding names.
 
     void InitConstraint(PSConstraint& joint, float fDeltaT);
     void InitManifold(PSManifold& manifold, float fDeltaT, float fWarmFactor);
@@ -53,19 +87,18 @@ private:
     void AddFrictionConstraint(PSManifoldPoint& point, const Side& side0, const Side& side1,
                                const BUVector3& vRelativeVelocity);
 
-    // Solving them. The passes return whether they changed anything.
+    // Solving them: one group, or two side by side. The passes note in each group whether they
+    // changed anything.
 
-    [[nodiscard]] u32 GetIterationCap() const;
-    void IterateOnGroup();
-    bool ResolveVelocities();
-    bool ResolvePenetrations();
-    void FinishGroup(float fDeltaT);
+    [[nodiscard]] u32 GetIterationCap(const Group& group) const;
+    void IterateOnGroups(std::span<Group* const> groups);
+    static void ResolveVelocities(std::span<Group* const> groups);
+    static void ResolvePenetrations(std::span<Group* const> groups);
+    void LoadLanes(Group& group) const;
+    static void StoreLanes(Group& group);
+    void FinishGroup(Group& group);
 
-    BUArray<PSSolverConstraint> mpNonContactConstraints{128, 128};
-    BUArray<PSSolverConstraint> mpContactConstraints{128, 128};
-    BUArray<PSSolverConstraint> mpFrictionConstraints{128, 128}; ///< One for each contact.
-    BUArray<PSSolverBody> mpSolverBodies{512, 64};
-
-    /// Each point counts for all the points of its manifold.
-    u32 muiNbContactPoints = 0;
+    Group mGroups[2];
+    Group* mpBuilding = &mGroups[0];
+    Group* mpWaiting = nullptr; ///< Made, not yet solved.
 };

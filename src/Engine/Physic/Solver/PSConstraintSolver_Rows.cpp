@@ -107,11 +107,11 @@ s16 PSConstraintSolver::GetSolverBodyId(PSRigidBody& body)
     if (!body.mpRigidBodyOwner || (body.muiFlags & kPhysicFlag_Static) || body.IsImmovable())
         return kFixedBodyId;
 
-    body.miSolverBodyId = static_cast<int>(mpSolverBodies.GetCount());
-    mpSolverBodies.Append({.mfAngularFactor = body.mfAngularFactor,
-                           .mfInverseMass = body.mfInverseMass,
-                           .mpBody = &body,
-                           .mfUpperLimit = kfImpulseCapPerMass * body.mfMass});
+    body.miSolverBodyId = static_cast<int>(mpBuilding->mpSolverBodies.GetCount());
+    mpBuilding->mpSolverBodies.Append({.mfAngularFactor = body.mfAngularFactor,
+                                       .mfInverseMass = body.mfInverseMass,
+                                       .mpBody = &body,
+                                       .mfUpperLimit = kfImpulseCapPerMass * body.mfMass});
     return static_cast<s16>(body.miSolverBodyId);
 }
 
@@ -120,13 +120,13 @@ PSConstraintSolver::Side PSConstraintSolver::MakeSide(const PSRigidBody& body, s
 {
     if (bImmovable || iId == kFixedBodyId)
         return {body, iId, 0.0f, BUMatrix3::Diagonal(kvZero)};
-    return {body, iId, mpSolverBodies[iId].mfInverseMass, body.mWorldInverseInertia};
+    return {body, iId, mpBuilding->mpSolverBodies[iId].mfInverseMass, body.mWorldInverseInertia};
 }
 
 float PSConstraintSolver::GetImpulseCap(s16 iId0, s16 iId1) const
 {
     const auto getCap = [this](s16 iId) {
-        const float fInverseMass = mpSolverBodies[iId].mfInverseMass;
+        const float fInverseMass = mpBuilding->mpSolverBodies[iId].mfInverseMass;
         return fInverseMass != 0.0f ? kfImpulseCapPerMass / fInverseMass : 0.0f;
     };
     return BUMax(getCap(iId0), getCap(iId1));
@@ -134,10 +134,11 @@ float PSConstraintSolver::GetImpulseCap(s16 iId0, s16 iId1) const
 
 void PSConstraintSolver::InitConstraint(PSConstraint& joint, float fDeltaT)
 {
-    const u32 uiFirstRow = mpNonContactConstraints.GetCount();
+    const u32 uiFirstRow = mpBuilding->mpNonContactConstraints.GetCount();
     for (u32 i = joint.GetNbConstraintRows(); i > 0; --i)
-        mpNonContactConstraints.Append();
-    const std::span<PSSolverConstraint> rows = mpNonContactConstraints.Span().subspan(uiFirstRow);
+        mpBuilding->mpNonContactConstraints.Append();
+    const std::span<PSSolverConstraint> rows =
+        mpBuilding->mpNonContactConstraints.Span().subspan(uiFirstRow);
 
     PSRigidBody& body0 = *joint.mpBody0;
     PSRigidBody& body1 = *joint.mpBody1;
@@ -180,8 +181,10 @@ void PSConstraintSolver::InitManifold(PSManifold& manifold, float fDeltaT, float
     // A light body under a heavy one must be able to carry it.
     const float fCap = GetImpulseCap(iId0, iId1);
     for (const s16 iId : {iId0, iId1}) {
-        if (iId != kFixedBodyId)
-            mpSolverBodies[iId].mfUpperLimit = BUMax(mpSolverBodies[iId].mfUpperLimit, fCap);
+        if (iId != kFixedBodyId) {
+            float& fUpperLimit = mpBuilding->mpSolverBodies[iId].mfUpperLimit;
+            fUpperLimit = BUMax(fUpperLimit, fCap);
+        }
     }
 
     const bool bHeld0 = uiFlags & kContactResponse_Body0Immovable;
@@ -199,7 +202,7 @@ void PSConstraintSolver::InitManifold(PSManifold& manifold, float fDeltaT, float
                                   GetTimeScale(body0, body1) / fDeltaT;
     for (PSManifoldPoint* pPoint : manifold.GetPoints()) {
         if (pPoint->mfDistance <= manifold.mfContactProcessingThreshold) {
-            muiNbContactPoints += manifold.muiNbPointContacts;
+            mpBuilding->muiNbContactPoints += manifold.muiNbPointContacts;
             AddContactConstraint(*pPoint, side0, side1, fCorrectionRate, fWarmFactor);
         }
     }
@@ -209,10 +212,10 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
                                               const Side& side1, float fCorrectionRate,
                                               float fWarmFactor)
 {
-    PSSolverConstraint& row = mpContactConstraints.Append();
+    PSSolverConstraint& row = mpBuilding->mpContactConstraints.Append();
     Side::ConnectAt(row, point, point.mNormal, side0, side1);
     if (row.mfJacobianDiagInverse == 0.0f) {
-        mpContactConstraints.PopBack();
+        mpBuilding->mpContactConstraints.PopBack();
         return;
     }
     row.mpManifoldPoint = &point;
@@ -235,8 +238,8 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
         row.mfRHSImpulse += fCorrection;
 
     row.mfAppliedImpulse = point.mfAppliedImpulseOnPt * fWarmFactor;
-    row.Apply(row.mfAppliedImpulse, mpSolverBodies[side0.iId].mDeltaVelocity,
-              mpSolverBodies[side1.iId].mDeltaVelocity);
+    row.Apply(row.mfAppliedImpulse, mpBuilding->mpSolverBodies[side0.iId].mDeltaVelocity,
+              mpBuilding->mpSolverBodies[side1.iId].mDeltaVelocity);
     AddFrictionConstraint(point, side0, side1, vRelativeVelocity);
 }
 
@@ -252,7 +255,7 @@ void PSConstraintSolver::AddFrictionConstraint(PSManifoldPoint& point, const Sid
                                 point.mLateralFrictionDir2);
     }
 
-    PSSolverConstraint& row = mpFrictionConstraints.Append();
+    PSSolverConstraint& row = mpBuilding->mpFrictionConstraints.Append();
     Side::ConnectAt(row, point, point.mLateralFrictionDir1, side0, side1);
     row.mfRHSImpulse = -Dot(row.mNormal, vRelativeVelocity) * row.mfJacobianDiagInverse;
 }

@@ -56,6 +56,39 @@ struct PSSolverConstraint {
     float mfUpperLimit = kfFloatMax;
 };
 
+/// Four floats that the processor adds and multiplies lane by lane, each lane as a float would be;
+/// the last lane is zero. Loaded from any address that a float may have.
+using PSSolverLanes [[gnu::vector_size(16), gnu::aligned(4)]] = float;
+
+/// A body's speeds as the solver's passes read them.
+struct PSSolverLaneVelocity {
+    PSSolverLanes vLinear;
+    PSSolverLanes vAngular;
+};
+
+/// A row as the solver's passes read it: what they need of it, and nothing else, with its axes in
+/// lanes. Made from a PSSolverConstraint once a step, and its impulses handed back at the end.
+struct PSSolverLaneRow {
+    PSSolverLanes vNormal;
+    PSSolverLanes vRelPos0CrossNormal;
+    PSSolverLanes vRelPos1CrossNormal;
+    PSSolverLanes vAngularComponent0;
+    PSSolverLanes vAngularComponent1;
+    float fInverseMass0;
+    float fInverseMass1;
+    float fJacobianDiagInverse;
+    float fCFM;
+    float fRHSImpulse;
+    float fLowerLimit;
+    float fUpperLimit;
+    float fAppliedImpulse;
+    float fRHSPenetration;
+    float fAppliedPushImpulse;
+    float fFriction;
+    u16 uiBody0;
+    u16 uiBody1;
+};
+
 /// What the solver hands a joint to fill.
 struct PSConstraintInfo {
     float mfFps;                ///< Steps in a second.

@@ -216,6 +216,7 @@ void PSCollisionWorldBC::ProcessCollision(float fDeltaT)
                 joints.Span().subspan(uiFirstJoint, uiJoint - uiFirstJoint), fDeltaT, false);
         }
     }
+    mpConstraintSolver->Flush(); // The last island may still wait for a partner.
 }
 
 void PSCollisionWorldBC::PostCollisionStage(float fDeltaT)
