@@ -262,3 +262,59 @@ TEST_F(HUDDraw, OnlyATextureCanBeSetAsAnImage)
 }
 
 } // namespace
+
+namespace {
+
+/// The first and the last red pixel of row `uiLine` (or of that column when `bColumn`), or
+/// (1, 0) when there is none.
+std::pair<u32, u32> RedSpan(const GXImage& image, u32 uiLine, bool bColumn)
+{
+    std::pair<u32, u32> span{1, 0};
+    const u32 uiLength = bColumn ? image.uiHeight : image.uiWidth;
+    bool bFound = false;
+    for (u32 i = 0; i < uiLength; ++i) {
+        const GXColor color = bColumn ? image.At(uiLine, i) : image.At(i, uiLine);
+        if (color.r > 200 && color.g < 50 && color.b < 50) {
+            span = {bFound ? span.first : i, i};
+            bFound = true;
+        }
+    }
+    return span;
+}
+
+TEST_F(HUDDraw, AViewCutByItsParentShowsItsObjectWhereTheWholeViewDid)
+{
+    const BUVector3 vHalfRight{0.1f, 0.0f, 0.0f};
+    const BUVector3 vHalfUp{0.0f, 0.05f, 0.0f};
+    disc.Main().Add(DWGeometry("Chip", DWMesh::Quad(kvZero, vHalfRight, vHalfUp),
+                               {"Chip", DWMaterial::Plain("Chip", 0xFF0000FF).Chunk()}));
+    disc.Main().Add(DWGameObj{.name = "Chip"}.Resource(DW3dObj{.geometry = "Chip"}));
+    Start();
+
+    // The view spans pixels 100 to 300 across and 100 to 200 down; its parent begins at 150
+    // across and 120 down, so it cuts a quarter of the view's width and a fifth of its height.
+    const APIHUD& hud = *gpAPIHUD;
+    const HUDWndHandle hParent = Panel({150, 120, 490, 360}, {0, 0, 0, 0});
+    const HUDWndHandle hView = hud.CreateWnd(hParent, 0);
+    hud.WndSetPos(hView, {-50.0f / 490.0f, -20.0f / 360.0f, 200.0f / 490.0f, 100.0f / 360.0f});
+    hud.Wnd3DSetObj(hView, gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Chip")),
+                    nullptr);
+    hud.Activate(hView, true);
+
+    const GXImage whole = picture->Draw();
+    const auto across = RedSpan(whole, 150, false);
+    const auto down = RedSpan(whole, 200, true);
+    // The object sits in the middle of the whole view, well inside what the parent leaves.
+    ASSERT_LE(across.first, 200u);
+    ASSERT_GE(across.second, 200u);
+    ASSERT_GT(across.first, 160u);
+    ASSERT_GT(down.first, 130u);
+
+    hud.WndAddFlags(hView, kHUDWndFlag_ClipToParent);
+    const GXImage cut = picture->Draw();
+    EXPECT_EQ(RedSpan(cut, 150, false), across);
+    EXPECT_EQ(RedSpan(cut, 200, true), down);
+    EXPECT_THAT(cut.At(120, 110), IsRGB(0, 0, 0)) << "the cut part shows nothing";
+}
+
+} // namespace
