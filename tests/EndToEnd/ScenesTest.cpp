@@ -134,7 +134,9 @@ TEST(Scenes, TheFountainSpraysAndTheBallCircles)
 {
     const GXImage before = SceneAfter("effects", 40).picture;
     const GXImage after = SceneAfter("effects", 50).picture;
-    const auto IsSpray = [](GXColor c) { return c.b > 220 && c.g > 180 && c.r > 120; };
+    // The droplets' own pale blue, bluer than the flagstones behind them; the bloom that this
+    // camera draws does not blow them out to white.
+    const auto IsSpray = [](GXColor c) { return c.b > 170 && c.b > c.r + 40 && c.g > c.r + 10; };
     // The spray, right of the middle over the pool.
     EXPECT_GT(CountIn(after, 400, 520, 200, 280, IsSpray), 1000u);
     EXPECT_GT(MovedIn(before, after, 400, 520, 200, 280), 1000u);

@@ -46,6 +46,8 @@ enum GO3dObjFlags_e : u32 {
 
 /// The bits of GO3dObjBC::mui3dObjOptFlags.
 enum GO3dObjOptFlags_e : u32 {
+    k3dObjOptFlag_Animated =
+        0x1, ///< It has an animation handler, which records the bones it writes.
     k3dObjOptFlag_LightShadowCaster = 0x20, ///< In the light shadows' list of casters.
     k3dObjOptFlag_ShadowTexelsHeld = 0x40,  ///< It holds its shadow texture's texels.
 };

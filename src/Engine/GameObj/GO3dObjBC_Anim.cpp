@@ -16,11 +16,13 @@ void GO3dObjBC::FitAnimationHandler()
         mpAnimationHandler = new ANAnimationHandler(this);
     else
         mpAnimationHandler->RefreshBufferSizes();
+    mui3dObjOptFlags |= k3dObjOptFlag_Animated;
 }
 
 void GO3dObjBC::DestroyAnimationHandler()
 {
     GLAnimEvents::Destroy(*this);
+    mui3dObjOptFlags &= ~k3dObjOptFlag_Animated;
     if (ANAnimationHandler* pHandler = std::exchange(mpAnimationHandler, nullptr)) {
         pHandler->Terminate();
         delete pHandler;

@@ -157,6 +157,34 @@ TEST(KeyframeStream, ACutAnywhereFailsCleanly)
     }
 }
 
+template <class Value>
+bool Same(const ANChannelKF<Value>& a, const ANChannelKF<Value>& b)
+{
+    return a.init == b.init && a.slope == b.slope && a.fInitTime == b.fInitTime &&
+           a.fEndTime == b.fEndTime;
+}
+
+bool Same(const ANBoneKF& a, const ANBoneKF& b)
+{
+    return a.uiFlags == b.uiFlags && Same(a.trans, b.trans) && Same(a.rot, b.rot) &&
+           Same(a.scale, b.scale);
+}
+
+TEST(KeyframeStream, ReadsTheSameWhereverTheBufferEnds)
+{
+    // Bones far from the buffer's end are read with one bounds check for the record, those near
+    // it with one for each value: with room after the end record, every bone takes the first way.
+    const DWBytes keys = HandWrittenKeys();
+    std::vector<u8> padded(keys.Span().begin(), keys.Span().end());
+    padded.resize(padded.size() + 128);
+    Decoder tight(keys), roomy(padded);
+    for (const float fTime : {0.0f, 0.55f, 5.0f}) {
+        EXPECT_EQ(tight.ReadTo(fTime), roomy.ReadTo(fTime)) << fTime;
+        for (u32 i = 0; i < std::size(tight.mBones); ++i)
+            EXPECT_TRUE(Same(tight.mBones[i], roomy.mBones[i])) << "bone " << i << " at " << fTime;
+    }
+}
+
 TEST(KeyframeStream, AReaderWithoutASpherePassesOverTheSphereSection)
 {
     // Mouth shapes read with no sphere state; the first record carries one all the same.

@@ -280,6 +280,41 @@ protected:
     }
 };
 
+/// A figure whose one clip moves its hip alone.
+class HipOnly : public AnimRig {
+protected:
+    HipOnly()
+    {
+        constexpr float kfFrameTime = 0.1f;
+        const std::vector<std::vector<CMTransforms>> poses(3, {CMTransforms::Identity()});
+        level.Add(DWAnimation("sway", {.hierarchy = "bones",
+                                       .fDuration = 0.2f,
+                                       .fFrameTime = kfFrameTime,
+                                       .bones = {"hip"},
+                                       .keys = DWSampledKeyframes(poses, kfFrameTime)}));
+        level.Add(DWAnimationCue("swayCue", {{"sway"}}));
+        cues.push_back("swayCue");
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "swayCue"}}});
+    }
+};
+
+TEST_F(HipOnly, TheBonesThatTheAnimationWroteThisFrameAreTheUsedOnes)
+{
+    StartFigure();
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    Play("main", "sway", loop);
+    engine->RunFrames(2);
+    EXPECT_TRUE(API().WasBoneUsedThisFrame(hFig, nullptr, 0));
+    EXPECT_FALSE(API().WasBoneUsedThisFrame(hFig, nullptr, 1)) << "the clip has no knee";
+    EXPECT_FALSE(API().WasBoneUsedThisFrame(hFig, nullptr, kBones)) << "past the hierarchy";
+    EXPECT_FALSE(API().WasBoneUsedThisFrame(0x12345678, nullptr, 0));
+
+    API().AnimCueStop(hFig, nullptr, Cue("main"));
+    engine->RunFrames(2);
+    EXPECT_FALSE(API().WasBoneUsedThisFrame(hFig, nullptr, 0)) << "nothing plays";
+}
+
 TEST_F(Outside, ACueThatNoTreeNamesPlaysAtItsFirstPlay)
 {
     StartFigure();

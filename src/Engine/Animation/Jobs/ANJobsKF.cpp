@@ -32,8 +32,8 @@ constexpr CameraChannel kCameraChannels[] = {
 // bounds once for each value: the compiler then keeps the values in registers.
 
 /// `N` values of the stream, each turned into a float by `decode`; zeros if it is cut short.
-template <class Stored, u32 N, class Decode>
-[[gnu::always_inline]] inline std::array<float, N> ReadValues(ANKFStream& in, Decode decode)
+template <class Stored, u32 N, class Stream, class Decode>
+[[gnu::always_inline]] inline std::array<float, N> ReadValues(Stream& in, Decode decode)
 {
     in.Align(sizeof(Stored));
     std::array<float, N> afValues = {};
@@ -44,43 +44,48 @@ template <class Stored, u32 N, class Decode>
     return afValues;
 }
 
-[[gnu::always_inline]] inline BUVector3 ReadF32x3(ANKFStream& in)
+template <class Stream>
+[[gnu::always_inline]] inline BUVector3 ReadF32x3(Stream& in)
 {
     const auto af = ReadValues<float, 3>(in, [](float f) { return f; });
     return {af[0], af[1], af[2]};
 }
 
-template <class Int>
-[[gnu::always_inline]] inline BUVector3 ReadQuantised3(ANKFStream& in, float fStep)
+template <class Int, class Stream>
+[[gnu::always_inline]] inline BUVector3 ReadQuantised3(Stream& in, float fStep)
 {
     const auto af =
         ReadValues<Int, 3>(in, [fStep](Int i) { return static_cast<float>(i) * fStep; });
     return {af[0], af[1], af[2]};
 }
 
-[[gnu::always_inline]] inline BUVector3 ReadScale(ANKFStream& in, u32 uiWord)
+template <class Stream>
+[[gnu::always_inline]] inline BUVector3 ReadScale(Stream& in, u32 uiWord)
 {
     return uiWord & kScale_I16 ? ReadQuantised3<s16>(in, kfScaleStep) : ReadF32x3(in);
 }
 
-[[gnu::always_inline]] inline BUVector3 ReadTranslation(ANKFStream& in, u32 uiWord)
+template <class Stream>
+[[gnu::always_inline]] inline BUVector3 ReadTranslation(Stream& in, u32 uiWord)
 {
     if (uiWord & kTrans_I8)
         return ReadQuantised3<s8>(in, kfTransStepI8);
     return uiWord & kTrans_I16 ? ReadQuantised3<s16>(in, kfTransStepI16) : ReadF32x3(in);
 }
 
-[[gnu::always_inline]] inline BUQuaternion ReadRotation(ANKFStream& in)
+template <class Stream>
+[[gnu::always_inline]] inline BUQuaternion ReadRotation(Stream& in)
 {
     const auto af = ReadValues<s16, 4>(in, [](s16 i) { return static_cast<float>(i) * kfRotStep; });
     return {af[0], af[1], af[2], af[3]};
 }
 
 /// A key's end: a frame count after its own time, or one frame without the byte.
-template <class Count>
-float ReadEndTime(ANKFStream& in, bool bHasByte, float fTime, float fFrameTime)
+template <class Count, class Stream>
+[[gnu::always_inline]] inline float ReadEndTime(Stream& in, bool bHasByte, float fTime,
+                                                float fFrameTime)
 {
-    const float fFrames = bHasByte ? static_cast<float>(in.Read<Count>()) : 1.0f;
+    const float fFrames = bHasByte ? static_cast<float>(in.template Read<Count>()) : 1.0f;
     return fTime + fFrames * fFrameTime;
 }
 
@@ -109,7 +114,7 @@ void SetChannel(ANChannelKF<Value>& channel, u32& uiBoneFlags, u32 uiHasEnd, Cha
 }
 
 /// The channel word that a bone header's flags stand for.
-u32 ExpandChannelWord(u8 uiFlags)
+constexpr u32 ExpandChannelWord(u8 uiFlags)
 {
     const u32 uiBits = (uiFlags >> 2) & 0x1F;
     switch (uiFlags & 0x3) {
@@ -118,6 +123,57 @@ u32 ExpandChannelWord(u8 uiFlags)
     case kBoneChannel_Translation: return (uiBits & 0xF) | ((uiBits & 0x10) << 9);
     default: return 0;
     }
+}
+
+/// ExpandChannelWord for every header, so that a record's shape costs one load.
+constexpr std::array<u16, 256> kChannelWords = [] {
+    std::array<u16, 256> auiWords = {};
+    for (u32 i = 0; i < auiWords.size(); ++i)
+        auiWords[i] = static_cast<u16>(ExpandChannelWord(static_cast<u8>(i)));
+    return auiWords;
+}();
+
+/// A position in a bone's record that holds at least the largest record there can be, so that
+/// its reads need no checks; the stream around it checks the rest.
+class ANKFCursor {
+public:
+    /// A flag-word header, a channel word, and each channel with both values in its widest
+    /// encoding, its alignment and its end-time byte.
+    static constexpr u32 kMaxBoneRecordSize = 2 + 1 + 2 + (3 + 12 + 12 + 1) * 2 + (1 + 8 + 8 + 1);
+
+    ANKFCursor(const u8* pBase, u32 uiPosition) : mpBase(pBase), muiPos(uiPosition) {}
+
+    void Align(u32 uiAlignment) { muiPos = (muiPos + uiAlignment - 1) & ~(uiAlignment - 1); }
+    template <class T>
+    T Read()
+    {
+        return LoadBigEndian<T>(Take(sizeof(T)));
+    }
+    [[nodiscard]] const u8* Take(u32 uiSize)
+    {
+        muiPos += uiSize;
+        return mpBase + muiPos - uiSize;
+    }
+    [[nodiscard]] u32 Position() const { return muiPos; }
+
+private:
+    const u8* mpBase;
+    u32 muiPos;
+};
+
+/// One bone's record, after its header.
+template <class Stream>
+[[gnu::always_inline]] inline void ReadBoneChannels(Stream& in, u8 uiFlags, float fTime,
+                                                    float fFrameTime, ANBoneKF& bone)
+{
+    u32 uiWord = kChannelWords[uiFlags];
+    if (uiFlags == 0) {
+        in.Align(2);
+        uiWord = in.template Read<u16>();
+    }
+    ANJobsKF::JobReadKFBoneScaling(in, uiWord, fTime, fFrameTime, bone);
+    ANJobsKF::JobReadKFBoneTranslation(in, uiWord, fTime, fFrameTime, bone);
+    ANJobsKF::JobReadKFBoneRotation(in, uiWord, fTime, fFrameTime, bone);
 }
 
 template <class Value>
@@ -262,20 +318,21 @@ void ANJobsKF::JobReadKFBones(ANKFStream& in, u32 uiCount, float fTime, float fF
         const bool bMapped = uiBone < out.uiBonesMapCount && out.puiBonesMap[uiBone] != 255;
         ANBoneKF& bone = bMapped ? out.pCurBoneKF[uiBone] : sUnmapped;
         bone.uiFlags |= kANBoneKF_HasData;
-
-        u32 uiWord = ExpandChannelWord(uiFlags);
-        if (uiFlags == 0) {
-            in.Align(2);
-            uiWord = in.Read<u16>();
+        // Most records lie well inside the stream: one check covers all their reads, and the
+        // position stays in a register.
+        if (in.Has(ANKFCursor::kMaxBoneRecordSize)) {
+            ANKFCursor cursor(in.Base(), in.Position());
+            ReadBoneChannels(cursor, uiFlags, fTime, fFrameTime, bone);
+            in.Skip(cursor.Position() - in.Position());
+        } else {
+            ReadBoneChannels(in, uiFlags, fTime, fFrameTime, bone);
         }
-        JobReadKFBoneScaling(in, uiWord, fTime, fFrameTime, bone);
-        JobReadKFBoneTranslation(in, uiWord, fTime, fFrameTime, bone);
-        JobReadKFBoneRotation(in, uiWord, fTime, fFrameTime, bone);
     }
     in.Align(4);
 }
 
-void ANJobsKF::JobReadKFBoneScaling(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+template <class Stream>
+void ANJobsKF::JobReadKFBoneScaling(Stream& in, u32 uiWord, float fTime, float fFrameTime,
                                     ANBoneKF& bone)
 {
     const ChannelKey key = {(uiWord & kScale_Start) != 0, (uiWord & kScale_End) != 0};
@@ -289,7 +346,8 @@ void ANJobsKF::JobReadKFBoneScaling(ANKFStream& in, u32 uiWord, float fTime, flo
     SetChannel(bone.scale, bone.uiFlags, kANBoneKF_ScaleEnd, key, vStart, vEnd, fTime, fEndTime);
 }
 
-void ANJobsKF::JobReadKFBoneTranslation(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+template <class Stream>
+void ANJobsKF::JobReadKFBoneTranslation(Stream& in, u32 uiWord, float fTime, float fFrameTime,
                                         ANBoneKF& bone)
 {
     const ChannelKey key = {(uiWord & kTrans_Start) != 0, (uiWord & kTrans_End) != 0};
@@ -301,7 +359,8 @@ void ANJobsKF::JobReadKFBoneTranslation(ANKFStream& in, u32 uiWord, float fTime,
     SetChannel(bone.trans, bone.uiFlags, kANBoneKF_TransEnd, key, vStart, vEnd, fTime, fEndTime);
 }
 
-void ANJobsKF::JobReadKFBoneRotation(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+template <class Stream>
+void ANJobsKF::JobReadKFBoneRotation(Stream& in, u32 uiWord, float fTime, float fFrameTime,
                                      ANBoneKF& bone)
 {
     const ChannelKey key = {(uiWord & kRot_Start) != 0, (uiWord & kRot_End) != 0};

@@ -145,6 +145,7 @@ public:
     }
 
     [[nodiscard]] bool Ok() const { return mbOk; }
+    [[nodiscard]] const u8* Base() const { return mpBase; }
     [[nodiscard]] u32 Position() const { return muiPos; }
     [[nodiscard]] u32 Remaining() const { return muiEnd - muiPos; }
 
@@ -175,11 +176,16 @@ public:
     static void JobReadKFCameraChannel(ANKFStream& in, float fTime, ANCameraKFParams& channel);
     static void JobReadKFBones(ANKFStream& in, u32 uiCount, float fTime, float fFrameTime,
                                ANJobReadKF_OUT& out);
-    static void JobReadKFBoneScaling(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+    /// The channel readers take an ANKFStream, or a cursor of the same form that need not check
+    /// its reads because the bone's record is known to fit.
+    template <class Stream>
+    static void JobReadKFBoneScaling(Stream& in, u32 uiWord, float fTime, float fFrameTime,
                                      ANBoneKF& bone);
-    static void JobReadKFBoneTranslation(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+    template <class Stream>
+    static void JobReadKFBoneTranslation(Stream& in, u32 uiWord, float fTime, float fFrameTime,
                                          ANBoneKF& bone);
-    static void JobReadKFBoneRotation(ANKFStream& in, u32 uiWord, float fTime, float fFrameTime,
+    template <class Stream>
+    static void JobReadKFBoneRotation(Stream& in, u32 uiWord, float fTime, float fFrameTime,
                                       ANBoneKF& bone);
     static void JobReadKFMorphs(ANKFStream& in, u32 uiCount, float fTime, float fFrameTime,
                                 ANJobReadKF_OUT& out);

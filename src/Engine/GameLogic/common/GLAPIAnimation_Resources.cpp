@@ -243,7 +243,7 @@ bool GLAPIAnimation::AnimGetBoneFirstFramePosition(GameObjHandle hObj, GetObjPar
 bool GLAPIAnimation::WasBoneUsedThisFrame(GameObjHandle hObj, GetObjParams* pParams, BoneID uiBone)
 {
     auto* pObj = GLAPIResolveObj<GO3dObjBC>(hObj, pParams);
-    if (!pObj || !(pObj->mui3dObjOptFlags & 0x1))
+    if (!pObj || !(pObj->mui3dObjOptFlags & k3dObjOptFlag_Animated))
         return false;
     const RZHierarchy* pHierarchy = pObj->GetInstanceInfo().pHierarchy;
     ANAnimationHandler* pHandler = pObj->GetAnimHandler();

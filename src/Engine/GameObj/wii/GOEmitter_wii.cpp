@@ -1,6 +1,7 @@
 #include "Engine/GameObj/wii/GOEmitter_wii.h"
 
 #include "Engine/Graphics/Cameras/GRCamera.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZParticleType.h"
@@ -84,7 +85,12 @@ void SetUpType(const RZParticleType& type, bool bNoDepthTest)
         pTexture && state.SetTexture(pTexture, GX_TEXMAP0, 0, kTextureAdressing_Clamp);
     state.SetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, bTextured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
                       GX_COLOR0A0);
-    const GXTevScale scale = IsOverbright(type) ? GX_CS_SCALE_2 : GX_CS_SCALE_1;
+    // A camera with bloom draws its picture at half brightness and its composite doubles it
+    // again, so the particles halve theirs too: else they come out twice as bright as their keys.
+    const bool bBloom = gpGraphicsMgrPtr->mbCurrentRenderingCamUsingBloom;
+    const GXTevScale scale = IsOverbright(type) ? (bBloom ? GX_CS_SCALE_1 : GX_CS_SCALE_2)
+                             : bBloom           ? GX_CS_DIVIDE_2
+                                                : GX_CS_SCALE_1;
     if (bTextured) {
         state.SetTevColorCalc(GX_TEVSTAGE0, {.b = GX_CC_TEXC, .c = GX_CC_RASC, .scale = scale});
         state.SetTevAlphaCalc(GX_TEVSTAGE0, {.b = GX_CA_TEXA, .c = GX_CA_RASA});
