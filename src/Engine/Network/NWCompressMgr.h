@@ -31,6 +31,7 @@ public:
     static bool ReadOrientationFromBuffer(BUMatrix3* pMatrix, const CompressibleFieldDesc* pDesc,
                                           zrBitBuffer* pBuffer);
     static bool WriteDescriptorToBuffer(const CompressibleFieldDesc* pDesc, zrBitBuffer* pBuffer);
-    /// Writes into `pDesc`; a failed read leaves the rest as it was.
+    /// Writes into `pDesc`; a failed read leaves the rest as it was. A kind that is none of ours
+    /// (the wire carries 32 bits of it) is kept as 0xFF, unknown to every operation here.
     static bool ReadDescriptorFromBuffer(CompressibleFieldDesc* pDesc, zrBitBuffer* pBuffer);
 };

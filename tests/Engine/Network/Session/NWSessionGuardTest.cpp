@@ -96,7 +96,17 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
         zrReference<zrConnection> from;
         u16 uiType;
         std::function<void(zrBitBuffer&)> write;
+        u32 uiError = 0; ///< the one error it may raise
     };
+    const auto gameInfo = [](u8 uiMode) {
+        return [=](zrBitBuffer& b) {
+            NWGameInfo forged;
+            forged.muiGameMode = uiMode;
+            forged.muiGameLogicNetworkVersion = 0x4242;
+            forged.serializeInfo(b);
+        };
+    };
+    const zrSecurityID forgedID{{6, 6, 6, 6, 6, 6, 6, 6}};
     const Forgery forgeries[] = {
         {"a stranger's update", stranger, kNWKitMsg_DirtyReliable, dirty(kBallClass, hOfA, 666)},
         {"a stranger's destruction", stranger, kNWKitMsg_DestructionPending,
@@ -126,6 +136,14 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
              b.writeUInt32(0);
              b.writeUInt32(1);
          }},
+        {"a creation of an unknown class", fromA, kNWKitMsg_CreationPending,
+         [&](zrBitBuffer& b) {
+             b.writeUInt16(1);
+             b.writeUInt32(0xBAD);
+             b.writeUInt32(0x20000999);
+             b.writeUInt32(0);
+         },
+         kNWSessionError_UnknownReplicaClass},
         {"a creation cut short", fromA, kNWKitMsg_CreationPending,
          [&](zrBitBuffer& b) {
              b.writeUInt16(3);
@@ -137,12 +155,16 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
         {"a full frame that lies about its count", fromA, kNWKitMsg_FullReplicaFrame,
          [&](zrBitBuffer& b) {
              b.writeUInt16(60000);
-             b.writeUInt32(hOfA);
+             b.writeUInt32(0x12345678);
+         }},
+        {"an empty full frame from the owner", fromA, kNWKitMsg_FullReplicaFrame,
+         [](zrBitBuffer& b) {
+             b.writeUInt16(0);
+             b.writeUInt16(0);
          }},
         {"game information cut short, from the host", fromHost, kNWKitMsg_GameInfoChanged,
          [](zrBitBuffer& b) { b.writeUInt16(NWGameInfo::kEngineNetworkVersion); }},
-        {"game information from a non-host", fromA, kNWKitMsg_GameInfoChanged,
-         [](zrBitBuffer& b) { b.writeUInt32(1); }},
+        {"game information from a non-host", fromA, kNWKitMsg_GameInfoChanged, gameInfo(7)},
         {"a logic message whose lengths sum past any block", fromA, kNWKitMsg_Logic,
          logic(3,
                [](zrBitBuffer& b) {
@@ -163,22 +185,40 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
                })},
         {"a logic message of an unknown kind", fromA, kNWKitMsg_Logic,
          logic(1, [](zrBitBuffer& b) { b.writeInt32(77); })},
+        {"a logic message of a kind that passes for another in eight bits", fromA, kNWKitMsg_Logic,
+         logic(1, [](zrBitBuffer& b) { b.writeInt32(256 + 5); })},
         {"a logic message cut short", fromA, kNWKitMsg_Logic,
          logic(1,
                [](zrBitBuffer& b) {
                    b.writeInt32(kCompressibleField_UInt64);
                    b.writeUInt32(1);
                })},
-        {"a join reply outside a join", fromHost, kZrMsg_JoinReply,
-         [](zrBitBuffer& b) { b.writeBool(true); }},
+        {"a join reply replayed by the host outside a join", fromHost, kZrMsg_JoinReply,
+         [&](zrBitBuffer& b) {
+             b.writeBool(true);
+             b.writeBits(forgedID.bytes.data(), 64);
+             b.writeBits(mGameKey.bytes.data(), 128);
+             b.writeUChar8(1);
+             fromHost->getAddress()->serialize(&b);
+             b.writeUChar8(6);
+             b.writeUInt32(0);
+         }},
+    };
+    const auto infoBytes = [&] {
+        zrBitBuffer b;
+        victim.session->GetGameInfo()->serializeInfo(b);
+        const auto bytes = b.getData();
+        return std::vector<u8>(bytes.begin(), bytes.end());
     };
 
     const std::vector<u8> before = Snapshot(victim);
     const u32 uiPeers = victim.session->getNumPeers();
     const zrReference<NWGameInfo> game = victim.session->GetGameInfo();
-    std::vector<u8> gameBefore(game->GetGameInfoSize());
+    const std::vector<u8> gameBefore = infoBytes();
+    const u32 uiIdentity = victim.collection.muiLocalUID;
     for (const Forgery& forgery : forgeries) {
         victim.messages.clear();
+        victim.errors.clear();
         const zrReceivedMessage received(Message(forgery.uiType, forgery.write), forgery.from,
                                          false);
         EXPECT_TRUE(victim.session->accept(received)) << forgery.szWhat;
@@ -186,8 +226,14 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
         EXPECT_TRUE(victim.messages.empty()) << forgery.szWhat;
         EXPECT_EQ(victim.session->getNumPeers(), uiPeers) << forgery.szWhat;
         EXPECT_EQ(victim.session->getStatus(), ZR_SESSION_READY) << forgery.szWhat;
+        EXPECT_EQ(infoBytes(), gameBefore) << forgery.szWhat;
+        EXPECT_EQ(victim.collection.muiLocalUID, uiIdentity) << forgery.szWhat;
+        EXPECT_EQ(victim.errors,
+                  forgery.uiError ? std::vector<u32>{forgery.uiError} : std::vector<u32>{})
+            << forgery.szWhat;
     }
     EXPECT_EQ(victim.session->GetGameInfo(), game);
+    EXPECT_EQ(victim.net.getSocketRouter().getKeyMap().find(forgedID), nullptr);
 
     // The same update from its owner is applied: the forgeries failed for their sender alone.
     const zrReceivedMessage honest(Message(kNWKitMsg_DirtyReliable, dirty(kBallClass, hOfA, 123)),
@@ -196,6 +242,12 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
     u32 uiColour = 0;
     EXPECT_EQ(victim.collection.GetReplicaField(hOfA, 1, &uiColour), 1u);
     EXPECT_EQ(uiColour, 123u);
+    // And whole game information from the host is taken.
+    victim.messages.clear();
+    victim.session->accept(
+        zrReceivedMessage(Message(kNWKitMsg_GameInfoChanged, gameInfo(7)), fromHost, false));
+    EXPECT_EQ(victim.session->GetGameInfo()->muiGameMode, 7u);
+    EXPECT_EQ(victim.SessionMessages(), (std::vector<u32>{kNWMsg_GameInfoChanged}));
 }
 
 namespace {
