@@ -49,6 +49,25 @@ TEST(CompressMgr, AnIdentityTakesThirtyFiveBitsAndAUniformScaleOfTwoSixtyEight)
     EXPECT_EQ(BitsOfOrientation(BUMatrix3::Identity(), desc), 35u);
     // ... then the scale (32) and no non-uniform scale (1)
     EXPECT_EQ(BitsOfOrientation(BUMatrix3::Diagonal(BUVector3(2.0f)), desc), 68u);
+
+    // Ranged: an angle over 2π in steps of 0.0005 takes 14 bits (12566 steps), a scale over
+    // [0.5, 4] in steps of 0.001 takes 12 (3500 steps).
+    CompressibleFieldDesc ranged = Field(kCompressibleField_RangedOrientation);
+    ranged.rangedOrientationDesc = {0.5f, 4.0f, 0.001f, 0.0005f};
+    const struct {
+        float fScale;
+        u32 uiBits;
+    } cases[] = {
+        {1.0f, 14 + 3},
+        // Rows whose squared length is within the precision of 1 count as unscaled.
+        {std::sqrt(1.0f + 0.0009f), 14 + 3},
+        {std::sqrt(1.0f - 0.0009f), 14 + 3},
+        {std::sqrt(1.0f + 0.0011f), 14 + 3 + 12 + 1},
+        {2.0f, 14 + 3 + 12 + 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BitsOfOrientation(BUMatrix3::Diagonal(BUVector3(c.fScale)), ranged), c.uiBits)
+            << c.fScale;
 }
 
 TEST(CompressMgr, RandomRotationsRoundTrip)
