@@ -328,6 +328,9 @@ bool NWCompressMgr::ReadFieldFromBuffer(void* pValue, const CompressibleFieldDes
         const u32 uiChars = std::min(uiSent, u32(wire.size())) / 2;
         for (u32 i = 0; bOk && i < uiChars; ++i)
             Store<u16>(pBytes + 2 * i, u16(wire[2 * i] << 8 | wire[2 * i + 1]));
+        // As with narrow strings, the last character of the field is always the end, whatever
+        // the sender filled it with.
+        Store<u16>(pBytes + 2 * (d.stringDesc.uiLength - 1), 0);
         return bOk;
     }
     case kCompressibleField_Orientation:

@@ -23,7 +23,8 @@ public:
     /// `pValue` points at the field in its block.
     static bool WriteFieldToBuffer(const void* pValue, const CompressibleFieldDesc* pDesc,
                                    zrBitBuffer* pBuffer);
-    /// The kit's result of the field's last read; a string always comes back terminated.
+    /// The kit's result of the field's last read; a string, narrow or wide, always comes back
+    /// terminated within its field.
     static bool ReadFieldFromBuffer(void* pValue, const CompressibleFieldDesc* pDesc,
                                     zrBitBuffer* pBuffer);
     static bool WriteOrientationToBuffer(const BUMatrix3* pMatrix,
