@@ -700,3 +700,43 @@ TEST_F(SessionConsoles, AStrangerWithTheKeyIsToldNothingAndHeardByNobody)
     stranger.getConnectionStore().unregisterDispatchInterceptor(&heard);
     stranger.stop();
 }
+
+TEST_F(SessionConsoles, ReplicasReceivedAreMarkedForTheirSenderWhenThePeerOrderHasMoved)
+{
+    ASSERT_TRUE(FormSession(3));
+    TestConsole& leaver = *consoles[1];
+    TestConsole& peer = *consoles[2];
+    // A newcomer announces itself to the peer, which lists it last.
+    const zrReference<zrConnection> newcomer = peer.net.getConnectionStore().create(
+        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)), mGameID);
+    peer.session->accept(zrReceivedMessage(Message(kZrMsg_Consistency,
+                                                   [](zrBitBuffer& b) {
+                                                       b.writeUChar8(3);
+                                                       b.writeUInt32(0);
+                                                   }),
+                                           newcomer, false));
+    ASSERT_EQ(peer.session->getNumPeers(), 4u);
+
+    // A console listed before it leaves: the last address fills the gap, so that the list of
+    // addresses is no longer in peer order.
+    leaver.session->Leave();
+    ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 3; }, 300));
+    const auto& local = dynamic_cast<const NWSessionData&>(
+        *peer.session->getSessionData()[peer.session->getLocalPeerIndex()]);
+    u32 uiPeerIndex = 0;
+    ASSERT_TRUE(peer.session->getPeerIndex(newcomer.get(), uiPeerIndex));
+    const auto it = std::ranges::find_if(local.m_connectedPeerAddrs, [&](const auto& addr) {
+        return *addr == *newcomer->getAddress();
+    });
+    ASSERT_NE(it, local.m_connectedPeerAddrs.end());
+    ASSERT_NE(u32(it - local.m_connectedPeerAddrs.begin()), uiPeerIndex);
+
+    // The newcomer's first full frame marks the newcomer, not whoever now stands at its index.
+    peer.session->accept(zrReceivedMessage(Message(kNWKitMsg_FullReplicaFrame,
+                                                   [](zrBitBuffer& b) {
+                                                       b.writeUInt16(0);
+                                                       b.writeUInt16(0);
+                                                   }),
+                                           newcomer, false));
+    EXPECT_TRUE(std::ranges::all_of(local.m_replicasReceived, std::identity()));
+}
