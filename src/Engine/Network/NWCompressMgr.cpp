@@ -13,6 +13,9 @@ namespace {
 
 using Kind = CompressibleFieldType;
 
+/// What a descriptor read from the wire holds when its kind is none of ours.
+constexpr Kind kUnknownKind = Kind(0xFF);
+
 struct KindLayout {
     u32 uiStored; ///< 0: from the parameters
     u32 uiAlignC;
@@ -325,6 +328,9 @@ bool NWCompressMgr::ReadFieldFromBuffer(void* pValue, const CompressibleFieldDes
         const u32 uiChars = std::min(uiSent, u32(wire.size())) / 2;
         for (u32 i = 0; bOk && i < uiChars; ++i)
             Store<u16>(pBytes + 2 * i, u16(wire[2 * i] << 8 | wire[2 * i + 1]));
+        // As with narrow strings, the last character of the field is always the end, whatever
+        // the sender filled it with.
+        Store<u16>(pBytes + 2 * (d.stringDesc.uiLength - 1), 0);
         return bOk;
     }
     case kCompressibleField_Orientation:
@@ -550,9 +556,12 @@ bool NWCompressMgr::ReadDescriptorFromBuffer(CompressibleFieldDesc* pDesc, zrBit
     s32 iType = 0;
     if (!in.readInt32(iType))
         return false;
-    d.uiType = CompressibleFieldType(u8(iType));
-    if (iType < 0 || iType >= kCompressibleField_Count)
+    // A kind that no field has stays unknown: cut to eight bits it could pass for another.
+    if (iType < 0 || iType >= kCompressibleField_Count) {
+        d.uiType = kUnknownKind;
         return true;
+    }
+    d.uiType = CompressibleFieldType(iType);
     switch (d.uiType) {
     case kCompressibleField_RangedInt32:
     case kCompressibleField_RangedUInt32:

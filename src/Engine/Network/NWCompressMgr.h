@@ -23,7 +23,8 @@ public:
     /// `pValue` points at the field in its block.
     static bool WriteFieldToBuffer(const void* pValue, const CompressibleFieldDesc* pDesc,
                                    zrBitBuffer* pBuffer);
-    /// The kit's result of the field's last read; a string always comes back terminated.
+    /// The kit's result of the field's last read; a string, narrow or wide, always comes back
+    /// terminated within its field.
     static bool ReadFieldFromBuffer(void* pValue, const CompressibleFieldDesc* pDesc,
                                     zrBitBuffer* pBuffer);
     static bool WriteOrientationToBuffer(const BUMatrix3* pMatrix,
@@ -31,6 +32,7 @@ public:
     static bool ReadOrientationFromBuffer(BUMatrix3* pMatrix, const CompressibleFieldDesc* pDesc,
                                           zrBitBuffer* pBuffer);
     static bool WriteDescriptorToBuffer(const CompressibleFieldDesc* pDesc, zrBitBuffer* pBuffer);
-    /// Writes into `pDesc`; a failed read leaves the rest as it was.
+    /// Writes into `pDesc`; a failed read leaves the rest as it was. A kind that is none of ours
+    /// (the wire carries 32 bits of it) is kept as 0xFF, unknown to every operation here.
     static bool ReadDescriptorFromBuffer(CompressibleFieldDesc* pDesc, zrBitBuffer* pBuffer);
 };

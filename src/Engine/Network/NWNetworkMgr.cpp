@@ -3,6 +3,7 @@
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Memory/MMNode.h"
+#include "Engine/Network/Session/NWSession.h"
 #include "Platform/OS/OSArena.h"
 #include "Platform/Online/zrCore.h"
 
@@ -139,8 +140,14 @@ bool NWNetworkMgrBC::Init()
     zrCore::init(false);
     zrLog::subscribe(&mLogger);
     static bool sbCreatorSet = false;
-    if (!std::exchange(sbCreatorSet, true))
+    if (!std::exchange(sbCreatorSet, true)) {
         zrGameInfoFactoryImpl::getInstance().setClass(new NWGameInfoCreator);
+        // The session's consoles then account for themselves with their replica identities and
+        // the replicas they hold.
+        zrSessionDataFactoryImpl::getInstance().setClass(
+            new zrCreator<zrSessionData, NWSessionData>);
+        zrPlayerFactoryImpl::getInstance().setClass(new zrCreator<zrPlayer, NWPlayer>);
+    }
     mComScoreEventSystem.Init();
     mGameInfoLayout = NWGameInfoLayout::Make(mGameInfoFieldDesc, muiGLNetworkVersion);
     const bool bStarted =

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -49,6 +51,25 @@ TEST(CompressMgr, AnIdentityTakesThirtyFiveBitsAndAUniformScaleOfTwoSixtyEight)
     EXPECT_EQ(BitsOfOrientation(BUMatrix3::Identity(), desc), 35u);
     // ... then the scale (32) and no non-uniform scale (1)
     EXPECT_EQ(BitsOfOrientation(BUMatrix3::Diagonal(BUVector3(2.0f)), desc), 68u);
+
+    // Ranged: an angle over 2π in steps of 0.0005 takes 14 bits (12566 steps), a scale over
+    // [0.5, 4] in steps of 0.001 takes 12 (3500 steps).
+    CompressibleFieldDesc ranged = Field(kCompressibleField_RangedOrientation);
+    ranged.rangedOrientationDesc = {0.5f, 4.0f, 0.001f, 0.0005f};
+    const struct {
+        float fScale;
+        u32 uiBits;
+    } cases[] = {
+        {1.0f, 14 + 3},
+        // Rows whose squared length is within the precision of 1 count as unscaled.
+        {std::sqrt(1.0f + 0.0009f), 14 + 3},
+        {std::sqrt(1.0f - 0.0009f), 14 + 3},
+        {std::sqrt(1.0f + 0.0011f), 14 + 3 + 12 + 1},
+        {2.0f, 14 + 3 + 12 + 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BitsOfOrientation(BUMatrix3::Diagonal(BUVector3(c.fScale)), ranged), c.uiBits)
+            << c.fScale;
 }
 
 TEST(CompressMgr, RandomRotationsRoundTrip)
@@ -119,6 +140,22 @@ TEST(CompressMgr, StringsBlobsAndDatesKeepToTheirFields)
     NWCompressMgr::WriteFieldToBuffer(bytes, &blob, &out);
     const CompressibleFieldDate sent{2031, 7, 14, 99, 23, 59, 58};
     NWCompressMgr::WriteFieldToBuffer(&sent, &date, &out);
+    // A wide string that fills its field: its four characters travel, big-endian.
+    CompressibleFieldDesc wide = Field(kCompressibleField_WideString);
+    wide.stringDesc.uiLength = 4;
+    const char16_t full[4] = {u'w', u'x', u'y', u'z'};
+    NWCompressMgr::WriteFieldToBuffer(full, &wide, &out);
+    {
+        zrBitBuffer alone;
+        NWCompressMgr::WriteFieldToBuffer(full, &wide, &alone);
+        zrBitBuffer raw(alone.getData());
+        u32 uiCount = 0;
+        u8 uiHigh = 1, uiLow = 0;
+        ASSERT_TRUE(raw.readUInt32(uiCount) && raw.readUChar8(uiHigh) && raw.readUChar8(uiLow));
+        EXPECT_EQ(uiCount, 8u);
+        EXPECT_EQ(uiHigh, 0); // the high byte of 'w' first
+        EXPECT_EQ(uiLow, 'w');
+    }
     const u32 uiAfter = 77;
     NWCompressMgr::WriteFieldToBuffer(&uiAfter, &number, &out);
 
@@ -135,6 +172,9 @@ TEST(CompressMgr, StringsBlobsAndDatesKeepToTheirFields)
     EXPECT_EQ(got.uiYear, 2031);
     EXPECT_EQ(got.uiSecond, 58);
     EXPECT_EQ(got.uiUnused, 5); // not sent: the receiver's own
+    char16_t wideBack[4] = {};
+    ASSERT_TRUE(NWCompressMgr::ReadFieldFromBuffer(wideBack, &wide, &in));
+    EXPECT_EQ(std::u16string(wideBack), u"wxy"); // ended within its field
     u32 uiNext = 0;
     ASSERT_TRUE(NWCompressMgr::ReadFieldFromBuffer(&uiNext, &number, &in));
     EXPECT_EQ(uiNext, 77u); // read after all ten bytes of the blob
@@ -169,6 +209,10 @@ TEST(CompressMgr, FuzzedFieldsAreReadSafelyAndStringsStayTerminated)
         NWCompressMgr::ReadFieldFromBuffer(field, &desc, &in);
         if (desc.uiType == kCompressibleField_String) {
             EXPECT_NE(std::memchr(field, 0, 6), nullptr);
+        }
+        if (desc.uiType == kCompressibleField_WideString) {
+            const auto* pChars = reinterpret_cast<const char16_t*>(field);
+            EXPECT_NE(std::find(pChars, pChars + 6, u'\0'), pChars + 6);
         }
         EXPECT_EQ(field[39], 0xAB); // nothing past the largest field
     }

@@ -59,6 +59,8 @@ TEST(LANGuest, JoinsTheGameOfTheHostThatStartedIt)
         return net.manager->Count(kNWMsg_JoinAccepted) > 0 && gpAPINetwork->SessionIsReady();
     }));
     EXPECT_FALSE(gpAPINetwork->SessionIsHost());
+    // The host gave the guest the first identity after its own.
+    EXPECT_EQ(u32(NWSessionData::guiMyLocalReplicaId), 1u);
 
     const CompressibleFieldDesc field = NumberField();
     u32 uiValue = 42;
