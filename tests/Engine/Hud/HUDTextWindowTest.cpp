@@ -5,6 +5,7 @@
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Hud/HUDWindow.h"
+#include "Engine/Resources/RZFont.h"
 #include "Engine/Resources/RZTextStyle.h"
 #include "Support/TestPicture.h"
 #include "Support/TestResource.h"
@@ -29,10 +30,13 @@ DWDisc TextDisc()
                      .fWidth = kGlyphWidth,
                      .fHeight = kGlyphHeight,
                      .fHeightOffset = kGlyphHeight}; // Its top is the line's.
+    DWFontChar icon = glyph;
+    icon.uiCode = u'B';
+    icon.uiFlags = RZFontChar::kFlag_KeepsOwnColor;
     disc.Main()
         .Add(DWPlainTexture("page", {255, 255, 255, 255}))
         .Add(DWFont("font", {.textures = {"page"},
-                             .chars = {glyph},
+                             .chars = {glyph, icon},
                              .fSpaceSize = kSpaceSize,
                              .fLineHeight = kGlyphHeight}))
         .Add(DWTextStyle("shadowed", {.font = "font",
@@ -92,6 +96,23 @@ TEST_F(TextWindow, AMissingGlyphIsARedBox)
     // After A, as wide as a space (32 pixels) and as high as a space's share of the height (24).
     EXPECT_THAT(image.At(200, 130), IsRGB(255, 0, 0));
     EXPECT_THAT(image.At(200, 150), IsRGB(0, 0, 0));
+}
+
+TEST_F(TextWindow, BlendingSpreadsTheWindowsCornerColoursOverItsText)
+{
+    HUDTextWindow& text = MakeText("plain", u"AB");
+    HUDWindow& window = *text.mpHudWindow;
+    // Blue on the left, red on the right.
+    window.mBaseColor[0] = window.mBaseColor[3] = {0, 0, 1, 1};
+    window.mBaseColor[1] = window.mBaseColor[2] = {1, 0, 0, 1};
+    window.SetFlags(window.GetFlags() | kHUDWndFlag_TextOption2000);
+    window.SetColorDirty();
+    window.ComputePos(true);
+    const GXImage image = picture.Draw();
+    // A's middle lies 16.5 pixels into the window's 320: 5% of the way to the red side.
+    EXPECT_THAT(image.At(176, 140), IsRGB(13, 0, 242, 3));
+    // B keeps its own colours, white whatever lies behind it.
+    EXPECT_THAT(image.At(208, 140), IsRGB(255, 255, 255));
 }
 
 TEST_F(TextWindow, ADrawFollowsEveryChangeOfItsTextAndPlace)
