@@ -174,6 +174,10 @@ TEST_F(TextWindow, BestFitFindsTheLargestScaleThatFits)
         text.SetXYScale(0.0f, 0.0f);
     }
     EXPECT_EQ(text.GetBestScaleToFit(u"", 0.1f, 10.0f, 1.0f, 1.0f, 1), 1.0f);
+    // Even the smallest scale allowed breaks the text into two lines: that smallest is the answer.
+    EXPECT_EQ(text.GetBestScaleToFit(pText, 0.9f, 10.0f, 1.0f, 1.0f, 1), 0.9f);
+    EXPECT_FALSE(fits(0.9f, 1));
+    text.SetXYScale(0.0f, 0.0f);
     // A minimum of 0 still ends.
     EXPECT_GT(text.GetBestScaleToFit(pText, 0.0f, 10.0f, 0.0f, 0.0f, 1), -1.0f);
 }
