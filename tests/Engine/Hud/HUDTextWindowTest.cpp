@@ -33,10 +33,12 @@ DWDisc TextDisc()
     DWFontChar icon = glyph;
     icon.uiCode = u'B';
     icon.uiFlags = RZFontChar::kFlag_KeepsOwnColor;
+    DWFontChar farGlyph = glyph; // The first of a page of its own.
+    farGlyph.uiCode = 0x0600;
     disc.Main()
         .Add(DWPlainTexture("page", {255, 255, 255, 255}))
         .Add(DWFont("font", {.textures = {"page"},
-                             .chars = {glyph, icon},
+                             .chars = {glyph, icon, farGlyph},
                              .fSpaceSize = kSpaceSize,
                              .fLineHeight = kGlyphHeight}))
         .Add(DWTextStyle("shadowed", {.font = "font",
@@ -113,6 +115,16 @@ TEST_F(TextWindow, BlendingSpreadsTheWindowsCornerColoursOverItsText)
     EXPECT_THAT(image.At(176, 140), IsRGB(13, 0, 242, 3));
     // B keeps its own colours, white whatever lies behind it.
     EXPECT_THAT(image.At(208, 140), IsRGB(255, 255, 255));
+}
+
+TEST_F(TextWindow, EveryPageDrawsAllItsGlyphs)
+{
+    MakeText("plain", u"\x0600"
+                      u"A");
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(image.At(175, 140), IsRGB(255, 255, 255)); // Page 6.
+    EXPECT_THAT(image.At(207, 140), IsRGB(255, 255, 255)); // Page 0, just after it.
+    EXPECT_THAT(image.At(239, 140), IsRGB(0, 0, 0));
 }
 
 TEST_F(TextWindow, ADrawFollowsEveryChangeOfItsTextAndPlace)
