@@ -96,6 +96,25 @@ TEST_F(TextTable, ALanguageChangeFetchesOnlyTheStaticStringsAgain)
     EXPECT_EQ(Text(hScore), u"Score 7");
 }
 
+TEST_F(TextTable, OnlyAChangeThatMovesTheTextAsksForANewLayout)
+{
+    const ResourceHandle hStyle = ResourceHandleOf(kCMResourceType_TextStyle, "plain");
+    const HUDWndHandle hWindow = Window();
+    hud.TextWndSetFormatedString(hWindow, u"A", 0);
+    HUDWindow& window = *gpHUDMgrPtr->GetWindow(hWindow);
+    const auto asks = [&](auto change) {
+        window.SetStringChanged(false);
+        change();
+        return window.mbStringChanged;
+    };
+    EXPECT_FALSE(asks([&] { hud.TextWndSetXYScale(hWindow, 2.0f, 2.0f); }));
+    EXPECT_TRUE(asks([&] { hud.TextWndSetScale(hWindow, 2.0f); }));
+    EXPECT_TRUE(asks([&] { hud.TextWndSetStyle(hWindow, hStyle); }));
+    EXPECT_FALSE(asks([&] { hud.TextWndSetStyle(hWindow, hStyle); })) << "the same style again";
+    EXPECT_FALSE(asks([&] { hud.TextWndSetLinesToPrint(hWindow, 0, 2); }));
+    EXPECT_TRUE(asks([&] { hud.TextWndSetMargins(hWindow, {0.1f, 0.1f, 0.1f, 0.1f}); }));
+}
+
 TEST_F(TextTable, SubStringsCountAndTime)
 {
     EXPECT_EQ(hud.SubTitleGetSubStringCount(String("Voice")), 3u);

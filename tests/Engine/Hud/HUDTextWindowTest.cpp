@@ -5,6 +5,7 @@
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Hud/HUDWindow.h"
+#include "Engine/Resources/RZFont.h"
 #include "Engine/Resources/RZTextStyle.h"
 #include "Support/TestPicture.h"
 #include "Support/TestResource.h"
@@ -29,10 +30,15 @@ DWDisc TextDisc()
                      .fWidth = kGlyphWidth,
                      .fHeight = kGlyphHeight,
                      .fHeightOffset = kGlyphHeight}; // Its top is the line's.
+    DWFontChar icon = glyph;
+    icon.uiCode = u'B';
+    icon.uiFlags = RZFontChar::kFlag_KeepsOwnColor;
+    DWFontChar farGlyph = glyph; // The first of a page of its own.
+    farGlyph.uiCode = 0x0600;
     disc.Main()
         .Add(DWPlainTexture("page", {255, 255, 255, 255}))
         .Add(DWFont("font", {.textures = {"page"},
-                             .chars = {glyph},
+                             .chars = {glyph, icon, farGlyph},
                              .fSpaceSize = kSpaceSize,
                              .fLineHeight = kGlyphHeight}))
         .Add(DWTextStyle("shadowed", {.font = "font",
@@ -94,6 +100,33 @@ TEST_F(TextWindow, AMissingGlyphIsARedBox)
     EXPECT_THAT(image.At(200, 150), IsRGB(0, 0, 0));
 }
 
+TEST_F(TextWindow, BlendingSpreadsTheWindowsCornerColoursOverItsText)
+{
+    HUDTextWindow& text = MakeText("plain", u"AB");
+    HUDWindow& window = *text.mpHudWindow;
+    // Blue on the left, red on the right.
+    window.mBaseColor[0] = window.mBaseColor[3] = {0, 0, 1, 1};
+    window.mBaseColor[1] = window.mBaseColor[2] = {1, 0, 0, 1};
+    window.SetFlags(window.GetFlags() | kHUDWndFlag_TextOption2000);
+    window.SetColorDirty();
+    window.ComputePos(true);
+    const GXImage image = picture.Draw();
+    // A's middle lies 16.5 pixels into the window's 320: 5% of the way to the red side.
+    EXPECT_THAT(image.At(176, 140), IsRGB(13, 0, 242, 3));
+    // B keeps its own colours, white whatever lies behind it.
+    EXPECT_THAT(image.At(208, 140), IsRGB(255, 255, 255));
+}
+
+TEST_F(TextWindow, EveryPageDrawsAllItsGlyphs)
+{
+    MakeText("plain", u"\x0600"
+                      u"A");
+    const GXImage image = picture.Draw();
+    EXPECT_THAT(image.At(175, 140), IsRGB(255, 255, 255)); // Page 6.
+    EXPECT_THAT(image.At(207, 140), IsRGB(255, 255, 255)); // Page 0, just after it.
+    EXPECT_THAT(image.At(239, 140), IsRGB(0, 0, 0));
+}
+
 TEST_F(TextWindow, ADrawFollowsEveryChangeOfItsTextAndPlace)
 {
     HUDTextWindow& text = MakeText("plain", u"A");
@@ -153,6 +186,10 @@ TEST_F(TextWindow, BestFitFindsTheLargestScaleThatFits)
         text.SetXYScale(0.0f, 0.0f);
     }
     EXPECT_EQ(text.GetBestScaleToFit(u"", 0.1f, 10.0f, 1.0f, 1.0f, 1), 1.0f);
+    // Even the smallest scale allowed breaks the text into two lines: that smallest is the answer.
+    EXPECT_EQ(text.GetBestScaleToFit(pText, 0.9f, 10.0f, 1.0f, 1.0f, 1), 0.9f);
+    EXPECT_FALSE(fits(0.9f, 1));
+    text.SetXYScale(0.0f, 0.0f);
     // A minimum of 0 still ends.
     EXPECT_GT(text.GetBestScaleToFit(pText, 0.0f, 10.0f, 0.0f, 0.0f, 1), -1.0f);
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr s32 kSourceFormat =
     kVtxFormat_Position | kVtxFormat_Color | kVtxFormat_Index8 | GRVtxFormatTexSets(1);
-constexpr u32 kSourceStride = 24;
+constexpr s32 kColorlessFormat = kSourceFormat & ~kVtxFormat_Color;
 constexpr BUVector3 kvOrigin = {5, 6, 7};
 
 // The corners' colours, top left first and clockwise.
@@ -27,12 +27,18 @@ struct TextRectangle {
     DWBytes vertices;
     CMMaterialText3DDataWii rect{};
     MaterialText3DInfo material;
+    s32 iFormat;
 
-    explicit TextRectangle(RZTextStyle& style)
+    explicit TextRectangle(RZTextStyle& style, s32 iSourceFormat = kSourceFormat)
+        : iFormat(iSourceFormat)
     {
         const auto vertex = [&](BUVector3 pos, u32 uiColor, BUVector2 uv) {
-            vertices.F32(pos.x).F32(pos.y).F32(pos.z).U32(uiColor).F32(uv.x).F32(uv.y);
+            vertices.F32(pos.x).F32(pos.y).F32(pos.z);
+            if (iFormat & kVtxFormat_Color)
+                vertices.U32(uiColor);
+            vertices.F32(uv.x).F32(uv.y);
         };
+        const u32 uiStride = iFormat & kVtxFormat_Color ? 24 : 20;
         vertex(kvOrigin + BUVector3{1, 1, 0}, kBlue, {1, 1});
         vertex(kvOrigin, kRed, {0, 0});
         vertex(kvOrigin + BUVector3{0, 1, 0}, kWhite, {0, 1});
@@ -41,7 +47,7 @@ struct TextRectangle {
         rect.vRightDir = {1, 0, 0};
         rect.vDownDir = {0, 1, 0};
         for (u16 k = 0; k < 4; ++k) {
-            rect.uiVtxOffsets[k] = static_cast<u16>(k * kSourceStride);
+            rect.uiVtxOffsets[k] = static_cast<u16>(k * uiStride);
             rect.uiIdxOffsets[k] = 0;
         }
         rect.uiTexCoordIdx = 0;
@@ -77,7 +83,7 @@ struct Text3D {
         std::vector<s32> formats(kMax);
         u32 uiTotal = 0;
         const u32 uiCount = HUDTxtMgr::GenerateText3D(
-            kSourceFormat, rect.vertices.Span().data(), nullptr, rect.material, rect.rect, pInfo,
+            rect.iFormat, rect.vertices.Span().data(), nullptr, rect.material, rect.rect, pInfo,
             {buffers.data(), counts.data(), lists.data(), sizes.data(), textures.data(),
              formats.data()},
             uiShadows, uiDiffuse, uiTotal, 1.0f);
@@ -204,6 +210,38 @@ TEST_F(Text3DTest, MissingGlyphsAreUntexturedBoxesAndSpareVerticesDrawNothing)
     EXPECT_THAT(reader.Position(0), IsNear(kvOrigin + BUVector3{0.5f, 0, 0}, 1e-5f));
     EXPECT_THAT(reader.Position(2), IsNear(kvOrigin + BUVector3{1.0f, 0.5f, 0}, 1e-5f));
     for (u32 k = 4; k < 8; ++k) {
+        EXPECT_EQ(reader.Color(k) & 0xFF, 0u) << k;
+        EXPECT_THAT(reader.Position(k), IsNear(kvOrigin, 1e-5f)) << k;
+    }
+}
+
+TEST_F(Text3DTest, AColourlessSourceGetsVerticesThatCarryTheTextsColour)
+{
+    font.style.mvDefaultColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    TextRectangle colorless(font.style, kColorlessFormat);
+    const Text3D text(colorless, u"A");
+    ASSERT_EQ(text.meshes.size(), 1u);
+    const Mesh& mesh = text.meshes[0];
+    EXPECT_EQ(mesh.iFormat, (kSourceFormat & ~kVtxFormat_Indexed) | kVtxFormat_Index8);
+    // Position, colour and texture coordinate are indexed for each vertex.
+    ASSERT_GE(mesh.list.size(), 4u + 3 * 4);
+    EXPECT_EQ(mesh.list[4 + 3 * 3 + 1], 3u); // The last vertex's colour index.
+    const GRVertexReader reader = mesh.Reader();
+    const BUVector2 uvs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (u32 k = 0; k < 4; ++k) {
+        EXPECT_EQ(reader.Color(k), kRed) << k;
+        EXPECT_FLOAT_EQ(reader.TexCoord(k).x, uvs[k].x) << k;
+        EXPECT_FLOAT_EQ(reader.TexCoord(k).y, uvs[k].y) << k;
+    }
+}
+
+TEST_F(Text3DTest, AGlyphWhollyBelowTheRectangleDrawsNothing)
+{
+    const Text3D text(rectangle, u"A", 2.0f);
+    ASSERT_EQ(text.meshes.size(), 1u);
+    ASSERT_EQ(text.meshes[0].uiVertices, 4u);
+    const GRVertexReader reader = text.meshes[0].Reader();
+    for (u32 k = 0; k < 4; ++k) {
         EXPECT_EQ(reader.Color(k) & 0xFF, 0u) << k;
         EXPECT_THAT(reader.Position(k), IsNear(kvOrigin, 1e-5f)) << k;
     }

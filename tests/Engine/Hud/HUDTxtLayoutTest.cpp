@@ -143,6 +143,40 @@ TEST(TextLayout, CentredTextSitsInTheMiddleOfItsBox)
     EXPECT_FLOAT_EQ(text.fWidth, 20.0f);
 }
 
+TEST(TextLayout, AlignmentMovesLinesAndARaisedGlyphPushesTheLinesAfterIt)
+{
+    TestTextFont font;
+    font.Add(u'A');
+    font.Add(u'B').fHeightOffset = -0.03f; // Reaches 3 units above its line.
+    font.font.mfBaseCharHeight = 0.06f;    // A baseline 6 units below a line's top.
+    TextInfo info = font.Info(100, 50);
+    info.mergedTextAlignment.horizontal = kHUDHAlign_Right;
+
+    // Before the text moves as a whole, the lines lie at 0, 10 and 23: B's line is lowered by the
+    // 3 units its glyph reaches up, and so is the start of the next. The last line ends at 33.
+    struct Case {
+        HUDVAligns_e vertical;
+        float fDy;
+    };
+    const Case cases[] = {
+        {kHUDVAlign_Center, (50.0f - 33.0f) * 0.5f},
+        {kHUDVAlign_Bottom, 50.0f - 33.0f},
+        {kHUDVAlign_BaseLineCenter, ((50.0f - 23.0f) - 6.0f) * 0.5f},
+        {kHUDVAlign_BaseLineBottom, (50.0f - 23.0f) - 6.0f},
+    };
+    for (const auto& [vertical, fDy] : cases) {
+        info.mergedTextAlignment.vertical = vertical;
+        const TestLayout text(u"A\nB\nA", info);
+        ASSERT_EQ(text.records.size(), 3u) << vertical;
+        const float lines[] = {0.0f, 10.0f, 23.0f};
+        for (u32 i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(text.records[i].fX, 90.0f) << vertical << " " << i;
+            EXPECT_FLOAT_EQ(text.records[i].fY, lines[i] + fDy) << vertical << " " << i;
+        }
+        EXPECT_FLOAT_EQ(text.fHeight, 33.0f) << vertical;
+    }
+}
+
 TEST(TextLayout, CodesAndUnformattedPlaceholdersStayWithinTheirBuffer)
 {
     TestTextFont font;
