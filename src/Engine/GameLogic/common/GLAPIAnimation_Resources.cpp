@@ -186,7 +186,8 @@ ResourceHandle GLAPIAnimation::CreateDynAnimTreeResource(AnimTreeCreateNode* pNo
     if (!pTree)
         return kResourceHandleInvalid;
     if (pTree->GetBlendersCount() > 0) {
-        // The same tree again: the logic holds one more usage of it.
+        // The same tree again, built already. Its lookup and the creation each counted a
+        // usage: the logic keeps one for this creation, which its release gives back.
         pTree->Release();
         return pTree->GetHandle();
     }
