@@ -266,7 +266,8 @@ void GLAPIAnimation::AddAnimEvent(GameObjHandle hObj, GetObjParams* pParams, Res
         pSlot->mhAnimKFsHandle = hAnim;
         pSlot->mfAnimEventTime = fTime;
         pSlot->mAnimEventData.uiCustomTag = uiTag;
-        pSlot->mAnimEventData.uiEventDataSize = uiSize;
+        // Without data to copy there is none to announce.
+        pSlot->mAnimEventData.uiEventDataSize = pData ? uiSize : 0;
         if (uiSize > 0 && pData) {
             pSlot->mAnimEventData.pEventData = BUAlloc(uiSize);
             std::memcpy(pSlot->mAnimEventData.pEventData, pData, uiSize);
