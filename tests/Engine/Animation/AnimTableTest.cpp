@@ -218,6 +218,15 @@ TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRele
     API().ReleaseDynAnimTreeResource(hFirst);
     EXPECT_NE(RZFromHandle(hFirst), nullptr) << "still played";
 
+    // The same tree made twice is one resource, which lasts until both are given back.
+    AnimTreeCreateNode again = {2, {0x200000}, 1.0f, {&run, &walk}};
+    const ResourceHandle hAgain = API().CreateDynAnimTreeResource(&second, 1, 2, "again");
+    EXPECT_EQ(API().CreateDynAnimTreeResource(&again, 1, 2, "again"), hAgain);
+    API().ReleaseDynAnimTreeResource(hAgain);
+    EXPECT_NE(RZFromHandle(hAgain), nullptr) << "one creation still holds it";
+    API().ReleaseDynAnimTreeResource(hAgain);
+    EXPECT_EQ(RZFromHandle(hAgain), nullptr);
+
     // Neither a cue nor a package's tree is the logic's to release.
     for (const char* pszName : {"walkCue", "tree"}) {
         const ResourceHandle hOther = Res(pszName);

@@ -283,4 +283,22 @@ TEST_F(LogicEvents, FireInEachLoopUntilTheReceiverLetsThemGo)
     EXPECT_TRUE(heard.empty());
 }
 
+TEST_F(LogicEvents, AnEventGivenASizeButNoDataCarriesNone)
+{
+    std::vector<std::pair<const void*, u32>> heard;
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) {
+        if (name == "fig" && uiMessage == kAnimMsg_LogicEvent) {
+            const auto& event = *static_cast<AnimEventGL_MsgData*>(pData);
+            heard.emplace_back(event.pEventData, event.uiDataSize);
+        }
+        return 0u;
+    };
+    StartFigure();
+    API().AddAnimEvent(hFig, nullptr, Res("step"), 0.25f, 3, nullptr, 64);
+    Play("main", "step", AnimCuePlayParams());
+    for (int i = 0; i < 40; ++i)
+        engine->RunFrames();
+    EXPECT_THAT(heard, testing::ElementsAre(std::pair<const void*, u32>(nullptr, 0u)));
+}
+
 } // namespace

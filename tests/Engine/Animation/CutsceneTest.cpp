@@ -8,8 +8,11 @@
 #include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Cutscene/ANCutSceneSoundtrack2.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
+#include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
+#include "Engine/Animation/TreeStruct/ANUpdateNode.h"
 #include "Engine/Resources/RZCutScene.h"
+#include "Engine/Resources/RZHAnim.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSTime.h"
 #include "Support/APIEntryNames.h"
@@ -591,6 +594,35 @@ TEST_F(Cutscene, SkippingPutsTheActorsWhereTheSceneLeavesThem)
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_NEAR(hipX(), kfSkipX, 1e-4f);
     EXPECT_EQ(ChunksRequested("skippable"), 0u);
+}
+
+TEST_F(Cutscene, EventsThatMayBePassedOverAreWhileTheSceneIsSkipped)
+{
+    StartScene();
+    RZHAnim anim(DWNameCRC("events"), false);
+    anim.mpAnimEvents = BUHeapArray<RZAnimEvent>(1);
+    anim.mpAnimEvents[0] = {.fTime = 0.05f, .uiType = 1, .uiFlags = 0x1, .pParamBlock = nullptr};
+    ANUpdateNode node{};
+    node.muiUpdateFlags = kANUpdate_EndAllowed;
+    node.mfDeltaT = node.mfCurrentTime = 0.1f;
+    const auto skipped = [&] {
+        ANJobReadKF_SendMsg job;
+        EXPECT_TRUE(ANJobsMgrBC::FillJobSendMsg(*Fig().GetAnimHandler(), node, &anim, job));
+        return job.bSkipped;
+    };
+
+    EXPECT_FALSE(skipped()) << "outside a cutscene";
+    const CutsceneHandle hHandle = Begin("skippable");
+    engine->RunFrames(10);
+    ASSERT_NE(Fig().GetAnimHandler()->CutSceneGetObject(), nullptr);
+    EXPECT_FALSE(skipped()) << "while the scene plays";
+    CutsceneSkipParams skip;
+    skip.hCutsceneHandle = hHandle;
+    Table().Skip(skip);
+    ASSERT_EQ(Mgr().Find(hHandle)->GetStatus(), kCutsceneStatus_Skipped);
+    ASSERT_NE(Fig().GetAnimHandler()->CutSceneGetObject(), nullptr);
+    EXPECT_TRUE(skipped()) << "while it is skipped";
+    ASSERT_TRUE(RunToTheEnd());
 }
 
 TEST_F(Cutscene, KeysThatMakeNoSensePlayThroughAndEndCleanly)

@@ -2,6 +2,7 @@
 
 #include "Engine/Animation/ANAnimEvents.h"
 #include "Engine/Animation/ANAnimationHandler.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"
 #include "Engine/GameLogic/GLParamBlock.h"
@@ -36,7 +37,9 @@ bool ANJobsMgrBC::FillJobSendMsg(ANAnimationHandler& handler, const ANUpdateNode
         return false;
     job.fPreviousTime = node.mfPreviousTime;
     job.fCurrentTime = node.mfCurrentTime;
-    job.bSkipped = false; // Until cutscenes can be skipped.
+    // Events that may be passed over are, while the cutscene that plays this object is skipped.
+    const ANCutSceneObject* pActor = handler.CutSceneGetObject();
+    job.bSkipped = pActor && pActor->IsSkipped();
     job.pObj = &handler.GetObj();
     job.pAnimRes = pAnim;
     job.pGLAnimEvents = pEvents;

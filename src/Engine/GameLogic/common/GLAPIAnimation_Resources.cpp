@@ -186,7 +186,8 @@ ResourceHandle GLAPIAnimation::CreateDynAnimTreeResource(AnimTreeCreateNode* pNo
     if (!pTree)
         return kResourceHandleInvalid;
     if (pTree->GetBlendersCount() > 0) {
-        // The same tree again: the logic holds one more usage of it.
+        // The same tree again, built already. Its lookup and the creation each counted a
+        // usage: the logic keeps one for this creation, which its release gives back.
         pTree->Release();
         return pTree->GetHandle();
     }
@@ -265,7 +266,8 @@ void GLAPIAnimation::AddAnimEvent(GameObjHandle hObj, GetObjParams* pParams, Res
         pSlot->mhAnimKFsHandle = hAnim;
         pSlot->mfAnimEventTime = fTime;
         pSlot->mAnimEventData.uiCustomTag = uiTag;
-        pSlot->mAnimEventData.uiEventDataSize = uiSize;
+        // Without data to copy there is none to announce.
+        pSlot->mAnimEventData.uiEventDataSize = pData ? uiSize : 0;
         if (uiSize > 0 && pData) {
             pSlot->mAnimEventData.pEventData = BUAlloc(uiSize);
             std::memcpy(pSlot->mAnimEventData.pEventData, pData, uiSize);
