@@ -128,6 +128,9 @@ private:
                 stop.matEndOri = stop.matObjStartOri;
                 break;
             }
+            case kMessage_CutsceneWaitsForData: Tell("waits for the disc"); break;
+            case kMessage_CutsceneDataArrived: Tell("goes on"); break;
+            case kMessage_CutsceneAllDataLoaded: Tell("has all its data"); break;
             case kMessage_CutsceneEnd: Hide(); break;
             case kMessage_CutsceneFreed: mhScene = kCutsceneHandleInvalid; break;
             default: break;
@@ -168,7 +171,13 @@ private:
             if (!std::exchange(mbShowing, false))
                 return;
             gpAPICamera->SetRenderCam(mhGameCamera, nullptr, 0);
-            std::printf("The garden's cutscene ends in frame %u.\n", gpAPIEngine->GetFrameCount());
+            Tell("ends");
+        }
+
+        static void Tell(const char* pszWhat)
+        {
+            std::printf("The garden's cutscene %s in frame %u.\n", pszWhat,
+                        gpAPIEngine->GetFrameCount());
             std::fflush(stdout);
         }
 
