@@ -19,6 +19,8 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Support/TestEngine.h"
 
+#include "BenchChain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,24 +35,11 @@ constexpr u32 kTailFirst = 10;
 constexpr u32 kTailBones = 6;
 constexpr float kfFrameTime = 1.0f / 30.0f;
 
-std::string Name(const char* pszWhat, u32 i)
-{
-    return pszWhat + std::to_string(i);
-}
-
 DWDisc Crowd()
 {
     DWDisc disc;
     DWPackage& main = disc.Main();
-    DWHierarchyDesc skeleton;
-    std::vector<std::string> bones;
-    for (u32 b = 0; b < kBones; ++b) {
-        bones.push_back(Name("bone", b));
-        skeleton.bones.push_back({bones.back(), b ? Name("bone", b - 1) : "", {0.1f, 0, 0}});
-    }
-    main.Add(DWHierarchy("skeleton", skeleton));
-    main.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
-                        {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
+    const std::vector<std::string> bones = AddBenchChain(main, kBones);
     std::vector<std::vector<CMTransforms>> poses(2, std::vector<CMTransforms>(kBones));
     for (auto& pose : poses)
         for (u32 b = 0; b < kBones; ++b)
@@ -70,7 +59,7 @@ DWDisc Crowd()
     const std::vector<DWReference> references = {{kCMResourceType_AnimTree, "tree"},
                                                  {kCMResourceType_AnimCue, "standCue"}};
     for (u32 i = 0; i < kFigures; ++i)
-        main.Add(DWGameObj{.name = Name("figure", i), .references = references}.Resource(
+        main.Add(DWGameObj{.name = BenchName("figure", i), .references = references}.Resource(
             DW3dObj{.geometry = "body", .hierarchy = "skeleton"}));
     return disc;
 }
@@ -143,8 +132,8 @@ std::vector<GO3dObjBC*> StartCrowd()
     pEngine->RunFrames(2);
     std::vector<GO3dObjBC*> figures;
     for (u32 i = 0; i < kFigures; ++i) {
-        const GameObjHandle hFigure =
-            gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC(Name("figure", i)));
+        const GameObjHandle hFigure = gpAPIGameObj->FindGameObjFromCRC(
+            kGameObjectType_Any, DWNameCRC(BenchName("figure", i)));
         Start(hFigure, i);
         figures.push_back(static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hFigure)));
     }

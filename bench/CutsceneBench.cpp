@@ -15,6 +15,8 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Support/TestEngine.h"
 
+#include "BenchChain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,11 +29,6 @@ constexpr float kfDuration = 10.0f;
 constexpr float kfFrameTime = 1.0f / 30.0f;
 constexpr float kfChunkLength = 2.0f;
 constexpr u32 kChunks = static_cast<u32>(kfDuration / kfChunkLength);
-
-std::string Name(const char* pszWhat, u32 i)
-{
-    return pszWhat + std::to_string(i);
-}
 
 /// Each bone turns about its own axis, a little further down the chain.
 std::vector<DWBytes> SwayKeys()
@@ -52,24 +49,16 @@ DWDisc Stage()
 {
     DWDisc disc;
     DWPackage& main = disc.Main();
-    DWHierarchyDesc skeleton;
-    std::vector<std::string> bones;
-    for (u32 b = 0; b < kBones; ++b) {
-        bones.push_back(Name("bone", b));
-        skeleton.bones.push_back({bones.back(), b ? Name("bone", b - 1) : "", {0.1f, 0, 0}});
-    }
-    main.Add(DWHierarchy("skeleton", skeleton));
-    main.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
-                        {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
+    const std::vector<std::string> bones = AddBenchChain(main, kBones);
     main.Add(DWAnimation("sway", {.hierarchy = "skeleton",
                                   .fDuration = kfDuration,
                                   .fFrameTime = kfFrameTime,
                                   .bones = bones}));
     std::vector<DWCutSceneObject> objects;
     for (u32 i = 0; i < kActors; ++i) {
-        main.Add(DWGameObj{.name = Name("actor", i)}.Resource(
+        main.Add(DWGameObj{.name = BenchName("actor", i)}.Resource(
             DW3dObj{.geometry = "body", .hierarchy = "skeleton"}));
-        objects.push_back({Name("actor", i), "sway", {}, {}, 0.0f, kfDuration});
+        objects.push_back({BenchName("actor", i), "sway", {}, {}, 0.0f, kfDuration});
     }
     const std::vector<DWBytes> keys = SwayKeys();
     std::vector<DWCutSceneChunk> chunks;
