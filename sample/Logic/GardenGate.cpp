@@ -161,9 +161,7 @@ private:
                 gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "SceneCamera"_crc), nullptr,
                 0);
             mbShowing = true;
-            std::printf("The garden's cutscene begins in frame %u.\n",
-                        gpAPIEngine->GetFrameCount());
-            std::fflush(stdout);
+            Tell("begins");
         }
 
         void Hide()
