@@ -1,15 +1,21 @@
 #include "API/APIAudio2.h"
+#include "API/APICamera.h"
+#include "API/APICutscene.h"
 #include "API/APIDebug.h"
+#include "API/APIEngine.h"
 #include "API/APIGameObj.h"
+#include "API/APIInput.h"
 #include "API/APIMessages.h"
 #include "API/APIPackage.h"
 #include "API/APIParamBlock.h"
+#include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/BUMemory.h"
 #include "Logic/LogicClass.h"
 #include "Logic/SampleSound.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -20,6 +26,9 @@ namespace {
 ///
 /// The gate chimes as the ball goes out, and the music knows whether the ball is in the garden
 /// (the state "Place" is "Garden" or "Courtyard").
+///
+/// The first time the ball goes out, the garden's cutscene plays, seen through its own camera;
+/// button B skips it. Its actors go back to where they were when it ends.
 ///
 /// With "-HeapReport" it also says how full the engine's heaps are each time the garden has gone.
 class GardenGate final : public BaseObject {
@@ -43,6 +52,8 @@ public:
 
     u32 HandleMessage(u32 uiMessage, void* pData) override
     {
+        if (mScene.HandleMessage(uiMessage, pData))
+            return 1;
         if (!pData || *static_cast<u32*>(pData) != muiPackageID)
             return 0;
         if (uiMessage == kMessage_PackageActivated)
@@ -59,6 +70,121 @@ public:
 private:
     enum States_e : u32 { kState_Inside, kState_Outside, kState_Count };
 
+    /// The garden's cutscene: played once, through its own camera, until it ends or B skips it.
+    class FirstVisitScene {
+    public:
+        void Start()
+        {
+            if (std::exchange(mbPlayed, true))
+                return;
+            CutscenePlayParams params;
+            params.hResCutscene =
+                gpAPIResource->GetResourceHandleByCRC(kCMResourceType_CutScene, "GardenScene"_crc);
+            params.hNotifyObj = kGameObjHandleCurrent;
+            params.uiCutsceneFlags = kCutsceneFlag_FollowSoundtracks;
+            mhScene = gpAPICutscene->Prepare(params);
+        }
+
+        void WatchForSkip() const
+        {
+            if (mhScene == kCutsceneHandleInvalid || !mbShowing)
+                return;
+            if (gpAPIInput->GetPadInput(0)[kPadInput_B] > 0.5f &&
+                gpAPIInput->GetLastPadInput(0)[kPadInput_B] <= 0.5f) {
+                CutsceneSkipParams skip;
+                skip.hCutsceneHandle = mhScene;
+                gpAPICutscene->Skip(skip);
+            }
+        }
+
+        /// Whether the message was the cutscene's.
+        bool HandleMessage(u32 uiMessage, void* pData)
+        {
+            if (mhScene == kCutsceneHandleInvalid || !pData)
+                return false;
+            const auto& data = *static_cast<const Cutscene_MsgData*>(pData);
+            const bool bOurs = IsCutsceneMessage(uiMessage) && data.hCutsceneHandle == mhScene;
+            if (!bOurs)
+                return false;
+            switch (uiMessage) {
+            case kMessage_CutscenePrepared:
+                static_cast<CutscenePrepared_MsgData*>(pData)->bPlayNow = true;
+                Show();
+                break;
+            case kMessage_CutsceneObjectStart: {
+                // The actors' keys are their own: each plays where it stands.
+                auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+                BUVector3 vRight{}, vUp{}, vAt{};
+                gpAPIGameObj->GetPos(start.hObjectHandle, nullptr, &vRight, &vUp, &vAt,
+                                     &start.vStartPos);
+                start.matStartOri = {
+                    {vRight.x, vRight.y, vRight.z, vUp.x, vUp.y, vUp.z, vAt.x, vAt.y, vAt.z}};
+                break;
+            }
+            case kMessage_CutsceneObjectStop: {
+                // Back to where it stood before the scene took it.
+                auto& stop = *static_cast<CutSceneObjectStop_MsgData*>(pData);
+                stop.vEndPos = stop.vObjStartPos;
+                stop.matEndOri = stop.matObjStartOri;
+                break;
+            }
+            case kMessage_CutsceneWaitsForData: Tell("waits for the disc"); break;
+            case kMessage_CutsceneDataArrived: Tell("goes on"); break;
+            case kMessage_CutsceneAllDataLoaded: Tell("has all its data"); break;
+            case kMessage_CutsceneEnd: Hide(); break;
+            case kMessage_CutsceneFreed: mhScene = kCutsceneHandleInvalid; break;
+            default: break;
+            }
+            return true;
+        }
+
+    private:
+        static bool IsCutsceneMessage(u32 uiMessage)
+        {
+            switch (uiMessage) {
+            case kMessage_CutsceneEnd:
+            case kMessage_CutsceneWaitsForData:
+            case kMessage_CutsceneDataArrived:
+            case kMessage_CutsceneAllDataLoaded:
+            case kMessage_CutsceneObjectStart:
+            case kMessage_CutsceneObjectStop:
+            case kMessage_CutscenePrepared:
+            case kMessage_CutsceneFreed: return true;
+            default: return false;
+            }
+        }
+
+        void Show()
+        {
+            mhGameCamera = gpAPICamera->GetRenderCam(0);
+            gpAPICamera->SetRenderCam(
+                gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "SceneCamera"_crc), nullptr,
+                0);
+            mbShowing = true;
+            Tell("begins");
+        }
+
+        void Hide()
+        {
+            if (!std::exchange(mbShowing, false))
+                return;
+            gpAPICamera->SetRenderCam(mhGameCamera, nullptr, 0);
+            Tell("ends");
+        }
+
+        static void Tell(const char* pszWhat)
+        {
+            std::printf("The garden's cutscene %s in frame %u.\n", pszWhat,
+                        gpAPIEngine->GetFrameCount());
+            std::fflush(stdout);
+        }
+
+        bool mbPlayed = false;
+        bool mbShowing = false;
+        CutsceneHandle mhScene = kCutsceneHandleInvalid;
+        GameObjHandle mhGameCamera = kGameObjHandleInvalid;
+    };
+
     void Find(u32) { mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Ball"_crc); }
 
     [[nodiscard]] float BallDepth() const
@@ -71,16 +197,19 @@ private:
     void WatchForLeaving(float)
     {
         (void)mChime.Ready();
+        mScene.WatchForSkip();
         if (muiPackageID == kPackageID_Invalid || BallDepth() < mfLine + mfMargin)
             return;
         (void)mChime.PlayAt({0.0f, 2.5f, mfOutward * mfLine});
         gpAPIAudio2->SetGameState("Place"_crc, "Garden"_crc);
         gpAPIPackage->Load(muiPackageID, kPKLoadFlag_Activate, kLoadingPriority_High);
+        mScene.Start();
         SetNextState(kState_Outside);
     }
 
     void WatchForComingBack(float)
     {
+        mScene.WatchForSkip();
         if (BallDepth() > mfLine - mfMargin)
             return;
         gpAPIPackage->Unload(muiPackageID);
@@ -112,6 +241,7 @@ private:
     bool mbHeapReport = false;
     GameObjHandle mhBall = kGameObjHandleInvalid;
     SampleSound mChime{"PlayChime"_crc};
+    FirstVisitScene mScene;
 };
 
 } // namespace

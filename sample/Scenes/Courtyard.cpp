@@ -12,6 +12,7 @@
 #include "Scenes/Figure.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Garden.h"
+#include "Scenes/GardenScene.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Lantern.h"
@@ -288,4 +289,7 @@ void AddCourtyard(DWPackage& package)
     AddKeepers(package);
     AddCourtyardSoundObjects(package);
     AddHud(package);
+    // The garden's cutscene is subtitled in the languages of the voice line.
+    package.Languages({kLanguage_EnglishUS, kLanguage_FrenchFrance});
+    AddGardenScene(package);
 }

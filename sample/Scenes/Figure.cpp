@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr BUVector3 kFigurePlace = {-4.6f, 0.0f, -3.5f};
 constexpr float kUrnSpacing = 1.6f; ///< To either side of the figure.
 
 constexpr DWVertexLayout kSkinned = {.bColors = true, .eSkinning = kDWSkinning_Weights};
@@ -404,4 +403,31 @@ void AddFigure(DWPackage& package)
                               .local = BUMatrix::Translation(vPlace)}
                         .Resource(DW3dObj{.geometry = "Urn"}));
     }
+}
+
+std::vector<std::vector<CMTransforms>> FigureScenePoses(float fDuration, float fFrameTime)
+{
+    // Smoothly from 0 to 1 between two times in seconds.
+    const auto Ease = [](float fTime, float fFrom, float fTo) {
+        const float fT = BUSaturate((fTime - fFrom) / (fTo - fFrom));
+        return fT * fT * (3.0f - 2.0f * fT);
+    };
+    // Radians about y: the gate lies that way, and the camera comes to rest this way.
+    constexpr float kTowardsGate = 0.23f, kTowardsCamera = 0.47f;
+    constexpr float kRaise = 2.5f;
+    std::vector<std::vector<CMTransforms>> poses;
+    for (int i = 0; static_cast<float>(i) * fFrameTime <= fDuration + 1e-4f; ++i) {
+        const float fTime = static_cast<float>(i) * fFrameTime;
+        const float fTurn = kTowardsGate * Ease(fTime, 0.3f, 1.5f) +
+                            (kTowardsCamera - kTowardsGate) * Ease(fTime, 4.5f, 6.0f);
+        const float fUp = Ease(fTime, 5.5f, 6.2f) - Ease(fTime, 8.8f, 9.5f);
+        Pose pose;
+        pose.Turn(kHips, kvAxisY, fTurn);
+        pose.Turn(kHead, kvAxisX, -0.12f * Ease(fTime, 0.3f, 1.5f));
+        pose.Turn(kArmR, kvAxisZ, kRaise * fUp);
+        pose.Turn(kForearmR, kvAxisZ, 0.45f * fUp * Wave(fTime / 0.9f));
+        pose.Turn(kArmL, kvAxisZ, -0.15f).Turn(kChest, kvAxisX, 0.04f * Wave(fTime / 2.0f));
+        poses.push_back(pose.bones);
+    }
+    return poses;
 }

@@ -142,6 +142,7 @@ enum SampleNodes_e : u32 {
     kNode_Chime,
     kNode_Music,
     kNode_Greeting,
+    kNode_GardenScene,
 };
 
 DWSoundBank KitBank()
@@ -205,15 +206,24 @@ DWSoundBank KitBank()
         {.uiID = kNode_Greeting,
          .uiBusID = DWNameCRC("Voices"),
          .uiMediaID = DWNameCRC("Greeting")},
+        // The garden's cutscene streams it from its own chunks.
+        {.uiID = kNode_GardenScene,
+         .uiBusID = DWNameCRC("Voices"),
+         .uiMediaID = DWNameCRC("GardenScene")},
     };
     const auto Play = [](const char* pszName, u32 uiNode) {
         return DWSoundEvent{DWNameCRC(pszName), {{.eType = kSKAction_Play, .uiTarget = uiNode}}};
     };
-    bank.events = {Play("PlaySplash", kNode_Splash), Play("PlayRoll", kNode_Roll),
-                   Play("PlayThud", kNode_Thud),     Play("PlayChime", kNode_Chime),
-                   Play("PlayMusic", kNode_Music),   Play("PlayGreeting", kNode_Greeting)};
+    bank.events = {Play("PlaySplash", kNode_Splash),
+                   Play("PlayRoll", kNode_Roll),
+                   Play("PlayThud", kNode_Thud),
+                   Play("PlayChime", kNode_Chime),
+                   Play("PlayMusic", kNode_Music),
+                   Play("PlayGreeting", kNode_Greeting),
+                   Play("PlayGardenScene", kNode_GardenScene)};
     bank.media = {{.uiID = DWNameCRC("Music"), .bStreamed = true},
-                  {.uiID = DWNameCRC("Greeting"), .bStreamed = true}};
+                  {.uiID = DWNameCRC("Greeting"), .bStreamed = true},
+                  {.uiID = DWNameCRC("GardenScene"), .bStreamed = true}};
     return bank;
 }
 
@@ -251,33 +261,34 @@ void AddCourtyardSounds(DWPackage& package)
 {
     const std::vector<u8> image = DWWriteSoundBank(KitBank());
     const DWBankHeader header{.uiDopplerCRC = DWNameCRC("Doppler")};
-    package.Add(
-        DWSoundBankResource(kBank,
-                            {
-                                {.name = "PlaySplash",
-                                 .uiFlags = 0x10,
-                                 .fMaxDistance = kSplashFar,
-                                 .bus = "Effects",
-                                 .samples = {"Splash"}},
-                                {.name = "PlayRoll",
-                                 .uiFlags = 0x10,
-                                 .fMaxDistance = 40.0f,
-                                 .bus = "Effects",
-                                 .samples = {"Roll"}},
-                                {.name = "PlayThud",
-                                 .uiFlags = 0x10,
-                                 .fMaxDistance = 40.0f,
-                                 .bus = "Effects",
-                                 .samples = {"Thud"}},
-                                {.name = "PlayChime",
-                                 .uiFlags = 0x10,
-                                 .fMaxDistance = 40.0f,
-                                 .bus = "Effects",
-                                 .samples = {"Chime"}},
-                                {.name = "PlayMusic", .bus = "Music", .samples = {"Music"}},
-                                {.name = "PlayGreeting", .bus = "Voices", .samples = {"Greeting"}},
-                            },
-                            image, header));
+    package.Add(DWSoundBankResource(
+        kBank,
+        {
+            {.name = "PlaySplash",
+             .uiFlags = 0x10,
+             .fMaxDistance = kSplashFar,
+             .bus = "Effects",
+             .samples = {"Splash"}},
+            {.name = "PlayRoll",
+             .uiFlags = 0x10,
+             .fMaxDistance = 40.0f,
+             .bus = "Effects",
+             .samples = {"Roll"}},
+            {.name = "PlayThud",
+             .uiFlags = 0x10,
+             .fMaxDistance = 40.0f,
+             .bus = "Effects",
+             .samples = {"Thud"}},
+            {.name = "PlayChime",
+             .uiFlags = 0x10,
+             .fMaxDistance = 40.0f,
+             .bus = "Effects",
+             .samples = {"Chime"}},
+            {.name = "PlayMusic", .bus = "Music", .samples = {"Music"}},
+            {.name = "PlayGreeting", .bus = "Voices", .samples = {"Greeting"}},
+            {.name = "PlayGardenScene", .bus = "Voices", .samples = {"GardenScene"}},
+        },
+        image, header));
     const std::pair<const char*, DWSoundClip> clips[] = {
         {"Splash", Splash()}, {"Roll", Roll()}, {"Thud", Thud()}, {"Chime", Chime()}};
     for (const auto& [pszName, clip] : clips)

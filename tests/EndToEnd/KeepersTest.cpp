@@ -62,6 +62,10 @@ constexpr const char* kToTheGate = "0 0 stick 0 1\n"
                                    "66 0 stick 1 0\n"
                                    "76 0 stick 0 1\n";
 
+/// The same, with B pressed once the garden's cutscene has begun, which it does the first time the
+/// ball goes out: it cuts the scene short, and the game's camera is back.
+const std::string kToTheGateSkippingTheScene = std::string(kToTheGate) + Press(190, "b");
+
 /// The last picture after that many frames with that input.
 GXImage PictureAfter(int iFrames, const std::string& input)
 {
@@ -92,15 +96,16 @@ bool IsLawn(GXColor c)
 TEST(Keepers, TheGardenIsDrawnWhileItIsInAndTheSameEachTime)
 {
     // Out in the garden, seen through the gateway: the hedges along the path and at its end.
-    const GXImage out = PictureAfter(220, kToTheGate);
+    const GXImage out = PictureAfter(220, kToTheGateSkippingTheScene);
     ASSERT_EQ(out.uiWidth, 640u);
     EXPECT_GT(CountIn(out, 120, 520, 200, 420, IsHedge), 20000u);
-    EXPECT_TRUE(out == PictureAfter(220, kToTheGate)) << "a package streamed in on its own thread";
+    EXPECT_TRUE(out == PictureAfter(220, kToTheGateSkippingTheScene))
+        << "a package streamed in on its own thread";
 
     // Back in the yard and looking at the gate: only the lawn beyond it, up to the horizon. The
     // lawn's texture has a few dark spots; the hedges, had they stayed, would fill a quarter.
-    const GXImage back = PictureAfter(280, std::string(kToTheGate) + "180 0 stick 0 -1\n"
-                                                                     "230 0 stick 0 0\n");
+    const GXImage back = PictureAfter(280, kToTheGateSkippingTheScene + "180 0 stick 0 -1\n"
+                                                                        "230 0 stick 0 0\n");
     EXPECT_GT(CountIn(back, 240, 380, 115, 255, IsLawn), 5000u);
     EXPECT_LT(CountIn(back, 240, 380, 115, 255, IsHedge), 2000u);
 }
@@ -117,8 +122,14 @@ TEST(Keepers, TheGardenComesInWhenTheBallGoesOutThroughTheGateAndGoesWhenItComes
                                                               "320 0 stick 0 -1\n"
                                                               "390 0 stick 0 0\n",
                                     storage.Path());
+    // What the gate says, without the lines of the cutscene that the first visit plays.
+    std::string gate;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("The garden beyond the gate"))
+            gate += line + "\n";
     const std::string twice = std::string(kCameIn) + "\n" + kWent + "\n";
-    EXPECT_THAT(out, testing::HasSubstr(twice + twice));
+    EXPECT_EQ(gate, twice + twice) << out;
 }
 
 TEST(Keepers, LoadingPutsTheBallBackWhereItWasSavedAlsoInTheNextRun)

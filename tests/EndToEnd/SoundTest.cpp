@@ -2,7 +2,7 @@
 #include "Scenes/Sounds.h"
 #include "Support/TestBytes.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -198,15 +198,21 @@ double ChordEnergy(const std::vector<float>& mix, u32 uiChannel, double dFrom, d
 
 TEST(CourtyardSound, TheMusicDropsByTheGardensStateWhileTheBallIsOutThere)
 {
-    // The ball waits out the greeting, then goes out through the far gate and on into the garden.
+    // The ball waits out the greeting, then goes out through the far gate and on into the garden;
+    // B cuts short the cutscene of that first visit, whose soundtrack would cover the music.
     // Frames are 1/30 s.
+    std::string out;
     const std::vector<float> mix = Record(500, {},
                                           "150 0 stick 0 1\n"
                                           "168 0 stick 1 0\n"
                                           "180 0 stick 0 1\n"
                                           "216 0 stick 1 0\n"
                                           "226 0 stick 0 1\n"
-                                          "330 0 stick 0 0\n");
+                                          "330 0 stick 0 0\n"
+                                          "360 0 press b\n"
+                                          "362 0 release b\n",
+                                          &out);
+    EXPECT_THAT(out, testing::HasSubstr("The garden's cutscene ends in frame 36")) << out;
     ASSERT_GE(mix.size(), 2u * kRate * 33 / 2);
 
     // The music loops every four seconds, so two stretches twelve seconds apart hold the same

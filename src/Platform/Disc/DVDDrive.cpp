@@ -1,7 +1,9 @@
 #include "Platform/Disc/DVDDrive.h"
 
+#include "Platform/Host/HostOptions.h"
 #include "Platform/OS/OSCache.h"
 #include "Platform/OS/OSHostCall.h"
+#include "Platform/OS/OSTime.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +36,12 @@ bool ReadFromHost(const DVDDrive::Request& request)
 
 DVDDrive& DVDDrive::Get()
 {
-    static DVDDrive* const spDrive = new DVDDrive;
+    static DVDDrive* const spDrive = [] {
+        auto* pDrive = new DVDDrive;
+        if (HostGetOptions().uiDiscLatencyFrame == 0)
+            pDrive->miLatency = OSMillisecondsToTicks(HostGetOptions().uiDiscLatencyMs);
+        return pDrive;
+    }();
     return *spDrive;
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Host/Host.h"
 
+#include "Platform/Disc/DVDControl.h"
 #include "Platform/Host/HostOptionParser.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/OS/OSInit.h"
@@ -112,6 +113,8 @@ void HostFrameDone()
     Console& console = GetConsole();
     if (++console.uiFramesDone == console.options.uiFrames)
         OSPressPowerButton();
+    if (console.uiFramesDone == console.options.uiDiscLatencyFrame)
+        DVDSetLatency(OSMillisecondsToTicks(console.options.uiDiscLatencyMs));
     OSShareProcessor();
 }
 

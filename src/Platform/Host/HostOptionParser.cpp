@@ -112,6 +112,14 @@ void AddOptions(CLI::App& app, HostOptions& options)
 {
     app.add_option("--disc", options.discDir, "The disc's root (default: the sample disc)")
         ->type_name("DIR");
+    app.add_option("--disc-latency", options.uiDiscLatencyMs,
+                   "How long each disc read seeks, in milliseconds (default: 0)")
+        ->check(kWholeNumber)
+        ->type_name("MS");
+    app.add_option("--disc-latency-from", options.uiDiscLatencyFrame,
+                   "The frame from which that latency holds (default: 0, from the start)")
+        ->check(kWholeNumber)
+        ->type_name("N");
     app.add_option("--storage", options.storageDir,
                    "Console storage (default: $XDG_DATA_HOME/tarrow)")
         ->type_name("DIR");

@@ -16,6 +16,8 @@ enum HostTVFormat_e : u8 {
 /// How the stand-in console is set up. The defaults suit a test; the command line has its own.
 struct HostOptions {
     std::string discDir;
+    u32 uiDiscLatencyMs = 0;    ///< How long each disc read seeks before its transfer.
+    u32 uiDiscLatencyFrame = 0; ///< The frame from which that latency holds; 0 from the start.
     std::string storageDir;
     SCLanguage_e eLanguage = kSCLanguage_English;
     bool bWidescreen = false;

@@ -134,7 +134,9 @@ void ANCutSceneSoundtrack2::ProcessPendingEvent(float fTime)
 
 void ANCutSceneSoundtrack2::EndCurrentSound()
 {
-    gpAudio2MgrPtr->StopHandle(mhAudioHandle, 0.0f, kADAPICurveInterpolation_Constant);
+    // Stopping no handle at all would stop every sound of the game.
+    if (mhAudioHandle != kAudioHandleInvalid)
+        gpAudio2MgrPtr->StopHandle(mhAudioHandle, 0.0f, kADAPICurveInterpolation_Constant);
     if (muiStreamCRC != ANAudioEventInfos::kNoCRC) {
         gpAudio2MgrPtr->CancelAllStreamingFromIndirectStreamCRC(muiStreamCRC);
         if (mpRingBuffer)
