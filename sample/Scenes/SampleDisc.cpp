@@ -7,6 +7,7 @@
 #include "Scenes/Director.h"
 #include "Scenes/EffectsScene.h"
 #include "Scenes/Garden.h"
+#include "Scenes/HomeMenuFiles.h"
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
 
@@ -33,6 +34,7 @@ DWDisc MakeSampleDisc()
 {
     DWDisc disc;
     AddWelcome(disc.Main());
+    AddHomeMenuFiles(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
     disc.Main().Add(DWGameObj{.name = "Director",
                               .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard},

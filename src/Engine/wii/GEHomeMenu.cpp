@@ -248,6 +248,8 @@ void GEHomeMenu::Draw()
                      GX_DIRECT);
     SetUpProjection();
     state.SetProjMatrix(&mProjection, GX_ORTHOGRAPHIC);
+    // The menu's vertices are already in the projection's units.
+    state.SetViewMatrix(BUMatrix::Identity());
     state.SetWorldMatrix(BUMatrix::Identity(), false);
     HBMDraw();
     state.FlushEntireCache();

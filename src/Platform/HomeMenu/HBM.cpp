@@ -29,9 +29,9 @@ constexpr HBMRect kButtonRects[kHBMButton_Count] = {
     {168.0f, 186.0f, 288.0f, 230.0f},   // Close
     {-270.0f, -20.0f, -20.0f, 60.0f},   // Return to menu
     {20.0f, -20.0f, 270.0f, 60.0f},     // Reset
-    {-120.0f, -125.0f, -80.0f, -85.0f}, // Volume down
-    {140.0f, -125.0f, 180.0f, -85.0f},  // Volume up
-    {-120.0f, -180.0f, 20.0f, -140.0f}, // Rumble
+    {-80.0f, -125.0f, -40.0f, -85.0f},  // Volume down
+    {180.0f, -125.0f, 220.0f, -85.0f},  // Volume up
+    {-80.0f, -180.0f, 60.0f, -140.0f},  // Rumble
 };
 
 char const* gpszLastError = "";

@@ -130,9 +130,13 @@ void AddText(QuadList& quads, const HBMText& text, float fLeft, float fTop, floa
     }
 }
 
+/// Text in the middle of a rectangle, smaller than asked if it would not fit.
 void AddCentredText(QuadList& quads, const HBMText& text, const HBMRect& rect, float fScale,
                     Colour colour)
 {
+    constexpr float kMargin = 16.0f;
+    if (const float fWidth = TextWidth(text, 1.0f); fWidth > 0.0f)
+        fScale = std::min(fScale, (rect.fRight - rect.fLeft - kMargin) / fWidth);
     const float fLeft = (rect.fLeft + rect.fRight - TextWidth(text, fScale)) / 2;
     const float fTop = (rect.fBottom + rect.fTop + fScale * kHBMGlyphRows) / 2;
     AddText(quads, text, fLeft, fTop, fScale, colour);
@@ -169,7 +173,7 @@ void AddSettings(QuadList& quads, float fHalfWidth)
         AddText(quads, texts[kHBMText_Volume], -280.0f, -94.0f, kTextScale, kLight);
         AddButton(quads, kHBMButton_VolumeDown, {U'-'});
         AddButton(quads, kHBMButton_VolumeUp, {U'+'});
-        AddGauge(quads, -70.0f, -120.0f, 20.0f, 30.0f, kWPADSpeakerVolumeMax,
+        AddGauge(quads, -30.0f, -120.0f, 20.0f, 30.0f, kWPADSpeakerVolumeMax,
                  WPADGetSpeakerVolume(), kCellOn);
     }
     if (HBMIsShown(kHBMButton_Rumble)) {
@@ -181,7 +185,7 @@ void AddSettings(QuadList& quads, float fHalfWidth)
     // The batteries of the four remotes, "P1" to "P4".
     AddText(quads, texts[kHBMText_Battery], -280.0f, -200.0f, 2.0f, kLight);
     for (u32 uiChannel = 0; uiChannel < kWPADChannelCount; ++uiChannel) {
-        const float fLeft = -120.0f + 100.0f * float(uiChannel);
+        const float fLeft = -80.0f + 100.0f * float(uiChannel);
         const HBMText name = {U'P', char32_t(U'1' + uiChannel)};
         AddText(quads, name, fLeft, -198.0f, 2.0f, kLight);
         const s8 iLevel = gHBMMenu.batteries[uiChannel];
