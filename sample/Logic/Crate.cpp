@@ -1,13 +1,16 @@
 #include "API/APIGameObj.h"
 #include "API/APIInput.h"
+#include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
+#include "Logic/SampleSound.h"
 
 #include <cstdio>
 
 namespace {
 
 /// Says once, with where it stood, that its crate has been knocked over: tipped well off the
-/// upright, or fallen from where it was stacked; and the player's pad gives a short thud.
+/// upright, or fallen from where it was stacked; it thuds, and the player's pad gives a short
+/// thud too.
 class Crate final : public BaseObject {
 public:
     explicit Crate(const BaseArgs*) : BaseObject(kState_Count)
@@ -25,6 +28,7 @@ private:
 
     void Stand(u32)
     {
+        (void)mThud.Ready();
         gpAPIGameObj->GetPos(kGameObjHandleCurrent, nullptr, nullptr, nullptr, nullptr, &mvStood);
     }
 
@@ -44,10 +48,12 @@ private:
                                               .fFadeForce = 0.0f,
                                               .fFadeDuration = 0.1f};
         gpAPIInput->Vibrate(0, kVibrationType_Hit, kVibrationFreq_LowFreq, kThud);
+        (void)mThud.PlayHere();
         SetNextState(kState_Fallen);
     }
 
     BUVector3 mvStood{};
+    SampleSound mThud{"PlayThud"_crc};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "API/APIAudio2.h"
 #include "API/APICamera.h"
 #include "API/APICollisionQueries.h"
 #include "API/APIGameObj.h"
@@ -11,7 +12,8 @@ namespace {
 
 /// Shows its camera, and trails the ball from behind without leaving the yard or flying through the
 /// fountain's spray. Where the monument or the lantern comes between them, the boom shortens at
-/// once so that the ball stays in view, and grows back slowly once the way is clear.
+/// once so that the ball stays in view, and grows back slowly once the way is clear. What the
+/// player hears, it hears.
 class FollowCamera final : public BaseObject {
 public:
     explicit FollowCamera(const BaseArgs*) : BaseObject(kState_Count)
@@ -37,6 +39,7 @@ private:
         mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Ball"_crc);
         Follow(1.0f);
         gpAPICamera->SetRenderCam(kGameObjHandleCurrent, nullptr, 0);
+        gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr);
     }
 
     void Follow(float fDeltaT)

@@ -1,3 +1,4 @@
+#include "API/APIAudio2.h"
 #include "API/APIDebug.h"
 #include "API/APIGameObj.h"
 #include "API/APIMessages.h"
@@ -6,6 +7,7 @@
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/BUMemory.h"
 #include "Logic/LogicClass.h"
+#include "Logic/SampleSound.h"
 
 #include <cstdio>
 
@@ -15,6 +17,9 @@ namespace {
 /// ball comes back. Its arguments: the ID of that package; the line of the gate along z, whose sign
 /// says which way is out; and the depth on either side of it that the ball must pass, which keeps a
 /// ball that dawdles in the gateway from loading and unloading on every frame.
+///
+/// The gate chimes as the ball goes out, and the music knows whether the ball is in the garden
+/// (the state "Place" is "Garden" or "Courtyard").
 ///
 /// With "-HeapReport" it also says how full the engine's heaps are each time the garden has gone.
 class GardenGate final : public BaseObject {
@@ -65,8 +70,11 @@ private:
 
     void WatchForLeaving(float)
     {
+        (void)mChime.Ready();
         if (muiPackageID == kPackageID_Invalid || BallDepth() < mfLine + mfMargin)
             return;
+        (void)mChime.PlayAt({0.0f, 2.5f, mfOutward * mfLine});
+        gpAPIAudio2->SetGameState("Place"_crc, "Garden"_crc);
         gpAPIPackage->Load(muiPackageID, kPKLoadFlag_Activate, kLoadingPriority_High);
         SetNextState(kState_Outside);
     }
@@ -76,6 +84,7 @@ private:
         if (BallDepth() > mfLine - mfMargin)
             return;
         gpAPIPackage->Unload(muiPackageID);
+        gpAPIAudio2->SetGameState("Place"_crc, "Courtyard"_crc);
         SetNextState(kState_Inside);
     }
 
@@ -102,6 +111,7 @@ private:
     float mfMargin = 0.0f;
     bool mbHeapReport = false;
     GameObjHandle mhBall = kGameObjHandleInvalid;
+    SampleSound mChime{"PlayChime"_crc};
 };
 
 } // namespace

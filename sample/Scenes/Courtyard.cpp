@@ -18,6 +18,7 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/SampleDisc.h"
+#include "Scenes/Sounds.h"
 #include "Scenes/Stage.h"
 
 namespace {
@@ -224,7 +225,9 @@ void AddCourtyardTextures(DWPackage& package)
 void AddCourtyard(DWPackage& package)
 {
     const DWScenery scenery = Scenery();
-    package.Add(DWEnvironment("Courtyard", {scenery.Chunk(), Collision(scenery)}));
+    package.Add(DWEnvironment("Courtyard",
+                              {scenery.Chunk(), Collision(scenery), CourtyardSoundOcclusion()}));
+    AddCourtyardSounds(package);
     AddLights(package);
     AddPlaythings(package);
     AddContraptions(package);
@@ -238,4 +241,5 @@ void AddCourtyard(DWPackage& package)
     // From the flag's pole to a column of the colonnade, out of the camera's way.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-12.7f, 3.8f, 1.86f}});
     AddKeepers(package);
+    AddCourtyardSoundObjects(package);
 }

@@ -10,6 +10,7 @@
 #include "Scenes/HomeMenuFiles.h"
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
+#include "Scenes/Sounds.h"
 
 namespace {
 
@@ -68,5 +69,6 @@ DWDisc MakeSampleDisc()
                                       .name = scene.pszName,
                                       .dependencies = {kSamplePackage_Common},
                                       .bCompress = true}));
+    AddSampleStreams(disc);
     return disc;
 }

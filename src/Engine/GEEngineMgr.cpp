@@ -118,7 +118,8 @@ bool GEEngineMgr::Init()
     if (mbQuit || !InitDataServices() || !InitWorldServices() || !InitOutsideServices())
         return false;
 
-    gpAudioBankMgrPtr->StartStreamingSamplesParsing();
+    if (!Started(gpAudioBankMgrPtr->StartStreamingSamplesParsing(), "streamed sounds"))
+        return false;
     OSYieldThread();
     mbInited = true;
     return true;

@@ -58,8 +58,10 @@ extern "C" int __wrap_pthread_create(pthread_t* pThread, const pthread_attr_t* p
 
 TEST(FailedStart, EndsWithStatusOneAndOneReasonWhicheverThreadIsRefused)
 {
-    // Two each for streaming and resources, one for disc errors, and the two packages' loaders.
-    constexpr int kThreadsOfAStart = 7;
+    // Two each for streaming and resources, one for disc errors, one that asks the sound kit for
+    // the emitters' ranges, one that reads streamed sounds, the kit's mixer, one that reads the
+    // catalogue of streamed sounds, and the two packages' loaders.
+    constexpr int kThreadsOfAStart = 11;
 
     for (int iThread = 0; iThread < kThreadsOfAStart; ++iThread) {
         EXPECT_EXIT(RunRefusingThread(iThread), testing::ExitedWithCode(1),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIAudio2Types.h"
 #include "API/APIMaterialAnimTypes.h"
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Math/BUVector4.h"
@@ -74,6 +75,17 @@ struct ColorKeyIndicesArray {
 /// A slot, a bone or a material that does not exist is passed over, or gives the neutral value.
 class GO3dObjBC : public GOGameObj, public GRClippableObjSphere {
 public:
+    /// A switch given to all its bones, which the emitters made on it later receive; null if none.
+    [[nodiscard]] const WWiseSwitchStateInfo* GetSwitchForAllBones() const
+    {
+        return mbHasSwitchForAllBones ? &mSwitchForAllBones : nullptr;
+    }
+    void SetSwitchForAllBones(const WWiseSwitchStateInfo& info)
+    {
+        mSwitchForAllBones = info;
+        mbHasSwitchForAllBones = true;
+    }
+
     static constexpr GameObjectTypes_e kType = kGameObjectType_3dObj;
     static constexpr u32 kMaxGeometries = 16;
     static constexpr u32 kNoLOD = 0xFFFFFFFF;
@@ -277,6 +289,9 @@ protected:
     /// Its places with the shadow managers and the texels of its shadow texture. The final class
     /// gives them up as it ends, while it is still whole.
     void RegisterShadows(bool bRegister);
+
+    WWiseSwitchStateInfo mSwitchForAllBones{};
+    bool mbHasSwitchForAllBones = false;
 
 private:
     static constexpr u32 kMaxRenderCams = 4;

@@ -11,6 +11,8 @@
 
 #include <span>
 
+class ADAudioObject;
+struct ADAudioObjectByBone;
 class GLParamBlockArray;
 class GLVariable;
 class GOTimer;
@@ -250,9 +252,20 @@ public:
     [[nodiscard]] virtual bool IsPlayingCutscene() const { return false; }
     virtual void SetCustomFrequencyDistance(float) {}
 
-    // It carries no sounds yet.
-    void Update2SoundPos(bool /*bResetVelocity*/) {}
-    void StopAllSounds() {}
+    // Sounds: the emitters that it carries, each on one of its bones or on itself.
+
+    [[nodiscard]] ADAudioObjectByBone* GetFirstAudioObject() const
+    {
+        return Get<ADAudioObjectByBone*>(kGOComponent_AudioObjects);
+    }
+    /// Links the emitter; one that follows it takes its place at once, without a speed.
+    void AddAudioObject(ADAudioObject* pAudioObject);
+    /// Unlinks the entry; its emitter frees it.
+    void RemoveAudioObject(ADAudioObjectByBone* pEntry);
+    /// Gives the emitters that follow it their place and facing.
+    void Update2SoundPos(bool bResetVelocity);
+    /// Stops what its emitters play and lets go of them.
+    void StopAllSounds();
 
     int miGOFlags = kGOFlag_AutoActive;
     u16 muiPackageOwner = 0;

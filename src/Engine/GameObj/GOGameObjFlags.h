@@ -44,6 +44,7 @@ enum GOComponents_e : u32 {
     kGOComponent_Sibling = 10,         ///< GOGameObj*
     kGOComponent_Child = 11,           ///< GOGameObj*
     kGOComponent_ParentBone = 12,      ///< BoneID
+    kGOComponent_AudioObjects = 13,    ///< ADAudioObjectByBone*, the newest
     kGOComponent_Timers = 14,          ///< GOTimer*, the newest
     kGOComponent_UsedResources = 16,   ///< RZRefResourceArrayRef*
     kGOComponent_TimeScale = 17,       ///< float

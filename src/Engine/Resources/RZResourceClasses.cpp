@@ -4,6 +4,9 @@
 #include "Engine/Resources/RZAnimProc.h"
 #include "Engine/Resources/RZAnimTree.h"
 #include "Engine/Resources/RZAnimationCue.h"
+#include "Engine/Resources/RZAudioBank.h"
+#include "Engine/Resources/RZAudioEvent.h"
+#include "Engine/Resources/RZAudioSample.h"
 #include "Engine/Resources/RZBinaryData.h"
 #include "Engine/Resources/RZCurve.h"
 #include "Engine/Resources/RZCutScene.h"
@@ -66,6 +69,10 @@ constexpr ResourceClass kClasses[] = {
     Class<RZAnimationCue>(),
     Class<RZAnimTree>(),
     Class<RZCutScene>(),
+    Class<RZAudioSample>(),
+    Class<RZAudioBank>(),
+    Class<RZAudioBankCutscene>(),
+    Class<RZAudioEvent>(),
 };
 // clang-format on
 

@@ -9,6 +9,8 @@
 #include "Engine/Resources/RZRefResourceProcessRequestThread.h"
 
 class RZResChunkHeader;
+class RZAudioBankBase;
+struct ADWwiseAudioEvent;
 
 /// Owns all resources and the two threads that serve them. Owned by the engine root.
 ///
@@ -107,6 +109,14 @@ public:
     /// Makes room for the references to a package's streamed sounds, then says how many there are.
     void PrepareStreamingSamplesPackage(u32 uiPackageId, u32 uiNbSamples, u32& uiFirstIndex);
     void PostLoadStreamingSamplesPackage(u32 uiPackageId, u32 uiCount);
+    /// Makes or shares the sample of one streamed file; `bAlreadyAdded` if it used no reference.
+    void LoadStreamingSample(u32 uiPackageId, u32 uiSampleIdx, u32 uiFileCRC, u32 uiLanguageMask,
+                             bool& bAlreadyAdded);
+
+    /// Makes or shares the event resources of a bank that loads, and references them for the
+    /// package. Loading thread.
+    void LoadAudioWwiseEvent(u32 uiPackageId, u32 uiNbAudioEvents,
+                             ADWwiseAudioEvent* pAudioEventsList, RZAudioBankBase* pAudioBankBase);
 
     /// Enters a resource in the table of names, and takes it out.
     void Register(RZResource* pRez);

@@ -201,6 +201,7 @@ AKRESULT Init(AkInitSettings* pSettings, AkPlatformInitSettings*)
         kit.bInited = true;
     }
     if (!SKStartMixer(kit)) {
+        SKSetLastError("its mixing thread could not be started");
         const SKLock lock;
         kit.bInited = false;
         kit.output.Close();

@@ -1,0 +1,33 @@
+#include "Logic/SampleSound.h"
+
+#include "API/APIAudio2.h"
+#include "API/APIResource.h"
+
+bool SampleSound::Ready()
+{
+    const ResourceHandle hEvent =
+        gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, muiEventCRC);
+    if (hEvent == kResourceHandleInvalid)
+        return false;
+    if (hEvent != mhEvent) {
+        mhEvent = hEvent;
+        gpAPIResource->LoadDiscardableData(mhEvent, kResDiscardablePriority_High);
+    }
+    return gpAPIResource->IsLoaded(mhEvent, true);
+}
+
+AudioHandle SampleSound::PlayHere(u32 uiTriggerFlags)
+{
+    if (!Ready())
+        return kAudioHandleInvalid;
+    return gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, mhEvent,
+                                     kGameObjHandleCurrent, nullptr, uiTriggerFlags);
+}
+
+AudioHandle SampleSound::PlayAt(const BUVector3& vPlace)
+{
+    if (!Ready())
+        return kAudioHandleInvalid;
+    return gpAPIAudio2->TriggerEventAtPos(vPlace, kvAxisZ, mhEvent, kGameObjHandleInvalid, nullptr,
+                                          0);
+}

@@ -1,0 +1,236 @@
+#include "API/APIAudio2.h"
+#include "API/APIGameObj.h"
+#include "API/APIPackage.h"
+#include "API/APIResource.h"
+#include "BaseUtils/BUCRC.h"
+#include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWGameObj.h"
+#include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Engine/GEEngineMgr.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
+#include "Platform/Sound/AKSoundEngine.h"
+#include "Platform/Sound/SKKit.h"
+#include "Scenes/SampleDisc.h"
+#include "Scenes/Sounds.h"
+#include "Support/TestBytes.h"
+#include "Support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+/// How many emitters the kit has voices on.
+size_t EmittersWithVoices()
+{
+    AK::SoundEngine::Query::AkRadiusList list;
+    (void)AK::SoundEngine::Query::GetMaxRadius(list);
+    return static_cast<size_t>(list.end() - list.begin());
+}
+
+u32 HandlesInUse()
+{
+    return ADAudio2Mgr::kMaxAudioHandles - gpAudio2MgrPtr->GetAudioHandles().GetNbFree();
+}
+
+/// The courtyard's sounds and the objects that play them on their own, in the courtyard's
+/// package, with the sample's logic and streams.
+DWDisc SoundsDisc()
+{
+    DWDisc disc;
+    DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
+    AddCourtyardSounds(yard);
+    AddCourtyardSoundObjects(yard);
+    AddSampleStreams(disc);
+    return disc;
+}
+
+/// Reads a WAV file of stereo 32-bit floats, as the kit writes it.
+std::vector<float> ReadMix(const std::filesystem::path& path)
+{
+    constexpr size_t kHeader = 44;
+    const std::vector<u8> bytes = ReadBytes(path);
+    std::vector<float> samples(bytes.size() > kHeader ? (bytes.size() - kHeader) / 4 : 0);
+    std::memcpy(samples.data(), bytes.data() + kHeader, samples.size() * 4);
+    return samples;
+}
+
+double Db(double dAmplitude)
+{
+    return 20.0 * std::log10(dAmplitude);
+}
+
+double RmsOf(const std::vector<float>& samples, size_t uiFirst, size_t uiCount, size_t uiStep)
+{
+    double dSum = 0.0;
+    for (size_t i = 0; i < uiCount; ++i)
+        dSum += double{samples[uiFirst + i * uiStep]} * samples[uiFirst + i * uiStep];
+    return std::sqrt(dSum / static_cast<double>(uiCount));
+}
+
+/// The splash's level in dB that the bank's fall-off and the kit's pan law give at a place from it,
+/// for an ear that faces +z with +y up: its right is -x.
+double CurveLevelDb(const BUVector3& vOffset, u32 uiChannel)
+{
+    const std::vector<float> loop = SplashSamples();
+    const double dLoopRms = RmsOf(loop, 0, loop.size(), 1);
+    const BUVector3 vToSplash = -vOffset;
+    const double dDistance = vToSplash.Length();
+    const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
+    const double dPan = (vToSplash / vToSplash.Length()) * BUVector3(-1, 0, 0);
+    const double dTheta = (dPan + 1.0) * std::numbers::pi / 4.0;
+    return Db(dLoopRms * (uiChannel == 0 ? std::cos(dTheta) : std::sin(dTheta))) + dFalloff;
+}
+
+/// What an ear hears of the splash, standing at each of these places from it for a while, facing
+/// +z with +y up (so that its right is -x): a loop's RMS in each channel. With the monument, the
+/// courtyard's sound occlusion stands around the middle.
+std::vector<std::array<double, 2>> SplashHeard(std::span<const BUVector3> offsets, bool bMonument)
+{
+    constexpr u32 kRate = 48000;
+    constexpr double kStay = 3.0; ///< Seconds at each place.
+    const TempDir dir;
+    DWDisc disc;
+    DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
+    if (bMonument)
+        yard.Add(DWEnvironment("Courtyard", {CourtyardSoundOcclusion()}));
+    AddCourtyardSounds(yard);
+    yard.Add(DWLogicCode("SoundSource"));
+    DWParamBlock args{.uiCRC = DWNameCRC("SoundSource")};
+    args.body.U32(DWNameCRC("PlaySplash")).U32(0);
+    yard.Add(DWGameObj{.name = "Splash",
+                       .local = BUMatrix::Translation(kSplashPlace),
+                       .logics = {{"SoundSource", args}}}
+                 .Resource());
+    yard.Add(DWGameObj{.name = "Ear"}.Resource());
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
+    {
+        TestEngine engine(disc, {.soundFile = dir.Path() / "mix.wav"});
+        EXPECT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+        const GameObjHandle hEar =
+            gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Ear"));
+        gpAudio2MgrPtr->SetListener(0, hEar);
+        double dTime = 0.0;
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            const BUVector3 vPlace = kSplashPlace + offsets[i];
+            gpAPIGameObj->SetPosAt(hEar, nullptr, &kvAxisY, &kvAxisZ, &vPlace);
+            if (i == 0 && !engine.RunUntil([] { return HandlesInUse() == 1; }, 120))
+                return {};
+            for (; dTime < kStay * static_cast<double>(i + 1);
+                 dTime += gpEngineMgrPtr->mEngineTimer.mfUnscaledDelta)
+                engine.RunFrames();
+        }
+    }
+
+    const std::vector<float> mix = ReadMix(dir.Path() / "mix.wav");
+    size_t uiStart = 0;
+    while (uiStart < mix.size() && mix[uiStart] == 0.0f && mix[uiStart + 1] == 0.0f)
+        uiStart += 2;
+    const size_t uiLoop = SplashSamples().size();
+    std::vector<std::array<double, 2>> heard;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        // One whole loop, well inside the stay, so that its level is the clip's own.
+        const size_t uiFirst = uiStart + 2 * static_cast<size_t>((kStay * i + 0.6) * kRate);
+        if (uiFirst + 2 * uiLoop > mix.size())
+            return {};
+        heard.push_back({RmsOf(mix, uiFirst, uiLoop, 2), RmsOf(mix, uiFirst + 1, uiLoop, 2)});
+    }
+    return heard;
+}
+
+} // namespace
+
+TEST(SampleSounds, TheSplashFollowsItsCurveWithDistanceAndSideInEachChannel)
+{
+    const BUVector3 offsets[] = {{4, 0, -8}, {-12, 0, 5}, {0, 0, 20}, {0.5f, 0, 0.5f}};
+    const auto heard = SplashHeard(offsets, false);
+    ASSERT_EQ(heard.size(), std::size(offsets));
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+        for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel)
+            EXPECT_NEAR(Db(heard[i][uiChannel]), CurveLevelDb(offsets[i], uiChannel), 0.5)
+                << "place " << i << ", channel " << uiChannel;
+    }
+}
+
+TEST(SampleSounds, TheMonumentMufflesTheSplashOnlyWhereItStandsBetween)
+{
+    // From where the camera starts, behind the monument; then from beside the splash.
+    const BUVector3 offsets[] = {BUVector3(-3.5f, 3.1f, -12.0f) - kSplashPlace, {6, 0, -3}};
+    const auto heard = SplashHeard(offsets, true);
+    ASSERT_EQ(heard.size(), std::size(offsets));
+    for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel) {
+        // Fully obstructed and occluded: 12 + 18 dB down, and the low-pass takes some more.
+        const double dDrop = CurveLevelDb(offsets[0], uiChannel) - Db(heard[0][uiChannel]);
+        EXPECT_GT(dDrop, 30.0) << uiChannel;
+        EXPECT_LT(dDrop, 45.0) << uiChannel;
+        EXPECT_NEAR(Db(heard[1][uiChannel]), CurveLevelDb(offsets[1], uiChannel), 0.5) << uiChannel;
+    }
+}
+
+TEST(SampleSounds, AThudStartsInTheBlockOfTheFrameThatAsksForIt)
+{
+    constexpr u64 kBlock = 48000 / 60;
+    const TempDir dir;
+    DWDisc disc;
+    DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
+    AddCourtyardSounds(yard);
+    yard.Add(DWGameObj{.name = "Ear"}.Resource());
+    u64 uiFrameMixed = 0;
+    {
+        TestEngine engine(disc, {.soundFile = dir.Path() / "mix.wav"});
+        ASSERT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+        gpAudio2MgrPtr->SetListener(
+            0, gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Ear")));
+        const ResourceHandle hThud =
+            gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "PlayThud"_crc);
+        gpAPIResource->LoadDiscardableData(hThud, kResDiscardablePriority_High);
+        ASSERT_TRUE(engine.RunUntil([=] { return gpAPIResource->IsLoaded(hThud, true); }));
+        engine.RunFrames(7);
+
+        // As a crate's logic does in the frame of its fall: that frame's sound phase posts it, and
+        // the mix has reached the frame's time when the frame is over.
+        ASSERT_NE(gpAPIAudio2->TriggerEventAtPos({0, 0, 3}, kvAxisZ, hThud, kGameObjHandleInvalid,
+                                                 nullptr, 0),
+                  kAudioHandleInvalid);
+        engine.RunFrames();
+        {
+            const SKLock lock;
+            uiFrameMixed = SKGetKit().uiMixedFrames;
+        }
+        engine.RunFrames(30);
+    }
+    const std::vector<float> mix = ReadMix(dir.Path() / "mix.wav");
+    u64 uiOnset = 0;
+    while (2 * uiOnset < mix.size() && mix[2 * uiOnset] == 0.0f && mix[2 * uiOnset + 1] == 0.0f)
+        ++uiOnset;
+    ASSERT_LT(2 * uiOnset, mix.size()) << "the thud is heard";
+    EXPECT_GT(uiOnset + kBlock, uiFrameMixed);
+    EXPECT_LT(uiOnset, uiFrameMixed + kBlock);
+}
+
+TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
+{
+    DWDisc disc = SoundsDisc();
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+
+    // The splash, the music and the voice line, the last two streamed.
+    ASSERT_TRUE(engine.RunUntil([] { return HandlesInUse() == 3; }, 120));
+    engine.RunFrames(10);
+    EXPECT_EQ(EmittersWithVoices(), 3u);
+
+    ASSERT_TRUE(engine.UnloadPackage(kSamplePackage_Courtyard));
+    EXPECT_TRUE(engine.RunUntil([] { return !gpAudio2MgrPtr->HaveSounds(); }, 240));
+    EXPECT_EQ(HandlesInUse(), 0u);
+    EXPECT_EQ(EmittersWithVoices(), 0u);
+
+    // And it all comes back with the package.
+    ASSERT_TRUE(engine.LoadPackage(kSamplePackage_Courtyard));
+    EXPECT_TRUE(engine.RunUntil([] { return HandlesInUse() == 3; }, 120));
+}
