@@ -182,9 +182,9 @@ DWSoundBank KitBank()
          .uiBusID = uiEffects,
          .uiAttenuationID = DWNameCRC("Near"),
          .uiLoopCount = 0,
-         .parameters = {{DWNameCRC("BallSpeed"), kDWSoundProperty_VolumeDB,
+         .parameters = {{DWNameCRC("BallSpeed"), kSKProperty_VolumeDB,
                          DWNameCRC("RollVolume")},
-                        {DWNameCRC("BallSpeed"), kDWSoundProperty_PitchCents,
+                        {DWNameCRC("BallSpeed"), kSKProperty_PitchCents,
                          DWNameCRC("RollPitch")}},
          .uiMediaID = DWNameCRC("Roll")},
         {.uiID = kNode_Thud,
@@ -209,7 +209,7 @@ DWSoundBank KitBank()
     };
     const auto Play = [](const char* pszName, u32 uiNode) {
         return DWSoundEvent{DWNameCRC(pszName),
-                            {{.eType = kDWSoundAction_Play, .uiTarget = uiNode}}};
+                            {{.eType = kSKAction_Play, .uiTarget = uiNode}}};
     };
     bank.events = {Play("PlaySplash", kNode_Splash), Play("PlayRoll", kNode_Roll),
                    Play("PlayThud", kNode_Thud),     Play("PlayChime", kNode_Chime),

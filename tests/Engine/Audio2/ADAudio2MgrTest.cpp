@@ -42,7 +42,7 @@ DWResource ClipBank(bool b3D)
                          .uiBusID = DWNameCRC("Effects"),
                          .uiMediaID = DWNameCRC("Clip")});
     kit.events.push_back(
-        {.uiID = DWNameCRC("Play"), .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 1000}}});
+        {.uiID = DWNameCRC("Play"), .actions = {{.eType = kSKAction_Play, .uiTarget = 1000}}});
     const std::vector<u8> image = DWWriteSoundBank(kit);
     return DWSoundBankResource(
         "Clips", {{.name = "Play", .uiFlags = b3D ? 0x10u : 0u, .samples = {"Clip"}}}, image);
@@ -52,9 +52,9 @@ DWResource ClipBank(bool b3D)
 DWResource InputBank()
 {
     DWSoundBank kit{.uiID = DWNameCRC("Inputs")};
-    kit.nodes.push_back({.uiID = 2000, .eType = kDWSoundNode_AudioInput});
+    kit.nodes.push_back({.uiID = 2000, .eType = kSKNode_AudioInput});
     kit.events.push_back({.uiID = DWNameCRC("Listen"),
-                          .actions = {{.eType = kDWSoundAction_Play, .uiTarget = 2000}}});
+                          .actions = {{.eType = kSKAction_Play, .uiTarget = 2000}}});
     const std::vector<u8> image = DWWriteSoundBank(kit);
     return DWSoundBankResource("Inputs", {{.name = "Listen"}}, image);
 }
