@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIAudio2Types.h"
 #include "API/APIResourceTypes.h"
 #include "API/APISystem.h"
 #include "BaseUtils/Math/BUMatrix.h"
@@ -62,12 +63,11 @@ public:
     float mfFadeTime = 0.0f; ///< Since the button last had an effect.
     ResourceHandle mhResourceEnter = kResourceHandleInvalid;
     ResourceHandle mhResourceLeave = kResourceHandleInvalid;
-    u32 mhAudioHandleEnter = kNoSound;
-    u32 mhAudioHandleLeave = kNoSound;
+    AudioHandle mhAudioHandleEnter = kAudioHandleInvalid;
+    AudioHandle mhAudioHandleLeave = kAudioHandleInvalid;
     float mfDelayTime = 0.0f;
 
 private:
-    static constexpr u32 kNoSound = 0xFFFFFFFF;
     static constexpr u32 kMemSize = 524288;
     static constexpr u32 kSoundBufferSize = 100096;
     static constexpr u32 kMaxFiles = 16;
@@ -90,8 +90,8 @@ private:
     void SendOpenMessage(u32 uiOpen) const;
 
     // The sounds of opening and closing.
-    [[nodiscard]] u32 PlaySound(ResourceHandle hEvent) const;
-    [[nodiscard]] bool IsPlaying(u32 hSound) const;
+    [[nodiscard]] AudioHandle PlaySound(ResourceHandle hEvent) const;
+    [[nodiscard]] bool IsPlaying(AudioHandle hSound) const;
     static void SwitchRemoteSpeakers(bool bOn);
 
     BUMatrix mProjection = BUMatrix::Identity();

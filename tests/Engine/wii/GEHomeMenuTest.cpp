@@ -1,6 +1,11 @@
 #include "API/APIInput.h"
 #include "API/APIMessages.h"
+#include "API/APIResource.h"
 #include "API/APIWII.h"
+#include "BaseUtils/BUCRC.h"
+#include "DiscWriter/DWSoundBank.h"
+#include "DiscWriter/DWSoundMedia.h"
+#include "DiscWriter/DWSoundResources.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/wii/GENANDFileMgr.h"
 #include "Platform/Host/Host.h"
@@ -12,6 +17,7 @@
 #include "Support/TestEngine.h"
 #include "Support/TestLogic.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -22,6 +28,21 @@ namespace {
 GEHomeMenu& Menu()
 {
     return gpEngineMgrPtr->mHomeMenu;
+}
+
+/// A sound event "Chime" that plays one second of a tone.
+void AddChime(DWPackage& package)
+{
+    DWSoundBank kit{.uiID = DWNameCRC("Chimes")};
+    kit.nodes.push_back({.uiID = 1, .uiMediaID = DWNameCRC("Tone")});
+    kit.events.push_back(
+        {.uiID = DWNameCRC("Chime"), .actions = {{.eType = kSKAction_Play, .uiTarget = 1}}});
+    DWSoundClip clip;
+    for (u32 f = 0; f < clip.uiSampleRate; ++f)
+        clip.samples.push_back(0.25f * std::sin(0.05f * float(f)));
+    package.Add(DWSoundBankResource("Chimes", {{.name = "Chime", .samples = {"Tone"}}},
+                                    DWWriteSoundBank(kit)));
+    package.Add(DWSoundMediaResource("Tone", DWWriteSoundPCM(clip), {.bank = "Chimes"}));
 }
 
 /// An engine whose logic has given the menu no files, so that it shows its own texts, and whose
@@ -107,6 +128,37 @@ TEST_F(HomeMenu, ClosingTellsTheLogicAndTheRumbleWaitsUntilTheMenuIsGone)
     EXPECT_NEAR(uiStillFrames, 45, 2);
     EXPECT_TRUE(RumblesWhenAsked());
     EXPECT_EQ(news, "10");
+}
+
+TEST_F(HomeMenu, OpensAfterItsSoundAndHomeDuringTheClosingSoundDoesNotReopenIt)
+{
+    AddChime(disc.Main());
+    Start();
+    const ResourceHandle hChime =
+        gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Chime"_crc);
+    ASSERT_TRUE(gpAPIResource->LoadDiscardableData(hChime, kResDiscardablePriority_High));
+    ASSERT_TRUE(engine->RunUntil([=] { return gpAPIResource->IsLoaded(hChime, true); }));
+    Menu().SetEvents(hChime, hChime);
+
+    // A second of chime, then a tenth of a second more, at 30 frames a second.
+    Press(kWPADButton_Home);
+    u32 uiFrames = 2;
+    while (Menu().miState != kHomeMenuState_Active && uiFrames < 100) {
+        engine->RunFrames();
+        ++uiFrames;
+    }
+    EXPECT_NEAR(uiFrames, 34, 3);
+    EXPECT_EQ(news, "1");
+
+    Press(kWPADButton_Home);
+    ASSERT_TRUE(engine->RunUntil([] { return Menu().miState == kHomeMenuState_Inactive; }, 80));
+    EXPECT_EQ(news, "10");
+    engine->RunFrames(); // HOME rests until 1.5 s have passed since the menu began to close.
+    Press(kWPADButton_Home);
+    EXPECT_EQ(Menu().miState, kHomeMenuState_Inactive) << "the closing chime still plays";
+    engine->RunFrames(35);
+    Press(kWPADButton_Home);
+    EXPECT_EQ(Menu().miState, kHomeMenuState_Opening);
 }
 
 TEST_F(HomeMenu, TheCrossAndThePointerMoveBetweenTheButtons)
