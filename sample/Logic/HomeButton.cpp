@@ -34,11 +34,12 @@ private:
     void LoadFiles(u32)
     {
         constexpr u32 kNames[kFile_Count] = {
-            "HomeConfig"_crc,        "HomeMessages"_crc,     "HomeLayoutEnglish"_crc,
-            "HomeLayoutFrench"_crc,  "HomeLayoutGerman"_crc, "HomeSounds"_crc,
+            "HomeConfig"_crc,       "HomeMessages"_crc,     "HomeLayoutEnglish"_crc,
+            "HomeLayoutFrench"_crc, "HomeLayoutGerman"_crc, "HomeSounds"_crc,
         };
         for (u32 i = 0; i < kFile_Count; ++i) {
-            mhFiles[i] = gpAPIResource->GetResourceHandleByCRC(kCMResourceType_BinaryData, kNames[i]);
+            mhFiles[i] =
+                gpAPIResource->GetResourceHandleByCRC(kCMResourceType_BinaryData, kNames[i]);
             if (!gpAPIResource->LoadDiscardableData(mhFiles[i], kResDiscardablePriority_Low))
                 mhFiles[i] = kResourceHandleInvalid; // The menu does without it.
         }

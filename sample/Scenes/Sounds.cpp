@@ -182,10 +182,8 @@ DWSoundBank KitBank()
          .uiBusID = uiEffects,
          .uiAttenuationID = DWNameCRC("Near"),
          .uiLoopCount = 0,
-         .parameters = {{DWNameCRC("BallSpeed"), kSKProperty_VolumeDB,
-                         DWNameCRC("RollVolume")},
-                        {DWNameCRC("BallSpeed"), kSKProperty_PitchCents,
-                         DWNameCRC("RollPitch")}},
+         .parameters = {{DWNameCRC("BallSpeed"), kSKProperty_VolumeDB, DWNameCRC("RollVolume")},
+                        {DWNameCRC("BallSpeed"), kSKProperty_PitchCents, DWNameCRC("RollPitch")}},
          .uiMediaID = DWNameCRC("Roll")},
         {.uiID = kNode_Thud,
          .bPositional = true,
@@ -208,8 +206,7 @@ DWSoundBank KitBank()
          .uiMediaID = DWNameCRC("Greeting")},
     };
     const auto Play = [](const char* pszName, u32 uiNode) {
-        return DWSoundEvent{DWNameCRC(pszName),
-                            {{.eType = kSKAction_Play, .uiTarget = uiNode}}};
+        return DWSoundEvent{DWNameCRC(pszName), {{.eType = kSKAction_Play, .uiTarget = uiNode}}};
     };
     bank.events = {Play("PlaySplash", kNode_Splash), Play("PlayRoll", kNode_Roll),
                    Play("PlayThud", kNode_Thud),     Play("PlayChime", kNode_Chime),

@@ -244,8 +244,7 @@ void GEHomeMenu::Draw()
     state.SetTevAlphaCalc(0, {.d = GX_CA_RASA});
     state.SetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
     state.SetZMode(true, GX_LEQUAL, true);
-    state.SetVtxDesc(kVtxFormat_Position | kVtxFormat_Color,
-                     GX_DIRECT);
+    state.SetVtxDesc(kVtxFormat_Position | kVtxFormat_Color, GX_DIRECT);
     SetUpProjection();
     state.SetProjMatrix(&mProjection, GX_ORTHOGRAPHIC);
     // The menu's vertices are already in the projection's units.
@@ -308,9 +307,9 @@ void GEHomeMenu::UpdateControllerData()
         if (!remote.pSample)
             break;
         const KPADStatus& sample = *remote.pSample;
-        const bool bMoved = IsClassic(remote.eDevice) &&
-                            GetAnalogCursorPos(sample.classic.lstick.x, sample.classic.lstick.y,
-                                               &remote.pos);
+        const bool bMoved =
+            IsClassic(remote.eDevice) &&
+            GetAnalogCursorPos(sample.classic.lstick.x, sample.classic.lstick.y, &remote.pos);
         if (!bMoved && sample.dpd_valid_fg > 0)
             remote.pos = {sample.pos.x, sample.pos.y};
     }

@@ -26,12 +26,12 @@ constexpr const char* kBuiltInTexts[kHBMText_Count] = {
 
 // In the design's units, before the adjust flag widens the background.
 constexpr HBMRect kButtonRects[kHBMButton_Count] = {
-    {168.0f, 186.0f, 288.0f, 230.0f},   // Close
-    {-270.0f, -20.0f, -20.0f, 60.0f},   // Return to menu
-    {20.0f, -20.0f, 270.0f, 60.0f},     // Reset
-    {-80.0f, -125.0f, -40.0f, -85.0f},  // Volume down
-    {180.0f, -125.0f, 220.0f, -85.0f},  // Volume up
-    {-80.0f, -180.0f, 60.0f, -140.0f},  // Rumble
+    {168.0f, 186.0f, 288.0f, 230.0f},  // Close
+    {-270.0f, -20.0f, -20.0f, 60.0f},  // Return to menu
+    {20.0f, -20.0f, 270.0f, 60.0f},    // Reset
+    {-80.0f, -125.0f, -40.0f, -85.0f}, // Volume down
+    {180.0f, -125.0f, 220.0f, -85.0f}, // Volume up
+    {-80.0f, -180.0f, 60.0f, -140.0f}, // Rumble
 };
 
 char const* gpszLastError = "";
@@ -100,12 +100,13 @@ bool ReadTexts(const void* pBuffer, u32 uiSize, char cSeparator)
 {
     if (!pBuffer)
         return true;
-    return ForEachEntry(pBuffer, uiSize, cSeparator, [](std::string_view key, std::string_view value) {
-        const auto* pKey = std::ranges::find(kTextKeys, key);
-        if (pKey == std::end(kTextKeys))
-            return true; // Texts of later menus are no fault.
-        return SetText(gHBMMenu.texts[size_t(pKey - std::begin(kTextKeys))], value);
-    });
+    return ForEachEntry(
+        pBuffer, uiSize, cSeparator, [](std::string_view key, std::string_view value) {
+            const auto* pKey = std::ranges::find(kTextKeys, key);
+            if (pKey == std::end(kTextKeys))
+                return true; // Texts of later menus are no fault.
+            return SetText(gHBMMenu.texts[size_t(pKey - std::begin(kTextKeys))], value);
+        });
 }
 
 bool ReadConfig(const void* pBuffer, u32 uiSize)
@@ -155,9 +156,7 @@ void Press(u32 uiButton)
         }
         return;
     }
-    case kHBMButton_Rumble:
-        WPADEnableMotor(!WPADIsMotorEnabled());
-        return Queue(kHBMSound_Setting);
+    case kHBMButton_Rumble: WPADEnableMotor(!WPADIsMotorEnabled()); return Queue(kHBMSound_Setting);
     default: return;
     }
 }

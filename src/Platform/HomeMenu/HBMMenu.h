@@ -47,10 +47,10 @@ struct HBMMenu {
     bool bAdjust;
 
     // A showing.
-    float fFade;      ///< 0 hidden to 1 shown.
-    float fBlackOut;  ///< 0 to 1 black.
+    float fFade;     ///< 0 hidden to 1 shown.
+    float fBlackOut; ///< 0 to 1 black.
     bool bBlackOut;
-    u32 uiFocus;      ///< HBMButton_e.
+    u32 uiFocus;               ///< HBMButton_e.
     HBMSelectBtnNum ePending;  ///< Chosen, and fading out.
     HBMSelectBtnNum eSelected; ///< Faded out.
     std::array<HBMCursor, kWPADChannelCount> cursors;

@@ -53,8 +53,8 @@ DWResource InputBank()
 {
     DWSoundBank kit{.uiID = DWNameCRC("Inputs")};
     kit.nodes.push_back({.uiID = 2000, .eType = kSKNode_AudioInput});
-    kit.events.push_back({.uiID = DWNameCRC("Listen"),
-                          .actions = {{.eType = kSKAction_Play, .uiTarget = 2000}}});
+    kit.events.push_back(
+        {.uiID = DWNameCRC("Listen"), .actions = {{.eType = kSKAction_Play, .uiTarget = 2000}}});
     const std::vector<u8> image = DWWriteSoundBank(kit);
     return DWSoundBankResource("Inputs", {{.name = "Listen"}}, image);
 }

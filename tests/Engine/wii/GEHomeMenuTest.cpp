@@ -84,9 +84,8 @@ protected:
     /// The motor of remote 0, in a frame in which the logic asks for rumble.
     bool RumblesWhenAsked()
     {
-        logic.Run([] {
-            gpAPIInput->Vibrate(0, kVibrationType_Continuous, {}, {.fSustainForce = 1.0f});
-        });
+        logic.Run(
+            [] { gpAPIInput->Vibrate(0, kVibrationType_Continuous, {}, {.fSustainForce = 1.0f}); });
         engine->RunFrames();
         return PadIsMotorOn(0);
     }
@@ -176,7 +175,8 @@ TEST_F(HomeMenu, TheCrossAndThePointerMoveBetweenTheButtons)
     // The pointer runs from -1 to 1 across the picture, y down; the menu's units from -304 to 304
     // and 240 to -240.
     const HBMRect rumble = HBMGetButtonRect(5);
-    pad.pointer = {(rumble.fLeft + rumble.fRight) / 2 / 304, -(rumble.fBottom + rumble.fTop) / 2 / 240};
+    pad.pointer = {(rumble.fLeft + rumble.fRight) / 2 / 304,
+                   -(rumble.fBottom + rumble.fTop) / 2 / 240};
     pad.bPointing = true;
     engine->RunFrames(2);
     EXPECT_EQ(HBMGetFocus(), 5u);
@@ -216,7 +216,8 @@ TEST_F(HomeMenu, APALTelevisionKeepsTheNarrowProjectionAndStepsFurther)
 OSTime gStart = 0;
 void SayWhen()
 {
-    HostWarn("ended after %lld ms", static_cast<long long>(OSTicksToMilliseconds(OSGetTime() - gStart)));
+    HostWarn("ended after %lld ms",
+             static_cast<long long>(OSTicksToMilliseconds(OSGetTime() - gStart)));
 }
 
 class HomeMenuDeath : public HomeMenu {
@@ -241,8 +242,8 @@ TEST_F(HomeMenuDeath, ResetWaitsForTheSaveInProgressThenRestarts)
     // A save is written in the temporary folder, then moved home whole.
     bool bSaved = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(storage.Path())) {
-        bSaved |= entry.path().filename() == "progress" &&
-                  entry.path().parent_path().filename() != "tmp";
+        bSaved |=
+            entry.path().filename() == "progress" && entry.path().parent_path().filename() != "tmp";
     }
     EXPECT_TRUE(bSaved);
 }
