@@ -153,9 +153,11 @@ void GEHomeMenu::SetBackgroundOpaque(bool bOpaque)
 
 void GEHomeMenu::Update(float fDeltaT)
 {
+    // The rest time runs before the menu has its files too, so that the logic hears that HOME
+    // cannot open it.
+    mfFadeTime += fDeltaT;
     if (!mbInitialized)
         return;
-    mfFadeTime += fDeltaT;
     mfDelayTime += fDeltaT;
 
     switch (miState) {

@@ -187,6 +187,27 @@ TEST_F(HomeMenu, TheCrossAndThePointerMoveBetweenTheButtons)
     EXPECT_EQ(WPADIsMotorEnabled(), bRumble);
 }
 
+TEST_F(HomeMenu, AClassicStickMovesTheCursorAndAtRestLeavesIt)
+{
+    Start();
+    pad.eDevice = kWPADDevice_Classic;
+    ASSERT_TRUE(Open());
+    const HBMVec2& cursor = Menu().mControllerData.remotes[0].pos;
+    EXPECT_EQ(cursor.x, 0.0f);
+
+    // A full stick moves the cursor by 1 / (28.444445 / 2) in each frame of the menu; its y is up,
+    // the cursor's down.
+    pad.stick = {1.0f, 1.0f};
+    engine->RunFrames(2);
+    EXPECT_NEAR(cursor.x, 2 * 2 / 28.444445f, 1e-5f);
+    EXPECT_NEAR(cursor.y, -2 * 2 / 28.444445f, 1e-5f);
+    pad.stick = {};
+    const HBMVec2 rested = cursor;
+    engine->RunFrames(3);
+    EXPECT_EQ(cursor.x, rested.x);
+    EXPECT_EQ(cursor.y, rested.y);
+}
+
 TEST_F(HomeMenu, AWideTelevisionWidensTheProjectionTo416)
 {
     Start({.bWidescreen = true});
