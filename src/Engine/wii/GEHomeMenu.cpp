@@ -198,8 +198,8 @@ void GEHomeMenu::FinishOpening()
 
 void GEHomeMenu::ServeSelection()
 {
-    const HBMSelectBtnNum eSelection = HBMGetSelectBtnNum();
-    if (eSelection != HBM_SELECT_BTN1 && eSelection != HBM_SELECT_BTN2)
+    const HBMSelection_e eSelection = HBMGetSelectBtnNum();
+    if (eSelection != kHBMSelect_ReturnToMenu && eSelection != kHBMSelect_Reset)
         return;
     // Leaving in the middle of a save could cost the player the saved game, so the menu waits
     // for the save to end, in Closing, which it does not leave meanwhile.
@@ -208,7 +208,7 @@ void GEHomeMenu::ServeSelection()
         return;
     }
     SetupForEngineShutdown();
-    if (eSelection == HBM_SELECT_BTN1)
+    if (eSelection == kHBMSelect_ReturnToMenu)
         OSReturnToMenu();
     OSRestart(0);
 }
@@ -225,9 +225,9 @@ void GEHomeMenu::Draw()
     if (!mbCreated || miState != kHomeMenuState_Active)
         return;
 
-    if (const HBMSelectBtnNum eSelection = HBMCalc(&mControllerData);
-        eSelection != HBM_SELECT_NULL) {
-        if (eSelection != HBM_SELECT_BTN1 && eSelection != HBM_SELECT_BTN2) {
+    if (const HBMSelection_e eSelection = HBMCalc(&mControllerData);
+        eSelection != kHBMSelect_None) {
+        if (eSelection != kHBMSelect_ReturnToMenu && eSelection != kHBMSelect_Reset) {
             gpEngineMgrPtr->SetShowingOverlay(false);
             SendOpenMessage(0);
             gpInputMgrPtr->HandlePointerHomeMenu(false);

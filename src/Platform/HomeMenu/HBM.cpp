@@ -132,9 +132,9 @@ void Queue(HBMSound_e eSound)
         gHBMMenu.sounds[gHBMMenu.uiSoundCount++] = eSound;
 }
 
-void Choose(HBMSelectBtnNum eSelection, HBMSound_e eSound)
+void Choose(HBMSelection_e eSelection, HBMSound_e eSound)
 {
-    if (gHBMMenu.ePending != HBM_SELECT_NULL)
+    if (gHBMMenu.ePending != kHBMSelect_None)
         return;
     gHBMMenu.ePending = eSelection;
     Queue(eSound);
@@ -143,9 +143,9 @@ void Choose(HBMSelectBtnNum eSelection, HBMSound_e eSound)
 void Press(u32 uiButton)
 {
     switch (uiButton) {
-    case kHBMButton_Close: return Choose(HBM_SELECT_HOMEBTN, kHBMSound_Select);
-    case kHBMButton_ReturnToMenu: return Choose(HBM_SELECT_BTN1, kHBMSound_Select);
-    case kHBMButton_Reset: return Choose(HBM_SELECT_BTN2, kHBMSound_Select);
+    case kHBMButton_Close: return Choose(kHBMSelect_Close, kHBMSound_Select);
+    case kHBMButton_ReturnToMenu: return Choose(kHBMSelect_ReturnToMenu, kHBMSound_Select);
+    case kHBMButton_Reset: return Choose(kHBMSelect_Reset, kHBMSound_Select);
     case kHBMButton_VolumeDown:
     case kHBMButton_VolumeUp: {
         const u8 uiVolume = WPADGetSpeakerVolume();
@@ -252,7 +252,7 @@ void ReadRemote(u32 uiChannel, const HBMControllerData::Remote& remote)
     ReadCursor(uiChannel, remote);
     const u32 uiPressed = Pressed(remote);
     if (uiPressed & (kWPADButton_Home | kWPADButton_B))
-        return Choose(HBM_SELECT_HOMEBTN, kHBMSound_Cancel);
+        return Choose(kHBMSelect_Close, kHBMSound_Cancel);
     if (uiPressed & kWPADButton_A)
         return Press(gHBMMenu.uiFocus);
 
@@ -322,7 +322,7 @@ bool HBMCreate(const HBMDataInfo* pInfo)
 void HBMDelete()
 {
     gHBMMenu = {};
-    gHBMMenu.ePending = gHBMMenu.eSelected = HBM_SELECT_NULL;
+    gHBMMenu.ePending = gHBMMenu.eSelected = kHBMSelect_None;
 }
 
 const char* HBMGetLastError()
@@ -335,7 +335,7 @@ void HBMInit()
     HBMMenu& menu = gHBMMenu;
     menu.fFade = 0.0f;
     menu.uiFocus = kHBMButton_Close;
-    menu.ePending = menu.eSelected = HBM_SELECT_NULL;
+    menu.ePending = menu.eSelected = kHBMSelect_None;
     menu.cursors = {};
     // Positions that no cursor takes, so that the first one counts as a move.
     menu.lastPos.fill({INFINITY, INFINITY});
@@ -348,23 +348,23 @@ void HBMSetAdjustFlag(bool bAdjust)
     gHBMMenu.bAdjust = bAdjust;
 }
 
-HBMSelectBtnNum HBMCalc(const HBMControllerData* pController)
+HBMSelection_e HBMCalc(const HBMControllerData* pController)
 {
     HBMMenu& menu = gHBMMenu;
     if (!menu.bCreated)
-        return HBM_SELECT_NULL;
+        return kHBMSelect_None;
     const float fStep = menu.info.frameDelta / kFadeTicks;
 
     if (menu.bBlackOut) {
         menu.fBlackOut = std::min(1.0f, menu.fBlackOut + menu.info.frameDelta / kBlackOutTicks);
-        return HBM_SELECT_NULL;
+        return kHBMSelect_None;
     }
-    if (menu.eSelected != HBM_SELECT_NULL)
-        return HBM_SELECT_NULL;
-    if (menu.ePending != HBM_SELECT_NULL) {
+    if (menu.eSelected != kHBMSelect_None)
+        return kHBMSelect_None;
+    if (menu.ePending != kHBMSelect_None) {
         menu.fFade = std::max(0.0f, menu.fFade - fStep);
         if (menu.fFade > 0.0f)
-            return HBM_SELECT_NULL;
+            return kHBMSelect_None;
         menu.eSelected = menu.ePending;
         return menu.eSelected;
     }
@@ -374,13 +374,13 @@ HBMSelectBtnNum HBMCalc(const HBMControllerData* pController)
     for (u32 uiChannel = 0; uiChannel < kWPADChannelCount; ++uiChannel) {
         const auto& remote = pController->remotes[uiChannel];
         menu.cursors[uiChannel].bShown = false;
-        if (remote.pSample && menu.ePending == HBM_SELECT_NULL)
+        if (remote.pSample && menu.ePending == kHBMSelect_None)
             ReadRemote(uiChannel, remote);
     }
-    return HBM_SELECT_NULL;
+    return kHBMSelect_None;
 }
 
-HBMSelectBtnNum HBMGetSelectBtnNum()
+HBMSelection_e HBMGetSelectBtnNum()
 {
     return gHBMMenu.eSelected;
 }

@@ -12,11 +12,11 @@
 // is set), y from -240 at the bottom to 240 at the top, depth unused.
 
 /// What a showing of the menu ended with.
-enum HBMSelectBtnNum : s32 {
-    HBM_SELECT_NULL = -1,   ///< Nothing yet.
-    HBM_SELECT_HOMEBTN = 0, ///< "Close", B or HOME: back to the game.
-    HBM_SELECT_BTN1 = 1,    ///< "Return to menu": leave the game for the console's menu.
-    HBM_SELECT_BTN2 = 2,    ///< "Reset": restart the game.
+enum HBMSelection_e : s32 {
+    kHBMSelect_None = -1,        ///< Nothing yet.
+    kHBMSelect_Close = 0,        ///< "Close", B or HOME: back to the game.
+    kHBMSelect_ReturnToMenu = 1, ///< "Return to menu": leave the game for the console's menu.
+    kHBMSelect_Reset = 2,        ///< "Reset": restart the game.
 };
 
 /// A sound of the menu, by the event it posts in the menu's sound bank.
@@ -81,12 +81,12 @@ void HBMInit();
 /// Set: the background bars span the width of a wide picture.
 void HBMSetAdjustFlag(bool bAdjust);
 /// Once a frame while the menu shows. Returns the selection on the frame that the menu has faded
-/// out after it, HBM_SELECT_NULL before and after.
-HBMSelectBtnNum HBMCalc(const HBMControllerData* pController);
+/// out after it, kHBMSelect_None before and after.
+HBMSelection_e HBMCalc(const HBMControllerData* pController);
 /// Draws the frame that HBMCalc computed, over whatever was drawn before.
 void HBMDraw();
 /// The selection once the menu has faded out after it, until the next HBMInit.
-[[nodiscard]] HBMSelectBtnNum HBMGetSelectBtnNum();
+[[nodiscard]] HBMSelection_e HBMGetSelectBtnNum();
 /// The picture fades to black and the menu takes no more input: the console is about to restart.
 void HBMStartBlackOut();
 

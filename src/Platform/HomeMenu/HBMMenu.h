@@ -50,9 +50,9 @@ struct HBMMenu {
     float fFade;     ///< 0 hidden to 1 shown.
     float fBlackOut; ///< 0 to 1 black.
     bool bBlackOut;
-    u32 uiFocus;               ///< HBMButton_e.
-    HBMSelectBtnNum ePending;  ///< Chosen, and fading out.
-    HBMSelectBtnNum eSelected; ///< Faded out.
+    u32 uiFocus;              ///< HBMButton_e.
+    HBMSelection_e ePending;  ///< Chosen, and fading out.
+    HBMSelection_e eSelected; ///< Faded out.
     std::array<HBMCursor, kWPADChannelCount> cursors;
     std::array<HBMVec2, kWPADChannelCount> lastPos;
     std::array<s8, kWPADChannelCount> batteries; ///< 0 to 4, -1 for no remote.

@@ -253,7 +253,7 @@ TEST_F(HomeMenuDeath, ResetWaitsForTheSaveInProgressThenRestarts)
         Start({.storageDir = storage.Path()});
         ASSERT_TRUE(Open());
         ChooseReset();
-        ASSERT_TRUE(engine->RunUntil([] { return HBMGetSelectBtnNum() == HBM_SELECT_BTN2; }, 30));
+        ASSERT_TRUE(engine->RunUntil([] { return HBMGetSelectBtnNum() == kHBMSelect_Reset; }, 30));
         const u8 data[] = {1, 2, 3};
         ASSERT_TRUE(gpNANDFileMgrPtr->StartSaving("progress", data));
         engine->RunFrames(100);

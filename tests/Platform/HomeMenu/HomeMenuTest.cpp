@@ -32,7 +32,7 @@ protected:
     {
         HBMInit();
         for (int i = 0; i < 8; ++i)
-            EXPECT_EQ(HBMCalc(&remotes), HBM_SELECT_NULL);
+            EXPECT_EQ(HBMCalc(&remotes), kHBMSelect_None);
         DrawQuad({}, kWhite);
         float projection[4][4];
         C_MTXOrtho(projection, 240, -240, -304, 304, 0, 500);
@@ -42,13 +42,13 @@ protected:
     }
 
     /// Remote 0 presses these buttons in one frame.
-    static HBMSelectBtnNum Press(u32 uiButtons)
+    static HBMSelection_e Press(u32 uiButtons)
     {
         static KPADStatus sSample;
         sSample = {.trig = uiButtons};
         HBMControllerData remotes = {};
         remotes.remotes[0] = {.pSample = &sSample, .eDevice = kWPADDevice_Remote};
-        const HBMSelectBtnNum eSelection = HBMCalc(&remotes);
+        const HBMSelection_e eSelection = HBMCalc(&remotes);
         HBMUpdateSound();
         return eSelection;
     }
@@ -80,28 +80,28 @@ TEST_F(Menu, ASelectionComesOnceTheMenuHasFadedOut)
     ASSERT_TRUE(Create());
     Show();
     sSounds.clear();
-    EXPECT_EQ(Press(kWPADButton_Down), HBM_SELECT_NULL);
+    EXPECT_EQ(Press(kWPADButton_Down), kHBMSelect_None);
     EXPECT_EQ(HBMGetFocus(), 2u); // Reset
-    EXPECT_EQ(Press(kWPADButton_A), HBM_SELECT_NULL);
+    EXPECT_EQ(Press(kWPADButton_A), kHBMSelect_None);
     EXPECT_EQ(sSounds, (std::vector{kHBMSound_Focus, kHBMSound_Select}));
 
     // 12 sixtieths of a second to fade, 2 in each call; nothing more is taken meanwhile.
     u32 uiCalls = 0;
-    HBMSelectBtnNum eSelection = HBM_SELECT_NULL;
-    while (eSelection == HBM_SELECT_NULL && uiCalls < 20) {
-        EXPECT_EQ(HBMGetSelectBtnNum(), HBM_SELECT_NULL);
+    HBMSelection_e eSelection = kHBMSelect_None;
+    while (eSelection == kHBMSelect_None && uiCalls < 20) {
+        EXPECT_EQ(HBMGetSelectBtnNum(), kHBMSelect_None);
         eSelection = Press(kWPADButton_B | kWPADButton_Up);
         ++uiCalls;
     }
-    EXPECT_EQ(eSelection, HBM_SELECT_BTN2);
+    EXPECT_EQ(eSelection, kHBMSelect_Reset);
     EXPECT_EQ(uiCalls, 6u);
-    EXPECT_EQ(HBMGetSelectBtnNum(), HBM_SELECT_BTN2);
-    EXPECT_EQ(Press(0), HBM_SELECT_NULL);
+    EXPECT_EQ(HBMGetSelectBtnNum(), kHBMSelect_Reset);
+    EXPECT_EQ(Press(0), kHBMSelect_None);
     EXPECT_EQ(sSounds.size(), 2u);
 
     HBMInit();
-    EXPECT_EQ(HBMGetSelectBtnNum(), HBM_SELECT_NULL);
-    EXPECT_EQ(Press(kWPADButton_Home), HBM_SELECT_NULL);
+    EXPECT_EQ(HBMGetSelectBtnNum(), kHBMSelect_None);
+    EXPECT_EQ(Press(kWPADButton_Home), kHBMSelect_None);
     EXPECT_EQ(sSounds.back(), kHBMSound_Cancel);
 }
 
@@ -112,7 +112,7 @@ TEST_F(Menu, TheBlackOutTakesNoInputAndEndsBlack)
     HBMStartBlackOut();
     // 30 sixtieths of a second, 2 in each call.
     for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(Press(kWPADButton_A), HBM_SELECT_NULL);
+        EXPECT_EQ(Press(kWPADButton_A), kHBMSelect_None);
     EXPECT_EQ(HBMGetFocus(), 0u);
     HBMDraw();
     EXPECT_THAT(GXReadFrameBuffer().At(320, 120), IsRGB(0, 0, 0));
@@ -140,7 +140,7 @@ TEST_F(Menu, MalformedFilesAreRefusedWithAReason)
     for (const auto& [layout, config] : kCases) {
         EXPECT_FALSE(Create(layout, config)) << layout << config;
         EXPECT_STRNE(HBMGetLastError(), "");
-        EXPECT_EQ(HBMCalc(nullptr), HBM_SELECT_NULL) << "nothing was created";
+        EXPECT_EQ(HBMCalc(nullptr), kHBMSelect_None) << "nothing was created";
     }
     // Unknown keys, comments, blank lines and a missing last newline are no fault.
     EXPECT_TRUE(Create("# Texts\r\n\nlater=Later\nclose=Fermer", "rumble=1"));
