@@ -351,7 +351,7 @@ void HBMSetAdjustFlag(bool bAdjust)
 HBMSelection_e HBMCalc(const HBMControllerData* pController)
 {
     HBMMenu& menu = gHBMMenu;
-    if (!menu.bCreated)
+    if (!menu.bCreated || !pController)
         return kHBMSelect_None;
     const float fStep = menu.info.frameDelta / kFadeTicks;
 
