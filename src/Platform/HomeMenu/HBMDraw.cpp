@@ -185,7 +185,7 @@ void AddSettings(QuadList& quads, float fHalfWidth)
     // The batteries of the four remotes, "P1" to "P4".
     AddText(quads, texts[kHBMText_Battery], -280.0f, -200.0f, 2.0f, kLight);
     for (u32 uiChannel = 0; uiChannel < kWPADChannelCount; ++uiChannel) {
-        const float fLeft = -80.0f + 100.0f * float(uiChannel);
+        const float fLeft = -100.0f + 95.0f * float(uiChannel);
         const HBMText name = {U'P', char32_t(U'1' + uiChannel)};
         AddText(quads, name, fLeft, -198.0f, 2.0f, kLight);
         const s8 iLevel = gHBMMenu.batteries[uiChannel];

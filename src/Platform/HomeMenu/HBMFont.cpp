@@ -107,7 +107,8 @@ constexpr u8 kGlyphs[kLastGlyph - kFirstGlyph + 1][kHBMGlyphRows] = {
 };
 
 constexpr u8 kBox[kHBMGlyphRows] = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
-// Lower-case i and j without their dot, to carry a mark.
+constexpr u8 kSharpS[kHBMGlyphRows] = {0x0C, 0x12, 0x12, 0x1C, 0x12, 0x12, 0x1C};
+// Lower-case i without its dot, to carry a mark.
 constexpr u8 kDotlessI[kHBMGlyphRows] = {0x00, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E};
 
 constexpr u8 kMarks[][2] = {
@@ -163,6 +164,8 @@ HBMGlyph HBMGetGlyph(char32_t c)
 {
     if (c >= kFirstGlyph && c <= kLastGlyph)
         return {AsciiRows(c), kHBMMark_None, false};
+    if (c == U'\u00DF')
+        return {kSharpS, kHBMMark_None, false};
     constexpr char32_t kFirstComposed = 0xC0;
     if (c >= kFirstComposed && c < kFirstComposed + std::size(kLatin1)) {
         const Composed composed = kLatin1[c - kFirstComposed];
