@@ -1,3 +1,5 @@
+#include "API/APIInput.h"
+#include "API/APIMessages.h"
 #include "API/APIResource.h"
 #include "API/APIWII.h"
 #include "BaseUtils/BUCRC.h"
@@ -9,7 +11,8 @@
 namespace {
 
 /// Brings the HOME menu's files into memory and hands them to the engine, which opens the menu on
-/// HOME from then on. The files stay in memory as long as the game runs.
+/// HOME from then on. The files stay in memory as long as the game runs. As the game's input
+/// object it hears the menu open and close, and keeps the game off the pad meanwhile.
 class HomeButton final : public BaseObject {
 public:
     explicit HomeButton(const BaseArgs*) : BaseObject(kState_Count)
@@ -17,6 +20,13 @@ public:
         SetStateFn(kState_Loading, StateFn(&HomeButton::WaitForFiles),
                    StateFn(&HomeButton::LoadFiles));
         SetNextState(kState_Loading);
+    }
+
+    u32 HandleMessage(u32 uiMessage, void* pData) override
+    {
+        if (uiMessage == kMessage_HomeMenu && pData)
+            SetHomeMenuOpen(*static_cast<const u32*>(pData) != 0);
+        return 0;
     }
 
 private:
@@ -33,6 +43,7 @@ private:
 
     void LoadFiles(u32)
     {
+        gpAPIInput->SetLogicInputMgr(kGameObjHandleCurrent, nullptr);
         constexpr u32 kNames[kFile_Count] = {
             "HomeConfig"_crc,       "HomeMessages"_crc,     "HomeLayoutEnglish"_crc,
             "HomeLayoutFrench"_crc, "HomeLayoutGerman"_crc, "HomeSounds"_crc,
