@@ -103,8 +103,7 @@ private:
 
     static bool PlusPressed()
     {
-        return GamePad()[kPadInput_Plus] > 0.5f &&
-               GamePad(true)[kPadInput_Plus] <= 0.5f;
+        return GamePad()[kPadInput_Plus] > 0.5f && GamePad(true)[kPadInput_Plus] <= 0.5f;
     }
 
     void ShowCrates() const

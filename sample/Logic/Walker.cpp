@@ -99,8 +99,7 @@ private:
 
     [[nodiscard]] static bool PressedA()
     {
-        return GamePad()[kPadInput_A] > 0.5f &&
-               GamePad(true)[kPadInput_A] <= 0.5f;
+        return GamePad()[kPadInput_A] > 0.5f && GamePad(true)[kPadInput_A] <= 0.5f;
     }
 
     void Follow(float fDeltaT)

@@ -26,22 +26,24 @@ constexpr std::u16string_view kTexts[][2] = {
 DWPackage MakePackage()
 {
     DWPackage package;
-    const DWRasterFont font = DWRasteriseFont("DiscErrorFont", {.file = kDWSansFont,
-                                                                .uiPixelHeight = 24,
-                                                                .ranges = {{0x20, 0x7E}, {0xA0, 0xFF}},
-                                                                .fWobbleIntensity = 0.0f});
+    const DWRasterFont font =
+        DWRasteriseFont("DiscErrorFont", {.file = kDWSansFont,
+                                          .uiPixelHeight = 24,
+                                          .ranges = {{0x20, 0x7E}, {0xA0, 0xFF}},
+                                          .fWobbleIntensity = 0.0f});
     for (const DWResource& texture : font.textures)
         package.Add(texture);
     package.Add(font.font);
-    package.Add(DWTextStyle("DiscErrorText", {.font = "DiscErrorFont",
-                                              .alignment = {kHUDHAlign_Center, kHUDVAlign_Center}}));
+    package.Add(
+        DWTextStyle("DiscErrorText", {.font = "DiscErrorFont",
+                                      .alignment = {kHUDHAlign_Center, kHUDVAlign_Center}}));
 
     // The text's window is the one the engine shows; the backdrop, a child, lies under it.
-    package.Add(DWHudWindow(kErrorWindowName,
-                            {{.uiFlags = 0,
-                              .iPriority = 0,
-                              .text = DWHudText{.style = "DiscErrorText",
-                                                .margins = {0.1f, 0.1f, 0.1f, 0.1f}}}}));
+    package.Add(DWHudWindow(
+        kErrorWindowName,
+        {{.uiFlags = 0,
+          .iPriority = 0,
+          .text = DWHudText{.style = "DiscErrorText", .margins = {0.1f, 0.1f, 0.1f, 0.1f}}}}));
     constexpr BUVector4 kBackdrop = {0.05f, 0.1f, 0.3f, 1.0f};
     package.Add(DWHudWindow("DiscErrorBackdrop",
                             {{.uiFlags = kCMHUDWndFlag_Visible | kCMHUDWndFlag_Background,

@@ -5,8 +5,8 @@
 #include "Engine/Package/PKPackageMgr.h"
 #include "Engine/wii/GEErrorHandler_wii.h"
 #include "Platform/Disc/DVDControl.h"
-#include "Platform/OS/OSReset.h"
 #include "Platform/GX/GXInspect.h"
+#include "Platform/OS/OSReset.h"
 #include "Platform/Video/VI.h"
 #include "Support/PixelMatchers.h"
 #include "Support/TestBytes.h"
@@ -161,7 +161,8 @@ void ExpectWindowWithText(const GXImage& picture)
 {
     ASSERT_EQ(picture.uiHeight, 480u);
     for (const auto& [uiX, uiY] : {std::pair{0u, 0u}, {639u, 479u}, {320u, 40u}, {20u, 240u}})
-        EXPECT_THAT(picture.At(uiX, uiY), IsColorNear(GXColor{13, 26, 77, 255}, 2)) << uiX << ", " << uiY;
+        EXPECT_THAT(picture.At(uiX, uiY), IsColorNear(GXColor{13, 26, 77, 255}, 2))
+            << uiX << ", " << uiY;
     EXPECT_EQ(CountTextPixels(picture, 0, 48), 0u);
     EXPECT_EQ(CountTextPixels(picture, 432, 480), 0u);
     EXPECT_GT(CountTextPixels(picture, 180, 300), 500u);
