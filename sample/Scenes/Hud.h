@@ -6,3 +6,7 @@ class DWPackage;
 /// for saves and loads, and the pause screen with the ball turning in it. Needs the ball's model
 /// in the same package, and the sample's texts and their "HudText" style in the main one.
 void AddHud(DWPackage& package);
+
+/// The game's own screen for disc errors, over every scene: a dimmed screen with the text for the
+/// condition. Needs the sample's texts and their "HudText" style in the same package.
+void AddDiscNotice(DWPackage& package);
