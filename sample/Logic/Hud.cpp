@@ -1,10 +1,12 @@
 #include "API/APIGameObj.h"
 #include "API/APIHUD.h"
 #include "API/APIInput.h"
+#include "API/APIMovie.h"
 #include "API/APIPackage.h"
 #include "API/APITextTypes.h"
 #include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
+#include "Logic/SubtitleLine.h"
 
 #include <algorithm>
 
@@ -27,7 +29,7 @@ public:
     u32 HandleMessage(u32 uiMessage, void* pData) override
     {
         if (uiMessage == kMessage_SubTitle) {
-            StartSubtitle(*static_cast<const AudioSubTitle_MsgData*>(pData));
+            mSubtitle.Start(*static_cast<const AudioSubTitle_MsgData*>(pData));
         } else if (uiMessage == kSampleMessage_CrateDown) {
             ++muiCratesDown;
             ShowCrates();
@@ -47,7 +49,6 @@ private:
     static constexpr u32 kShown = 0x1;         ///< The window flag by which the logic shows it.
     static constexpr u32 kPausedMask = 0x1;    ///< The package's pause while the screen is up.
     static constexpr float kNoticeTime = 2.5f; ///< Seconds, of which the last one fades.
-    static constexpr u32 kNoLine = 0xFFFFFFFF; ///< No subtitle line shows.
     static constexpr float kTurnSpeed = 1.2f;  ///< Radians a second.
     static constexpr float kPanelAlpha = 0.6f; ///< As the disc paints the notice's panel.
     static constexpr BUVector3 kPanelColor = {0.04f, 0.07f, 0.16f};
@@ -63,7 +64,7 @@ private:
         mhNotice = Window("HudNotice"_crc);
         mhNoticeText = Window("HudNoticeText"_crc);
         mhPause = Window("HudPause"_crc);
-        mhSubtitle = Window("HudSubtitle"_crc);
+        mSubtitle.SetWindow(Window("HudSubtitle"_crc));
         gpAPIHUD->SubTitleSetManager(kGameObjHandleCurrent, nullptr);
         mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "HudBall"_crc);
         // Tipped towards the player, so that its stripes go round as it turns.
@@ -77,7 +78,9 @@ private:
         mfPlayed += fDeltaT;
         ShowClock();
         Fade(fDeltaT);
-        FollowSubtitle(fDeltaT);
+        if (mSubtitle.ShowsMovieLine() && !gpAPIMovie->IsMoviePlaying(kMovieHandleStream))
+            mSubtitle.End();
+        mSubtitle.Follow(fDeltaT);
         if (PlusPressed())
             SetNextState(kState_Paused);
     }
@@ -132,44 +135,6 @@ private:
         Fade(0.0f);
     }
 
-    void StartSubtitle(const AudioSubTitle_MsgData& data)
-    {
-        mhSubtitleString = data.hResSubTitleString;
-        muiSubtitleLines = data.uiSubTitleSubStringCount;
-        mfSubtitleTime = 0.0f;
-        muiSubtitleShows = kNoLine;
-        FollowSubtitle(0.0f);
-    }
-
-    /// Shows the line whose time has come, and none between lines or after the last.
-    void FollowSubtitle(float fDeltaT)
-    {
-        if (mhSubtitleString == kStringHandleInvalid)
-            return;
-        mfSubtitleTime += fDeltaT;
-        u32 uiLine = kNoLine;
-        bool bMoreToCome = false;
-        for (u32 i = 0; i < muiSubtitleLines; ++i) {
-            float fStart = 0.0f, fEnd = 0.0f;
-            if (!gpAPIHUD->SubTitleGetSubStringTimes(mhSubtitleString, i, &fStart, &fEnd))
-                continue;
-            bMoreToCome |= mfSubtitleTime < fEnd;
-            if (mfSubtitleTime >= fStart && mfSubtitleTime < fEnd)
-                uiLine = i;
-        }
-        if (uiLine == muiSubtitleShows && bMoreToCome)
-            return;
-        muiSubtitleShows = uiLine;
-        if (uiLine == kNoLine) {
-            gpAPIHUD->WndRemoveFlags(mhSubtitle, kShown);
-            if (!bMoreToCome)
-                mhSubtitleString = kStringHandleInvalid;
-            return;
-        }
-        gpAPIHUD->SubTitleWndSetText(mhSubtitle, mhSubtitleString, uiLine);
-        gpAPIHUD->WndAddFlags(mhSubtitle, kShown);
-    }
-
     void Fade(float fDeltaT)
     {
         if (mfNoticeLeft <= 0.0f)
@@ -189,16 +154,12 @@ private:
     HUDWndHandle mhNotice = kHUDWndHandleInvalid;
     HUDWndHandle mhNoticeText = kHUDWndHandleInvalid;
     HUDWndHandle mhPause = kHUDWndHandleInvalid;
-    HUDWndHandle mhSubtitle = kHUDWndHandleInvalid;
     GameObjHandle mhBall = kGameObjHandleInvalid;
     u32 muiCratesDown = 0;
     float mfPlayed = 0.0f;
     u32 muiClockShows = 0xFFFFFFFF;
     float mfNoticeLeft = 0.0f;
-    StringHandle mhSubtitleString = kStringHandleInvalid;
-    u32 muiSubtitleLines = 0;
-    u32 muiSubtitleShows = kNoLine;
-    float mfSubtitleTime = 0.0f; ///< Seconds since the voice began.
+    SubtitleLine mSubtitle;
 };
 
 } // namespace

@@ -43,6 +43,11 @@ private:
     static constexpr u32 kFootfallRight = 2;
     static constexpr u32 kPuffsPerStep = 16;
     static constexpr float kLegLength = 0.9f;
+    static constexpr u32 kLookGroup = 0;          ///< The skeleton's joint limits of the head.
+    static constexpr float kLookEagerness = 4.0f; ///< Of the way to the ball, a second.
+    static constexpr float kLeanForward = 0.12f;  ///< Radians, at a unit a second or more.
+    static constexpr float kLeanSideways = 0.25f;
+    static constexpr float kLeanSpeed = 0.6f; ///< Radians a second.
 
     static const APIAnimation& Anim() { return *gpAPIAnimation; }
 
@@ -69,6 +74,8 @@ private:
         PlayLoop("Idle"_crc, "FigureIdleCue"_crc, kTransition_None);
         PlayLoop("Walk"_crc, "FigureWalkCue"_crc, kTransition_None);
         PlayLoop("Run"_crc, "FigureRunCue"_crc, kTransition_None);
+        LookAtBall();
+        LeanWithPace();
 
         // The walk's travel drives the body, which keeps falling as it would.
         const u32 hModule = gpAPIPhysic->ModuleCreate(kGameObjHandleCurrent, nullptr,
@@ -86,6 +93,30 @@ private:
         params.transition = eTransition;
         params.fTransitionDuration = kBlendTime;
         Anim().AnimCuePlay(kGameObjHandleCurrent, nullptr, Leaf(uiLeaf), &params);
+    }
+
+    /// The head follows the ball, within what its neck allows.
+    void LookAtBall() const
+    {
+        AnimCueProcBoneTrack look;
+        look.uiBoneTrackBoneID =
+            gpAPI3dObj->FindBoneIndexFromCRC(kGameObjHandleCurrent, nullptr, "Head"_crc);
+        look.uiConstraintGroupID = kLookGroup;
+        look.boneTrackTarget.uiTargetObjID = mhBall;
+        look.boneTrackTarget.fReactionSpeed = kLookEagerness;
+        Anim().AnimCuePlayProc(kGameObjHandleCurrent, nullptr, Leaf("Look"_crc), &look, 1);
+    }
+
+    /// The whole figure tips forward with its pace and into its turns.
+    static void LeanWithPace()
+    {
+        AnimCueProcBanking lean;
+        lean.uiBankingBoneID =
+            gpAPI3dObj->FindBoneIndexFromCRC(kGameObjHandleCurrent, nullptr, "Root"_crc);
+        lean.fMaximumPitchAngle = kLeanForward;
+        lean.fMaximumBankAngle = kLeanSideways;
+        lean.fReactionSpeed = kLeanSpeed;
+        Anim().AnimCuePlayProc(kGameObjHandleCurrent, nullptr, Leaf("Lean"_crc), &lean, 1);
     }
 
     static void SetPace(float fValue, float fDuration)

@@ -9,7 +9,9 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWMotionTrail.h"
 #include "DiscWriter/DWParticleType.h"
+#include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
 
 #include <cmath>
@@ -73,6 +75,11 @@ DWResource Skeleton()
     DWHierarchyDesc desc;
     for (const BoneRest& bone : kBones)
         desc.bones.push_back({bone.pszName, bone.pszParent, bone.vPosition});
+    // The head turns to look: its up axis may tip by a cone of half the swings, and it may turn
+    // about that axis by the twist.
+    constexpr u32 kCone = 0x4;
+    desc.constraintGroups = {
+        {"Look", {{"Head", kCone, BUQuaternion::Identity(), {0.5f, 0.5f, 1.1f}}}}};
     return DWHierarchy("FigureBones", desc);
 }
 
@@ -232,13 +239,21 @@ void AddClips(DWPackage& package)
     }
     // The blend value is the ball's share of its top speed: still, walking, running.
     constexpr u32 kBlendByValue = 0x2;
+    // Over the gait, the head's look and the body's lean, which code computes.
+    constexpr u32 kLayers = 0x1;
     package.Add(DWAnimTree(
         "FigureMoves",
-        {"Gait",
+        {"Body",
          "",
-         kBlendByValue,
-         0.0f,
-         {{"Idle", "FigureIdleCue"}, {"Walk", "FigureWalkCue"}, {"Run", "FigureRunCue"}}}));
+         kLayers,
+         1.0f,
+         {{"Gait",
+           "",
+           kBlendByValue,
+           0.0f,
+           {{"Idle", "FigureIdleCue"}, {"Walk", "FigureWalkCue"}, {"Run", "FigureRunCue"}}},
+          {"Look"},
+          {"Lean"}}}));
 }
 
 /// Puffs of dust where a foot comes down: grey-brown, growing and fading as they settle.
@@ -300,6 +315,11 @@ DWMesh Body()
                     .Paint(kSkin)
                     .Move({0, kShoulderHeight + 0.2f, 0})
                     .BindToBone(kHead));
+    // A nose, so that the way the head looks shows.
+    body.Append(DWMesh::Box({0.03f, 0.03f, 0.05f})
+                    .Paint(0xB07F60FF)
+                    .Move({0, kShoulderHeight + 0.19f, 0.15f})
+                    .BindToBone(kHead));
     body.Append(DWMesh::Box({0.19f, 0.08f, 0.11f})
                     .Paint(kTrousers)
                     .Move({0, kHipHeight, 0})
@@ -340,6 +360,26 @@ DWChunk FigureBody()
         .Chunk();
 }
 
+/// A short, bright streak behind the right hand. It samples the hand four times a frame, so that
+/// the wave's quick swing draws a curve rather than a few straight strokes.
+void AddHandTrail(DWPackage& package)
+{
+    DWMotionTrailDesc streak = FadingTrail(0.4f, {{{0.4f, 1.0f, 1.0f, 1.0f},
+                                                   {0.3f, 0.9f, 1.0f, 0.8f},
+                                                   {0.2f, 0.7f, 1.0f, 0.4f},
+                                                   {0.2f, 0.5f, 1.0f, 0.0f}}});
+    streak.uiSamplingFrequency = 240;
+    package.Add(DWMotionTrail("FigureHandStreak", streak));
+}
+
+DWChunk HandTrail()
+{
+    return DWMotionTrailChunk({.name = "FigureHand",
+                               .look = "FigureHandStreak",
+                               .points = {{.bone = "ForearmR", .vOffset = {0, -kElbowDrop, 0}}},
+                               .fWidth = 0.12f});
+}
+
 } // namespace
 
 void AddFigure(DWPackage& package)
@@ -347,13 +387,14 @@ void AddFigure(DWPackage& package)
     package.Add(Skeleton());
     AddClips(package);
     AddDust(package);
+    AddHandTrail(package);
     package.Add(DWGeometry("Figure", Body(), VertexColoured("FigureSkin"), kSkinned));
     package.Add(DWGeometry("Urn", Urn(), VertexColoured("UrnClay"), kPainted));
     package.Add(DWLogicCode("Walker"));
     package.Add(DWGameObj{.name = "Figure",
                           .local = BUMatrix::Translation(kFigurePlace),
                           .logics = {{"Walker"}},
-                          .chunks = {FigureBody()},
+                          .chunks = {FigureBody(), HandTrail()},
                           .references = {{kCMResourceType_AnimTree, "FigureMoves"},
                                          {kCMResourceType_AnimCue, "FigureWaveCue"}}}
                     .Resource(DW3dObj{.geometry = "Figure", .hierarchy = "FigureBones"}));

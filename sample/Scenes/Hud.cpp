@@ -92,17 +92,6 @@ void AddNotice(DWPackage& package)
     package.Add(Window("HudNoticeText", Text("HudNotice", {0, 0, 1, 1}, kHUDHAlign_Center)));
 }
 
-/// The voice line's subtitles, along the bottom, hidden until a line is spoken. Their style
-/// centres them at the bottom of the window.
-void AddSubtitles(DWPackage& package)
-{
-    const DWHudVariant line{.uiFlags = 0,
-                            .position = {0.05f, 0.8f, 0.9f, 0.15f},
-                            .iPriority = kOverPriority,
-                            .text = DWHudText{.style = "Subtitle"}};
-    package.Add(ShapedWindow("HudSubtitle", line, 0.5f));
-}
-
 /// A dimmed screen, with a view of a ball of its own turning in the middle.
 void AddPauseScreen(DWPackage& package)
 {
@@ -134,11 +123,20 @@ void AddPauseScreen(DWPackage& package)
 
 } // namespace
 
+void AddSubtitleWindow(DWPackage& package, const char* pszName)
+{
+    const DWHudVariant line{.uiFlags = 0,
+                            .position = {0.05f, 0.8f, 0.9f, 0.15f},
+                            .iPriority = kOverPriority,
+                            .text = DWHudText{.style = "Subtitle"}};
+    package.Add(ShapedWindow(pszName, line, 0.5f));
+}
+
 void AddHud(DWPackage& package)
 {
     AddCorner(package);
     AddNotice(package);
-    AddSubtitles(package);
+    AddSubtitleWindow(package, "HudSubtitle");
     AddPauseScreen(package);
     package.Add(DWLogicCode("Hud"));
     package.Add(DWGameObj{.name = "Hud", .uiPausableMask = 0, .logics = {{"Hud"}}}.Resource());

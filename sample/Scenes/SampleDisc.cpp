@@ -12,6 +12,7 @@
 #include "Scenes/PhysicsScene.h"
 #include "Scenes/Sounds.h"
 #include "Scenes/Texts.h"
+#include "Scenes/TitleMovie.h"
 
 DWDisc MakeSampleDisc()
 {
@@ -26,6 +27,11 @@ DWDisc MakeSampleDisc()
                                                         {"effects", kSamplePackage_Effects},
                                                         {"physics", kSamplePackage_Physics}})}}
                         .Resource());
+
+    AddMovieSounds(disc.Main());
+    AddTitleMovie(disc);
+    AddSubtitleWindow(disc.Main(), "TitleSubtitle");
+    AddYardScreenMovie(disc);
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
     AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,

@@ -1,5 +1,6 @@
 #include "Scenes/Sounds.h"
 
+#include "DiscWriter/DWAnimationKeys.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
@@ -223,12 +224,19 @@ DWStreamedSound Greeting(const std::vector<u8>& wave)
         {{u"Good afternoon!", 0.0f, 0.7f}, {u"Mind the crates.", 0.7f, 1.5f}},
         {{u"Bon après-midi !", 0.0f, 0.8f}, {u"Attention aux caisses.", 0.8f, 1.8f}},
     };
-    // Two mouth shapes, keyed open and shut by syllable.
+    // Two mouth shapes, keyed open and shut by syllable: a keyframe stream of morphs alone, a key
+    // every 0.2 s, each closing in on the next over six frames of 1/30 s.
     sound.extras.morphCRCs = {DWNameCRC("MouthOpen"), DWNameCRC("MouthWide")};
-    for (u32 i = 0; i < 8; ++i)
-        sound.extras.morphKeys.insert(sound.extras.morphKeys.end(),
-                                      {static_cast<u8>(i * 11), static_cast<u8>(i & 1 ? 255 : 40),
-                                       static_cast<u8>(i & 2 ? 200 : 0)});
+    std::vector<DWKeyFrame> keys;
+    for (u32 i = 0; i < 8; ++i) {
+        const float fOpen = i & 1 ? 0.9f : 0.1f;
+        const float fWide = i & 2 ? 0.6f : 0.0f;
+        keys.push_back({.fTime = 0.2f * static_cast<float>(i),
+                        .morphs = {{0, fOpen, i & 1 ? 0.1f : 0.9f, 6}, {1, fWide, fWide, 6}}});
+    }
+    keys.push_back({.fTime = 1.6f, .morphs = {{0, 0.0f, 0.0f, 1}, {1, 0.0f, 0.0f, 1}}});
+    const DWBytes stream = DWKeyframes(keys);
+    sound.extras.morphKeys.assign(stream.Span().begin(), stream.Span().end());
     return sound;
 }
 

@@ -10,6 +10,7 @@ struct Language {
     Languages_e eLanguage;
     const char16_t* texts[8];
     const char16_t* voice[2];
+    const char16_t* title; ///< The title movie's subtitle.
 };
 
 const char* const kNames[] = {"Welcome", "CourtyardSign", "Saved",   "Loaded",
@@ -21,20 +22,23 @@ const Language kLanguages[] = {
      {u"Welcome to Tarrow", u"Tarrow Courtyard\nMind the crates", u"Saved", u"Loaded", u"Paused",
       u"Fallen crates: \xE008", u"The disc is out. Put the Tarrow disc back in to go on.",
       u"The disc cannot be read. Take it out and check it for dirt and scratches."},
-     {u"Mind the crates,", u"they fall when the ball pushes them."}},
+     {u"Mind the crates,", u"they fall when the ball pushes them."},
+     u"Morning comes to Tarrow"},
     {kLanguage_FrenchFrance,
      {u"Bienvenue à Tarrow", u"Cour de Tarrow\nAttention aux caisses", u"Sauvegardé", u"Chargé",
       u"Pause", u"Caisses tombées : \xE008",
       u"Le disque est sorti. Remettez le disque de Tarrow pour continuer.",
       u"Impossible de lire le disque. Sortez-le et vérifiez qu'il n'est ni sale ni rayé."},
-     {u"Attention aux caisses,", u"elles tombent quand la balle les pousse."}},
+     {u"Attention aux caisses,", u"elles tombent quand la balle les pousse."},
+     u"Le matin se lève sur Tarrow"},
     {kLanguage_German,
      {u"Willkommen in Tarrow", u"Hof von Tarrow\nVorsicht, Kisten", u"Gespeichert", u"Geladen",
       u"Pause", u"Gefallene Kisten: \xE008",
       u"Die Disc ist nicht eingelegt. Lege die Tarrow-Disc wieder ein, um weiterzuspielen.",
       u"Die Disc kann nicht gelesen werden. Nimm sie heraus und prüfe sie auf Schmutz und "
       u"Kratzer."},
-     {u"Vorsicht mit den Kisten,", u"sie fallen, wenn der Ball sie schiebt."}},
+     {u"Vorsicht mit den Kisten,", u"sie fallen, wenn der Ball sie schiebt."},
+     u"Der Morgen kommt nach Tarrow"},
 };
 
 /// The names of the materials scene's materials, in the order of kMaterials, in each language.
@@ -51,6 +55,8 @@ const char16_t* const kMaterialNames[][std::size(kMaterials)] = {
 
 /// Seconds: the voice line's first half, then its second.
 constexpr float kVoiceSplit = 1.2f, kVoiceEnd = 3.0f;
+/// Seconds of the title movie in which its subtitle shows.
+constexpr float kTitleStart = 1.0f, kTitleEnd = 6.5f;
 
 std::vector<DWString> Strings(const Language& language, size_t uiLanguage)
 {
@@ -64,6 +70,7 @@ std::vector<DWString> Strings(const Language& language, size_t uiLanguage)
     strings.push_back(
         {"VoiceLine",
          {{language.voice[0], 0.0f, kVoiceSplit}, {language.voice[1], kVoiceSplit, kVoiceEnd}}});
+    strings.push_back({"TitleLine", {{language.title, kTitleStart, kTitleEnd}}});
     return strings;
 }
 

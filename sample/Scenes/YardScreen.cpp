@@ -24,6 +24,34 @@ constexpr float kBorder = 0.08f;
 constexpr u32 kFeedWidth = 160;
 constexpr u32 kFeedHeight = 120;
 
+// The movie panel beside the screen: half its size, with a movie of 256 x 128.
+constexpr float kPanelHalfWidth = 0.7f, kPanelHalfHeight = 0.35f;
+constexpr BUVector3 kPanelOffset = {-2.4f, -0.6f,
+                                    0.0f}; ///< From the screen's middle, in its frame.
+
+/// A panel that plays "D:/Data/YardScreen.usm" over and over on its texture, its sound coming
+/// from the panel.
+void AddMoviePanel(DWPackage& package, const BUMatrix& screen)
+{
+    package.Add(DWPlainTexture("YardMovie", {10, 10, 14, 255}, 256, 128));
+    const DWMaterial picture{.name = "YardMovie",
+                             .stages = {{.texture = "YardMovie", .bClamp = true}},
+                             .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting};
+    package.Add(
+        DWGeometry("YardMoviePanel",
+                   DWMesh::Quad({0, 0, 0}, {kPanelHalfWidth, 0, 0}, {0, kPanelHalfHeight, 0}),
+                   {picture.name, picture.Chunk()}));
+    DWParamBlock movie{.uiCRC = DWNameCRC("ScreenMovie")};
+    constexpr char kMovie[32] = "Data/YardScreen";
+    movie.body.U32(DWNameCRC("YardMovie"))
+        .Bytes({reinterpret_cast<const u8*>(kMovie), sizeof(kMovie)});
+    package.Add(DWLogicCode("ScreenMovie"));
+    const BUMatrix place = BUMatrix::Translation(kPanelOffset) * screen;
+    package.Add(
+        DWGameObj{.name = "YardMoviePanel", .local = place, .logics = {{"ScreenMovie", movie}}}
+            .Resource(DW3dObj{.geometry = "YardMoviePanel"}));
+}
+
 } // namespace
 
 void AddYardScreen(DWPackage& package)
@@ -50,6 +78,7 @@ void AddYardScreen(DWPackage& package)
     const BUMatrix place(BUMatrix3::Rotation(BUQuaternion::FromAxisAngle(kvAxisY, kTurn)), kMiddle);
     package.Add(DWGameObj{.name = "YardScreen", .local = place}.Resource(
         DW3dObj{.geometry = "YardScreen"}));
+    AddMoviePanel(package, place);
     package.Add(
         DWGameObj{.name = "YardScreenCase", .local = place, .chunks = {CastsShadow()}}.Resource(
             DW3dObj{.geometry = "YardScreenCase"}));

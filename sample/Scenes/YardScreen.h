@@ -3,5 +3,6 @@
 class DWPackage;
 
 /// A screen on two legs at the right of the yard that shows, as it happens, the yard seen from
-/// high up on the far side: a second camera draws into the screen's texture.
+/// high up on the far side: a second camera draws into the screen's texture. Beside it a panel
+/// plays a looping movie, "D:/Data/YardScreen.usm", whose sound comes from the panel.
 void AddYardScreen(DWPackage& package);

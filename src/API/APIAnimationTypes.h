@@ -102,6 +102,7 @@ enum AnimCueFlags_e : u32 {
     kAnimCueFlag_NotifyStopped = 0x20,
     kAnimCueFlag_KeepIndex = 0x200,
     kAnimCueFlag_PostPhysic = 0x400,
+    kAnimCueFlag_PostPhysicWeighted = 0x800, ///< The post-physics result is blended by weight.
     kAnimCueFlag_NotifyTransitionEnd = 0x1000,
     kAnimCueFlag_UnclampedFrameTime = 0x2000,
     kAnimCueFlag_KeepIndexOnLoop = 0x4000,
@@ -109,7 +110,8 @@ enum AnimCueFlags_e : u32 {
     kAnimCueFlag_FromCutscene = 0x10000,
     kAnimCueFlag_EndNotClamped = 0x20000, ///< Also: a paused slot keeps going.
     kAnimCueFlag_PrePhysic = 0x40000,
-    kAnimCueFlag_KeepForcedIndex = 0x100000, ///< Set by the engine on its own requests.
+    kAnimCueFlag_PrePhysicWeighted = 0x80000, ///< The pre-physics result is blended by weight.
+    kAnimCueFlag_KeepForcedIndex = 0x100000,  ///< Set by the engine on its own requests.
 };
 
 /// The bits of uiTransitionBlenderFlags.
@@ -203,6 +205,156 @@ struct AnimCueProcPlayParams : AnimCuePlayParams {
 };
 static_assert(sizeof(AnimCueProcPlayParams) == 52);
 
+/// A user procedural controller's record may carry a tag that its messages hand back.
+struct AnimCueProcUser : AnimCueProcPlayParams {
+    u32 uiUserTag = 0;
+
+    AnimCueProcUser() : AnimCueProcPlayParams(kSId_ProceduralUser, sizeof(AnimCueProcUser)) {}
+};
+static_assert(sizeof(AnimCueProcUser) == 56);
+
+/// How a procedural target's offset is read.
+enum AnimTargetsOffset_e : u32 {
+    kAnimTargetOffset_None = 0,        ///< The target object's (or bone's) position itself.
+    kAnimTargetOffset_ObjectSpace = 1, ///< A point in the space of the object.
+    kAnimTargetOffset_WorldSpace = 2,  ///< A world point, or a world offset from the object.
+    kAnimTargetOffset_LocalSpace = 3,  ///< A point in the space of the reference (bone).
+};
+
+/// What a procedural controller turns bones toward: a point, an object or one of its bones.
+struct ProceduralTarget {
+    u32 uiTargetFlags = 0; ///< Carried, never read.
+    GameObjHandle uiTargetObjID = kGameObjHandleInvalid;
+    BoneID uiTargetBoneID = kBoneIDNone; ///< kBoneIDNone: the object itself.
+    AnimTargetsOffset_e uiTargetTypeOffset = kAnimTargetOffset_None;
+    BUVector3 vTargetOffset{0.0f};
+    /// Per second: how fast the aim may turn (0 or less: at once), or how fast a bone track's
+    /// point follows.
+    float fReactionSpeed = 0.0f;
+};
+static_assert(sizeof(ProceduralTarget) == 32);
+
+/// Turns up to four bones toward targets; one record a bone.
+struct AnimCueProcBoneTrack : AnimCueProcPlayParams {
+    BoneID uiBoneTrackBoneID = kBoneIDNone;
+    BoneID uiChildBoneID = kBoneIDNone; ///< None: the bone aims its own X axis.
+    ProceduralTarget boneTrackTarget;
+
+    AnimCueProcBoneTrack()
+        : AnimCueProcPlayParams(kSId_ProceduralBoneTrack, sizeof(AnimCueProcBoneTrack))
+    {
+    }
+};
+static_assert(sizeof(AnimCueProcBoneTrack) == 92);
+
+/// Spreads one look-at over a chain of up to four bones that ends in the named one.
+struct AnimCueProcMultiBoneTrack : AnimCueProcPlayParams {
+    BoneID uiBoneTrackBoneID = kBoneIDNone; ///< The last bone of the chain.
+    u32 uiBonesCount = 0;                   ///< Including that one.
+    ProceduralTarget boneTrackTarget;
+
+    AnimCueProcMultiBoneTrack()
+        : AnimCueProcPlayParams(kSId_ProceduralMultiBoneTrack, sizeof(AnimCueProcMultiBoneTrack))
+    {
+    }
+};
+static_assert(sizeof(AnimCueProcMultiBoneTrack) == 92);
+
+/// Bends a two-segment limb so that its end bone reaches the target; one record a limb.
+struct AnimCueProcIK : AnimCueProcPlayParams {
+    BoneID uiIkBoneID = kBoneIDNone; ///< The end bone; its parent and grandparent bend.
+    ProceduralTarget ikTarget;
+
+    AnimCueProcIK() : AnimCueProcPlayParams(kSId_ProceduralIK, sizeof(AnimCueProcIK)) {}
+};
+static_assert(sizeof(AnimCueProcIK) == 88);
+
+/// The bits of AnimCueProcBanking::uiBankingFlags.
+enum AnimBankingFlags_e : u32 {
+    kAnimBanking_Bank = 0x1,
+    kAnimBanking_Pitch = 0x2,
+};
+
+/// Tilts one bone from the object's own motion. Angles in radians, speed in radians a second.
+struct AnimCueProcBanking : AnimCueProcPlayParams {
+    BoneID uiBankingBoneID = kBoneIDNone;
+    AnimBankingFlags_e uiBankingFlags = static_cast<AnimBankingFlags_e>(0x3);
+    float fReactionSpeed = 0.19634955f; ///< A sixteenth of a half turn.
+    float fMaximumPitchAngle = 0.7853982f;
+    float fMaximumBankAngle = 0.7853982f;
+
+    AnimCueProcBanking() : AnimCueProcPlayParams(kSId_ProceduralBanking, sizeof(AnimCueProcBanking))
+    {
+    }
+};
+static_assert(sizeof(AnimCueProcBanking) == 72);
+
+/// The bits of AnimCueProcInertia::uiInertiaFlags.
+enum AnimInertiaFlags_e : u32 {
+    kAnimInertia_UseConstraints = 0x1, ///< Bones turn through their joint limits.
+    kAnimInertia_Stretch = 0x2,        ///< Bones take the length between their particles.
+};
+
+/// Makes chains of bones lag and swing. The arrays are the caller's, one entry a chain, and are
+/// read only while the controller starts.
+struct AnimCueProcInertia : AnimCueProcPlayParams {
+    AnimInertiaFlags_e uiInertiaFlags = static_cast<AnimInertiaFlags_e>(0);
+    u32 uiNbInertiaObjects = 0;
+    u32* puiNbBones = nullptr;
+    u32** ppBonesWithInertia = nullptr;   ///< Per chain, its bones from its root outward.
+    float** ppSphereConstraint = nullptr; ///< Per chain and bone: a radius, 0 or less for none.
+    float* pfDamping = nullptr;
+    float* pfLinearStiffness = nullptr;
+    BUVector3* pvGravity = nullptr;
+    u32* puiCollisionFlagsObj = nullptr;
+    u32* puiCollisionFlagsEnv = nullptr;
+    float* pfCollisionMargin = nullptr;
+
+    AnimCueProcInertia() : AnimCueProcPlayParams(kSId_ProceduralInertia, sizeof(AnimCueProcInertia))
+    {
+    }
+};
+
+/// One directional additive animation of an auto-additive controller.
+struct AnimAutoAddDef {
+    ResourceHandle hAnimKFResource = kResourceHandleInvalid;
+    float fAnimRADAngle = 1.5707964f; ///< Radians at which it applies fully.
+};
+static_assert(sizeof(AnimAutoAddDef) == 8);
+
+/// Looks toward a target by mixing directional additive animations: one side, the other, up
+/// and down.
+struct AnimCueProcAutoAdd : AnimCueProcPlayParams {
+    AnimAutoAddDef pAnimDef[4];
+    BUVector3 vAnimOffset{0.0f};
+    BoneID uiAnimBoneID = kBoneIDNone;
+    ProceduralTarget target;
+    AnimTargetsOffset_e uiAnimBoneOffset = kAnimTargetOffset_None;
+    u32 uiFlags = 0; ///< 0x1: the object faces along its X axis.
+
+    AnimCueProcAutoAdd() : AnimCueProcPlayParams(kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd))
+    {
+    }
+};
+static_assert(sizeof(AnimCueProcAutoAdd) == 140);
+
+/// The earlier layout, without uiFlags.
+inline constexpr u32 kAnimCueProcAutoAddV1Size = 136;
+
+/// Sways with the object's starts, stops and turns through four additive animations: forward,
+/// back, right and left.
+struct AnimCueProcAutoAddInertia : AnimCueProcPlayParams {
+    ResourceHandle pAnimKFAddHandles[4] = {kResourceHandleInvalid, kResourceHandleInvalid,
+                                           kResourceHandleInvalid, kResourceHandleInvalid};
+    u32 uiAAFlags = 0; ///< 0x1: an impulse on starting to move; 0x2: on stopping.
+
+    AnimCueProcAutoAddInertia()
+        : AnimCueProcPlayParams(kSId_ProceduralAutoAddInertia, sizeof(AnimCueProcAutoAddInertia))
+    {
+    }
+};
+static_assert(sizeof(AnimCueProcAutoAddInertia) == 72);
+
 /// A transition from the pose in which some bones are left out.
 struct AnimCueProcTransition : AnimCueProcPlayParams {
     ResourceHandle hAnimCueToTransitionTo = kResourceHandleInvalid;
@@ -235,6 +387,26 @@ struct AnimCueProcTransitionBone : AnimCueProcPlayParams {
     }
 };
 
+/// A transition from the present pose taken as an offset from the new animation's first frame;
+/// the offset fades out along the transition, reshaped by an optional curve.
+struct AnimCueProcTransitionAdd : AnimCueProcPlayParams {
+    ResourceHandle hTargetAnimCueHandle =
+        kResourceHandleInvalid; ///< Whose first frame; else the cue's.
+    ResourceHandle hBlendCurveHandle = kResourceHandleInvalid;
+
+    AnimCueProcTransitionAdd() : AnimCueProcPlayParams(kSId_ProceduralTransitionAdd, 60) {}
+};
+static_assert(sizeof(AnimCueProcTransitionAdd) == 60);
+
+/// A transition into whichever animation of the cue starts nearest the present pose, set on the
+/// ground below the reference bone.
+struct AnimCueProcTransitionAuto : AnimCueProcPlayParams {
+    BoneID uiRefBone = kBoneIDNone;
+
+    AnimCueProcTransitionAuto() : AnimCueProcPlayParams(kSId_ProceduralTransitionAuto, 56) {}
+};
+static_assert(sizeof(AnimCueProcTransitionAuto) == 56);
+
 enum BlenderFadeFlags_e : u32 {
     kBlenderFade_Carried = 0x01000000,     ///< Kept and handed on, with no effect here.
     kBlenderFade_SkipLeftOut = 0x02000000, ///< What the blend value leaves out is not updated.
@@ -247,7 +419,7 @@ enum BlenderFadeFlags_e : u32 {
 /// Fades a blender's value toward a target; also the additive fade of a cue (AnimFade).
 struct BlenderFadeParams : AnimationParams {
     u32 uiFadeFlags = 0; ///< BlenderFadeFlags_e
-    float fFadeTarget = 1.0f;
+    float fFadeTarget = 0.0f;
     float fFadeDuration = 0.0f; ///< Seconds.
 
     BlenderFadeParams(AnimationStructIds_e eId = kSId_BlenderFadeParams)

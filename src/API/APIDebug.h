@@ -53,7 +53,7 @@ inline constexpr DebugFileHandle kDebugFileHandleNone = 0;
     ENTRY(ReadBinaryFile, u32(DebugFileHandle, void* pDest, u32 uiSize))                           \
     /* Closes the file; nothing for a bad handle. */                                               \
     ENTRY(CloseBinaryFile, void(DebugFileHandle))                                                  \
-    /* Not available on this console. */                                                           \
-    UNAVAILABLE(MovieExists, bool(const char* pszName))
+    /* Whether a movie of that name (no extension) is on the disc. */                              \
+    ENTRY(MovieExists, bool(const char* pszName))
 
 API_DECLARE_TABLE(APIDebug, 19);

@@ -45,6 +45,13 @@ enum MessageIds_e : u32 {
     kMessage_IOError = 79,           ///< Payload: IOError_MsgData.
     kMessage_SaveGameExists = 85,    ///< Payload: SaveGameResults_e.
 
+    // From the movies. Payload: the MovieHandle.
+    kMessage_MovieEnded = 14,     ///< Ended, stopped, failed, or cancelled before it started.
+    kMessage_MovieStarted = 87,   ///< Playback began.
+    kMessage_MoviePrepared = 114, ///< A prepared movie is ready to play, or failed to prepare.
+    kMessage_MovieFailed = 115,   ///< It could not be played.
+    kMessage_MovieFreed = 141,    ///< Its resources are freed, a drawn frame after the end.
+
     // A logic's own messages, between its objects, take numbers in this range. The engine never
     // sends them, and passes them on as it passes on its own.
     kMessage_LogicFirst = 0x10000,

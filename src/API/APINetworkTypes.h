@@ -89,3 +89,80 @@ struct CompressibleFieldDuration {
     u8 uiSeconds;
 };
 static_assert(sizeof(CompressibleFieldDuration) == 4);
+
+/// How far a network request has come. Shared by every network machine.
+enum NWTaskStatus_e : u32 {
+    kNWTaskStatus_Ready = 0,
+    kNWTaskStatus_Pending = 1,
+    kNWTaskStatus_Done = 2,
+    kNWTaskStatus_Failed = 3,
+    kNWTaskStatus_Cancelled = 4,
+};
+
+/// Who raised a network error. The engine raises only its own group.
+enum NWErrorGroup_e : u32 {
+    kNWErrorGroup_Tarrow = 0,
+    kNWErrorGroup_AC = 1,
+    kNWErrorGroup_UDS = 2,
+    kNWErrorGroup_None = 3,
+};
+
+/// Messages of online play, sent to the logic's session manager object.
+enum NWMessageIds_e : u32 {
+    kMessage_NetLostConnection = 44,          ///< Payload: NetLostConnectionError_MsgData.
+    kMessage_NetAdvertiseSessionRequest = 46, ///< Payload: NetAdvertiseSessionRequest_MsgData.
+    kMessage_NetMatchMakingTaskNotification =
+        47,                                    ///< Payload: NetMatchMakingTaskNotification_MsgData.
+    kMessage_NetMatchMakingQOSResults = 48,    ///< Payload: NetMatchMakingQOSResults_MsgData.
+    kMessage_NetMatchMakingGroupLost = 49,     ///< No payload: the group host is gone.
+    kMessage_NetMatchMakingSessionInvite = 50, ///< No payload.
+    kMessage_NetMatchMakingCommitmentRequest =
+        94, ///< Payload: NetMatchMaking_CommitmentRequest_MsgData.
+    kMessage_NetMatchMakingHandshakeAccepted = 97, ///< No payload.
+    kMessage_PublisherStorageFileDownloaded = 215, ///< Payload: PublisherStorageFileData.
+};
+
+/// The network is going down; `bFatalError` is true in the message, false when polled.
+struct NetLostConnectionError_MsgData {
+    NWErrorGroup_e uiErrorGroup;
+    u32 uiErrorCode;
+    s32 iErrorDetail;
+    bool bFatalError;
+};
+
+/// The logic fills it in before the message returns.
+struct NetAdvertiseSessionRequest_MsgData {
+    char szMatchMakingSessionName[32];
+    u32 uiMatchMakingMaxPlayers;
+    u32 uiGameType;
+};
+
+struct NetMatchMakingTaskNotification_MsgData {
+    u32 currentTask; ///< NWMatchmakingTask_e
+    NWTaskStatus_e taskStatus;
+    u32 postTaskCustomData;
+};
+
+/// The result of probing one found session.
+struct NWMMQOSResult {
+    u32 uiNbPlayers;
+    float fLatency; ///< seconds
+    bool bSuccess;
+    bool bGameStarted;
+};
+
+struct NetMatchMakingQOSResults_MsgData {
+    u32 uiNbResults;
+    const NWMMQOSResult* pResults; ///< valid during the message
+};
+
+struct NetMatchMaking_CommitmentRequest_MsgData {
+    u32 uiNumberOfPlayers;
+    u16 uiCommitmentRequestIndex;
+    bool bRefused;
+};
+
+struct PublisherStorageFileData {
+    u32 uiDataSize;
+    const void* pData; ///< valid during the message
+};

@@ -223,7 +223,7 @@ void GEEngineMgr::StopManagers()
         gpResourceMgrPtr->StopThreads();
 
     gpGraphicsMgrPtr->Flush();
-    gpCutsceneMgrPtr->StopAll();
+    gpCutsceneMgrPtr->Terminate();
     gpPackageMgrPtr->Free();
     gpGameObjMgrPtr->Free();
     delete std::exchange(gpMovieMgr, nullptr);

@@ -59,6 +59,12 @@ bool IsDust(GXColor c)
     return c.r > 235 && c.g > 215 && c.b < 200 && c.r > c.b + 50;
 }
 
+/// The streak that follows the figure's right hand: a cyan that nothing else in the yard has.
+bool IsStreak(GXColor c)
+{
+    return c.g > 170 && c.b > 190 && c.r < 150;
+}
+
 /// Of the pixels about the figure's feet, while the camera is still near its start.
 u32 DustAboutTheFigure(const GXImage& image)
 {
@@ -114,6 +120,21 @@ TEST(Courtyard, TheFigureBeforeTheCratesWavesWhileTheStillPartsStayStill)
     }
     EXPECT_GT(uiFigureMoved, 50u);
     EXPECT_EQ(uiStillMoved, 0u);
+}
+
+TEST(Courtyard, TheFiguresHandDrawsAStreakWhenItWavesAndNoneWhenItHangs)
+{
+    // A pressed at frame 60 raises the arm; ten frames later the hand swings.
+    const auto streak = [](const GXImage& image) {
+        u32 uiCount = 0;
+        for (u32 y = 100; y < 300; ++y) {
+            for (u32 x = 200; x < 360; ++x)
+                uiCount += IsStreak(image.At(x, y));
+        }
+        return uiCount;
+    };
+    EXPECT_GT(streak(PictureAfter(70, "60 0 press a\n62 0 release a\n")), 150u);
+    EXPECT_LT(streak(PictureAfter(70)), 30u);
 }
 
 TEST(Courtyard, TheCameraSweepsTheYardAsTheSceneStartsAndSettlesBehindTheBall)

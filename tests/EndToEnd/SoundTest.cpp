@@ -168,3 +168,54 @@ TEST(CourtyardSound, TheFountainFollowsItsCurveWithDistanceAndSideInEachChannel)
         EXPECT_NEAR(dHeard, dWorked, 0.5) << "channel " << uiChannel << " at " << dDistance;
     }
 }
+
+namespace {
+
+/// Of one channel, the energy at the notes of the music's four chords (C, A minor, F and G major
+/// about middle C), over `dSeconds` from `dFrom`. The other sounds spread theirs over the whole
+/// band, so what falls on these few frequencies is nearly all the music's.
+double ChordEnergy(const std::vector<float>& mix, u32 uiChannel, double dFrom, double dSeconds)
+{
+    constexpr double kNotes[] = {174.61, 196.00, 220.00, 246.94, 261.63, 293.66, 329.63, 392.00};
+    const auto uiFrom = static_cast<size_t>(dFrom * kRate);
+    const auto uiCount = static_cast<size_t>(dSeconds * kRate);
+    double dEnergy = 0.0;
+    for (const double dNote : kNotes) {
+        // Goertzel's recurrence: s[n] = x[n] + 2 cos(w) s[n-1] - s[n-2].
+        const double dCoeff = 2.0 * std::cos(2.0 * std::numbers::pi * dNote / kRate);
+        double s1 = 0.0, s2 = 0.0;
+        for (size_t f = uiFrom; f < uiFrom + uiCount && 2 * f + 1 < mix.size(); ++f) {
+            const double s0 = mix[2 * f + uiChannel] + dCoeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        dEnergy += s1 * s1 + s2 * s2 - dCoeff * s1 * s2;
+    }
+    return dEnergy;
+}
+
+} // namespace
+
+TEST(CourtyardSound, TheMusicDropsByTheGardensStateWhileTheBallIsOutThere)
+{
+    // The ball waits out the greeting, then goes out through the far gate and on into the garden.
+    // Frames are 1/30 s.
+    const std::vector<float> mix = Record(500, {},
+                                          "150 0 stick 0 1\n"
+                                          "168 0 stick 1 0\n"
+                                          "180 0 stick 0 1\n"
+                                          "216 0 stick 1 0\n"
+                                          "226 0 stick 0 1\n"
+                                          "330 0 stick 0 0\n");
+    ASSERT_GE(mix.size(), 2u * kRate * 33 / 2);
+
+    // The music loops every four seconds, so two stretches twelve seconds apart hold the same
+    // music: one in the yard, before the ball moves, and one with the ball at rest in the garden.
+    // The bank lowers the music by 9 dB in the state "Garden".
+    for (u32 uiChannel = 0; uiChannel < 2; ++uiChannel) {
+        const double dYard = ChordEnergy(mix, uiChannel, 2.5, 2.0);
+        const double dGarden = ChordEnergy(mix, uiChannel, 14.5, 2.0);
+        ASSERT_GT(dYard, 0.0);
+        EXPECT_NEAR(10.0 * std::log10(dGarden / dYard), -9.0, 1.0) << "channel " << uiChannel;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "Support/TestBytes.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -56,7 +57,27 @@ RunResult Tarrow::Wait()
             ReadText(mDir.Path() / "out"), ReadText(mDir.Path() / "err")};
 }
 
+namespace {
+
+/// Presses A over the first frames: the sample's title movie is skipped, and nothing else of the
+/// sample takes A.
+constexpr char kSkipIntro[] = "0 0 press a\n10 0 release a\n";
+
+bool Has(const std::vector<std::string>& arguments, const std::string& option)
+{
+    return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+}
+
+} // namespace
+
 RunResult Play(int iFrames, std::vector<std::string> arguments)
+{
+    if (!Has(arguments, "--input") && !Has(arguments, "--disc"))
+        return PlayWithInput(iFrames, "", std::move(arguments));
+    return PlayUntouched(iFrames, std::move(arguments));
+}
+
+RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(),
                      {"--headless", "--virtual-clock", "--frames", std::to_string(iFrames)});
@@ -67,7 +88,7 @@ RunResult PlayWithInput(int iFrames, const std::string& input, std::vector<std::
 {
     const TempDir dir;
     const std::filesystem::path file = dir.Path() / "input";
-    std::ofstream(file) << input;
+    std::ofstream(file) << (Has(arguments, "--disc") ? "" : kSkipIntro) << input;
     arguments.insert(arguments.begin(), {"--input", file});
-    return Play(iFrames, std::move(arguments));
+    return PlayUntouched(iFrames, std::move(arguments));
 }

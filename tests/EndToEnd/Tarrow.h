@@ -30,9 +30,14 @@ private:
     pid_t mChild = 0;
 };
 
-/// Plays that many frames headless on the virtual clock.
+/// Plays that many frames headless on the virtual clock. On the sample disc, A skips the title
+/// movie unless an input file is given.
 RunResult Play(int iFrames, std::vector<std::string> arguments = {});
 
-/// The same, with the controller input that these lines of an input file give.
+/// The same, title movie and all.
+RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments = {});
+
+/// The same, with the controller input that these lines of an input file give, after the A that
+/// skips the title movie.
 RunResult PlayWithInput(int iFrames, const std::string& input,
                         std::vector<std::string> arguments = {});

@@ -60,8 +60,9 @@ TEST(FailedStart, EndsWithStatusOneAndOneReasonWhicheverThreadIsRefused)
 {
     // Two each for streaming and resources, one for disc errors, one that asks the sound kit for
     // the emitters' ranges, one that reads the sound kit's files, the kit's mixer, one that reads
-    // the catalogue of streamed sounds, and the two packages' loaders.
-    constexpr int kThreadsOfAStart = 11;
+    // the catalogue of streamed sounds, the network's socket worker, the movies' decoder, and the
+    // two packages' loaders.
+    constexpr int kThreadsOfAStart = 13;
 
     for (int iThread = 0; iThread < kThreadsOfAStart; ++iThread) {
         EXPECT_EXIT(RunRefusingThread(iThread), testing::ExitedWithCode(1),

@@ -6,6 +6,7 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWGameObj.h"
+#include "Engine/Animation/Jobs/ANJobsKF.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
@@ -286,6 +287,8 @@ TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
     EXPECT_EQ(pMouth->uiNbMorphsCRC, 2u);
     ASSERT_NE(pMouth->pListOfMorphsCRC, nullptr);
     EXPECT_EQ(pMouth->pListOfMorphsCRC[1], DWNameCRC("MouthWide"));
+    EXPECT_EQ(ANJobsKF::Validate({pMouth->pMorphData, pMouth->uiMorphDataSize}), nullptr)
+        << "the mouth shapes are keys that a face can read";
 
     ASSERT_TRUE(engine.UnloadPackage(kSamplePackage_Courtyard));
     EXPECT_TRUE(engine.RunUntil([] { return !gpAudio2MgrPtr->HaveSounds(); }, 240));

@@ -10,6 +10,7 @@
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
+#include "Engine/Animation/Procedural/ANProceduralTransition.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/GEEngineMgr.h"
@@ -46,6 +47,7 @@ void ANAnimationHandler::StaticsInit()
 {
     ANAnimationTree::StaticInit();
     ANAnimationTrans::StaticInit();
+    ANProceduralTransitionAdd::StaticInit();
     ANAnimCue::StaticInit();
     ANBlender::StaticInit();
     ANTreeAnim::StaticInit();
@@ -318,7 +320,7 @@ void ANAnimationHandler::MoveByAnimAddDisplacement(const BUVector3& vDisplacemen
 void ANAnimationHandler::PrePhysicUpdate(float fDeltaT)
 {
     bool bChanged = false;
-    for (ANProcedural* pProc = mpPrePhysicAnim; pProc; pProc = pProc->mpNextPrePhysic)
+    for (ANProcedural* pProc = mpPrePhysicAnim; pProc; pProc = pProc->mpNextPrePhysicAnim)
         bChanged |= pProc->UpdatePrePhysic(*this, fDeltaT);
     if (bChanged)
         ApplyTransforms(false);
@@ -327,7 +329,7 @@ void ANAnimationHandler::PrePhysicUpdate(float fDeltaT)
 void ANAnimationHandler::PostPhysicUpdate(float fDeltaT)
 {
     bool bChanged = false;
-    for (ANProcedural* pProc = mpPostPhysicAnim; pProc; pProc = pProc->mpNextPostPhysic)
+    for (ANProcedural* pProc = mpPostPhysicAnim; pProc; pProc = pProc->mpNextPostPhysicAnim)
         bChanged |= pProc->UpdatePostPhysic(*this, fDeltaT);
     if (bChanged)
         ApplyTransforms(false);

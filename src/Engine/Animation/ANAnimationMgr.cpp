@@ -77,7 +77,8 @@ RZAnimProc* ANAnimationMgr::GetAnimProcRes(AnimationType_e eType)
 
 void ANAnimationMgr::AnimUpdateStart(float fDeltaT)
 {
-    (void)fDeltaT; // The cutscenes take their step here once they play.
+    // The cutscenes step first, so that their actors take this frame's keys.
+    gpCutsceneMgrPtr->Update(fDeltaT);
     mAPIStack.TurnOn(kOperationCount, kOperationDataSize);
     mpAnimToStop = static_cast<ANAnimToStop*>(
         MMWorkBuffer::ForThisThread().Get(kStopCount * sizeof(ANAnimToStop)));
@@ -104,6 +105,7 @@ void ANAnimationMgr::AnimUpdateEnd()
     mpOriginalStops = nullptr;
 
     mAPIStack.TurnOff(&APICallbackAnim);
+    gpCutsceneMgrPtr->PostUpdate();
 }
 
 void ANAnimationMgr::StopAnim(ANAnimationHandler& handler, ANAnimSlot* pSlot)

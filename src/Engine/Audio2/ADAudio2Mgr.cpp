@@ -1,6 +1,7 @@
 #include "Engine/Audio2/ADAudio2Mgr.h"
 
 #include "BaseUtils/BUFailure.h"
+#include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
 #include "Engine/Audio2/ADAudioKit.h"
 #include "Engine/Audio2/ADAudioOcclusionMgr.h"
 #include "Engine/Audio2/APIAudio2Parameters.h"
@@ -118,6 +119,8 @@ void ADAudio2Mgr::UpdateEndingProcess()
 
 void ADAudio2Mgr::Update(float fDeltaT)
 {
+    // The cutscenes' soundtracks post their sounds before this frame's calls reach the kit.
+    gpCutsceneMgrPtr->UpdateSoundtracks(fDeltaT);
     const BUScopedLock streamingLock(mStreamingDeviceCritical);
     UpdateObjectsMaxDistances();
     ProcessAPICalls();

@@ -148,6 +148,10 @@ public:
     [[nodiscard]] BoneID FindBoneIndexFromCRC(u32 uiCRC) const;
     [[nodiscard]] u32 FindConstraintGroupIDFromCRC(u32 uiCRC) const;
     [[nodiscard]] std::span<BUFrame> GetBoneFrames() const override;
+    /// While a cutscene has taken it over.
+    [[nodiscard]] bool IsPlayingCutscene() const override;
+    /// Its animation: the cutscene's keys.
+    void UpdateCutsceneActor(float fDeltaT) override { UpdateAnims(fDeltaT); }
 
     /// Does nothing unless it has that bone.
     void AddChild(GOGameObj* pChild, BoneID uiBone);

@@ -54,3 +54,8 @@ void GO3dObjBC::UpdateAnims(float fDeltaT)
     handler.UpdateEnd(info);
     mui3dObjFlags |= 0x1;
 }
+
+bool GO3dObjBC::IsPlayingCutscene() const
+{
+    return mpAnimationHandler && mpAnimationHandler->CutSceneIsPlaying();
+}

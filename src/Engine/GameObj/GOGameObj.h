@@ -250,6 +250,8 @@ public:
     /// second. Only 3D objects can tell.
     [[nodiscard]] virtual bool IsFartherFromCameras(float, float) const { return false; }
     [[nodiscard]] virtual bool IsPlayingCutscene() const { return false; }
+    /// What of it goes on while a cutscene has taken it over and its own update is paused.
+    virtual void UpdateCutsceneActor(float /*fDeltaT*/) {}
     virtual void SetCustomFrequencyDistance(float) {}
 
     // Sounds: the emitters that it carries, each on one of its bones or on itself.

@@ -286,8 +286,12 @@ void GOGameObjMgr::Update(float fDeltaT)
     for (const BUDoubleList<GOGameObj>& list : mLists) {
         for (GOGameObj* pObj = list.GetHead(); pObj; pObj = mpNextToUpdate) {
             mpNextToUpdate = pObj->GetNext();
-            if (pObj->IsGORegistered() && !pObj->HasAnyFlag(kGOFlags_AnyPaused | kGOFlag_Killed))
+            if (!pObj->IsGORegistered() || pObj->HasAnyFlag(kGOFlag_Killed))
+                continue;
+            if (!pObj->HasAnyFlag(kGOFlags_AnyPaused))
                 pObj->Update(fDeltaT);
+            else if (pObj->IsPlayingCutscene())
+                pObj->UpdateCutsceneActor(fDeltaT);
         }
     }
     gpAnimationMgrPtr->AnimUpdateEnd();

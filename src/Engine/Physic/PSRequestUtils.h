@@ -21,6 +21,47 @@ public:
                                              PSRayIntersectOut& out, float& fMaxK,
                                              PSEnvRayContact& contact);
 
+    /// Where a thin ray crosses a triangle.
+    struct ThinRayCrossing {
+        float fAlongNormal; ///< The ray along the triangle's normal.
+        float fK;
+        BUVector3 vPoint;
+    };
+
+    /// The geometry of the test above, from the triangle's planes alone: whether the ray crosses
+    /// the triangle no farther than `fMaxK`, and where.
+    [[gnu::always_inline]] static bool CrossesTriangle(const BUPlane& plane,
+                                                       const BUPlane (&edges)[3],
+                                                       const PSRayIntersectIn& in, float fMaxK,
+                                                       ThinRayCrossing& crossing)
+    {
+        constexpr float kfMinApproach = 1e-6f;
+
+        // Without it, rounding lets a ray slip between two triangles that share an edge.
+        constexpr float kfMinEdgeReach = 1e-4f;
+
+        crossing.fAlongNormal = Dot(in.ray, plane.mNormal);
+        if (BUAbs(crossing.fAlongNormal) < kfMinApproach)
+            return false;
+        const float fHeight = plane.GetDist(in.origin);
+        crossing.fK = (BUClamp(fHeight, -in.fRadius, in.fRadius) - fHeight) / crossing.fAlongNormal;
+        if (!(crossing.fK >= 0.0f && crossing.fK <= fMaxK))
+            return false;
+        crossing.vPoint = in.origin + in.ray * crossing.fK;
+        const float fReach = BUMax(in.fRadius, kfMinEdgeReach);
+        return !(edges[0].GetDist(crossing.vPoint) > fReach) &&
+               !(edges[1].GetDist(crossing.vPoint) > fReach) &&
+               !(edges[2].GetDist(crossing.vPoint) > fReach);
+    }
+
+    /// The rest of the test, once the ray crosses the triangle: its masks and its side. The
+    /// material and the normal are the triangle's own; the triangle is read only if it could be
+    /// hit from behind.
+    static bool TakeThinRayHit(PSEnvMapColTri& tri, PSEnvColMaterial& material,
+                               const BUVector3& vNormal, const PSRayIntersectIn& in,
+                               const ThinRayCrossing& crossing, PSRayIntersectOut& out,
+                               float& fMaxK, PSEnvRayContact& contact);
+
     /// Sweeps `in.pSphere`. Of two hits at one time, the face more squarely in the way wins.
     static bool CheckRayIntersectionWithRadius(PSEnvMapColTri& tri, const PSRayIntersectIn& in,
                                                PSRayIntersectOut& out, float& fMaxK,

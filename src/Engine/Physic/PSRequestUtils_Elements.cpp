@@ -52,31 +52,25 @@ bool PSRequestUtils::CheckRayIntersectionNoRadius(PSEnvMapColTri& tri, const PSR
                                                   PSRayIntersectOut& out, float& fMaxK,
                                                   PSEnvRayContact& contact)
 {
-    constexpr float kfMinApproach = 1e-6f;
+    ThinRayCrossing crossing;
+    return CrossesTriangle(tri.mPrim.Plane, tri.mPrim.Edges, in, fMaxK, crossing) &&
+           TakeThinRayHit(tri, *tri.pColMaterial, tri.mPrim.Plane.mNormal, in, crossing, out, fMaxK,
+                          contact);
+}
 
-    // Without it, rounding lets a ray slip between two triangles that share an edge.
-    constexpr float kfMinEdgeReach = 1e-4f;
-
-    const BUPlane& plane = tri.mPrim.Plane;
-    const float fAlongNormal = Dot(in.ray, plane.mNormal);
-    if (!CanHit(tri, in, fAlongNormal) || BUAbs(fAlongNormal) < kfMinApproach)
+bool PSRequestUtils::TakeThinRayHit(PSEnvMapColTri& tri, PSEnvColMaterial& material,
+                                    const BUVector3& vNormal, const PSRayIntersectIn& in,
+                                    const ThinRayCrossing& crossing, PSRayIntersectOut& out,
+                                    float& fMaxK, PSEnvRayContact& contact)
+{
+    if (!material.Matches(in.uiEnvCollideWithFlags, in.uiEnvExcludeCollisionFlags) ||
+        !(crossing.fAlongNormal <= 0.0f || (in.uiIntersectFlag & kIntersectFlag_TwoSided) ||
+          tri.mPrim.IsTwoSided()))
         return false;
-
-    const float fHeight = plane.GetDist(in.origin);
-    const float fK = (BUClamp(fHeight, -in.fRadius, in.fRadius) - fHeight) / fAlongNormal;
-    if (!(fK >= 0.0f && fK <= fMaxK))
-        return false;
-
-    const BUVector3 vPoint = in.origin + in.ray * fK;
-    for (const BUPlane& edge : tri.mPrim.Edges) {
-        if (edge.GetDist(vPoint) > BUMax(in.fRadius, kfMinEdgeReach))
-            return false;
-    }
-
-    fMaxK = fK;
-    out.intersectionPoint = vPoint;
-    out.normal = GetReportedNormal(plane.mNormal, in);
-    RecordHit({tri.pColMaterial, &tri, plane.mNormal}, out, contact);
+    fMaxK = crossing.fK;
+    out.intersectionPoint = crossing.vPoint;
+    out.normal = GetReportedNormal(vNormal, in);
+    RecordHit({&material, &tri, vNormal}, out, contact);
     return true;
 }
 

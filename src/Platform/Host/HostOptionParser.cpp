@@ -72,6 +72,42 @@ const CLI::Validator kWholeNumber(
     },
     "");
 
+/// "HOST:PORT", the port a whole number from 1 to 65535.
+void AddLobbyOption(CLI::App& app, HostOptions& options)
+{
+    const auto take = [&options](const std::string& text) {
+        const size_t uiColon = text.rfind(':');
+        options.lobbyHost = text.substr(0, uiColon);
+        options.uiLobbyPort = u16(std::stoul(text.substr(uiColon + 1)));
+    };
+    const CLI::Validator hostAndPort(
+        [](const std::string& text) {
+            const size_t uiColon = text.rfind(':');
+            if (uiColon == text.npos || uiColon == 0)
+                return text + " is not HOST:PORT";
+            const std::string port = text.substr(uiColon + 1);
+            if (port.empty() || port.size() > 5 ||
+                port.find_first_not_of("0123456789") != port.npos || std::stoul(port) == 0 ||
+                std::stoul(port) > 65535)
+                return port + " is not a port";
+            return std::string();
+        },
+        "");
+    app.add_option_function<std::string>("--lobby", take, "Where the online services are")
+        ->check(hostAndPort)
+        ->type_name("HOST:PORT");
+}
+
+void AddNetworkOptions(CLI::App& app, HostOptions& options)
+{
+    AddLobbyOption(app, options);
+    app.add_flag("--lan", options.bLan, "Play on the local network (listen beyond loopback)");
+    app.add_option("--net-port", options.uiNetPort, "This console's port (default: 3078)")
+        ->check(kWholeNumber)
+        ->check(CLI::Range(u16{1}, u16{65535}).description(""))
+        ->type_name("N");
+}
+
 void AddOptions(CLI::App& app, HostOptions& options)
 {
     app.add_option("--disc", options.discDir, "The disc's root (default: the sample disc)")
@@ -96,6 +132,7 @@ void AddOptions(CLI::App& app, HostOptions& options)
     app.add_option("--sound", options.soundFile, "Write the game's mix as a WAV file")
         ->type_name("FILE");
     app.add_flag("--mute", options.bMute, "Open no audio device");
+    AddNetworkOptions(app, options);
 }
 
 HostExitStatus_e ReportUsage(const std::string& problem)

@@ -27,6 +27,10 @@ struct HostOptions {
     std::string inputFile;
     std::string soundFile; ///< Where the mix is written as WAV; empty for nowhere.
     bool bMute = false;    ///< No audio device; the mix is still made.
+    std::string lobbyHost; ///< Where the online services are; empty for where the game says.
+    u16 uiLobbyPort = 0;
+    bool bLan = false;    ///< Play on the local network: listen beyond loopback.
+    u16 uiNetPort = 3078; ///< This console's game port.
 
     std::vector<std::string> engineArguments; ///< The program's name, then all that is not ours.
 };

@@ -41,3 +41,20 @@ bool zrMatchMakingInfo::deserialize(zrByteBuffer& in)
     m_hostAddressSize = u8(address.size());
     return true;
 }
+
+zrReference<zrCommonAddr> zrMatchMakingInfo::getHostAddrAsCommonAddr() const
+{
+    zrReference<zrCommonAddr> address(new zrCommonAddr);
+    if (m_hostAddressSize != zrCommonAddr::kRecordSize ||
+        !address->fromRecord(std::span<const u8, zrCommonAddr::kRecordSize>(
+            m_hostAddress, zrCommonAddr::kRecordSize)))
+        return nullptr;
+    return address;
+}
+
+void zrMatchMakingInfo::setHostAddr(const zrCommonAddr& address)
+{
+    const auto record = address.toRecord();
+    std::memcpy(m_hostAddress, record.data(), record.size());
+    m_hostAddressSize = u8(record.size());
+}

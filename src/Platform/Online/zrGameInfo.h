@@ -33,6 +33,10 @@ public:
     [[nodiscard]] virtual bool deserialize(zrByteBuffer& in);
     [[nodiscard]] virtual u32 sizeOf() const { return sizeof(zrMatchMakingInfo); }
 
+    /// The host's address kept as its 37-byte record; null when it holds no such record.
+    [[nodiscard]] zrReference<zrCommonAddr> getHostAddrAsCommonAddr() const;
+    void setHostAddr(const zrCommonAddr& address);
+
     u64 m_sessionId = 0;
     u8 m_hostAddress[kMaxAddressSize] = {};
     u8 m_hostAddressSize = 0;

@@ -158,6 +158,23 @@ void zrNetImpl::setLossStage(u32 uiSeed, float fLoss, float fReorder)
     mfLoss = fLoss;
     mfReorder = fReorder;
     mHeld.clear();
+    if (mpHost) {
+        for (size_t i = 0; i < mpHost->peerCount; ++i)
+            BePatient(&mpHost->peers[i]);
+    }
+}
+
+// Through a lossy stage a resent packet and its acknowledgement may both be lost many times in a
+// row: the links then wait longer before they give up, as over a bad line.
+void zrNetImpl::BePatient(ENetPeer* pPeer) const
+{
+    constexpr u32 kLossyTimeoutLimit = 1u << 16;
+    constexpr u32 kLossyTimeoutMinMs = 30'000;
+    constexpr u32 kLossyTimeoutMaxMs = 60'000;
+    if (mfLoss > 0.0f || mfReorder > 0.0f)
+        enet_peer_timeout(pPeer, kLossyTimeoutLimit, kLossyTimeoutMinMs, kLossyTimeoutMaxMs);
+    else
+        enet_peer_timeout(pPeer, 0, 0, 0);
 }
 
 float zrNetImpl::Draw()
@@ -271,6 +288,7 @@ zrConnection* zrNetImpl::FindByPeer(const ENetPeer* pPeer) const
 void zrNetImpl::OnConnectEvent(ENetPeer* pPeer)
 {
     zrConnection* pConnection = FindByPeer(pPeer);
+    BePatient(pPeer);
     if (!pConnection) {
         // Someone connected to us: they have a few seconds to say who they are.
         mStrangers.push_back({pPeer, nowMs() + kConnectTimeoutMs});

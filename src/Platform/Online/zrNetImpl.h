@@ -114,6 +114,7 @@ private:
     static int Intercept(_ENetHost* pHost, _ENetEvent* pEvent);
     [[nodiscard]] int Stage(_ENetHost& host);
     [[nodiscard]] float Draw();
+    void BePatient(_ENetPeer* pPeer) const;
 
     zrNetStartParams mParams;
     zrConnectionStore mStore;

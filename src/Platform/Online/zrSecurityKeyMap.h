@@ -10,6 +10,14 @@
 /// key travels in join replies and search results.
 struct zrSecurityID {
     std::array<u8, 8> bytes{};
+    /// The id of a matchmaking session: its 64-bit number, most significant byte first.
+    [[nodiscard]] static zrSecurityID fromSessionId(u64 uiSessionId)
+    {
+        zrSecurityID id;
+        for (u32 i = 0; i < 8; ++i)
+            id.bytes[i] = u8(uiSessionId >> (56 - 8 * i));
+        return id;
+    }
     auto operator<=>(const zrSecurityID&) const = default;
     [[nodiscard]] bool isEmpty() const { return *this == zrSecurityID{}; }
 };

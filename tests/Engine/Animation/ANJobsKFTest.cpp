@@ -157,6 +157,17 @@ TEST(KeyframeStream, ACutAnywhereFailsCleanly)
     }
 }
 
+TEST(KeyframeStream, AReaderWithoutASpherePassesOverTheSphereSection)
+{
+    // Mouth shapes read with no sphere state; the first record carries one all the same.
+    const DWBytes keys = HandWrittenKeys();
+    Decoder decoder(keys);
+    decoder.out.pBSphereKF = nullptr;
+    EXPECT_EQ(decoder.ReadTo(0.0f), kRecord1);
+    EXPECT_THAT(decoder.Bone(0).trans, IsNear({10, 0, -10}, kfTolerance));
+    EXPECT_NEAR(decoder.pose->pfMorphs[2], 1.55f, 1e-6f);
+}
+
 TEST(KeyframeStream, WithoutWeightTheRecordsAreReadButThePoseIsLeft)
 {
     const DWBytes keys = HandWrittenKeys();

@@ -1,11 +1,14 @@
 #include "API/APIAudio2.h"
+#include "API/APIHUD.h"
 #include "API/APIResource.h"
+#include "API/APITextTypes.h"
 #include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundMedia.h"
 #include "DiscWriter/DWSoundResources.h"
 #include "DiscWriter/DWStreams.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Platform/Sound/SKKit.h"
 #include "Support/LogicRig.h"
 
 #include <gtest/gtest.h>
@@ -52,11 +55,36 @@ protected:
         bank.events.push_back(
             {.uiID = "Music"_crc, .actions = {{.eType = kSKAction_Play, .uiTarget = 100}}});
         bank.media.push_back({.uiID = kMusicMedia, .bStreamed = true});
-        disc.Main().Add(DWSoundBankResource("Music", {{.name = "Music"}}, DWWriteSoundBank(bank)));
+        // A voice line of a quarter second that names itself at its start and halfway through.
+        bank.nodes.push_back({.uiID = 101, .uiBusID = 900, .uiMediaID = "Line"_crc});
+        bank.events.push_back(
+            {.uiID = "Say"_crc, .actions = {{.eType = kSKAction_Play, .uiTarget = 101}}});
+        bank.media.push_back({.uiID = "Line"_crc, .bStreamed = true});
+        disc.Main().Add(DWSoundBankResource("Music", {{.name = "Music"}, {.name = "Say"}},
+                                            DWWriteSoundBank(bank)));
+
+        DWSoundClip line;
+        line.samples.assign(12000, 0.25f);
+        line.markers = {{0, "Line[a]"}, {6000, "Line[b]"}};
+        DWStreamedSound voice{
+            .uiCRC = "Line"_crc,
+            .wave = DWWriteSoundPCM(line),
+            .bHasExtras = true,
+            .extras = {.uiAnimCRC = 0xABCD, .subtitles = {{{u"Hello", 0.0f, 0.2f}}}}};
+        // The level streams the same music under an event of its own.
+        DWSoundBank away{.uiID = "Away"_crc};
+        away.nodes.push_back({.uiID = 200, .uiBusID = 900, .uiMediaID = "Far"_crc});
+        away.events.push_back(
+            {.uiID = "Far"_crc, .actions = {{.eType = kSKAction_Play, .uiTarget = 200}}});
+        away.media.push_back({.uiID = "Far"_crc, .bStreamed = true});
+        level.Add(DWSoundBankResource("Away", {{.name = "Far"}}, DWWriteSoundBank(away)));
 
         DWStreams streams{.languages = {kLanguage_EnglishUS}};
         streams.catalogues.push_back(
-            {.uiPakId = 1, .sounds = {{.uiCRC = kMusicMedia, .wave = DWWriteSoundPCM(clip)}}});
+            {.uiPakId = 1,
+             .sounds = {{.uiCRC = kMusicMedia, .wave = DWWriteSoundPCM(clip)}, voice}});
+        streams.catalogues.push_back(
+            {.uiPakId = kLevel, .sounds = {{.uiCRC = "Far"_crc, .wave = DWWriteSoundPCM(clip)}}});
         disc.AddFile("Streams2.dat", DWStreamsFile(streams));
     }
 
@@ -67,7 +95,9 @@ protected:
     }
 
     DWSoundClip clip;
-    std::string mixPath = testing::TempDir() + "streamed-sound-mix.wav";
+    // One file for each test, since ctest runs the tests of this fixture side by side.
+    std::string mixPath = testing::TempDir() + "streamed-sound-mix-" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
 };
 
 } // namespace
@@ -109,4 +139,109 @@ TEST_F(StreamedSound, PlaysFromTheStreamsFileThroughTheFileReader)
     }
     EXPECT_EQ(uiWrong, 0u);
     EXPECT_EQ(mix[2 * (uiStart + kMusicFrames)], 0.0f) << "the sound ends with its file";
+}
+
+TEST_F(StreamedSound, EachMarkerOfAVoiceLineStartsItsMessageAndItsSubtitle)
+{
+    engine.emplace(disc);
+    struct Heard {
+        u32 uiMessage;
+        SoundStart_MsgData start;
+        AudioSubTitle_MsgData subtitle;
+        u32 uiMarkerCRC;
+    };
+    std::vector<Heard> heard;
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) {
+        if (name != "Tester")
+            return 0u;
+        Heard one{uiMessage, {}, {}, 0};
+        if (uiMessage == kMessage_SoundMarker)
+            one.uiMarkerCRC = static_cast<const AudioRawMarker_MsgData*>(pData)->uiMarkerCRC;
+        else if (uiMessage == kMessage_SoundStart)
+            one.start = *static_cast<const SoundStart_MsgData*>(pData);
+        else if (uiMessage == kMessage_SubTitle)
+            one.subtitle = *static_cast<const AudioSubTitle_MsgData*>(pData);
+        else
+            return 0u;
+        heard.push_back(one);
+        return 0u;
+    };
+    engine->RunFrames(4);
+    const ResourceHandle hSay =
+        gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Say"_crc);
+    ASSERT_NE(hSay, kResourceHandleInvalid);
+    AudioHandle hHandle = kAudioHandleInvalid;
+    logic.Run([&] {
+        gpAPIHUD->SubTitleSetManager(kGameObjHandleCurrent, nullptr);
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hSay,
+                                            kGameObjHandleCurrent, nullptr,
+                                            kADTrigger_StartMessageAtMarkers);
+    });
+    ASSERT_NE(hHandle, kAudioHandleInvalid);
+    ASSERT_TRUE(engine->RunUntil([&] { return !gpAPIAudio2->IsHandleActive(hHandle); }, 120));
+    engine->RunFrames(2);
+
+    // Two markers, each a start message naming the line and its speaker's animation, then the
+    // subtitle with its count and the line's length.
+    ASSERT_EQ(heard.size(), 4u);
+    for (u32 i = 0; i < 2; ++i) {
+        const Heard& start = heard[2 * i];
+        const Heard& subtitle = heard[2 * i + 1];
+        ASSERT_EQ(start.uiMessage, kMessage_SoundStart) << i;
+        EXPECT_EQ(start.start.uiHandle, hHandle);
+        EXPECT_EQ(start.start.hResEvent, hSay);
+        EXPECT_EQ(start.start.uiWaveCRC, "Line"_crc);
+        EXPECT_EQ(start.start.uiAnimCRC, 0xABCDu);
+        ASSERT_EQ(subtitle.uiMessage, kMessage_SubTitle) << i;
+        EXPECT_EQ(subtitle.subtitle.hAudioHandle, hHandle);
+        EXPECT_EQ(subtitle.subtitle.uiSubTitleSubStringCount, 1u);
+        EXPECT_FLOAT_EQ(subtitle.subtitle.fFirstSubStringEndTime, 0.2f);
+        EXPECT_FLOAT_EQ(subtitle.subtitle.fTotalDuration, 0.25f);
+        EXPECT_EQ(subtitle.subtitle.uiSamplePlayed, i);
+    }
+
+    // Raw markers reach the object as they are, whole labels, and start nothing else.
+    heard.clear();
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hSay,
+                                            kGameObjHandleCurrent, nullptr, kADTrigger_RawMarkers);
+    });
+    ASSERT_TRUE(engine->RunUntil([&] { return !gpAPIAudio2->IsHandleActive(hHandle); }, 120));
+    engine->RunFrames(2);
+    ASSERT_EQ(heard.size(), 2u);
+    for (u32 i = 0; i < 2; ++i)
+        EXPECT_EQ(heard[i].uiMessage, kMessage_SoundMarker) << i;
+    EXPECT_EQ(heard[0].uiMarkerCRC, "Line[a]"_crc);
+    EXPECT_EQ(heard[1].uiMarkerCRC, "Line[b]"_crc);
+}
+
+TEST_F(StreamedSound, APackageUnloadedMidStreamLeavesNoVoiceNoStreamAndNoHandle)
+{
+    engine.emplace(disc);
+    engine->RunFrames(4);
+    ASSERT_TRUE(engine->LoadPackage(kLevel));
+    ASSERT_NE(gpAudioBankMgrPtr->GetStreamingFileOffsetFromID("Far"_crc), nullptr);
+    const ResourceHandle hFar =
+        gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "Far"_crc);
+    ASSERT_NE(hFar, kResourceHandleInvalid);
+    AudioHandle hHandle = kAudioHandleInvalid;
+    logic.Run([&] {
+        hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hFar,
+                                            kGameObjHandleCurrent, nullptr, 0);
+    });
+    ASSERT_NE(hHandle, kAudioHandleInvalid);
+    // Half a second into its two.
+    engine->RunFrames(30);
+    ASSERT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
+    EXPECT_EQ(SKGetKit().uiStreams, 1u);
+    (void)logic.TakeTrace("Tester");
+
+    ASSERT_TRUE(engine->UnloadPackage(kLevel));
+    engine->RunFrames(4);
+    EXPECT_FALSE(gpAPIAudio2->IsHandleActive(hHandle));
+    EXPECT_EQ(logic.TakeTrace("Tester"), "152") << "its end is told once";
+    EXPECT_EQ(gpAudio2MgrPtr->GetAudioHandles().GetNbFree(), ADAudio2Mgr::kMaxAudioHandles);
+    EXPECT_TRUE(SKGetKit().voices.empty());
+    EXPECT_EQ(SKGetKit().uiStreams, 0u);
+    EXPECT_EQ(gpAudio2MgrPtr->GetFileReader().GetDeviceData(), 0u) << "no read is left queued";
 }

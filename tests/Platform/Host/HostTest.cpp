@@ -54,6 +54,20 @@ TEST(HostOptions, TwoDashesAreTheConsolesAndTheRestIsTheEngines)
     EXPECT_EQ(SCGetEuRgb60Mode(), 1);
 }
 
+TEST(HostOptions, TheNetworkOptionsNameTheLobbyTheLocalNetworkAndThePort)
+{
+    const auto options = std::get<HostOptions>(
+        Parse({"--lobby", "lobby.example:28910", "--lan", "--net-port=3100"}));
+    EXPECT_EQ(options.lobbyHost, "lobby.example");
+    EXPECT_EQ(options.uiLobbyPort, 28910);
+    EXPECT_TRUE(options.bLan);
+    EXPECT_EQ(options.uiNetPort, 3100);
+    const auto plain = std::get<HostOptions>(Parse({}));
+    EXPECT_TRUE(plain.lobbyHost.empty());
+    EXPECT_FALSE(plain.bLan);
+    EXPECT_EQ(plain.uiNetPort, 3078);
+}
+
 TEST(HostOptions, StorageDefaultsToTheUsersDataFolder)
 {
     setenv("HOME", "/home/ann", 1);
@@ -66,7 +80,9 @@ TEST(HostOptions, StorageDefaultsToTheUsersDataFolder)
 TEST(HostOptions, WrongUsageNamesTheOption)
 {
     for (const char* pszArgument :
-         {"--bogus", "--frames", "--frames=0", "--frames=-1", "--frames=x", "--language=xx"}) {
+         {"--bogus", "--frames", "--frames=0", "--frames=-1", "--frames=x", "--language=xx",
+          "--lobby=nowhere", "--lobby=:80", "--lobby=host:0", "--lobby=host:70000", "--net-port=0",
+          "--net-port=65536"}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(std::get<HostExitStatus_e>(Parse({pszArgument})), kHostExit_Usage);
         const std::string name(pszArgument, std::strcspn(pszArgument, "="));
@@ -81,7 +97,8 @@ TEST(HostOptions, HelpListsThemAll)
     const std::string help = testing::internal::GetCapturedStdout();
     for (const char* pszOption :
          {"--disc", "--storage", "--language", "--widescreen", "--tv-format", "--headless",
-          "--virtual-clock", "--frames", "--screenshot", "--input", "--sound", "--mute"})
+          "--virtual-clock", "--frames", "--screenshot", "--input", "--sound", "--mute", "--lobby",
+          "--lan", "--net-port"})
         EXPECT_THAT(help, HasSubstr(pszOption));
 }
 

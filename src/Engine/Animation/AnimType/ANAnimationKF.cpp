@@ -1,5 +1,7 @@
 #include "Engine/Animation/AnimType/ANAnimationKF.h"
 
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
+
 #include "Engine/Animation/ANAnimEvents.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANMoveByAnim.h"
@@ -120,9 +122,15 @@ std::span<const u8> ANAnimKFData::GetStartData(ANAnimationHandler& /*handler*/,
                                                RZHAnim* pAnim) const
 {
     if (mpCutSceneQuery) {
-        if (muiCutSceneObjIndexInsideCut == kNotInCutscene)
+        const u32 uiObject = muiCutSceneObjIndexInsideCut;
+        if (uiObject == kNotInCutscene)
             return {};
-        return mpCutSceneQuery->GetAnimData(muiCutSceneObjIndexInsideCut, muiAnimCurBufferIndex);
+        // A skipped cutscene's actor reads its end pose, which lies past the last chunk.
+        if (muiFromCutscene == kSkippedCutscene && muiAnimCurBufferIndex == muiAnimBuffersCount)
+            return uiObject < mpCutSceneQuery->mpSkipData.GetCount()
+                       ? mpCutSceneQuery->mpSkipData[uiObject].Span()
+                       : std::span<const u8>();
+        return mpCutSceneQuery->GetAnimData(uiObject, muiAnimCurBufferIndex);
     }
     const RZAnimBuffer* pBuffer =
         pAnim ? pAnim->GetBufferFromIndex(muiAnimCurBufferIndex) : nullptr;
@@ -136,6 +144,8 @@ void ANAnimKFData::Skip(u32 uiSize, u8 uiIndex)
     muiCurBufferAnimDataSize = uiSize;
     muiAnimCurBufferIndex = uiIndex;
     muiCurBufferOffset = 0;
+    if (mpCutSceneQuery)
+        muiFromCutscene = kSkippedCutscene;
 }
 
 // The states.
@@ -223,8 +233,11 @@ void ANAnimationKF::Play(ANAnimationHandler& handler, AnimPlayInfo& info)
             pRequested->Get();
         mpResource = pRequested;
         gpResourceMgrPtr->AcquireDiscardableData(mpResource, kKeysPriority, false);
-        mAnimData.Init(handler, GetAnim(), info.muiAnimCueFlags & kAnimCueFlag_FromCutscene,
-                       nullptr);
+        const bool bFromCutscene = info.muiAnimCueFlags & kAnimCueFlag_FromCutscene;
+        ANCutSceneObject* pActor = bFromCutscene ? handler.CutSceneGetObject() : nullptr;
+        mAnimData.Init(handler, GetAnim(), bFromCutscene, pActor ? pActor->GetResource() : nullptr);
+        if (pActor)
+            pActor->SetKFData(&mAnimData);
     } else {
         // The same animation again: only the cursor and the states start over.
         ResetAnimationData(handler);
@@ -597,6 +610,9 @@ namespace {
 /// Whether the animation has keys for the object to read, now or once its chunks come.
 bool HasKeyframeData(ANAnimationHandler& handler, RZHAnim& anim, bool bFromCutscene)
 {
+    // An actor's keys come with its cutscene's chunks, whichever of them is in memory now.
+    if (bFromCutscene && handler.CutSceneGetObject())
+        return true;
     ANAnimKFData data;
     return data.Init(handler, &anim, bFromCutscene, nullptr);
 }

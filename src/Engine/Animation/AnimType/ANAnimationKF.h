@@ -25,6 +25,7 @@ enum ANJobReadKStates_e : u32 {
 /// the animation's own key buffers, or this object's keys in a cutscene's chunks.
 struct ANAnimKFData {
     static constexpr u8 kNotInCutscene = 255;
+    static constexpr u8 kSkippedCutscene = 2; ///< A value of muiFromCutscene.
 
     /// False if there are no keys to read yet.
     bool Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromCutscene,

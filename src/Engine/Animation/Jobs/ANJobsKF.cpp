@@ -210,6 +210,9 @@ void ANJobsKF::JobReadKFBSphere(ANKFStream& in, float fTime, ANJobReadKF_OUT& ou
         sphere.mfRadius = in.Read<float>();
     }
     const float fEndTime = in.Read<float>();
+    // A reader that keeps no sphere, such as a voice line's mouth shapes, passes over it.
+    if (!out.pBSphereKF)
+        return;
     ANBSphereKF& state = *out.pBSphereKF;
     state.init = spheres[0];
     state.end = spheres[1];

@@ -3,9 +3,12 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
+#include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
+#include "Engine/Animation/Procedural/ANProceduralTransition.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/GameObj/GO3dObjBC.h"
@@ -178,10 +181,29 @@ void ANAnimCue::PlayProceduralTransition(ANAnimationHandler& handler, ANAnimSlot
     pSlot->SetStatus(kAnimationStatus_Paused);
 }
 
-bool ANAnimCue::PlayAnimProc_HACK(ANAnimationHandler&, ANTree&, AnimCueParams*, u32)
+bool ANAnimCue::PlayAnimProc_HACK(ANAnimationHandler& handler, ANTree& tree, AnimCueParams* pParams,
+                                  u32 uiParamsCount)
 {
-    // The procedural controllers and transitions make their slots; without them nothing plays.
-    return false;
+    ANAnimSlot* pSlot = nullptr;
+    switch (pParams->uiStructId) {
+    case kSId_ProceduralTransitionBone:
+    case kSId_ProceduralTransitionAdd:
+    case kSId_ProceduralTransitionAuto:
+        // These start from what plays now.
+        if (!mpCurrentAnim)
+            return false;
+        [[fallthrough]];
+    case kSId_ProceduralRagdollToAnim:
+    case kSId_ProceduralTransition:
+        pSlot = ANProceduralTransition::CreateTransition(handler, tree, *this, pParams);
+        break;
+    default: pSlot = ANProcedural::Create(handler, *this, pParams, uiParamsCount); break;
+    }
+    if (!pSlot)
+        return false;
+    Stop(handler, true);
+    mpCurrentAnim = pSlot;
+    return true;
 }
 
 bool ANAnimCue::AnimProcUpdateTarget(ANAnimationHandler& handler, ANTree&, AnimCueParams* pParams,
@@ -319,6 +341,9 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
     float fInvSpeed = 1.0f;
     float fStep =
         slot.GetDeltaT(node.mfDeltaT, node.muiUpdateFlags & kANUpdate_FirstStep, fInvSpeed);
+    if (const ANCutSceneObject* pActor = handler.CutSceneGetObject();
+        pActor && slot.HasFlag(kAnimCueFlag_FromCutscene))
+        fStep = pActor->GetDeltaT();
     const float fPrevious = slot.SetTimeApply(handler, node.mpBuffer);
     float fCurrent = fPrevious + fStep;
     const float fDuration = slot.GetDuration();
@@ -652,8 +677,9 @@ void ANAnimCue::DetachTransitionInfo(ANAnimationHandler& handler, ANTransitionIn
 {
     out = {mpAnimCueRes, mpCurrentAnim, mpSyncSource};
     RemoveSyncSource(handler);
-    // The procedural chains are the procedural controllers' to leave; they keep their flags here.
-    (void)bFromInitTrans;
+    // A controller that a transition takes over stops running in its chain.
+    if (ANProcedural* pProc = ANProcedural::FromSlot(mpCurrentAnim); pProc && bFromInitTrans)
+        pProc->Unchain(handler);
     if (mBuffer.mpAnimOwner == mpCurrentAnim) {
         mBuffer.mpAnimOwner = nullptr;
         if (!(mBuffer.mpBuffer && (mBuffer.mpBuffer->uiMemoryFlags & kANBufferMemory_Sync)))

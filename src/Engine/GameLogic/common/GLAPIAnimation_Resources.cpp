@@ -4,6 +4,7 @@
 #include "Engine/Animation/ANAnimEvents.h"
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANAnimationMgr.h"
+#include "Engine/Animation/Procedural/ANProceduralUser.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/GameLogic/GLParamBlock.h"
@@ -280,44 +281,106 @@ void GLAPIAnimation::RemoveAnimEvent(GameObjHandle hObj, GetObjParams* pParams,
         hObj, pParams, [&](GO3dObjBC& obj) { GLAnimEvents::GetOrCreate(obj).RemoveAnim(hAnim); });
 }
 
-// User procedural animations. The token that the logic hands back names a controller that the
-// animation system made; while none is made, there is nothing to address.
+// User procedural animations. The token that the logic hands back names the controller whose
+// message it is handling; outside that message it names nothing, and the calls do nothing.
 
-void GLAPIAnimation::AnimProcUserInit(AnimCueProcUser_MsgData&, BoneID*, u32) {}
-void GLAPIAnimation::AnimProcUserTerminate(AnimCueProcUser_MsgData&, bool) {}
-void GLAPIAnimation::AnimProcUserGetLocalMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                             BUVector3*)
+namespace {
+
+ANProceduralUser* UserProc(const AnimCueProcUser_MsgData& msg)
 {
+    return ANProceduralUser::FromToken(msg.uiAnimProc);
 }
-void GLAPIAnimation::AnimProcUserGetLocalModelMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                                  BUVector3*)
+
+void ToLogic(const BUMatrix& mat, BXMatrix3* pAxes, BUVector3* pPos)
 {
+    if (pAxes) {
+        const BUVector3 rows[3] = {BUVector3(mat.Row(0)), BUVector3(mat.Row(1)),
+                                   BUVector3(mat.Row(2))};
+        for (u32 i = 0; i < 3; ++i)
+            for (u32 j = 0; j < 3; ++j)
+                pAxes->mfMatrix[3 * i + j] = rows[i][j];
+    }
+    if (pPos)
+        *pPos = mat.Trans();
 }
-void GLAPIAnimation::AnimProcUserGetObjSpaceMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                                BUVector3*)
+
+/// One of the controller's getters, into the logic's two parts.
+template <class Getter>
+void UserGet(AnimCueProcUser_MsgData& msg, BoneID uiBone, BXMatrix3* pAxes, BUVector3* pPos,
+             Getter get)
 {
+    BUMatrix mat;
+    if (ANProceduralUser* pProc = UserProc(msg); pProc && (pProc->*get)(uiBone, mat))
+        ToLogic(mat, pAxes, pPos);
 }
-void GLAPIAnimation::AnimProcUserGetObjSpaceModelMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                                     BUVector3*)
+
+} // namespace
+
+void GLAPIAnimation::AnimProcUserInit(AnimCueProcUser_MsgData& msg, BoneID* pBones, u32 uiCount)
 {
+    if (ANProceduralUser* pProc = UserProc(msg))
+        (void)pProc->UserInit(pBones, uiCount);
 }
-void GLAPIAnimation::AnimProcUserGetWorldMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                             BUVector3*)
+
+void GLAPIAnimation::AnimProcUserTerminate(AnimCueProcUser_MsgData& msg, bool bApply)
 {
+    if (ANProceduralUser* pProc = UserProc(msg))
+        pProc->UserTerminate(bApply);
 }
-void GLAPIAnimation::AnimProcUserGetWorldInvMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                                BUVector3*)
+
+void GLAPIAnimation::AnimProcUserGetLocalMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                             BXMatrix3* pAxes, BUVector3* pPos)
 {
+    UserGet(msg, uiBone, pAxes, pPos, &ANProceduralUser::UserGetLocalMat);
 }
-void GLAPIAnimation::AnimProcUserSetLocalMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                             BUVector3*)
+
+void GLAPIAnimation::AnimProcUserGetLocalModelMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                                  BXMatrix3* pAxes, BUVector3* pPos)
 {
+    UserGet(msg, uiBone, pAxes, pPos, &ANProceduralUser::UserGetLocalModelMat);
 }
-void GLAPIAnimation::AnimProcUserSetObjSpaceMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                                BUVector3*)
+
+void GLAPIAnimation::AnimProcUserGetObjSpaceMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                                BXMatrix3* pAxes, BUVector3* pPos)
 {
+    UserGet(msg, uiBone, pAxes, pPos, &ANProceduralUser::UserGetObjSpaceMat);
 }
-void GLAPIAnimation::AnimProcUserSetWorldMat(AnimCueProcUser_MsgData&, BoneID, BXMatrix3*,
-                                             BUVector3*)
+
+void GLAPIAnimation::AnimProcUserGetObjSpaceModelMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                                     BXMatrix3* pAxes, BUVector3* pPos)
 {
+    UserGet(msg, uiBone, pAxes, pPos, &ANProceduralUser::UserGetObjSpaceModelMat);
+}
+
+void GLAPIAnimation::AnimProcUserGetWorldMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                             BXMatrix3* pAxes, BUVector3* pPos)
+{
+    UserGet(msg, uiBone, pAxes, pPos, &ANProceduralUser::UserGetWorldMat);
+}
+
+void GLAPIAnimation::AnimProcUserGetWorldInvMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                                BXMatrix3* pAxes, BUVector3* pPos)
+{
+    UserGet(msg, uiBone, pAxes, pPos, &ANProceduralUser::UserGetWorldInvMat);
+}
+
+void GLAPIAnimation::AnimProcUserSetLocalMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                             BXMatrix3* pAxes, BUVector3* pPos)
+{
+    if (ANProceduralUser* pProc = UserProc(msg))
+        (void)pProc->UserSetLocalMat(uiBone, pAxes, pPos);
+}
+
+void GLAPIAnimation::AnimProcUserSetObjSpaceMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                                BXMatrix3* pAxes, BUVector3* pPos)
+{
+    if (ANProceduralUser* pProc = UserProc(msg))
+        (void)pProc->UserSetObjSpaceMat(uiBone, pAxes, pPos);
+}
+
+void GLAPIAnimation::AnimProcUserSetWorldMat(AnimCueProcUser_MsgData& msg, BoneID uiBone,
+                                             BXMatrix3* pAxes, BUVector3* pPos)
+{
+    if (ANProceduralUser* pProc = UserProc(msg))
+        (void)pProc->UserSetWorldMat(uiBone, pAxes, pPos);
 }

@@ -5,7 +5,11 @@
 #include "BaseUtils/Stream/BUFileStream.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
+#include "Engine/Movie/MVMovieBC.h"
 #include "Engine/Profile/PFProfileMgr.h"
+
+#include <cstdio>
+#include <cstring>
 
 GL_DEFINE_API(APIDebug);
 
@@ -121,4 +125,15 @@ void GLAPIDebug::Terminate()
     for (u32 uiSlot = 0; uiSlot < kMaxOpenFiles; ++uiSlot)
         delete sFiles.GetObjInSlot(uiSlot);
     sFiles = {};
+}
+
+bool GLAPIDebug::MovieExists(const char* pszName)
+{
+    if (pszName == nullptr)
+        return false;
+    char szPath[MVMovieBC::kPathSize];
+    std::snprintf(szPath, sizeof(szPath), "D:\\%s", pszName);
+    if (std::strstr(szPath, ".usm") == nullptr && std::strstr(szPath, ".USM") == nullptr)
+        MVMovieBC::AppendExtension(szPath, sizeof(szPath));
+    return BUFileStream::Exists(szPath, true);
 }

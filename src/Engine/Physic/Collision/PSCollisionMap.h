@@ -110,9 +110,21 @@ private:
         std::span<PSEnvColPrim* const> prims;
     };
 
+    /// What a thin ray reads of a triangle, copied at load into the order of the leaves, so that a
+    /// leaf's triangles lie side by side.
+    struct RayTriangle {
+        BUPlane plane;
+        BUPlane edges[3];
+        PSEnvMapColTri* pTriangle;
+        PSEnvColMaterial* pMaterial;
+    };
+
     /// A mark that no element carries. An element may lie in many leaves, and is taken only once.
     u32 BeginSearch();
 
+    bool CheckThinRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
+                                      PSRayIntersectOut& out, float& fMaxK,
+                                      PSEnvRayContact& contact) const;
     bool CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
                                   PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact,
                                   bool bWithRadius) const;
@@ -121,6 +133,7 @@ private:
     PSOctree mOctree;
     BUHeapArray<Leaf> mLeaves;
     BUHeapArray<PSEnvMapColTri*> mTriangleRefs;
+    BUHeapArray<RayTriangle> mRayTriangles; ///< Entry for entry beside mTriangleRefs.
     BUHeapArray<PSEnvColPrimInstances*> mInstanceRefs;
     BUHeapArray<PSEnvColPrim*> mPrimRefs;
     BUHeapArray<PSShapeDef> mShapeDefs;

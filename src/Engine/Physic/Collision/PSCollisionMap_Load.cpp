@@ -347,8 +347,18 @@ bool PSCollisionMapBC::Loader::ReadOctree(const BUByteReader& blob)
         return ResolveRuns(blob, bodies.GetCount(), targets, pointers, GetRun,
                            [&](u32 uiLeaf, auto run) { mMap.mLeaves[uiLeaf].*member = run; });
     };
-    return Resolve(kList_Triangles, mMap.mTriangles, mMap.mTriangleRefs, &Leaf::triangles) &&
-           Resolve(kList_Instances, mMap.mEnvColPrimInstances, mMap.mInstanceRefs,
-                   &Leaf::instances) &&
-           Resolve(kList_Prims, mMap.mEnvColPrims, mMap.mPrimRefs, &Leaf::prims);
+    if (!Resolve(kList_Triangles, mMap.mTriangles, mMap.mTriangleRefs, &Leaf::triangles) ||
+        !Resolve(kList_Instances, mMap.mEnvColPrimInstances, mMap.mInstanceRefs,
+                 &Leaf::instances) ||
+        !Resolve(kList_Prims, mMap.mEnvColPrims, mMap.mPrimRefs, &Leaf::prims))
+        return false;
+
+    mMap.mRayTriangles.Allocate(mMap.mTriangleRefs.GetCount(), kMemoryHeap_Custom);
+    for (u32 i = 0; i < mMap.mTriangleRefs.GetCount(); ++i) {
+        PSEnvMapColTri& tri = *mMap.mTriangleRefs[i];
+        const PSEnvColTriangleData& data = tri.mPrim;
+        mMap.mRayTriangles[i] = {
+            data.Plane, {data.Edges[0], data.Edges[1], data.Edges[2]}, &tri, tri.pColMaterial};
+    }
+    return true;
 }

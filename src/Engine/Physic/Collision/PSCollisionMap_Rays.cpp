@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t kCacheLine = 64;
+
 struct PSNodeDistancePair {
     bool operator<(const PSNodeDistancePair& other) const
     {
@@ -63,7 +65,10 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
 {
     PSEnvRayContact contact;
     const auto Hits = [&](const PSOctreeNode& node) {
-        return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false);
+        const Leaf& leaf = mLeaves[node.uiIndex];
+        if (in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles)
+            return CheckRayIntersectionLeaf(leaf, in, out, fMaxK, contact, false);
+        return CheckThinRayIntersectionLeaf(leaf, in, out, fMaxK, contact);
     };
     const bool bStopAtFirst = in.uiIntersectFlag & kIntersectFlag_FirstContact;
     return mOctree.CastRay(in.origin, in.ray, fMaxK, bStopAtFirst, Hits);
@@ -88,6 +93,33 @@ bool PSCollisionMapBC::CheckRayIntersectionWithRadius(const PSRayIntersectIn& in
             break;
     }
     return bHit;
+}
+
+bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
+                                                    PSRayIntersectOut& out, float& fMaxK,
+                                                    PSEnvRayContact& contact) const
+{
+    // Most triangles fail on their planes alone; the triangle itself is read only for a hit.
+    bool bHit = false;
+    if (!leaf.triangles.empty()) {
+        const std::span<const RayTriangle> tris(mRayTriangles.data() +
+                                                    (leaf.triangles.data() - mTriangleRefs.data()),
+                                                leaf.triangles.size());
+        // The leaf's stretch of records is loaded at once rather than line after line.
+        const auto* pBytes = reinterpret_cast<const char*>(tris.data());
+        for (size_t uiByte = 0; uiByte < tris.size_bytes(); uiByte += kCacheLine)
+            __builtin_prefetch(pBytes + uiByte);
+        for (const RayTriangle& tri : tris) {
+            PSRequestUtils::ThinRayCrossing crossing;
+            if (PSRequestUtils::CrossesTriangle(tri.plane, tri.edges, in, fMaxK, crossing))
+                bHit |= PSRequestUtils::TakeThinRayHit(*tri.pTriangle, *tri.pMaterial,
+                                                       tri.plane.mNormal, in, crossing, out, fMaxK,
+                                                       contact);
+        }
+    }
+    return PSRequestUtils::CheckRayIntersectionEnvColPrim(in, out, leaf.prims, leaf.instances,
+                                                          fMaxK, contact) ||
+           bHit;
 }
 
 bool PSCollisionMapBC::CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,

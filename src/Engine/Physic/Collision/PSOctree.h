@@ -4,6 +4,7 @@
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Math/BUShapes.h"
 
+#include <array>
 #include <bit>
 
 /// Child i covers the positive half of the box along x, y and z where bit 0, 1 and 2 of i is set.
@@ -96,10 +97,19 @@ private:
 
     class Decoder;
 
+    /// The number of bits set in each byte. This host's baseline has no instruction for it, and a
+    /// ray asks for it at every node that it passes through.
+    static constexpr auto kBitsInByte = [] {
+        std::array<u8, 256> counts{};
+        for (u32 i = 0; i < counts.size(); ++i)
+            counts[i] = static_cast<u8>(std::popcount(i));
+        return counts;
+    }();
+
     [[nodiscard]] const PSOctreeNode& GetChild(const PSOctreeNode& node, u32 uiOctant) const
     {
         const u32 uiEarlier = node.uiFlags & ((1 << uiOctant) - 1);
-        return mNodes[node.uiIndex + static_cast<u32>(std::popcount(uiEarlier))];
+        return mNodes[node.uiIndex + kBitsInByte[uiEarlier]];
     }
 
     template <class EnterFn, class VisitFn>

@@ -1,0 +1,677 @@
+#include "Engine/Network/Session/zrSession.h"
+
+#include <algorithm>
+#include <cstdio>
+
+// ---------------------------------------------------------------------------------------------
+// Session data, factories
+
+void zrSessionData::serialize(zrBitBuffer* pBuffer)
+{
+    pBuffer->writeUInt32(m_hash);
+}
+
+bool zrSessionData::deserialize(zrBitBuffer* pBuffer)
+{
+    return pBuffer->readUInt32(m_hash);
+}
+
+bool zrSessionData::equals(zrReference<zrSessionData> other) const
+{
+    return other && other->m_hash == m_hash;
+}
+
+// hash = Σ (i + 1) × addressHash(peer i), wrapping.
+void zrSessionData::calculateLocalHash(zrArray<zrReference<zrSessionData>> peers)
+{
+    m_hash = 0;
+    for (u32 i = 0; i < peers.size(); ++i) {
+        const zrReference<zrConnection>& connection = peers[i]->getConnection();
+        if (connection)
+            m_hash += (i + 1) * connection->getAddress()->getHash();
+    }
+}
+
+zrPlayerFactoryImpl& zrPlayerFactoryImpl::getInstance()
+{
+    static zrPlayerFactoryImpl factory;
+    return factory;
+}
+
+void zrPlayerFactoryImpl::setClass(zrCreatorBase<zrPlayer>* pCreator)
+{
+    zrFactory::setClass(pCreator, "playerFactory",
+                        "Player class already set, ZR_REGISTER_PLAYER_CLASS should only be called "
+                        "once otherwise memory is leaked.");
+}
+
+zrSessionDataFactoryImpl& zrSessionDataFactoryImpl::getInstance()
+{
+    static zrSessionDataFactoryImpl factory;
+    return factory;
+}
+
+void zrSessionDataFactoryImpl::setClass(zrCreatorBase<zrSessionData>* pCreator)
+{
+    zrFactory::setClass(pCreator, "sessionDataFactory",
+                        "Player class already set, ZR_REGISTER_SESSION_DATA_CLASS  should only be "
+                        "called once otherwise memory is leaked.");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and queries
+
+zrSession::zrSession(zrSessionHandler* pHandler, zrNetImpl& net) : mNet(net), m_handler(pHandler) {}
+
+zrSession::~zrSession()
+{
+    // The derived parts of the listeners may already be gone: nobody is told of this end.
+    m_listeners.clear();
+    cleanup();
+}
+
+void zrSession::registerListener(zrSessionListener* pListener)
+{
+    m_listeners.push_back(pListener);
+}
+
+void zrSession::registerInterceptor(zrSessionInterceptor* pInterceptor)
+{
+    m_interceptors.push_back(pInterceptor);
+}
+
+template <class Fn>
+void zrSession::tell(Fn fn)
+{
+    const std::vector<zrSessionListener*> listeners = m_listeners;
+    for (zrSessionListener* pListener : listeners)
+        fn(*pListener);
+}
+
+zrReference<zrConnection> zrSession::getConnection(u32 uiIndex) const
+{
+    return uiIndex < m_peers.size() ? m_peers[uiIndex]->getConnection() : nullptr;
+}
+
+bool zrSession::getPeerIndex(const zrConnection* pConnection, u32& uiIndex) const
+{
+    if (!pConnection)
+        return false;
+    for (u32 i = 0; i < m_peers.size(); ++i) {
+        if (m_peers[i]->getConnection().get() == pConnection) {
+            uiIndex = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+zrSessionData* zrSession::getLocalData() const
+{
+    return m_localPeerIndex < m_peers.size() && m_localConnection &&
+                   m_peers[m_localPeerIndex]->getConnection() == m_localConnection
+               ? m_peers[m_localPeerIndex].get()
+               : nullptr;
+}
+
+void zrSession::setStatus(zrSessionStatus eStatus)
+{
+    if (eStatus == m_status)
+        return;
+    const zrSessionStatus eOld = m_status;
+    tell([&](zrSessionListener& l) { l.onSessionStatusChange(eOld, eStatus); });
+    m_status = eStatus;
+}
+
+void zrSession::setRole(zrSessionRole eRole)
+{
+    if (eRole == m_role)
+        return;
+    const zrSessionRole eOld = m_role;
+    tell([&](zrSessionListener& l) { l.onSessionRoleUpdate(eOld, eRole); });
+    m_role = eRole;
+}
+
+void zrSession::setHost(u32 uiIndex)
+{
+    if (uiIndex >= m_peers.size())
+        return;
+    m_hostConnection = m_peers[uiIndex]->getConnection();
+    if (uiIndex == m_localPeerIndex && m_role != ZR_SESSION_HOST)
+        setRole(ZR_SESSION_HOST);
+}
+
+bool zrSession::send(const zrArray<zrReference<zrConnection>>& connections,
+                     const zrReference<zrMessage>& message, bool bReliable)
+{
+    bool bAll = true;
+    for (const zrReference<zrConnection>& connection : connections)
+        bAll &= connection && connection->send(message, bReliable);
+    return bAll;
+}
+
+bool zrSession::sendHost(const zrReference<zrMessage>& message, bool bReliable)
+{
+    if (!m_hostConnection) {
+        recordError(kZrSessionError_NoHost);
+        return false;
+    }
+    return m_hostConnection->send(message, bReliable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Joining
+
+bool zrSession::startConnect(zrReference<zrConnection>& connection,
+                             const zrReference<zrCommonAddr>& addr, const zrSecurityID& id)
+{
+    if (connection)
+        return false;
+    connection = mNet.getConnectionStore().create(addr, id);
+    if (!connection)
+        return false;
+    return connection->getStatus() == ZR_CONNECTED || connection->getStatus() == ZR_CONNECTING ||
+           connection->connect();
+}
+
+bool zrSession::join(const zrReference<zrCommonAddr>& hostAddr, const zrSecurityID& id,
+                     const zrSecurityKey& key, zrBitBuffer* pJoinData)
+{
+    if (m_status != ZR_SESSION_NOT_CONNECTED || !hostAddr)
+        return false;
+    const zrReference<zrCommonAddr> local = mNet.getLocalCommonAddr();
+    if (!local)
+        return false;
+    const bool bHost = *hostAddr == *local;
+    bool bOk;
+    if (bHost) {
+        bOk = startConnect(m_hostConnection, local, id);
+        m_localConnection = m_hostConnection;
+        if (m_hostConnection)
+            m_hostConnection->registerListener(this);
+    } else {
+        bOk = startConnect(m_hostConnection, hostAddr, id) &&
+              startConnect(m_localConnection, local, id);
+        if (bOk) {
+            m_sessionJoinRequest = zrReference<zrMessage>(new zrMessage(kZrMsg_JoinRequest, false));
+            if (!m_sessionJoinRequest) {
+                recordError(kZrSessionError_NoJoinRequest);
+                bOk = false;
+            } else if (pJoinData &&
+                       !m_sessionJoinRequest->append(pJoinData->getData().data(),
+                                                     u32(pJoinData->getData().size()))) {
+                recordError(kZrSessionError_NoJoinData);
+                bOk = false;
+            }
+        }
+        for (zrReference<zrConnection>* p : {&m_hostConnection, &m_localConnection}) {
+            if (*p)
+                (*p)->registerListener(this);
+        }
+    }
+    if (!bOk) {
+        cleanup();
+        return false;
+    }
+    setRole(bHost ? ZR_SESSION_HOST : ZR_SESSION_PEER);
+    setStatus(bHost ? ZR_SESSION_CONNECTING_TO_PEERS : ZR_SESSION_CONNECTING_TO_HOST);
+    mNet.getConnectionStore().registerDispatchInterceptor(this);
+    m_secID = m_gameSecID = id;
+    m_secKey = m_gameSecKey = key;
+    m_registeredKey = false;
+    if (!bHost && m_hostConnection->getStatus() == ZR_CONNECTED)
+        onHostConnected();
+    return true;
+}
+
+void zrSession::onHostConnected()
+{
+    setStatus(ZR_SESSION_CONNECTED_TO_HOST);
+    if (m_sessionJoinRequest)
+        (void)m_hostConnection->send(m_sessionJoinRequest, true);
+    m_sessionJoinRequest.release();
+}
+
+void zrSession::onJoinRequest(const zrReceivedMessage& message)
+{
+    if (m_role != ZR_SESSION_HOST || m_status == ZR_SESSION_SHUTTING_DOWN)
+        return;
+    const zrReference<zrConnection>& from = message.getConnection();
+    // One request a connection, at most as many waiting as the session has room for.
+    if (isPeer(from.get()) || from == m_joiningPeer || from == m_localConnection)
+        return;
+    for (const zrReceivedMessage& queued : m_pendingJoinRequests) {
+        if (queued.getConnection() == from)
+            return;
+    }
+    if (m_pendingJoinRequests.size() >= kMaxPeers)
+        return;
+    from->registerListener(this);
+    if (!m_joiningPeer && m_status == ZR_SESSION_READY)
+        processJoinRequest(message);
+    else
+        m_pendingJoinRequests.push_back(message);
+}
+
+void zrSession::processJoinRequest(const zrReceivedMessage& message)
+{
+    const zrReference<zrConnection>& from = message.getConnection();
+    const zrReference<zrBitBuffer> request = message.getMessage()->getBitBuffer();
+    zrBitBuffer replyData;
+    bool bAccepted =
+        m_handler ? m_handler->onSessionConnectRequest(request.get(), &replyData) : true;
+    if (m_peers.size() >= kMaxPeers)
+        bAccepted = false;
+    zrBitBuffer reply;
+    reply.writeBool(bAccepted);
+    if (bAccepted) {
+        reply.writeBits(m_gameSecID.bytes.data(), 64);
+        reply.writeBits(m_gameSecKey.bytes.data(), 128);
+        reply.writeUChar8(u8(m_peers.size()));
+        for (const zrReference<zrSessionData>& peer : m_peers)
+            peer->getConnection()->getAddress()->serialize(&reply);
+        m_joiningPeer = from;
+        muiJoinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
+    } else {
+        from->unregisterListener(this);
+    }
+    // The handler's reply data follows bit for bit, without its own leading flag.
+    zrBitBuffer data(replyData.getData());
+    const u32 uiDataBits = replyData.getSizeInBits() > 0 ? replyData.getSizeInBits() - 1 : 0;
+    for (u32 i = 0; i < uiDataBits; ++i) {
+        u8 uiBit = 0;
+        if (data.readBits(&uiBit, 1))
+            reply.writeBits(&uiBit, 1);
+    }
+    const auto bytes = reply.getData();
+    (void)from->send(
+        zrReference<zrMessage>(new zrMessage(kZrMsg_JoinReply, bytes.data(), u32(bytes.size()))),
+        true);
+}
+
+void zrSession::processNextJoinRequest()
+{
+    while (!m_joiningPeer && m_status == ZR_SESSION_READY && !m_pendingJoinRequests.empty()) {
+        const zrReceivedMessage next = m_pendingJoinRequests.front();
+        m_pendingJoinRequests.pop_front();
+        if (next.getConnection()->getStatus() == ZR_CONNECTED)
+            processJoinRequest(next);
+    }
+}
+
+void zrSession::onJoinReply(const zrReceivedMessage& message)
+{
+    // Only the host may answer, and only the join that is waiting for it.
+    if (m_status != ZR_SESSION_CONNECTED_TO_HOST || message.getConnection() != m_hostConnection)
+        return;
+    const zrReference<zrBitBuffer> reply = message.getMessage()->getBitBuffer();
+    bool bAccepted = false;
+    if (!reply->readBool(bAccepted)) {
+        setStatus(ZR_SESSION_NOT_CONNECTED);
+        cleanup();
+        return;
+    }
+    if (!bAccepted) {
+        tell([&](zrSessionListener& l) { l.onSessionJoinRefused(reply.get()); });
+        setStatus(ZR_SESSION_NOT_CONNECTED);
+        cleanup();
+        return;
+    }
+    zrSecurityID id;
+    zrSecurityKey key;
+    u8 uiCount = 0;
+    const bool bRead = reply->readBits(id.bytes.data(), 64) &&
+                       reply->readBits(key.bytes.data(), 128) && reply->readUChar8(uiCount) &&
+                       uiCount > 0 && uiCount < kMaxPeers;
+    // The addresses are read before anything changes, so that a short reply changes nothing.
+    const zrReference<zrCommonAddr> local = mNet.getLocalCommonAddr();
+    std::vector<zrReference<zrCommonAddr>> addresses;
+    for (u32 i = 0; bRead && i < uiCount; ++i) {
+        zrReference<zrCommonAddr> addr(new zrCommonAddr);
+        if (!addr->deserialize(local, reply.get()))
+            break;
+        addresses.push_back(addr);
+    }
+    if (!bRead || addresses.size() != uiCount) {
+        setStatus(ZR_SESSION_NOT_CONNECTED);
+        cleanup();
+        return;
+    }
+    if (id != m_secID || key != m_secKey) {
+        if (mNet.getSocketRouter().getKeyMap().registerKey(id, key)) {
+            m_registeredKey = true;
+            m_gameSecID = id;
+            m_gameSecKey = key;
+        }
+    }
+    tell([&](zrSessionListener& l) { l.onSessionJoinAccepted(reply.get()); });
+    if (m_status != ZR_SESSION_CONNECTED_TO_HOST)
+        return; // a listener found the reply wanting and left
+    setStatus(ZR_SESSION_CONNECTING_TO_PEERS);
+    const zrReference<zrCommonAddr> hostAddr = m_hostConnection->getAddress();
+    for (u32 i = 0; i < addresses.size(); ++i) {
+        zrReference<zrSessionData> data = zrSessionDataFactoryImpl::getInstance().create();
+        if (*addresses[i] == *hostAddr) {
+            data->setConnection(m_hostConnection);
+        } else {
+            zrReference<zrConnection> connection;
+            if (*addresses[i] == *local || !startConnect(connection, addresses[i], m_gameSecID)) {
+                tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
+                setStatus(ZR_SESSION_NOT_CONNECTED);
+                cleanup();
+                return;
+            }
+            connection->registerListener(this);
+            data->setConnection(connection);
+            if (connection->getStatus() != ZR_CONNECTED)
+                m_pendingConnections.push_back(connection);
+        }
+        m_peers.push_back(data);
+    }
+    onConnect(m_hostConnection);
+}
+
+void zrSession::onConnect(zrReference<zrConnection> connection)
+{
+    if (m_status == ZR_SESSION_CONNECTING_TO_HOST) {
+        if (connection == m_hostConnection)
+            onHostConnected();
+        return;
+    }
+    if (m_status != ZR_SESSION_CONNECTING_TO_PEERS)
+        return;
+    std::erase(m_pendingConnections, connection);
+    if (!m_pendingConnections.empty() || getLocalData())
+        return;
+    if (m_role == ZR_SESSION_HOST && connection != m_localConnection)
+        return;
+    zrReference<zrSessionData> local = zrSessionDataFactoryImpl::getInstance().create();
+    local->setConnection(m_localConnection);
+    m_peers.push_back(local);
+    m_localPeerIndex = u32(m_peers.size() - 1);
+    doLocalHash();
+    checkSessionConsistency();
+    sendConsistencyUpdates();
+    tell([](zrSessionListener& l) { l.onSessionConnectSuccess(); });
+}
+
+void zrSession::onConnectFailed(zrReference<zrConnection> connection)
+{
+    const bool bPending =
+        std::ranges::find(m_pendingConnections, connection) != m_pendingConnections.end();
+    if (connection != m_hostConnection && !bPending)
+        return;
+    switch (m_status) {
+    case ZR_SESSION_CONNECTING_TO_HOST:
+        m_sessionJoinRequest.release();
+        setStatus(ZR_SESSION_CONNECTING_TO_HOST_FAILED);
+        break;
+    case ZR_SESSION_CONNECTING_TO_PEERS: setStatus(ZR_SESSION_CONNECTING_TO_PEERS_FAILED); break;
+    default:
+        setStatus(ZR_SESSION_NOT_CONNECTED);
+        recordError(kZrSessionError_ConnectionFailed);
+        break;
+    }
+    tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
+    cleanup();
+}
+
+void zrSession::onDisconnect(zrReference<zrConnection> connection)
+{
+    if (connection == m_hostConnection && m_status == ZR_SESSION_CONNECTED_TO_HOST)
+        tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
+    u32 uiIndex;
+    if (m_status != ZR_SESSION_SHUTTING_DOWN && getPeerIndex(connection.get(), uiIndex)) {
+        setStatus(ZR_SESSION_NOT_READY);
+        m_peers.erase(m_peers.begin() + uiIndex);
+        if (m_localPeerIndex > uiIndex)
+            --m_localPeerIndex;
+        doLocalHash();
+        sendConsistencyUpdates();
+        checkSessionConsistency();
+        tell([&](zrSessionListener& l) { l.onSessionDisconnect(connection); });
+    }
+    std::erase(m_pendingConnections, connection);
+    std::erase_if(m_pendingJoinRequests,
+                  [&](const zrReceivedMessage& m) { return m.getConnection() == connection; });
+    if (connection == m_joiningPeer) {
+        m_joiningPeer.release();
+        processNextJoinRequest();
+    }
+    connection->unregisterListener(this);
+}
+
+void zrSession::update()
+{
+    // A newcomer that never makes the session whole would hold every later join back: on the host
+    // the admitted joiner, on a peer the console that announced itself.
+    if (!m_joiningPeer || m_status == ZR_SESSION_SHUTTING_DOWN ||
+        s32(zrNetImpl::nowMs() - muiJoinDeadlineMs) < 0)
+        return;
+    const zrReference<zrConnection> joiner = m_joiningPeer;
+    joiner->disconnect();
+    onDisconnect(joiner);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Consistency
+
+void zrSession::doLocalHash()
+{
+    zrSessionData* pLocal = getLocalData();
+    if (!pLocal) {
+        recordError(kZrSessionError_NoLocalEntryToHash);
+        return;
+    }
+    pLocal->calculateLocalHash(m_peers);
+    onLocalHashed(*pLocal);
+}
+
+void zrSession::sendConsistencyUpdates()
+{
+    zrSessionData* pLocal = getLocalData();
+    if (!pLocal) {
+        recordError(kZrSessionError_NoLocalEntryToSend);
+        return;
+    }
+    zrBitBuffer buffer;
+    pLocal->serialize(&buffer);
+    const auto bytes = buffer.getData();
+    const zrReference<zrMessage> message(
+        new zrMessage(kZrMsg_Consistency, bytes.data(), u32(bytes.size())));
+    for (const zrReference<zrSessionData>& peer : m_peers) {
+        if (peer.get() != pLocal)
+            (void)peer->getConnection()->send(message, true);
+    }
+}
+
+void zrSession::checkSessionConsistency()
+{
+    const bool bConsistent = std::ranges::all_of(
+        m_peers, [&](const zrReference<zrSessionData>& p) { return p->equals(m_peers[0]); });
+    if (!bConsistent) {
+        setStatus(ZR_SESSION_NOT_READY);
+        return;
+    }
+    setStatus(ZR_SESSION_READY);
+    if (m_joiningPeer && isPeer(m_joiningPeer.get())) {
+        const zrReference<zrConnection> joiner = std::exchange(m_joiningPeer, nullptr);
+        tell([&](zrSessionListener& l) { l.onSessionConnect(joiner); });
+    }
+    processNextJoinRequest();
+}
+
+void zrSession::onConsistency(const zrReceivedMessage& message)
+{
+    if (!m_localConnection || !getLocalData())
+        return;
+    const zrReference<zrConnection>& from = message.getConnection();
+    const zrReference<zrBitBuffer> buffer = message.getMessage()->getBitBuffer();
+    u32 uiIndex;
+    bool bRead;
+    if (getPeerIndex(from.get(), uiIndex)) {
+        bRead = m_peers[uiIndex]->deserialize(buffer.get());
+    } else {
+        // A newcomer: on the host only the admitted joiner; elsewhere one at a time, and never
+        // more than the session holds.
+        if (m_role == ZR_SESSION_HOST
+                ? from != m_joiningPeer
+                : (m_joiningPeer && from != m_joiningPeer) || m_peers.size() >= kMaxPeers ||
+                      from == m_localConnection)
+            return;
+        if (from != m_joiningPeer)
+            from->registerListener(this);
+        zrReference<zrSessionData> data = zrSessionDataFactoryImpl::getInstance().create();
+        data->setConnection(from);
+        bRead = data->deserialize(buffer.get());
+        if (bRead) {
+            m_peers.push_back(data);
+            doLocalHash();
+            sendConsistencyUpdates();
+            if (m_joiningPeer != from) {
+                m_joiningPeer = from;
+                muiJoinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
+            }
+        }
+    }
+    if (bRead)
+        checkSessionConsistency();
+    else
+        zrLog::write("zrPeer/session", "Malformed consistency message.");
+}
+
+void zrSession::onPeerList(const zrReceivedMessage& message)
+{
+    if (message.getConnection() != m_hostConnection)
+        return;
+    const zrReference<zrBitBuffer> buffer = message.getMessage()->getBitBuffer();
+    u32 uiCount = 0;
+    if (!buffer->readUInt32(uiCount))
+        return;
+    const zrReference<zrCommonAddr> local = mNet.getLocalCommonAddr();
+    std::vector<const zrConnection*> named;
+    for (u32 i = 0; i < uiCount && i <= kMaxPeers; ++i) {
+        zrCommonAddr addr;
+        if (!addr.deserialize(local, buffer.get()))
+            return;
+        const auto it = std::ranges::find_if(m_peers, [&](const zrReference<zrSessionData>& p) {
+            return *p->getConnection()->getAddress() == addr;
+        });
+        if (it == m_peers.end()) {
+            tell([](zrSessionListener& l) { l.onForceLeave(); });
+            return;
+        }
+        named.push_back((*it)->getConnection().get());
+    }
+    const zrArray<zrReference<zrSessionData>> peers = m_peers;
+    for (const zrReference<zrSessionData>& peer : peers) {
+        if (std::ranges::find(named, peer->getConnection().get()) == named.end() &&
+            peer->getConnection() != m_localConnection)
+            peer->getConnection()->disconnect();
+    }
+}
+
+bool zrSession::accept(const zrReceivedMessage& message)
+{
+    switch (message.getMessage()->getType()) {
+    case kZrMsg_JoinRequest: onJoinRequest(message); return true;
+    case kZrMsg_JoinReply: onJoinReply(message); return true;
+    case kZrMsg_Consistency: onConsistency(message); return true;
+    case kZrMsg_PeerList: onPeerList(message); return true;
+    default: break;
+    }
+    if (!isPeer(message.getConnection().get()))
+        return false;
+    for (zrSessionInterceptor* pInterceptor : m_interceptors) {
+        if (pInterceptor->accept(message))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving
+
+void zrSession::dropConnection(zrReference<zrConnection>& connection)
+{
+    if (!connection)
+        return;
+    connection->unregisterListener(this);
+    connection->disconnect();
+}
+
+void zrSession::leaveGraceful()
+{
+    if (m_status == ZR_SESSION_NOT_CONNECTED || m_status == ZR_SESSION_SHUTTING_DOWN)
+        return;
+    setStatus(ZR_SESSION_NOT_READY);
+    for (zrReference<zrConnection>* p : {&m_hostConnection, &m_localConnection, &m_joiningPeer})
+        dropConnection(*p);
+    for (zrReference<zrSessionData>& peer : m_peers)
+        dropConnection(peer->m_connection);
+    for (zrReference<zrConnection>& connection : m_pendingConnections)
+        dropConnection(connection);
+    m_pendingJoinRequests.clear();
+    m_sessionJoinRequest.release();
+    mNet.getConnectionStore().unregisterDispatchInterceptor(this);
+    setStatus(ZR_SESSION_SHUTTING_DOWN);
+}
+
+void zrSession::pumpShutdown()
+{
+    const auto closed = [](const zrReference<zrConnection>& c) {
+        return !c || c->getStatus() == ZR_DISCONNECTED || c->getStatus() == ZR_NOT_CONNECTED;
+    };
+    if (!closed(m_hostConnection) || !closed(m_localConnection) || !closed(m_joiningPeer) ||
+        !std::ranges::all_of(m_pendingConnections, closed) ||
+        !std::ranges::all_of(m_peers, [&](const zrReference<zrSessionData>& p) {
+            return closed(p->getConnection());
+        }))
+        return;
+    m_peers.clear();
+    m_pendingConnections.clear();
+    m_hostConnection.release();
+    m_localConnection.release();
+    m_joiningPeer.release();
+    setRole(ZR_SESSION_PEER);
+    setStatus(ZR_SESSION_NOT_CONNECTED);
+    m_localPeerIndex = 0;
+    m_secID = {};
+    m_secKey = {};
+    releaseKeys();
+}
+
+void zrSession::releaseKeys()
+{
+    if (m_registeredKey)
+        mNet.getSocketRouter().getKeyMap().unregisterKey(m_gameSecID);
+    m_registeredKey = false;
+    m_gameSecID = {};
+    m_gameSecKey = {};
+}
+
+void zrSession::cleanup()
+{
+    for (zrReference<zrConnection>* p : {&m_hostConnection, &m_localConnection, &m_joiningPeer})
+        dropConnection(*p);
+    for (zrReference<zrSessionData>& peer : m_peers)
+        dropConnection(peer->m_connection);
+    for (zrReference<zrConnection>& connection : m_pendingConnections)
+        dropConnection(connection);
+    for (const zrReceivedMessage& queued : m_pendingJoinRequests)
+        queued.getConnection()->unregisterListener(this);
+    m_hostConnection.release();
+    m_localConnection.release();
+    m_joiningPeer.release();
+    m_peers.clear();
+    m_pendingConnections.clear();
+    m_pendingJoinRequests.clear();
+    m_sessionJoinRequest.release();
+    setRole(ZR_SESSION_PEER);
+    setStatus(ZR_SESSION_NOT_CONNECTED);
+    m_localPeerIndex = 0;
+    m_secID = {};
+    m_secKey = {};
+    releaseKeys();
+    mNet.getConnectionStore().unregisterDispatchInterceptor(this);
+}

@@ -1,0 +1,235 @@
+#pragma once
+
+#include "Platform/Online/zrGameInfo.h"
+#include "Platform/Online/zrNetImpl.h"
+
+#include <list>
+#include <vector>
+
+template <class T>
+using zrArray = std::vector<T>;
+
+enum zrSessionRole : u8 { ZR_SESSION_HOST = 0, ZR_SESSION_PEER = 1 };
+
+enum zrSessionStatus : u8 {
+    ZR_SESSION_NOT_CONNECTED = 0,
+    ZR_SESSION_CONNECTING_TO_HOST = 1,
+    ZR_SESSION_CONNECTED_TO_HOST = 2,
+    ZR_SESSION_CONNECTING_TO_PEERS = 3,
+    ZR_SESSION_NOT_READY = 4,
+    ZR_SESSION_READY = 5,
+    ZR_SESSION_CONNECTING_TO_HOST_FAILED = 6,
+    ZR_SESSION_CONNECTING_TO_PEERS_FAILED = 7,
+    ZR_SESSION_SHUTTING_DOWN = 8,
+};
+
+/// Kit message types of the peer layer.
+enum zrSessionMessage : u16 {
+    kZrMsg_JoinRequest = 10,
+    kZrMsg_JoinReply = 11,
+    kZrMsg_Consistency = 12,
+    kZrMsg_PeerList = 13,
+};
+
+/// Errors that the peer layer records (group of the engine, code 0).
+enum zrSessionError : u32 {
+    kZrSessionError_NoLocalEntryToSend = 1003,
+    kZrSessionError_NoLocalEntryToHash = 1004,
+    kZrSessionError_NoJoinRequest = 1005,
+    kZrSessionError_NoJoinData = 1006,
+    kZrSessionError_NoHost = 1007,
+    kZrSessionError_ConnectionFailed = 1008,
+};
+
+/// What one console of the session reports of itself, compared to decide when all agree. The
+/// base keeps a hash of the peer addresses; the game replaces it. Counted; main thread only.
+class zrSessionData : public zrReferencable {
+public:
+    virtual void serialize(zrBitBuffer* pBuffer);
+    [[nodiscard]] virtual bool deserialize(zrBitBuffer* pBuffer);
+    [[nodiscard]] virtual bool equals(zrReference<zrSessionData> other) const;
+    /// Called on the local entry whenever the peer list changes.
+    virtual void calculateLocalHash(zrArray<zrReference<zrSessionData>> peers);
+
+    [[nodiscard]] const zrReference<zrConnection>& getConnection() const { return m_connection; }
+    void setConnection(zrReference<zrConnection> connection)
+    {
+        m_connection = std::move(connection);
+    }
+
+    zrReference<zrConnection> m_connection;
+    u32 m_hash = 0;
+};
+
+/// Told what the session does; every operation does nothing by default.
+class zrSessionListener {
+public:
+    virtual ~zrSessionListener() = default;
+    virtual void onSessionJoinAccepted(zrBitBuffer* /*reply*/) {}
+    virtual void onSessionJoinRefused(zrBitBuffer* /*reply*/) {}
+    virtual void onSessionConnectFail() {}
+    virtual void onSessionConnectSuccess() {}
+    virtual void onSessionConnect(zrReference<zrConnection>) {}
+    virtual void onSessionDisconnect(zrReference<zrConnection>) {}
+    virtual void onSessionStatusChange(zrSessionStatus /*old*/, zrSessionStatus /*new*/) {}
+    virtual void onSessionRoleUpdate(zrSessionRole /*old*/, zrSessionRole /*new*/) {}
+    virtual void onForceLeave() {}
+};
+
+/// Decides the join requests that reach a host; by default every one is accepted.
+class zrSessionHandler {
+public:
+    virtual ~zrSessionHandler() = default;
+    virtual bool onSessionConnectRequest(zrBitBuffer* /*request*/, zrBitBuffer* /*reply*/)
+    {
+        return true;
+    }
+};
+
+/// Offered the messages of peers that the session itself does not handle.
+class zrSessionInterceptor {
+public:
+    virtual ~zrSessionInterceptor() = default;
+    virtual bool accept(const zrReceivedMessage& message) = 0;
+};
+
+/// A player of the session; adds nothing to the wire.
+class zrPlayer : public zrReferencable {
+public:
+    virtual void serialize(zrReference<zrBitBuffer>) {}
+    [[nodiscard]] virtual bool deserialize(zrReference<zrBitBuffer>) { return true; }
+
+    u8 m_id = 0;
+    zrReference<zrCommonAddr> m_addr;
+};
+
+/// Make the game's player and session-data classes; one of each for the process, set once.
+class zrPlayerFactoryImpl : public zrFactory<zrPlayer> {
+public:
+    [[nodiscard]] static zrPlayerFactoryImpl& getInstance();
+    void setClass(zrCreatorBase<zrPlayer>* pCreator);
+};
+class zrSessionDataFactoryImpl : public zrFactory<zrSessionData> {
+public:
+    [[nodiscard]] static zrSessionDataFactoryImpl& getInstance();
+    void setClass(zrCreatorBase<zrSessionData>* pCreator);
+};
+
+/// A full mesh of up to eight consoles over the kit's connections: one hosts and admits joiners,
+/// a joiner then connects to everybody, and the session is READY when every console's session
+/// data agrees. Runs on the kit's network given at construction (the console's own by default).
+/// Main thread only: the kit calls in from its dispatch pass, and the owner pumps `update`.
+class zrSession : public zrDispatchInterceptor, public zrConnectionListener {
+public:
+    static constexpr u32 kMaxPeers = 8;
+    /// A newcomer that has not made the session whole by then is let go: sooner than the
+    /// session's own limit on being inconsistent, which takes the network down.
+    static constexpr u32 kJoinTimeoutMs = 10'000;
+
+    explicit zrSession(zrSessionHandler* pHandler, zrNetImpl& net = zrNetImpl::getInstance());
+    ~zrSession() override;
+    zrSession(const zrSession&) = delete;
+    zrSession& operator=(const zrSession&) = delete;
+
+    /// Hosts when `hostAddr` is this console's own address, else asks that host to join. False
+    /// unless NOT_CONNECTED, or when a connection cannot start.
+    bool join(const zrReference<zrCommonAddr>& hostAddr, const zrSecurityID& id,
+              const zrSecurityKey& key, zrBitBuffer* pJoinData = nullptr);
+    void leaveGraceful();
+    /// Every frame while SHUTTING_DOWN: ends the session once every connection has closed.
+    void pumpShutdown();
+    /// Every frame: lets go of a newcomer that has not made the session whole in time.
+    void update();
+
+    void registerListener(zrSessionListener* pListener);
+    void registerInterceptor(zrSessionInterceptor* pInterceptor);
+
+    [[nodiscard]] zrSessionStatus getStatus() const { return m_status; }
+    [[nodiscard]] zrSessionRole getRole() const { return m_role; }
+    [[nodiscard]] u32 getNumPeers() const { return u32(m_peers.size()); }
+    [[nodiscard]] zrReference<zrConnection> getConnection(u32 uiIndex) const;
+    [[nodiscard]] const zrReference<zrConnection>& getHost() const { return m_hostConnection; }
+    [[nodiscard]] const zrReference<zrConnection>& getLocalConnection() const
+    {
+        return m_localConnection;
+    }
+    [[nodiscard]] const zrArray<zrReference<zrSessionData>>& getSessionData() const
+    {
+        return m_peers;
+    }
+    [[nodiscard]] bool getPeerIndex(const zrConnection* pConnection, u32& uiIndex) const;
+    [[nodiscard]] bool isPeer(const zrConnection* pConnection) const
+    {
+        u32 uiIndex;
+        return getPeerIndex(pConnection, uiIndex);
+    }
+    [[nodiscard]] u32 getLocalPeerIndex() const { return m_localPeerIndex; }
+    [[nodiscard]] bool readyToConnect() const { return m_status == ZR_SESSION_NOT_CONNECTED; }
+    [[nodiscard]] zrNetImpl& getNet() const { return mNet; }
+
+    void setHost(u32 uiIndex);
+    /// To every listed connection, going on after a failure; true when every send succeeded.
+    bool send(const zrArray<zrReference<zrConnection>>& connections,
+              const zrReference<zrMessage>& message, bool bReliable);
+    bool sendHost(const zrReference<zrMessage>& message, bool bReliable);
+
+    bool accept(const zrReceivedMessage& message) override;
+    void onConnect(zrReference<zrConnection> connection) override;
+    void onConnectFailed(zrReference<zrConnection> connection) override;
+    void onDisconnect(zrReference<zrConnection> connection) override;
+
+protected:
+    /// Records a network error of the engine's group; the base records nothing.
+    virtual void recordError(zrSessionError) {}
+    /// After the local entry has been rehashed.
+    virtual void onLocalHashed(zrSessionData&) {}
+
+    void doLocalHash();
+    void sendConsistencyUpdates();
+    void checkSessionConsistency();
+    [[nodiscard]] zrSessionData* getLocalData() const;
+
+private:
+    struct PendingRequest {
+        zrReceivedMessage message;
+    };
+
+    bool startConnect(zrReference<zrConnection>& connection, const zrReference<zrCommonAddr>& addr,
+                      const zrSecurityID& id);
+    void onJoinRequest(const zrReceivedMessage& message);
+    void processJoinRequest(const zrReceivedMessage& message);
+    void processNextJoinRequest();
+    void onJoinReply(const zrReceivedMessage& message);
+    bool connectToPeers(zrBitBuffer& reply, u32 uiCount, const zrReference<zrCommonAddr>& local);
+    void onConsistency(const zrReceivedMessage& message);
+    void onPeerList(const zrReceivedMessage& message);
+    void onHostConnected();
+    void setStatus(zrSessionStatus eStatus);
+    void setRole(zrSessionRole eRole);
+    void cleanup();
+    void releaseKeys();
+    void dropConnection(zrReference<zrConnection>& connection);
+    template <class Fn>
+    void tell(Fn fn);
+
+    zrNetImpl& mNet;
+    zrReference<zrConnection> m_hostConnection;
+    zrReference<zrConnection> m_localConnection;
+    zrReference<zrConnection> m_joiningPeer;
+    zrArray<zrReference<zrSessionData>> m_peers;
+    std::vector<zrSessionInterceptor*> m_interceptors;
+    std::vector<zrSessionListener*> m_listeners;
+    zrSessionHandler* m_handler;
+    zrSessionRole m_role = ZR_SESSION_PEER;
+    zrSessionStatus m_status = ZR_SESSION_NOT_CONNECTED;
+    u32 m_localPeerIndex = 0;
+    zrArray<zrReference<zrConnection>> m_pendingConnections;
+    std::list<zrReceivedMessage> m_pendingJoinRequests;
+    zrSecurityID m_secID;
+    zrSecurityKey m_secKey;
+    zrReference<zrMessage> m_sessionJoinRequest;
+    bool m_registeredKey = false;
+    zrSecurityID m_gameSecID;
+    zrSecurityKey m_gameSecKey;
+    u32 muiJoinDeadlineMs = 0; ///< when the host lets go of `m_joiningPeer`
+};

@@ -1,0 +1,82 @@
+#include "Engine/Movie/CriMvSound.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+/// A PCM source that counts: sample n of a channel is n + 1000 × channel, wrapping at `uiTotal`.
+struct CountingSource {
+    u32 uiNext = 0;
+    u32 uiTotal = 0;
+    u32 uiCalls = 0;
+
+    static u32 Fill(void* pObject, u32 uiChannels, s16* ppBuffers[], u32 uiSamples)
+    {
+        auto& source = *static_cast<CountingSource*>(pObject);
+        ++source.uiCalls;
+        for (u32 i = 0; i < uiSamples; ++i) {
+            for (u32 c = 0; c < uiChannels; ++c)
+                ppBuffers[c][i] = static_cast<s16>((source.uiNext % 997) + 1000 * c);
+            source.uiNext = (source.uiNext + 1) % source.uiTotal;
+        }
+        return uiSamples;
+    }
+};
+
+struct Pulled {
+    std::vector<s16> left, right;
+    u16 uiCopied = 0;
+    bool bMore = false;
+};
+
+Pulled Pull(MVCriToWwise& bridge, u32 uiIndex, u16 uiFrames)
+{
+    Pulled out;
+    out.left.resize(uiFrames);
+    out.right.resize(uiFrames);
+    // The input's user data says which output it is; the bridge keeps one per output.
+    MVCriToWwiseInfos infos{&bridge, uiIndex};
+    const AudioDataCallbackParams params{&infos, out.left.data(), out.right.data(), 2, uiFrames};
+    out.bMore = MVCriToWwise::DispatchToMVCriToWwise(&params, out.uiCopied);
+    return out;
+}
+
+} // namespace
+
+TEST(MovieSound, TwoEmittersReceiveTheSameBlocksAndTheSourceIsAskedOnce)
+{
+    CountingSource source{.uiTotal = 100'000};
+    MVCriToWwise bridge({.uiSampleRate = 48000, .uiNbChannels = 2}, 100'000, 2, false);
+    bridge.SetCallback(&CountingSource::Fill, &source);
+    for (int iBlock = 0; iBlock < 6; ++iBlock) {
+        const Pulled first = Pull(bridge, 0, 256);
+        const Pulled second = Pull(bridge, 1, 256);
+        ASSERT_EQ(first.uiCopied, 256);
+        ASSERT_EQ(second.uiCopied, 256);
+        EXPECT_EQ(first.left, second.left) << iBlock;
+        EXPECT_EQ(first.right, second.right) << iBlock;
+        EXPECT_EQ(first.left[0], static_cast<s16>((iBlock * 256) % 997));
+        EXPECT_EQ(first.right[0], first.left[0] + 1000);
+    }
+    EXPECT_EQ(source.uiCalls, 6u) << "each block is fetched once, then copied";
+    EXPECT_NE(bridge.GetInput(0), bridge.GetInput(1));
+}
+
+TEST(MovieSound, ATrackEndsOnItsLastSampleUnlessItLoops)
+{
+    for (const bool bLooping : {false, true}) {
+        // 1024 samples in blocks of 256: the fourth block lands exactly on the track's length.
+        CountingSource source{.uiTotal = 1024};
+        MVCriToWwise bridge({.uiSampleRate = 48000, .uiNbChannels = 2}, 1024, 1, bLooping);
+        bridge.SetCallback(&CountingSource::Fill, &source);
+        bool bMore = true;
+        for (int i = 0; i < 4; ++i)
+            bMore = Pull(bridge, 0, 256).bMore;
+        EXPECT_EQ(bMore, bLooping) << bLooping;
+        if (bLooping) {
+            EXPECT_TRUE(Pull(bridge, 0, 256).bMore) << "the next pass goes on";
+        }
+    }
+}

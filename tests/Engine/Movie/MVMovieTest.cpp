@@ -1,0 +1,311 @@
+#include "Engine/Movie/MVMovie.h"
+#include "API/APITextTypes.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWMovie.h"
+#include "DiscWriter/DWPackage.h"
+#include "DiscWriter/DWStringTable.h"
+#include "DiscWriter/DWTexture.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
+#include "Engine/Graphics/GRTexture.h"
+#include "Engine/Hud/HUDMgr.h"
+#include "Engine/Hud/HUDTxtMgr.h"
+#include "Engine/Memory/MMMemoryMgr.h"
+#include "Engine/Movie/MVMovieMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
+#include "Engine/Resources/RZTexture.h"
+#include "Platform/Disc/DVDControl.h"
+#include "Platform/GX/GXInspect.h"
+#include "Platform/GX/GXTexels.h"
+#include "Scenes/TitleMovie.h"
+#include "Support/MessageLog.h"
+#include "Support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr u32 kFps = 30;
+
+/// A movie of flat frames: frame i is grey (i * 4) on red 200.
+std::vector<u8> FlatMovie(u32 uiWidth, u32 uiHeight, u32 uiFrames, u32 uiScreenWidth = 0,
+                          u32 uiChannels = 1)
+{
+    DWMovieDesc desc{.uiWidth = uiWidth,
+                     .uiHeight = uiHeight,
+                     .uiScreenWidth = uiScreenWidth,
+                     .uiFrameRate = kFps * 1000,
+                     .uiFrames = uiFrames,
+                     .uiBitRate = 300'000};
+    desc.draw = [](u32 uiFrame, std::span<u8> rgba) {
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = 200;
+            rgba[i + 1] = rgba[i + 2] = static_cast<u8>(uiFrame * 4);
+            rgba[i + 3] = 255;
+        }
+    };
+    desc.tracks = {{.uiSampleRate = 48000,
+                    .uiChannels = uiChannels,
+                    .uiSamples = uiFrames * 1600,
+                    .fill = [](u64, std::span<s16> samples) {
+                        std::fill(samples.begin(), samples.end(), s16{1000});
+                    }}};
+    return DWEncodeMovie(desc);
+}
+
+DWDisc MovieDisc()
+{
+    DWDisc disc;
+    disc.AddFile("Short.usm", FlatMovie(64, 48, 12));
+    disc.AddFile("Wide.usm", FlatMovie(640, 480, 90));
+    disc.AddFile("Long.usm", FlatMovie(160, 120, 300, 0, 2)); // About 2 MB.
+    return disc;
+}
+
+MovieParams Params(const char* pszName, GameObjHandle hNotify)
+{
+    MovieParams params;
+    std::strcpy(params.szPath, pszName);
+    params.hGameObjToNotify = hNotify;
+    return params;
+}
+
+std::string Messages(MessageLog& log)
+{
+    std::string out;
+    for (const auto& [uiMessage, uiMovie] : log.Take())
+        out += std::to_string(uiMessage) + ":" + std::to_string(uiMovie) + " ";
+    return out;
+}
+
+} // namespace
+
+TEST(Movie, TellsOfPreparationStartEndAndFreeingAndAMissingMovieOnlyEnds)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    const MovieHandle hMovie = gpMovieMgr->AddNewMovie();
+    ASSERT_EQ(hMovie, 1u);
+    MVMovie& movie = *gpMovieMgr->GetMovie(hMovie);
+
+    ASSERT_TRUE(movie.Prepare(Params("Data/Short", log.GetHandle())));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() & MVMovieBC::kFlag_PreparedSent; }))
+        << std::hex << movie.GetFlags() << " " << movie.GetStatus();
+    engine.RunFrames(10);
+    EXPECT_EQ(Messages(log), "114:1 ") << "a prepared movie waits";
+    EXPECT_FALSE(movie.IsCurrentlyPlaying());
+    EXPECT_NEAR(movie.GetMovieDuration(), 12.0f / kFps, 1e-4f);
+
+    EXPECT_TRUE(movie.PlayPrepared());
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "87:1 14:1 141:1 ");
+
+    ASSERT_TRUE(movie.Play(Params("Data/Nowhere", log.GetHandle())));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "14:1 141:1 ");
+
+    gpMovieMgr->ReleaseMovieHandle(hMovie);
+    EXPECT_EQ(gpMovieMgr->GetMovie(hMovie), nullptr);
+    EXPECT_EQ(gpMovieMgr->AddNewMovie(), hMovie) << "the slot is free again";
+}
+
+TEST(Movie, TellsTheSubtitleObjectOfItsSubtitleAsItStarts)
+{
+    DWDisc disc = MovieDisc();
+    disc.Main().Add(DWStringTable("Texts", {{"Line", {{u"a line", 0.1f, 0.3f}}}}));
+    TestEngine engine(disc);
+    MessageLog log, subtitles;
+    HUDTxtMgr::SetSubtitleMgr(subtitles.GetHandle());
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    MovieParams params = Params("Data/Short", log.GetHandle());
+    params.SubtitleParams.uiSubtitleStringId =
+        gpHUDMgrPtr->FindStringInAnyPackage(DWNameCRC("Line"));
+    ASSERT_NE(params.SubtitleParams.uiSubtitleStringId, kStringHandleInvalid);
+    movie.Play(params);
+    ASSERT_TRUE(engine.RunUntil([&] { return !log.Take().empty(); }, 200)) << "started";
+    // A movie's subtitle has no sound handle of its own.
+    EXPECT_EQ(subtitles.Take(), (std::vector<MessageLog::Entry>{{kMessage_SubTitle, 0xFFFFFFFF}}));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_TRUE(subtitles.Take().empty()) << "once";
+    HUDTxtMgr::SetSubtitleMgr(kGameObjHandleInvalid);
+}
+
+TEST(Movie, ItsClockRunsWhetherOrNotItsSoundIsHeard)
+{
+    DWDisc disc = MovieDisc();
+    AddMovieSounds(disc.Main());
+    TestEngine engine(disc);
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    const ResourceHandle hEvent = gpResourceMgrPtr->GetResourceHandleByCRC(
+        kCMResourceType_AudioEvent, DWNameCRC("PlayTitleMovie"));
+    ASSERT_NE(hEvent, kResourceHandleInvalid);
+    GameObjHandle hGone = 0x7654;
+    const struct {
+        ResourceHandle hEvent;
+        u32 uiOwners;
+        const char* pszWhat;
+    } cases[] = {{hEvent, 0, "heard"},
+                 {kResourceHandleInvalid, 0, "no event"},
+                 {hEvent, 1, "an owner that is gone"}};
+    for (const auto& c : cases) {
+        MovieParams params = Params("Data/Wide", kGameObjHandleInvalid);
+        params.hAudioEvent = c.hEvent;
+        params.uiNbGameObjOwner = c.uiOwners;
+        params.phGameObjOwnerArray = c.uiOwners ? &hGone : nullptr;
+        movie.Play(params);
+        params.phGameObjOwnerArray = nullptr;
+        float fLatest = 0.0f;
+        // Three seconds of movie in well under twice that.
+        EXPECT_TRUE(engine.RunUntil(
+            [&] {
+                fLatest = std::max(fLatest, movie.GetMovieTime());
+                return movie.GetFlags() == 0;
+            },
+            6 * 60))
+            << c.pszWhat;
+        EXPECT_GT(fLatest, 2.8f) << c.pszWhat;
+    }
+}
+
+TEST(Movie, AStartThatCannotBeMadeFailsAtOnceAndKeepsNothing)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    movie.Play(Params("Data/Short", log.GetHandle()));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
+    const u32 uiUsed = gpMemoryMgr->GetUsedSize(kMemoryHeap_Custom);
+
+    // A texture that is not there, and a movie from elsewhere than the disc, which must not
+    // play the path of the movie before it.
+    MovieParams noTexture = Params("Data/Short", log.GetHandle());
+    noTexture.hResTexture = 0x7777;
+    MovieParams elsewhere = Params("Data/Short", log.GetHandle());
+    elsewhere.uiDLC = 0;
+    const struct {
+        const MovieParams& params;
+        bool bPrepare;
+        const char* pszMessages;
+    } cases[] = {{noTexture, true, "115:0 114:0 14:0 "},
+                 {noTexture, false, "115:0 14:0 "},
+                 {elsewhere, false, "115:0 14:0 "}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.bPrepare ? movie.Prepare(c.params) : movie.Play(c.params));
+        engine.RunFrames(3);
+        EXPECT_EQ(Messages(log), c.pszMessages) << c.bPrepare;
+        EXPECT_EQ(movie.GetFlags(), 0u) << c.bPrepare;
+        EXPECT_EQ(gpMemoryMgr->GetUsedSize(kMemoryHeap_Custom), uiUsed) << c.bPrepare;
+        EXPECT_EQ(movie.PlayPrepared(), false) << "nothing to play";
+    }
+}
+
+namespace {
+
+struct BorderCase {
+    bool bWidescreen;
+    MovieFlags_e eFlags;
+    u32 uiLeft, uiTop;
+};
+
+/// Draws the movie "Wide" (640 x 480) once it plays, and checks its edges.
+void CheckBorders(const BorderCase& c)
+{
+    TestEngine engine(MovieDisc(), {.bWidescreen = c.bWidescreen});
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    MovieParams params = Params("Data/Wide", kGameObjHandleInvalid);
+    params.uiMovieFlags = c.eFlags;
+    movie.Play(params);
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetRenderer().mbTexturesCreated; }, 200));
+    engine.RunFrames(3);
+    gpGraphicsMgrPtr->Clear(kGRClear_All, {});
+    movie.Render(true);
+    const GXImage image = GXReadFrameBuffer();
+    ASSERT_EQ(image.uiWidth, 640u);
+    const auto IsMovie = [&](u32 x, u32 y) { return image.At(x, y).r > 150; };
+    if (c.uiLeft != 0) {
+        EXPECT_FALSE(IsMovie(c.uiLeft - 2, 240));
+        EXPECT_TRUE(IsMovie(c.uiLeft + 2, 240));
+        EXPECT_TRUE(IsMovie(639 - c.uiLeft - 2, 240));
+        EXPECT_FALSE(IsMovie(639 - c.uiLeft + 2, 240));
+    }
+    if (c.uiTop != 0) {
+        EXPECT_FALSE(IsMovie(320, c.uiTop - 2));
+        EXPECT_TRUE(IsMovie(320, c.uiTop + 2));
+        EXPECT_TRUE(IsMovie(320, 479 - c.uiTop - 2));
+        EXPECT_FALSE(IsMovie(320, 479 - c.uiTop + 2));
+    }
+}
+
+} // namespace
+
+// 4:3 on a 16:9 screen: 640 (16/9 - 4/3) / (2 16/9) = 80 pixels each side.
+TEST(Movie, PillarBoxesA4x3MovieOnAWideScreen)
+{
+    CheckBorders({true, static_cast<MovieFlags_e>(0), 80, 0});
+}
+
+// 16:9 on a 4:3 screen: 480 (16/9 - 4/3) / (2 16/9) = 60 above and below.
+TEST(Movie, LetterBoxesA16x9MovieOnANarrowScreen)
+{
+    CheckBorders({false, kMovieFlag_16x9, 0, 60});
+}
+
+TEST(Movie, OnAMaterialItShowsTheFrameThatIsDueAndGivesTheTextureBack)
+{
+    DWDisc disc = MovieDisc();
+    disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(2));
+    const ResourceHandle hTexture =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
+    gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
+    ASSERT_TRUE(
+        engine.RunUntil([&] { return gpResourceMgrPtr->GetRes(hTexture)->IsResLoaded(false); }));
+    auto& texture = *static_cast<RZTexture*>(gpResourceMgrPtr->GetRes(hTexture));
+    GRTexture* pOwn = texture.GetTexture();
+
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    MovieParams params = Params("Data/Wide", kGameObjHandleInvalid);
+    params.hResTexture = hTexture;
+    movie.Play(params);
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 1.0f; }, 300));
+    GRTexture* pShown = texture.GetTexture();
+    ASSERT_NE(pShown, pOwn);
+    ASSERT_NE(pShown, nullptr);
+    // Frame i is grey i * 4 over red: the frame shown is the one due, or the one before.
+    std::vector<GXColor> pixels(640 * 480);
+    GXDecodeLevel(static_cast<const u8*>(pShown->mpvTextureData), 640, 480, GX_TF_RGBA8,
+                  pixels.data());
+    const float fShown = static_cast<float>(pixels[240 * 640 + 320].g) / 4.0f;
+    const float fDue = movie.GetMovieTime() * kFps;
+    EXPECT_NEAR(fShown, fDue - 1.0f, 1.6f);
+    EXPECT_GT(pixels[0].r, 150);
+
+    movie.Stop();
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 100));
+    EXPECT_EQ(texture.GetTexture(), pOwn) << "the texture has its own picture back";
+    texture.Release();
+    texture.Release();
+}
+
+TEST(Movie, AStarvedDiscPausesTheMovieAndItResumes)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    movie.Play(Params("Data/Long", log.GetHandle()));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.2f; }, 300));
+    DVDSetLatency(OSSecondsToTicks(1));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.IsPaused(); }, 600)) << "the ring runs dry";
+    EXPECT_TRUE(movie.GetFlags() & MVMovieBC::kFlag_Starved);
+    const float fHeld = movie.GetMovieTime();
+    engine.RunFrames(5);
+    EXPECT_NEAR(movie.GetMovieTime(), fHeld, 0.05f) << "its clock stands still";
+    DVDSetLatency(0);
+    ASSERT_TRUE(engine.RunUntil([&] { return !movie.IsPaused(); }, 600));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 900));
+    EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
+}

@@ -1,0 +1,240 @@
+#include "NetworkRig.h"
+
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+/// A lobby of its own with an event log and a publisher directory.
+struct Lobby {
+    Lobby()
+    {
+        std::filesystem::create_directories(dir.Path() / "files");
+        process = std::make_unique<LobbyProcess>(Events(), dir.Path() / "files");
+    }
+    [[nodiscard]] std::filesystem::path Events() const { return dir.Path() / "events.jsonl"; }
+
+    TempDir dir;
+    std::unique_ptr<LobbyProcess> process;
+};
+
+} // namespace
+
+TEST(Connection, ClimbsEveryStepToConnectedAndAKilledLobbyGivesOneLostConnection)
+{
+    Lobby lobby;
+    ASSERT_NE(lobby.process->Port(), 0);
+    NetEngine net(lobby.process->Port());
+
+    std::vector<NWConnectionTask_e> steps;
+    gpAPINetwork->StartNetwork(true);
+    ASSERT_TRUE(net.FramesUntil([&] {
+        if (steps.empty() || steps.back() != NetEngine::Step())
+            steps.push_back(NetEngine::Step());
+        return NetEngine::Step() == kNWConnectionTask_Connected;
+    }));
+    const std::vector<NWConnectionTask_e> expected = {
+        kNWConnectionTask_PlatformInit, kNWConnectionTask_StartNetwork,
+        kNWConnectionTask_NasLogin,     kNWConnectionTask_SVLRequestToken,
+        kNWConnectionTask_CheckDNS,     kNWConnectionTask_AuthenticateAccount,
+        kNWConnectionTask_LobbyConnect, kNWConnectionTask_Connected};
+    EXPECT_EQ(steps, expected);
+    EXPECT_STREQ(gpAPINetwork->GetLocalPrivateAddress(), "127.0.0.1");
+    EXPECT_NE(gpAPINetwork->GetConnectionId(), 0u);
+    EXPECT_EQ(gpAPINetwork->GetNetworkStatus(), kNWStatus_Ready);
+
+    // The console is named by the random id it stored, not by anything of the machine's.
+    std::ifstream stored(net.engine.StoragePath() / "online-id", std::ios::binary);
+    u8 bytes[8] = {};
+    ASSERT_TRUE(stored.read(reinterpret_cast<char*>(bytes), 8));
+    u64 uiStored = 0;
+    for (const u8 uiByte : bytes)
+        uiStored = uiStored << 8 | uiByte;
+    EXPECT_EQ(gpAPINetwork->GetConsoleId(), uiStored);
+
+    lobby.process->Kill();
+    ASSERT_TRUE(net.FramesUntil([] { return NetEngine::Step() == kNWConnectionTask_Idle; }));
+    net.FramesUntil([] { return false; }, 120); // nothing more is told
+    const auto lost = net.manager->Of(kMessage_NetLostConnection);
+    ASSERT_EQ(lost.size(), 1u);
+    const auto error = SessionManager::As<NetLostConnectionError_MsgData>(lost[0]);
+    EXPECT_EQ(error.uiErrorGroup, kNWErrorGroup_Tarrow);
+    EXPECT_EQ(error.uiErrorCode, 0u);
+    EXPECT_NE(error.iErrorDetail, s32(ZR_CONNECTED_LOBBY)); // the lobby's status when lost
+    EXPECT_TRUE(error.bFatalError);
+    EXPECT_EQ(gpAPINetwork->GetNetworkStatus(), kNWStatus_NotRunning);
+    EXPECT_EQ(gpAPINetwork->GetConnectionId(), 0u);
+}
+
+TEST(Connection, AFailedStepTakesTheNetworkDownAndAStartAfterItClimbsAfresh)
+{
+    Lobby lobby;
+    NetEngine net(0);
+    gpAPINetwork->SetTitleId(7);
+    struct Case {
+        const char* szHost;
+        u16 uiPort;
+        u32 uiCode;
+    };
+    // A name that no resolver knows fails the look-up; a port where no lobby answers fails the
+    // authentication; then the real lobby is reached by the same console.
+    const Case cases[] = {{"no-such-host.invalid", 1, 3},
+                          {"127.0.0.1", u16(lobby.process->Port() + 1), 4}};
+    for (const Case& c : cases) {
+        gpAPINetwork->SetAuthServerAddress(c.szHost, c.uiPort);
+        gpAPINetwork->SetLobbyServerAddress(c.szHost, c.uiPort);
+        gpAPINetwork->StartNetwork(true);
+        net.Frame();
+        ASSERT_TRUE(
+            net.FramesUntil([] { return NetEngine::Step() == kNWConnectionTask_Idle; }, 6000))
+            << c.szHost;
+        const auto lost = net.manager->Of(kMessage_NetLostConnection);
+        ASSERT_EQ(lost.size(), 1u) << c.szHost;
+        EXPECT_EQ(SessionManager::As<NetLostConnectionError_MsgData>(lost[0]).uiErrorCode,
+                  c.uiCode);
+        net.NewManager();
+    }
+    gpAPINetwork->SetAuthServerAddress("127.0.0.1", lobby.process->Port());
+    gpAPINetwork->SetLobbyServerAddress("127.0.0.1", lobby.process->Port());
+    EXPECT_TRUE(net.Connect());
+    EXPECT_EQ(net.manager->Count(kMessage_NetLostConnection), 0u);
+}
+
+TEST(Connection, OnlyTheTwentyFirstFailedPassInARowRaisesAnError)
+{
+    NetEngine net(0);
+    NWConnectionStateMachineBC& machine = gpNetworkMgrPtr->mConnectionStateMachine;
+    NetLostConnectionError_MsgData error{};
+    struct Case {
+        void (NWNetworkMgrBC::*pfnPass)(bool);
+        s32 iDetail;
+    };
+    for (const Case c : {Case{&NWNetworkMgrBC::CountSendPass, 1001},
+                         Case{&NWNetworkMgrBC::CountReceivePass, 1002}}) {
+        for (int i = 0; i < 19; ++i)
+            (gpNetworkMgrPtr->*c.pfnPass)(false);
+        (gpNetworkMgrPtr->*c.pfnPass)(true); // a success starts the count again
+        for (int i = 0; i < 20; ++i)
+            (gpNetworkMgrPtr->*c.pfnPass)(false);
+        EXPECT_FALSE(machine.GetPendingNetworkErrorCode(&error));
+        (gpNetworkMgrPtr->*c.pfnPass)(false);
+        ASSERT_TRUE(machine.GetPendingNetworkErrorCode(&error));
+        EXPECT_EQ(error.iErrorDetail, c.iDetail);
+        EXPECT_FALSE(error.bFatalError);
+        net.Frame(); // told, once, and cleared
+        EXPECT_FALSE(machine.GetPendingNetworkErrorCode(&error));
+        // The count started again from nothing.
+        for (int i = 0; i < 20; ++i)
+            (gpNetworkMgrPtr->*c.pfnPass)(false);
+        EXPECT_FALSE(machine.GetPendingNetworkErrorCode(&error));
+    }
+    EXPECT_EQ(net.manager->Count(kMessage_NetLostConnection), 2u);
+}
+
+TEST(Connection, AnalyticsEventsReachTheLobbysLogAsJSON)
+{
+    Lobby lobby;
+    NetEngine net(lobby.process->Port());
+    gpAPIComScore->SetFlushInterval(1.0f);
+    ASSERT_TRUE(net.Connect());
+
+    EXPECT_TRUE(gpAPIComScore->BeginEvent());
+    EXPECT_TRUE(gpAPIComScore->BeginMetaData());
+    EXPECT_TRUE(gpAPIComScore->WriteKeyUInt32("crates", 3));
+    EXPECT_TRUE(gpAPIComScore->WriteKeyString("who", "guest \"2\""));
+    EXPECT_TRUE(gpAPIComScore->EndMetaData());
+    EXPECT_TRUE(gpAPIComScore->BeginDataKeys());
+    EXPECT_TRUE(gpAPIComScore->WriteString("event"));
+    EXPECT_TRUE(gpAPIComScore->EndDataKeys());
+    EXPECT_TRUE(gpAPIComScore->BeginDataValues());
+    EXPECT_TRUE(gpAPIComScore->WriteInt64(-5));
+    EXPECT_FALSE(gpAPIComScore->WriteKeyBool("inside an array", true));
+    EXPECT_TRUE(gpAPIComScore->EndDataValues());
+    EXPECT_TRUE(gpAPIComScore->EndEvent());
+    gpAPIComScore->PushEvent(4);
+
+    std::string line;
+    ASSERT_TRUE(net.FramesUntil([&] {
+        std::ifstream log(lobby.Events());
+        return bool(std::getline(log, line));
+    }));
+    EXPECT_EQ(line, R"({"category": 4, "event": {"version": "comscore1.0", "metadata": )"
+                    R"({"crates": 3, "who": "guest \"2\""}, "event_data_keys": ["event"], )"
+                    R"("event_data_values": [-5]}})");
+}
+
+TEST(Connection, APublisherFileArrivesExactlyAndOnce)
+{
+    Lobby lobby;
+    std::vector<u8> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = u8(i * 7 + i / 256);
+    std::ofstream(lobby.dir.Path() / "files" / "tune.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(lobby.dir.Path() / "files" / "old.bin") << "not this one";
+    // Larger than the engine takes, whatever the service offers.
+    std::filesystem::resize_file((std::ofstream(lobby.dir.Path() / "files" / "huge.bin"),
+                                  lobby.dir.Path() / "files" / "huge.bin"),
+                                 NWStorageFile::kMaxFileSize + 1);
+    NetEngine net(lobby.process->Port());
+    EXPECT_EQ(gpAPINetwork->PublisherStorageGetStatus(), kNWTaskStatus_Failed);
+    ASSERT_TRUE(net.Connect());
+
+    const auto Poll = [&] {
+        NWTaskStatus_e eStatus = kNWTaskStatus_Pending;
+        std::vector<NWTaskStatus_e> seen;
+        net.FramesUntil([&] {
+            eStatus = gpAPINetwork->PublisherStorageGetStatus();
+            seen.push_back(eStatus);
+            return eStatus != kNWTaskStatus_Pending;
+        });
+        return seen;
+    };
+
+    for (const char* szName : {"missing.bin", "huge.bin"}) {
+        gpAPINetwork->PublisherStorageDownloadFile(szName);
+        const auto seen = Poll();
+        EXPECT_EQ(seen.front(), kNWTaskStatus_Pending) << szName;
+        EXPECT_EQ(seen.back(), kNWTaskStatus_Failed) << szName;
+    }
+    EXPECT_EQ(net.manager->Count(kMessage_PublisherStorageFileDownloaded), 0u);
+
+    // A download started again before the first ends delivers only the second file.
+    gpAPINetwork->PublisherStorageDownloadFile("old.bin");
+    gpAPINetwork->PublisherStorageDownloadFile("tune.bin");
+    EXPECT_EQ(Poll().back(), kNWTaskStatus_Done);
+    const auto files = net.manager->Of(kMessage_PublisherStorageFileDownloaded);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].payload, bytes);
+    EXPECT_EQ(gpAPINetwork->PublisherStorageGetStatus(), kNWTaskStatus_Failed);
+    net.FramesUntil([] { return false; }, 30);
+    EXPECT_EQ(net.manager->Count(kMessage_PublisherStorageFileDownloaded), 1u);
+}
+
+TEST(Connection, TheKitsReallocationKeepsTheBytesAndLeavesABlockItCannotMeasure)
+{
+    NetEngine net(0);
+    auto* pBlock = static_cast<u8*>(NWNetworkMgrBC::Allocate(40));
+    for (u8 i = 0; i < 40; ++i)
+        pBlock[i] = u8(i * 3);
+    auto* pGrown = static_cast<u8*>(NWNetworkMgrBC::Reallocate(pBlock, 100));
+    ASSERT_NE(pGrown, nullptr);
+    for (u8 i = 0; i < 40; ++i)
+        EXPECT_EQ(pGrown[i], u8(i * 3)) << int(i);
+    auto* pShrunk = static_cast<u8*>(NWNetworkMgrBC::AlignedReallocate(pGrown, 8, 32));
+    ASSERT_NE(pShrunk, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pShrunk) % 32, 0u);
+    EXPECT_EQ(pShrunk[7], 21);
+    NWNetworkMgrBC::Deallocate(pShrunk);
+
+    void* pHost = std::malloc(16);
+    EXPECT_EQ(NWNetworkMgrBC::Reallocate(pHost, 64), nullptr); // left to the caller
+    std::free(pHost);
+    void* pFresh = NWNetworkMgrBC::Reallocate(nullptr, 24);
+    EXPECT_NE(pFresh, nullptr);
+    NWNetworkMgrBC::Deallocate(pFresh);
+}
