@@ -143,18 +143,14 @@ void GEErrorHandlerWii::InitTRCWindow()
         return;
     if (!mpWindow->mpTextAttribute)
         mpWindow->CreateTextAttribute();
+    // The window may be needed while the loaders wait for the disc, and before any frame has run
+    // the resource phase that wakes them: its font is brought in now, and kept with the window.
+    mpWindow->LoadUsedResourcesDiscardableData(true);
+    gpResourceMgrPtr->Update(0.0f);
 }
 
 void GEErrorHandlerWii::ActivateEngineUI(bool bShow)
 {
-    if (mpWindow && bShow && !mbWindowResourcesAsked) {
-        // The window may be needed while the loaders wait for the disc, and before any frame has
-        // run the resource phase that wakes them: its font is brought in the first time it shows,
-        // and kept with the window. A start that meets no error asks for nothing.
-        mbWindowResourcesAsked = true;
-        mpWindow->LoadUsedResourcesDiscardableData(true);
-        gpResourceMgrPtr->Update(0.0f);
-    }
     if (mpWindow) {
         const u32 uiOtherFlags = mpWindow->muiFlags & ~kHUDWndFlag_Visible;
         mpWindow->SetFlags(bShow ? uiOtherFlags | kHUDWndFlag_Visible : uiOtherFlags);

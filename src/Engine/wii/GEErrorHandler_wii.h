@@ -53,7 +53,6 @@ private:
 
     u32 muiWindowCRC = 0;
     HUDWindow* mpWindow = nullptr;
-    bool mbWindowResourcesAsked = false; ///< Its font, asked for the first time it shows.
     BUHeapArray<char16_t> mTexts;
 
     BUCriticalSection mErrorCS; ///< Guards the rest.
