@@ -57,10 +57,10 @@ std::vector<std::vector<Place>> PlacesSaid(const std::string& out, const std::st
 /// From the start to the far gate: along the lane, round the monument's left, and in line with the
 /// gap in the colonnade.
 constexpr const char* kToTheGate = "0 0 stick 0 1\n"
-                                   "18 0 stick 1 0\n"
-                                   "30 0 stick 0 1\n"
-                                   "66 0 stick 1 0\n"
-                                   "76 0 stick 0 1\n";
+                                   "19 0 stick 1 0\n"
+                                   "31 0 stick 0 1\n"
+                                   "67 0 stick 1 0\n"
+                                   "77 0 stick 0 1\n";
 
 /// The last picture after that many frames with that input.
 GXImage PictureAfter(int iFrames, const std::string& input)
@@ -92,15 +92,15 @@ bool IsLawn(GXColor c)
 TEST(Keepers, TheGardenIsDrawnWhileItIsInAndTheSameEachTime)
 {
     // Out in the garden, seen through the gateway: the hedges along the path and at its end.
-    const GXImage out = PictureAfter(220, kToTheGate);
+    const GXImage out = PictureAfter(221, kToTheGate);
     ASSERT_EQ(out.uiWidth, 640u);
     EXPECT_GT(CountIn(out, 120, 520, 200, 420, IsHedge), 20000u);
-    EXPECT_TRUE(out == PictureAfter(220, kToTheGate)) << "a package streamed in on its own thread";
+    EXPECT_TRUE(out == PictureAfter(221, kToTheGate)) << "a package streamed in on its own thread";
 
     // Back in the yard and looking at the gate: only the lawn beyond it, up to the horizon. The
     // lawn's texture has a few dark spots; the hedges, had they stayed, would fill a quarter.
-    const GXImage back = PictureAfter(280, std::string(kToTheGate) + "180 0 stick 0 -1\n"
-                                                                     "230 0 stick 0 0\n");
+    const GXImage back = PictureAfter(281, std::string(kToTheGate) + "181 0 stick 0 -1\n"
+                                                                     "231 0 stick 0 0\n");
     EXPECT_GT(CountIn(back, 240, 380, 115, 255, IsLawn), 5000u);
     EXPECT_LT(CountIn(back, 240, 380, 115, 255, IsHedge), 2000u);
 }
@@ -111,11 +111,11 @@ TEST(Keepers, TheGardenComesInWhenTheBallGoesOutThroughTheGateAndGoesWhenItComes
     EXPECT_THAT(Reports(200, "", storage.Path()), testing::Not(testing::HasSubstr(kCameIn)));
 
     // Out to the garden's far hedge, back into the yard, out again and in again.
-    const std::string out = Reports(420,
-                                    std::string(kToTheGate) + "180 0 stick 0 -1\n"
-                                                              "240 0 stick 0 1\n"
-                                                              "320 0 stick 0 -1\n"
-                                                              "390 0 stick 0 0\n",
+    const std::string out = Reports(421,
+                                    std::string(kToTheGate) + "181 0 stick 0 -1\n"
+                                                              "241 0 stick 0 1\n"
+                                                              "321 0 stick 0 -1\n"
+                                                              "391 0 stick 0 0\n",
                                     storage.Path());
     const std::string twice = std::string(kCameIn) + "\n" + kWent + "\n";
     EXPECT_THAT(out, testing::HasSubstr(twice + twice));
