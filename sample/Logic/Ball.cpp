@@ -25,7 +25,7 @@ private:
 
     void Roll(float)
     {
-        const float* pfPad = gpAPIInput->GetPadInput(0);
+        const float* pfPad = GamePad();
         const BUVector3 vWanted(pfPad[kPadInput_StickX], 0.0f, -pfPad[kPadInput_StickY]);
 
         BUVector3 vVelocity{};

@@ -106,8 +106,7 @@ private:
 
     static bool PlusPressed()
     {
-        return gpAPIInput->GetPadInput(0)[kPadInput_Plus] > 0.5f &&
-               gpAPIInput->GetLastPadInput(0)[kPadInput_Plus] <= 0.5f;
+        return GamePad()[kPadInput_Plus] > 0.5f && GamePad(true)[kPadInput_Plus] <= 0.5f;
     }
 
     void ShowCrates() const

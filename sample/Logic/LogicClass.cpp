@@ -1,9 +1,11 @@
 #include "Logic/LogicClass.h"
 
 #include "API/APIGameObj.h"
+#include "API/APIInput.h"
 #include "API/APILogic.h"
 #include "BaseUtils/BUCRC.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +26,25 @@ void TellHud(SampleMessages_e eMessage)
     const GameObjHandle hHud = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Hud"_crc);
     if (hHud != kGameObjHandleInvalid)
         gpAPILogic->SendMessage(hHud, nullptr, eMessage, nullptr);
+}
+
+namespace {
+
+bool sbHomeMenuOpen = false;
+
+} // namespace
+
+const float* GamePad(bool bLastFrame)
+{
+    static constexpr std::array<float, kPadInput_Count> kAtRest{};
+    if (sbHomeMenuOpen)
+        return kAtRest.data();
+    return bLastFrame ? gpAPIInput->GetLastPadInput(0) : gpAPIInput->GetPadInput(0);
+}
+
+void SetHomeMenuOpen(bool bOpen)
+{
+    sbHomeMenuOpen = bOpen;
 }
 
 GLConstructorFn LogicClass::Find(const char* pszName)

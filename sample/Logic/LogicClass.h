@@ -28,6 +28,13 @@ enum SampleMessages_e : u32 {
 /// Sends the message to the HUD's object, when the scene has one.
 void TellHud(SampleMessages_e eMessage);
 
+/// Pad 0 as the game reads it, this frame's or last frame's: at rest while the HOME menu is open,
+/// since the presses then are the menu's.
+[[nodiscard]] const float* GamePad(bool bLastFrame = false);
+
+/// Told by the object that hears the HOME menu open and close.
+void SetHomeMenuOpen(bool bOpen);
+
 /// Reads a point or a direction from arguments: x, then y, then z.
 [[nodiscard]] inline BUVector3 ReadVector3(BUByteReader& in)
 {

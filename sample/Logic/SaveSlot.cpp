@@ -67,8 +67,8 @@ private:
 
     void Watch(float)
     {
-        const float* pfPad = gpAPIInput->GetPadInput(0);
-        const float* pfLast = gpAPIInput->GetLastPadInput(0);
+        const float* pfPad = GamePad();
+        const float* pfLast = GamePad(true);
         const auto Pressed = [&](u32 uiButton) {
             return pfPad[uiButton] > 0.5f && pfLast[uiButton] <= 0.5f;
         };

@@ -130,8 +130,7 @@ private:
 
     [[nodiscard]] static bool PressedA()
     {
-        return gpAPIInput->GetPadInput(0)[kPadInput_A] > 0.5f &&
-               gpAPIInput->GetLastPadInput(0)[kPadInput_A] <= 0.5f;
+        return GamePad()[kPadInput_A] > 0.5f && GamePad(true)[kPadInput_A] <= 0.5f;
     }
 
     void Follow(float fDeltaT)

@@ -141,3 +141,16 @@ void AddHud(DWPackage& package)
     package.Add(DWLogicCode("Hud"));
     package.Add(DWGameObj{.name = "Hud", .uiPausableMask = 0, .logics = {{"Hud"}}}.Resource());
 }
+
+void AddDiscNotice(DWPackage& package)
+{
+    // Over everything else the game shows.
+    constexpr s32 kOnTop = 10;
+    constexpr BUVector4 kDark = {0.0f, 0.0f, 0.0f, 0.8f};
+    package.Add(Window("DiscNotice", Panel({0, 0, 1, 1}, kPainted, kDark, kOnTop)));
+    package.Add(Window("DiscNoticeText",
+                       Text("DiscNotice", {0.1f, 0.3f, 0.8f, 0.4f}, kHUDHAlign_Center, {}, 1.0f)));
+    package.Add(DWLogicCode("DiscNotice"));
+    package.Add(DWGameObj{.name = "DiscNotice", .uiPausableMask = 0, .logics = {{"DiscNotice"}}}
+                    .Resource());
+}

@@ -7,6 +7,10 @@ class DWPackage;
 /// in the same package, and the sample's texts and their "HudText" style in the main one.
 void AddHud(DWPackage& package);
 
+/// The game's own screen for disc errors, over every scene: a dimmed screen with the text for the
+/// condition. Needs the sample's texts and their "HudText" style in the same package.
+void AddDiscNotice(DWPackage& package);
+
 /// A subtitle line along the bottom, hidden until a line is spoken; its "Subtitle" style centres
 /// the text at the bottom of the window.
 void AddSubtitleWindow(DWPackage& package, const char* pszName);

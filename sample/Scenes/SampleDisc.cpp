@@ -6,6 +6,7 @@
 #include "Scenes/Director.h"
 #include "Scenes/EffectsScene.h"
 #include "Scenes/Garden.h"
+#include "Scenes/HomeMenuFiles.h"
 #include "Scenes/Hud.h"
 #include "Scenes/MaterialsScene.h"
 #include "Scenes/PhysicsScene.h"
@@ -17,6 +18,8 @@ DWDisc MakeSampleDisc()
 {
     DWDisc disc;
     AddTexts(disc.Main());
+    AddHomeMenuFiles(disc.Main());
+    AddDiscNotice(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
     disc.Main().Add(DWGameObj{.name = "Director",
                               .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard},

@@ -41,6 +41,7 @@ enum MessageIds_e : u32 {
     kMessage_GameDeleted = 23,       ///< Payload: SaveGameResults_e.
     kMessage_GameListRefreshed = 26, ///< Payload: SaveGameResults_e.
     kMessage_HomeMenuRefused = 56,   ///< No payload. HOME was pressed, but its menu cannot open.
+    kMessage_HomeMenu = 78,          ///< Payload: u32, 1 when the HOME menu opened, 0 closed.
     kMessage_IOError = 79,           ///< Payload: IOError_MsgData.
     kMessage_SaveGameExists = 85,    ///< Payload: SaveGameResults_e.
 

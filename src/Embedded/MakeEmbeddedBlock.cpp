@@ -1,6 +1,9 @@
 // Writes what the engine needs before it can trust the disc: see docs/formats/logic.md.
 
 #include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWFontRaster.h"
+#include "DiscWriter/DWHud.h"
+#include "Engine/Hud/CMHUDRecords.h"
 #include "Platform/Host/HostExit.h"
 
 namespace {
@@ -18,9 +21,41 @@ constexpr std::u16string_view kTexts[][2] = {
      u"No se puede leer el disco. Consulta el manual de operaciones de Wii para más información."},
 };
 
+/// The window that shows the texts: the whole screen, dark, hidden until an error shows it. The
+/// text wraps within a tenth of it on each side, and keeps to the middle.
+DWPackage MakePackage()
+{
+    DWPackage package;
+    const DWRasterFont font =
+        DWRasteriseFont("DiscErrorFont", {.file = kDWSansFont,
+                                          .uiPixelHeight = 24,
+                                          .ranges = {{0x20, 0x7E}, {0xA0, 0xFF}},
+                                          .fWobbleIntensity = 0.0f});
+    for (const DWResource& texture : font.textures)
+        package.Add(texture);
+    package.Add(font.font);
+    package.Add(
+        DWTextStyle("DiscErrorText", {.font = "DiscErrorFont",
+                                      .alignment = {kHUDHAlign_Center, kHUDVAlign_Center}}));
+
+    // The text's window is the one the engine shows; the backdrop, a child, lies under it.
+    package.Add(DWHudWindow(
+        kErrorWindowName,
+        {{.uiFlags = 0,
+          .iPriority = 0,
+          .text = DWHudText{.style = "DiscErrorText", .margins = {0.1f, 0.1f, 0.1f, 0.1f}}}}));
+    constexpr BUVector4 kBackdrop = {0.05f, 0.1f, 0.3f, 1.0f};
+    package.Add(DWHudWindow("DiscErrorBackdrop",
+                            {{.uiFlags = kCMHUDWndFlag_Visible | kCMHUDWndFlag_Background,
+                              .parent = kErrorWindowName,
+                              .iPriority = -1,
+                              .colors = {kBackdrop, kBackdrop, kBackdrop, kBackdrop}}}));
+    return package;
+}
+
 DWBytes MakeBlock()
 {
-    const DWBytes package = DWPackage().Bytes();
+    const DWBytes package = MakePackage().Bytes();
 
     DWBytes block;
     block.U32(package.Size() << 4 | std::size(kTexts) << 1 | 1).U32(DWNameCRC(kErrorWindowName));

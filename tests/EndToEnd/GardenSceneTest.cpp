@@ -20,11 +20,11 @@ constexpr double kFrameTime = 1.0 / 30.0;
 
 /// From the start to the far gate and on into the garden, where the ball comes to rest.
 constexpr const char* kOutToTheGarden = "0 0 stick 0 1\n"
-                                        "18 0 stick 1 0\n"
-                                        "30 0 stick 0 1\n"
-                                        "66 0 stick 1 0\n"
-                                        "76 0 stick 0 1\n"
-                                        "180 0 stick 0 0\n";
+                                        "19 0 stick 1 0\n"
+                                        "31 0 stick 0 1\n"
+                                        "67 0 stick 1 0\n"
+                                        "77 0 stick 0 1\n"
+                                        "181 0 stick 0 0\n";
 
 struct Played {
     std::string out;

@@ -57,14 +57,14 @@ std::vector<std::vector<Place>> PlacesSaid(const std::string& out, const std::st
 /// From the start to the far gate: along the lane, round the monument's left, and in line with the
 /// gap in the colonnade.
 constexpr const char* kToTheGate = "0 0 stick 0 1\n"
-                                   "18 0 stick 1 0\n"
-                                   "30 0 stick 0 1\n"
-                                   "66 0 stick 1 0\n"
-                                   "76 0 stick 0 1\n";
+                                   "19 0 stick 1 0\n"
+                                   "31 0 stick 0 1\n"
+                                   "67 0 stick 1 0\n"
+                                   "77 0 stick 0 1\n";
 
 /// The same, with B pressed once the garden's cutscene has begun, which it does the first time the
 /// ball goes out: it cuts the scene short, and the game's camera is back.
-const std::string kToTheGateSkippingTheScene = std::string(kToTheGate) + Press(190, "b");
+const std::string kToTheGateSkippingTheScene = std::string(kToTheGate) + Press(191, "b");
 
 /// The last picture after that many frames with that input.
 GXImage PictureAfter(int iFrames, const std::string& input)
@@ -96,16 +96,18 @@ bool IsLawn(GXColor c)
 TEST(Keepers, TheGardenIsDrawnWhileItIsInAndTheSameEachTime)
 {
     // Out in the garden, seen through the gateway: the hedges along the path and at its end.
-    const GXImage out = PictureAfter(220, kToTheGateSkippingTheScene);
+    const GXImage out = PictureAfter(221, kToTheGateSkippingTheScene);
     ASSERT_EQ(out.uiWidth, 640u);
     EXPECT_GT(CountIn(out, 120, 520, 200, 420, IsHedge), 20000u);
-    EXPECT_TRUE(out == PictureAfter(220, kToTheGateSkippingTheScene))
+    EXPECT_TRUE(out == PictureAfter(221, kToTheGateSkippingTheScene))
         << "a package streamed in on its own thread";
 
     // Back in the yard and looking at the gate: only the lawn beyond it, up to the horizon. The
     // lawn's texture has a few dark spots; the hedges, had they stayed, would fill a quarter.
-    const GXImage back = PictureAfter(280, kToTheGateSkippingTheScene + "180 0 stick 0 -1\n"
-                                                                        "230 0 stick 0 0\n");
+    const GXImage back = PictureAfter(281, kToTheGateSkippingTheScene + "181 0 stick 0 -1
+"
+                                                                        "231 0 stick 0 0
+");
     EXPECT_GT(CountIn(back, 240, 380, 115, 255, IsLawn), 5000u);
     EXPECT_LT(CountIn(back, 240, 380, 115, 255, IsHedge), 2000u);
 }
@@ -116,11 +118,11 @@ TEST(Keepers, TheGardenComesInWhenTheBallGoesOutThroughTheGateAndGoesWhenItComes
     EXPECT_THAT(Reports(200, "", storage.Path()), testing::Not(testing::HasSubstr(kCameIn)));
 
     // Out to the garden's far hedge, back into the yard, out again and in again.
-    const std::string out = Reports(420,
-                                    std::string(kToTheGate) + "180 0 stick 0 -1\n"
-                                                              "240 0 stick 0 1\n"
-                                                              "320 0 stick 0 -1\n"
-                                                              "390 0 stick 0 0\n",
+    const std::string out = Reports(421,
+                                    std::string(kToTheGate) + "181 0 stick 0 -1\n"
+                                                              "241 0 stick 0 1\n"
+                                                              "321 0 stick 0 -1\n"
+                                                              "391 0 stick 0 0\n",
                                     storage.Path());
     // What the gate says, without the lines of the cutscene that the first visit plays.
     std::string gate;

@@ -32,7 +32,7 @@ TEST(Movers, TheCameraInksTheEdgesThatThePlinthMarks)
 {
     // Cyan, which nothing else in the scene has, along the top and the uprights of the plinth.
     const TempDir dir;
-    const RunResult run = Play(5, {"-Scene", "physics", "--screenshot", dir.Path() / "first.png"});
+    const RunResult run = Play(6, {"-Scene", "physics", "--screenshot", dir.Path() / "first.png"});
     EXPECT_EQ(run.iStatus, 0) << run.err;
     const GXImage picture = ReadPNG(dir.Path() / "first.png");
     const auto IsInk = [](GXColor c) { return c.r < 60 && c.g > 200 && c.b > 200; };

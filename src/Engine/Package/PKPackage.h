@@ -65,6 +65,9 @@ public:
     [[nodiscard]] const PKPackageInfo* GetPackageInfo() const;
     [[nodiscard]] const char* GetName() const;
     [[nodiscard]] std::span<const u16> GetDependencies() const;
+    /// The bytes of a package read from memory, its second-stage data included; empty for one
+    /// read from a file.
+    [[nodiscard]] std::span<const u8> GetMemSource() const;
     [[nodiscard]] int GetFlags() const { return miFlags; }
     /// Whether any of these flags is set.
     [[nodiscard]] bool HasFlag(int iFlags) const { return (miFlags & iFlags) != 0; }
@@ -208,7 +211,6 @@ private:
     void ReportFailure();
     bool WaitForSecondStage();
     bool IsAllDiscardableDataLoaded(PKPackageSet& visited) const;
-    [[nodiscard]] std::span<const u8> GetMemSource() const;
 
     // PKPackage_Chunks.cpp
     bool LoadChunks(BUStream& stream);

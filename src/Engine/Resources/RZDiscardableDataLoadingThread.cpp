@@ -2,6 +2,7 @@
 
 #include "API/APIMessages.h"
 #include "BaseUtils/BUTimer.h"
+#include "BaseUtils/Stream/BUMemStream.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Loading/LDChunk.h"
@@ -237,6 +238,15 @@ bool RZDiscardableDataLoadingThread::ProcessLoad(Entry& entry)
         return !bTryLater;
     }
 
+    // A package from memory has no file: its data lie beside the rest of it.
+    if (const std::span<const u8> memory = pPackage->GetMemSource(); !memory.empty()) {
+        BUMemStream stream(memory);
+        if (!LoadDiscardableData(stream, entry))
+            ReportFailure(rez, pPackage->GetName());
+        ReleasePackage(pPackage);
+        return true;
+    }
+
     // Opening takes time, in which the data may have been given up, or read by somebody else.
     const bool bOpen = OpenPackageStream(*pPackage, entry.uiPriority);
     STIOStream& stream = *pPackage->mpLoadingStream;
@@ -280,6 +290,12 @@ bool RZDiscardableDataLoadingThread::ProcessRefresh(Entry& entry)
     PKPackage* pPackage = AcquirePackage(entry, bTryLater);
     if (!pPackage)
         return !bTryLater;
+
+    // Finer texture levels are read from files only: a package from memory keeps what it loaded.
+    if (!pPackage->GetMemSource().empty()) {
+        ReleasePackage(pPackage);
+        return true;
+    }
 
     const bool bOpen = OpenPackageStream(*pPackage, entry.uiPriority);
     STIOStream& stream = *pPackage->mpLoadingStream;

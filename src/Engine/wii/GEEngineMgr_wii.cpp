@@ -27,18 +27,18 @@ namespace {
 GEStaticBuffer<GENANDFileMgr, gpNANDFileMgrPtr> guiNANDFileMgrBuf;
 GEStaticBuffer<GEErrorHandlerWii, gpErrorHandlerPtr> guiErrorHandlerBuf;
 
-bool IsStorageIdle()
-{
-    return gpSaveGameMgrPtr->GetCurrentSubState() == kSaveGameMgrSubState_Idle &&
-           gpNANDFileMgrPtr->miTask == kNANDFileTask_Idle;
-}
-
 bool HasDiscError()
 {
     return gpErrorHandlerPtr->mErrorThread.HasDiscError();
 }
 
 } // namespace
+
+bool GEEngineMgrImp::IsStorageIdle()
+{
+    return gpSaveGameMgrPtr->GetCurrentSubState() == kSaveGameMgrSubState_Idle &&
+           gpNANDFileMgrPtr->miTask == kNANDFileTask_Idle;
+}
 
 u32 GEForceResetThread::MainThreadEntryFn()
 {

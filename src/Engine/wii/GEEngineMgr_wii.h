@@ -45,6 +45,9 @@ public:
     [[nodiscard]] static const u8* GetEmbeddedPakData();
     [[nodiscard]] static u32 GetEmbeddedPakDataSize();
 
+    /// No save is being written and console storage has nothing to do.
+    [[nodiscard]] static bool IsStorageIdle();
+
     /// For waits during start-up: shows the disc error, if there is one, until it is over.
     void UpdateErrorBeforeMainloop();
 

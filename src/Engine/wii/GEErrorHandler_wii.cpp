@@ -8,6 +8,7 @@
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Hud/HUDTextWindow.h"
 #include "Engine/Hud/HUDWindow.h"
+#include "Engine/Resources/RZResourceMgr.h"
 #include "Platform/BigEndian.h"
 
 namespace {
@@ -138,6 +139,14 @@ void GEErrorHandlerWii::FreeTRCResources()
 void GEErrorHandlerWii::InitTRCWindow()
 {
     mpWindow = gpHUDMgrPtr->FindWindowFromCRC(muiWindowCRC);
+    if (!mpWindow)
+        return;
+    if (!mpWindow->mpTextAttribute)
+        mpWindow->CreateTextAttribute();
+    // The window may be needed while the loaders wait for the disc, and before any frame has run
+    // the resource phase that wakes them: its font is brought in now, and kept with the window.
+    mpWindow->LoadUsedResourcesDiscardableData(true);
+    gpResourceMgrPtr->Update(0.0f);
 }
 
 void GEErrorHandlerWii::ActivateEngineUI(bool bShow)
@@ -154,11 +163,8 @@ void GEErrorHandlerWii::ActivateEngineUI(bool bShow)
 
 void GEErrorHandlerWii::UpdateEngineUI()
 {
-    if (!mpWindow)
-        return;
-    if (!mpWindow->mpTextAttribute)
-        mpWindow->CreateTextAttribute();
-    mpWindow->mpTextAttribute->SetString(GetErrorText());
+    if (mpWindow)
+        mpWindow->mpTextAttribute->SetString(GetErrorText());
 }
 
 const char16_t* GEErrorHandlerWii::GetErrorText() const

@@ -145,6 +145,8 @@ void HostRestart()
     if (ppszCommandLine && HostGetExitStatus() == kHostExit_Orderly) {
         execv("/proc/self/exe", ppszCommandLine);
         HostReportFailure("cannot restart %s: %s", ppszCommandLine[0], std::strerror(errno));
+    } else if (!ppszCommandLine) {
+        HostWarn("restarting ends a test, which has no command line to execute again");
     }
     HostSwitchOff();
 }

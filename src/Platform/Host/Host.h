@@ -25,5 +25,6 @@ void HostAtSwitchOff(void (*pfnHook)());
 /// Ends the program with the status that it has earned.
 [[noreturn]] void HostSwitchOff();
 
-/// Executes the program again. One that has reported a failure ends instead.
+/// Executes the program again. One that has reported a failure ends instead, and so does a test,
+/// which says so on standard error.
 [[noreturn]] void HostRestart();

@@ -5,6 +5,7 @@
 #include "Platform/Pad/PadDevices.h"
 #include "Platform/Pad/PadScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <utility>
@@ -41,6 +42,8 @@ constinit Channel sChannels[kWPADChannelCount];
 constinit PadScript* spScript = nullptr;
 constinit bool sbUsesDevices = false;
 constinit bool sbPairing = false;
+constinit bool sbMotorEnabled = true;
+constinit u8 suiSpeakerVolume = 7;
 
 void LoadScript(const std::string& path)
 {
@@ -144,6 +147,7 @@ void WPADDisconnect(u32 uiChannel)
 void WPADControlMotor(u32 uiChannel, bool bOn)
 {
     const OSPlatformCall platformCall;
+    bOn = bOn && sbMotorEnabled;
     if (std::exchange(sChannels[uiChannel].bMotorOn, bOn) || bOn)
         PadRumbleDevice(uiChannel, bOn);
 }
@@ -158,6 +162,30 @@ void WPADGetInfoAsync(u32 uiChannel, WPADInfo* pInfo, WPADInfoCallback pfnCallba
                   .uiBattery = channel.state.uiBattery};
     }
     pfnCallback(uiChannel, channel.IsPresent() ? kWPADResult_Ok : kWPADResult_NoController);
+}
+
+u8 WPADGetSpeakerVolume()
+{
+    return suiSpeakerVolume;
+}
+
+void WPADSetSpeakerVolume(u8 uiVolume)
+{
+    suiSpeakerVolume = std::min(uiVolume, kWPADSpeakerVolumeMax);
+}
+
+bool WPADIsMotorEnabled()
+{
+    return sbMotorEnabled;
+}
+
+void WPADEnableMotor(bool bEnable)
+{
+    sbMotorEnabled = bEnable;
+    if (bEnable)
+        return;
+    for (u32 uiChannel = 0; uiChannel < kWPADChannelCount; ++uiChannel)
+        WPADControlMotor(uiChannel, false);
 }
 
 bool WPADStartSimpleSync()

@@ -1,5 +1,7 @@
 #include "Platform/Pad/PadScript.h"
 
+#include "Platform/Disc/DVDControl.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -47,6 +49,13 @@ constexpr Named<KPADVec2 PadState::*> kAxisPairs[] = {{"stick", &PadState::stick
                                                       {"right-stick", &PadState::rightStick},
                                                       {"triggers", &PadState::triggers},
                                                       {"pointer", &PadState::pointer}};
+
+/// What the player, or bad luck, does to the drive.
+constexpr Named<DVDStatus_e> kDiscConditions[] = {{"in", kDVDStatus_Ready},
+                                                  {"out", kDVDStatus_NoDisc},
+                                                  {"wrong", kDVDStatus_WrongDisc},
+                                                  {"unreadable", kDVDStatus_Retry},
+                                                  {"broken", kDVDStatus_FatalError}};
 
 template <class T, size_t N>
 const T* Find(const Named<T> (&table)[N], std::string_view name)
@@ -101,6 +110,10 @@ Change ParseChange(std::istream& words)
         return [](PadState& state) { state.bPointing = false; };
     if (KPADVec3 v = {}; action == "acceleration" && words >> v.x >> v.y >> v.z)
         return [=](PadState& state) { state.acc = v; };
+    if (action == "disc") {
+        if (const DVDStatus_e* peCondition = Find(kDiscConditions, ReadWord(words)))
+            return [=](PadState&) { DVDSetCondition(*peCondition); };
+    }
     if (action == "device") {
         if (const WPADDevice_e* peDevice = Find(kDevices, ReadWord(words)))
             return [=](PadState& state) { state = {.eDevice = *peDevice}; };

@@ -85,5 +85,16 @@ void WPADGetInfoAsync(u32 uiChannel, WPADInfo* pInfo, WPADInfoCallback pfnCallba
 bool WPADStartSimpleSync();
 bool WPADStopSimpleSync();
 
+// The owner's choices, made in the HOME menu, for all remotes at once.
+
+inline constexpr u8 kWPADSpeakerVolumeMax = 10;
+/// 0 is silent. It starts at 7.
+[[nodiscard]] u8 WPADGetSpeakerVolume();
+/// A volume above the largest is taken as the largest.
+void WPADSetSpeakerVolume(u8 uiVolume);
+/// While rumble is off, no motor turns. It starts on.
+[[nodiscard]] bool WPADIsMotorEnabled();
+void WPADEnableMotor(bool bEnable);
+
 /// The motor of a wired pad. Nothing can be plugged into those ports here.
 inline void PADControlMotor(u32, bool) {}

@@ -34,6 +34,7 @@ TEST(Animation, MapsItsBonesAndMorphsOntoOthersWhileItIsLoaded)
     disc.Main().Add(DWHierarchy("body", {.bones = {{"hip"}, {"hand", "hip"}}}));
     disc.Main().Add(Face("mouth", {"smile"})).Add(Face("head", {"frown", "smile", "blink"}));
     TestEngine engine(disc);
+    ASSERT_TRUE(engine.RunUntilSettled()); // The start-up's own resources are gone.
 
     RZHAnim* pWave = FindResource<RZHAnim>("wave");
     const RZHierarchy* pBody = FindResource<RZHierarchy>("body");

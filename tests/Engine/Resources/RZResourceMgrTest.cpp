@@ -1,4 +1,5 @@
 #include "DiscWriter/DWPictureResources.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 #include "Engine/Resources/RZCurve.h"
@@ -132,6 +133,9 @@ TEST(ResourceMgr, ABadLibraryFailsItsPackageWithAReasonAndLeavesNothing)
 TEST(ResourceMgr, ARunTimeResourceOutlivesItsDeleteDelayEvenInTheFirstFrames)
 {
     TestEngine engine;
+    // The start-up's own textures go first, and the count of frames starts again.
+    ASSERT_TRUE(engine.RunUntilSettled());
+    gpGraphicsMgrPtr->muiRenderedFrame = 0;
     RZResource* pTexture =
         gpResourceMgrPtr->CreateRuntimeRessource(1, kCMResourceType_Texture, 42, 0, "");
     ASSERT_NE(pTexture, nullptr);

@@ -1,16 +1,20 @@
 #include "API/APIEngine.h"
 #include "Engine/GEEngineMgr.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 #include "Engine/wii/GEErrorHandler_wii.h"
 #include "Platform/Disc/DVDControl.h"
+#include "Platform/GX/GXInspect.h"
 #include "Platform/OS/OSReset.h"
+#include "Platform/Video/VI.h"
+#include "Support/PixelMatchers.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
 #include "Support/TestLogic.h"
 #include "Support/TestThread.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <optional>
 
 namespace {
@@ -110,6 +114,73 @@ TEST(DiscErrorsAtStartUp, TheEngineAsksForTheDiscAndGoesOn)
     EXPECT_FALSE(gpEngineMgrPtr->mbQuit);
     gpEngineMgrPtr->Quit();
     GEEngineMgr::Terminate();
+}
+
+/// The engine's own window as the start-up's waits show it while the drive reports a condition,
+/// and the text it was given.
+struct StartUpWindow {
+    GXImage picture;
+    std::u16string text;
+};
+
+StartUpWindow ShowStartUpWindow(SCLanguage_e eLanguage, DVDStatus_e eCondition)
+{
+    const TempDir dir;
+    DWDisc().WriteTo(dir.Path());
+    HostSwitchOn(
+        {.discDir = dir.Path(), .storageDir = dir.Path() / "storage", .eLanguage = eLanguage});
+    EXPECT_TRUE(GEEngineMgr::PrepareProgram(0, nullptr) && GEEngineMgr::Instantiate());
+
+    DVDSetCondition(eCondition);
+    gpErrorHandlerPtr->mErrorThread.OnDiscRead(); // As a read held up by the drive does.
+    OSSleepMilliseconds(1000);                    // The drive's status is polled.
+    gpErrorHandlerPtr->ActivateEngineUI(true);
+    gpGraphicsMgrPtr->Render(); // Shows the frame before.
+    gpGraphicsMgrPtr->Render();
+    StartUpWindow seen = {VIReadPicture(), gpErrorHandlerPtr->GetErrorText()};
+    gpErrorHandlerPtr->ActivateEngineUI(false);
+    DVDInsertDisc();
+    gpEngineMgrPtr->Quit();
+    GEEngineMgr::Terminate();
+    return seen;
+}
+
+/// Pixels brighter than the backdrop can be: the text's.
+u32 CountTextPixels(const GXImage& picture, u32 uiTop, u32 uiBottom)
+{
+    u32 uiCount = 0;
+    for (u32 uiY = uiTop; uiY < uiBottom; ++uiY)
+        for (u32 uiX = 0; uiX < picture.uiWidth; ++uiX)
+            uiCount += picture.At(uiX, uiY).r > 128;
+    return uiCount;
+}
+
+// The window is the whole screen, its backdrop (0.05, 0.1, 0.3), its text centred within a tenth
+// of the screen's height from the top and the bottom. Its font is there from the first frame.
+void ExpectWindowWithText(const GXImage& picture)
+{
+    ASSERT_EQ(picture.uiHeight, 480u);
+    for (const auto& [uiX, uiY] : {std::pair{0u, 0u}, {639u, 479u}, {320u, 40u}, {20u, 240u}})
+        EXPECT_THAT(picture.At(uiX, uiY), IsColorNear(GXColor{13, 26, 77, 255}, 2))
+            << uiX << ", " << uiY;
+    EXPECT_EQ(CountTextPixels(picture, 0, 48), 0u);
+    EXPECT_EQ(CountTextPixels(picture, 432, 480), 0u);
+    EXPECT_GT(CountTextPixels(picture, 180, 300), 500u);
+}
+
+TEST(DiscErrorsAtStartUp, TheWindowAsksForTheDisc)
+{
+    const StartUpWindow seen = ShowStartUpWindow(kSCLanguage_English, kDVDStatus_NoDisc);
+    EXPECT_EQ(seen.text, u"Please insert the Vostrels Morvane Racing disc.");
+    ExpectWindowWithText(seen.picture);
+}
+
+TEST(DiscErrorsAtStartUp, TheWindowSaysTheDiscCannotBeReadInTheConsolesLanguage)
+{
+    const StartUpWindow seen = ShowStartUpWindow(kSCLanguage_French, kDVDStatus_Retry);
+    EXPECT_EQ(seen.text, u"Impossible de lire le disque. Consultez le mode d'emploi de la Wii pour "
+                         u"plus de détails.");
+    ExpectWindowWithText(seen.picture);
 }
 
 TEST(DiscErrorsAtStartUp, SwitchingOffWithTheDiscOutIsNoFailure)

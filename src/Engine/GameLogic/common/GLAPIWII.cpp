@@ -27,3 +27,13 @@ void GLAPIWII::QuitAndShowDataManager()
 {
     GEEngineMgr::QuitAndShowDataManager();
 }
+
+void GLAPIWII::InitHomeMenu(WIIHomeMenuFilesID& files)
+{
+    gpEngineMgrPtr->mHomeMenu.Init(files);
+}
+
+void GLAPIWII::AllowHomeMenu(bool bAllow)
+{
+    gpEngineMgrPtr->mHomeMenu.mbAllowed = bAllow;
+}

@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr u32 kNbFrames = 1000;
+constexpr u32 kNbFrames = 1001;
 
 /// The ball rolls into the crates, round the monument, back across the yard and to rest.
 constexpr const char* kInput = "0 0 stick 0 1\n"
-                               "44 0 stick 1 -0.6\n"
-                               "59 0 stick 0 0\n"
-                               "200 0 stick -1 0\n"
-                               "320 0 stick 0 -1\n"
-                               "480 0 stick 0.7 0.7\n"
-                               "650 0 stick 0 0\n";
+                               "45 0 stick 1 -0.6\n"
+                               "60 0 stick 0 0\n"
+                               "201 0 stick -1 0\n"
+                               "321 0 stick 0 -1\n"
+                               "481 0 stick 0.7 0.7\n"
+                               "651 0 stick 0 0\n";
 
 } // namespace
 

@@ -1,0 +1,92 @@
+#include "API/APIInput.h"
+#include "API/APIMessages.h"
+#include "API/APIResource.h"
+#include "API/APIWII.h"
+#include "BaseUtils/BUCRC.h"
+#include "Logic/LogicClass.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+/// Brings the HOME menu's files into memory and hands them to the engine, which opens the menu on
+/// HOME from then on. The files stay in memory as long as the game runs. As the game's input
+/// object it hears the menu open and close, and keeps the game off the pad meanwhile.
+class HomeButton final : public BaseObject {
+public:
+    explicit HomeButton(const BaseArgs*) : BaseObject(kState_Count)
+    {
+        SetStateFn(kState_Loading, StateFn(&HomeButton::WaitForFiles),
+                   StateFn(&HomeButton::LoadFiles));
+        SetNextState(kState_Loading);
+    }
+
+    u32 HandleMessage(u32 uiMessage, void* pData) override
+    {
+        if (uiMessage == kMessage_HomeMenu && pData)
+            SetHomeMenuOpen(*static_cast<const u32*>(pData) != 0);
+        return 0;
+    }
+
+private:
+    enum States_e : u32 { kState_Loading, kState_Ready, kState_Count };
+    enum Files_e : u32 {
+        kFile_Config,
+        kFile_Messages,
+        kFile_English,
+        kFile_French,
+        kFile_German,
+        kFile_Sounds,
+        kFile_Count
+    };
+
+    void LoadFiles(u32)
+    {
+        gpAPIInput->SetLogicInputMgr(kGameObjHandleCurrent, nullptr);
+        constexpr u32 kNames[kFile_Count] = {
+            "HomeConfig"_crc,       "HomeMessages"_crc,     "HomeLayoutEnglish"_crc,
+            "HomeLayoutFrench"_crc, "HomeLayoutGerman"_crc, "HomeSounds"_crc,
+        };
+        for (u32 i = 0; i < kFile_Count; ++i) {
+            mhFiles[i] =
+                gpAPIResource->GetResourceHandleByCRC(kCMResourceType_BinaryData, kNames[i]);
+            if (!gpAPIResource->LoadDiscardableData(mhFiles[i], kResDiscardablePriority_Low))
+                mhFiles[i] = kResourceHandleInvalid; // The menu does without it.
+        }
+    }
+
+    void WaitForFiles(float)
+    {
+        const auto IsReady = [](ResourceHandle hFile) {
+            return hFile == kResourceHandleInvalid || gpAPIResource->IsLoaded(hFile, false);
+        };
+        if (!std::all_of(std::begin(mhFiles), std::end(mhFiles), IsReady))
+            return;
+
+        constexpr ResourceHandle kNone = kResourceHandleInvalid;
+        WIIHomeMenuFilesID files = {.uiVersion = 1,
+                                    .hConfig_txt = mhFiles[kFile_Config],
+                                    .hHome_csv = mhFiles[kFile_Messages],
+                                    .hHomeBtn_arc = kNone,
+                                    .hHomeBtn_CHN_arc = kNone,
+                                    .hHomeBtn_ENG_arc = mhFiles[kFile_English],
+                                    .hHomeBtn_FRA_arc = mhFiles[kFile_French],
+                                    .hHomeBtn_GER_arc = mhFiles[kFile_German],
+                                    .hHomeBtn_ITA_arc = kNone,
+                                    .hHomeBtn_KOR_arc = kNone,
+                                    .hHomeBtn_NED_arc = kNone,
+                                    .hHomeBtn_SPA_arc = kNone,
+                                    .hHomeBtnIcon_tpl = kNone,
+                                    .hHomeButtonSe_arc = mhFiles[kFile_Sounds],
+                                    .hSpeakerSe_arc = kNone};
+        gpAPIWII->InitHomeMenu(files);
+        SetNextState(kState_Ready);
+    }
+
+    ResourceHandle mhFiles[kFile_Count] = {};
+};
+
+} // namespace
+
+LOGIC_CLASS(HomeButton);
