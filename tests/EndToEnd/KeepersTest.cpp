@@ -104,10 +104,8 @@ TEST(Keepers, TheGardenIsDrawnWhileItIsInAndTheSameEachTime)
 
     // Back in the yard and looking at the gate: only the lawn beyond it, up to the horizon. The
     // lawn's texture has a few dark spots; the hedges, had they stayed, would fill a quarter.
-    const GXImage back = PictureAfter(281, kToTheGateSkippingTheScene + "181 0 stick 0 -1
-"
-                                                                        "231 0 stick 0 0
-");
+    const GXImage back = PictureAfter(281, kToTheGateSkippingTheScene + "181 0 stick 0 -1\n"
+                                                                        "231 0 stick 0 0\n");
     EXPECT_GT(CountIn(back, 240, 380, 115, 255, IsLawn), 5000u);
     EXPECT_LT(CountIn(back, 240, 380, 115, 255, IsHedge), 2000u);
 }
