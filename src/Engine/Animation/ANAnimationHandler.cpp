@@ -13,6 +13,8 @@
 #include "Engine/Animation/Procedural/ANProceduralTransition.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
+#include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Engine/Audio2/ADAudioHandle.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
@@ -26,6 +28,8 @@ namespace {
 
 /// Root motion that ignores the engine's time scale.
 constexpr u32 kBodyFlag_RootMotionUnscaled = 0x40;
+/// Seconds into its line below which a voice-over animation starts from its beginning.
+constexpr float kfVOAnimationMinStartTime = 0.01f;
 
 } // namespace
 
@@ -418,7 +422,7 @@ void ANAnimationHandler::UpdateVOAnimation()
     }
 }
 
-void ANAnimationHandler::AnimPlayVOAnimation(u32 uiFileCRC, AudioHandle)
+void ANAnimationHandler::AnimPlayVOAnimation(u32 uiFileCRC, AudioHandle hAudio)
 {
     RZResource* pResource = gpResourceMgrPtr->GetResourceByCRC(kCMResourceType_HAnim, uiFileCRC);
     auto* pAnim = pResource ? pResource->As<RZHAnim>() : nullptr;
@@ -457,8 +461,16 @@ void ANAnimationHandler::AnimPlayVOAnimation(u32 uiFileCRC, AudioHandle)
             pRoot->mppChildren[0] = pMain;
             pRoot->SetUpdateChildren(*this, pRoot->muiParamsBlenderFlags, false);
             pRoot->SetMoveChildren(pRoot->muiParamsBlenderFlags);
-            if (ANAnimCue* pCue = mpVOAnimationBlendTree->AnimCueGet(1))
+            if (ANAnimCue* pCue = mpVOAnimationBlendTree->AnimCueGet(1)) {
                 playOn(*pCue);
+                // A line that is already under way takes its animation along to where it is.
+                const ADAudioHandle* pSound =
+                    gpAudio2MgrPtr ? gpAudio2MgrPtr->GetHandle(hAudio) : nullptr;
+                const float fSoundTime = pSound ? pSound->GetCumulTime() : 0.0f;
+                if (ANAnimSlot* pSlot = pCue->GetCurrentAnim();
+                    pSlot && fSoundTime > kfVOAnimationMinStartTime)
+                    pSlot->SetTime(fSoundTime);
+            }
         }
     }
     pResource->Release();

@@ -274,6 +274,65 @@ TEST_F(Figure, PlayingAndReleasingAHundredTimesLeavesNothingBehind)
     EXPECT_TRUE(heaps.Holds());
 }
 
+/// A short step, and a sub-tree whose one leaf idles, both drawn by a cue that never picks the
+/// same one twice in a row.
+class SubTree : public AnimRig {
+protected:
+    SubTree()
+    {
+        AddAnim("step", 10.0f, 0.25f);
+        AddAnim("idle", 0.0f, 0.25f);
+        level.Add(DWAnimTree("sub", {"subRoot", "", 0x1, 1.0f, {{"leaf", "idleCue"}}}));
+        level.Add(DWAnimationCue("mixCue", {{"step", 0.5f, true}, {"sub", 0.5f, true, 2}}));
+        cues.push_back("mixCue");
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "stepCue"}}});
+    }
+
+    static s32 Usages(const char* pszName)
+    {
+        RZResource* pResource = RZFromHandle(Res(pszName));
+        const s32 iUsages = pResource->Get() - 1;
+        pResource->Release();
+        return iUsages;
+    }
+};
+
+TEST_F(SubTree, ALoopThatSwitchesBetweenAClipAndASubTreeLetsGoOfWhatItPlayedBefore)
+{
+    StartFigure();
+    AnimCuePlayParams loop;
+    loop.uiAnimCueFlags = kAnimCueFlag_Loop;
+    // Runs the loop for a second, and counts the switches between the step and the sub-tree.
+    const auto run = [&] {
+        Play("main", "mix", loop);
+        u32 uiSwitches = 0;
+        float fLast = -1.0f;
+        for (int i = 0; i < 60; ++i) {
+            engine->RunFrames();
+            const float fNow = Pose().x;
+            uiSwitches += fLast >= 0.0f && std::fabs(fNow - fLast) > 5.0f;
+            fLast = fNow;
+        }
+        API().AnimCueStop(hFig, nullptr, Cue("main"));
+        engine->RunFrames(4);
+        return uiSwitches;
+    };
+    // The first run brings the clips' keys in; what the level's load holds for a while settles.
+    EXPECT_GE(run(), 2u);
+    engine->RunFrames(60);
+    const s32 iStepUsages = Usages("step");
+    const s32 iSubUsages = Usages("sub");
+    const u32 uiFreeTrees = ANAnimationMgr::GetFreeTreeHandleCount();
+    const HeapBaseline heaps;
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GE(run(), 2u);
+    EXPECT_EQ(Usages("step"), iStepUsages);
+    EXPECT_EQ(Usages("sub"), iSubUsages);
+    EXPECT_EQ(ANAnimationMgr::GetFreeTreeHandleCount(), uiFreeTrees);
+    EXPECT_TRUE(heaps.Holds());
+}
+
 } // namespace
 
 namespace {

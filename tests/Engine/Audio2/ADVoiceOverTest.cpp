@@ -3,6 +3,8 @@
 #include "BaseUtils/Stream/BUMemStream.h"
 #include "DiscWriter/DWSoundResources.h"
 #include "Engine/Animation/AnimRig.h"
+#include "Engine/Animation/AnimType/ANAnimSlot.h"
+#include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
 #include "Engine/Audio2/ADAudioHandle.h"
@@ -84,4 +86,38 @@ TEST_F(VoiceOver, ASpeakerThatStopsItsSoundsStopsTheLinesAnimation)
     EXPECT_EQ(Animation().muiDesiredVOAnimationFileCRC, 0xFFFFFFFFu);
     engine->RunFrames(2);
     EXPECT_EQ(Animation().mpVOAnimationBlendTree, nullptr);
+}
+
+TEST_F(VoiceOver, ALineAlreadyUnderWayTakesItsAnimationAlongToWhereItIs)
+{
+    (void)Play("main", "Wave");
+    engine->RunFrames();
+    struct Case {
+        float fSoundTime; // Seconds of the line already played when its animation starts.
+        float fAnimTime;  // Where the animation then starts, before this frame's step.
+    };
+    u32 uiPlayingId = 0x5100;
+    for (const Case& c : {Case{0.5f, 0.5f}, {0.005f, 0.0f}}) {
+        ADAudioHandle* pSay = Line("Say");
+        ASSERT_NE(pSay, nullptr);
+        pSay->SetPlayingId(++uiPlayingId);
+        engine->RunFrames(2);
+        // Earlier sounds of the event make up the whole time: the kit knows no place in this one.
+        pSay->AddSoundDuration(c.fSoundTime);
+        pSay->AddSoundDuration(1.0f);
+        ASSERT_NEAR(pSay->GetCumulTime(), c.fSoundTime, 1e-6f);
+
+        mpEmitter->CallbackMarker(pSay, "Line[start]");
+        engine->RunFrames();
+        ASSERT_NE(Animation().mpVOAnimationBlendTree, nullptr);
+        const ANAnimSlot* pSlot =
+            Animation().mpVOAnimationBlendTree->AnimCueGet(1)->GetCurrentAnim();
+        ASSERT_NE(pSlot, nullptr);
+        EXPECT_NEAR(pSlot->GetTime() - gpEngineMgrPtr->mEngineTimer.mfDelta, c.fAnimTime, 1e-4f)
+            << c.fSoundTime;
+
+        mpEmitter->CallbackEndOfEvent(pSay);
+        engine->RunFrames(2);
+        ASSERT_EQ(Animation().mpVOAnimationBlendTree, nullptr);
+    }
 }

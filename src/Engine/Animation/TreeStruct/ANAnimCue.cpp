@@ -114,6 +114,9 @@ bool ANAnimCue::PlayNewAnim(ANAnimationHandler& handler, AnimPlayInfo& info)
         } else {
             drop();
             pSlot = new ANAnimationTree(handler);
+            // A loop that draws another of the cue's animations starts this tree afresh: a new
+            // slot has no running leaves to re-time.
+            info.mbFromLoop = false;
         }
         break;
     default: drop(); return false;
