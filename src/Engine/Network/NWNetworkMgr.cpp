@@ -139,8 +139,14 @@ bool NWNetworkMgrBC::Init()
     zrCore::init(false);
     zrLog::subscribe(&mLogger);
     static bool sbCreatorSet = false;
-    if (!std::exchange(sbCreatorSet, true))
+    if (!std::exchange(sbCreatorSet, true)) {
         zrGameInfoFactoryImpl::getInstance().setClass(new NWGameInfoCreator);
+        // Without them a session would exchange the kit's bare records: every peer would look
+        // alike, and admission could not tell which replica identities are taken.
+        zrPlayerFactoryImpl::getInstance().setClass(new zrCreator<zrPlayer, NWPlayer>);
+        zrSessionDataFactoryImpl::getInstance().setClass(
+            new zrCreator<zrSessionData, NWSessionData>);
+    }
     mComScoreEventSystem.Init();
     mGameInfoLayout = NWGameInfoLayout::Make(mGameInfoFieldDesc, muiGLNetworkVersion);
     const bool bStarted =
