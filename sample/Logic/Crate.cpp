@@ -3,6 +3,7 @@
 #include "API/APIInput.h"
 #include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
+#include "Logic/NetPlay.h"
 #include "Logic/SampleSound.h"
 
 #include <cstdio>
@@ -51,6 +52,7 @@ private:
         gpAPIInput->Vibrate(0, kVibrationType_Hit, kVibrationFreq_LowFreq, kThud);
         (void)mThud.PlayHere();
         TellHud(kSampleMessage_CrateDown);
+        NetPlayCrateDown(mvStood);
         SetNextState(kState_Fallen);
     }
 

@@ -31,6 +31,13 @@ void AddBall(DWPackage& package)
         .logics = {{"Ball"}},
         .chunks = {DWBody{.prims = {{DWShape::Sphere(kRadius), 12.0f}}}.Chunk(), kShadow.Chunk()}}
                     .Resource(DW3dObj{.geometry = "Ball"}));
+    // The ball of a second console, playing the yard with this one: asleep until it comes.
+    package.Add(DWGameObj{
+        .name = "OtherBall",
+        .local = BUMatrix::Translation({kLane + 1.3f, kRadius, -6.0f}),
+        .bActive = false,
+        .chunks = {DWBody{.prims = {{DWShape::Sphere(kRadius), 12.0f}}}.Chunk(), kShadow.Chunk()}}
+                    .Resource(DW3dObj{.geometry = "Ball"}));
 }
 
 void AddCrates(DWPackage& package)
@@ -61,6 +68,9 @@ void AddPlaythings(DWPackage& package)
 {
     AddBall(package);
     AddCrates(package);
+    // Plays the yard with a second console when the command line asks for it.
+    package.Add(DWLogicCode("Match"));
+    package.Add(DWGameObj{.name = "Match", .logics = {{"Match"}}}.Resource());
     // The sweep ends where the camera would follow the ball from: behind it and above.
     const BUVector3 vBall(kLane, 0.5f, -6.0f);
     AddCrane(package, vBall + BUVector3(0.0f, 2.6f, -6.0f), vBall + BUVector3(0.0f, 1.2f, 0.0f));

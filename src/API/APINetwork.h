@@ -24,7 +24,7 @@
     ENTRY(StartTimeStampRequest, NWTaskStatus_e())                                                 \
     /* On done writes the server's time, seconds since 1970 UTC, unless the pointer is null. */    \
     ENTRY(GetTimeStampRequestStatus, NWTaskStatus_e(u32* puiUtcSeconds))                           \
-    /* Always failed: there is no bandwidth test service. */                                       \
+    /* Always failed: this console cannot start a bandwidth test. */                               \
     ENTRY(StartBandwidthTest, NWTaskStatus_e())                                                    \
     /* On done writes bytes a second up and down; a null pointer is skipped. */                    \
     ENTRY(GetBandwidthTestStatus, NWTaskStatus_e(float* pfUp, float* pfDown))                      \
@@ -133,7 +133,7 @@
     ENTRY(DiscoverySetManager, void(GameObjHandle hObj, GetObjParams * pParams))                   \
     /* Searches the local network; found games count from the next frames on. */                   \
     ENTRY(DiscoveryFindLANGames, bool())                                                           \
-    /* Does nothing on this console. */                                                            \
+    /* Asks the console at that dotted IPv4 address for its game; false for other text. */         \
     ENTRY(DiscoveryFindGameOnAddress, bool(const char* szAddress))                                 \
     /* Ends a search of the local network. */                                                      \
     ENTRY(DiscoveryStop, void())                                                                   \

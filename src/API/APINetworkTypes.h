@@ -122,6 +122,23 @@ enum NWMessageIds_e : u32 {
     kMessage_PublisherStorageFileDownloaded = 215, ///< Payload: PublisherStorageFileData.
 };
 
+/// Messages of a game session, sent to the logic's session manager object, except 36 and 38,
+/// which go to its replica manager.
+enum NWSessionMessageIds_e : u32 {
+    kMessage_NetReplicasCreated = 36,   ///< Payload: NetReplicaCreate_MsgData.
+    kMessage_NetConnectedToPeers = 37,  ///< Payload: u32, 1 when joined through matchmaking.
+    kMessage_NetReplicasDestroyed = 38, ///< Payload: NetReplicaDestroy_MsgData.
+    kMessage_NetBecameHost = 39,        ///< No payload.
+    kMessage_NetStoppedBeingHost = 40,  ///< No payload.
+    kMessage_NetNetworkData = 41,       ///< Payload: NWNetworkData.
+    kMessage_NetSessionEnded = 42,      ///< No payload.
+    kMessage_NetSessionReady = 54,      ///< No payload.
+    kMessage_NetSessionNotReady = 55,   ///< No payload.
+    kMessage_NetJoinRefused = 93,       ///< No payload.
+    kMessage_NetGameInfoChanged = 96,   ///< No payload.
+    kMessage_NetJoinAccepted = 98,      ///< No payload.
+};
+
 /// The network is going down; `bFatalError` is true in the message, false when polled.
 struct NetLostConnectionError_MsgData {
     NWErrorGroup_e uiErrorGroup;

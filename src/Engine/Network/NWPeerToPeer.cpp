@@ -198,10 +198,22 @@ void NWDiscoveryMgrBC::ChangeGameInfo(const zrReference<NWGameInfo>& gameInfo)
 
 bool NWDiscoveryMgrBC::FindLANGames()
 {
+    return Search(LocalScope(false));
+}
+
+bool NWDiscoveryMgrBC::FindGameOnAddress(const char* szAddress)
+{
+    u32 uiAddress = 0;
+    return szAddress && zrLANDiscoveryClient::parseAddress(szAddress, uiAddress) &&
+           Search(uiAddress);
+}
+
+bool NWDiscoveryMgrBC::Search(u32 uiAddress)
+{
     StopDiscovery();
     ForgetDiscoveredGames();
     mpDiscoveryClient = std::make_unique<zrLANDiscoveryClient>();
-    if (mpDiscoveryClient->search(LocalScope(false), muiDiscoveryPort))
+    if (mpDiscoveryClient->search(uiAddress, muiDiscoveryPort))
         return true;
     mpDiscoveryClient.reset();
     return false;

@@ -98,6 +98,9 @@ public:
     /// Searches the local network (or this machine, unless the console plays on the local
     /// network) for hosted games; what answers joins the list in later updates.
     bool FindLANGames();
+    /// Asks one console, by its dotted IPv4 address, for the game it hosts; what answers joins the
+    /// list in later updates. False when the text is no such address or no question can be sent.
+    bool FindGameOnAddress(const char* szAddress);
     void StopDiscovery();
     [[nodiscard]] NWDiscoveryState_e GetState() const
     {
@@ -108,7 +111,8 @@ public:
     /// The port that searches go to and are answered on (50000 unless told otherwise).
     void SetDiscoveryPort(u16 uiPort) { muiDiscoveryPort = uiPort; }
 
-    GOGameObj* mpLogicDiscoveryManager = nullptr;
+    /// Kept as a handle: the object may die while the network runs.
+    GameObjHandle mhLogicDiscoveryManager = kGameObjHandleInvalid;
     zrReference<NWGameInfo> mpFirstDiscoveredGame;
     u32 muiGameCount = 0;
     zrReference<NWGameInfo> mpHostCreatedGame;
@@ -117,6 +121,7 @@ public:
 
 protected:
     void ForgetDiscoveredGames();
+    bool Search(u32 uiAddress);
 
     u16 muiDiscoveryPort = kDiscoveryPort;
 };

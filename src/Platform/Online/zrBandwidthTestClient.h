@@ -17,8 +17,9 @@ struct zrBandwidthTestResult {
     float fBandwidth = 0.0f; ///< bytes a second
 };
 
-/// The client of a bandwidth test service. The lobby offers no such service, so the client never
-/// initialises: `init` refuses and the client stays idle with no error.
+/// The client of a bandwidth test service. This console cannot start a test (the engine answers
+/// every start with Failed), so the client never initialises: `init` refuses and the client stays
+/// idle with no error, and the status query answers Failed.
 class zrBandwidthTestClient {
 public:
     [[nodiscard]] bool init() { return false; }

@@ -91,6 +91,15 @@ void zrLANDiscoveryServer::stop()
     mGameInfo.release();
 }
 
+bool zrLANDiscoveryClient::parseAddress(const char* szText, u32& uiAddress)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, szText, &address) != 1)
+        return false;
+    uiAddress = ntohl(address.s_addr);
+    return true;
+}
+
 bool zrLANDiscoveryClient::search(u32 uiAddress, u16 uiPort)
 {
     stop();

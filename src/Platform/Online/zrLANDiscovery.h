@@ -35,6 +35,8 @@ public:
 
     ~zrLANDiscoveryClient() { stop(); }
 
+    /// Reads dotted IPv4 text ("192.168.1.20") into `uiAddress`, host order; false for other text.
+    [[nodiscard]] static bool parseAddress(const char* szText, u32& uiAddress);
     /// Asks `uiAddress` (host order: the broadcast address, or one console) on `uiPort`.
     [[nodiscard]] bool search(u32 uiAddress, u16 uiPort);
     /// Takes the answers that have come; each console once.

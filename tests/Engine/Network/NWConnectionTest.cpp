@@ -290,3 +290,13 @@ TEST(Connection, TheKitsReallocationKeepsTheBytesAndLeavesABlockItCannotMeasure)
     EXPECT_NE(pFresh, nullptr);
     NWNetworkMgrBC::Deallocate(pFresh);
 }
+
+TEST(NetworkManager, MakesTheSessionsRecordsOfItsOwnClasses)
+{
+    // The bare records would make every peer's data alike: the mesh would call itself whole as
+    // soon as a joiner arrived, and hand out replica identities that are taken.
+    const NetEngine net(0);
+    EXPECT_TRUE(
+        dynamic_cast<NWSessionData*>(zrSessionDataFactoryImpl::getInstance().create().get()));
+    EXPECT_TRUE(dynamic_cast<NWPlayer*>(zrPlayerFactoryImpl::getInstance().create().get()));
+}

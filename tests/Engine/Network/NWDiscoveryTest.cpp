@@ -57,3 +57,40 @@ TEST(Discovery, AGameMadeHereIsFoundOnTheLocalNetworkWithItsModeAndBlock)
     EXPECT_EQ(gpAPINetwork->DiscoveryGetState(), kNWDiscoveryState_Idle);
     EXPECT_FALSE(discovery.GetHostCreatedGameInfo());
 }
+
+TEST(Discovery, OneConsoleIsAskedByItsAddressAndTextThatIsNoAddressIsRefused)
+{
+    NetEngine net(0);
+    NWDiscoveryMgrImp& discovery = gpNetworkMgrPtr->mDiscoveryManager;
+    discovery.SetDiscoveryPort(FreePort());
+    gpAPINetwork->SetConnectivityMode(kNWConnectivityMode_AdHoc);
+    gpAPINetwork->StartNetwork(false);
+    ASSERT_TRUE(net.FramesUntil([] { return NetEngine::Step() == kNWConnectionTask_Connected; }));
+    ASSERT_TRUE(gpAPINetwork->CreateGameInfo(2, nullptr));
+    gpAPINetwork->DiscoveryStartAdvertising();
+
+    for (const char* szBad : {"", "localhost", "127.0.0", "127.0.0.256", "1.2.3.4 "})
+        EXPECT_FALSE(gpAPINetwork->DiscoveryFindGameOnAddress(szBad)) << szBad;
+    EXPECT_FALSE(gpAPINetwork->DiscoveryFindGameOnAddress(nullptr));
+    EXPECT_EQ(gpAPINetwork->DiscoveryGetState(), kNWDiscoveryState_Idle);
+
+    // Nobody answers at another address of this machine's loopback network.
+    ASSERT_TRUE(gpAPINetwork->DiscoveryFindGameOnAddress("127.0.0.2"));
+    net.FramesUntil([] { return false; }, 50);
+    EXPECT_EQ(gpAPINetwork->DiscoveryGetGameCount(), 0u);
+
+    ASSERT_TRUE(gpAPINetwork->DiscoveryFindGameOnAddress("127.0.0.1"));
+    EXPECT_EQ(gpAPINetwork->DiscoveryGetState(), kNWDiscoveryState_Searching);
+    ASSERT_TRUE(net.FramesUntil([] { return gpAPINetwork->DiscoveryGetGameCount() == 1; }, 200));
+    EXPECT_EQ(discovery.GetGameInfo(0)->muiGameMode, 2);
+}
+
+TEST(Discovery, TheManagerIsKeptByHandleAndOneThatResolvesToNothingChangesNothing)
+{
+    NetEngine net(0);
+    NWDiscoveryMgrImp& discovery = gpNetworkMgrPtr->mDiscoveryManager;
+    gpAPINetwork->DiscoverySetManager(net.manager->GetHandle(), nullptr);
+    EXPECT_EQ(discovery.mhLogicDiscoveryManager, net.manager->GetHandle());
+    gpAPINetwork->DiscoverySetManager(kGameObjHandleInvalid, nullptr);
+    EXPECT_EQ(discovery.mhLogicDiscoveryManager, net.manager->GetHandle());
+}

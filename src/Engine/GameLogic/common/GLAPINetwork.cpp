@@ -373,8 +373,8 @@ void GLAPINetwork::DiscoveryStopAdvertising()
 
 void GLAPINetwork::DiscoverySetManager(GameObjHandle hObj, GetObjParams* pParams)
 {
-    if (GOGameObj* pObj = gpGameObjMgrPtr ? gpGameObjMgrPtr->GetObj(hObj, pParams) : nullptr)
-        Discovery().mpLogicDiscoveryManager = pObj;
+    if (const GOGameObj* pObj = gpGameObjMgrPtr ? gpGameObjMgrPtr->GetObj(hObj, pParams) : nullptr)
+        Discovery().mhLogicDiscoveryManager = pObj->GetHandle();
 }
 
 bool GLAPINetwork::DiscoveryFindLANGames()
@@ -382,9 +382,9 @@ bool GLAPINetwork::DiscoveryFindLANGames()
     return Discovery().FindLANGames();
 }
 
-bool GLAPINetwork::DiscoveryFindGameOnAddress(const char*)
+bool GLAPINetwork::DiscoveryFindGameOnAddress(const char* szAddress)
 {
-    return false;
+    return Discovery().FindGameOnAddress(szAddress);
 }
 
 void GLAPINetwork::DiscoveryStop()

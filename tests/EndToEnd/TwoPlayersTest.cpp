@@ -1,0 +1,280 @@
+#include "EndToEnd/Tarrow.h"
+#include "LobbyProcess.h"
+#include "Support/ReadPNG.h"
+#include "Support/TestBytes.h"
+
+#include <gmock/gmock.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <netinet/in.h>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+/// A UDP port of the loopback address that nobody holds at the moment.
+u16 FreePort()
+{
+    const int iSocket = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t uiLength = sizeof(address);
+    getsockname(iSocket, reinterpret_cast<sockaddr*>(&address), &uiLength);
+    close(iSocket);
+    return ntohs(address.sin_port);
+}
+
+struct Place {
+    float x = NAN, y = NAN, z = NAN;
+};
+
+/// The two places of the first line that begins so: "... (x, y, z) ... (x, y, z).".
+std::pair<Place, Place> PlacesIn(const std::string& out, const std::string& start)
+{
+    const size_t uiAt = out.find(start);
+    if (uiAt == std::string::npos)
+        return {};
+    const std::string line = out.substr(uiAt, out.find('\n', uiAt) - uiAt);
+    std::pair<Place, Place> places;
+    const std::regex number(R"(\((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\))");
+    auto it = std::sregex_iterator(line.begin(), line.end(), number);
+    for (Place* pPlace : {&places.first, &places.second}) {
+        if (it == std::sregex_iterator())
+            break;
+        *pPlace = {std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])};
+        ++it;
+    }
+    return places;
+}
+
+void ExpectSamePlace(const Place& a, const Place& b, const char* pszWhat)
+{
+    EXPECT_NEAR(a.x, b.x, 0.05f) << pszWhat;
+    EXPECT_NEAR(a.y, b.y, 0.05f) << pszWhat;
+    EXPECT_NEAR(a.z, b.z, 0.05f) << pszWhat;
+}
+
+/// Waits, in real time, until the console has printed this.
+bool Prints(const Tarrow& console, const std::string& text, int iSeconds = 120)
+{
+    for (int i = 0; i < iSeconds * 10; ++i) {
+        if (console.Out().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+/// Whether the text is one JSON value and nothing more (RFC 8259, read by hand).
+class JSONReader {
+public:
+    explicit JSONReader(std::string_view text) : mText(text) {}
+
+    [[nodiscard]] bool IsOneValue() { return Value() && (Space(), muiAt == mText.size()); }
+
+private:
+    void Space()
+    {
+        while (muiAt < mText.size() && std::strchr(" \t\r\n", mText[muiAt]))
+            ++muiAt;
+    }
+    bool Take(char c)
+    {
+        Space();
+        if (muiAt < mText.size() && mText[muiAt] == c)
+            return ++muiAt, true;
+        return false;
+    }
+    bool Word(std::string_view word)
+    {
+        if (mText.substr(muiAt, word.size()) != word)
+            return false;
+        muiAt += word.size();
+        return true;
+    }
+    bool String()
+    {
+        if (!Take('"'))
+            return false;
+        while (muiAt < mText.size() && mText[muiAt] != '"') {
+            if (u8(mText[muiAt]) < 0x20)
+                return false;
+            if (mText[muiAt++] == '\\') {
+                if (muiAt >= mText.size() || !std::strchr("\"\\/bfnrtu", mText[muiAt]))
+                    return false;
+                if (mText[muiAt++] == 'u') {
+                    for (int i = 0; i < 4; ++i, ++muiAt) {
+                        if (muiAt >= mText.size() || !std::isxdigit(u8(mText[muiAt])))
+                            return false;
+                    }
+                }
+            }
+        }
+        return Take('"');
+    }
+    bool Number()
+    {
+        const size_t uiStart = muiAt;
+        Take('-');
+        const auto Digits = [&] {
+            const size_t uiFrom = muiAt;
+            while (muiAt < mText.size() && std::isdigit(u8(mText[muiAt])))
+                ++muiAt;
+            return muiAt > uiFrom;
+        };
+        if (!Digits())
+            return false;
+        if (muiAt < mText.size() && mText[muiAt] == '.' && (++muiAt, !Digits()))
+            return false;
+        return muiAt > uiStart;
+    }
+    bool Value()
+    {
+        Space();
+        if (muiAt >= mText.size())
+            return false;
+        switch (mText[muiAt]) {
+        case '{': return Members('}', true);
+        case '[': return Members(']', false);
+        case '"': return String();
+        case 't': return Word("true");
+        case 'f': return Word("false");
+        case 'n': return Word("null");
+        default: return Number();
+        }
+    }
+    bool Members(char cClose, bool bKeyed)
+    {
+        ++muiAt;
+        if (Take(cClose))
+            return true;
+        do {
+            if (bKeyed && !(String() && Take(':')))
+                return false;
+            if (!Value())
+                return false;
+        } while (Take(','));
+        return Take(cClose);
+    }
+
+    std::string_view mText;
+    size_t muiAt = 0;
+};
+
+bool IsBallTeal(GXColor c)
+{
+    return c.r < 60 && c.g > 90 && std::abs(c.g - c.b) < 40;
+}
+
+size_t TealPixels(const GXImage& image)
+{
+    return size_t(std::ranges::count_if(image.pixels, IsBallTeal));
+}
+
+} // namespace
+
+// Two engines and a lobby on loopback: the host advertises the courtyard through the lobby, the
+// guest finds and joins it, rolls its ball into the stack and leaves. The engines run on the
+// virtual clock, but their messages cross a real socket in real time, so a run cannot be repeated
+// frame for frame: which frame a message arrives in depends on how fast each process runs.
+// What both must agree on is what remains once everything has come to rest.
+TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver)
+{
+    const TempDir dir;
+    const std::filesystem::path events = dir.Path() / "events.jsonl";
+    std::filesystem::create_directories(dir.Path() / "files");
+    LobbyProcess lobby(events, dir.Path() / "files");
+    const std::string address = "127.0.0.1:" + std::to_string(lobby.Port());
+    const auto Input = [&](const char* pszName, const std::string& lines) {
+        const std::filesystem::path path = dir.Path() / pszName;
+        std::ofstream(path) << "0 0 press a\n10 0 release a\n" << lines;
+        return path.string();
+    };
+
+    // The host stands still; the guest rolls into the stack from beside it once it has joined,
+    // comes back, lets its ball run out and leaves with −.
+    Tarrow host({"--headless", "--virtual-clock", "--mute", "--frames", "100000", "--input",
+                 Input("host", ""), "--lobby", address, "--net-port", std::to_string(FreePort()),
+                 "--screenshot", dir.Path() / "host.png", "-Host"});
+    ASSERT_TRUE(Prints(host, "Hosting the courtyard")) << host.Out();
+    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "440", "--input",
+                  Input("guest", "150 0 stick 0 1\n225 0 stick 0 -1\n300 0 stick 0 0\n"
+                                 "400 0 press minus\n405 0 release minus\n"),
+                  "--lobby", address, "--net-port", std::to_string(FreePort()), "--screenshot",
+                  dir.Path() / "guest.png", "-Join"});
+    const RunResult guestRun = guest.Wait();
+    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
+    const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(guestRun.out, match, joined)) << guestRun.out;
+    ASSERT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
+
+    EXPECT_TRUE(Prints(host, "The other player has left")) << host.Out();
+    host.Signal(SIGTERM);
+    const RunResult hostRun = host.Wait();
+    ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
+
+    // Where each console saw both balls: the guest as it left, the host once it had gone.
+    const auto [guestOwn, guestSawHost] = PlacesIn(guestRun.out, "Leaving the game");
+    const auto [hostSawGuest, hostOwn] = PlacesIn(hostRun.out, "The other player has left");
+    ExpectSamePlace(guestOwn, hostSawGuest, "the guest's ball");
+    ExpectSamePlace(guestSawHost, hostOwn, "the host's ball");
+
+    // The guest's ball alone knocks crates over, on the host too, and each that falls at the
+    // guest's is one that fell at the host's: the host keeps the crates.
+    const auto Fallen = [](const std::string& out) {
+        std::set<std::string> stood;
+        const std::regex crate(R"(The crate at (\([^)]*\)) is knocked over)");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), crate);
+             it != std::sregex_iterator(); ++it)
+            stood.insert((*it)[1]);
+        return stood;
+    };
+    const std::set<std::string> fallenAtHost = Fallen(hostRun.out);
+    const std::set<std::string> fallenAtGuest = Fallen(guestRun.out);
+    EXPECT_FALSE(fallenAtHost.empty()) << hostRun.out;
+    EXPECT_FALSE(fallenAtGuest.empty()) << guestRun.out;
+    EXPECT_TRUE(std::ranges::includes(fallenAtHost, fallenAtGuest)) << guestRun.out << hostRun.out;
+
+    // Both pictures were taken: each console still shows the ball that left where it stopped.
+    EXPECT_GT(TealPixels(ReadPNG(dir.Path() / "host.png")), 0u);
+    EXPECT_GT(TealPixels(ReadPNG(dir.Path() / "guest.png")), 0u);
+
+    // The lobby's log has the three events, one JSON object a line.
+    std::string log;
+    for (int i = 0; i < 50 && log.find("session_end") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = ReadText(events);
+    }
+    std::istringstream lines(log);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(JSONReader(line).IsOneValue()) << line;
+        EXPECT_THAT(line, testing::StartsWith(R"({"category": 1, "event": {)"));
+        std::smatch name;
+        if (std::regex_search(line, name, std::regex(R"x("event": "([a-z_]+)")x")))
+            seen.push_back(name[1]);
+    }
+    EXPECT_THAT(seen, testing::IsSupersetOf({"session_start", "crate_down", "session_end"}));
+}
+
+TEST(TwoPlayers, TheLogsReaderRefusesWhatIsNotOneJSONValue)
+{
+    for (const char* pszGood : {R"({"a": [1, -2.5, "x\"y", true, null], "b": {}})", "[]", "0"})
+        EXPECT_TRUE(JSONReader(pszGood).IsOneValue()) << pszGood;
+    for (const char* pszBad : {R"({"a": })", R"({"a" 1})", "[1,]", R"({"a": 1} {})", R"("\q")",
+                               "{\"a\": \"\x01\"}", "01.", ""})
+        EXPECT_FALSE(JSONReader(pszBad).IsOneValue()) << pszBad;
+}
