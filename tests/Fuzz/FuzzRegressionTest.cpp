@@ -27,6 +27,12 @@ constexpr Target kTargets[] = {
     {"DisplayList", FuzzDisplayList},
     {"SaveFile", FuzzSaveFile},
     {"Text", FuzzText},
+    {"Media", FuzzMedia},
+    {"Movie", FuzzMovie},
+    {"SoundBank", FuzzSoundBank},
+    {"Font", FuzzFont},
+    {"StringTable", FuzzStringTable},
+    {"HudWindow", FuzzHudWindow},
 };
 
 class FuzzRegressions : public testing::TestWithParam<Target> {};
