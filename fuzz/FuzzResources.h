@@ -2,7 +2,8 @@
 
 // The resources that the resource targets start from, shared with the seed writer: each target
 // loads a package holding one of them with the payload of its first chunk replaced by the input,
-// and the seeds are those payloads as the disc builder writes them.
+// and the seeds are those payloads as the disc builder writes them. The package also holds a
+// string table "Texts" and a texture "Page", which the font and the window may name.
 
 #include "DiscWriter/DWFont.h"
 #include "DiscWriter/DWHud.h"
@@ -22,19 +23,19 @@ inline DWResource SoundBank()
     bank.buses = {{.uiID = 11, .uiParentID = 0, .fVolumeDB = -3.0f}};
     bank.curves = {{.uiID = 21, .points = {{0.0f, 0.0f}, {1.0f, -20.0f}}}};
     bank.attenuations = {{.uiID = 31, .uiVolumeCurve = 21, .fMaxDistance = 40.0f}};
-    bank.nodes = {{.uiID = 1, .bPositional = true, .uiBusID = 11, .uiAttenuationID = 31,
-                   .uiMediaID = 7},
-                  {.uiID = 2, .eType = kSKNode_Silence, .fSilenceSeconds = 0.5f}};
+    bank.nodes = {
+        {.uiID = 1, .bPositional = true, .uiBusID = 11, .uiAttenuationID = 31, .uiMediaID = 7},
+        {.uiID = 2, .eType = kSKNode_Silence, .fSilenceSeconds = 0.5f}};
     bank.events = {{.uiID = DWNameCRC("Play"), .actions = {{.uiTarget = 1}, {.uiTarget = 2}}}};
     bank.media = {{.uiID = 7, .bStreamed = false, .bytes = DWWriteSoundPCM(clip)}};
-    return DWSoundBankResource("Fuzzed",
-                               {{.name = "Play", .uiFlags = 0x10, .fMaxDistance = 40.0f}},
+    return DWSoundBankResource("Fuzzed", {{.name = "Play", .uiFlags = 0x10, .fMaxDistance = 40.0f}},
                                DWWriteSoundBank(bank));
 }
 
 inline DWResource Font()
 {
-    DWFontDesc desc{.fCharSpacing = 0.01f, .fSpaceSize = 0.03f, .fLineHeight = 0.1f};
+    DWFontDesc desc{
+        .textures = {"Page"}, .fCharSpacing = 0.01f, .fSpaceSize = 0.03f, .fLineHeight = 0.1f};
     for (const u32 uiCode : {u32{'A'}, u32{'?'}, u32{0x101}})
         desc.chars.push_back({.uiCode = uiCode,
                               .texCoordsBottomRight = {0.1f, 0.1f},

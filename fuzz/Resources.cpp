@@ -1,13 +1,15 @@
 // Resources that arrive in packages: a sound bank with the kit's image of it, a font, a string
 // table and a HUD window. Each input is the payload of the resource's first chunk; the target
-// wraps it in a package beside a string table that the window names, and loads, activates, runs
-// for a frame and unloads that package, as the package manager does any other. Whatever the
-// payload holds, the load must succeed or fail with a reason, and leave nothing behind.
+// wraps it in a package beside a string table and a texture that the window and the font name, and
+// loads, activates, runs for a frame and unloads that package, as the package manager does any
+// other. Whatever the payload holds, the load must succeed or fail with a reason, and leave nothing
+// behind.
 
 #include "FuzzEngine.h"
 #include "FuzzResources.h"
 
 #include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWTexture.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 #include "Platform/Disc/DVDControl.h"
@@ -21,6 +23,7 @@ constexpr const char* kName = "Fuzzed";
 void Fill(DWPackage& package, DWResource resource)
 {
     package.Add(DWStringTable("Texts", {{"Hello", {{u"Hello"}}}}));
+    package.Add(DWPlainTexture("Page", {255, 255, 255, 255}));
     package.Add(std::move(resource));
 }
 

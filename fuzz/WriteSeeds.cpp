@@ -180,16 +180,17 @@ void WriteMovies(const fs::path& dir)
     };
     DWWriteFile(dir / "dw-silent",
                 DWEncodeMovie({.uiWidth = 16, .uiHeight = 16, .uiFrames = 3, .draw = draw}));
-    DWWriteFile(dir / "dw-two-tracks",
-                DWEncodeMovie({.uiWidth = 32,
-                               .uiHeight = 16,
-                               .uiFrames = 4,
-                               .uiBitRate = 100'000,
-                               .draw = draw,
-                               .tracks = {{.uiSampleRate = 24000, .uiChannels = 2,
-                                           .uiSamples = 3200, .fill = fill},
-                                          {.uiSampleRate = 16000, .uiChannels = 1,
-                                           .uiSamples = 2000, .fill = fill}}}));
+    DWWriteFile(
+        dir / "dw-two-tracks",
+        DWEncodeMovie(
+            {.uiWidth = 32,
+             .uiHeight = 16,
+             .uiFrames = 4,
+             .uiBitRate = 100'000,
+             .draw = draw,
+             .tracks = {
+                 {.uiSampleRate = 24000, .uiChannels = 2, .uiSamples = 3200, .fill = fill},
+                 {.uiSampleRate = 16000, .uiChannels = 1, .uiSamples = 2000, .fill = fill}}}));
 }
 
 void WriteResource(const fs::path& dir, const DWResource& resource)
