@@ -44,6 +44,7 @@ void FuzzSaveFile(std::span<const u8> input);
 void FuzzText(std::span<const u8> input);
 void FuzzMedia(std::span<const u8> input);
 void FuzzMovie(std::span<const u8> input);
+void FuzzKeyframes(std::span<const u8> input);
 void FuzzSoundBank(std::span<const u8> input);
 void FuzzFont(std::span<const u8> input);
 void FuzzStringTable(std::span<const u8> input);

@@ -5,6 +5,7 @@
 
 #include "FuzzResources.h"
 
+#include "DiscWriter/DWAnimationKeys.h"
 #include "DiscWriter/DWCompress.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
@@ -193,6 +194,36 @@ void WriteMovies(const fs::path& dir)
                  {.uiSampleRate = 16000, .uiChannels = 1, .uiSamples = 2000, .fill = fill}}}));
 }
 
+void WriteKeyframes(const fs::path& dir)
+{
+    const DWBoneKey moving{.uiBone = 0,
+                           .scale = DWChannelKey<BUVector3>{{{1, 1, 1}}, {{1.5f, 1, 1}}, 20},
+                           .translation = DWChannelKey<BUVector3>{{{0, 0, 0}}, {{1, 2, 3}}, 10},
+                           .rotation = DWChannelKey<BUQuaternion>{{BUQuaternion::Identity()}},
+                           .eScale = kDWKeys_I16,
+                           .eTranslation = kDWKeys_I16};
+    const DWBoneKey small{.uiBone = 1,
+                          .translation = DWChannelKey<BUVector3>{{{0.01f, 0, 0}}, {}, -3},
+                          .eTranslation = kDWKeys_I8,
+                          .bLongHeader = true};
+    const DWBoneKey unit{.uiBone = 2,
+                         .scale = DWChannelKey<BUVector3>{{{1, 1, 1}}, {{2, 2, 2}}, 255},
+                         .bUnitScaleStart = true};
+    DWKeyFrame first{.fTime = 0.0f,
+                     .sphere = DWSphereKey{{{0, 0, 0}, 1}, {{1, 0, 0}, 2}, 1.0f},
+                     .camera = DWCameraKey{.fov = DWCameraValue{1.0f, 1.2f, 1.0f},
+                                           .bNearBlur = true,
+                                           .bFarBlur = true},
+                     .bones = {moving, small, unit},
+                     .morphs = {{.uiMorph = 0, .fStart = -1.0f, .fEnd = 1.55f, .uiFrames = 30}}};
+    DWKeyFrame second{
+        .fTime = 0.5f,
+        .bones = {
+            {.uiBone = 3, .rotation = DWChannelKey<BUQuaternion>{{BUQuaternion::Identity()}}}}};
+    DWWriteFile(dir / "dw-keys", DWKeyframes({first, second}).Span());
+    DWWriteFile(dir / "dw-open", DWKeyframes({first}, false).Span());
+}
+
 void WriteResource(const fs::path& dir, const DWResource& resource)
 {
     DWWriteFile(dir / "dw-0", DWChunk(resource.data.at(0)).Payload().Span());
@@ -214,6 +245,7 @@ int main(int argc, char** argv)
     WriteTexts(root / "Text");
     WriteMedia(root / "Media");
     WriteMovies(root / "Movie");
+    WriteKeyframes(root / "Keyframes");
     WriteResource(root / "SoundBank", FuzzResources::SoundBank());
     WriteResource(root / "Font", FuzzResources::Font());
     WriteResource(root / "StringTable", FuzzResources::StringTable());

@@ -29,6 +29,7 @@ constexpr Target kTargets[] = {
     {"Text", FuzzText},
     {"Media", FuzzMedia},
     {"Movie", FuzzMovie},
+    {"Keyframes", FuzzKeyframes},
     {"SoundBank", FuzzSoundBank},
     {"Font", FuzzFont},
     {"StringTable", FuzzStringTable},
