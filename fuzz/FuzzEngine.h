@@ -31,6 +31,10 @@ void PutFile(TestEngine& engine, const char* pszName, const char* pszExtension,
 /// The input is not handled soundly: says why and aborts, so that the fuzzer keeps it.
 [[noreturn]] void Fault(const char* pszWhat);
 
+/// Loads a package to be activated, runs a frame once its load has ended and unloads it: whether it
+/// became active. Stops the process on a load that never ends or a package that stays.
+bool CyclePackage(TestEngine& engine, u16 uiID);
+
 /// Forgets the reason of the last failure, so that the next input starts afresh.
 void ForgetFailure();
 

@@ -10,8 +10,6 @@
 
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWTexture.h"
-#include "Engine/Package/PKPackage.h"
-#include "Engine/Package/PKPackageMgr.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSHostCall.h"
 
@@ -27,25 +25,9 @@ void Fill(DWPackage& package, DWResource resource)
     package.Add(std::move(resource));
 }
 
-/// Whether the package became active.
 bool Cycle(TestEngine& engine)
 {
-    gpPackageMgrPtr->LoadPackage(kPackageID, kGameObjHandleInvalid, kPKLoadFlag_Activate,
-                                 kLoadingPriority_Medium);
-    const PKPackage* pPackage = nullptr;
-    if (!engine.RunUntil([&] {
-            pPackage = gpPackageMgrPtr->GetPackage(kPackageID);
-            return !pPackage || pPackage->HasFlag(kPKFlag_Active | kPKFlag_LoadFailed);
-        }))
-        Fuzz::Fault("a package's load never ends");
-    const bool bActive = pPackage && pPackage->HasFlag(kPKFlag_Active);
-    engine.RunFrames();
-    gpPackageMgrPtr->UnloadPackage(kPackageID);
-    if (!engine.RunUntilSettled())
-        Fuzz::Fault("the engine never settles");
-    if (gpPackageMgrPtr->GetPackage(kPackageID))
-        Fuzz::Fault("a package is never unloaded");
-    return bActive;
+    return Fuzz::CyclePackage(engine, kPackageID);
 }
 
 template <DWResource (*pfnMake)()>
