@@ -3,6 +3,8 @@
 #include "BaseUtils/BUFailure.h"
 #include "DiscWriter/DWDisc.h"
 #include "Engine/Memory/MMMemoryMgr.h"
+#include "Engine/Package/PKPackage.h"
+#include "Engine/Package/PKPackageMgr.h"
 
 #include <array>
 #include <cstdio>
@@ -87,6 +89,28 @@ void Fault(const char* pszWhat)
 void ForgetFailure()
 {
     (void)BUTakeFailure();
+}
+
+bool CyclePackage(TestEngine& engine, u16 uiID)
+{
+    gpPackageMgrPtr->LoadPackage(uiID, kGameObjHandleInvalid, kPKLoadFlag_Activate,
+                                 kLoadingPriority_Medium);
+    const PKPackage* pPackage = nullptr;
+    const bool bSettled = engine.RunUntil([&] {
+        pPackage = gpPackageMgrPtr->GetPackage(uiID);
+        return !pPackage || pPackage->HasFlag(kPKFlag_Active | kPKFlag_LoadFailed);
+    });
+    if (!bSettled)
+        Fault("a package's load never ends");
+    const bool bActive = pPackage && pPackage->HasFlag(kPKFlag_Active);
+
+    engine.RunFrames();
+    gpPackageMgrPtr->UnloadPackage(uiID);
+    if (!engine.RunUntilSettled())
+        Fault("the engine never settles");
+    if (gpPackageMgrPtr->GetPackage(uiID))
+        Fault("a package is never unloaded");
+    return bActive;
 }
 
 } // namespace Fuzz

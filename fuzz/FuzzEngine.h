@@ -31,6 +31,10 @@ void PutFile(TestEngine& engine, const char* pszName, const char* pszExtension,
 /// The input is not handled soundly: says why and aborts, so that the fuzzer keeps it.
 [[noreturn]] void Fault(const char* pszWhat);
 
+/// Loads a package to be activated, runs a frame once its load has ended and unloads it: whether it
+/// became active. Stops the process on a load that never ends or a package that stays.
+bool CyclePackage(TestEngine& engine, u16 uiID);
+
 /// Forgets the reason of the last failure, so that the next input starts afresh.
 void ForgetFailure();
 
@@ -42,3 +46,10 @@ void FuzzPackage(std::span<const u8> input);
 void FuzzDisplayList(std::span<const u8> input);
 void FuzzSaveFile(std::span<const u8> input);
 void FuzzText(std::span<const u8> input);
+void FuzzMedia(std::span<const u8> input);
+void FuzzMovie(std::span<const u8> input);
+void FuzzKeyframes(std::span<const u8> input);
+void FuzzSoundBank(std::span<const u8> input);
+void FuzzFont(std::span<const u8> input);
+void FuzzStringTable(std::span<const u8> input);
+void FuzzHudWindow(std::span<const u8> input);

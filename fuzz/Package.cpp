@@ -40,27 +40,9 @@ DWDisc MakeDisc()
     return disc;
 }
 
-/// Whether the package became active.
 bool Cycle(TestEngine& engine)
 {
-    gpPackageMgrPtr->LoadPackage(kPackageID, kGameObjHandleInvalid, kPKLoadFlag_Activate,
-                                 kLoadingPriority_Medium);
-    const PKPackage* pPackage = nullptr;
-    const bool bSettled = engine.RunUntil([&] {
-        pPackage = gpPackageMgrPtr->GetPackage(kPackageID);
-        return !pPackage || pPackage->HasFlag(kPKFlag_Active | kPKFlag_LoadFailed);
-    });
-    if (!bSettled)
-        Fuzz::Fault("a package's load never ends");
-    const bool bActive = pPackage && pPackage->HasFlag(kPKFlag_Active);
-
-    engine.RunFrames();
-    gpPackageMgrPtr->UnloadPackage(kPackageID);
-    if (!engine.RunUntilSettled())
-        Fuzz::Fault("the engine never settles");
-    if (gpPackageMgrPtr->GetPackage(kPackageID))
-        Fuzz::Fault("a package is never unloaded");
-    return bActive;
+    return Fuzz::CyclePackage(engine, kPackageID);
 }
 
 /// What the first load and the first failure set up for good.

@@ -3,11 +3,16 @@
 //
 // Usage: tarrow-fuzz-seeds DIR
 
+#include "FuzzResources.h"
+
+#include "DiscWriter/DWAnimationKeys.h"
 #include "DiscWriter/DWCompress.h"
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWDisplayList.h"
 #include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWMovie.h"
+#include "DiscWriter/DWSoundMedia.h"
 #include "DiscWriter/DWStringTable.h"
 
 #include <cstdio>
@@ -146,6 +151,84 @@ void WriteTexts(const fs::path& dir)
     }
 }
 
+DWSoundClip Clip(u32 uiChannels, u32 uiFrames)
+{
+    DWSoundClip clip{.uiSampleRate = 22050, .uiChannels = uiChannels};
+    clip.samples.resize(size_t{uiChannels} * uiFrames);
+    for (size_t i = 0; i < clip.samples.size(); ++i)
+        clip.samples[i] = static_cast<float>((i * 37) % 200) / 100.0f - 1.0f;
+    clip.markers = {{.uiFrame = 0, .label = "Start"}, {.uiFrame = uiFrames / 2, .label = "Half"}};
+    return clip;
+}
+
+void WriteMedia(const fs::path& dir)
+{
+    DWWriteFile(dir / "dw-pcm-mono", DWWriteSoundPCM(Clip(1, 300)));
+    DWWriteFile(dir / "dw-pcm-stereo", DWWriteSoundPCM(Clip(2, 200)));
+    DWWriteFile(dir / "dw-vorbis-mono", DWWriteSoundVorbis(Clip(1, 2000), 0.0f));
+    DWWriteFile(dir / "dw-vorbis-stereo", DWWriteSoundVorbis(Clip(2, 1500), 0.0f));
+}
+
+void WriteMovies(const fs::path& dir)
+{
+    const auto draw = [](u32 uiFrame, std::span<u8> rgba) {
+        for (size_t i = 0; i < rgba.size(); ++i)
+            rgba[i] = static_cast<u8>(i * 7 + uiFrame * 13);
+    };
+    const auto fill = [](u64 uiFirst, std::span<s16> samples) {
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<s16>(((uiFirst + i) * 331) % 8000);
+    };
+    DWWriteFile(dir / "dw-silent",
+                DWEncodeMovie({.uiWidth = 16, .uiHeight = 16, .uiFrames = 3, .draw = draw}));
+    DWWriteFile(
+        dir / "dw-two-tracks",
+        DWEncodeMovie(
+            {.uiWidth = 32,
+             .uiHeight = 16,
+             .uiFrames = 4,
+             .uiBitRate = 100'000,
+             .draw = draw,
+             .tracks = {
+                 {.uiSampleRate = 24000, .uiChannels = 2, .uiSamples = 3200, .fill = fill},
+                 {.uiSampleRate = 16000, .uiChannels = 1, .uiSamples = 2000, .fill = fill}}}));
+}
+
+void WriteKeyframes(const fs::path& dir)
+{
+    const DWBoneKey moving{.uiBone = 0,
+                           .scale = DWChannelKey<BUVector3>{{{1, 1, 1}}, {{1.5f, 1, 1}}, 20},
+                           .translation = DWChannelKey<BUVector3>{{{0, 0, 0}}, {{1, 2, 3}}, 10},
+                           .rotation = DWChannelKey<BUQuaternion>{{BUQuaternion::Identity()}},
+                           .eScale = kDWKeys_I16,
+                           .eTranslation = kDWKeys_I16};
+    const DWBoneKey small{.uiBone = 1,
+                          .translation = DWChannelKey<BUVector3>{{{0.01f, 0, 0}}, {}, -3},
+                          .eTranslation = kDWKeys_I8,
+                          .bLongHeader = true};
+    const DWBoneKey unit{.uiBone = 2,
+                         .scale = DWChannelKey<BUVector3>{{{1, 1, 1}}, {{2, 2, 2}}, 255},
+                         .bUnitScaleStart = true};
+    DWKeyFrame first{.fTime = 0.0f,
+                     .sphere = DWSphereKey{{{0, 0, 0}, 1}, {{1, 0, 0}, 2}, 1.0f},
+                     .camera = DWCameraKey{.fov = DWCameraValue{1.0f, 1.2f, 1.0f},
+                                           .bNearBlur = true,
+                                           .bFarBlur = true},
+                     .bones = {moving, small, unit},
+                     .morphs = {{.uiMorph = 0, .fStart = -1.0f, .fEnd = 1.55f, .uiFrames = 30}}};
+    DWKeyFrame second{
+        .fTime = 0.5f,
+        .bones = {
+            {.uiBone = 3, .rotation = DWChannelKey<BUQuaternion>{{BUQuaternion::Identity()}}}}};
+    DWWriteFile(dir / "dw-keys", DWKeyframes({first, second}).Span());
+    DWWriteFile(dir / "dw-open", DWKeyframes({first}, false).Span());
+}
+
+void WriteResource(const fs::path& dir, const DWResource& resource)
+{
+    DWWriteFile(dir / "dw-0", DWChunk(resource.data.at(0)).Payload().Span());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,5 +243,12 @@ int main(int argc, char** argv)
     WriteDisplayLists(root / "DisplayList");
     WriteSaves(root / "SaveFile");
     WriteTexts(root / "Text");
+    WriteMedia(root / "Media");
+    WriteMovies(root / "Movie");
+    WriteKeyframes(root / "Keyframes");
+    WriteResource(root / "SoundBank", FuzzResources::SoundBank());
+    WriteResource(root / "Font", FuzzResources::Font());
+    WriteResource(root / "StringTable", FuzzResources::StringTable());
+    WriteResource(root / "HudWindow", FuzzResources::HudWindow());
     return 0;
 }

@@ -27,6 +27,13 @@ constexpr Target kTargets[] = {
     {"DisplayList", FuzzDisplayList},
     {"SaveFile", FuzzSaveFile},
     {"Text", FuzzText},
+    {"Media", FuzzMedia},
+    {"Movie", FuzzMovie},
+    {"Keyframes", FuzzKeyframes},
+    {"SoundBank", FuzzSoundBank},
+    {"Font", FuzzFont},
+    {"StringTable", FuzzStringTable},
+    {"HudWindow", FuzzHudWindow},
 };
 
 class FuzzRegressions : public testing::TestWithParam<Target> {};

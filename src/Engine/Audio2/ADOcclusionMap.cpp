@@ -11,10 +11,7 @@
 namespace {
 
 constexpr u16 kInfoVersion2 = 2;
-constexpr u32 kInfoStoredSize = 24;
-constexpr u32 kInfoStoredSizeV2 = 16;
 constexpr u32 kMatEntryStoredSize = 8;
-constexpr u32 kInnerNodeStoredSize = 60;
 constexpr u32 kLeafStoredSize = 32; ///< Before its entries.
 constexpr u32 kMaxDepth = 32;
 constexpr float kParallel = 1e-6f;

@@ -206,6 +206,12 @@ u32 HUDTextWindowBC::SetText(StringHandle hString, bool bEmptyReplace, va_list a
         args, [&](HUDTextArgs& source) { return SetText(hString, bEmptyReplace, source); });
 }
 
+// The arguments follow a bool, which the callers' interface keeps; every compiler that builds the
+// engine starts the list after it as after an int, which clang alone warns of.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 u32 HUDTextWindowBC::SetText(StringHandle hString, bool bEmptyReplace, ...)
 {
     va_list args;
@@ -214,6 +220,9 @@ u32 HUDTextWindowBC::SetText(StringHandle hString, bool bEmptyReplace, ...)
     va_end(args);
     return uiLength;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 void HUDTextWindowBC::UpdateActiveLanguage()
 {

@@ -40,6 +40,12 @@ u32 HUDTxtMgr::SetTextInfoV(Text3DInfo* pInfo, StringHandle hText, bool bEmptyRe
     });
 }
 
+// The arguments follow a bool, which the callers' interface keeps; every compiler that builds the
+// engine starts the list after it as after an int, which clang alone warns of.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 u32 HUDTxtMgr::SetTextInfo(Text3DInfo* pInfo, StringHandle hText, bool bEmptyReplace, ...)
 {
     va_list args;
@@ -48,6 +54,9 @@ u32 HUDTxtMgr::SetTextInfo(Text3DInfo* pInfo, StringHandle hText, bool bEmptyRep
     va_end(args);
     return uiLength;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 void HUDTxtMgr::SetFormatedTextInfo(Text3DInfo*& pInfo, const char16_t* pText)
 {

@@ -99,8 +99,10 @@ bool RZAudioBankBase::LoadHeader(LDChunk& chunk, BUStream& stream)
     if (fReverbFactor != 1.0f)
         audio.mfGlobalReverbFactor = fReverbFactor;
     audio.mfGlobalDopplerDistanceThreshold = fThreshold;
-    if (fUpdatePeriod != 0.0f)
-        audio.muiGlobalDopplerUpdateFrequency = static_cast<u32>(1.0f / fUpdatePeriod);
+    // A period whose frequency no count can hold (negative, not a number, or too short) is ignored.
+    const float fFrequency = 1.0f / fUpdatePeriod;
+    if (fUpdatePeriod != 0.0f && fFrequency >= 0.0f && fFrequency < 4294967296.0f)
+        audio.muiGlobalDopplerUpdateFrequency = static_cast<u32>(fFrequency);
     audio.mfGlobalMaxDistanceFactor = fMaxDistanceFactor;
 
     mData.uiEventsCount = uiNbEvents;

@@ -139,7 +139,7 @@ struct SKVoice {
     float fSendGain[AK_MAX_AUX_PER_OBJ] = {-1.0f, -1.0f, -1.0f};
 };
 
-struct SKBusState : AK::IAkMixerInputContext {
+struct SKBusState final : AK::IAkMixerInputContext {
     AkUniqueID uiID = 0;
     const SKBus* pDesc = nullptr; ///< Null for the master bus, or a bus of no loaded bank.
     SKBusState* pParent = nullptr;
