@@ -49,10 +49,19 @@ void Tarrow::Signal(int iSignal) const
     kill(mChild, iSignal);
 }
 
+Tarrow::~Tarrow()
+{
+    if (mChild > 0 && !mbWaited) {
+        kill(mChild, SIGKILL);
+        waitpid(mChild, nullptr, 0);
+    }
+}
+
 RunResult Tarrow::Wait()
 {
     int iStatus = 0;
     waitpid(mChild, &iStatus, 0);
+    mbWaited = true;
     return {WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -WTERMSIG(iStatus),
             ReadText(mDir.Path() / "out"), ReadText(mDir.Path() / "err")};
 }

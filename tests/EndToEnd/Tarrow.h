@@ -18,6 +18,10 @@ struct RunResult {
 class Tarrow {
 public:
     explicit Tarrow(std::vector<std::string> arguments, const std::string& display = {});
+    /// A run that nobody waited for, as when a test stops at a failed assertion, is killed.
+    ~Tarrow();
+    Tarrow(const Tarrow&) = delete;
+    Tarrow& operator=(const Tarrow&) = delete;
 
     [[nodiscard]] pid_t Pid() const { return mChild; }
     /// What it has printed on standard output so far.
@@ -28,6 +32,7 @@ public:
 private:
     TempDir mDir;
     pid_t mChild = 0;
+    bool mbWaited = false;
 };
 
 /// Plays that many frames headless on the virtual clock. On the sample disc, A skips the title
