@@ -46,12 +46,12 @@ constexpr u32 kCycle = 140;
 constexpr u32 kCycles = 100; ///< Enough for many repetitions.
 constexpr u32 kWarmUp = 320; ///< Out, back and out again: every shader has been seen.
 
-/// Along the lane from the start, round the monument's left, out through the gate; then back in
-/// and out again for the rest of the run.
+/// Along the lane from the start, round the monument's left, out through the gate, with B cutting
+/// short the cutscene of the first visit; then back in and out again for the rest of the run.
 std::string RouteThroughTheGate()
 {
-    std::string route = "0 0 stick 0 1\n18 0 stick 1 0\n30 0 stick 0 1\n66 0 stick 1 0\n"
-                        "76 0 stick 0 1\n";
+    std::string route = "0 0 stick 0 1\n19 0 stick 1 0\n31 0 stick 0 1\n67 0 stick 1 0\n"
+                        "77 0 stick 0 1\n191 0 press b\n193 0 release b\n";
     for (u32 uiFrame = kFirstTurn; uiFrame < kFirstTurn + kCycles * kCycle; uiFrame += kCycle) {
         route += std::to_string(uiFrame) + " 0 stick 0 -1\n";
         route += std::to_string(uiFrame + kCycle / 2) + " 0 stick 0 1\n";
