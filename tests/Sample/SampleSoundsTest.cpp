@@ -9,18 +9,26 @@
 #include "Engine/Animation/Jobs/ANJobsKF.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/GEEngineMgr.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
+#include "Scenes/Figure.h"
 #include "Scenes/SampleDisc.h"
 #include "Scenes/Sounds.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -39,14 +47,15 @@ u32 HandlesInUse()
     return ADAudio2Mgr::kMaxAudioHandles - gpAudio2MgrPtr->GetAudioHandles().GetNbFree();
 }
 
-/// The courtyard's sounds and the objects that play them on their own, in the courtyard's
-/// package, with the sample's logic and streams.
+/// The courtyard's sounds, the objects that play them on their own and the figure that speaks the
+/// line, in the courtyard's package, with the sample's logic and streams.
 DWDisc SoundsDisc()
 {
     DWDisc disc;
     DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
     AddCourtyardSounds(yard);
     AddCourtyardSoundObjects(yard);
+    AddFigure(yard);
     AddSampleStreams(disc);
     return disc;
 }
@@ -262,6 +271,108 @@ TEST(SampleSounds, AThudUnderTheGatewayEchoesAndOneBeforeItDoesNot)
     EXPECT_GT(TailRms(onsets[1]), 1e-4);
 }
 
+/// The figure's mouth, frame by frame: its three shapes' weights, and whether its line plays.
+struct MouthFrame {
+    std::array<float, 3> fWeights;
+    bool bSpeaking;
+    bool operator==(const MouthFrame&) const = default;
+};
+
+/// In a child process of its own, as the console is switched on once in a process's life.
+std::vector<MouthFrame> WatchTheFiguresMouthOnce(u32 uiFrames)
+{
+    DWDisc disc = SoundsDisc();
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
+    TestEngine engine(disc);
+    if (!engine.LoadPackage(kSamplePackage_Courtyard))
+        return {};
+    const auto& figure = *static_cast<const GO3dObjBC*>(gpGameObjMgrPtr->FindObj(
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure"))));
+    std::vector<MouthFrame> frames;
+    for (u32 i = 0; i < uiFrames; ++i) {
+        engine.RunFrames();
+        const auto& morphs = figure.GetInstanceInfo().mpGeomList[0].pfMorphs;
+        if (morphs.GetCount() != 3)
+            return {};
+        bool bSpeaking = false;
+        for (const ADAudioObjectByBone* pEntry = figure.GetFirstAudioObject(); pEntry;
+             pEntry = pEntry->pNext) {
+            AudioHandle hLine = kAudioHandleInvalid;
+            const CMPhonemeMorphData* pLine = pEntry->pAudioObj->GetPhonemeMorph(hLine);
+            bSpeaking |= pLine && pLine->pMorphData && gpAudio2MgrPtr->GetHandle(hLine);
+        }
+        frames.push_back({{morphs[0], morphs[1], morphs[2]}, bSpeaking});
+    }
+    return frames;
+}
+
+std::vector<MouthFrame> WatchTheFiguresMouth(u32 uiFrames)
+{
+    struct Shared {
+        u32 uiCount;
+        MouthFrame frames[1];
+    };
+    const size_t uiBytes = offsetof(Shared, frames) + uiFrames * sizeof(MouthFrame);
+    void* pMap = mmap(nullptr, uiBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (pMap == MAP_FAILED)
+        return {};
+    auto* pShared = static_cast<Shared*>(pMap);
+    pShared->uiCount = 0;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::vector<MouthFrame> frames = WatchTheFiguresMouthOnce(uiFrames);
+        std::ranges::copy(frames, pShared->frames);
+        pShared->uiCount = static_cast<u32>(frames.size());
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int iStatus = 0;
+    const bool bDone = child > 0 && waitpid(child, &iStatus, 0) == child && WIFEXITED(iStatus) &&
+                       WEXITSTATUS(iStatus) == 0;
+    std::vector<MouthFrame> frames;
+    if (bDone)
+        frames.assign(pShared->frames, pShared->frames + pShared->uiCount);
+    munmap(pMap, uiBytes);
+    return frames;
+}
+
+TEST(SampleSounds, TheFiguresMouthTakesItsLinesShapesAndShutsAfterIt)
+{
+    constexpr u32 kFrames = 150;
+    const std::vector<MouthFrame> frames = WatchTheFiguresMouth(kFrames);
+    ASSERT_EQ(frames.size(), kFrames);
+    const auto first = std::ranges::find_if(frames, &MouthFrame::bSpeaking);
+    ASSERT_NE(first, frames.end()) << "the figure says its line";
+    const auto last = std::find_if(first, frames.end(), [](const auto& f) { return !f.bSpeaking; });
+    ASSERT_NE(last, frames.end()) << "and finishes it";
+    // The line lasts 7 syllables of 0.22 s and a tenth of a second of silence: at 30 frames a
+    // second, about 49 frames.
+    EXPECT_NEAR(static_cast<double>(last - first), 49.0, 3.0);
+
+    // Open, wide and round reach the heights that the line's keys give them: 0.9, 0.6, 0.7.
+    std::array<float, 3> fHighest{};
+    std::vector<std::array<float, 3>> shapes;
+    for (auto it = first; it != last; ++it) {
+        for (size_t m = 0; m < 3; ++m)
+            fHighest[m] = std::max(fHighest[m], it->fWeights[m]);
+        if (shapes.empty() || shapes.back() != it->fWeights)
+            shapes.push_back(it->fWeights);
+    }
+    EXPECT_NEAR(fHighest[0], 0.9f, 0.02f) << "open";
+    EXPECT_NEAR(fHighest[1], 0.6f, 0.02f) << "wide";
+    EXPECT_NEAR(fHighest[2], 0.7f, 0.02f) << "round";
+    EXPECT_GT(shapes.size(), 30u) << "the mouth moves through the line, not in a few jumps";
+
+    // Before and after it, the mouth is shut.
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+        if (it < first || it >= last + 1) {
+            EXPECT_EQ(it->fWeights, (std::array<float, 3>{})) << "frame " << it - frames.begin();
+        }
+    }
+    EXPECT_EQ(WatchTheFiguresMouth(kFrames), frames) << "the same on every run";
+}
+
 TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
 {
     DWDisc disc = SoundsDisc();
@@ -275,16 +386,16 @@ TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
     EXPECT_EQ(EmittersWithVoices(), 3u);
 
     // The line's start marker named it, and its mouth shapes, read from the streamed file's extra
-    // header, are the speaker's now: two morphs.
+    // header, are the speaker's now: three morphs.
     const GOGameObj* pSpeaker = gpGameObjMgrPtr->GetObj(
-        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Greeting")));
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure")));
     ASSERT_NE(pSpeaker, nullptr);
     ASSERT_NE(pSpeaker->GetFirstAudioObject(), nullptr);
     AudioHandle hSpoke = kAudioHandleInvalid;
     const CMPhonemeMorphData* pMouth =
         pSpeaker->GetFirstAudioObject()->pAudioObj->GetPhonemeMorph(hSpoke);
     EXPECT_NE(gpAudio2MgrPtr->GetHandle(hSpoke), nullptr);
-    EXPECT_EQ(pMouth->uiNbMorphsCRC, 2u);
+    EXPECT_EQ(pMouth->uiNbMorphsCRC, 3u);
     ASSERT_NE(pMouth->pListOfMorphsCRC, nullptr);
     EXPECT_EQ(pMouth->pListOfMorphsCRC[1], DWNameCRC("MouthWide"));
     EXPECT_EQ(ANJobsKF::Validate({pMouth->pMorphData, pMouth->uiMorphDataSize}), nullptr)
