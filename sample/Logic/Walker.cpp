@@ -136,8 +136,8 @@ private:
             return;
         const BoneID uiHead =
             gpAPI3dObj->FindBoneIndexFromCRC(kGameObjHandleCurrent, nullptr, "Head"_crc);
-        mbGreeted = mGreeting.PlayHere(kADTrigger_StartMessageAtMarkers, uiHead) !=
-                    kAudioHandleInvalid;
+        mbGreeted =
+            mGreeting.PlayHere(kADTrigger_StartMessageAtMarkers, uiHead) != kAudioHandleInvalid;
     }
 
     static void SetPace(float fValue, float fDuration)

@@ -317,22 +317,18 @@ DWMesh Mouth(Mouths_e eShape)
     BUVector3 vHalf = {0.035f, 0.005f, 0.015f};
     BUVector3 vCentre = {0, kMouthHeight, kFace};
     switch (eShape) {
-    case kMouth_Shut:
-        break;
+    case kMouth_Shut: break;
     case kMouth_Open:
-        vHalf.y = 0.03f;
-        vCentre.y -= 0.025f;
-        break;
-    case kMouth_Wide:
-        vHalf.x = 0.06f;
-        break;
-    case kMouth_Round:
-        vHalf.x = vHalf.y = 0.02f;
+        vHalf.y = 0.022f;
         vCentre.y -= 0.015f;
+        break;
+    case kMouth_Wide: vHalf.x = 0.06f; break;
+    case kMouth_Round:
+        vHalf.x = 0.02f;
+        vHalf.y = 0.013f;
         vCentre.z += 0.012f;
         break;
-    case kMouthCount:
-        break;
+    case kMouthCount: break;
     }
     return std::move(DWMesh::Box(vHalf).Paint(0x4A1A1CFF).Move(vCentre).BindToBone(kHead));
 }

@@ -11,6 +11,7 @@
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/GameObj/GOLight.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
 #include "Scenes/Figure.h"
@@ -18,6 +19,7 @@
 #include "Scenes/Sounds.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
+#include "Support/TestPicture.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -48,14 +50,18 @@ u32 HandlesInUse()
 }
 
 /// The courtyard's sounds, the objects that play them on their own and the figure that speaks the
-/// line, in the courtyard's package, with the sample's logic and streams.
-DWDisc SoundsDisc()
+/// line, in the courtyard's package, with the sample's logic and streams; lit, for pictures.
+DWDisc SoundsDisc(bool bLit = false)
 {
     DWDisc disc;
     DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
     AddCourtyardSounds(yard);
     AddCourtyardSoundObjects(yard);
     AddFigure(yard);
+    if (bLit) {
+        yard.Add(DWGameObj{.name = "Light"}.Resource(
+            DWLight{.uiFlags = kLightFlag_Ambient, .vColor = {1, 1, 1}}));
+    }
     AddSampleStreams(disc);
     return disc;
 }
@@ -371,6 +377,50 @@ TEST(SampleSounds, TheFiguresMouthTakesItsLinesShapesAndShutsAfterIt)
         }
     }
     EXPECT_EQ(WatchTheFiguresMouth(kFrames), frames) << "the same on every run";
+}
+
+/// The mouth's dark red, lit or in shade, which neither the skin nor the nose comes near.
+bool IsMouth(GXColor c)
+{
+    return c.r < 110 && c.r > c.g + 12 && c.r >= c.b + 8 && c.g < 60;
+}
+
+TEST(SampleSounds, SeenCloseTheFiguresMouthOpensAndShutsWithItsLine)
+{
+    DWDisc disc = SoundsDisc(true);
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
+    TestPicture picture(disc);
+    ASSERT_TRUE(picture.LoadPackage(kSamplePackage_Courtyard));
+    // Face to face, a metre and a half off, in a narrow view: the head fills a third of it.
+    GOCamera& camera = picture.Camera();
+    camera.SetFOV(BUDegToRad(20.0f));
+    camera.mfNear = 0.1f;
+    const BUVector3 vMouth = kFigurePlace + BUVector3(0.0f, 1.66f, 0.12f);
+    TestPicture::Place(camera, vMouth + BUVector3(0.0f, 0.0f, 1.5f), vMouth);
+
+    const auto& figure = *static_cast<const GO3dObjBC*>(gpGameObjMgrPtr->FindObj(
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure"))));
+    std::vector<u32> speaking, after;
+    for (u32 i = 0; i < 120; ++i) {
+        const GXImage image = picture.Draw();
+        const u32 uiMouth = static_cast<u32>(std::ranges::count_if(image.pixels, IsMouth));
+        const auto& morphs = figure.GetInstanceInfo().mpGeomList[0].pfMorphs;
+        const bool bMoving = std::ranges::any_of(morphs, [](float f) { return f != 0.0f; });
+        (bMoving ? speaking : after).push_back(uiMouth);
+    }
+    ASSERT_GT(speaking.size(), 30u);
+    ASSERT_GT(after.size(), 30u);
+    // Shut, the mouth is a thin slot, the same size whichever way the idle head turns; open, the
+    // jaw's drop shows several times as much of it.
+    const auto [uiShutLeast, uiShutMost] = std::ranges::minmax(after);
+    EXPECT_GT(uiShutLeast, 30u) << "the shut mouth shows";
+    EXPECT_LT(uiShutMost, 2 * uiShutLeast);
+    EXPECT_GT(std::ranges::max(speaking), 3 * uiShutMost) << "it opens";
+    // It opens and closes again on each syllable but the last, which shuts it.
+    u32 uiTurns = 0;
+    for (size_t i = 2; i < speaking.size(); ++i)
+        uiTurns += (speaking[i] > speaking[i - 1]) != (speaking[i - 1] > speaking[i - 2]);
+    EXPECT_GE(uiTurns, 6u) << "and narrows between syllables";
 }
 
 TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
