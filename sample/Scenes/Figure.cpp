@@ -238,7 +238,7 @@ void AddClips(DWPackage& package)
     }
     // The blend value is the ball's share of its top speed: still, walking, running.
     constexpr u32 kBlendByValue = 0x2;
-    // Over the gait, the head's look, the body's lean and the mouth's shapes, which code computes.
+    // Over the gait, the mouth's shapes, the head's look and the body's lean, which code computes.
     constexpr u32 kLayers = 0x1;
     package.Add(DWAnimTree(
         "FigureMoves",
@@ -251,9 +251,9 @@ void AddClips(DWPackage& package)
            kBlendByValue,
            0.0f,
            {{"Idle", "FigureIdleCue"}, {"Walk", "FigureWalkCue"}, {"Run", "FigureRunCue"}}},
+          {"Mouth"},
           {"Look"},
-          {"Lean"},
-          {"Mouth"}}}));
+          {"Lean"}}}));
 }
 
 /// Puffs of dust where a foot comes down: grey-brown, growing and fading as they settle.
