@@ -30,8 +30,6 @@ public:
             Footfall(*static_cast<const AnimEvent_MsgData*>(pData));
         else if (uiMessage == kAnimMsg_CueEnd)
             mbWaveEnded = true; // Only the wave asks to be told.
-        else if (uiMessage == kMessage_SoundEnded)
-            Anim().AnimCueStop(kGameObjHandleCurrent, nullptr, Leaf("Mouth"_crc));
         return 0;
     }
 
@@ -80,6 +78,7 @@ private:
         PlayLoop("Run"_crc, "FigureRunCue"_crc, kTransition_None);
         LookAtBall();
         LeanWithPace();
+        MoveMouth();
 
         // The walk's travel drives the body, which keeps falling as it would.
         const u32 hModule = gpAPIPhysic->ModuleCreate(kGameObjHandleCurrent, nullptr,
@@ -123,8 +122,7 @@ private:
         Anim().AnimCuePlayProc(kGameObjHandleCurrent, nullptr, Leaf("Lean"_crc), &lean, 1);
     }
 
-    /// The mouth follows the line that the figure's emitters play, from when it starts until it
-    /// ends; without a controller it rests.
+    /// The mouth follows whatever line the figure's emitters play, and rests when none does.
     static void MoveMouth()
     {
         AnimCueProcPlayParams mouth(kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams));
@@ -140,8 +138,6 @@ private:
             gpAPI3dObj->FindBoneIndexFromCRC(kGameObjHandleCurrent, nullptr, "Head"_crc);
         mbGreeted =
             mGreeting.PlayHere(kADTrigger_StartMessageAtMarkers, uiHead) != kAudioHandleInvalid;
-        if (mbGreeted)
-            MoveMouth();
     }
 
     static void SetPace(float fValue, float fDuration)

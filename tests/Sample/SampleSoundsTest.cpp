@@ -1,3 +1,4 @@
+#include "API/API3dObj.h"
 #include "API/APIAudio2.h"
 #include "API/APIGameObj.h"
 #include "API/APIPackage.h"
@@ -17,6 +18,7 @@
 #include "Scenes/Figure.h"
 #include "Scenes/SampleDisc.h"
 #include "Scenes/Sounds.h"
+#include "Support/TempDir.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
 #include "Support/TestPicture.h"
@@ -32,6 +34,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <numbers>
 
 namespace {
@@ -277,24 +280,37 @@ TEST(SampleSounds, AThudUnderTheGatewayEchoesAndOneBeforeItDoesNot)
     EXPECT_GT(TailRms(onsets[1]), 1e-4);
 }
 
-/// The figure's mouth, frame by frame: its three shapes' weights, and whether its line plays.
-struct MouthFrame {
+namespace {
+
+/// The figure, frame by frame: its mouth's three shapes' weights, whether its line plays, and how
+/// high its right elbow is over its feet.
+struct FigureFrame {
     std::array<float, 3> fWeights;
     bool bSpeaking;
-    bool operator==(const MouthFrame&) const = default;
+    float fElbowHeight;
+    bool operator==(const FigureFrame&) const = default;
 };
 
-/// In a child process of its own, as the console is switched on once in a process's life.
-std::vector<MouthFrame> WatchTheFiguresMouthOnce(u32 uiFrames)
+/// In this process, with that controller input by frame number.
+std::vector<FigureFrame> WatchTheFigureHere(u32 uiFrames, const std::string& input)
 {
     DWDisc disc = SoundsDisc();
     disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
-    TestEngine engine(disc);
+    const TempDir dir;
+    HostOptions options;
+    if (!input.empty()) {
+        options.inputFile = dir.Path() / "input";
+        std::ofstream(options.inputFile) << input;
+    }
+    TestEngine engine(disc, options);
     if (!engine.LoadPackage(kSamplePackage_Courtyard))
         return {};
-    const auto& figure = *static_cast<const GO3dObjBC*>(gpGameObjMgrPtr->FindObj(
-        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure"))));
-    std::vector<MouthFrame> frames;
+    const GameObjHandle hFigure =
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure"));
+    const auto& figure = *static_cast<const GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hFigure));
+    const BoneID uiElbow =
+        gpAPI3dObj->FindBoneIndexFromCRC(hFigure, nullptr, DWNameCRC("ForearmR"));
+    std::vector<FigureFrame> frames;
     for (u32 i = 0; i < uiFrames; ++i) {
         engine.RunFrames();
         const auto& morphs = figure.GetInstanceInfo().mpGeomList[0].pfMorphs;
@@ -307,48 +323,53 @@ std::vector<MouthFrame> WatchTheFiguresMouthOnce(u32 uiFrames)
             const CMPhonemeMorphData* pLine = pEntry->pAudioObj->GetPhonemeMorph(hLine);
             bSpeaking |= pLine && pLine->pMorphData && gpAudio2MgrPtr->GetHandle(hLine);
         }
-        frames.push_back({{morphs[0], morphs[1], morphs[2]}, bSpeaking});
+        BUVector3 vElbow{}, vFeet{};
+        gpAPI3dObj->BoneGetWorldPos(hFigure, nullptr, uiElbow, nullptr, nullptr, nullptr, &vElbow);
+        gpAPIGameObj->GetPos(hFigure, nullptr, nullptr, nullptr, nullptr, &vFeet);
+        frames.push_back({{morphs[0], morphs[1], morphs[2]}, bSpeaking, vElbow.y - vFeet.y});
     }
     return frames;
 }
 
-std::vector<MouthFrame> WatchTheFiguresMouth(u32 uiFrames)
+/// The same in a child process, as the console is switched on once in a process's life.
+std::vector<FigureFrame> WatchTheFigure(u32 uiFrames, const std::string& input = {})
 {
-    struct Shared {
-        u32 uiCount;
-        MouthFrame frames[1];
-    };
-    const size_t uiBytes = offsetof(Shared, frames) + uiFrames * sizeof(MouthFrame);
+    constexpr size_t kFramesAt = 8; ///< After the count, aligned for the frames.
+    static_assert(alignof(FigureFrame) <= kFramesAt);
+    const size_t uiBytes = kFramesAt + uiFrames * sizeof(FigureFrame);
     void* pMap = mmap(nullptr, uiBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (pMap == MAP_FAILED)
         return {};
-    auto* pShared = static_cast<Shared*>(pMap);
-    pShared->uiCount = 0;
+    auto* puiCount = static_cast<u32*>(pMap);
+    auto* pFrames = reinterpret_cast<FigureFrame*>(static_cast<u8*>(pMap) + kFramesAt);
+    *puiCount = 0;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const std::vector<MouthFrame> frames = WatchTheFiguresMouthOnce(uiFrames);
-        std::ranges::copy(frames, pShared->frames);
-        pShared->uiCount = static_cast<u32>(frames.size());
+        const std::vector<FigureFrame> frames = WatchTheFigureHere(uiFrames, input);
+        std::ranges::copy(frames, pFrames);
+        *puiCount = static_cast<u32>(frames.size());
         std::fflush(nullptr);
         _exit(0);
     }
     int iStatus = 0;
     const bool bDone = child > 0 && waitpid(child, &iStatus, 0) == child && WIFEXITED(iStatus) &&
                        WEXITSTATUS(iStatus) == 0;
-    std::vector<MouthFrame> frames;
+    std::vector<FigureFrame> frames;
     if (bDone)
-        frames.assign(pShared->frames, pShared->frames + pShared->uiCount);
+        frames.assign(pFrames, pFrames + *puiCount);
     munmap(pMap, uiBytes);
     return frames;
 }
 
+} // namespace
+
 TEST(SampleSounds, TheFiguresMouthTakesItsLinesShapesAndShutsAfterIt)
 {
     constexpr u32 kFrames = 150;
-    const std::vector<MouthFrame> frames = WatchTheFiguresMouth(kFrames);
+    const std::vector<FigureFrame> frames = WatchTheFigure(kFrames);
     ASSERT_EQ(frames.size(), kFrames);
-    const auto first = std::ranges::find_if(frames, &MouthFrame::bSpeaking);
+    const auto first = std::ranges::find_if(frames, &FigureFrame::bSpeaking);
     ASSERT_NE(first, frames.end()) << "the figure says its line";
     const auto last = std::find_if(first, frames.end(), [](const auto& f) { return !f.bSpeaking; });
     ASSERT_NE(last, frames.end()) << "and finishes it";
@@ -376,14 +397,18 @@ TEST(SampleSounds, TheFiguresMouthTakesItsLinesShapesAndShutsAfterIt)
             EXPECT_EQ(it->fWeights, (std::array<float, 3>{})) << "frame " << it - frames.begin();
         }
     }
-    EXPECT_EQ(WatchTheFiguresMouth(kFrames), frames) << "the same on every run";
+    EXPECT_EQ(WatchTheFigure(kFrames), frames) << "the same on every run";
 }
+
+namespace {
 
 /// The mouth's dark red, lit or in shade, which neither the skin nor the nose comes near.
 bool IsMouth(GXColor c)
 {
     return c.r < 110 && c.r > c.g + 12 && c.r >= c.b + 8 && c.g < 60;
 }
+
+} // namespace
 
 TEST(SampleSounds, SeenCloseTheFiguresMouthOpensAndShutsWithItsLine)
 {
@@ -421,6 +446,20 @@ TEST(SampleSounds, SeenCloseTheFiguresMouthOpensAndShutsWithItsLine)
     for (size_t i = 2; i < speaking.size(); ++i)
         uiTurns += (speaking[i] > speaking[i - 1]) != (speaking[i - 1] > speaking[i - 2]);
     EXPECT_GE(uiTurns, 6u) << "and narrows between syllables";
+}
+
+TEST(SampleSounds, TheFigureWavesWhileItSpeaks)
+{
+    // A pressed early in the line: the arm goes up while the mouth still moves. The elbow hangs
+    // at 1.23 m and rises to 1.8 m with the arm raised.
+    const std::vector<FigureFrame> frames = WatchTheFigure(60, "20 0 press a\n22 0 release a\n");
+    ASSERT_EQ(frames.size(), 60u);
+    u32 uiWavingWhileSpeaking = 0;
+    for (const FigureFrame& frame : frames) {
+        const bool bMouthMoves = frame.fWeights != std::array<float, 3>{};
+        uiWavingWhileSpeaking += frame.bSpeaking && bMouthMoves && frame.fElbowHeight > 1.7f;
+    }
+    EXPECT_GT(uiWavingWhileSpeaking, 15u);
 }
 
 TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
