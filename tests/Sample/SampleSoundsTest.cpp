@@ -282,8 +282,8 @@ TEST(SampleSounds, AThudUnderTheGatewayEchoesAndOneBeforeItDoesNot)
 
 namespace {
 
-/// The figure, frame by frame: its mouth's three shapes' weights, whether its line plays, and how
-/// high its right elbow is over its feet.
+/// The figure, frame by frame: its mouth's three shapes' weights, whether an emitter of it holds a
+/// line's keys, and how high its right elbow is over its feet.
 struct FigureFrame {
     std::array<float, 3> fWeights;
     bool bSpeaking;
@@ -321,7 +321,8 @@ std::vector<FigureFrame> WatchTheFigureHere(u32 uiFrames, const std::string& inp
              pEntry = pEntry->pNext) {
             AudioHandle hLine = kAudioHandleInvalid;
             const CMPhonemeMorphData* pLine = pEntry->pAudioObj->GetPhonemeMorph(hLine);
-            bSpeaking |= pLine && pLine->pMorphData && gpAudio2MgrPtr->GetHandle(hLine);
+            // Its keys go with the line's stream, and no emitter keeps them after that.
+            bSpeaking |= pLine && pLine->pMorphData;
         }
         BUVector3 vElbow{}, vFeet{};
         gpAPI3dObj->BoneGetWorldPos(hFigure, nullptr, uiElbow, nullptr, nullptr, nullptr, &vElbow);
