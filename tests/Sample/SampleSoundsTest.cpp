@@ -393,11 +393,12 @@ TEST(SampleSounds, TheFiguresMouthTakesItsLinesShapesAndShutsAfterIt)
     EXPECT_GT(shapes.size(), 30u) << "the mouth moves through the line, not in a few jumps";
 
     // Before and after it, the mouth is shut.
-    for (auto it = frames.begin(); it != frames.end(); ++it) {
-        if (it < first || it >= last + 1) {
+    const auto ExpectShut = [&](auto from, auto to) {
+        for (auto it = from; it != to; ++it)
             EXPECT_EQ(it->fWeights, (std::array<float, 3>{})) << "frame " << it - frames.begin();
-        }
-    }
+    };
+    ExpectShut(frames.begin(), first);
+    ExpectShut(last, frames.end());
     EXPECT_EQ(WatchTheFigure(kFrames), frames) << "the same on every run";
 }
 
@@ -417,7 +418,7 @@ TEST(SampleSounds, SeenCloseTheFiguresMouthOpensAndShutsWithItsLine)
     disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
     TestPicture picture(disc);
     ASSERT_TRUE(picture.LoadPackage(kSamplePackage_Courtyard));
-    // Face to face, a metre and a half off, in a narrow view: the head fills a third of it.
+    // Face to face, a metre and a half off, in a narrow view: the head fills half its height.
     GOCamera& camera = picture.Camera();
     camera.SetFOV(BUDegToRad(20.0f));
     camera.mfNear = 0.1f;
@@ -452,7 +453,8 @@ TEST(SampleSounds, SeenCloseTheFiguresMouthOpensAndShutsWithItsLine)
 TEST(SampleSounds, TheFigureWavesWhileItSpeaks)
 {
     // A pressed early in the line: the arm goes up while the mouth still moves. The elbow hangs
-    // at 1.23 m and rises to 1.8 m with the arm raised.
+    // 0.32 m under the shoulder's 1.55 m; the arm raised by 2.5 rad lifts it to
+    // 1.55 + 0.32 cos(π − 2.5) = 1.81 m.
     const std::vector<FigureFrame> frames = WatchTheFigure(60, "20 0 press a\n22 0 release a\n");
     ASSERT_EQ(frames.size(), 60u);
     u32 uiWavingWhileSpeaking = 0;
