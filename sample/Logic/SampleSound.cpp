@@ -16,11 +16,11 @@ bool SampleSound::Ready()
     return gpAPIResource->IsLoaded(mhEvent, true);
 }
 
-AudioHandle SampleSound::PlayHere(u32 uiTriggerFlags)
+AudioHandle SampleSound::PlayHere(u32 uiTriggerFlags, BoneID uiBone)
 {
     if (!Ready())
         return kAudioHandleInvalid;
-    return gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, mhEvent,
+    return gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, uiBone, mhEvent,
                                      kGameObjHandleCurrent, nullptr, uiTriggerFlags);
 }
 

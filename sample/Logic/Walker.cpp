@@ -7,12 +7,14 @@
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
+#include "Logic/SampleSound.h"
 
 namespace {
 
 /// Walks its figure as fast as the ball rolls: its tree blends standing, walking and running by
 /// the ball's share of its top speed. The walk carries the figure round in a circle; each step
-/// raises a puff of dust; button A makes it stop and wave.
+/// raises a puff of dust; button A makes it stop and wave. As soon as it can, it says its line
+/// once, from its head, and its mouth takes the shapes that the line's keys give.
 class Walker final : public BaseObject {
 public:
     explicit Walker(const BaseArgs*) : BaseObject(kState_Count)
@@ -76,6 +78,7 @@ private:
         PlayLoop("Run"_crc, "FigureRunCue"_crc, kTransition_None);
         LookAtBall();
         LeanWithPace();
+        MoveMouth();
 
         // The walk's travel drives the body, which keeps falling as it would.
         const u32 hModule = gpAPIPhysic->ModuleCreate(kGameObjHandleCurrent, nullptr,
@@ -119,6 +122,24 @@ private:
         Anim().AnimCuePlayProc(kGameObjHandleCurrent, nullptr, Leaf("Lean"_crc), &lean, 1);
     }
 
+    /// The mouth follows whatever line the figure's emitters play, and rests when none does.
+    static void MoveMouth()
+    {
+        AnimCueProcPlayParams mouth(kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams));
+        Anim().AnimCuePlayProc(kGameObjHandleCurrent, nullptr, Leaf("Mouth"_crc), &mouth, 1);
+    }
+
+    /// The line's start marker names it, and so finds its subtitles and its mouth shapes.
+    void Greet()
+    {
+        if (mbGreeted)
+            return;
+        const BoneID uiHead =
+            gpAPI3dObj->FindBoneIndexFromCRC(kGameObjHandleCurrent, nullptr, "Head"_crc);
+        mbGreeted =
+            mGreeting.PlayHere(kADTrigger_StartMessageAtMarkers, uiHead) != kAudioHandleInvalid;
+    }
+
     static void SetPace(float fValue, float fDuration)
     {
         BlenderFadeParams fade;
@@ -135,6 +156,7 @@ private:
 
     void Follow(float fDeltaT)
     {
+        Greet();
         if (PressedA()) {
             SetNextState(kState_Waving);
             return;
@@ -162,6 +184,7 @@ private:
 
     void Wave(float)
     {
+        Greet();
         if (!mbWaveEnded)
             return;
         PlayLoop("Idle"_crc, "FigureIdleCue"_crc, kTransition_CrossFade);
@@ -192,6 +215,8 @@ private:
     ResourceHandle mhRun = kResourceHandleInvalid;
     ResourceHandle mhWaveCue = kResourceHandleInvalid;
     BoneID muiFeet[2] = {kBoneIDNone, kBoneIDNone};
+    SampleSound mGreeting{"PlayGreeting"_crc};
+    bool mbGreeted = false;
     float mfPace = 0.0f; ///< The blend value: 0 stands, 0.5 walks, 1 runs.
     bool mbWaveEnded = false;
 };

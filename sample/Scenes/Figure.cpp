@@ -238,7 +238,7 @@ void AddClips(DWPackage& package)
     }
     // The blend value is the ball's share of its top speed: still, walking, running.
     constexpr u32 kBlendByValue = 0x2;
-    // Over the gait, the head's look and the body's lean, which code computes.
+    // Over the gait, the mouth's shapes, the head's look and the body's lean, which code computes.
     constexpr u32 kLayers = 0x1;
     package.Add(DWAnimTree(
         "FigureMoves",
@@ -251,6 +251,7 @@ void AddClips(DWPackage& package)
            kBlendByValue,
            0.0f,
            {{"Idle", "FigureIdleCue"}, {"Walk", "FigureWalkCue"}, {"Run", "FigureRunCue"}}},
+          {"Mouth"},
           {"Look"},
           {"Lean"}}}));
 }
@@ -302,7 +303,37 @@ DWMesh Arm(float fSide, u8 uiUpper, u8 uiLower)
     return std::move(arm.Paint(0xC89A78FF));
 }
 
-DWMesh Body()
+/// The shapes that the mouth takes for a voice line, besides shut. The line's keys name them.
+enum Mouths_e : u8 { kMouth_Shut, kMouth_Open, kMouth_Wide, kMouth_Round, kMouthCount };
+
+constexpr const char* kMouthNames[kMouthCount] = {"", "MouthOpen", "MouthWide", "MouthRound"};
+
+/// A dark slot below the nose, in front of the head: shut it is a thin line; open, the jaw
+/// drops; wide, the lips stretch; round, they purse and push forward.
+DWMesh Mouth(Mouths_e eShape)
+{
+    constexpr float kMouthHeight = kShoulderHeight + 0.125f;
+    constexpr float kFace = 0.12f; ///< How far in front of the head's centre the slot lies.
+    BUVector3 vHalf = {0.035f, 0.005f, 0.015f};
+    BUVector3 vCentre = {0, kMouthHeight, kFace};
+    switch (eShape) {
+    case kMouth_Shut: break;
+    case kMouth_Open:
+        vHalf.y = 0.022f;
+        vCentre.y -= 0.015f;
+        break;
+    case kMouth_Wide: vHalf.x = 0.06f; break;
+    case kMouth_Round:
+        vHalf.x = 0.02f;
+        vHalf.y = 0.013f;
+        vCentre.z += 0.012f;
+        break;
+    case kMouthCount: break;
+    }
+    return std::move(DWMesh::Box(vHalf).Paint(0x4A1A1CFF).Move(vCentre).BindToBone(kHead));
+}
+
+DWMesh Body(Mouths_e eMouth = kMouth_Shut)
 {
     constexpr u32 kCloth = 0x3E6FA8FF, kSkin = 0xD9AE8CFF, kTrousers = 0x4A4038FF;
     constexpr u32 kBoots = 0x2B2420FF;
@@ -336,7 +367,23 @@ DWMesh Body()
     }
     body.Append(Arm(-1.0f, kArmL, kForearmL));
     body.Append(Arm(1.0f, kArmR, kForearmR));
+    body.Append(Mouth(eMouth));
     return body;
+}
+
+/// The body, whose mouth has a morph target for each shape but shut.
+DWResource FigureGeometry()
+{
+    const DWMesh rest = Body();
+    DWGeomPrim prim{.mesh = rest, .layout = kSkinned};
+    std::vector<std::string> targets;
+    for (u8 i = kMouth_Open; i < kMouthCount; ++i) {
+        prim.morphs.push_back(DWMorphBetween(rest, Body(static_cast<Mouths_e>(i))));
+        targets.emplace_back(kMouthNames[i]);
+    }
+    return DWGeometry("Figure", {.lods = {{.prims = {prim}}},
+                                 .materials = {VertexColoured("FigureSkin")},
+                                 .morphTargets = targets});
 }
 
 DWMesh Urn()
@@ -387,7 +434,7 @@ void AddFigure(DWPackage& package)
     AddClips(package);
     AddDust(package);
     AddHandTrail(package);
-    package.Add(DWGeometry("Figure", Body(), VertexColoured("FigureSkin"), kSkinned));
+    package.Add(FigureGeometry());
     package.Add(DWGeometry("Urn", Urn(), VertexColoured("UrnClay"), kPainted));
     package.Add(DWLogicCode("Walker"));
     package.Add(DWGameObj{.name = "Figure",

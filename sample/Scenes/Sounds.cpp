@@ -234,17 +234,24 @@ DWStreamedSound Greeting(const std::vector<u8>& wave)
         {{u"Good afternoon!", 0.0f, 0.7f}, {u"Mind the crates.", 0.7f, 1.5f}},
         {{u"Bon après-midi !", 0.0f, 0.8f}, {u"Attention aux caisses.", 0.8f, 1.8f}},
     };
-    // Two mouth shapes, keyed open and shut by syllable: a keyframe stream of morphs alone, a key
-    // every 0.2 s, each closing in on the next over six frames of 1/30 s.
-    sound.extras.morphCRCs = {DWNameCRC("MouthOpen"), DWNameCRC("MouthWide")};
+    // Three mouth shapes, keyed by syllable: a keyframe stream of morphs alone, a key every
+    // 0.2 s, each closing in on the next over six frames of 1/30 s. The mouth opens and shuts on
+    // alternate syllables, stretches on two of each four and purses on the others' open ones; the
+    // last key shuts it.
+    sound.extras.morphCRCs = {DWNameCRC("MouthOpen"), DWNameCRC("MouthWide"),
+                              DWNameCRC("MouthRound")};
     std::vector<DWKeyFrame> keys;
     for (u32 i = 0; i < 8; ++i) {
         const float fOpen = i & 1 ? 0.9f : 0.1f;
         const float fWide = i & 2 ? 0.6f : 0.0f;
+        const float fRound = (i & 3) == 1 ? 0.7f : 0.0f;
         keys.push_back({.fTime = 0.2f * static_cast<float>(i),
-                        .morphs = {{0, fOpen, i & 1 ? 0.1f : 0.9f, 6}, {1, fWide, fWide, 6}}});
+                        .morphs = {{0, fOpen, i & 1 ? 0.1f : 0.9f, 6},
+                                   {1, fWide, fWide, 6},
+                                   {2, fRound, fRound, 6}}});
     }
-    keys.push_back({.fTime = 1.6f, .morphs = {{0, 0.0f, 0.0f, 1}, {1, 0.0f, 0.0f, 1}}});
+    keys.push_back(
+        {.fTime = 1.6f, .morphs = {{0, 0.0f, 0.0f, 1}, {1, 0.0f, 0.0f, 1}, {2, 0.0f, 0.0f, 1}}});
     const DWBytes stream = DWKeyframes(keys);
     sound.extras.morphKeys.assign(stream.Span().begin(), stream.Span().end());
     return sound;
@@ -308,8 +315,6 @@ void AddCourtyardSoundObjects(DWPackage& package)
     };
     Source("Splash", kSplashPlace, "PlaySplash", 0);
     Source("Music", kvZero, "PlayMusic", 0);
-    // Its start marker names the line, whose subtitles and mouth shapes it finds by that name.
-    Source("Greeting", {-4.6f, 1.6f, -3.5f}, "PlayGreeting", 0x1);
 
     AddGatewayEcho(package);
 }

@@ -23,7 +23,8 @@ inline constexpr float kSplashNear = 1.0f, kSplashFar = 31.0f;
 /// "Play" and the sound: "PlaySplash" and so on.
 void AddCourtyardSounds(DWPackage& package);
 
-/// The objects that play the splash, the music and the voice line, and the gateway's echo.
+/// The objects that play the splash and the music, and the gateway's echo. The figure speaks the
+/// voice line itself.
 void AddCourtyardSoundObjects(DWPackage& package);
 
 /// The reverb zone under the far gateway, which fades in over the first unit inside.

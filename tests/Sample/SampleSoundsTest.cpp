@@ -1,3 +1,4 @@
+#include "API/API3dObj.h"
 #include "API/APIAudio2.h"
 #include "API/APIGameObj.h"
 #include "API/APIPackage.h"
@@ -9,19 +10,31 @@
 #include "Engine/Animation/Jobs/ANJobsKF.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/GEEngineMgr.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/GameObj/GOLight.h"
 #include "Platform/Sound/AKSoundEngine.h"
 #include "Platform/Sound/SKKit.h"
+#include "Scenes/Figure.h"
 #include "Scenes/SampleDisc.h"
 #include "Scenes/Sounds.h"
+#include "Support/TempDir.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
+#include "Support/TestPicture.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <numbers>
 
 namespace {
@@ -39,14 +52,19 @@ u32 HandlesInUse()
     return ADAudio2Mgr::kMaxAudioHandles - gpAudio2MgrPtr->GetAudioHandles().GetNbFree();
 }
 
-/// The courtyard's sounds and the objects that play them on their own, in the courtyard's
-/// package, with the sample's logic and streams.
-DWDisc SoundsDisc()
+/// The courtyard's sounds, the objects that play them on their own and the figure that speaks the
+/// line, in the courtyard's package, with the sample's logic and streams; lit, for pictures.
+DWDisc SoundsDisc(bool bLit = false)
 {
     DWDisc disc;
     DWPackage& yard = disc.AddPackage({.uiID = kSamplePackage_Courtyard, .name = "Courtyard"});
     AddCourtyardSounds(yard);
     AddCourtyardSoundObjects(yard);
+    AddFigure(yard);
+    if (bLit) {
+        yard.Add(DWGameObj{.name = "Light"}.Resource(
+            DWLight{.uiFlags = kLightFlag_Ambient, .vColor = {1, 1, 1}}));
+    }
     AddSampleStreams(disc);
     return disc;
 }
@@ -262,6 +280,191 @@ TEST(SampleSounds, AThudUnderTheGatewayEchoesAndOneBeforeItDoesNot)
     EXPECT_GT(TailRms(onsets[1]), 1e-4);
 }
 
+namespace {
+
+/// The figure, frame by frame: its mouth's three shapes' weights, whether an emitter of it holds a
+/// line's keys, and how high its right elbow is over its feet.
+struct FigureFrame {
+    std::array<float, 3> fWeights;
+    bool bSpeaking;
+    float fElbowHeight;
+    bool operator==(const FigureFrame&) const = default;
+};
+
+/// In this process, with that controller input by frame number.
+std::vector<FigureFrame> WatchTheFigureHere(u32 uiFrames, const std::string& input)
+{
+    DWDisc disc = SoundsDisc();
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
+    const TempDir dir;
+    HostOptions options;
+    if (!input.empty()) {
+        options.inputFile = dir.Path() / "input";
+        std::ofstream(options.inputFile) << input;
+    }
+    TestEngine engine(disc, options);
+    if (!engine.LoadPackage(kSamplePackage_Courtyard))
+        return {};
+    const GameObjHandle hFigure =
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure"));
+    const auto& figure = *static_cast<const GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hFigure));
+    const BoneID uiElbow =
+        gpAPI3dObj->FindBoneIndexFromCRC(hFigure, nullptr, DWNameCRC("ForearmR"));
+    std::vector<FigureFrame> frames;
+    for (u32 i = 0; i < uiFrames; ++i) {
+        engine.RunFrames();
+        const auto& morphs = figure.GetInstanceInfo().mpGeomList[0].pfMorphs;
+        if (morphs.GetCount() != 3)
+            return {};
+        bool bSpeaking = false;
+        for (const ADAudioObjectByBone* pEntry = figure.GetFirstAudioObject(); pEntry;
+             pEntry = pEntry->pNext) {
+            AudioHandle hLine = kAudioHandleInvalid;
+            const CMPhonemeMorphData* pLine = pEntry->pAudioObj->GetPhonemeMorph(hLine);
+            // Its keys go with the line's stream, and no emitter keeps them after that.
+            bSpeaking |= pLine && pLine->pMorphData;
+        }
+        BUVector3 vElbow{}, vFeet{};
+        gpAPI3dObj->BoneGetWorldPos(hFigure, nullptr, uiElbow, nullptr, nullptr, nullptr, &vElbow);
+        gpAPIGameObj->GetPos(hFigure, nullptr, nullptr, nullptr, nullptr, &vFeet);
+        frames.push_back({{morphs[0], morphs[1], morphs[2]}, bSpeaking, vElbow.y - vFeet.y});
+    }
+    return frames;
+}
+
+/// The same in a child process, as the console is switched on once in a process's life.
+std::vector<FigureFrame> WatchTheFigure(u32 uiFrames, const std::string& input = {})
+{
+    constexpr size_t kFramesAt = 8; ///< After the count, aligned for the frames.
+    static_assert(alignof(FigureFrame) <= kFramesAt);
+    const size_t uiBytes = kFramesAt + uiFrames * sizeof(FigureFrame);
+    void* pMap = mmap(nullptr, uiBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (pMap == MAP_FAILED)
+        return {};
+    auto* puiCount = static_cast<u32*>(pMap);
+    auto* pFrames = reinterpret_cast<FigureFrame*>(static_cast<u8*>(pMap) + kFramesAt);
+    *puiCount = 0;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::vector<FigureFrame> frames = WatchTheFigureHere(uiFrames, input);
+        std::ranges::copy(frames, pFrames);
+        *puiCount = static_cast<u32>(frames.size());
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int iStatus = 0;
+    const bool bDone = child > 0 && waitpid(child, &iStatus, 0) == child && WIFEXITED(iStatus) &&
+                       WEXITSTATUS(iStatus) == 0;
+    std::vector<FigureFrame> frames;
+    if (bDone)
+        frames.assign(pFrames, pFrames + *puiCount);
+    munmap(pMap, uiBytes);
+    return frames;
+}
+
+} // namespace
+
+TEST(SampleSounds, TheFiguresMouthTakesItsLinesShapesAndShutsAfterIt)
+{
+    constexpr u32 kFrames = 150;
+    const std::vector<FigureFrame> frames = WatchTheFigure(kFrames);
+    ASSERT_EQ(frames.size(), kFrames);
+    const auto first = std::ranges::find_if(frames, &FigureFrame::bSpeaking);
+    ASSERT_NE(first, frames.end()) << "the figure says its line";
+    const auto last = std::find_if(first, frames.end(), [](const auto& f) { return !f.bSpeaking; });
+    ASSERT_NE(last, frames.end()) << "and finishes it";
+    // The line lasts 7 syllables of 0.22 s and a tenth of a second of silence: at 30 frames a
+    // second, about 49 frames.
+    EXPECT_NEAR(static_cast<double>(last - first), 49.0, 3.0);
+
+    // Open, wide and round reach the heights that the line's keys give them: 0.9, 0.6, 0.7.
+    std::array<float, 3> fHighest{};
+    std::vector<std::array<float, 3>> shapes;
+    for (auto it = first; it != last; ++it) {
+        for (size_t m = 0; m < 3; ++m)
+            fHighest[m] = std::max(fHighest[m], it->fWeights[m]);
+        if (shapes.empty() || shapes.back() != it->fWeights)
+            shapes.push_back(it->fWeights);
+    }
+    EXPECT_NEAR(fHighest[0], 0.9f, 0.02f) << "open";
+    EXPECT_NEAR(fHighest[1], 0.6f, 0.02f) << "wide";
+    EXPECT_NEAR(fHighest[2], 0.7f, 0.02f) << "round";
+    EXPECT_GT(shapes.size(), 30u) << "the mouth moves through the line, not in a few jumps";
+
+    // Before and after it, the mouth is shut.
+    const auto ExpectShut = [&](auto from, auto to) {
+        for (auto it = from; it != to; ++it)
+            EXPECT_EQ(it->fWeights, (std::array<float, 3>{})) << "frame " << it - frames.begin();
+    };
+    ExpectShut(frames.begin(), first);
+    ExpectShut(last, frames.end());
+    EXPECT_EQ(WatchTheFigure(kFrames), frames) << "the same on every run";
+}
+
+namespace {
+
+/// The mouth's dark red, lit or in shade, which neither the skin nor the nose comes near.
+bool IsMouth(GXColor c)
+{
+    return c.r < 110 && c.r > c.g + 12 && c.r >= c.b + 8 && c.g < 60;
+}
+
+} // namespace
+
+TEST(SampleSounds, SeenCloseTheFiguresMouthOpensAndShutsWithItsLine)
+{
+    DWDisc disc = SoundsDisc(true);
+    disc.AddFile("gamelogic.rso", ReadBytes(SAMPLE_LOGIC_MODULE));
+    TestPicture picture(disc);
+    ASSERT_TRUE(picture.LoadPackage(kSamplePackage_Courtyard));
+    // Face to face, a metre and a half off, in a narrow view: the head fills half its height.
+    GOCamera& camera = picture.Camera();
+    camera.SetFOV(BUDegToRad(20.0f));
+    camera.mfNear = 0.1f;
+    const BUVector3 vMouth = kFigurePlace + BUVector3(0.0f, 1.66f, 0.12f);
+    TestPicture::Place(camera, vMouth + BUVector3(0.0f, 0.0f, 1.5f), vMouth);
+
+    const auto& figure = *static_cast<const GO3dObjBC*>(gpGameObjMgrPtr->FindObj(
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure"))));
+    std::vector<u32> speaking, after;
+    for (u32 i = 0; i < 120; ++i) {
+        const GXImage image = picture.Draw();
+        const u32 uiMouth = static_cast<u32>(std::ranges::count_if(image.pixels, IsMouth));
+        const auto& morphs = figure.GetInstanceInfo().mpGeomList[0].pfMorphs;
+        const bool bMoving = std::ranges::any_of(morphs, [](float f) { return f != 0.0f; });
+        (bMoving ? speaking : after).push_back(uiMouth);
+    }
+    ASSERT_GT(speaking.size(), 30u);
+    ASSERT_GT(after.size(), 30u);
+    // Shut, the mouth is a thin slot, the same size whichever way the idle head turns; open, the
+    // jaw's drop shows several times as much of it.
+    const auto [uiShutLeast, uiShutMost] = std::ranges::minmax(after);
+    EXPECT_GT(uiShutLeast, 30u) << "the shut mouth shows";
+    EXPECT_LT(uiShutMost, 2 * uiShutLeast);
+    EXPECT_GT(std::ranges::max(speaking), 3 * uiShutMost) << "it opens";
+    // It opens and closes again on each syllable but the last, which shuts it.
+    u32 uiTurns = 0;
+    for (size_t i = 2; i < speaking.size(); ++i)
+        uiTurns += (speaking[i] > speaking[i - 1]) != (speaking[i - 1] > speaking[i - 2]);
+    EXPECT_GE(uiTurns, 6u) << "and narrows between syllables";
+}
+
+TEST(SampleSounds, TheFigureWavesWhileItSpeaks)
+{
+    // A pressed early in the line: the arm goes up while the mouth still moves. The elbow hangs
+    // 0.32 m under the shoulder's 1.55 m; the arm raised by 2.5 rad lifts it to
+    // 1.55 + 0.32 cos(π − 2.5) = 1.81 m.
+    const std::vector<FigureFrame> frames = WatchTheFigure(60, "20 0 press a\n22 0 release a\n");
+    ASSERT_EQ(frames.size(), 60u);
+    u32 uiWavingWhileSpeaking = 0;
+    for (const FigureFrame& frame : frames) {
+        const bool bMouthMoves = frame.fWeights != std::array<float, 3>{};
+        uiWavingWhileSpeaking += frame.bSpeaking && bMouthMoves && frame.fElbowHeight > 1.7f;
+    }
+    EXPECT_GT(uiWavingWhileSpeaking, 15u);
+}
+
 TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
 {
     DWDisc disc = SoundsDisc();
@@ -275,16 +478,16 @@ TEST(SampleSounds, APackageUnloadedWhileItsSoundsStreamLeavesNoVoiceAndNoHandle)
     EXPECT_EQ(EmittersWithVoices(), 3u);
 
     // The line's start marker named it, and its mouth shapes, read from the streamed file's extra
-    // header, are the speaker's now: two morphs.
+    // header, are the speaker's now: three morphs.
     const GOGameObj* pSpeaker = gpGameObjMgrPtr->GetObj(
-        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Greeting")));
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Figure")));
     ASSERT_NE(pSpeaker, nullptr);
     ASSERT_NE(pSpeaker->GetFirstAudioObject(), nullptr);
     AudioHandle hSpoke = kAudioHandleInvalid;
     const CMPhonemeMorphData* pMouth =
         pSpeaker->GetFirstAudioObject()->pAudioObj->GetPhonemeMorph(hSpoke);
     EXPECT_NE(gpAudio2MgrPtr->GetHandle(hSpoke), nullptr);
-    EXPECT_EQ(pMouth->uiNbMorphsCRC, 2u);
+    EXPECT_EQ(pMouth->uiNbMorphsCRC, 3u);
     ASSERT_NE(pMouth->pListOfMorphsCRC, nullptr);
     EXPECT_EQ(pMouth->pListOfMorphsCRC[1], DWNameCRC("MouthWide"));
     EXPECT_EQ(ANJobsKF::Validate({pMouth->pMorphData, pMouth->uiMorphDataSize}), nullptr)

@@ -83,6 +83,7 @@ void ADAudioObject::ResetStructs()
     mfTimeSinceLastRealPosition = 0.0f;
     mLastPositionSent = {};
     mCurrentPhoneme = {};
+    mhCurrentPhonemes = kPhonemeHandleInvalid;
     mOcclusionInfo.mfCurrentTranslation = 0.0f;
     mOcclusionInfo.mfDistanceToClosestListener = 0.0f;
     mOcclusionInfo.mfLastDistanceToClosestListener = 0.0f;
@@ -609,14 +610,32 @@ void ADAudioObject::CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel)
     const bool bPhonemes = bHasData && pExtra->hPhonemeHandle != 0xFFFFFFFF &&
                            pExtra->headerSpecs.uiPhonemeDataSize != 0;
     mCurrentPhoneme = {};
+    mhCurrentPhonemes = kPhonemeHandleInvalid;
     if (bPhonemes) {
-        if (pExtra->hPhonemeHandle == 0)
+        if (pExtra->hPhonemeHandle == 0) {
             mCurrentPhoneme.uiNbMorphsCRC = 0xFFFFFFFF;
-        else if (const CMPhonemeMorphData* pSlot =
-                     gpAudioBankMgrPtr->GetPhonemes(pExtra->hPhonemeHandle))
+        } else if (const CMPhonemeMorphData* pSlot =
+                       gpAudioBankMgrPtr->GetPhonemes(pExtra->hPhonemeHandle)) {
             mCurrentPhoneme = *pSlot;
+            mhCurrentPhonemes = pExtra->hPhonemeHandle;
+        }
     }
     mhLastAudioHandleMarkerCallback = pHandle->mhHandle;
+}
+
+CMPhonemeMorphData* ADAudioObject::GetPhonemeMorph(AudioHandle& hOut)
+{
+    hOut = mhLastAudioHandleMarkerCallback;
+    // The copy points into the line's extra header, which goes when its stream closes: a slot
+    // that no longer holds those keys means that the line is gone. Only the address is compared.
+    if (mhCurrentPhonemes != kPhonemeHandleInvalid) {
+        const CMPhonemeMorphData* pSlot = gpAudioBankMgrPtr->GetPhonemes(mhCurrentPhonemes);
+        if (!pSlot || pSlot->pMorphData != mCurrentPhoneme.pMorphData) {
+            mCurrentPhoneme = {};
+            mhCurrentPhonemes = kPhonemeHandleInvalid;
+        }
+    }
+    return &mCurrentPhoneme;
 }
 
 // Reverb sends.

@@ -145,12 +145,9 @@ public:
     void CallbackEndOfEvent(ADAudioHandle* pHandle);
     void CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel);
 
-    /// The phoneme state of the last voice line, and the handle of the sound that set it.
-    [[nodiscard]] CMPhonemeMorphData* GetPhonemeMorph(AudioHandle& hOut)
-    {
-        hOut = mhLastAudioHandleMarkerCallback;
-        return &mCurrentPhoneme;
-    }
+    /// The phoneme state of the last voice line, and the handle of the sound that set it. Once
+    /// the line's extra header is unloaded (its stream closed), the state has no morph stream.
+    [[nodiscard]] CMPhonemeMorphData* GetPhonemeMorph(AudioHandle& hOut);
 
     /// The smallest squared distance in the ground plane from the point to the zone's outline.
     [[nodiscard]] static float NearestSqrDistFromAudioZone(const GOZone* pZone,
@@ -173,6 +170,7 @@ public:
     OcclusionObstructionInfos mOcclusionObstructionInfos;
     AudioHandle mhLastAudioHandleMarkerCallback = kAudioHandleInvalid;
     CMPhonemeMorphData mCurrentPhoneme{};
+    PhonemeHandle mhCurrentPhonemes = kPhonemeHandleInvalid; ///< The slot it was copied from.
     ADOcclusionCalcInfos mOcclusionInfo;
     float mfAccTimeSinceLast3dUpdate = 0.0f;
     float mfSortFactor = 0.0f;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -125,6 +126,45 @@ TEST(BlendJobs, ReplaceCopiesPresentBonesAndEmptiesFromAnEmptySource)
     EXPECT_FALSE(result->HasBone(1) || result->HasBone(2));
     EXPECT_TRUE(ANJobsBlend::IsAdditive(result.buffer)) << "it takes the source's flags";
     EXPECT_EQ(result->pfMorphs[0], kfMorphNotSet);
+}
+
+TEST(BlendJobs, ALayerOverItsOwnBaseInPlaceKeepsTheBonesThatItLacks)
+{
+    // A base of bones 0 and 1 and a morph, under a layer that holds bone 1, or mouth shapes alone,
+    // or nothing: laid over the base in the base's own buffer or into a third, the result is the
+    // same.
+    struct Case {
+        const char* pszLayer;
+        bool bBone1;
+        float fMorph1;
+        float fBone1; ///< Degrees of bone 1 in the result.
+    };
+    for (const Case& c :
+         {Case{"bone 1", true, kfMorphNotSet, 60.0f}, Case{"mouth shapes", false, 0.75f, 20.0f},
+          Case{"nothing", false, kfMorphNotSet, 20.0f}}) {
+        for (const bool bInPlace : {true, false}) {
+            TestPose base(3, 2), layer(3, 2), apart(3, 2);
+            base.Set(0, Turn(10)).Set(1, Turn(20));
+            base->pfMorphs[0] = 0.5f;
+            if (c.bBone1)
+                layer.Set(1, Turn(60));
+            if (c.fMorph1 != kfMorphNotSet) {
+                layer->pfMorphs[1] = c.fMorph1;
+                layer->uiBufferFlags |= kANBufferFlag_HasContent;
+            }
+            ANAnimBuffer& result = bInPlace ? base.buffer : apart.buffer;
+            ANJobsBlend::ReplaceBoth(result, base, layer);
+            const std::string what = std::string(c.pszLayer) + (bInPlace ? " in place" : " apart");
+            ASSERT_TRUE(result.HasBone(0) && result.HasBone(1)) << what;
+            EXPECT_FALSE(result.HasBone(2)) << what;
+            EXPECT_NEAR(TurnDegrees(result.pTRS[0].rot), 10.0f, 1e-3f) << what;
+            EXPECT_NEAR(TurnDegrees(result.pTRS[1].rot), c.fBone1, 1e-3f) << what;
+            EXPECT_EQ(result.uiFirstUsedBone, 0u) << what;
+            EXPECT_EQ(result.uiLastUsedBone, 1u) << what;
+            EXPECT_EQ(result.pfMorphs[0], 0.5f) << what;
+            EXPECT_EQ(result.pfMorphs[1], c.fMorph1) << what;
+        }
+    }
 }
 
 } // namespace

@@ -121,6 +121,31 @@ void MixLayers(ANAnimBuffer& result, const ANAnimBuffer& left, const ANAnimBuffe
     }
 }
 
+/// The right layer over a result that is its own left: the right's bones and morphs go over it,
+/// and what the right lacks stays, as when the two are apart. A layer of mouth shapes alone thus
+/// keeps the body under it.
+void LayerInPlace(ANAnimBuffer& result, const ANAnimBuffer& right)
+{
+    if (&result == &right || !ANJobsBlend::HasContent(right))
+        return;
+    const BoneRange range = {right.uiFirstUsedBone,
+                             BUMin(right.uiLastUsedBone, result.uiBonesCount - 1)};
+    bool bWrote = false;
+    for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
+        if (right.HasBone(i)) {
+            Copy(result, i, right.pTRS[i]);
+            bWrote = true;
+        }
+    }
+    if (bWrote) {
+        MergeRange(result, range);
+        if (!ANJobsBlend::IsAdditive(right))
+            result.uiBufferFlags &= ~kANBufferFlag_Additive;
+    }
+    ANJobsBlend::ReplaceMorphs(result, right);
+    result.fAdditiveFactor = right.fAdditiveFactor;
+}
+
 } // namespace
 
 void ANJobsBlend::JobBlend(ANJobBlendBuffers& job)
@@ -180,7 +205,7 @@ void ANJobsBlend::ReplaceBoth(ANAnimBuffer& result, const ANAnimBuffer& left,
                               const ANAnimBuffer& right)
 {
     if (&left == &result) {
-        Replace(result, right);
+        LayerInPlace(result, right);
         return;
     }
     if (!ANJobsBlend::HasContent(left) && !ANJobsBlend::HasContent(right))
