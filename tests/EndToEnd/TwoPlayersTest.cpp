@@ -304,15 +304,14 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     };
 
     // The host stands still; the guest rolls into the stack from beside it once it has joined,
-    // comes back, steps aside so that neither ball hides the other, lets its ball run out and
-    // leaves with −.
+    // comes back, lets its ball run out and leaves with −.
     Tarrow host({"--headless", "--virtual-clock", "--mute", "--frames", "100000", "--input",
                  Input("host", ""), "--lobby", address, "--net-port", std::to_string(FreePort()),
                  "--screenshot", dir.Path() / "host.png", "-Host"});
     ASSERT_TRUE(Prints(host, "Hosting the courtyard")) << host.Out();
     Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "440", "--input",
-                  Input("guest", "150 0 stick 0 1\n225 0 stick 0 -1\n300 0 stick 1 0\n"
-                                 "315 0 stick 0 0\n400 0 press minus\n405 0 release minus\n"),
+                  Input("guest", "150 0 stick 0 1\n225 0 stick 0 -1\n300 0 stick 0 0\n"
+                                 "400 0 press minus\n405 0 release minus\n"),
                   "--lobby", address, "--net-port", std::to_string(FreePort()), "--screenshot",
                   dir.Path() / "guest.png", "-Join"});
     const RunResult guestRun = guest.Wait();
