@@ -1,3 +1,4 @@
+#include "API/APICamera.h"
 #include "API/APIComScore.h"
 #include "API/APIDebug.h"
 #include "API/APIEngine.h"
@@ -86,6 +87,20 @@ BUVector3 PlaceOf(GameObjHandle hObj)
     BUVector3 vPlace{};
     gpAPIGameObj->GetPos(hObj, nullptr, nullptr, nullptr, nullptr, &vPlace);
     return vPlace;
+}
+
+/// Says where the picture is taken from, so that where each ball stands can be found in it.
+void TellView()
+{
+    const GameObjHandle hCam = gpAPICamera->GetRenderCam(0);
+    BUVector3 vUp{}, vAt{}, vEye{};
+    gpAPIGameObj->GetPos(hCam, nullptr, nullptr, &vUp, &vAt, &vEye);
+    std::printf("Seen from (%.3f, %.3f, %.3f) along (%.4f, %.4f, %.4f) up (%.4f, %.4f, %.4f), "
+                "%.4f radians high, %.4f wide to high.\n",
+                vEye.x, vEye.y, vEye.z, vAt.x, vAt.y, vAt.z, vUp.x, vUp.y, vUp.z,
+                gpAPICamera->GetFOVAngle(hCam, nullptr),
+                gpAPICamera->GetAspectRatio(hCam, nullptr));
+    std::fflush(stdout);
 }
 
 /// Plays the yard with a second console when the command line says "-Host" or "-Join" (and
@@ -351,7 +366,7 @@ void Match::Destroyed(const NetReplicaDestroy_MsgData& destroyed)
         std::printf("The other player has left: their ball rests at (%.2f, %.2f, %.2f), this one "
                     "at (%.2f, %.2f, %.2f).\n",
                     vTheirs.x, vTheirs.y, vTheirs.z, vMine.x, vMine.y, vMine.z);
-        std::fflush(stdout);
+        TellView();
     }
 }
 
@@ -362,7 +377,7 @@ void Match::Leave()
     std::printf("Leaving the game: this ball rests at (%.2f, %.2f, %.2f), the other at (%.2f, "
                 "%.2f, %.2f).\n",
                 vMine.x, vMine.y, vMine.z, vTheirs.x, vTheirs.y, vTheirs.z);
-    std::fflush(stdout);
+    TellView();
     // The other console's things stay where they are; what leaving destroys is no news here.
     mhOtherBall = kReplicaDataHandleInvalid;
     mhCrateReplicas.fill(kReplicaDataHandleInvalid);

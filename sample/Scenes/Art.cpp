@@ -102,9 +102,7 @@ DWResource PaintPlanks(const std::string& name)
     });
 }
 
-DWResource PaintStripes(const std::string& name)
+DWResource PaintStripes(const std::string& name, const BUVector3& vColour)
 {
-    return Paint(name, [](u32 uiX, u32) {
-        return uiX / 16 % 2 ? BUVector3(0.95f) : BUVector3(0.05f, 0.55f, 0.6f);
-    });
+    return Paint(name, [=](u32 uiX, u32) { return uiX / 16 % 2 ? BUVector3(0.95f) : vColour; });
 }

@@ -24,6 +24,8 @@ void AddBall(DWPackage& package)
 {
     constexpr float kRadius = 0.5f;
     AddModel(package, PaintStripes("Ball"), DWMesh::Sphere(kRadius, 24));
+    // The other console's ball is magenta, so that nobody takes it for their own.
+    AddModel(package, PaintStripes("OtherBall", {0.75f, 0.08f, 0.6f}), DWMesh::Sphere(kRadius, 24));
     package.Add(DWLogicCode("Ball"));
     package.Add(DWGameObj{
         .name = "Ball",
@@ -37,7 +39,7 @@ void AddBall(DWPackage& package)
         .local = BUMatrix::Translation({kLane + 1.3f, kRadius, -6.0f}),
         .bActive = false,
         .chunks = {DWBody{.prims = {{DWShape::Sphere(kRadius), 12.0f}}}.Chunk(), kShadow.Chunk()}}
-                    .Resource(DW3dObj{.geometry = "Ball"}));
+                    .Resource(DW3dObj{.geometry = "OtherBall"}));
 }
 
 void AddCrates(DWPackage& package)

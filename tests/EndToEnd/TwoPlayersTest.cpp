@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <netinet/in.h>
+#include <numbers>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -173,14 +174,110 @@ private:
     size_t muiAt = 0;
 };
 
-bool IsBallTeal(GXColor c)
+Place operator-(const Place& a, const Place& b)
 {
-    return c.r < 60 && c.g > 90 && std::abs(c.g - c.b) < 40;
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-size_t TealPixels(const GXImage& image)
+float Dot(const Place& a, const Place& b)
 {
-    return size_t(std::ranges::count_if(image.pixels, IsBallTeal));
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Place Cross(const Place& a, const Place& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Place Unit(const Place& a)
+{
+    const float fLength = std::sqrt(Dot(a, a));
+    return {a.x / fLength, a.y / fLength, a.z / fLength};
+}
+
+/// Where a picture was taken from, as the sample tells it on the line after the one given.
+struct View {
+    Place eye, at, up;
+    float fHeight = NAN; ///< The full vertical angle, in radians.
+    float fAspect = NAN; ///< Width over height.
+};
+
+View ViewAfter(const std::string& out, const std::string& start)
+{
+    const std::regex line(
+        R"(Seen from \((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\) along \((-?[0-9.]+), (-?[0-9.]+), )"
+        R"((-?[0-9.]+)\) up \((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\), ([0-9.]+) radians high, )"
+        R"(([0-9.]+) wide to high\.)");
+    const size_t uiAt = out.find(start);
+    std::smatch match;
+    if (uiAt == std::string::npos ||
+        !std::regex_search(out.begin() + std::ptrdiff_t(uiAt), out.end(), match, line))
+        return {};
+    const auto F = [&](int i) { return std::stof(match[i]); };
+    return {{F(1), F(2), F(3)}, {F(4), F(5), F(6)}, {F(7), F(8), F(9)}, F(10), F(11)};
+}
+
+/// A ball as a picture shows it: its centre in pixels from the top left, and its radius.
+struct Disc {
+    float fX = NAN, fY = NAN, fRadius = NAN;
+};
+
+/// Where a pinhole camera that looks along `at`, with `up` above and the world's x to the right
+/// when it looks along z, puts a ball of this radius, on a picture of the given size.
+Disc Project(const View& view, const Place& centre, float fRadius, u32 uiWidth, u32 uiHeight)
+{
+    const Place forward = Unit(view.at);
+    const Place right = Unit(Cross(view.up, forward));
+    const Place up = Cross(forward, right);
+    const Place d = centre - view.eye;
+    const float fDepth = Dot(d, forward);
+    const float fHalfHeight = fDepth * std::tan(0.5f * view.fHeight); // metres, at that depth
+    const float fPixelsPerMetre = 0.5f * float(uiHeight) / fHalfHeight;
+    return {0.5f * float(uiWidth) +
+                Dot(d, right) * fPixelsPerMetre * float(uiHeight) / float(uiWidth) * view.fAspect,
+            0.5f * float(uiHeight) - Dot(d, up) * fPixelsPerMetre, fRadius * fPixelsPerMetre};
+}
+
+// By hue, so that the shaded side counts too.
+bool IsTeal(GXColor c)
+{
+    return c.r * 100 < 45 * c.g && c.g > 40 && std::abs(c.g - c.b) * 100 < 35 * c.g;
+}
+
+bool IsMagenta(GXColor c)
+{
+    return c.g * 100 < 40 * c.r && c.b * 100 > 50 * c.r && c.r > 50;
+}
+
+/// The ball's colour is in the picture where the camera puts the ball, and nowhere else. Where the
+/// other ball stands nearer the camera, it hides what lies behind it.
+void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const View& view,
+                         const Place& centre, const Place& other, const char* pszWhat)
+{
+    constexpr float kBallRadius = 0.5f;
+    ASSERT_GT(image.uiWidth, 0u) << pszWhat;
+    const Disc ball = Project(view, centre, kBallRadius, image.uiWidth, image.uiHeight);
+    const Disc front = Project(view, other, kBallRadius, image.uiWidth, image.uiHeight);
+    const bool bHidden = front.fRadius > ball.fRadius; // the nearer looks larger
+    u32 uiInside = 0, uiInsideOfColour = 0, uiAway = 0;
+    for (u32 y = 0; y < image.uiHeight; ++y) {
+        for (u32 x = 0; x < image.uiWidth; ++x) {
+            const float fX = float(x) + 0.5f, fY = float(y) + 0.5f;
+            const float fDistance = std::hypot(fX - ball.fX, fY - ball.fY);
+            const bool bOfColour = pIsColour(image.At(x, y));
+            if (fDistance < 0.9f * ball.fRadius &&
+                !(bHidden && std::hypot(fX - front.fX, fY - front.fY) < 1.1f * front.fRadius)) {
+                ++uiInside;
+                uiInsideOfColour += bOfColour;
+            }
+            uiAway += bOfColour && fDistance > 1.3f * ball.fRadius;
+        }
+    }
+    // A quarter of it shows at least, and its stripes are half white.
+    EXPECT_GT(float(uiInside), 0.25f * std::numbers::pi_v<float> * ball.fRadius * ball.fRadius)
+        << pszWhat;
+    EXPECT_GT(float(uiInsideOfColour), 0.3f * float(uiInside)) << pszWhat;
+    EXPECT_LT(uiAway, uiInside / 50) << pszWhat;
 }
 
 } // namespace
@@ -188,8 +285,11 @@ size_t TealPixels(const GXImage& image)
 // Two engines and a lobby on loopback: the host advertises the courtyard through the lobby, the
 // guest finds and joins it, rolls its ball into the stack and leaves. The engines run on the
 // virtual clock, but their messages cross a real socket in real time, so a run cannot be repeated
-// frame for frame: which frame a message arrives in depends on how fast each process runs.
-// What both must agree on is what remains once everything has come to rest.
+// frame for frame: which frame a message arrives in depends on how fast each process runs. Holding
+// each engine at a frame until its peer's traffic of that frame has come would not mend it: the
+// host plays alone until the guest starts, and the lobby answers both in real time, so the frame
+// in which the two meet would still be the machine's choice. What both must agree on is what
+// remains once everything has come to rest, and that the pictures show.
 TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver)
 {
     const TempDir dir;
@@ -258,9 +358,20 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     EXPECT_FALSE(fallenAtGuest.empty()) << guestRun.out;
     EXPECT_TRUE(std::ranges::includes(fallenAtHost, fallenAtGuest)) << guestRun.out << hostRun.out;
 
-    // Both pictures were taken: each console still shows the ball that left where it stopped.
-    EXPECT_GT(TealPixels(ReadPNG(dir.Path() / "host.png")), 0u);
-    EXPECT_GT(TealPixels(ReadPNG(dir.Path() / "guest.png")), 0u);
+    // Each picture shows both balls where the two consoles agree they stand: its own teal one
+    // and the other's magenta one, each where that console's camera puts it.
+    const View hostView = ViewAfter(hostRun.out, "The other player has left");
+    const View guestView = ViewAfter(guestRun.out, "Leaving the game");
+    const GXImage hostPicture = ReadPNG(dir.Path() / "host.png");
+    const GXImage guestPicture = ReadPNG(dir.Path() / "guest.png");
+    ExpectBallInPicture(hostPicture, IsTeal, hostView, hostOwn, guestOwn,
+                        "the host's, at the host");
+    ExpectBallInPicture(hostPicture, IsMagenta, hostView, guestOwn, hostOwn,
+                        "the guest's, at the host");
+    ExpectBallInPicture(guestPicture, IsTeal, guestView, guestOwn, hostOwn,
+                        "the guest's, at the guest");
+    ExpectBallInPicture(guestPicture, IsMagenta, guestView, hostOwn, guestOwn,
+                        "the host's, at the guest");
 
     // The lobby's log has the three events, one JSON object a line.
     std::string log;

@@ -4,6 +4,7 @@
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Memory/MMNode.h"
 #include "Engine/Network/Session/NWSession.h"
+#include "Platform/Host/HostOptions.h"
 #include "Platform/OS/OSArena.h"
 #include "Platform/Online/zrCore.h"
 
@@ -117,6 +118,7 @@ NWNetworkMgrBC::NWNetworkMgrBC()
     : mPeerToPeer(), mConnectionStateMachine(*this), mMatchMakingStateMachine(*this),
       mPublisherStorageFile(mPeerToPeer)
 {
+    mDiscoveryManager.SetDiscoveryPort(HostGetOptions().uiLanPort);
 }
 
 NWNetworkMgrBC::~NWNetworkMgrBC()

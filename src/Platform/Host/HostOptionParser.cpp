@@ -106,6 +106,11 @@ void AddNetworkOptions(CLI::App& app, HostOptions& options)
         ->check(kWholeNumber)
         ->check(CLI::Range(u16{1}, u16{65535}).description(""))
         ->type_name("N");
+    app.add_option("--lan-port", options.uiLanPort,
+                   "The port that hosts on the local network answer searches on (default: 50000)")
+        ->check(kWholeNumber)
+        ->check(CLI::Range(u16{1}, u16{65535}).description(""))
+        ->type_name("N");
 }
 
 void AddOptions(CLI::App& app, HostOptions& options)

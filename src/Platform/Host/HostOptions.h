@@ -31,8 +31,9 @@ struct HostOptions {
     bool bMute = false;    ///< No audio device; the mix is still made.
     std::string lobbyHost; ///< Where the online services are; empty for where the game says.
     u16 uiLobbyPort = 0;
-    bool bLan = false;    ///< Play on the local network: listen beyond loopback.
-    u16 uiNetPort = 3078; ///< This console's game port.
+    bool bLan = false;     ///< Play on the local network: listen beyond loopback.
+    u16 uiNetPort = 3078;  ///< This console's game port.
+    u16 uiLanPort = 50000; ///< Where hosts on the local network answer searches.
 
     std::vector<std::string> engineArguments; ///< The program's name, then all that is not ours.
 };

@@ -4,6 +4,9 @@
 #include "Platform/OS/OSTime.h"
 
 #include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cstring>
@@ -41,6 +44,28 @@ ENetAddress ToENet(u32 uiIP, u16 uiPort)
     address.host = SwapBytes(uiIP); // ENet keeps addresses in network order
     address.port = uiPort;
     return address;
+}
+
+/// Where the others reach a socket bound to this address, in host order. One that listens on every
+/// address is reached at the first IPv4 address of an interface that is up and not loopback (and
+/// at loopback when there is none): "any address" names no console, and datagrams sent to it come
+/// back from loopback, which the sender's connection does not recognise.
+u32 ReachableAddress(u32 uiBound)
+{
+    constexpr u32 kLoopback = 0x7F000001;
+    ifaddrs* pAll = nullptr;
+    if (uiBound != INADDR_ANY || getifaddrs(&pAll) != 0)
+        return uiBound != INADDR_ANY ? uiBound : kLoopback;
+    u32 uiFound = kLoopback;
+    for (const ifaddrs* p = pAll; p; p = p->ifa_next) {
+        if (p->ifa_addr && p->ifa_addr->sa_family == AF_INET && (p->ifa_flags & IFF_UP) &&
+            !(p->ifa_flags & IFF_LOOPBACK)) {
+            uiFound = ntohl(reinterpret_cast<const sockaddr_in*>(p->ifa_addr)->sin_addr.s_addr);
+            break;
+        }
+    }
+    freeifaddrs(pAll);
+    return uiFound;
 }
 
 // A 32-bit xorshift of the seed: the loss stage draws from it, so a seeded run drops the same
@@ -120,8 +145,8 @@ void zrNetImpl::pump()
     HostOwners().push_back({mpHost, this});
     // Consoles here reach each other directly, so every address counts as open: only an open
     // console may take over as host.
-    mLocal =
-        zrReference<zrCommonAddr>(new zrCommonAddr(mParams.m_bindAddress, bound.port, ZR_NAT_OPEN));
+    mLocal = zrReference<zrCommonAddr>(
+        new zrCommonAddr(ReachableAddress(mParams.m_bindAddress), bound.port, ZR_NAT_OPEN));
     meStatus = ZR_NET_DONE;
 }
 

@@ -1,5 +1,6 @@
 #include "API/APIMessages.h"
 #include "API/APIParamBlock.h"
+#include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDataResources.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
@@ -62,6 +63,47 @@ TEST_F(Life, CopyingEndsWithTheHandlesAndLeavesNoHalfHierarchy)
     while (API().Copy(H("a"), nullptr, nullptr, kCopyFlag_WithChildren) != kGameObjHandleInvalid) {
     }
     EXPECT_EQ(CountInGroup(1), 8190u);
+}
+
+// Copies made while the package loads, by another object's update, and by the object itself.
+TEST_F(Life, AnObjectWithLogicAndAllItsCopiesKeepUpdating)
+{
+    const DWChunk body = DWBody{.prims = {{DWShape::Sphere(0.5f), 12.0f}}}.Chunk();
+    logic.AddObject(level, DWGameObj{.name = "loader", .logics = {{"Probe"}}}.Resource());
+    logic.AddObject(
+        level,
+        DWGameObj{.name = "a", .logics = {{"Probe"}, {"Stopwatch"}}, .chunks = {body}}.Resource());
+    Start();
+    GameObjHandle hAtLoad = kGameObjHandleInvalid, hByOther = kGameObjHandleInvalid;
+    GameObjHandle hByItself = kGameObjHandleInvalid;
+    logic.onStep = [&](const std::string& name, std::string_view step) {
+        if (name == "loader" && step == "Init")
+            hAtLoad = API().Copy(logic.Find("a"), nullptr, nullptr, 0);
+    };
+    LoadLevel();
+    const GameObjHandle hSource = H("a");
+    logic.onUpdate = [&](const std::string& name, float) {
+        if (name == "Tester" && hByOther == kGameObjHandleInvalid)
+            hByOther = API().Copy(hSource, nullptr, nullptr, 0);
+    };
+    engine->RunFrames();
+    logic.onUpdate = nullptr;
+    logic.RunAs(hSource,
+                [&] { hByItself = API().Copy(kGameObjHandleCurrent, nullptr, nullptr, 0); });
+
+    // A stopwatch answers with the number of its updates.
+    const auto Updates = [](GameObjHandle h) {
+        return gpAPILogic->SendMessage(h, nullptr, 1, nullptr);
+    };
+    const std::array objects{hSource, hAtLoad, hByOther, hByItself};
+    std::array<u32, objects.size()> before{};
+    std::ranges::transform(objects, before.begin(), Updates);
+    engine->RunFrames(5);
+    for (u32 i = 0; i < objects.size(); ++i) {
+        EXPECT_NE(objects[i], kGameObjHandleInvalid) << "object " << i;
+        EXPECT_EQ(Updates(objects[i]), before[i] + 5) << "object " << i;
+    }
+    EXPECT_EQ(API().FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("a")), hSource);
 }
 
 TEST_F(Life, APackageTakesAllItsObjectsAndTheirCopiesWithIt)

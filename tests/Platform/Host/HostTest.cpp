@@ -56,16 +56,18 @@ TEST(HostOptions, TwoDashesAreTheConsolesAndTheRestIsTheEngines)
 
 TEST(HostOptions, TheNetworkOptionsNameTheLobbyTheLocalNetworkAndThePort)
 {
-    const auto options = std::get<HostOptions>(
-        Parse({"--lobby", "lobby.example:28910", "--lan", "--net-port=3100"}));
+    const auto options = std::get<HostOptions>(Parse(
+        {"--lobby", "lobby.example:28910", "--lan", "--net-port=3100", "--lan-port", "3101"}));
     EXPECT_EQ(options.lobbyHost, "lobby.example");
     EXPECT_EQ(options.uiLobbyPort, 28910);
     EXPECT_TRUE(options.bLan);
     EXPECT_EQ(options.uiNetPort, 3100);
+    EXPECT_EQ(options.uiLanPort, 3101);
     const auto plain = std::get<HostOptions>(Parse({}));
     EXPECT_TRUE(plain.lobbyHost.empty());
     EXPECT_FALSE(plain.bLan);
     EXPECT_EQ(plain.uiNetPort, 3078);
+    EXPECT_EQ(plain.uiLanPort, 50000);
 }
 
 TEST(HostOptions, StorageDefaultsToTheUsersDataFolder)
@@ -82,7 +84,7 @@ TEST(HostOptions, WrongUsageNamesTheOption)
     for (const char* pszArgument :
          {"--bogus", "--frames", "--frames=0", "--frames=-1", "--frames=x", "--language=xx",
           "--lobby=nowhere", "--lobby=:80", "--lobby=host:0", "--lobby=host:70000", "--net-port=0",
-          "--net-port=65536"}) {
+          "--net-port=65536", "--lan-port=0"}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(std::get<HostExitStatus_e>(Parse({pszArgument})), kHostExit_Usage);
         const std::string name(pszArgument, std::strcspn(pszArgument, "="));
@@ -98,7 +100,7 @@ TEST(HostOptions, HelpListsThemAll)
     for (const char* pszOption :
          {"--disc", "--storage", "--language", "--widescreen", "--tv-format", "--headless",
           "--virtual-clock", "--frames", "--screenshot", "--input", "--sound", "--mute", "--lobby",
-          "--lan", "--net-port"})
+          "--lan", "--net-port", "--lan-port"})
         EXPECT_THAT(help, HasSubstr(pszOption));
 }
 

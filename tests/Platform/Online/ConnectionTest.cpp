@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <netinet/in.h>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,23 @@ TEST_F(Consoles, ConnectUnderARegisteredKeyAndCarryEveryKindOfMessage)
     EXPECT_EQ(iUnordered, 32);
     // B's side of the link names A.
     EXPECT_EQ(*rb.received[0].getConnection()->getAddress(), *a.getLocalCommonAddr());
+}
+
+// "Any address" names no console: datagrams sent there are answered from loopback, which the
+// sender does not know for its peer.
+TEST_F(Consoles, ConsolesThatListenOnEveryAddressAreReachedAtTheAddressesThatTheyGive)
+{
+    for (zrNetImpl* pNet : {&a, &b}) {
+        pNet->stop();
+        zrNetStartParams params;
+        params.m_gamePort = 0;
+        params.m_bindAddress = INADDR_ANY;
+        ASSERT_TRUE(pNet->start(params));
+        pNet->pump();
+        ASSERT_EQ(pNet->getStatus(), ZR_NET_DONE);
+        EXPECT_NE(pNet->getLocalCommonAddr()->getPublicIP(), u32{INADDR_ANY});
+    }
+    EXPECT_EQ(Connect()->getStatus(), ZR_CONNECTED);
 }
 
 TEST_F(Consoles, AConsoleWithoutTheKeyIsRefused)
