@@ -28,7 +28,8 @@ namespace {
 /// (the state "Place" is "Garden" or "Courtyard").
 ///
 /// The first time the ball goes out, the garden's cutscene plays, seen through its own camera;
-/// button B skips it. Its actors go back to where they were when it ends.
+/// button B skips it. Its actors go back to where they were when it ends. A game saved before
+/// then and loaded plays it again on the next visit.
 ///
 /// With "-HeapReport" it also says how full the engine's heaps are each time the garden has gone.
 class GardenGate final : public BaseObject {
@@ -70,13 +71,16 @@ public:
 private:
     enum States_e : u32 { kState_Inside, kState_Outside, kState_Count };
 
-    /// The garden's cutscene: played once, through its own camera, until it ends or B skips it.
+    /// The garden's cutscene: played once a game, through its own camera, until it ends or B
+    /// skips it.
     class FirstVisitScene {
     public:
         void Start()
         {
-            if (std::exchange(mbPlayed, true))
+            // A scene still under way is left to finish, even when a load has made it unseen.
+            if (GardenSceneSeen() || mhScene != kCutsceneHandleInvalid)
                 return;
+            SetGardenSceneSeen(true);
             CutscenePlayParams params;
             params.hResCutscene =
                 gpAPIResource->GetResourceHandleByCRC(kCMResourceType_CutScene, "GardenScene"_crc);
@@ -179,7 +183,6 @@ private:
             std::fflush(stdout);
         }
 
-        bool mbPlayed = false;
         bool mbShowing = false;
         CutsceneHandle mhScene = kCutsceneHandleInvalid;
         GameObjHandle mhGameCamera = kGameObjHandleInvalid;

@@ -24,8 +24,11 @@ public:
 
     u32 HandleMessage(u32 uiMessage, void* pData) override
     {
-        if (uiMessage == kMessage_HomeMenu && pData)
-            SetHomeMenuOpen(*static_cast<const u32*>(pData) != 0);
+        if (uiMessage == kMessage_HomeMenu && pData) {
+            const bool bOpen = *static_cast<const u32*>(pData) != 0;
+            SetHomeMenuOpen(bOpen);
+            Say(bOpen ? "The HOME menu has opened." : "The HOME menu has closed.");
+        }
         return 0;
     }
 

@@ -31,6 +31,7 @@ void TellHud(SampleMessages_e eMessage)
 namespace {
 
 bool sbHomeMenuOpen = false;
+bool sbGardenSceneSeen = false;
 
 } // namespace
 
@@ -45,6 +46,16 @@ const float* GamePad(bool bLastFrame)
 void SetHomeMenuOpen(bool bOpen)
 {
     sbHomeMenuOpen = bOpen;
+}
+
+bool GardenSceneSeen()
+{
+    return sbGardenSceneSeen;
+}
+
+void SetGardenSceneSeen(bool bSeen)
+{
+    sbGardenSceneSeen = bSeen;
 }
 
 GLConstructorFn LogicClass::Find(const char* pszName)

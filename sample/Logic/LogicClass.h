@@ -35,6 +35,11 @@ void TellHud(SampleMessages_e eMessage);
 /// Told by the object that hears the HOME menu open and close.
 void SetHomeMenuOpen(bool bOpen);
 
+/// Whether the garden's cutscene has played in this game. A saved game keeps it, so that one saved
+/// before the first visit to the garden plays the cutscene again once it is loaded.
+[[nodiscard]] bool GardenSceneSeen();
+void SetGardenSceneSeen(bool bSeen);
+
 /// Reads a point or a direction from arguments: x, then y, then z.
 [[nodiscard]] inline BUVector3 ReadVector3(BUByteReader& in)
 {

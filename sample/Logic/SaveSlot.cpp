@@ -8,14 +8,15 @@
 #include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 namespace {
 
-/// Keeps the ball's place in one saved game: button 1 saves it, button 2 puts the ball back there.
-/// It says what became of each request.
+/// Keeps the ball's place in one saved game, and whether the garden's cutscene has been seen:
+/// button 1 saves them, button 2 puts them back. It says what became of each request.
 class SaveSlot final : public BaseObject {
 public:
     explicit SaveSlot(const BaseArgs*) : BaseObject(kState_Count)
@@ -43,13 +44,17 @@ private:
     enum States_e : u32 { kState_Watching, kState_Count };
 
     static constexpr const char* kFileName = "ball";
-    static constexpr u32 kVersion = 1;
+    static constexpr u32 kVersion = 2;
+    /// A save of the first version holds the ball's place alone.
+    static constexpr u32 kVersionBallOnly = 1;
 
     /// What a save holds, in this machine's byte order: it is read back only by this class.
     struct Saved_s {
         u32 uiVersion;
         BUVector3 vBall;
+        u32 uiGardenSceneSeen; ///< 0 or 1.
     };
+    static constexpr u32 kBallOnlySize = offsetof(Saved_s, uiGardenSceneSeen);
 
     void Open(u32)
     {
@@ -80,7 +85,7 @@ private:
 
     void Save()
     {
-        Saved_s saved = {kVersion, {}};
+        Saved_s saved = {kVersion, {}, GardenSceneSeen() ? 1u : 0u};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &saved.vBall);
         mvSaving = saved.vBall;
         mbSaving = gpAPISaveGame->SaveGame(kFileName, u"The ball's place", &saved, sizeof(saved),
@@ -130,12 +135,16 @@ private:
         void* pData = eResult == kSaveGameResult_Success ? gpAPISaveGame->GetLoadedGameData(&uiSize)
                                                          : nullptr;
         Saved_s saved = {};
-        if (pData && uiSize == sizeof(saved))
-            std::memcpy(&saved, pData, sizeof(saved));
+        if (pData && (uiSize == sizeof(saved) || uiSize == kBallOnlySize))
+            std::memcpy(&saved, pData, uiSize);
         if (pData)
             gpAPISaveGame->ReleaseGameData(pData);
-        if (saved.uiVersion != kVersion)
+        const bool bWhole = saved.uiVersion == kVersion && uiSize == sizeof(saved);
+        if (!bWhole && !(saved.uiVersion == kVersionBallOnly && uiSize == kBallOnlySize))
             return Say("The saved game could not be read.");
+        // An older save does not know about the cutscene, which stays as it is.
+        if (bWhole)
+            SetGardenSceneSeen(saved.uiGardenSceneSeen != 0);
         BUVector3 vWas{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vWas);
         PutBallAt(saved.vBall);

@@ -182,6 +182,27 @@ TEST(GardenScene, BSkipsItAndTheSecondVisitPlaysNothing)
     EXPECT_LT(std::abs(Likeness(mix, track, dStart, dSkipped + 0.3, dSkipped + 3.0)), 0.05);
 }
 
+TEST(GardenScene, AGameSavedBeforeTheFirstVisitPlaysItAgainOnceLoaded)
+{
+    // Saved before the ball goes out; out to the garden, where B cuts the scene short; the save
+    // is loaded, which brings the ball back, and it goes out once more.
+    std::string input;
+    for (const int iBegin : {40, 270}) {
+        const auto At = [&](int iFrame, const char* pszWhat) {
+            input += std::to_string(iBegin + iFrame) + " 0 " + pszWhat + "\n";
+        };
+        if (iBegin == 40)
+            At(0, "press 1"), At(2, "release 1");
+        At(4, "stick 0 1"), At(22, "stick 1 0"), At(34, "stick 0 1"), At(70, "stick 1 0");
+        At(80, "stick 0 1"), At(162, "press b"), At(163, "release b"), At(165, "stick 0 0");
+        At(167, "press 2"), At(169, "release 2"), At(172, "press b"), At(173, "release b");
+    }
+    const Played run = Watch(460, input);
+    EXPECT_THAT(run.out, testing::HasSubstr("Saved the ball at")) << run.out;
+    EXPECT_EQ(FramesOf(run.out, "begins").size(), 2u) << run.out;
+    EXPECT_EQ(FramesOf(run.out, "ends").size(), 2u) << run.out;
+}
+
 TEST(GardenScene, ItsOwnCameraShowsItAndItsSubtitleIsInTheConsolesLanguage)
 {
     // Two seconds in, the first half of the line is spoken.
