@@ -201,9 +201,15 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
     EXPECT_GT(rolled->z, start->z + 5.0f) << game.Out();
 
     // The ball rolls on a little after the key goes up; button 2 brings it back to the last save.
+    // On a busy machine a press that seemed unanswered may have saved once more, later: the load
+    // goes back to whichever save came last.
     const std::optional<Place> loaded = PlaceIn(PressUntil(game, "2", "Loaded the ball back to"));
     ASSERT_TRUE(loaded) << Stop(game);
-    EXPECT_EQ(loaded->text, rolled->text);
+    const std::optional<Place> lastSave =
+        PlaceIn(LinesWith(game.Out(), "Saved the ball at").back());
+    ASSERT_TRUE(lastSave) << game.Out();
+    EXPECT_GE(lastSave->z, rolled->z) << game.Out();
+    EXPECT_EQ(loaded->text, lastSave->text) << game.Out();
 
     EXPECT_TRUE(IsScene(display.Grab(uiWindow)));
 
