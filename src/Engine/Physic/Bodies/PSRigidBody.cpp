@@ -171,17 +171,24 @@ void PSRigidBody::AllocEnvManifold(PSRigidBody* pPhysicEnv)
     } else if (!mppEnvManifolds[0]) {
         PSManifoldMgr& manifoldMgr = *gpPhysicMgrPtr->mpManifoldMgr;
         const BUScopedLock lock(manifoldMgr.mReleasingManifoldCS);
-        for (PSManifold*& pManifold : mppEnvManifolds)
-            pManifold = manifoldMgr.GetNewManifold(this, pPhysicEnv);
+        for (u32 i = 0; i < kNbEnvManifolds; ++i) {
+            mppEnvManifolds[i] = manifoldMgr.GetNewManifold(this, pPhysicEnv);
+            mppEnvManifolds[i]->muiEnvSlot = static_cast<u8>(i);
+        }
+        muiEnvManifoldsInUse = 0;
     }
 }
 
 void PSRigidBody::ReleaseEnvManifold()
 {
     for (PSManifold*& pManifold : mppEnvManifolds) {
-        if (pManifold)
+        if (pManifold) {
+            // Deleted later if the world is being walked, and then no longer this body's.
+            pManifold->muiEnvSlot = PSManifold::kNoEnvSlot;
             gpPhysicMgrPtr->mpManifoldMgr->ReleaseManifold(std::exchange(pManifold, nullptr));
+        }
     }
+    muiEnvManifoldsInUse = 0;
 }
 
 void PSRigidBody::ChangeEnvManifoldContactThreshold(float fRadius)
@@ -199,27 +206,27 @@ void PSRigidBody::ChangeEnvManifoldContactThreshold(float fRadius)
 
 void PSRigidBody::RefreshOldEnvCollisions()
 {
-    for (PSManifold* pManifold : GetEnvManifolds())
-        pManifold->RemoveOldContactPoints();
+    ForEachEnvManifoldInUse([](PSManifold& manifold) { manifold.RemoveOldContactPoints(); });
 }
 
 void PSRigidBody::RefreshEnvManifolds()
 {
-    for (PSManifold* pManifold : GetEnvManifolds()) {
+    ForEachEnvManifoldInUse([this](PSManifold& manifold) {
         if (muiFlags & kPhysicFlag_PrimsMoved)
-            pManifold->RefreshEnvCacheFromMovedPrimitives();
-        pManifold->RefreshContactPoints();
-    }
+            manifold.RefreshEnvCacheFromMovedPrimitives();
+        manifold.RefreshContactPoints();
+    });
 }
 
 void PSRigidBody::CheckDirtyEnvPrimitives()
 {
-    for (const PSManifold* pManifold : GetEnvManifolds()) {
-        for (const PSManifoldPoint* pPoint : pManifold->GetPoints()) {
-            if (pPoint->mpColMaterial->uiFlags & kEnvColFlag_Changed)
-                return Wake();
-        }
-    }
+    bool bDirty = false;
+    ForEachEnvManifoldInUse([&bDirty](const PSManifold& manifold) {
+        for (const PSManifoldPoint* pPoint : manifold.GetPoints())
+            bDirty |= (pPoint->mpColMaterial->uiFlags & kEnvColFlag_Changed) != 0;
+    });
+    if (bDirty)
+        Wake();
 }
 
 void PSRigidBody::RigidBodyResetMovedPrimitives()

@@ -6,6 +6,7 @@
 #include "Engine/Physic/PSColModel.h"
 
 #include <array>
+#include <bit>
 
 class GOGameObj;
 class PSCollidable;
@@ -166,6 +167,16 @@ public:
         return {mppEnvManifolds.data(), mppEnvManifolds[0] ? kNbEnvManifolds : 0};
     }
 
+    /// Visits, in their order, the environment manifolds that hold points, without reading the
+    /// others: most of a body's six are empty, and a step's walks over them would each fetch
+    /// six manifolds from memory for nothing. The visit may remove points.
+    template <class Visit>
+    void ForEachEnvManifoldInUse(Visit visit) const
+    {
+        for (u32 uiInUse = muiEnvManifoldsInUse; uiInUse != 0; uiInUse &= uiInUse - 1)
+            visit(*mppEnvManifolds[std::countr_zero(uiInUse)]);
+    }
+
     /// Tells the owner, if any, while holding the lock of the owner's body.
     void SendContactMessage(u32 uiMessage, void* pData) const;
 
@@ -209,6 +220,7 @@ public:
     PSModule* mpActiveModules[kModulePhase_Count] = {}; ///< The head of each phase's chain.
 
     std::array<PSManifold*, kNbEnvManifolds> mppEnvManifolds = {};
+    u8 muiEnvManifoldsInUse = 0;      ///< A bit for each of them that holds points.
     float mfEnvDeepestContact = 0.0f; ///< In this step; negative.
     float mfManifoldThresholdSphereRadius = -1.0f;
 

@@ -3,6 +3,8 @@
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 #include "Engine/Physic/PSPhysicMgr.h"
 
+#include <bit>
+
 namespace {
 
 constexpr u32 kNoPair = 0xFFFFFFFF;
@@ -83,7 +85,9 @@ void PSOverlappingPairCache::SetCapacity(u32 uiCapacity)
     BUHeapArray<PSPair> oldPairs = std::move(mpPairs);
     mpPairs.Allocate(uiCapacity);
     mpNextPair.Allocate(uiCapacity);
-    mpHashTable.Allocate(uiCapacity);
+    // The key is masked with the table's size less one, which keeps every bucket only for a
+    // power of two: 384 pairs would share 256 buckets, and 1,152 pairs the same 256.
+    mpHashTable.Allocate(std::bit_ceil(uiCapacity));
     mpHashTable.Fill(kNoPair);
     for (u32 i = 0; i < muiNbPairs; ++i) {
         MovePair(oldPairs[i], mpPairs[i]);

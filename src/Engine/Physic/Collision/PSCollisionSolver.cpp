@@ -9,8 +9,7 @@ namespace {
 
 void RefreshEnvDepths(const PSRigidBody& body)
 {
-    for (PSManifold* pManifold : body.GetEnvManifolds())
-        pManifold->RefreshEnvDepth();
+    body.ForEachEnvManifoldInUse([](PSManifold& manifold) { manifold.RefreshEnvDepth(); });
 }
 
 void CollideWithEnv(PSRigidBodyGO& body)

@@ -137,6 +137,8 @@ void PSManifold::RemoveContactPoint(int iIndex)
     PSManifoldPoint* pLast = std::exchange(mpContactPoints[--muiNbPointContacts], nullptr);
     *pRemoved = *pLast;
     delete pLast;
+    if (muiNbPointContacts == 0 && muiEnvSlot != kNoEnvSlot)
+        NoteHoldsPoints(false);
 }
 
 void PSManifold::RefreshEnvCache(u32 uiPrimId)
@@ -165,5 +167,7 @@ u32 PSManifold::GetBestContactPoint(const BUVector3& vUp) const
 
 PSManifoldPoint* PSManifold::AppendPoint()
 {
+    if (muiNbPointContacts == 0 && muiEnvSlot != kNoEnvSlot)
+        NoteHoldsPoints(true);
     return mpContactPoints[muiNbPointContacts++] = new PSManifoldPoint;
 }

@@ -45,6 +45,9 @@ public:
 
     static constexpr u32 kMaxPoints = 4;
 
+    /// In `muiEnvSlot`: the manifold is not one of a body's environment manifolds.
+    static constexpr u8 kNoEnvSlot = 0xFF;
+
     PSManifold() = default;
     PSManifold(const PSManifold&) = delete;
     PSManifold& operator=(const PSManifold&) = delete;
@@ -137,10 +140,17 @@ public:
     u32 muiNbPointContacts = 0;
     float mfContactThreshold = 0.0f;           ///< The largest gap at which a point is kept.
     float mfContactProcessingThreshold = 0.0f; ///< The largest gap that the solver looks at.
+
+    /// Its index among body 0's environment manifolds, which keeps a bit for each that holds
+    /// points; or kNoEnvSlot.
+    u8 muiEnvSlot = kNoEnvSlot;
     PSManifoldPoint* mpContactPoints[kMaxPoints] = {};
 
 private:
     PSManifoldPoint* AppendPoint();
+
+    /// Tells body 0 whether this environment manifold now holds points.
+    void NoteHoldsPoints(bool bHolds) const;
 
     // What depends on the bodies.
 

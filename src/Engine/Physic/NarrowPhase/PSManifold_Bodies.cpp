@@ -95,6 +95,13 @@ void PSManifold::RefreshCacheFromMovedPrimitives()
     });
 }
 
+void PSManifold::NoteHoldsPoints(bool bHolds) const
+{
+    const u8 uiBit = static_cast<u8>(1u << muiEnvSlot);
+    u8& uiInUse = mpBody0->muiEnvManifoldsInUse;
+    uiInUse = bHolds ? uiInUse | uiBit : uiInUse & ~uiBit;
+}
+
 void PSManifold::RefreshEnvDepth()
 {
     NoteDepth(*this, *mpBody0);

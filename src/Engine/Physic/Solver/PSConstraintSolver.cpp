@@ -119,6 +119,37 @@ void PSConstraintSolver::Flush()
     mpBuilding = std::exchange(mpWaiting, nullptr);
 }
 
+void PSConstraintSolver::PrefetchAhead(std::span<const PSSortedManifold> toCome)
+{
+    // About an island of a stack of boxes. The manifolds themselves were asked for a call earlier,
+    // and those after them now, so that reading one's bodies and points here rarely waits.
+    constexpr size_t kNbNext = 16;
+    const size_t uiNbNext = BUMin(kNbNext, toCome.size());
+    const size_t uiNbLater = BUMin(2 * kNbNext, toCome.size());
+
+    const auto fetch = [](const void* p) { __builtin_prefetch(p); };
+    const auto fetchBody = [&](const PSRigidBody& body) {
+        // The fields that making the rows and writing them back read.
+        fetch(&body.miSolverBodyId);
+        fetch(&body.muiFlags);
+        fetch(&body.mpActiveModules);
+        fetch(&body.mLinearVelocity);
+        fetch(&body.mWorldInverseInertia);
+        fetch(&body.mfInverseMass);
+    };
+    for (const PSSortedManifold& entry : toCome.first(uiNbNext)) {
+        const PSManifold& manifold = *entry.pManifold;
+        fetchBody(*manifold.mpBody0);
+        fetchBody(*manifold.mpBody1);
+        for (const PSManifoldPoint* pPoint : manifold.GetPoints()) {
+            fetch(pPoint);
+            fetch(&pPoint->mLateralFrictionDir1);
+        }
+    }
+    for (const PSSortedManifold& entry : toCome.subspan(uiNbNext, uiNbLater - uiNbNext))
+        fetch(entry.pManifold);
+}
+
 u32 PSConstraintSolver::GetIterationCap(const Group& group) const
 {
     // By the number of contact points: so few settle sooner.

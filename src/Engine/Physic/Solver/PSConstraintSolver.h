@@ -42,6 +42,12 @@ public:
     /// reads the bodies or the contacts' impulses.
     void Flush();
 
+    /// Asks the processor to fetch what making the rows of the next manifolds reads: the
+    /// manifolds, their points and their bodies; and the manifolds after those. Changes nothing.
+    /// Called with the manifolds of the islands still to come while one island is solved, so
+    /// that the next one's data is at hand when its turn comes.
+    static void PrefetchAhead(std::span<const PSSortedManifold> toCome);
+
     u32 muiNbIterations = 10;
 
     /// Parts overlapping bodies in a pass of its own, so that they gain no speed from it.

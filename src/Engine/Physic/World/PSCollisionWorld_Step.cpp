@@ -211,6 +211,8 @@ void PSCollisionWorldBC::ProcessCollision(float fDeltaT)
         while (nextJointTag() == uiTag)
             ++uiJoint;
         if (mpIslandStates[uiTag] == kIslandState_Awake) {
+            // The next island's contacts come in while this one is solved.
+            PSConstraintSolver::PrefetchAhead(manifolds.subspan(uiManifold));
             mpConstraintSolver->SolveGroup(
                 manifolds.subspan(uiFirstManifold, uiManifold - uiFirstManifold),
                 joints.Span().subspan(uiFirstJoint, uiJoint - uiFirstJoint), fDeltaT, false);

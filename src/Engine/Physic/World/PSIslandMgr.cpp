@@ -143,8 +143,11 @@ void PSIslandMgr::FetchSortedManifold(const PSCollisionWorldBC& world)
         const u16 uiTag = pCollidable->muiIslandTag;
         if (uiTag == kIslandTagNone || world.mpIslandStates[uiTag] != kIslandState_Awake)
             continue;
-        pCollidable->ForEachRigidBody(
-            [&](const PSRigidBody& body) { AddManifolds(body.GetEnvManifolds(), uiTag); });
+        pCollidable->ForEachRigidBody([&](const PSRigidBody& body) {
+            body.ForEachEnvManifoldInUse([&](PSManifold& manifold) {
+                mSortedManifolds.Append({&manifold, uiTag});
+            });
+        });
         if (const PSPrimGroup* pGroup = AsPrimGroup(*pCollidable))
             AddManifolds(pGroup->mManifoldsBetweenPrims.Span(), uiTag);
     }

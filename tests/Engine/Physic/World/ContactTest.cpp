@@ -311,4 +311,34 @@ TEST(Contacts, ABoxFallsOnceWhatCarriedItNoLongerDoes)
     expectFall("map", 0.0f, [&](const TestPhysicObj&) { world.Activate(0, false); });
 }
 
+TEST(Contacts, ABodyKnowsWhichOfItsEnvironmentManifoldsHoldPoints)
+{
+    // The steps skip the manifolds whose bit is clear, so a bit that lags behind its manifold's
+    // points would lose contacts or keep stale ones.
+    TestPhysics world({FloorMap()});
+    TestPhysicObj& box = world.AddBox({0, 0.5f, 0});
+    box->AddEntityFlags(kEntityFlag_FollowMapChanges);
+    const auto expectBitsMatch = [&](const char* pszWhen) {
+        u32 uiHolding = 0;
+        for (u32 i = 0; i < PSRigidBody::kNbEnvManifolds; ++i) {
+            const bool bHolds = !box->mppEnvManifolds[i]->GetPoints().empty();
+            uiHolding += bHolds;
+            EXPECT_EQ((box->muiEnvManifoldsInUse >> i) & 1, bHolds ? 1 : 0) << pszWhen << i;
+        }
+        return uiHolding;
+    };
+
+    world.Step(30);
+    EXPECT_GE(expectBitsMatch("resting "), 1u);
+    box.Place(BUMatrix::Translation({0, 10, 0}));
+    world.Step(2);
+    EXPECT_EQ(expectBitsMatch("lifted "), 0u);
+    world.Step(150);
+    EXPECT_NEAR(box.Position().y, 0.5f, 0.05f);
+    EXPECT_GE(expectBitsMatch("fallen back "), 1u);
+    world.CollisionMap().ColMaterialSetFlags(0, kEnvColFlag_Disabled);
+    world.Step(2);
+    EXPECT_EQ(expectBitsMatch("material off "), 0u);
+}
+
 } // namespace
