@@ -14,7 +14,8 @@ namespace {
 
 /// Keeps the player's display up to date: how many crates are down, how long the game has been
 /// played, a notice that fades after a save or a load; and + pauses the scene under a screen that
-/// shows the ball turning. It is never paused itself. It is the subtitle object too: while a
+/// shows the ball turning. While the title movie plays full screen, the corners are hidden and the
+/// clock waits. It is never paused itself. It is the subtitle object too: while a
 /// voice with subtitles plays, the line being spoken shows along the bottom.
 class Hud final : public BaseObject {
 public:
@@ -64,6 +65,8 @@ private:
         mhNotice = Window("HudNotice"_crc);
         mhNoticeText = Window("HudNoticeText"_crc);
         mhPause = Window("HudPause"_crc);
+        mhCorner = Window("HudCorner"_crc);
+        mhCaption = Window("HudCaption"_crc);
         mSubtitle.SetWindow(Window("HudSubtitle"_crc));
         gpAPIHUD->SubTitleSetManager(kGameObjHandleCurrent, nullptr);
         mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "HudBall"_crc);
@@ -75,7 +78,10 @@ private:
 
     void Play(float fDeltaT)
     {
-        mfPlayed += fDeltaT;
+        const bool bTitle = gpAPIMovie->IsMoviePlaying(kMovieHandleStream);
+        ShowCorners(!bTitle);
+        if (!bTitle)
+            mfPlayed += fDeltaT;
         ShowClock();
         Fade(fDeltaT);
         if (mSubtitle.ShowsMovieLine() && !gpAPIMovie->IsMoviePlaying(kMovieHandleStream))
@@ -107,6 +113,19 @@ private:
     static bool PlusPressed()
     {
         return GamePad()[kPadInput_Plus] > 0.5f && GamePad(true)[kPadInput_Plus] <= 0.5f;
+    }
+
+    void ShowCorners(bool bShown)
+    {
+        if (bShown == mbCornersShown)
+            return;
+        mbCornersShown = bShown;
+        for (const HUDWndHandle hWindow : {mhCorner, mhCaption}) {
+            if (bShown)
+                gpAPIHUD->WndAddFlags(hWindow, kShown);
+            else
+                gpAPIHUD->WndRemoveFlags(hWindow, kShown);
+        }
     }
 
     void ShowCrates() const
@@ -154,11 +173,14 @@ private:
     HUDWndHandle mhNotice = kHUDWndHandleInvalid;
     HUDWndHandle mhNoticeText = kHUDWndHandleInvalid;
     HUDWndHandle mhPause = kHUDWndHandleInvalid;
+    HUDWndHandle mhCorner = kHUDWndHandleInvalid;
+    HUDWndHandle mhCaption = kHUDWndHandleInvalid;
     GameObjHandle mhBall = kGameObjHandleInvalid;
     u32 muiCratesDown = 0;
     float mfPlayed = 0.0f;
     u32 muiClockShows = 0xFFFFFFFF;
     float mfNoticeLeft = 0.0f;
+    bool mbCornersShown = true; ///< As the disc has them.
     SubtitleLine mSubtitle;
 };
 

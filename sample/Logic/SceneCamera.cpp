@@ -1,3 +1,4 @@
+#include "API/APIAudio2.h"
 #include "API/APICamera.h"
 #include "API/APIGameObj.h"
 #include "API/APIParamBlock.h"
@@ -7,7 +8,8 @@
 
 namespace {
 
-/// Shows a scene from where its arguments put it, with the post effects they ask for. Its
+/// Shows a scene from where its arguments put it, with the post effects they ask for, and hears
+/// it from there too. Its
 /// arguments: the eye and the point it looks at, then the effects as bits (bloom and halos 1,
 /// depth of field 2, film grain 4, haze 8, cyan ink along the scenery's marked edges 16).
 class SceneCamera final : public BaseObject {
@@ -37,6 +39,7 @@ private:
         const BUVector3 vAt = mvAt - mvEye;
         gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &vAt, &mvEye);
         gpAPICamera->SetRenderCam(kGameObjHandleCurrent, nullptr, 0);
+        gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr);
         if (muiLooks & kLook_Bloom) {
             const PostFx_HDR bloom = {.fThreshold = 0.7f, .fFactor = 1.0f};
             gpAPICamera->PostFxSetBloom(kGameObjHandleCurrent, nullptr, &bloom);

@@ -1,3 +1,4 @@
+#include "API/APIGameObj.h"
 #include "API/APIMessages.h"
 #include "API/APIMovie.h"
 #include "API/APIParamBlock.h"
@@ -46,7 +47,8 @@ private:
             mhMovie = gpAPIMovie->GetNewMovieHandle();
         if (mhMovie == kMovieHandleInvalid)
             return;
-        GameObjHandle hSelf = kGameObjHandleCurrent;
+        // The movie finds its owner long after this update, where "current" means another.
+        GameObjHandle hSelf = gpAPIGameObj->GetGameObj(kGameObjHandleCurrent, nullptr);
         MovieParams params;
         std::memcpy(params.szPath, mszMovie, kNameSize);
         params.hResTexture = hTexture;

@@ -289,6 +289,7 @@ void AddCourtyard(DWPackage& package)
     AddKeepers(package);
     AddCourtyardSoundObjects(package);
     AddHud(package);
+    AddCaption(package, "Courtyard");
     // The garden's cutscene is subtitled in the languages of the voice line.
     package.Languages({kLanguage_EnglishUS, kLanguage_FrenchFrance});
     AddGardenScene(package);

@@ -10,6 +10,7 @@
 #include "Scenes/Comet.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
+#include "Scenes/Hud.h"
 #include "Scenes/Lantern.h"
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
@@ -72,6 +73,7 @@ void AddEffectsScene(DWPackage& package)
     AddFlame(package);
     AddComet(package);
     AddYardScreen(package);
+    AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
                     .vAt = {-1.5f, 1.2f, -2.5f},

@@ -132,6 +132,15 @@ void AddSubtitleWindow(DWPackage& package, const char* pszName)
     package.Add(ShapedWindow(pszName, line, 0.5f));
 }
 
+void AddCaption(DWPackage& package, const char* pszScene)
+{
+    package.Add(ShapedWindow("HudCaption",
+                             Panel({0.03f, 0.03f, 0.45f, 0.14f}, kShown | kPainted, kPanel), 0.0f));
+    package.Add(
+        Window("HudCaptionText", Text("HudCaption", {0.04f, 0.04f, 0.94f, 0.92f}, kHUDHAlign_Left,
+                                      std::string("Caption") + pszScene, 0.65f)));
+}
+
 void AddHud(DWPackage& package)
 {
     AddCorner(package);

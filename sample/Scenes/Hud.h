@@ -14,3 +14,7 @@ void AddDiscNotice(DWPackage& package);
 /// A subtitle line along the bottom, hidden until a line is spoken; its "Subtitle" style centres
 /// the text at the bottom of the window.
 void AddSubtitleWindow(DWPackage& package, const char* pszName);
+
+/// The scene's name and what it shows, in the top left corner, from the string "Caption" +
+/// `pszScene`. Shown from the start; the courtyard's display hides it while the title movie plays.
+void AddCaption(DWPackage& package, const char* pszScene);

@@ -9,6 +9,7 @@
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/Hud.h"
 #include "Scenes/Stage.h"
 
 #include <cassert>
@@ -271,6 +272,7 @@ void AddMaterialsScene(DWPackage& package)
     AddRow(package);
     AddLamps(package);
     AddCrystalBall(package);
+    AddCaption(package, "Materials");
     AddSceneCamera(
         package,
         {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}, .uiLooks = kSceneLook_Haze});

@@ -11,6 +11,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/Beacon.h"
 #include "Scenes/Contraptions.h"
+#include "Scenes/Hud.h"
 #include "Scenes/Movers.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
@@ -184,6 +185,7 @@ void AddPhysicsScene(DWPackage& package)
     AddBeacon(package);
     AddTortoise(package);
     AddMovers(package);
+    AddCaption(package, "Physics");
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});
     AddSceneCamera(package, {.vEye = {6.5f, 5.0f, -13.0f},

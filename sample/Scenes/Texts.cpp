@@ -53,6 +53,17 @@ const char16_t* const kMaterialNames[][std::size(kMaterials)] = {
      u"Leuchtend", u"Randlicht", u"Laufend", u"Lichtgitter"},
 };
 
+/// What each scene shows, named in its top left corner, in the order of kScenes, in each language.
+const char* const kScenes[] = {"Courtyard", "Materials", "Effects", "Physics"};
+const char16_t* const kCaptions[][std::size(kScenes)] = {
+    {u"Courtyard\nAnimation, sound, HUD", u"Materials\nBlending and lighting",
+     u"Effects\nParticles and a movie", u"Physics\nBodies and joints"},
+    {u"Cour\nAnimation, son, HUD", u"Matériaux\nMélanges et lumières",
+     u"Effets\nParticules et film", u"Physique\nCorps et liaisons"},
+    {u"Hof\nAnimation, Ton, HUD", u"Materialien\nMischung und Licht", u"Effekte\nPartikel und Film",
+     u"Physik\nKörper und Gelenke"},
+};
+
 /// Seconds: the voice line's first half, then its second.
 constexpr float kVoiceSplit = 1.2f, kVoiceEnd = 3.0f;
 /// Seconds of the title movie in which its subtitle shows.
@@ -66,6 +77,8 @@ std::vector<DWString> Strings(const Language& language, size_t uiLanguage)
     for (size_t i = 0; i < std::size(kMaterials); ++i)
         strings.push_back(
             {std::string("Material") + kMaterials[i], {{kMaterialNames[uiLanguage][i]}}});
+    for (size_t i = 0; i < std::size(kScenes); ++i)
+        strings.push_back({std::string("Caption") + kScenes[i], {{kCaptions[uiLanguage][i]}}});
     strings.push_back({"Clock", {{u"\xE00F\x0102:\xE00F\x0102"}}});
     strings.push_back(
         {"VoiceLine",

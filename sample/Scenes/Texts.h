@@ -11,7 +11,8 @@
 /// | FallenCrates | the count (integer) |
 /// | Clock | minutes and seconds (integers) |
 /// | VoiceLine | none; its sub-strings are the voice line's subtitles, timed in seconds |
-/// | Material + a material of the materials scene (MaterialAdded, ...) | none |
+/// | Caption + a scene (CaptionCourtyard, CaptionMaterials, CaptionEffects, CaptionPhysics) | none
+/// | | Material + a material of the materials scene (MaterialAdded, ...) | none |
 ///
 /// The styles are "HudText" (the corner's counters and notices), "Subtitle" (bold, shadowed),
 /// "SignText" (dark letters for the courtyard's sign) and "LabelText" (the same, smaller,

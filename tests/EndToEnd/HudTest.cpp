@@ -136,8 +136,8 @@ TEST(Hud, PlusPausesTheGameUnderADimScreenWithTheBallTurning)
     const GXColor middle = late.At(320, 240);
     EXPECT_TRUE(std::min({middle.r, middle.g, middle.b}) > 200 ||
                 (middle.b > 100 && middle.b > 2 * middle.r));
-    // Dimmed: the sky above the wall is darker than while playing.
-    const GXColor sky = late.At(300, 30), lit = PictureAfter(20).At(300, 30);
+    // Dimmed: the sky above the wall, between the corners, is darker than while playing.
+    const GXColor sky = late.At(330, 30), lit = PictureAfter(20).At(330, 30);
     EXPECT_LT(sky.b, lit.b * 0.6f);
     // The title, under the ball.
     EXPECT_GT(InkCount(late, {220, 370, 420, 410}), 50u);

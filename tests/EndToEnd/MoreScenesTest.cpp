@@ -1,8 +1,12 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
+#include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -35,9 +39,36 @@ TEST(MoreScenes, TheYardScreenShowsTheYardFromTheFarSideAsItMoves)
     EXPECT_LT(CountIn(after, 515, 600, 160, 212, IsDark), 200u);
     const auto Moved = [&](GXColor c, u32 x, u32 y) { return !(c == before.At(x, y)); };
     EXPECT_GT(CountIn(after, 515, 600, 160, 212, Moved), 500u);
-    // The corner that the second camera draws in first is the sky's again in the finished frame.
-    const auto IsSky = [](GXColor c, u32, u32) { return c.b > 200 && c.b > c.r + 40; };
-    EXPECT_EQ(CountIn(after, 0, 160, 0, 120, IsSky), 160u * 120u);
+    // The corner that the second camera draws in first is the sky's again in the finished frame,
+    // but for the scene's caption, which lies over it.
+    const auto UnderCaption = [](u32 x, u32 y) { return x >= 17 && y >= 12 && y < 84; };
+    const auto IsSky = [&](GXColor c, u32 x, u32 y) {
+        return !UnderCaption(x, y) && c.b > 200 && c.b > c.r + 40;
+    };
+    const auto Uncovered = [&](GXColor, u32 x, u32 y) { return !UnderCaption(x, y); };
+    EXPECT_EQ(CountIn(after, 0, 160, 0, 120, IsSky), CountIn(after, 0, 160, 0, 120, Uncovered));
+}
+
+TEST(MoreScenes, TheYardScreensMovieIsHeardWhereTheCameraStands)
+{
+    const TempDir dir;
+    const RunResult run = PlayWithInput(90, "0 0 stick 0 0\n",
+                                        {"-Scene", "effects", "--sound", dir.Path() / "mix.wav"});
+    ASSERT_EQ(run.iStatus, 0) << run.err;
+    // 48 kHz stereo floats after a 44-byte header. Nothing else in the scene sounds.
+    const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
+    ASSERT_GT(bytes.size(), 44u + 2 * 48000 * 2 * sizeof(float));
+    std::vector<float> mix((bytes.size() - 44) / sizeof(float));
+    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    // Its chord, about 0.1 in each channel from the second second on, where it was silent while
+    // the movie found no owner and the scene no listener.
+    double dLeft = 0.0, dRight = 0.0;
+    for (size_t i = 2 * 48000; i < 2 * 2 * 48000; i += 2) {
+        dLeft += mix[i] * mix[i];
+        dRight += mix[i + 1] * mix[i + 1];
+    }
+    EXPECT_GT(std::sqrt(dLeft / 48000), 0.04);
+    EXPECT_GT(std::sqrt(dRight / 48000), 0.04);
 }
 
 TEST(MoreScenes, TheCometFliesItsLoopWithItsTrailBehindIt)

@@ -1,22 +1,40 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
+#include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
 struct Shot {
     GXImage picture;
     RunResult run;
+    std::vector<u8> sound; ///< The WAV file of the mix.
 };
 
 Shot SceneAfter(const std::string& scene, int iFrames)
 {
     const TempDir dir;
     RunResult run = PlayWithInput(iFrames, "0 0 stick 0 0\n",
-                                  {"-Scene", scene, "--screenshot", dir.Path() / "last.png"});
-    return {ReadPNG(dir.Path() / "last.png"), std::move(run)};
+                                  {"-Scene", scene, "--screenshot", dir.Path() / "last.png",
+                                   "--sound", dir.Path() / "mix.wav"});
+    return {ReadPNG(dir.Path() / "last.png"), std::move(run), ReadBytes(dir.Path() / "mix.wav")};
+}
+
+/// The white letters of the caption in the top left corner, from its panel's fractions of the
+/// picture. The panel lets too little of the scene through to look white.
+std::vector<bool> CaptionInk(const GXImage& picture)
+{
+    std::vector<bool> ink;
+    for (u32 y = 14; y < 82; ++y)
+        for (u32 x = 19; x < 307; ++x) {
+            const GXColor c = picture.At(x, y);
+            ink.push_back(c.r > 230 && c.g > 230 && c.b > 230);
+        }
+    return ink;
 }
 
 bool IsSky(GXColor c)
@@ -42,15 +60,27 @@ u32 MovedIn(const GXImage& before, const GXImage& after, u32 x0, u32 x1, u32 y0,
 
 } // namespace
 
-TEST(Scenes, EachLoadsCleanlyAndPlaysAlikeEveryTime)
+TEST(Scenes, EachLoadsCleanlyNamesWhatItShowsAndPlaysAlikeEveryTime)
 {
-    for (const char* pszScene : {"materials", "effects", "physics"}) {
+    std::vector<std::vector<bool>> captions;
+    for (const char* pszScene : {"courtyard", "materials", "effects", "physics"}) {
         const Shot first = SceneAfter(pszScene, 40);
         EXPECT_EQ(first.run.iStatus, 0) << pszScene << ": " << first.run.err;
         EXPECT_EQ(first.run.err, "") << pszScene;
         ASSERT_EQ(first.picture.uiWidth, 640u) << pszScene;
-        EXPECT_TRUE(first.picture == SceneAfter(pszScene, 40).picture) << pszScene;
+        // A WAV header is 44 bytes; 40 frames of the mix are far more.
+        EXPECT_GT(first.sound.size(), 44u + 100'000u) << pszScene;
+        const Shot second = SceneAfter(pszScene, 40);
+        EXPECT_TRUE(first.picture == second.picture) << pszScene;
+        EXPECT_TRUE(first.sound == second.sound) << pszScene;
+
+        captions.push_back(CaptionInk(first.picture));
+        EXPECT_GT(std::ranges::count(captions.back(), true), 200) << pszScene;
     }
+    // Each corner says something of its own.
+    for (size_t i = 0; i < captions.size(); ++i)
+        for (size_t j = i + 1; j < captions.size(); ++j)
+            EXPECT_NE(captions[i], captions[j]) << i << " and " << j;
 }
 
 TEST(Scenes, AnUnknownSceneIsNamedAndEndsTheGame)

@@ -64,6 +64,12 @@ TEST(TitleMovie, PlaysFullScreenWithItsSoundAndASkipsIt)
     EXPECT_TRUE(IsTitleSky(early.picture.At(320, 20)));
     EXPECT_TRUE(IsTitleSky(later.picture.At(320, 20)));
     EXPECT_FALSE(IsTitleSky(skipped.picture.At(320, 20)));
+    // The display's corners wait for the courtyard: none lies over the movie.
+    for (const u32 x : {100u, 450u}) {
+        EXPECT_TRUE(IsTitleSky(early.picture.At(x, 20))) << x;
+        EXPECT_TRUE(IsTitleSky(later.picture.At(x, 20))) << x;
+        EXPECT_FALSE(IsTitleSky(skipped.picture.At(x, 20))) << x;
+    }
 
     // The sun rises: the picture changes with time, beyond the encoder's noise.
     u32 uiChanged = 0;
