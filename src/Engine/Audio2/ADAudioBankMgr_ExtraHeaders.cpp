@@ -2,6 +2,8 @@
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Stream/BUStream.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
+#include "Engine/Loading/LDChunk.h"
+#include "Engine/Loading/LDPayload.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 
@@ -89,6 +91,21 @@ bool DecodePhonemes(std::span<const u8> block, ADExtraHeaderInfos& infos, CMPhon
 }
 
 } // namespace
+
+bool ReadExtraHeader(LDChunk& sub, BUStream& stream, CMExtraHeader& out)
+{
+    // Version 2 of the header has no speaker animation.
+    constexpr u16 kVersionWithoutAnim = 2;
+    const bool bShort = sub.mChunk.uiVers == kVersionWithoutAnim;
+    LDPayload in =
+        sub.ReadPayload(stream, bShort ? CMExtraHeader::kStoredSizeV2 : CMExtraHeader::kStoredSize);
+    out.uiFileCRC = in.U32();
+    out.uiAnimCRC = bShort ? 0xFFFFFFFF : in.U32();
+    out.uiDataExtraHeaderSize = in.U32();
+    out.uiSubtitleDataSize = in.U32();
+    out.uiPhonemeDataSize = in.U32();
+    return in.Ok() && out.uiDataExtraHeaderSize <= sub.Remaining(stream);
+}
 
 bool ADAudioBankMgr::LoadExtraHeaderInfos(const CMExtraHeader& header, BUStream& stream,
                                           u32 uiPakId)

@@ -6,6 +6,9 @@
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Package/PKStringTable.h"
 
+class BUStream;
+class LDChunk;
+
 /// Names one of the bank manager's phoneme slots: slot h − 1. 0 and all ones name none.
 using PhonemeHandle = u32;
 inline constexpr PhonemeHandle kPhonemeHandleInvalid = 0xFFFFFFFF;
@@ -22,6 +25,11 @@ struct CMExtraHeader {
     u32 uiSubtitleDataSize;
     u32 uiPhonemeDataSize;
 };
+
+/// Decodes the extra header that opens chunk `sub` (its version tells the older form), leaving
+/// `stream` at the data it announces. False if the header is cut short or announces more data
+/// than the chunk holds; the caller names the failure.
+[[nodiscard]] bool ReadExtraHeader(LDChunk& sub, BUStream& stream, CMExtraHeader& out);
 
 /// One subtitle slot of the bank manager, as the text manager reads it: `uiCount` timed sub-strings
 /// in `pEntries`, each starting `uiOffset` characters into `pStrings`. Every sub-string's text ends

@@ -27,7 +27,6 @@ constexpr u32 kStreamingStackSize = 8192;
 constexpr s64 kBusySleepMs = 5;
 constexpr s64 kPollSleepMs = 10;
 constexpr float kIdleGrace = 0.2f; ///< Seconds the thread keeps polling after the disc is idle.
-constexpr u32 kExtraHeaderVersion2 = 2;
 constexpr u32 kNoExtraHeader = 0xFFFFFFFF;
 constexpr u32 kAnyPackage = 0xFFFF;
 
@@ -391,15 +390,7 @@ bool ADWwiseFileReader::ProcessStreamingFileFirstRead(ADWwiseStreamingFileHandle
         return true;
 
     CMExtraHeader header{};
-    const bool bVersion2 = extra.mChunk.uiVers == kExtraHeaderVersion2;
-    LDPayload in = extra.ReadPayload(stream, bVersion2 ? CMExtraHeader::kStoredSizeV2
-                                                       : CMExtraHeader::kStoredSize);
-    header.uiFileCRC = in.U32();
-    header.uiAnimCRC = bVersion2 ? 0xFFFFFFFF : in.U32();
-    header.uiDataExtraHeaderSize = in.U32();
-    header.uiSubtitleDataSize = in.U32();
-    header.uiPhonemeDataSize = in.U32();
-    if (!in.Ok() || header.uiDataExtraHeaderSize > extra.Remaining(stream))
+    if (!ReadExtraHeader(extra, stream, header))
         return BUFail("the extra header of streamed sound %08x is cut short", file.uiCRC);
     // Another open of the same sound may have filed it already.
     if (gpAudioBankMgrPtr->GetExtraHeaderInfos(header.uiFileCRC))

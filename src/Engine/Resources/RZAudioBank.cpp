@@ -15,7 +15,6 @@ namespace {
 
 constexpr u64 kBankDataOffsetBias = 144;
 constexpr u16 kHeaderWithDopplerVersion = 7;
-constexpr u16 kShortExtraHeaderVersion = 2;
 constexpr u32 kEventRecordSize = 20;
 constexpr float kNoDistanceLimit = 1.0e18f;
 
@@ -170,15 +169,8 @@ bool RZAudioBankBase::LoadData(LDChunk& sub, BUStream& stream)
 
 bool RZAudioBankBase::LoadExtraHeader(LDChunk& sub, BUStream& stream)
 {
-    const bool bShort = sub.mChunk.uiVers == kShortExtraHeaderVersion;
-    LDPayload in = sub.ReadPayload(stream, bShort ? 16 : 20);
     CMExtraHeader header{};
-    header.uiFileCRC = in.U32();
-    header.uiAnimCRC = bShort ? 0xFFFFFFFF : in.U32();
-    header.uiDataExtraHeaderSize = in.U32();
-    header.uiSubtitleDataSize = in.U32();
-    header.uiPhonemeDataSize = in.U32();
-    if (!in.Ok() || header.uiDataExtraHeaderSize > sub.Remaining(stream))
+    if (!ReadExtraHeader(sub, stream, header))
         return BUFail("a sound bank's extra header is cut short");
     if (!gpAudioBankMgrPtr->LoadExtraHeaderInfos(header, stream, 0xFFFF))
         return false;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kMediaAlignment = 32;
 constexpr u32 kNoCodec = 0xFFFFFFFF;
-constexpr u16 kShortExtraHeaderVersion = 2;
 
 /// The codec that the kit knows a WAVE format tag by; kNoCodec for one that it does not know.
 u32 CodecOfFormatTag(u16 uiTag)
@@ -68,15 +67,8 @@ bool RZAudioSample::LoadExtraHeader(LDChunk& sub, BUStream& stream)
     mData.uiExtraHeaderSize = static_cast<u32>(sub.mChunk.uiSize);
     if (mData.uiExtraHeaderSize == 0)
         return true;
-    const bool bShort = sub.mChunk.uiVers == kShortExtraHeaderVersion;
-    LDPayload in = sub.ReadPayload(stream, bShort ? 16 : 20);
     CMExtraHeader header{};
-    header.uiFileCRC = in.U32();
-    header.uiAnimCRC = bShort ? 0xFFFFFFFF : in.U32();
-    header.uiDataExtraHeaderSize = in.U32();
-    header.uiSubtitleDataSize = in.U32();
-    header.uiPhonemeDataSize = in.U32();
-    if (!in.Ok() || header.uiDataExtraHeaderSize > sub.Remaining(stream))
+    if (!ReadExtraHeader(sub, stream, header))
         return BUFail("a sound sample's extra header is cut short");
     if (!gpAudioBankMgrPtr->LoadExtraHeaderInfos(header, stream, 0xFFFF))
         return false;

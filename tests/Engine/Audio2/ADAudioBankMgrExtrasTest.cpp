@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -182,4 +183,41 @@ TEST(AudioBankMgrExtras, SharedSampleMemoryAndStateLists)
     // A second list is skipped.
     EXPECT_TRUE(load(DWBytes().U32(0x53).U32(0)));
     EXPECT_EQ(pBank->GetAudioSamplesListFromState(0x53, uiCount), nullptr);
+}
+
+TEST(AudioBankMgrExtras, TheExtraHeaderIsReadInBothFormsAndMustFitItsChunk)
+{
+    // Chunks laid out by hand: the extra header (file, speaker animation, data size, subtitle
+    // size, phoneme size), whose older version 2 has no animation, then the 8 bytes of data.
+    struct Case {
+        u16 uiVersion;
+        std::vector<u32> payload;
+        bool bOk;
+    };
+    const std::vector<Case> cases = {
+        {3, {0xC0FFEE, 0xA1, 8, 3, 5, 0xDA7A, 0xDA7B}, true},
+        {2, {0xC0FFEE, 8, 3, 5, 0xDA7A, 0xDA7B}, true},
+        {3, {0xC0FFEE, 0xA1, 9, 3, 5, 0xDA7A, 0xDA7B}, false}, // More data than the chunk has.
+        {3, {0xC0FFEE, 0xA1, 8}, false},                       // The header itself is cut short.
+    };
+    for (const Case& c : cases) {
+        DWBytes bytes;
+        bytes.U32(0x80000000 | 0x70).U16(c.uiVersion).U16(0).U64(c.payload.size() * 4);
+        for (const u32 uiWord : c.payload)
+            bytes.U32(uiWord);
+        BUMemStream stream(bytes.Span());
+        LDChunk chunk;
+        ASSERT_TRUE(chunk.Read(stream));
+        CMExtraHeader header{};
+        EXPECT_EQ(ReadExtraHeader(chunk, stream, header), c.bOk) << c.payload.size();
+        BUTakeFailure();
+        if (!c.bOk)
+            continue;
+        EXPECT_EQ(header.uiFileCRC, 0xC0FFEEu);
+        EXPECT_EQ(header.uiAnimCRC, c.uiVersion == 2 ? 0xFFFFFFFFu : 0xA1u);
+        EXPECT_EQ(header.uiDataExtraHeaderSize, 8u);
+        EXPECT_EQ(header.uiSubtitleDataSize, 3u);
+        EXPECT_EQ(header.uiPhonemeDataSize, 5u);
+        EXPECT_EQ(stream.ReadInt32(), 0xDA7A);
+    }
 }

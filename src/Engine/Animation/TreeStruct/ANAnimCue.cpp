@@ -52,6 +52,11 @@ bool ANAnimCue::Play(ANAnimationHandler& handler, ANTree& tree, AnimCueParams* p
         return PlayAnimProc_HACK(handler, tree, pParams, uiParamsCount);
     if (!info.ValidateAnimCue(handler, this, pParams))
         return false;
+    return PlayChecked(handler, info);
+}
+
+bool ANAnimCue::PlayChecked(ANAnimationHandler& handler, AnimPlayInfo& info)
+{
     if (info.muiTransition != kTransition_None && PlayTransition(handler, info))
         return true;
     const bool bPlayed = PlayValidated(handler, info);
@@ -160,14 +165,7 @@ bool ANAnimCue::PlayCutScene(ANAnimationHandler& handler, AnimCuePlayParams& par
     AnimPlayInfo info;
     if (!info.ValidateCutscene(handler, this, &params))
         return false;
-    if (info.muiTransition != kTransition_None && PlayTransition(handler, info))
-        return true;
-    const bool bPlayed = PlayValidated(handler, info);
-    if (!bPlayed) {
-        info.mbReleaseRes = true;
-        info.Free();
-    }
-    return bPlayed;
+    return PlayChecked(handler, info);
 }
 
 void ANAnimCue::PlayStaticAnim(ANAnimationHandler& handler, ANAnimStatic* pSlot)

@@ -43,6 +43,9 @@ public:
 
     bool Play(ANAnimationHandler& handler, ANTree& tree, AnimCueParams* pParams, u32 uiParamsCount,
               bool bCanMixAdditive);
+    /// Plays a checked request: through its transition when it names one that can play, else
+    /// at once. A request that plays nothing gives its resources back.
+    bool PlayChecked(ANAnimationHandler& handler, AnimPlayInfo& info);
     bool PlayValidated(ANAnimationHandler& handler, AnimPlayInfo& info);
     bool PlayNewAnim(ANAnimationHandler& handler, AnimPlayInfo& info);
     bool PlayTransition(ANAnimationHandler& handler, AnimPlayInfo& info);
