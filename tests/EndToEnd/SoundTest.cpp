@@ -142,13 +142,13 @@ TEST(CourtyardSound, TheFountainFollowsItsCurveWithDistanceAndSideInEachChannel)
               3);
 
     // The camera rests on its boom behind and above the ball, facing +z with +y up: its right is
-    // -x. The bank's fall-off is 0 dB out to the near distance, then down a dB a unit; the pan
+    // +x, as in the pictures. The bank's fall-off is 0 dB out to the near distance, then down a dB a unit; the pan
     // law keeps the power: cos and sin of (pan + 1) pi / 4.
     const BUVector3 vEar = vBall + BUVector3(0.0f, 2.6f, -6.0f);
     const BUVector3 vToSplash = kSplashPlace - vEar;
     const double dDistance = vToSplash.Length();
     const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
-    const double dTheta = (1.0 - vToSplash.x / dDistance) * std::numbers::pi / 4.0;
+    const double dTheta = (1.0 + vToSplash.x / dDistance) * std::numbers::pi / 4.0;
     const double dGains[2] = {std::cos(dTheta), std::sin(dTheta)};
 
     // The loop's own hiss, around its seam as a loop plays it.

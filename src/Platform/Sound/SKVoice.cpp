@@ -176,7 +176,7 @@ float Dot(const AkVector& a, const AkVector& b)
 
 /// The gains of one voice for each channel, summed over the listeners that hear its object,
 /// and the gain of its sends.
-///   Pan: p = direction · right (right = −side), θ = (p + 1)·π/4, left = cos θ, right = sin θ.
+///   Pan: p = direction · side (the listener's right), θ = (p + 1)·π/4, left = cos θ, right = sin θ.
 ///   Level: 10^((volume + attenuation(distance) − 12·obstruction − 18·occlusion) / 20).
 struct SKGains {
     float fChannel[2] = {0.0f, 0.0f};
@@ -223,7 +223,7 @@ SKGains Gains(const SKKit& kit, const SKVoice& voice, const SKVoiceMix& mix)
             const float fSideLength = std::sqrt(Dot(side, side));
             float fPan = 0.0f;
             if (fDistance > 1e-6f && fSideLength > 1e-6f)
-                fPan = std::clamp(-Dot(d, side) / (fDistance * fSideLength), -1.0f, 1.0f);
+                fPan = std::clamp(Dot(d, side) / (fDistance * fSideLength), -1.0f, 1.0f);
             const float fTheta = (fPan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
             fLeft = std::cos(fTheta);
             fRight = std::sin(fTheta);

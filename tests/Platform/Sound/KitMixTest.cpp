@@ -121,8 +121,9 @@ TEST(SoundKit, SourceOnTheRightIsLouderOnTheRightUnlessMirrored)
         bank.nodes[0].uiLoopCount = 0;
         rig.Load(bank);
         ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate, Dc))), AK_Success);
-        // Facing +z with +y up, the right hand is at −x: the source is 45° to the front right.
-        ASSERT_EQ(AK::SoundEngine::SetPosition(1, {.Position = {-5, 0, 5}}), AK_Success);
+        // Facing +z with +y up, the side (up × front) and so the right hand is at +x, as the
+        // pictures have it: the source is 45° to the front right.
+        ASSERT_EQ(AK::SoundEngine::SetPosition(1, {.Position = {5, 0, 5}}), AK_Success);
         const float fSide = bMirrored ? -1.0f : 1.0f;
         AK::SoundEngine::SetListenerPosition({.OrientationFront = {0, 0, 1},
                                               .OrientationTop = {0, 1, 0},

@@ -30,7 +30,7 @@ void LoadAhead(KitRig& rig)
 
 TEST(SoundKitRoutes, EachListenerThatHearsAnObjectAddsItsOwnPanAndVolume)
 {
-    // Listener 1 stands 10 units to the left of the source (at +x, facing +z, left ear at +x):
+    // Listener 1 stands 10 units to the left of the source (at -x, facing +z, right ear at +x):
     // the source is straight to its right. Pan law: θ = (p + 1)·π/4, left cos θ, right sin θ.
     const double dAhead = kHalf * std::cos(kPi / 4);
     struct Case {
@@ -52,7 +52,7 @@ TEST(SoundKitRoutes, EachListenerThatHearsAnObjectAddsItsOwnPanAndVolume)
         LoadAhead(rig);
         ASSERT_EQ(AK::SoundEngine::SetListenerPosition({.OrientationFront = {0, 0, 1},
                                                         .OrientationTop = {0, 1, 0},
-                                                        .Position = {10, 0, 5},
+                                                        .Position = {-10, 0, 5},
                                                         .OrientationSide = {1, 0, 0}},
                                                        1),
                   AK_Success);
