@@ -314,20 +314,11 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
                                                   "400 0 press minus\n405 0 release minus\n");
     const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
     std::smatch match;
-    // The guest's clock is simulated, so its waits for the lobby end in simulated seconds while
-    // the lobby answers in real ones: on a machine busy enough, the guest gives the lobby up before
-    // the answer comes. A guest that never joined leaves the host as it was, so it tries again;
-    // a lobby that never answers still fails every try.
-    RunResult guestRun;
-    for (int iTry = 0; iTry < 3; ++iTry) {
-        Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "440", "--input",
-                      guestInput, "--lobby", address, "--net-port", std::to_string(FreePort()),
-                      "--screenshot", dir.Path() / "guest.png", "-Join"});
-        guestRun = guest.Wait();
-        ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
-        if (std::regex_search(guestRun.out, match, joined))
-            break;
-    }
+    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "440", "--input",
+                  guestInput, "--lobby", address, "--net-port", std::to_string(FreePort()),
+                  "--screenshot", dir.Path() / "guest.png", "-Join"});
+    const RunResult guestRun = guest.Wait();
+    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
     ASSERT_TRUE(std::regex_search(guestRun.out, match, joined)) << guestRun.out;
     ASSERT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
 
