@@ -63,6 +63,7 @@ bool zrLobbyLink::open(const zrCommonAddr& lobby)
     mpHost = enet_host_create(&local, 1, zrLobbyProtocol::kNumChannels, 0, 0);
     if (!mpHost)
         return false;
+    zrWire::addHost(mpHost);
     ENetAddress address{};
     address.host = SwapBytes(lobby.getPublicIP());
     address.port = lobby.getPublicPort();
@@ -83,6 +84,7 @@ void zrLobbyLink::close()
     if (mpHost) {
         if (mpPeer)
             enet_peer_disconnect_now(mpPeer, 0);
+        zrWire::removeHost(mpHost);
         enet_host_destroy(mpHost);
         enet_deinitialize();
     }

@@ -144,6 +144,8 @@ void zrNetImpl::pump()
     }
     mpHost->intercept = Intercept;
     HostOwners().push_back({mpHost, this});
+    zrWire::consoleStarted();
+    zrWire::addHost(mpHost);
     // Consoles here reach each other directly, so every address counts as open: only an open
     // console may take over as host.
     mLocal = zrReference<zrCommonAddr>(
@@ -164,6 +166,8 @@ void zrNetImpl::stop()
         for (const Stranger& stranger : mStrangers)
             enet_peer_reset(stranger.pPeer);
         std::erase_if(HostOwners(), [this](const HostOwner& o) { return o.pHost == mpHost; });
+        zrWire::consoleStopped();
+        zrWire::removeHost(mpHost);
         enet_host_destroy(std::exchange(mpHost, nullptr));
     }
     for (const auto& connection : mStore.mConnections) {
@@ -286,8 +290,6 @@ bool zrNetImpl::IsAwaiting() const
 
 bool zrNetImpl::AwaitWire()
 {
-    if (HostOwners().size() != 1)
-        return true;
     bool bOk = true;
     if (!zrWire::await(
             mpHost->socket, zrWire::kBoundMs, [this, &bOk] { return bOk && IsAwaiting(); },

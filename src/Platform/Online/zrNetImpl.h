@@ -45,12 +45,11 @@ struct zrNetStartParams {
 
 /// The kit's network: one UDP port carrying every connection. `receiveAll` takes what has
 /// arrived, `dispatchAll` hands it to listeners and interceptors, `sendAll` sends what was queued.
-/// Time is the console's clock (milliseconds of `OSPeekTime`), so a run on the virtual clock
-/// repeats. On the real clock nothing blocks. Under the virtual clock a console alone in its
-/// process waits in `receiveAll`, a few real seconds at most, while a connection is being made or
-/// ended (see zrWire.h); consoles that share a process are pumped in turn by one thread and cannot
-/// wait for each other, so they never wait. One per console (`getInstance`); tests may make more.
-/// Main thread only.
+/// Its deadlines are on the console's clock (milliseconds of `OSPeekTime`). On the real clock
+/// nothing blocks. Under the virtual clock a console alone in its process waits in `receiveAll`, a
+/// few real seconds at most, while a connection is being made or ended (zrWire.h says why);
+/// consoles that share a process never wait, and a run of them repeats. One per console
+/// (`getInstance`); tests may make more. Main thread only.
 class zrNetImpl {
 public:
     zrNetImpl();

@@ -2,13 +2,60 @@
 
 #include "Platform/OS/OSTime.h"
 
+#include <enet/enet.h>
 #include <poll.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
+constinit u32 suiConsoles = 0;
 constinit u32 suiWaitedMs = 0;
 
+std::vector<_ENetHost*>& Hosts()
+{
+    static std::vector<_ENetHost*> hosts;
+    return hosts;
+}
+
+bool IsShared()
+{
+    return suiConsoles > 1;
+}
+
 } // namespace
+
+void zrWire::consoleStarted()
+{
+    ++suiConsoles;
+}
+
+void zrWire::consoleStopped()
+{
+    --suiConsoles;
+}
+
+void zrWire::addHost(_ENetHost* pHost)
+{
+    Hosts().push_back(pHost);
+}
+
+void zrWire::removeHost(_ENetHost* pHost)
+{
+    std::erase(Hosts(), pHost);
+}
+
+void zrWire::keepOthersAlive(int iSocket)
+{
+    for (ENetHost* pHost : Hosts()) {
+        if (pHost->socket == iSocket)
+            continue;
+        enet_time_set(nowMs());
+        // Without an event to fill, ENet answers and resends but keeps what came for later.
+        (void)enet_host_service(pHost, nullptr, 0);
+    }
+}
 
 u32 zrWire::nowMs()
 {
@@ -17,7 +64,7 @@ u32 zrWire::nowMs()
 
 bool zrWire::waits()
 {
-    return OSIsClockVirtual();
+    return OSIsClockVirtual() && !IsShared();
 }
 
 void zrWire::waitForSocket(int iSocket, u32 uiMs)
