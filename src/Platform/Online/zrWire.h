@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+struct _ENetHost;
+
 /// How the kit keeps time with the wire. Under the virtual clock simulated time runs as fast as
 /// the engine can go, while the lobby and the other consoles answer in real time: a wait for an
 /// answer that only counted simulated seconds could run out on a busy machine before the answer
@@ -13,8 +15,6 @@
 /// simulation, not from the machine's speed. Consoles that share one process are pumped in turn by
 /// one thread and cannot wait for each other: for them nothing blocks. On the real clock nothing
 /// blocks. Main thread only.
-struct _ENetHost;
-
 namespace zrWire {
 
 /// Real milliseconds that one pump may wait, after which the answer counts as late and the
