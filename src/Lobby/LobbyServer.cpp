@@ -15,6 +15,10 @@ using namespace zrLobbyProtocol;
 namespace {
 
 constexpr size_t kMaxClients = 256;
+// A console may run on a simulated clock and pump its link only every thirty frames, which on a
+// busy machine can be seconds apart: it counts as gone only after a long silence.
+constexpr u32 kClientTimeoutMinMs = 30'000;
+constexpr u32 kClientTimeoutMaxMs = 60'000;
 
 bool IsPlainName(const std::string& name)
 {
@@ -70,8 +74,10 @@ void LobbyServer::Serve(u32 uiWaitMs)
         case ENET_EVENT_TYPE_CONNECT:
             if (event.data != kConnectMagic)
                 enet_peer_reset(event.peer);
-            else
+            else {
+                enet_peer_timeout(event.peer, 0, kClientTimeoutMinMs, kClientTimeoutMaxMs);
                 mClients[event.peer] = Client{};
+            }
             break;
         case ENET_EVENT_TYPE_DISCONNECT: OnGone(event.peer); break;
         case ENET_EVENT_TYPE_RECEIVE:

@@ -284,12 +284,11 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
 
 // Two engines and a lobby on loopback: the host advertises the courtyard through the lobby, the
 // guest finds and joins it, rolls its ball into the stack and leaves. The engines run on the
-// virtual clock, but their messages cross a real socket in real time, so a run cannot be repeated
-// frame for frame: which frame a message arrives in depends on how fast each process runs. Holding
-// each engine at a frame until its peer's traffic of that frame has come would not mend it: the
-// host plays alone until the guest starts, and the lobby answers both in real time, so the frame
-// in which the two meet would still be the machine's choice. What both must agree on is what
-// remains once everything has come to rest, and that the pictures show.
+// virtual clock; their online kit waits, in real time, for the lobby's answers and for connections
+// being made, so that a busy machine cannot make the guest give up. What the two consoles say to
+// each other still crosses in real time, and the host plays alone until the guest arrives, so a
+// run is not repeated frame for frame: what both must agree on is what remains once everything has
+// come to rest, and that the pictures show.
 TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver)
 {
     const TempDir dir;
@@ -314,20 +313,11 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
                                                   "400 0 press minus\n405 0 release minus\n");
     const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
     std::smatch match;
-    // The guest's clock is simulated, so its waits for the lobby end in simulated seconds while
-    // the lobby answers in real ones: on a machine busy enough, the guest gives the lobby up before
-    // the answer comes. A guest that never joined leaves the host as it was, so it tries again;
-    // a lobby that never answers still fails every try.
-    RunResult guestRun;
-    for (int iTry = 0; iTry < 3; ++iTry) {
-        Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "440", "--input",
-                      guestInput, "--lobby", address, "--net-port", std::to_string(FreePort()),
-                      "--screenshot", dir.Path() / "guest.png", "-Join"});
-        guestRun = guest.Wait();
-        ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
-        if (std::regex_search(guestRun.out, match, joined))
-            break;
-    }
+    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "440", "--input",
+                  guestInput, "--lobby", address, "--net-port", std::to_string(FreePort()),
+                  "--screenshot", dir.Path() / "guest.png", "-Join"});
+    const RunResult guestRun = guest.Wait();
+    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
     ASSERT_TRUE(std::regex_search(guestRun.out, match, joined)) << guestRun.out;
     ASSERT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
 

@@ -78,6 +78,7 @@ private:
     u32 muiDeadlineMs = 0; ///< when connecting or disconnecting gives up, on the kit's clock
     zrConnectionStatus meStatus = ZR_NOT_CONNECTED;
     bool mbLocal = false;
+    bool mbLate = false; ///< the other console was waited for in vain: no more waits for it
 };
 
 /// A message as it arrived, with the connection it came through.

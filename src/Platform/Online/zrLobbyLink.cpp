@@ -2,8 +2,11 @@
 
 #include "Platform/Online/zrLobbyProtocol.h"
 #include "Platform/Online/zrNetImpl.h"
+#include "Platform/Online/zrWire.h"
 
 #include <enet/enet.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,7 +54,7 @@ bool zrLobbyLink::open(const zrCommonAddr& lobby)
     close();
     if (!lobby.isValid() || enet_initialize() != 0)
         return false;
-    enet_time_set(zrNetImpl::nowMs());
+    enet_time_set(zrWire::nowMs());
     // A lobby on this machine is reached from loopback, so that nothing else can answer.
     ENetAddress local{};
     constexpr u32 kLoopback = 0x7F000001;
@@ -60,6 +63,7 @@ bool zrLobbyLink::open(const zrCommonAddr& lobby)
     mpHost = enet_host_create(&local, 1, zrLobbyProtocol::kNumChannels, 0, 0);
     if (!mpHost)
         return false;
+    zrWire::addHost(mpHost);
     ENetAddress address{};
     address.host = SwapBytes(lobby.getPublicIP());
     address.port = lobby.getPublicPort();
@@ -71,6 +75,7 @@ bool zrLobbyLink::open(const zrCommonAddr& lobby)
     }
     enet_peer_timeout(mpPeer, 0, kLinkTimeoutMinMs, kLinkTimeoutMaxMs);
     meState = State::Connecting;
+    mbOpeningLate = false;
     return true;
 }
 
@@ -79,6 +84,7 @@ void zrLobbyLink::close()
     if (mpHost) {
         if (mpPeer)
             enet_peer_disconnect_now(mpPeer, 0);
+        zrWire::removeHost(mpHost);
         enet_host_destroy(mpHost);
         enet_deinitialize();
     }
@@ -120,9 +126,40 @@ void zrLobbyLink::pump()
 {
     if (!mpHost)
         return;
+    Drain();
+    if (mpHost && !zrWire::await(
+                      mpHost->socket, zrWire::kBoundMs, [this] { return IsAwaiting(); },
+                      [this] { Drain(); })) {
+        mbOpeningLate = true;
+        for (auto& [uiNumber, pending] : mPending)
+            pending.bLate = true;
+    }
+    const u32 uiNow = zrNetImpl::nowMs();
+    std::erase_if(mPending, [uiNow](auto& entry) {
+        if (s32(uiNow - entry.second.task->getDeadlineMs()) < 0 &&
+            entry.second.task->getStatus() == ZR_TASK_PENDING)
+            return false;
+        entry.second.task->fail(ZR_TASK_TIMED_OUT, zrLobbyProtocol::kResultRefused);
+        return true;
+    });
+}
+
+bool zrLobbyLink::IsAwaiting() const
+{
+    if (!mpPeer)
+        return false;
+    if (meState == State::Connecting)
+        return !mbOpeningLate;
+    return meState == State::Open && std::ranges::any_of(mPending, [](const auto& entry) {
+               return !entry.second.bLate && entry.second.task->getStatus() == ZR_TASK_PENDING;
+           });
+}
+
+void zrLobbyLink::Drain()
+{
     ENetEvent event;
     for (;;) {
-        enet_time_set(zrNetImpl::nowMs());
+        enet_time_set(zrWire::nowMs());
         if (enet_host_service(mpHost, &event, 0) <= 0)
             break;
         switch (event.type) {
@@ -145,14 +182,6 @@ void zrLobbyLink::pump()
         if (!mpPeer)
             break;
     }
-    const u32 uiNow = zrNetImpl::nowMs();
-    std::erase_if(mPending, [uiNow](auto& entry) {
-        if (s32(uiNow - entry.second.task->getDeadlineMs()) < 0 &&
-            entry.second.task->getStatus() == ZR_TASK_PENDING)
-            return false;
-        entry.second.task->fail(ZR_TASK_TIMED_OUT, zrLobbyProtocol::kResultRefused);
-        return true;
-    });
 }
 
 void zrLobbyLink::OnReply(std::span<const u8> frame)

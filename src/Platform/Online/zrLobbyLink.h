@@ -23,7 +23,10 @@ public:
     /// False when the address is unusable or no port could be opened.
     [[nodiscard]] bool open(const zrCommonAddr& lobby);
     void close();
-    /// Takes what has arrived: replies complete their tasks; a link gone silent becomes Lost.
+    /// Takes what has arrived: replies complete their tasks; a link gone silent becomes Lost. Under
+    /// the virtual clock it first waits, a few real seconds at most, for the link to open and for
+    /// the reply to every request sent, so that each reply is seen in the first pump after its
+    /// request went out.
     void pump();
     [[nodiscard]] State getState() const { return meState; }
 
@@ -36,8 +39,11 @@ private:
         u32 uiKind = 0;
         std::vector<u8> frame;
         zrReference<zrRemoteTask> task;
+        bool bLate = false; ///< the wire was waited for once in vain: no more waits for it
     };
 
+    void Drain();
+    [[nodiscard]] bool IsAwaiting() const;
     void OnReply(std::span<const u8> frame);
     void FailAll(zrTaskStatus eStatus);
 
@@ -46,4 +52,5 @@ private:
     std::map<u32, Pending> mPending;
     u32 muiNextRequest = 1;
     State meState = State::Closed;
+    bool mbOpeningLate = false; ///< as `Pending::bLate`, for the link's opening
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/BigEndian.h"
 #include "Platform/OS/OSTime.h"
+#include "Platform/Online/zrWire.h"
 
 #include <enet/enet.h>
 #include <ifaddrs.h>
@@ -129,7 +130,7 @@ void zrNetImpl::pump()
     if (meStatus != ZR_NET_PENDING)
         return;
     ENetAddress address = ToENet(mParams.m_bindAddress, mParams.m_gamePort);
-    enet_time_set(nowMs());
+    enet_time_set(zrWire::nowMs());
     mpHost = enet_host_create(&address, kMaxPeers, kNumChannels, 0, 0);
     if (!mpHost) {
         meStatus = ZR_NET_ERROR_BIND;
@@ -143,6 +144,8 @@ void zrNetImpl::pump()
     }
     mpHost->intercept = Intercept;
     HostOwners().push_back({mpHost, this});
+    zrWire::consoleStarted();
+    zrWire::addHost(mpHost);
     // Consoles here reach each other directly, so every address counts as open: only an open
     // console may take over as host.
     mLocal = zrReference<zrCommonAddr>(
@@ -163,6 +166,8 @@ void zrNetImpl::stop()
         for (const Stranger& stranger : mStrangers)
             enet_peer_reset(stranger.pPeer);
         std::erase_if(HostOwners(), [this](const HostOwner& o) { return o.pHost == mpHost; });
+        zrWire::consoleStopped();
+        zrWire::removeHost(mpHost);
         enet_host_destroy(std::exchange(mpHost, nullptr));
     }
     for (const auto& connection : mStore.mConnections) {
@@ -265,8 +270,36 @@ bool zrNetImpl::receiveAll()
 {
     if (!mpHost)
         return false;
-    const bool bOk = Service();
+    const bool bOk = Service() && AwaitWire();
     CheckDeadlines();
+    return bOk;
+}
+
+// A connection on its way up or down waits for the other console's answer; so does a stranger
+// that has connected but not yet said who it is.
+bool zrNetImpl::IsAwaiting() const
+{
+    const bool bStranger =
+        std::ranges::any_of(mStrangers, [](const Stranger& s) { return !s.bLate; });
+    return bStranger || std::ranges::any_of(mStore.mConnections, [](const auto& connection) {
+               return connection->mpPeer && !connection->mbLate &&
+                      (connection->meStatus == ZR_CONNECTING ||
+                       connection->meStatus == ZR_DISCONNECTING);
+           });
+}
+
+bool zrNetImpl::AwaitWire()
+{
+    bool bOk = true;
+    if (!zrWire::await(
+            mpHost->socket, zrWire::kBoundMs, [this, &bOk] { return bOk && IsAwaiting(); },
+            [this, &bOk] { bOk = Service(); })) {
+        for (Stranger& stranger : mStrangers)
+            stranger.bLate = true;
+        for (const auto& connection : mStore.mConnections)
+            connection->mbLate |=
+                connection->meStatus == ZR_CONNECTING || connection->meStatus == ZR_DISCONNECTING;
+    }
     return bOk;
 }
 
@@ -274,7 +307,7 @@ bool zrNetImpl::sendAll()
 {
     if (!mpHost)
         return false;
-    enet_time_set(nowMs());
+    enet_time_set(zrWire::nowMs());
     enet_host_flush(mpHost);
     return Service();
 }
@@ -283,7 +316,7 @@ bool zrNetImpl::Service()
 {
     ENetEvent event;
     for (;;) {
-        enet_time_set(nowMs());
+        enet_time_set(zrWire::nowMs());
         const int iResult = enet_host_service(mpHost, &event, 0);
         if (iResult < 0)
             return false;
@@ -476,6 +509,7 @@ bool zrNetImpl::Connect(zrConnection& connection)
     if (meStatus != ZR_NET_DONE)
         return false;
     connection.meStatus = ZR_CONNECTING;
+    connection.mbLate = false;
     if (connection.mbLocal) {
         // Nothing to wait for, but the news still arrives in the next dispatch, as any would.
         Post(connection, zrConnection::Event::Connect);
@@ -485,7 +519,7 @@ bool zrNetImpl::Connect(zrConnection& connection)
     const bool bSameSite = address.getPublicIP() == mLocal->getPublicIP();
     ENetAddress remote = bSameSite ? ToENet(address.getPrivateIP(), address.getPrivatePort())
                                    : ToENet(address.getPublicIP(), address.getPublicPort());
-    enet_time_set(nowMs());
+    enet_time_set(zrWire::nowMs());
     connection.mpPeer = enet_host_connect(mpHost, &remote, kNumChannels, kConnectMagic);
     if (!connection.mpPeer) {
         connection.meStatus = ZR_NOT_CONNECTED;
@@ -510,6 +544,7 @@ void zrNetImpl::Disconnect(zrConnection& connection)
     }
     enet_peer_disconnect_later(connection.mpPeer, 0);
     connection.meStatus = ZR_DISCONNECTING;
+    connection.mbLate = false;
     connection.muiDeadlineMs = nowMs() + kDisconnectTimeoutMs;
 }
 

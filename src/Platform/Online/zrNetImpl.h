@@ -43,10 +43,13 @@ struct zrNetStartParams {
     s32 m_socket = -1; ///< the console's socket handle; this host keeps its own
 };
 
-/// The kit's network: one UDP port carrying every connection. Never blocks: `receiveAll` takes
-/// what has arrived, `dispatchAll` hands it to listeners and interceptors, `sendAll` sends what
-/// was queued. Time is the console's clock (milliseconds of `OSPeekTime`), so a run on the virtual
-/// clock repeats. One per console (`getInstance`); tests may make more. Main thread only.
+/// The kit's network: one UDP port carrying every connection. `receiveAll` takes what has
+/// arrived, `dispatchAll` hands it to listeners and interceptors, `sendAll` sends what was queued.
+/// Its deadlines are on the console's clock (milliseconds of `OSPeekTime`). On the real clock
+/// nothing blocks. Under the virtual clock a console alone in its process waits in `receiveAll`, a
+/// few real seconds at most, while a connection is being made or ended (zrWire.h says why);
+/// consoles that share a process never wait, and a run of them repeats. One per console
+/// (`getInstance`); tests may make more. Main thread only.
 class zrNetImpl {
 public:
     zrNetImpl();
@@ -95,9 +98,12 @@ private:
     struct Stranger {
         _ENetPeer* pPeer = nullptr;
         u32 uiDeadlineMs = 0;
+        bool bLate = false; ///< waited for in vain once
     };
 
     bool Service();
+    [[nodiscard]] bool AwaitWire();
+    [[nodiscard]] bool IsAwaiting() const;
     void OnConnectEvent(_ENetPeer* pPeer);
     void OnDisconnectEvent(_ENetPeer* pPeer);
     void OnPacket(_ENetPeer* pPeer, const _ENetPacket& packet, u8 uiChannel);

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <netinet/in.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -337,4 +342,95 @@ TEST_F(Consoles, ReliableMessagesArriveWholeAndInOrderDespiteLossAndReordering)
     EXPECT_LT(unordered.size(), kCount);
     EXPECT_FALSE(std::is_sorted(unordered.begin(), unordered.end()));
     EXPECT_EQ(ab->getStatus(), ZR_CONNECTED);
+}
+
+namespace {
+
+/// A console in a child process, on the real clock, that answers only every 100 ms, as a busy
+/// machine would; its port comes back through a pipe. Killed at the end.
+class SlowConsole {
+public:
+    SlowConsole()
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return;
+        miPid = fork();
+        if (miPid == 0) {
+            close(pipeFds[0]);
+            Serve(pipeFds[1]);
+        }
+        close(pipeFds[1]);
+        if (read(pipeFds[0], &muiPort, sizeof muiPort) != sizeof muiPort)
+            muiPort = 0;
+        close(pipeFds[0]);
+    }
+    ~SlowConsole()
+    {
+        if (miPid > 0) {
+            kill(miPid, SIGKILL);
+            waitpid(miPid, nullptr, 0);
+        }
+    }
+    SlowConsole(const SlowConsole&) = delete;
+    SlowConsole& operator=(const SlowConsole&) = delete;
+
+    [[nodiscard]] u16 Port() const { return muiPort; }
+
+private:
+    [[noreturn]] static void Serve(int iPipe)
+    {
+        zrNetImpl net;
+        zrNetStartParams params;
+        params.m_gamePort = 0;
+        if (!net.start(params))
+            _exit(1);
+        net.pump();
+        (void)net.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey);
+        const u16 uiPort = net.getLocalCommonAddr()->getPublicPort();
+        if (write(iPipe, &uiPort, sizeof uiPort) != sizeof uiPort)
+            _exit(1);
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            (void)net.receiveAll();
+            net.dispatchAll();
+            (void)net.sendAll();
+        }
+        _exit(0);
+    }
+
+    int miPid = -1;
+    u16 muiPort = 0;
+};
+
+} // namespace
+
+// On the virtual clock the console races ahead of the other, which answers in real time: alone in
+// its process, it waits for the answer, so that the pass which sees the connection made, or
+// ended, is the first one after the request went out, however slowly the other answers.
+TEST(AloneOnTheVirtualClock, AConnectionIsMadeAndEndedInThePassAfterItsRequest)
+{
+    const SlowConsole other;
+    ASSERT_NE(other.Port(), 0);
+    OSKernel::UseVirtualClock(true);
+    zrNetImpl net;
+    zrNetStartParams params;
+    params.m_gamePort = 0;
+    ASSERT_TRUE(net.start(params));
+    net.pump();
+    ASSERT_TRUE(net.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey));
+    const zrReference<zrConnection> connection = net.getConnectionStore().create(
+        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, other.Port())), kGameID);
+    ASSERT_TRUE(connection->connect());
+    EXPECT_TRUE(net.sendAll());
+    EXPECT_TRUE(net.receiveAll());
+    EXPECT_EQ(connection->getStatus(), ZR_CONNECTED);
+    net.dispatchAll();
+
+    connection->disconnect();
+    EXPECT_TRUE(net.sendAll());
+    EXPECT_TRUE(net.receiveAll());
+    EXPECT_EQ(connection->getStatus(), ZR_DISCONNECTED);
+    net.stop();
+    OSKernel::UseVirtualClock(false);
 }

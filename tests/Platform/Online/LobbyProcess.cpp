@@ -40,3 +40,15 @@ void LobbyProcess::Kill()
     waitpid(miPid, nullptr, 0);
     miPid = -1;
 }
+
+void LobbyProcess::Pause()
+{
+    if (miPid > 0)
+        kill(miPid, SIGSTOP);
+}
+
+void LobbyProcess::Resume()
+{
+    if (miPid > 0)
+        kill(miPid, SIGCONT);
+}

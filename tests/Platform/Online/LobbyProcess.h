@@ -16,6 +16,9 @@ public:
     [[nodiscard]] u16 Port() const { return muiPort; }
     /// Ends the service at once, as a crash would.
     void Kill();
+    /// Stops the service answering, as a machine too busy to run it would, and lets it go on.
+    void Pause();
+    void Resume();
 
 private:
     int miPid = -1;

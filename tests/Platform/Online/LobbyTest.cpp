@@ -1,8 +1,10 @@
 #include "LobbyProcess.h"
+#include "Platform/OS/OSKernel.h"
 #include "Platform/Online/zrEventBuffer.h"
 #include "Platform/Online/zrLobbyProtocol.h"
 #include "Platform/Online/zrLobbyService.h"
 #include "Platform/Online/zrUtility.h"
+#include "Platform/Online/zrWire.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,44 @@ TEST_F(Lobby, AKilledLobbyIsNoticed)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(bLost);
+}
+
+// The engine's clock may be simulated and race ahead of a lobby that answers in real time: then
+// each pump waits, in real time and for a bounded while, for the replies that it has sent for.
+TEST_F(Lobby, OnTheVirtualClockAReplyIsSeenInThePumpThatSentItsRequest)
+{
+    using Clock = std::chrono::steady_clock;
+    OSKernel::UseVirtualClock(true);
+    // A busy machine: the lobby is held back for a while after the request.
+    zrTimeStamp time;
+    const auto slow = service.getTitleUtilities()->getServerTime(&time);
+    lobby->Pause();
+    std::thread resume([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lobby->Resume();
+    });
+    service.pump();
+    resume.join();
+    EXPECT_EQ(slow->getStatus(), ZR_TASK_DONE);
+    EXPECT_GT(time.uiSeconds, 0u);
+
+    // A lobby that does not answer at all is waited for once, a few seconds, and not again: its
+    // request is left to the console's own timeout.
+    lobby->Pause();
+    const auto silent = service.getTitleUtilities()->getServerTime(nullptr);
+    Clock::time_point start = Clock::now();
+    service.pump();
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(zrWire::kBoundMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(zrWire::kBoundMs + 2'000));
+    EXPECT_EQ(silent->getStatus(), ZR_TASK_PENDING);
+    start = Clock::now();
+    service.pump();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    lobby->Resume();
+    EXPECT_TRUE(Finish(service, silent));
+    EXPECT_EQ(silent->getStatus(), ZR_TASK_DONE);
+    OSKernel::UseVirtualClock(false);
 }
 
 TEST_F(Lobby, TheEventBufferHoldsAsManyEventsAsItMayAndUploadsThemOnFlush)
