@@ -1,14 +1,17 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
+#include "Support/TestBytes.h"
 #include "Window/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -167,6 +170,58 @@ size_t AnswersToTap(const Tarrow& game, const std::string& key, std::string_view
     return LinesWith(game.Out(), answer).size() - uiBefore;
 }
 
+/// The program's `--sound` recording: 48 kHz stereo floats after a header of 44 bytes. It is made
+/// on the real clock, so that its last frame is mixed about when the program ends.
+class Recording {
+public:
+    static constexpr double kRate = 48000.0;
+
+    explicit Recording(const std::filesystem::path& path)
+    {
+        const std::vector<u8> bytes = ReadBytes(path);
+        if (bytes.size() > kHeader) {
+            mSamples.resize((bytes.size() - kHeader) / sizeof(float));
+            std::memcpy(mSamples.data(), bytes.data() + kHeader, mSamples.size() * sizeof(float));
+        }
+    }
+
+    [[nodiscard]] double Seconds() const
+    {
+        return static_cast<double>(mSamples.size()) / 2 / kRate;
+    }
+
+    /// Of both channels, between two times that count back from the end, in seconds.
+    [[nodiscard]] double RmsBeforeEnd(double dFrom, double dTo) const
+    {
+        const auto At = [&](double dBack) {
+            return 2 * static_cast<size_t>(std::clamp(Seconds() - dBack, 0.0, Seconds()) * kRate);
+        };
+        double dSum = 0.0;
+        const size_t uiFrom = At(dFrom), uiTo = At(dTo);
+        for (size_t i = uiFrom; i < uiTo; ++i)
+            dSum += double{mSamples[i]} * mSamples[i];
+        return uiTo > uiFrom ? std::sqrt(dSum / static_cast<double>(uiTo - uiFrom)) : 0.0;
+    }
+
+    /// Each second's level, from the start, for a failure's message.
+    [[nodiscard]] std::string Levels() const
+    {
+        std::string levels;
+        for (double d = Seconds(); d > 0.0; d -= 1.0)
+            levels += std::to_string(RmsBeforeEnd(d, std::max(d - 1.0, 0.0))).substr(0, 5) + " ";
+        return levels;
+    }
+
+private:
+    static constexpr size_t kHeader = 44;
+    std::vector<float> mSamples;
+};
+
+double SecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
 } // namespace
 
 TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
@@ -177,7 +232,8 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
     setenv("DISPLAY", display.Name().c_str(), 1); // For xdotool.
 
     const TempDir dir;
-    Tarrow game({"--storage", dir.Path() / "storage", "--screenshot", dir.Path() / "last.png"},
+    Tarrow game({"--storage", dir.Path() / "storage", "--screenshot", dir.Path() / "last.png",
+                 "--sound", dir.Path() / "mix.wav"},
                 display.Name());
     const unsigned long uiWindow = FindWindow(game);
     ASSERT_NE(uiWindow, 0u) << "no window came; " << Stop(game);
@@ -191,12 +247,14 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
 
     // W holds the stick forward, which rolls the ball along +z, towards the far wall.
     Xdotool({"keydown", "w"});
+    const Clock::time_point rollStart = Clock::now();
     std::optional<Place> rolled;
     Await(120s, [&] {
         rolled = Save(game);
         return !rolled || rolled->z > start->z + 5.0f;
     });
     Xdotool({"keyup", "w"});
+    const Clock::time_point rollEnd = Clock::now();
     ASSERT_TRUE(rolled) << Stop(game);
     EXPECT_GT(rolled->z, start->z + 5.0f) << game.Out();
 
@@ -218,9 +276,17 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
         ADD_FAILURE() << "closing the window did not end the program";
         game.Signal(SIGKILL);
     }
+    const Clock::time_point end = Clock::now();
     const RunResult run = game.Wait();
     EXPECT_EQ(run.iStatus, 0) << run.err;
     EXPECT_TRUE(IsScene(ReadPNG(dir.Path() / "last.png")));
+
+    // The recording runs from the start to the end, with the voice, the music and the ball's
+    // rumble in it: not silent.
+    const Recording mix(dir.Path() / "mix.wav");
+    EXPECT_GT(mix.Seconds(), SecondsBetween(rollStart, end)) << "the recording covers the roll";
+    EXPECT_GT(mix.RmsBeforeEnd(SecondsBetween(rollStart, end), SecondsBetween(rollEnd, end)), 0.01)
+        << "each second: " << mix.Levels();
 }
 
 TEST(Window, ATapOfNoDurationSavesOnceAndLoadsOnce)

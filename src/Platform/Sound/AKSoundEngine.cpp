@@ -194,7 +194,7 @@ AKRESULT Init(AkInitSettings* pSettings, AkPlatformInitSettings*)
     // A program that ends without ending the kit still leaves a whole recording. The mixing
     // thread writes only between OS calls, so it is never caught in mid-write here.
     static const bool bHooked = [] {
-        HostAtSwitchOff([] { SKGetKit().output.FinishRecording(); });
+        HostAtSwitchOff([] { SKGetKit().output.Finish(); });
         return true;
     }();
     (void)bHooked;

@@ -40,6 +40,8 @@ void SKRing::Pop(float* pStereo, u32 uiFrames)
         pStereo[2 * i + 1] = mfFrames[2 * uiSlot + 1];
     }
     std::fill(pStereo + 2 * i, pStereo + 2 * uiFrames, 0.0f);
+    if (i < uiFrames && uiEnd > 0)
+        muiUnderruns.fetch_add(1, std::memory_order_relaxed);
     muiRead.store(uiAt, std::memory_order_release);
 }
 
@@ -155,13 +157,26 @@ bool SKOutput::Open()
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return true;
     }
+    mbReported = false;
     SDL_PauseAudioDevice(muiDevice, 0);
     return true;
+}
+
+void SKOutput::ReportUnderruns()
+{
+    if (muiDevice == 0 || std::exchange(mbReported, true))
+        return;
+    const u64 uiUnderruns = mRing.Underruns();
+    HostWarn("the sound device ran dry %llu time%s", static_cast<unsigned long long>(uiUnderruns),
+             uiUnderruns == 1 ? "" : "s");
 }
 
 void SKOutput::Close()
 {
     if (muiDevice != 0) {
+        // Stopped first, so that the count takes in no gap of the closing itself.
+        SDL_PauseAudioDevice(muiDevice, 1);
+        ReportUnderruns();
         SDL_CloseAudioDevice(muiDevice);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         muiDevice = 0;

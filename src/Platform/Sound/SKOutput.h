@@ -18,11 +18,14 @@ public:
     void Push(const float* pStereo, u32 uiFrames);
     /// Fills all the frames asked for, with silence where the ring ran dry.
     void Pop(float* pStereo, u32 uiFrames);
+    /// Pops that ran dry once the first frames had come: each is a gap that the listener hears.
+    [[nodiscard]] u64 Underruns() const { return muiUnderruns.load(std::memory_order_relaxed); }
 
 private:
     float mfFrames[2 * kFrames] = {};
     std::atomic<u64> muiWritten{0};
     std::atomic<u64> muiRead{0};
+    std::atomic<u64> muiUnderruns{0};
 };
 
 /// Writes the mix as a 48 kHz stereo WAV file of 32-bit floats, its sizes kept right as it grows.
@@ -51,11 +54,13 @@ public:
     /// recording when asked for. False only if the recording cannot be made.
     bool Open();
     void Close();
-    /// Closes the recording; what is mixed later is not recorded.
-    void FinishRecording()
+    /// Closes the recording, and says how often the device ran dry; what is mixed later is
+    /// neither recorded nor counted.
+    void Finish()
     {
         mRecorder.Close();
         mbRecording = false;
+        ReportUnderruns();
     }
     /// The mixing thread's block.
     void Write(const float* pStereo, u32 uiFrames);
@@ -65,9 +70,12 @@ public:
 
 private:
     static void DeviceCallback(void* pSelf, u8* pStream, int iBytes);
+    /// Once for each opening of the device.
+    void ReportUnderruns();
 
     SKRing mRing;
     SKRecorder mRecorder;
     bool mbRecording = false;
     u32 muiDevice = 0;
+    bool mbReported = false;
 };
