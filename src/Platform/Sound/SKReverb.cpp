@@ -59,6 +59,7 @@ void SKReverb::AddCombs(Line* pCombs, const float* pIn, float* pSum, u32 uiFrame
     for (u32 f = 0; f < uiFrames; ++f) {
         const float fIn = pIn[f];
         float fSum = pSum[f];
+#pragma GCC unroll 4
         for (u32 i = 0; i < 4; ++i) {
             const float fOut = pBuffer[i][uiAt[i]];
             fLow[i] = fOut * fKeep + fLow[i] * fDamping;
