@@ -57,8 +57,12 @@ bool GXMemoryWatch::IsUnchanged(Lease& lease) const
     const bool bUnchanged =
         ForEachPage(lease.bytes, [&](size_t uiPage, size_t uiFirst, size_t uiEnd) {
             const Page& page = mPages.at(uiPage);
+            if (isOld(page.uiChangedAt))
+                return true;
+            if (!isOld(page.uiWholeChangedAt))
+                return false;
             const u64* const pLines = page.linesChangedAt.data();
-            return isOld(page.uiChangedAt) || std::all_of(pLines + uiFirst, pLines + uiEnd, isOld);
+            return std::all_of(pLines + uiFirst, pLines + uiEnd, isOld);
         });
     if (bUnchanged)
         lease.uiCheckedAt = muiNow;
@@ -75,6 +79,10 @@ void GXMemoryWatch::NoteChange(GXBytes bytes)
         if (const auto found = mPages.find(uiPage); found != mPages.end()) {
             Page& page = found->second;
             muiNow = page.uiChangedAt = uiChangedAt;
+            if (uiEnd - uiFirst == kLinesPerPage) {
+                page.uiWholeChangedAt = uiChangedAt;
+                return true;
+            }
             page.linesChangedAt.resize(kLinesPerPage);
             std::fill_n(&page.linesChangedAt[uiFirst], uiEnd - uiFirst, uiChangedAt);
         }

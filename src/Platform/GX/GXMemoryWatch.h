@@ -28,9 +28,12 @@ public:
     void NoteChange(GXBytes bytes);
 
 private:
+    /// A line last changed at the later of `uiWholeChangedAt` and its own time, so that a change
+    /// of the whole page, as a copy into a large texture makes, writes one time and not 128.
     struct Page {
         u64 uiChangedAt = 0;
-        std::vector<u64> linesChangedAt; ///< Empty until the page first changes.
+        u64 uiWholeChangedAt = 0;
+        std::vector<u64> linesChangedAt; ///< Empty until part of the page first changes.
     };
 
     /// Enough for every page of the console's memory to have a bit of its own.

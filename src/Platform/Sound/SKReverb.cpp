@@ -2,6 +2,7 @@
 
 #include "Platform/Sound/AKTypes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,36 +39,72 @@ SKReverb::SKReverb(bool bRoom, float fDecaySeconds, float fDamping)
     }
 }
 
-float SKReverb::Comb(Line& line, float fIn)
+// Each filter depends only on its own state and on the samples that reach it, so a block runs
+// through one filter after another. Four combs share a pass, so that their chains of sums overlap,
+// and each frame's outputs are added in the same order as one frame at a time would add them.
+void SKReverb::AddCombs(Line* pCombs, const float* pIn, float* pSum, u32 uiFrames)
 {
-    const float fOut = line.buffer[line.uiAt];
-    line.fLow = fOut * (1.0f - mfDamping) + line.fLow * mfDamping;
-    line.buffer[line.uiAt] = fIn + line.fLow * line.fFeedback;
-    if (++line.uiAt == line.buffer.size())
-        line.uiAt = 0;
-    return fOut;
+    const float fDamping = mfDamping;
+    const float fKeep = 1.0f - fDamping;
+    float* pBuffer[4];
+    u32 uiAt[4], uiSize[4];
+    float fLow[4], fFeedback[4];
+    for (u32 i = 0; i < 4; ++i) {
+        pBuffer[i] = pCombs[i].buffer.data();
+        uiAt[i] = pCombs[i].uiAt;
+        uiSize[i] = static_cast<u32>(pCombs[i].buffer.size());
+        fLow[i] = pCombs[i].fLow;
+        fFeedback[i] = pCombs[i].fFeedback;
+    }
+    for (u32 f = 0; f < uiFrames; ++f) {
+        const float fIn = pIn[f];
+        float fSum = pSum[f];
+#pragma GCC unroll 4
+        for (u32 i = 0; i < 4; ++i) {
+            const float fOut = pBuffer[i][uiAt[i]];
+            fLow[i] = fOut * fKeep + fLow[i] * fDamping;
+            pBuffer[i][uiAt[i]] = fIn + fLow[i] * fFeedback[i];
+            if (++uiAt[i] == uiSize[i])
+                uiAt[i] = 0;
+            fSum += fOut;
+        }
+        pSum[f] = fSum;
+    }
+    for (u32 i = 0; i < 4; ++i) {
+        pCombs[i].uiAt = uiAt[i];
+        pCombs[i].fLow = fLow[i];
+    }
 }
 
-float SKReverb::AllPass(Line& line, float fIn)
+void SKReverb::AllPass(Line& line, float* pSignal, u32 uiFrames)
 {
-    const float fDelayed = line.buffer[line.uiAt];
-    line.buffer[line.uiAt] = fIn + fDelayed * 0.5f;
-    if (++line.uiAt == line.buffer.size())
-        line.uiAt = 0;
-    return fDelayed - fIn;
+    float* const pBuffer = line.buffer.data();
+    const u32 uiSize = static_cast<u32>(line.buffer.size());
+    u32 uiAt = line.uiAt;
+    for (u32 f = 0; f < uiFrames; ++f) {
+        const float fIn = pSignal[f];
+        const float fDelayed = pBuffer[uiAt];
+        pBuffer[uiAt] = fIn + fDelayed * 0.5f;
+        if (++uiAt == uiSize)
+            uiAt = 0;
+        pSignal[f] = fDelayed - fIn;
+    }
+    line.uiAt = uiAt;
 }
 
 void SKReverb::Process(float* pStereo, u32 uiFrames)
 {
-    for (u32 f = 0; f < uiFrames; ++f) {
-        const float fIn = (pStereo[2 * f] + pStereo[2 * f + 1]) * mfGain;
-        for (u32 c = 0; c < 2; ++c) {
-            float fSum = 0.0f;
-            for (Line& comb : mCombs[c])
-                fSum += Comb(comb, fIn);
-            for (Line& allPass : mAllPasses[c])
-                fSum = AllPass(allPass, fSum);
-            pStereo[2 * f + c] = fSum;
-        }
+    mIn.resize(uiFrames);
+    mSum.resize(uiFrames);
+    for (u32 f = 0; f < uiFrames; ++f)
+        mIn[f] = (pStereo[2 * f] + pStereo[2 * f + 1]) * mfGain;
+    for (u32 c = 0; c < 2; ++c) {
+        std::fill(mSum.begin(), mSum.end(), 0.0f);
+        for (size_t i = 0; i < mCombs[c].size(); i += 4)
+            AddCombs(&mCombs[c][i], mIn.data(), mSum.data(), uiFrames);
+        for (Line& allPass : mAllPasses[c])
+            AllPass(allPass, mSum.data(), uiFrames);
+        for (u32 f = 0; f < uiFrames; ++f)
+            pStereo[2 * f + c] = mSum[f];
     }
 }

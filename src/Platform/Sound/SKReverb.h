@@ -26,11 +26,14 @@ private:
         float fLow = 0.0f;
     };
 
-    float Comb(Line& line, float fIn);
-    static float AllPass(Line& line, float fIn);
+    /// Adds four combs' outputs to `pSum`, in their order, frame by frame.
+    void AddCombs(Line* pCombs, const float* pIn, float* pSum, u32 uiFrames);
+    static void AllPass(Line& line, float* pSignal, u32 uiFrames);
 
     std::vector<Line> mCombs[2];
     std::vector<Line> mAllPasses[2];
+    std::vector<float> mIn;  ///< The block's mono input.
+    std::vector<float> mSum; ///< One channel's output.
     float mfDamping;
     float mfGain;
 };
