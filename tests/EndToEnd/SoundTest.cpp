@@ -142,8 +142,8 @@ TEST(CourtyardSound, TheFountainFollowsItsCurveWithDistanceAndSideInEachChannel)
               3);
 
     // The camera rests on its boom behind and above the ball, facing +z with +y up: its right is
-    // +x, as in the pictures. The bank's fall-off is 0 dB out to the near distance, then down a dB a unit; the pan
-    // law keeps the power: cos and sin of (pan + 1) pi / 4.
+    // +x, as in the pictures. The bank's fall-off is 0 dB out to the near distance, then down a dB
+    // a unit; the pan law keeps the power: cos and sin of (pan + 1) pi / 4.
     const BUVector3 vEar = vBall + BUVector3(0.0f, 2.6f, -6.0f);
     const BUVector3 vToSplash = kSplashPlace - vEar;
     const double dDistance = vToSplash.Length();

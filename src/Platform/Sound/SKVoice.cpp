@@ -176,7 +176,8 @@ float Dot(const AkVector& a, const AkVector& b)
 
 /// The gains of one voice for each channel, summed over the listeners that hear its object,
 /// and the gain of its sends.
-///   Pan: p = direction · side (the listener's right), θ = (p + 1)·π/4, left = cos θ, right = sin θ.
+///   Pan: p = direction · side (the side is the listener's right), θ = (p + 1)·π/4,
+///   left = cos θ, right = sin θ.
 ///   Level: 10^((volume + attenuation(distance) − 12·obstruction − 18·occlusion) / 20).
 struct SKGains {
     float fChannel[2] = {0.0f, 0.0f};
