@@ -34,6 +34,10 @@ constexpr Target kTargets[] = {
     {"Font", FuzzFont},
     {"StringTable", FuzzStringTable},
     {"HudWindow", FuzzHudWindow},
+    {"Streams", FuzzStreams},
+    {"Cutscene", FuzzCutscene},
+    {"Session", FuzzSession},
+    {"Lobby", FuzzLobby},
 };
 
 class FuzzRegressions : public testing::TestWithParam<Target> {};
