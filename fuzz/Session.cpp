@@ -190,19 +190,22 @@ public:
         return 2;
     }
 
-    /// `receiver`'s connection to the console `sender`, or to a stranger of no session.
+    /// `receiver`'s connection to the console `sender`, or to a stranger of no session. A sender
+    /// that is no peer of the receiver's session any more speaks through a connection of its own,
+    /// as the network would give it one: what arrives always comes through some connection.
     zrReference<zrConnection> From(Console& receiver, Console* pSender)
     {
+        zrConnectionStore& store = receiver.net.getConnectionStore();
         if (!pSender)
-            return receiver.net.getConnectionStore().create(
-                zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)), kGameID);
-        const u16 uiPort = pSender->net.getLocalCommonAddr()->getPublicPort();
+            return store.create(zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)),
+                                kGameID);
+        const zrReference<zrCommonAddr> address = pSender->net.getLocalCommonAddr();
         for (u32 i = 0; i < receiver.session->getNumPeers(); ++i) {
             zrReference<zrConnection> connection = receiver.session->getConnection(i);
-            if (connection && connection->getAddress()->getPublicPort() == uiPort)
+            if (connection && connection->getAddress()->getPublicPort() == address->getPublicPort())
                 return connection;
         }
-        return {};
+        return store.create(address, kGameID);
     }
 
 private:
