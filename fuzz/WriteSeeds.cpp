@@ -17,6 +17,7 @@
 #include "DiscWriter/DWStreams.h"
 #include "DiscWriter/DWStringTable.h"
 #include "FuzzEngine.h"
+#include "Platform/Online/zrBitBuffer.h"
 #include "Platform/Online/zrByteBuffer.h"
 #include "Platform/Online/zrCommonAddr.h"
 #include "Platform/Online/zrLobbyProtocol.h"
@@ -316,6 +317,49 @@ void WriteLobby(const fs::path& dir)
         kServerTime, [](zrByteBuffer& b) { b.writeUInt32(5); }, true);
 }
 
+/// A member's side of joining a group, in the order it speaks: hand-shake, acknowledge, commit,
+/// with the host's answers that a member hears too. Bodies as the group's messages write them.
+void WriteMatchmaking(const fs::path& dir)
+{
+    enum : u8 {
+        kHandshake,
+        kRefused,
+        kAccepted,
+        kInvite,
+        kCommitRequest,
+        kCommitted,
+        kDeclined,
+        kAck
+    };
+    const auto message = [](DWBytes& out, u8 uiSender, u8 uiType,
+                            const std::function<void(zrBitBuffer&)>& write) {
+        zrBitBuffer body(true);
+        write(body);
+        const auto bytes = body.getData();
+        out.U8(uiSender).U8(uiType).U16(u16(bytes.size())).Bytes(bytes);
+    };
+    DWBytes join;
+    message(join, 0, kHandshake, [](zrBitBuffer& b) { b.writeUInt32(1234); });
+    message(join, 0, kAck, [](zrBitBuffer&) {});
+    message(join, 1, kHandshake, [](zrBitBuffer& b) { b.writeUInt32(99); });
+    message(join, 0, kCommitted, [](zrBitBuffer& b) { b.writeUInt16(0); });
+    message(join, 1, kDeclined, [](zrBitBuffer& b) { b.writeUInt16(0); });
+    DWWriteFile(dir / "dw-join", join.Span());
+    DWBytes answers;
+    message(answers, 0, kAccepted, [](zrBitBuffer& b) {
+        b.writeUInt32(2);
+        b.writeUChar8(0);
+        b.writeUChar8(0);
+    });
+    message(answers, 0, kRefused, [](zrBitBuffer& b) { b.writeUInt32(4); });
+    message(answers, 0, kCommitRequest, [](zrBitBuffer& b) {
+        b.writeUInt32(2);
+        b.writeUInt16(1);
+    });
+    message(answers, 0, kInvite, [](zrBitBuffer&) {});
+    DWWriteFile(dir / "dw-answers", answers.Span());
+}
+
 void WriteResource(const fs::path& dir, const DWResource& resource)
 {
     DWWriteFile(dir / "dw-0", DWChunk(resource.data.at(0)).Payload().Span());
@@ -346,5 +390,6 @@ int main(int argc, char** argv)
     WriteCutscene(root / "Cutscene");
     WriteSession(root / "Session");
     WriteLobby(root / "Lobby");
+    WriteMatchmaking(root / "Matchmaking");
     return 0;
 }

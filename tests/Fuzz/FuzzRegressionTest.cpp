@@ -38,6 +38,7 @@ constexpr Target kTargets[] = {
     {"Cutscene", FuzzCutscene},
     {"Session", FuzzSession},
     {"Lobby", FuzzLobby},
+    {"Matchmaking", FuzzMatchmaking},
 };
 
 class FuzzRegressions : public testing::TestWithParam<Target> {};
