@@ -15,6 +15,7 @@
 #include "Engine/Network/Session/NWSession.h"
 #include "Platform/OS/OSKernel.h"
 #include "Platform/OS/OSTime.h"
+#include "Support/TestBallReplica.h"
 
 #include <algorithm>
 #include <array>
@@ -53,12 +54,8 @@ constexpr std::array<u16, 20> kTypes = {
     kNWGroupMessage_HandshakeAck,
 };
 
-constexpr u32 kBallClass = 0xBA11;
-struct Ball {
-    float afPos[3];
-    u32 uiColour;
-    u32 uiCounter;
-};
+constexpr u32 kBallClass = TestBallReplica::kClass;
+using Ball = TestBallReplica::Ball;
 
 const zrSecurityID kGameID{{7, 7, 7, 1, 2, 3, 4, 5}};
 const zrSecurityKey kGameKey{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
@@ -106,29 +103,13 @@ struct Console : NWSessionOwner {
     std::unique_ptr<NWSession> session;
 };
 
-void RegisterBall()
-{
-    static ReplicaFieldDesc fields[3] = {};
-    fields[0].fieldDesc.uiType = kCompressibleField_RangedVector3;
-    fields[0].fieldDesc.rangedFloatDesc = {-100.0f, 100.0f, 0.01f};
-    fields[0].uiGroupIdx = 0;
-    fields[1].fieldDesc.uiType = kCompressibleField_UInt32;
-    fields[1].uiGroupIdx = 1;
-    fields[2].fieldDesc.uiType = kCompressibleField_UInt32;
-    fields[2].uiGroupIdx = 2;
-    static const ReplicaGroupReplicationMethods_e methods[3] = {
-        kReplicaGroupReplicationMethods_NonReliable, kReplicaGroupReplicationMethods_Reliable,
-        kReplicaGroupReplicationMethods_AutoReplicateWhenDirty};
-    NWReplicaClass::Register(new NWReplicaClass(kBallClass, {fields, methods, 3, 3}));
-}
-
 void SetUpOnce()
 {
     static const bool sbDone = [] {
         OSKernel::UseVirtualClock(true);
         zrSessionDataFactoryImpl::getInstance().setClass(
             new zrCreator<zrSessionData, NWSessionData>);
-        RegisterBall();
+        TestBallReplica::Register();
         return true;
     }();
     (void)sbDone;
