@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 class DWDisc;
 
@@ -53,3 +54,12 @@ void FuzzSoundBank(std::span<const u8> input);
 void FuzzFont(std::span<const u8> input);
 void FuzzStringTable(std::span<const u8> input);
 void FuzzHudWindow(std::span<const u8> input);
+void FuzzStreams(std::span<const u8> input);
+void FuzzCutscene(std::span<const u8> input);
+void FuzzSession(std::span<const u8> input);
+void FuzzLobby(std::span<const u8> input);
+void FuzzMatchmaking(std::span<const u8> input);
+
+/// For the seed writer: what a session's host and joined console hear as it forms and plays, each
+/// message an input of the session target.
+std::vector<std::vector<u8>> FuzzSessionSeeds();

@@ -3,6 +3,7 @@
 //
 // Usage: tarrow-fuzz-seeds DIR
 
+#include "CutsceneSeed.h"
 #include "FuzzResources.h"
 
 #include "DiscWriter/DWAnimationKeys.h"
@@ -13,9 +14,16 @@
 #include "DiscWriter/DWEnvironment.h"
 #include "DiscWriter/DWMovie.h"
 #include "DiscWriter/DWSoundMedia.h"
+#include "DiscWriter/DWStreams.h"
 #include "DiscWriter/DWStringTable.h"
+#include "FuzzEngine.h"
+#include "Platform/Online/zrBitBuffer.h"
+#include "Platform/Online/zrByteBuffer.h"
+#include "Platform/Online/zrCommonAddr.h"
+#include "Platform/Online/zrLobbyProtocol.h"
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <zlib.h>
 
@@ -224,6 +232,134 @@ void WriteKeyframes(const fs::path& dir)
     DWWriteFile(dir / "dw-open", DWKeyframes({first}, false).Span());
 }
 
+void WriteStreams(const fs::path& dir)
+{
+    const auto sound = [](u32 uiCRC, size_t uiSize) {
+        return DWStreamedSound{.uiCRC = uiCRC, .wave = std::vector<u8>(uiSize, 0x55)};
+    };
+    DWStreamedSound voice = sound(0xC1, 40);
+    voice.bHasExtras = true;
+    voice.extras = {.subtitles = {{{u"Hello", 0.0f, 0.5f}, {u"there", 0.5f, 1.0f}}, {}},
+                    .morphCRCs = {0x11, 0x22},
+                    .morphKeys = {1, 2, 3, 4}};
+    const DWStreams streams{.languages = {kLanguage_EnglishUS, kLanguage_German},
+                            .catalogues = {{1, 0xFFFFFFFF, {sound(0xA0, 100), sound(0xA1, 0)}},
+                                           {1, 0b01, {voice}},
+                                           {2, 0b10, {sound(0xD0, 30)}},
+                                           {2, 0xFFFFFFFF, {sound(0xA2, 20)}}}};
+    DWWriteFile(dir / "dw-two-languages", DWStreamsFile(streams).Span());
+    DWWriteFile(dir / "dw-one-language",
+                DWStreamsFile(
+                    {.languages = {kLanguage_German}, .catalogues = {{3, 0b1, {sound(0xB0, 10)}}}})
+                    .Span());
+}
+
+void WriteCutscene(const fs::path& dir)
+{
+    DWWriteFile(dir / "dw-0",
+                CutsceneSeed::SecondStageBytes(DWCutScene("Fuzzed", CutsceneSeed::Scene())).Span());
+}
+
+void WriteSession(const fs::path& dir)
+{
+    int i = 0;
+    for (const std::vector<u8>& seed : FuzzSessionSeeds())
+        DWWriteFile(dir / ("engine-" + std::to_string(i++)), seed);
+}
+
+/// The lobby's replies, as the lobby writes them: each the kind's number less one, then whether it
+/// brings its own kind and number, then the result and the fields.
+void WriteLobby(const fs::path& dir)
+{
+    using namespace zrLobbyProtocol;
+    const auto write = [&](u32 uiKind, const std::function<void(zrByteBuffer&)>& fields,
+                           bool bOwn = false) {
+        zrByteBuffer reply;
+        if (bOwn)
+            reply.writeUInt32(uiKind), reply.writeUInt32(1);
+        reply.writeInt32(kResultOk);
+        fields(reply);
+        std::vector<u8> input = {u8(uiKind - 1), u8(bOwn)};
+        input.insert(input.end(), reply.getData().begin(), reply.getData().end());
+        DWWriteFile(dir / ("kind-" + std::to_string(uiKind) + (bOwn ? "-own" : "")), input);
+    };
+    const std::array<u8, zrCommonAddr::kRecordSize> address =
+        zrCommonAddr(0x7F000001, 4000).toRecord();
+    const std::vector<u8> record = {1, 2, 3, 4};
+    write(kAuthenticate, [](zrByteBuffer& b) {
+        b.writeInt32(kResultAuthNoError);
+        b.writeUInt64(12);
+        b.writeBlob(std::array<u8, kTicketSize>{9, 8, 7});
+    });
+    write(kLogin, [](zrByteBuffer& b) { b.writeUInt32(3); });
+    write(kServerTime, [](zrByteBuffer& b) { b.writeUInt32(1'800'000'000); });
+    write(kCreateSession, [](zrByteBuffer& b) { b.writeUInt64(77); });
+    write(kUpdateSession, [](zrByteBuffer&) {});
+    write(kDeleteSession, [](zrByteBuffer&) {});
+    write(kFindSessions, [&](zrByteBuffer& b) {
+        b.writeUInt32(2);
+        for (u64 uiId : {u64{5}, u64{6}}) {
+            b.writeUInt64(uiId);
+            b.writeBlob(address);
+            b.writeBlob(record);
+        }
+    });
+    write(kLogEvent, [](zrByteBuffer&) {});
+    write(kListPublisherFiles, [](zrByteBuffer& b) {
+        b.writeUInt32(2);
+        b.writeString("motd");
+        b.writeUInt32(12);
+        b.writeString("news");
+        b.writeUInt32(0);
+    });
+    write(kGetPublisherFile, [&](zrByteBuffer& b) { b.writeBlob(record); });
+    write(
+        kServerTime, [](zrByteBuffer& b) { b.writeUInt32(5); }, true);
+}
+
+/// A member's side of joining a group, in the order it speaks: hand-shake, acknowledge, commit,
+/// with the host's answers that a member hears too. Bodies as the group's messages write them.
+void WriteMatchmaking(const fs::path& dir)
+{
+    enum : u8 {
+        kHandshake,
+        kRefused,
+        kAccepted,
+        kInvite,
+        kCommitRequest,
+        kCommitted,
+        kDeclined,
+        kAck
+    };
+    const auto message = [](DWBytes& out, u8 uiSender, u8 uiType,
+                            const std::function<void(zrBitBuffer&)>& write) {
+        zrBitBuffer body(true);
+        write(body);
+        const auto bytes = body.getData();
+        out.U8(uiSender).U8(uiType).U16(u16(bytes.size())).Bytes(bytes);
+    };
+    DWBytes join;
+    message(join, 0, kHandshake, [](zrBitBuffer& b) { b.writeUInt32(1234); });
+    message(join, 0, kAck, [](zrBitBuffer&) {});
+    message(join, 1, kHandshake, [](zrBitBuffer& b) { b.writeUInt32(99); });
+    message(join, 0, kCommitted, [](zrBitBuffer& b) { b.writeUInt16(0); });
+    message(join, 1, kDeclined, [](zrBitBuffer& b) { b.writeUInt16(0); });
+    DWWriteFile(dir / "dw-join", join.Span());
+    DWBytes answers;
+    message(answers, 0, kAccepted, [](zrBitBuffer& b) {
+        b.writeUInt32(2);
+        b.writeUChar8(0);
+        b.writeUChar8(0);
+    });
+    message(answers, 0, kRefused, [](zrBitBuffer& b) { b.writeUInt32(4); });
+    message(answers, 0, kCommitRequest, [](zrBitBuffer& b) {
+        b.writeUInt32(2);
+        b.writeUInt16(1);
+    });
+    message(answers, 0, kInvite, [](zrBitBuffer&) {});
+    DWWriteFile(dir / "dw-answers", answers.Span());
+}
+
 void WriteResource(const fs::path& dir, const DWResource& resource)
 {
     DWWriteFile(dir / "dw-0", DWChunk(resource.data.at(0)).Payload().Span());
@@ -250,5 +386,10 @@ int main(int argc, char** argv)
     WriteResource(root / "Font", FuzzResources::Font());
     WriteResource(root / "StringTable", FuzzResources::StringTable());
     WriteResource(root / "HudWindow", FuzzResources::HudWindow());
+    WriteStreams(root / "Streams");
+    WriteCutscene(root / "Cutscene");
+    WriteSession(root / "Session");
+    WriteLobby(root / "Lobby");
+    WriteMatchmaking(root / "Matchmaking");
     return 0;
 }

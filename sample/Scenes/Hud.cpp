@@ -14,7 +14,6 @@ constexpr u32 kHudLightMask = 0x80000000;
 
 constexpr BUVector4 kPanel = {0.04f, 0.07f, 0.16f, 0.6f};
 constexpr BUVector4 kDim = {0.0f, 0.0f, 0.0f, 0.6f};
-constexpr BUVector4 kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 
 constexpr u32 kShown = kCMHUDWndFlag_Visible;
 constexpr u32 kPainted = kCMHUDWndFlag_Background;

@@ -34,6 +34,11 @@ constexpr Target kTargets[] = {
     {"Font", FuzzFont},
     {"StringTable", FuzzStringTable},
     {"HudWindow", FuzzHudWindow},
+    {"Streams", FuzzStreams},
+    {"Cutscene", FuzzCutscene},
+    {"Session", FuzzSession},
+    {"Lobby", FuzzLobby},
+    {"Matchmaking", FuzzMatchmaking},
 };
 
 class FuzzRegressions : public testing::TestWithParam<Target> {};

@@ -10,6 +10,8 @@
 #include "Engine/Audio2/ADIndirectStream.h"
 #include "Engine/Audio2/ADStreamFileOffset.h"
 
+#include <span>
+
 class BUStream;
 class LDChunk;
 class STIOStream;
@@ -189,6 +191,8 @@ public:
 
 private:
     friend class ADStreamingSamplesParsingThread;
+    // Reads any bytes as the catalogue, and throws away what each one filed.
+    friend void FuzzStreams(std::span<const u8> input);
 
     bool LoadLanguageMap(LDChunk& chunk, BUStream& stream);
     /// Picks the file's entry for a language, or its alternate, or English (US); false when none

@@ -85,8 +85,10 @@ struct HostOwner {
 };
 std::vector<HostOwner>& HostOwners()
 {
-    static std::vector<HostOwner> owners;
-    return owners;
+    // Never destroyed: the kit's own instance is a static too, and may stop only as the process
+    // ends, after a list of this kind would have gone.
+    static auto* const spOwners = new std::vector<HostOwner>;
+    return *spOwners;
 }
 
 bool gbENetReady = false;

@@ -37,6 +37,8 @@ bool ValidReceivedDesc(const CompressibleFieldDesc& d)
                Finite(o.fScalePrecision) && o.fScalePrecision != 0.0f &&
                Finite(o.fYawPitchRollPrecision) && o.fYawPitchRollPrecision != 0.0f;
     }
+    // Its size is twice its length, which must not wrap past the block's cap unnoticed.
+    case kCompressibleField_WideString: return d.stringDesc.uiLength <= kNetworkDataBlockSize / 2;
     default: return d.uiType < kCompressibleField_Count;
     }
 }

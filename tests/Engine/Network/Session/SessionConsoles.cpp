@@ -134,18 +134,6 @@ bool SessionConsoles::FormSession(u32 uiCount)
 
 void SessionConsoles::RegisterBall()
 {
-    static ReplicaFieldDesc fields[3] = {};
-    fields[0].fieldDesc.uiType = kCompressibleField_RangedVector3;
-    fields[0].fieldDesc.rangedFloatDesc = {-100.0f, 100.0f, 0.01f};
-    fields[0].uiGroupIdx = 0;
-    fields[1].fieldDesc.uiType = kCompressibleField_UInt32;
-    fields[1].uiGroupIdx = 1;
-    fields[2].fieldDesc.uiType = kCompressibleField_UInt32;
-    fields[2].uiGroupIdx = 2;
-    static const ReplicaGroupReplicationMethods_e methods[3] = {
-        kReplicaGroupReplicationMethods_NonReliable, kReplicaGroupReplicationMethods_Reliable,
-        kReplicaGroupReplicationMethods_AutoReplicateWhenDirty};
-    const ReplicaClassDesc desc{fields, methods, 3, 3};
-    ASSERT_TRUE(NWReplicaClass::IsValidDesc(desc));
-    NWReplicaClass::Register(new NWReplicaClass(kBallClass, desc));
+    ASSERT_TRUE(NWReplicaClass::IsValidDesc(TestBallReplica::Desc()));
+    TestBallReplica::Register();
 }

@@ -4,6 +4,7 @@
 #include "Engine/Network/Session/NWSession.h"
 #include "Platform/OS/OSKernel.h"
 #include "Platform/OS/OSTime.h"
+#include "Support/TestBallReplica.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +81,8 @@ protected:
     bool AllReady() const;
 
 public:
-    /// A replica class of tests: a ranged position sent always, a reliable colour, an unreliable
-    /// counter sent when changed.
-    static constexpr u32 kBallClass = 0xBA11;
-    struct Ball {
-        float afPos[3];
-        u32 uiColour;
-        u32 uiCounter;
-    };
+    static constexpr u32 kBallClass = TestBallReplica::kClass;
+    using Ball = TestBallReplica::Ball;
     static void RegisterBall();
 
 protected:
