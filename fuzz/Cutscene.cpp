@@ -13,7 +13,6 @@
 #include "Engine/Package/PKPackageMgr.h"
 #include "Engine/Resources/RZCutScene.h"
 #include "Engine/Resources/RZResourceMgr.h"
-#include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSHostCall.h"
 
 #include <algorithm>
@@ -129,13 +128,6 @@ void FuzzCutscene(std::span<const u8> input)
     DWPackage package;
     Fill(package, WithSecondStage(input));
     Fuzz::PutFile(engine, kName, ".pak", package.Bytes().Span());
-    Fuzz::RunWithoutLeaks(
-        [&] {
-            const u32 uiOpenFiles = DVDGetCounters().uiOpenFiles;
-            Cycle(engine);
-            if (DVDGetCounters().uiOpenFiles != uiOpenFiles)
-                Fuzz::Fault("a package's file stays open");
-            Fuzz::ForgetFailure();
-        },
-        "a cutscene's chunks leave memory behind");
+    Fuzz::RunWithoutLeaksOrOpenFiles([&] { Cycle(engine); },
+                                     "a cutscene's chunks leave memory behind");
 }

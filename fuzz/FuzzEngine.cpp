@@ -5,6 +5,7 @@
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Platform/Disc/DVDControl.h"
 
 #include <array>
 #include <cstdio>
@@ -111,6 +112,19 @@ bool CyclePackage(TestEngine& engine, u16 uiID)
     if (gpPackageMgrPtr->GetPackage(uiID))
         Fault("a package is never unloaded");
     return bActive;
+}
+
+void RunWithoutLeaksOrOpenFiles(const std::function<void()>& cycle, const char* pszWhat)
+{
+    RunWithoutLeaks(
+        [&] {
+            const u32 uiOpenFiles = DVDGetCounters().uiOpenFiles;
+            cycle();
+            if (DVDGetCounters().uiOpenFiles != uiOpenFiles)
+                Fault("a package's file stays open");
+            ForgetFailure();
+        },
+        pszWhat);
 }
 
 } // namespace Fuzz

@@ -25,6 +25,10 @@ TestEngine& Engine(DWDisc (*pfnMakeDisc)(), void (*pfnWarmUp)(TestEngine&) = nul
 /// at the first call, whatever the inputs kept.
 void RunWithoutLeaks(const std::function<void()>& cycle, const char* pszWhat);
 
+/// Runs the cycle as `RunWithoutLeaks` does, and stops the process if it leaves a file of the disc
+/// open; then forgets the cycle's failure, so that the next input starts afresh.
+void RunWithoutLeaksOrOpenFiles(const std::function<void()>& cycle, const char* pszWhat);
+
 /// Writes a file of drive L:, in place of the ones with its name but the other extension.
 void PutFile(TestEngine& engine, const char* pszName, const char* pszExtension,
              std::span<const u8> bytes);

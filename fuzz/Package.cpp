@@ -14,7 +14,6 @@
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 #include "Platform/BigEndian.h"
-#include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSHostCall.h"
 
 namespace {
@@ -73,13 +72,9 @@ void FuzzPackage(std::span<const u8> input)
     // of itself would change where the next input is looked for.
     PKPackageInfo& info = *gpPackageMgrPtr->GetPackageInformation(kPackageID);
     const PKPackageInfo disc = info;
-    Fuzz::RunWithoutLeaks(
+    Fuzz::RunWithoutLeaksOrOpenFiles(
         [&] {
-            const u32 uiOpenFiles = DVDGetCounters().uiOpenFiles;
             Cycle(engine);
-            if (DVDGetCounters().uiOpenFiles != uiOpenFiles)
-                Fuzz::Fault("a package's file stays open");
-            Fuzz::ForgetFailure();
             info = disc;
         },
         "a package leaves memory of the engine's heaps behind");

@@ -10,7 +10,6 @@
 
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWTexture.h"
-#include "Platform/Disc/DVDControl.h"
 #include "Platform/OS/OSHostCall.h"
 
 namespace {
@@ -57,15 +56,7 @@ void Feed(std::span<const u8> input, const char* pszLeak)
     DWPackage package;
     Fill(package, FuzzResources::WithPayload(pfnMake(), input));
     Fuzz::PutFile(engine, kName, ".pak", package.Bytes().Span());
-    Fuzz::RunWithoutLeaks(
-        [&] {
-            const u32 uiOpenFiles = DVDGetCounters().uiOpenFiles;
-            Cycle(engine);
-            if (DVDGetCounters().uiOpenFiles != uiOpenFiles)
-                Fuzz::Fault("a package's file stays open");
-            Fuzz::ForgetFailure();
-        },
-        pszLeak);
+    Fuzz::RunWithoutLeaksOrOpenFiles([&] { Cycle(engine); }, pszLeak);
 }
 
 } // namespace
