@@ -13,10 +13,12 @@ namespace {
 constinit u32 suiConsoles = 0;
 constinit u32 suiWaitedMs = 0;
 
+/// Never destroyed: the kit's own static instance stops at exit, after the statics of this file may
+/// already be gone, and takes its hosts out of this list then.
 std::vector<_ENetHost*>& Hosts()
 {
-    static std::vector<_ENetHost*> hosts;
-    return hosts;
+    static auto* const spHosts = new std::vector<_ENetHost*>;
+    return *spHosts;
 }
 
 bool IsShared()
