@@ -273,6 +273,12 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
             uiAway += bOfColour && fDistance > 1.3f * ball.fRadius;
         }
     }
+    // The consoles meet in real time, so a run may end with one ball out of the picture or wholly
+    // behind the other: then it must show nowhere else.
+    if (uiInside == 0) {
+        EXPECT_LT(uiAway, 20u) << pszWhat << " is out of sight, and shows nowhere else";
+        return;
+    }
     // A quarter of it shows at least, and its stripes are half white.
     EXPECT_GT(float(uiInside), 0.25f * std::numbers::pi_v<float> * ball.fRadius * ball.fRadius)
         << pszWhat;
