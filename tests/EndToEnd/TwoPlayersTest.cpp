@@ -258,6 +258,8 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
     ASSERT_GT(image.uiWidth, 0u) << pszWhat;
     const Disc ball = Project(view, centre, kBallRadius, image.uiWidth, image.uiHeight);
     const Disc front = Project(view, other, kBallRadius, image.uiWidth, image.uiHeight);
+    ASSERT_TRUE(std::isfinite(ball.fX) && std::isfinite(ball.fY) && std::isfinite(ball.fRadius))
+        << pszWhat << ": the console did not say where its camera stood";
     const bool bHidden = front.fRadius > ball.fRadius; // the nearer looks larger
     u32 uiInside = 0, uiInsideOfColour = 0, uiAway = 0;
     for (u32 y = 0; y < image.uiHeight; ++y) {
