@@ -93,7 +93,7 @@ double RmsOf(const std::vector<float>& samples, size_t uiFirst, size_t uiCount, 
 }
 
 /// The splash's level in dB that the bank's fall-off and the kit's pan law give at a place from it,
-/// for an ear that faces +z with +y up: its right is -x.
+/// for an ear that faces +z with +y up: its right is +x, as in the pictures.
 double CurveLevelDb(const BUVector3& vOffset, u32 uiChannel)
 {
     const std::vector<float> loop = SplashSamples();
@@ -101,13 +101,13 @@ double CurveLevelDb(const BUVector3& vOffset, u32 uiChannel)
     const BUVector3 vToSplash = -vOffset;
     const double dDistance = vToSplash.Length();
     const double dFalloff = -std::clamp(dDistance - kSplashNear, 0.0, double{kSplashFar});
-    const double dPan = (vToSplash / vToSplash.Length()) * BUVector3(-1, 0, 0);
+    const double dPan = (vToSplash / vToSplash.Length()) * BUVector3(1, 0, 0);
     const double dTheta = (dPan + 1.0) * std::numbers::pi / 4.0;
     return Db(dLoopRms * (uiChannel == 0 ? std::cos(dTheta) : std::sin(dTheta))) + dFalloff;
 }
 
 /// What an ear hears of the splash, standing at each of these places from it for a while, facing
-/// +z with +y up (so that its right is -x): a loop's RMS in each channel. With the monument, the
+/// +z with +y up (so that its right is +x): a loop's RMS in each channel. With the monument, the
 /// courtyard's sound occlusion stands around the middle.
 std::vector<std::array<double, 2>> SplashHeard(std::span<const BUVector3> offsets, bool bMonument)
 {
