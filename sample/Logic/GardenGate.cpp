@@ -165,6 +165,7 @@ private:
                 gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "SceneCamera"_crc), nullptr,
                 0);
             mbShowing = true;
+            TellHud(kSampleMessage_CutsceneBegins);
             Tell("begins");
         }
 
@@ -173,6 +174,7 @@ private:
             if (!std::exchange(mbShowing, false))
                 return;
             gpAPICamera->SetRenderCam(mhGameCamera, nullptr, 0);
+            TellHud(kSampleMessage_CutsceneEnds);
             Tell("ends");
         }
 

@@ -15,7 +15,8 @@ namespace {
 /// Keeps the player's display up to date: how many crates are down, how long the game has been
 /// played, a notice that fades after a save or a load; and + pauses the scene under a screen that
 /// shows the ball turning. While the title movie plays full screen, the corners are hidden and the
-/// clock waits. It is never paused itself. It is the subtitle object too: while a
+/// clock waits; while a cutscene plays, the corners are hidden too, and its camera has the screen.
+/// It is never paused itself. It is the subtitle object too: while a
 /// voice with subtitles plays, the line being spoken shows along the bottom.
 class Hud final : public BaseObject {
 public:
@@ -38,6 +39,10 @@ public:
             ShowNotice("Saved"_crc);
         } else if (uiMessage == kSampleMessage_GameLoaded) {
             ShowNotice("Loaded"_crc);
+        } else if (uiMessage == kSampleMessage_CutsceneBegins) {
+            mbCutscene = true;
+        } else if (uiMessage == kSampleMessage_CutsceneEnds) {
+            mbCutscene = false;
         } else {
             return 0;
         }
@@ -79,7 +84,7 @@ private:
     void Play(float fDeltaT)
     {
         const bool bTitle = gpAPIMovie->IsMoviePlaying(kMovieHandleStream);
-        ShowCorners(!bTitle);
+        ShowCorners(!bTitle && !mbCutscene);
         if (!bTitle)
             mfPlayed += fDeltaT;
         ShowClock();
@@ -181,6 +186,7 @@ private:
     u32 muiClockShows = 0xFFFFFFFF;
     float mfNoticeLeft = 0.0f;
     bool mbCornersShown = true; ///< As the disc has them.
+    bool mbCutscene = false;
     SubtitleLine mSubtitle;
 };
 

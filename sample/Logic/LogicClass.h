@@ -18,11 +18,13 @@
 void Say(const char* pszLine);
 
 /// What the sample's objects tell the HUD, in the range of messages that the engine leaves to
-/// logics. No payload.
+/// logics. No payload. A cutscene has the screen from its begin to its end, however it ends.
 enum SampleMessages_e : u32 {
     kSampleMessage_CrateDown = 0x10000,
     kSampleMessage_GameSaved,
     kSampleMessage_GameLoaded,
+    kSampleMessage_CutsceneBegins,
+    kSampleMessage_CutsceneEnds,
 };
 
 /// Sends the message to the HUD's object, when the scene has one.

@@ -290,7 +290,8 @@ void AddCourtyard(DWPackage& package)
     AddCourtyardSoundObjects(package);
     AddHud(package);
     AddCaption(package, "Courtyard");
-    // The garden's cutscene is subtitled in the languages of the voice line.
-    package.Languages({kLanguage_EnglishUS, kLanguage_FrenchFrance});
+    // The voice line and the garden's cutscene are subtitled in the sample's three languages, in
+    // the order of the streams file's.
+    package.Languages({kLanguage_EnglishUS, kLanguage_FrenchFrance, kLanguage_German});
     AddGardenScene(package);
 }

@@ -191,6 +191,8 @@ DWBytes Subtitles()
          {u"Mind the flower beds!", kBreak, kGardenSceneLineEnd}},
         {{u"Bienvenue au jardin.", kGardenSceneLineStart, kBreak},
          {u"Attention aux massifs !", kBreak, kGardenSceneLineEnd}},
+        {{u"Willkommen im Garten.", kGardenSceneLineStart, kBreak},
+         {u"Vorsicht mit den Blumenbeeten!", kBreak, kGardenSceneLineEnd}},
     };
     return DWVoiceExtraBytes(extras, static_cast<u32>(extras.subtitles.size())).bytes;
 }

@@ -233,6 +233,7 @@ DWStreamedSound Greeting(const std::vector<u8>& wave)
     sound.extras.subtitles = {
         {{u"Good afternoon!", 0.0f, 0.7f}, {u"Mind the crates.", 0.7f, 1.5f}},
         {{u"Bon après-midi !", 0.0f, 0.8f}, {u"Attention aux caisses.", 0.8f, 1.8f}},
+        {{u"Guten Tag!", 0.0f, 0.7f}, {u"Vorsicht mit den Kisten.", 0.7f, 1.5f}},
     };
     // Three mouth shapes, keyed by syllable: a keyframe stream of morphs alone, a key every
     // 0.2 s, each closing in on the next over six frames of 1/30 s. The mouth opens and shuts on
@@ -338,13 +339,15 @@ void AddSampleStreams(DWDisc& disc)
     const DWStreamsCatalogue shared{
         .uiPakId = kSamplePackage_Courtyard,
         .sounds = {{.uiCRC = DWNameCRC("Music"), .wave = DWWriteSoundVorbis(Music())}}};
+    // German has no recording of its own: it hears the English line, subtitled in German.
     const DWStreamsCatalogue english{.uiPakId = kSamplePackage_Courtyard,
-                                     .uiLanguageMask = 0x1,
+                                     .uiLanguageMask = 0x1 | 0x4,
                                      .sounds = {Greeting(DWWriteSoundVorbis(Voice(140.0f, 7)))}};
     const DWStreamsCatalogue french{.uiPakId = kSamplePackage_Courtyard,
                                     .uiLanguageMask = 0x2,
                                     .sounds = {Greeting(DWWriteSoundVorbis(Voice(180.0f, 8)))}};
-    const DWStreams streams{.languages = {kLanguage_EnglishUS, kLanguage_FrenchFrance},
-                            .catalogues = {shared, english, french}};
+    const DWStreams streams{
+        .languages = {kLanguage_EnglishUS, kLanguage_FrenchFrance, kLanguage_German},
+        .catalogues = {shared, english, french}};
     disc.AddFile("Streams2.dat", DWStreamsFile(streams));
 }

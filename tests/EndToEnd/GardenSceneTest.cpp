@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <regex>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,21 @@ Played Watch(int iFrames, const std::string& input, std::vector<std::string> arg
     }
     run.picture = ReadPNG(dir.Path() / "last.png");
     return run;
+}
+
+/// The HUD's white letters in the top left corner's caption and in the top right one's crate
+/// counter, from their fractions of a 640 × 480 picture: many while they are up, none while the
+/// scene's camera shows sky, brick and hedge there.
+size_t CornerInk(const GXImage& picture)
+{
+    size_t uiInk = 0;
+    for (const auto& [x0, x1] : {std::pair{30u, 300u}, std::pair{370u, 620u}})
+        for (u32 y = 18; y < 47; ++y)
+            for (u32 x = x0; x < x1; ++x) {
+                const GXColor c = picture.At(x, y);
+                uiInk += c.r > 230 && c.g > 230 && c.b > 230;
+            }
+    return uiInk;
 }
 
 /// The frames in which the cutscene said that it did something, in order.
@@ -143,6 +159,9 @@ TEST(GardenScene, TheFirstVisitPlaysItWithItsSoundtrackInStepTheSameEachRun)
     // Its tune goes on to the end, at the same place.
     EXPECT_GT(Likeness(mix, track, dStart, 6.0, 9.0), 0.3);
 
+    // The HUD's corners are back once it has ended.
+    EXPECT_GT(CornerInk(run.picture), 200u);
+
     const Played again = Watch(kFrames, kOutToTheGarden);
     EXPECT_EQ(again.out, run.out);
     EXPECT_TRUE(again.wave == run.wave) << "the same mix, to the sample";
@@ -203,7 +222,7 @@ TEST(GardenScene, AGameSavedBeforeTheFirstVisitPlaysItAgainOnceLoaded)
     EXPECT_EQ(FramesOf(run.out, "ends").size(), 2u) << run.out;
 }
 
-TEST(GardenScene, ItsOwnCameraShowsItAndItsSubtitleIsInTheConsolesLanguage)
+TEST(GardenScene, ItsOwnCameraShowsItWithoutTheHudAndItsSubtitleIsInTheConsolesLanguage)
 {
     // Two seconds in, the first half of the line is spoken.
     constexpr int kFrames = 230;
@@ -217,20 +236,29 @@ TEST(GardenScene, ItsOwnCameraShowsItAndItsSubtitleIsInTheConsolesLanguage)
                 uiInk += IsSubtitle(picture.At(x, y));
         return uiInk;
     };
-    const Played english = Watch(kFrames, kOutToTheGarden, {"--language", "en"});
-    const Played french = Watch(kFrames, kOutToTheGarden, {"--language", "fr"});
-    ASSERT_EQ(FramesOf(english.out, "begins").size(), 1u) << english.out;
-    EXPECT_GT(Ink(english.picture), 300u);
-    EXPECT_GT(Ink(french.picture), 300u);
-    size_t uiDiffering = 0;
-    for (size_t i = 0; i < english.picture.pixels.size(); ++i)
-        uiDiffering +=
-            IsSubtitle(english.picture.pixels[i]) != IsSubtitle(french.picture.pixels[i]);
-    EXPECT_GT(uiDiffering, 300u) << "another line";
+    std::vector<Played> runs;
+    for (const char* pszLanguage : {"en", "fr", "de"}) {
+        runs.push_back(Watch(kFrames, kOutToTheGarden, {"--language", pszLanguage}));
+        ASSERT_EQ(FramesOf(runs.back().out, "begins").size(), 1u) << runs.back().out;
+        EXPECT_GT(Ink(runs.back().picture), 300u) << pszLanguage;
+        // The scene has the screen: the HUD's corners are down while it plays.
+        EXPECT_LT(CornerInk(runs.back().picture), 10u) << pszLanguage;
+    }
+    for (size_t a = 0; a < runs.size(); ++a) {
+        for (size_t b = a + 1; b < runs.size(); ++b) {
+            size_t uiDiffering = 0;
+            for (size_t i = 0; i < runs[a].picture.pixels.size(); ++i)
+                uiDiffering +=
+                    IsSubtitle(runs[a].picture.pixels[i]) != IsSubtitle(runs[b].picture.pixels[i]);
+            EXPECT_GT(uiDiffering, 300u) << "another line in languages " << a << " and " << b;
+        }
+    }
+    const Played& english = runs.front();
 
-    // Skipped, the game's own camera is back, and the subtitle gone.
+    // Skipped, the game's own camera is back with the HUD's corners, and the subtitle gone.
     const Played skipped = Watch(kFrames, std::string(kOutToTheGarden) + Press(200, "b"));
     EXPECT_LT(Ink(skipped.picture), 10u);
+    EXPECT_GT(CornerInk(skipped.picture), 200u);
     size_t uiMoved = 0;
     for (size_t i = 0; i < english.picture.pixels.size(); ++i) {
         const GXColor a = english.picture.pixels[i], b = skipped.picture.pixels[i];

@@ -201,8 +201,8 @@ Heard SeenAndHeard(int iFrames, const std::string& language)
 
 TEST(Hud, TheVoiceLineIsSubtitledWhileItIsSpokenInTheConsolesLanguage)
 {
-    std::vector<GXImage> firstLines;
-    for (const char* pszLanguage : {"en", "fr"}) {
+    std::vector<GXImage> lines; // Of each language, its first line, then its second.
+    for (const char* pszLanguage : {"en", "fr", "de"}) {
         // Early on the first line shows, under a loud voice; later the second; once the voice
         // has ended, none.
         const Heard first = SeenAndHeard(14, pszLanguage), second = SeenAndHeard(40, pszLanguage);
@@ -211,8 +211,14 @@ TEST(Hud, TheVoiceLineIsSubtitledWhileItIsSpokenInTheConsolesLanguage)
         EXPECT_GT(SubtitleInk(second.picture), 200u) << pszLanguage;
         EXPECT_GT(SubtitleDifference(first.picture, second.picture), 200u) << pszLanguage;
         EXPECT_LT(SubtitleInk(SeenAndHeard(150, pszLanguage).picture), 10u) << pszLanguage;
-        firstLines.push_back(first.picture);
+        lines.push_back(first.picture);
+        lines.push_back(second.picture);
     }
-    // In French the line reads otherwise.
-    EXPECT_GT(SubtitleDifference(firstLines[0], firstLines[1]), 200u);
+    // Each language reads otherwise, both halves of the line; German, which hears the English
+    // voice, reads German.
+    for (size_t a = 0; a < lines.size(); a += 2)
+        for (size_t b = a + 2; b < lines.size(); b += 2)
+            for (size_t uiHalf = 0; uiHalf < 2; ++uiHalf)
+                EXPECT_GT(SubtitleDifference(lines[a + uiHalf], lines[b + uiHalf]), 200u)
+                    << "languages " << a / 2 << " and " << b / 2 << ", half " << uiHalf;
 }

@@ -64,11 +64,13 @@ TEST(CourtyardSound, RecordsTheSameMixEveryTimeWithTheLineInTheConsolesLanguage)
     EXPECT_GT(Rms(english, 2.2, 2.5), 0.005);
     EXPECT_TRUE(english == Record(75));
 
-    // French has a line of its own, German falls back to the first language, English.
+    // French has a line of its own; German hears the English one under its own subtitles, and
+    // Spanish, which the disc does not have, falls back to the first language, English.
     const std::vector<float> french = Record(75, {"--language", "fr"});
     EXPECT_GT(Rms(french, 0.3, 1.8), 0.05);
     EXPECT_FALSE(french == english);
     EXPECT_TRUE(Record(75, {"--language", "de"}) == english);
+    EXPECT_TRUE(Record(75, {"--language", "es"}) == english);
 }
 
 TEST(CourtyardSound, ACratesThudStartsInTheMixWithTheFrameOfItsFall)
