@@ -1,6 +1,7 @@
 #include "API/APICity.h"
 #include "API/APIGameObj.h"
 #include "API/APILight.h"
+#include "API/APILogic.h"
 #include "API/APIParamBlock.h"
 #include "API/APIZone.h"
 #include "BaseUtils/BUCRC.h"
@@ -13,8 +14,9 @@ namespace {
 
 /// A zone that feels the ball: it says when the ball rolls onto it and off it, and its lamp glows
 /// brighter the nearer the ball comes, brightest with the ball deep inside. The glow is the city
-/// props' glow factor, which the lamp's brightness follows. It runs on the zone's own object. Its
-/// arguments: the ball's and the lamp's name CRCs, and how far in metres the glow reaches.
+/// props' glow factor, which the lamp's brightness follows. It tells another object too when the
+/// ball rolls on and off. It runs on the zone's own object. Its arguments: the name CRCs of the
+/// ball, the lamp and the object to tell, and how far in metres the glow reaches.
 class Mat final : public BaseObject {
 public:
     explicit Mat(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -22,6 +24,7 @@ public:
         BUByteReader watch = ReadParams(pArgs, "Watch"_crc);
         muiBall = watch.U32();
         muiLamp = watch.U32();
+        muiTold = watch.U32();
         mfReach = watch.F32();
         SetStateFn(kState_Watching, StateFn(&Mat::Watch), StateFn(&Mat::Find));
         SetNextState(kState_Watching);
@@ -36,6 +39,7 @@ private:
     {
         mhBall = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, muiBall);
         mhLamp = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Light, muiLamp);
+        mhTold = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, muiTold);
         mfLampIntensity = gpAPILight->GetIntensity(mhLamp, nullptr);
 
         u32 uiCorners = 0;
@@ -90,11 +94,16 @@ private:
                             : "The ball rolls off the mat at (%.2f, %.2f).\n",
                     vBall.x, vBall.z);
         std::fflush(stdout);
+        // After the logic, so that what it does shows in this frame.
+        gpAPILogic->PostMessage(mhTold, nullptr,
+                                bInside ? kSampleMessage_BallOnMat : kSampleMessage_BallOffMat,
+                                nullptr, 0, kEngineState_AfterLogic);
     }
 
-    u32 muiBall = 0, muiLamp = 0;
+    u32 muiBall = 0, muiLamp = 0, muiTold = 0;
     float mfReach = 1.0f;
     GameObjHandle mhBall = kGameObjHandleInvalid, mhLamp = kGameObjHandleInvalid;
+    GameObjHandle mhTold = kGameObjHandleInvalid;
     float mfLampIntensity = 0.0f;
     bool mbInside = false;
 };

@@ -15,9 +15,10 @@ namespace {
 /// Walks a round of posts along the paths of a graph, choosing at each post one of the paths that
 /// leave it by chance, and preferring a post not yet seen in this round. A leg's pace comes from a
 /// curve of the fraction of the way gone against the seconds spent, and it leans into its stride
-/// as the curve steepens; the curve's last node says how long it rests at a post, where it turns
-/// to look the way that the post faces. It says each post that it reaches. Its arguments: the
-/// graph's and the curve's name CRCs, and the name CRC of the post where it starts.
+/// as the curve steepens; the curve's last node says how long it rests at a post, timed by a timer
+/// of its own, where it turns to look the way that the post faces. It says each post that it
+/// reaches. Its arguments: the graph's and the curve's name CRCs, and the name CRC of the post
+/// where it starts.
 class Patroller final : public BaseObject {
 public:
     explicit Patroller(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -31,10 +32,17 @@ public:
         SetNextState(kState_Resting);
     }
 
+    ~Patroller() override
+    {
+        if (muiRestTimer)
+            gpAPIGameObj->TimerKill(muiRestTimer);
+    }
+
 private:
     enum States_e : u32 { kState_Resting, kState_Walking, kState_Count };
 
     static constexpr u32 kMaxPosts = 32;
+    static constexpr u32 kRestTag = 1;
     static constexpr float kLeanPerSpeed = 0.12f; ///< Of up towards ahead, per metre a second.
 
     void Find(u32)
@@ -73,6 +81,8 @@ private:
 
         gpAPIUtil->MemSet(mVisited, 0, sizeof(mVisited));
         mVisited[muiAt] = 1;
+        muiRestTimer = gpAPIGameObj->TimerCreate(kGameObjHandleCurrent, nullptr, kRestTag);
+        gpAPIGameObj->TimerStart(muiRestTimer);
         gpAPIGraph->GetNodePos(mhGraph, nullptr, muiAt, nullptr, nullptr, nullptr, &mvFrom);
         gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &kvAxisZ, &mvFrom);
         mbReady = true;
@@ -96,16 +106,17 @@ private:
     }
 
     /// Faces the way the post looks out until its rest is over, then sets off.
-    void Rest(float fDeltaT)
+    void Rest(float)
     {
         if (!mbReady)
             return;
         BUVector3 vLook{};
         gpAPIGraph->GetNodePos(mhGraph, nullptr, muiAt, nullptr, nullptr, &vLook, nullptr);
         gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &vLook, &mvFrom);
-        mfTime += fDeltaT;
-        if (mfTime >= mfRest && ChooseNext())
-            SetNextState(kState_Walking);
+        if (gpAPIGameObj->TimerGetTime(muiRestTimer) < mfRest || !ChooseNext())
+            return;
+        gpAPIGameObj->TimerReset(muiRestTimer);
+        SetNextState(kState_Walking);
     }
 
     /// One of the paths that leave this post, by chance: among those to posts not yet seen in
@@ -158,7 +169,7 @@ private:
     {
         muiAt = muiTo;
         mvFrom = mvTo;
-        mfTime = 0.0f;
+        gpAPIGameObj->TimerStart(muiRestTimer);
         const GOGraphNode* pPost = gpAPIGraph->GetNode(mhGraph, nullptr, muiAt);
         std::printf("The patroller has reached post %u at (%.2f, %.2f).\n",
                     pPost ? pPost->uiCustomValue : 0, mvFrom.x, mvFrom.z);
@@ -181,6 +192,7 @@ private:
     u32 muiPosts = 0;
     u32 muiAt = 0, muiTo = 0;
     bool mbReady = false;
+    u32 muiRestTimer = 0;
     float mfFirstX = 0.0f, mfLastX = 0.0f, mfWhole = 0.0f, mfRest = 0.0f, mfTime = 0.0f;
     BUVector3 mvFrom{}, mvTo{};
     u8 mVisited[kMaxPosts] = {};

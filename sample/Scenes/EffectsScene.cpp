@@ -71,7 +71,7 @@ void AddEffectsScene(DWPackage& package)
     AddChalkMark(package);
     AddRibbons(package);
     AddCirclingBall(package);
-    AddBallMat(package, "Ball");
+    AddBallMat(package, "Ball", kYardScreenName);
     AddPatrol(package);
     AddFlame(package);
     AddComet(package);

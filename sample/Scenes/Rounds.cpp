@@ -91,7 +91,7 @@ void AddPatrol(DWPackage& package)
                     .Resource(DW3dObj{.geometry = "Watchman"}));
 }
 
-void AddBallMat(DWPackage& package, const char* pszBall)
+void AddBallMat(DWPackage& package, const char* pszBall, const char* pszTold)
 {
     AddModel(package, PaintStripes("BallMat", {0.75f, 0.6f, 0.15f}),
              DWMesh::Box({kMatHalfSide, 0.01f, kMatHalfSide}).Move({0.0f, 0.01f, 0.0f}));
@@ -108,7 +108,8 @@ void AddBallMat(DWPackage& package, const char* pszBall)
                                       .fAttEnd = 2.5f}));
 
     DWParamBlock args{.uiCRC = DWNameCRC("Watch")};
-    args.body.U32(DWNameCRC(pszBall)).U32(DWNameCRC("BallMatLamp")).F32(1.5f);
+    args.body.U32(DWNameCRC(pszBall)).U32(DWNameCRC("BallMatLamp")).U32(DWNameCRC(pszTold));
+    args.body.F32(1.5f);
     package.Add(DWLogicCode("Mat"));
     constexpr float h = kMatHalfSide;
     package.Add(DWGameObj{

@@ -18,5 +18,6 @@ void AddPatrol(DWPackage& package);
 
 /// A striped mat on the floor under the circling ball's path, nearest the camera, with a lamp over
 /// it: the mat is a zone that says when the ball rolls on and off, and the lamp glows as the ball
-/// comes near. `pszBall` names the ball's object.
-void AddBallMat(DWPackage& package, const char* pszBall);
+/// comes near. `pszBall` names the ball's object, and `pszTold` the object told when the ball rolls
+/// on and off.
+void AddBallMat(DWPackage& package, const char* pszBall, const char* pszTold);

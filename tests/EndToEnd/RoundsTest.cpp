@@ -130,6 +130,33 @@ TEST_F(Rounds, TheMatFeelsTheBallRollOnAndOff)
     }
 }
 
+TEST_F(Rounds, TheYardScreenHoldsItsMovieWhileTheBallIsOnTheMat)
+{
+    // The ball takes 0.4 s to cross the mat, in which the movie's clock moves no more than the
+    // frame that the hold waits for.
+    const std::vector<std::string> held = Lines("The yard screen holds its ");
+    const std::vector<std::string> freed =
+        Lines("The yard screen lets go on with its movie after ");
+    ASSERT_EQ(held.size(), 2u) << spRun->out;
+    ASSERT_EQ(freed.size(), 2u) << spRun->out;
+    for (size_t i = 0; i < 2; ++i) {
+        float fLength = 0, fHeld = 0, fFreed = 0;
+        ASSERT_EQ(std::sscanf(held[i].c_str(),
+                              "The yard screen holds its %f s movie after %f s of playing.",
+                              &fLength, &fHeld),
+                  2)
+            << held[i];
+        ASSERT_EQ(std::sscanf(freed[i].c_str(),
+                              "The yard screen lets go on with its movie after %f s of playing.",
+                              &fFreed),
+                  1)
+            << freed[i];
+        EXPECT_EQ(fLength, 3.0f); // The disc's three seconds of sunrise.
+        EXPECT_GE(fFreed, fHeld);
+        EXPECT_LT(fFreed, fHeld + 0.05f) << held[i] << freed[i];
+    }
+}
+
 TEST(BallMat, ItsLampGlowsWhileTheBallIsOnIt)
 {
     // At 1.33 s the ball is on the far side of its circle, out of the lamp's reach; at 3.37 s it
