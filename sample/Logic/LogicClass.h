@@ -17,14 +17,17 @@
 /// Tells the player something: one line on standard output, written out at once.
 void Say(const char* pszLine);
 
-/// What the sample's objects tell the HUD, in the range of messages that the engine leaves to
-/// logics. No payload. A cutscene has the screen from its begin to its end, however it ends.
+/// What the sample's objects tell the HUD and each other, in the range of messages that the engine
+/// leaves to logics. No payload. A cutscene has the screen from its begin to its end, however it
+/// ends.
 enum SampleMessages_e : u32 {
     kSampleMessage_CrateDown = 0x10000,
     kSampleMessage_GameSaved,
     kSampleMessage_GameLoaded,
     kSampleMessage_CutsceneBegins,
     kSampleMessage_CutsceneEnds,
+    kSampleMessage_BallOnMat,  ///< The ball has rolled onto a mat.
+    kSampleMessage_BallOffMat, ///< And off it again.
 };
 
 /// Sends the message to the HUD's object, when the scene has one.

@@ -6,13 +6,15 @@
 #include "BaseUtils/BUCRC.h"
 #include "Logic/LogicClass.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 /// Plays a looping movie on a texture, its sound coming from this object, from the first frame
-/// in which the texture is there. Its arguments: the CRC of the texture's name, then the movie's
-/// name in 32 bytes.
+/// in which the texture is there: it prepares the movie and shows it once prepared. Told that the
+/// ball is on a mat, it holds the movie, and lets it go on once the ball is off. Its arguments:
+/// the CRC of the texture's name, then the movie's name in 32 bytes.
 class ScreenMovie final : public BaseObject {
 public:
     explicit ScreenMovie(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -23,6 +25,7 @@ public:
         if (in.Ok())
             std::memcpy(mszMovie, name.data(), kNameSize - 1);
         SetStateFn(kState_Waiting, StateFn(&ScreenMovie::Wait));
+        SetStateFn(kState_Preparing, StateFn(&ScreenMovie::Show));
         SetStateFn(kState_Playing, nullptr);
         SetNextState(kState_Waiting);
     }
@@ -34,7 +37,7 @@ public:
     }
 
 private:
-    enum States_e : u32 { kState_Waiting, kState_Playing, kState_Count };
+    enum States_e : u32 { kState_Waiting, kState_Preparing, kState_Playing, kState_Count };
     static constexpr size_t kNameSize = 32;
 
     void Wait(float)
@@ -57,8 +60,33 @@ private:
                                                                    "PlayScreenMovie"_crc);
         params.uiNbGameObjOwner = 1;
         params.phGameObjOwnerArray = &hSelf;
-        if (gpAPIMovie->PlayMovie(mhMovie, params))
+        if (gpAPIMovie->PrepareMovie(mhMovie, params))
+            SetNextState(kState_Preparing);
+    }
+
+    void Show(float)
+    {
+        if (gpAPIMovie->PlayPreparedMovie(mhMovie))
             SetNextState(kState_Playing);
+    }
+
+    u32 HandleMessage(u32 uiMessage, void* pData) override
+    {
+        if (uiMessage == kSampleMessage_BallOnMat) {
+            gpAPIMovie->PauseMovie(mhMovie);
+            std::printf("The yard screen holds its %.2f s movie after %.2f s of playing.\n",
+                        gpAPIMovie->GetMovieDuration(mhMovie), gpAPIMovie->GetMovieTime(mhMovie));
+        } else if (uiMessage == kSampleMessage_BallOffMat) {
+            const bool bWasHeld = gpAPIMovie->IsMoviePaused(mhMovie);
+            gpAPIMovie->UnPauseMovie(mhMovie);
+            std::printf("The yard screen %s its movie after %.2f s of playing.\n",
+                        bWasHeld ? "lets go on with" : "was already playing",
+                        gpAPIMovie->GetMovieTime(mhMovie));
+        } else {
+            return BaseObject::HandleMessage(uiMessage, pData);
+        }
+        std::fflush(stdout);
+        return 1;
     }
 
     u32 muiTexture = 0;

@@ -14,6 +14,7 @@
 #include "Scenes/Lantern.h"
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
+#include "Scenes/Rounds.h"
 #include "Scenes/Stage.h"
 #include "Scenes/YardScreen.h"
 
@@ -70,6 +71,8 @@ void AddEffectsScene(DWPackage& package)
     AddChalkMark(package);
     AddRibbons(package);
     AddCirclingBall(package);
+    AddBallMat(package, "Ball", kYardScreenName);
+    AddPatrol(package);
     AddFlame(package);
     AddComet(package);
     AddYardScreen(package);

@@ -48,7 +48,7 @@ void AddMoviePanel(DWPackage& package, const BUMatrix& screen)
     package.Add(DWLogicCode("ScreenMovie"));
     const BUMatrix place = BUMatrix::Translation(kPanelOffset) * screen;
     package.Add(
-        DWGameObj{.name = "YardMoviePanel", .local = place, .logics = {{"ScreenMovie", movie}}}
+        DWGameObj{.name = kYardScreenName, .local = place, .logics = {{"ScreenMovie", movie}}}
             .Resource(DW3dObj{.geometry = "YardMoviePanel"}));
 }
 
