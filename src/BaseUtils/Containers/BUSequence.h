@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseUtils/BUAssert.h"
 #include "Platform/Types.h"
 
 #include <span>
@@ -28,16 +29,32 @@ void BUQuickSort(T* pItems, Compare& compare, int iLow, int iHigh)
 }
 
 /// What all arrays have in common. `Array` supplies `data()` and `GetCount()`. Every array works
-/// in a range-for and converts to a `std::span`. Indices are not checked.
+/// in a range-for and converts to a `std::span`. Indices are checked only where assertions are on.
 template <class Array, class T>
 class BUSequence {
 public:
     [[nodiscard]] bool IsEmpty() const { return size() == 0; }
 
-    T& operator[](size_t uiIndex) { return begin()[uiIndex]; }
-    const T& operator[](size_t uiIndex) const { return begin()[uiIndex]; }
-    T& GetLast() { return end()[-1]; }
-    const T& GetLast() const { return end()[-1]; }
+    T& operator[](size_t uiIndex)
+    {
+        BUAssert(uiIndex < size());
+        return begin()[uiIndex];
+    }
+    const T& operator[](size_t uiIndex) const
+    {
+        BUAssert(uiIndex < size());
+        return begin()[uiIndex];
+    }
+    T& GetLast()
+    {
+        BUAssert(!IsEmpty());
+        return end()[-1];
+    }
+    const T& GetLast() const
+    {
+        BUAssert(!IsEmpty());
+        return end()[-1];
+    }
 
     std::span<T> Span() { return {begin(), size()}; }
     std::span<const T> Span() const { return {begin(), size()}; }

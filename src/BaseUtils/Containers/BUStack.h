@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/Containers/BUSequence.h"
 
 /// A stack of up to N plain values held in place. It never allocates. Pushing on a full stack stops
@@ -14,11 +15,23 @@ public:
         mStack[muiNbStacked++] = value;
     }
 
-    T Pop() { return mStack[--muiNbStacked]; }
+    T Pop()
+    {
+        BUAssert(!IsEmpty());
+        return mStack[--muiNbStacked];
+    }
     void Reset() { muiNbStacked = 0; }
 
-    T& GetTop() { return mStack[muiNbStacked - 1]; }
-    const T& GetTop() const { return mStack[muiNbStacked - 1]; }
+    T& GetTop()
+    {
+        BUAssert(!IsEmpty());
+        return mStack[muiNbStacked - 1];
+    }
+    const T& GetTop() const
+    {
+        BUAssert(!IsEmpty());
+        return mStack[muiNbStacked - 1];
+    }
     [[nodiscard]] u32 GetSize() const { return muiNbStacked; }
     [[nodiscard]] bool IsEmpty() const { return muiNbStacked == 0; }
     [[nodiscard]] bool IsFull() const { return muiNbStacked == N; }

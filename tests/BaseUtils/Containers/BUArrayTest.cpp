@@ -96,6 +96,22 @@ TEST(Array, FixedContainersNeverOverrun)
     EXPECT_DEATH(stack.Push(2), "is full");
 }
 
+TEST(Array, WhereAssertionsAreOnAnIndexOutsideTheCountStopsTheProgram)
+{
+#if TARROW_ASSERTS
+    BUArray<int> array(4, 4);
+    array.Append(1);
+    EXPECT_EQ(array[0], 1);
+    EXPECT_DEATH(static_cast<void>(array[1]), "broke its own rule: uiIndex < size");
+    array.Clear();
+    EXPECT_DEATH(static_cast<void>(array.GetLast()), "broke its own rule: !IsEmpty");
+    BUStack<int, 2> stack;
+    EXPECT_DEATH(static_cast<void>(stack.Pop()), "broke its own rule");
+#else
+    GTEST_SKIP() << "assertions are compiled out of the optimised build";
+#endif
+}
+
 TEST(Array, QuickSortAgreesWithTheStandardSort)
 {
     std::mt19937 random(1);
