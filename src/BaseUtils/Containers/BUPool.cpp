@@ -71,13 +71,17 @@ void BUPoolBase::Free(SlotLayout layout, void* pSlot)
 
 void BUPoolBase::AllocArray(SlotLayout layout, u32 uiCount)
 {
+    // The slots begin on the pool's alignment, and their size keeps every one on it.
+    const u32 uiAlign =
+        layout.uiAlign > alignof(ArrayNode) ? layout.uiAlign : u32{alignof(ArrayNode)};
+    const size_t uiHeaderBytes = BUAlignUp(u32{sizeof(ArrayNode)}, uiAlign);
     const size_t uiSlotBytes = size_t{uiCount} * layout.GetSlotSize();
-    void* pBlock = BUAlloc(sizeof(ArrayNode) + uiSlotBytes, alignof(ArrayNode), mHeap);
+    void* pBlock = BUAlloc(uiHeaderBytes + uiSlotBytes, uiAlign, mHeap);
     auto* pArray = new (pBlock) ArrayNode{nullptr, nullptr, 0, uiCount};
 
     (mpCurArray ? mpCurArray->pNext : mpArrayList) = pArray;
     mpCurArray = mpFirstAvailableArray = pArray;
-    mpNextInArray = reinterpret_cast<u8*>(pArray + 1);
+    mpNextInArray = static_cast<u8*>(pBlock) + uiHeaderBytes;
     muiFreeInArray = uiCount;
     muiNbElementsAllocated += uiCount;
     OSPoison(mpNextInArray, uiSlotBytes);

@@ -67,6 +67,18 @@ TEST_F(Pool, RandomUseKeepsObjectsAlignedAndApart)
     }
 }
 
+TEST_F(Pool, AlignsTheSlotsOfEveryArrayWiderThanItsHeader)
+{
+    // An array's header alone would start its slots on 32 bytes.
+    static BUPool<Pooled, 64> sLines(3);
+    static BUPool<Pooled, 128> sPairsOfLines(3);
+    for (int iSlot = 0; iSlot < 7; ++iSlot) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sLines.Alloc()) % 64, 0u) << iSlot;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sPairsOfLines.Alloc()) % 128, 0u) << iSlot;
+    }
+    EXPECT_EQ(sLines.GetNbElementsAllocated(), 9u);
+}
+
 TEST_F(Pool, RefusesWhatItCannotHold)
 {
     static BUPool<int> sFixed(0);

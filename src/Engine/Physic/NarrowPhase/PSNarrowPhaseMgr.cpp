@@ -39,14 +39,14 @@ bool PSNarrowPhaseMgrBC::ShouldCollide(const PSCollidable& a, const PSCollidable
 
 void PSNarrowPhaseMgrBC::DoObjCollisionDetection(const PSCollisionWorldBC& world)
 {
-    for (const PSCollidable* pCollidable : world.mCollidablesArrays) {
-        for (PSPair* pPair : pCollidable->mObjPairReferences) {
+    ForEachCollidable(world.mCollidablesArrays.Span(), [&](const PSCollidable& collidable) {
+        for (PSPair* pPair : collidable.mObjPairReferences) {
             // A pair is the business of its first member, but soft bodies get no turn here.
             const PSCollidable& first = pPair->GetFirst();
-            if (&first == pCollidable || first.miType == kCollidableType_SoftBody)
+            if (&first == &collidable || first.miType == kCollidableType_SoftBody)
                 Collide(*pPair);
         }
-    }
+    });
 }
 
 void PSNarrowPhaseMgrBC::Collide(PSPair& pair)

@@ -5,6 +5,7 @@
 #include "Engine/Physic/Joints/PSConstraint.h"
 #include "Engine/Physic/PSPhysicMgr.h"
 #include "Engine/Physic/Solver/PSConstraintSolver.h"
+#include "Engine/Physic/World/PSWorldUtils.h"
 
 namespace {
 
@@ -133,4 +134,39 @@ void PSCollisionWorldBC::DeleteRefreshQuery(PSManifoldRefreshQuery* pQuery)
     pQuery->mpBroadPhaseHandle->mpOwner->RemoveEntityFlags(kEntityFlag_RefreshQueued);
     mHashManifoldRefresh.Remove(pQuery);
     delete pQuery;
+}
+
+namespace {
+
+/// Asks the processor for every cache line of an object.
+template <class T>
+void PrefetchObject(const T* pObject)
+{
+    constexpr size_t kLine = 64;
+    const char* pBytes = reinterpret_cast<const char*>(pObject);
+    for (size_t uiOffset = 0; uiOffset < sizeof(T); uiOffset += kLine)
+        BUPrefetch(pBytes + uiOffset);
+    BUPrefetch(pBytes + sizeof(T) - 1);
+}
+
+} // namespace
+
+void PrefetchCollidable(const PSCollidable& collidable)
+{
+    if (collidable.miType == kCollidableType_RigidBodyGO)
+        PrefetchObject(static_cast<const PSRigidBodyGO*>(&collidable));
+}
+
+void PrefetchCollidableParts(const PSCollidable& collidable)
+{
+    if (collidable.miType != kCollidableType_RigidBodyGO)
+        return;
+    const auto& body = static_cast<const PSRigidBodyGO&>(collidable);
+    if (body.mpOwner)
+        PrefetchObject(body.mpOwner);
+    const PSColModel& model = body.mColModel;
+    for (u32 i = 0; i < BUMin(model.muiNbPrims, 2u); ++i) {
+        PrefetchObject(&model.mpInfo[i]);
+        PrefetchObject(&model.mpPrims[i]);
+    }
 }

@@ -212,8 +212,9 @@ void PSCollisionWorldBC::PrepareSoftBodies()
 
 void PSCollisionWorldBC::SynchronizeFixGameObjectTransform(float fRatio, float fDeltaT)
 {
-    for (PSCollidable* pCollidable : mCollidablesArrays)
-        PSRequestUtils::SynchronizeCollidable(pCollidable, fRatio, fDeltaT);
+    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
+        PSRequestUtils::SynchronizeCollidable(&collidable, fRatio, fDeltaT);
+    });
 }
 
 void PSCollisionWorldBC::SynchronizeVariableGameObjectTransform()

@@ -116,8 +116,7 @@ void PSCollisionWorldBC::PreCollisionStage(float fDeltaT)
         uiMgrFlags & (kPhysicMgrFlag_MaterialEnabled | kPhysicMgrFlag_TypesLost);
 
     u16 uiTag = 0;
-    for (PSCollidable* pCollidable : mCollidablesArrays) {
-        PSCollidable& collidable = *pCollidable;
+    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
         const u32 uiFlags = collidable.GetPhysicFlags();
         if (bMapsChanged && (collidable.muiEntityFlags & kEntityFlag_FollowMapChanges)) {
             collidable.CollisionMapHasChanged(uiMgrFlags,
@@ -136,7 +135,7 @@ void PSCollisionWorldBC::PreCollisionStage(float fDeltaT)
         if (collidable.IsActive() ||
             (uiFlags & (kPhysicFlag_NeedsPrecalc | kPhysicFlag_PrecalcDone)))
             UpdateBroadPhaseBox(collidable);
-    }
+    });
 
     if (physicMgr.AreSoftBodiesPaused())
         return;
@@ -160,10 +159,10 @@ void PSCollisionWorldBC::DoSelfCollisionDetection()
     const auto isMoving = [](const PSCollidable& collidable) {
         return collidable.IsActive() && !collidable.HasInfiniteMass();
     };
-    for (PSCollidable* pCollidable : mCollidablesArrays) {
-        if (isMoving(*pCollidable))
-            PSCollisionSolver::ComputeEnvCollision(*pCollidable);
-    }
+    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
+        if (isMoving(collidable))
+            PSCollisionSolver::ComputeEnvCollision(collidable);
+    });
     for (PSCollidable* pCollidable : mCollidablesArrays) {
         if (PSPrimGroup* pGroup = AsPrimGroup(*pCollidable); pGroup && isMoving(*pGroup))
             pGroup->DoPrimPrimCollision();
@@ -224,11 +223,11 @@ void PSCollisionWorldBC::ProcessCollision(float fDeltaT)
 void PSCollisionWorldBC::PostCollisionStage(float fDeltaT)
 {
     mKeyPhysics.Clear();
-    for (PSCollidable* pCollidable : mCollidablesArrays) {
-        EndStep(*pCollidable, fDeltaT);
-        if (pCollidable->IsActive())
-            ListKeyPhysics(*pCollidable);
-    }
+    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
+        EndStep(collidable, fDeltaT);
+        if (collidable.IsActive())
+            ListKeyPhysics(collidable);
+    });
     for (PSRigidBody* pBody : mKeyPhysics) {
         RestrainKeyPhysics(*pBody, pBody->mInitPosition, false);
         pBody->muiFlags &= ~kPhysicFlag_Teleported;

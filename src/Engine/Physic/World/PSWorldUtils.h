@@ -46,3 +46,30 @@ inline bool IsHeldStill(const GOGameObj* pObj)
 {
     return pObj && (pObj->IsAnyPaused() || (pObj->miGOFlags & kGOFlag_PhysicSkipped));
 }
+
+/// A step walks all its bodies several times, each walk reading a few lines of each body, of its
+/// primitives and of its owner. Once there are too many bodies for the cache to hold, every walk
+/// would wait for each of them in turn, so a walk asks for them ahead: first the body, whole, and
+/// once that has come, what its pointers lead to. Neither changes anything. They are kept out of
+/// the optimiser's sight, which sees no effect in a prefetch and would drop a call that only
+/// prefetches.
+[[gnu::noipa]] void PrefetchCollidable(const PSCollidable& collidable);
+[[gnu::noipa]] void PrefetchCollidableParts(const PSCollidable& collidable);
+
+/// Visits the collidables in their order, each one asked for a little before its turn.
+template <class Visit>
+void ForEachCollidable(std::span<PSCollidable* const> collidables, Visit visit)
+{
+    // A body's work in a walk takes about as long as fetching it, so a few ahead is enough.
+    constexpr size_t kAhead = 3;
+    const size_t uiCount = collidables.size();
+    for (size_t i = 0; i < BUMin(kAhead, uiCount); ++i)
+        PrefetchCollidable(*collidables[i]);
+    for (size_t i = 0; i < uiCount; ++i) {
+        if (i + kAhead < uiCount)
+            PrefetchCollidable(*collidables[i + kAhead]);
+        if (i + 1 < uiCount)
+            PrefetchCollidableParts(*collidables[i + 1]);
+        visit(*collidables[i]);
+    }
+}
