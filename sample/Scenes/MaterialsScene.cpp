@@ -9,6 +9,7 @@
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/Chameleon.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Stage.h"
 
@@ -272,6 +273,7 @@ void AddMaterialsScene(DWPackage& package)
     AddRow(package);
     AddLamps(package);
     AddCrystalBall(package);
+    AddChameleon(package);
     AddCaption(package, "Materials");
     AddSceneCamera(
         package,
