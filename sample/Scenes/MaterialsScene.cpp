@@ -11,6 +11,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/Chameleon.h"
 #include "Scenes/Hud.h"
+#include "Scenes/Noticeboard.h"
 #include "Scenes/Stage.h"
 
 #include <cassert>
@@ -274,6 +275,7 @@ void AddMaterialsScene(DWPackage& package)
     AddLamps(package);
     AddCrystalBall(package);
     AddChameleon(package);
+    AddNoticeboard(package);
     AddCaption(package, "Materials");
     AddSceneCamera(
         package,
