@@ -11,6 +11,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/Chameleon.h"
 #include "Scenes/Hud.h"
+#include "Scenes/Metronome.h"
 #include "Scenes/Noticeboard.h"
 #include "Scenes/Stage.h"
 
@@ -276,6 +277,7 @@ void AddMaterialsScene(DWPackage& package)
     AddCrystalBall(package);
     AddChameleon(package);
     AddNoticeboard(package);
+    AddMetronome(package);
     AddCaption(package, "Materials");
     AddSceneCamera(
         package,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -122,6 +125,49 @@ TEST_F(MaterialsShow, TheNoticeboardCountsTheSecondsAndShowsItsLinesInTurn)
     std::sscanf(shown[0].c_str(), "%*[^,], %*f of its width and %f", &fOneLine);
     std::sscanf(shown[1].c_str(), "%*[^,], %*f of its width and %f", &fTwoLines);
     EXPECT_NEAR(fTwoLines, 2.0f * fOneLine, 0.02f) << shown[0] << "\n" << shown[1];
+}
+
+TEST_F(MaterialsShow, TheMetronomeBeatsSlowerAsItsWeightClimbs)
+{
+    const RunResult& run = spShown->run;
+    // At rest it stands 0.12 + 0.85 m to the tip, whose flag reaches 0.065 m higher, on the
+    // floor at (2.6, 0, -6.2); its bounds hold its foot and its flag.
+    float fRadius = 0, x = 0, y = 0, z = 0;
+    const std::vector<std::string> about = Lines(run, "The metronome has ");
+    ASSERT_EQ(about.size(), 1u) << run.out;
+    ASSERT_EQ(
+        std::sscanf(about[0].c_str(),
+                    "The metronome has 7 bones, the weight rides the rod, its tip 0.85 m up "
+                    "the rod; it is free to move, within %f m of (%f, %f, %f) by its bones; 1 "
+                    "trail of 1.0 s, fading from 0.05 m.",
+                    &fRadius, &x, &y, &z),
+        4)
+        << about[0];
+    EXPECT_LE(std::hypot(x - 2.6f, y, z + 6.2f), fRadius + 0.01f) << about[0];
+    EXPECT_LE(std::hypot(x - 2.6f, y - 1.035f, z + 6.2f), fRadius + 0.01f) << about[0];
+    EXPECT_LT(fRadius, 0.7f);
+
+    // A swing takes 0.4 s with the weight 0.2 m up, and 0.4 s more for each 0.1 m higher; the
+    // trail runs as much slower than normal as the swing is longer than 0.4 s.
+    const std::vector<std::string> beats = Lines(run, "The metronome beats ");
+    ASSERT_GE(beats.size(), 2u) << run.out;
+    float fSlowest = 1000.0f;
+    for (const std::string& beat : beats) {
+        float fPerMinute = 0, fHeight = 0, fTrail = 0;
+        ASSERT_EQ(std::sscanf(beat.c_str(),
+                              "The metronome beats %f a minute with its weight %f m up; its trail "
+                              "runs at %fx.",
+                              &fPerMinute, &fHeight, &fTrail),
+                  3)
+            << beat;
+        const float fFast = 60.0f / (0.4f + 4.0f * (fHeight - 0.205f));
+        const float fSlow = 60.0f / (0.4f + 4.0f * (fHeight - 0.195f));
+        EXPECT_TRUE(fPerMinute >= fSlow - 0.5f && fPerMinute <= fFast + 0.5f) << beat;
+        EXPECT_NEAR(fTrail, 0.4f * fPerMinute / 60.0f, 0.01f) << beat;
+        fSlowest = std::min(fSlowest, fPerMinute);
+    }
+    // The weight is at its highest, 0.7 m, after eight seconds: a swing of 2.4 s.
+    EXPECT_NEAR(fSlowest, 25.0f, 1.0f) << run.out;
 }
 
 TEST_F(MaterialsShow, SpotsShowOnlyInFrightAndTheOwnLineHasOneAmberWord)
