@@ -14,6 +14,7 @@
 #include "Scenes/Metronome.h"
 #include "Scenes/Noticeboard.h"
 #include "Scenes/Stage.h"
+#include "Scenes/Wisps.h"
 
 #include <cassert>
 #include <cmath>
@@ -278,6 +279,7 @@ void AddMaterialsScene(DWPackage& package)
     AddChameleon(package);
     AddNoticeboard(package);
     AddMetronome(package);
+    AddWisps(package);
     AddCaption(package, "Materials");
     AddSceneCamera(
         package,

@@ -53,6 +53,13 @@ u32 Amber(const GXImage& picture)
                    [](GXColor c) { return c.r > 200 && c.g > 90 && c.g < 190 && c.b < 90; });
 }
 
+/// The wisps' gold, in the sky at the upper left.
+u32 Gold(const GXImage& picture)
+{
+    return CountIn(picture, 40, 220, 90, 195,
+                   [](GXColor c) { return c.r > 230 && c.g > 180 && c.b < 140; });
+}
+
 /// Eleven seconds: two rounds of the board's lines and most of a round of the chameleon's moods.
 class MaterialsShow : public testing::Test {
 protected:
@@ -170,6 +177,27 @@ TEST_F(MaterialsShow, TheMetronomeBeatsSlowerAsItsWeightClimbs)
     EXPECT_NEAR(fSlowest, 25.0f, 1.0f) << run.out;
 }
 
+TEST_F(MaterialsShow, TheWispsFlyOutOfSightAndComeBackChanged)
+{
+    const RunResult& run = spShown->run;
+    const std::vector<std::string> wisps = Lines(run, "The wisp");
+    ASSERT_EQ(wisps.size(), 3u) << run.out;
+    EXPECT_EQ(wisps[0], "The wisps gather: the first a source with 2 and 2 looks, the second an "
+                        "instance, 1.0 opaque; they fade from 18 m and vanish at 24 m.");
+    // Out beyond the distance at which it is no longer drawn, though the camera still looks its
+    // way; back from there at the far turn, as a moon now.
+    EXPECT_EQ(wisps[1], "The wisp passes 24 m from the camera, still in its view, and is drawn no "
+                        "more.");
+    float fBack = 0;
+    ASSERT_EQ(std::sscanf(wisps[2].c_str(),
+                          "The wisp comes back as a moon within 24 m, %f m from the camera that "
+                          "sees it.",
+                          &fBack),
+              1)
+        << wisps[2];
+    EXPECT_TRUE(fBack > 23.0f && fBack <= 24.0f) << wisps[2];
+}
+
 TEST_F(MaterialsShow, SpotsShowOnlyInFrightAndTheOwnLineHasOneAmberWord)
 {
     // At 11 s the chameleon blushes yellow again, spotless, and the board shows its own line.
@@ -178,6 +206,8 @@ TEST_F(MaterialsShow, SpotsShowOnlyInFrightAndTheOwnLineHasOneAmberWord)
     const GXColor skin = calm.At(85, 300);
     EXPECT_TRUE(skin.r > 100 && skin.g > 80 && skin.b < 60) << int(skin.r) << " " << int(skin.g);
     EXPECT_GT(Amber(calm), 20u);
+    // The wisps are near, in gold, the first as a moon and a star.
+    EXPECT_GT(Gold(calm), 400u);
 
     // At 3.3 s it has taken fright: red, and spotted; the board shows the voice line.
     const Shown fright = MaterialsAfter(100);
@@ -185,6 +215,8 @@ TEST_F(MaterialsShow, SpotsShowOnlyInFrightAndTheOwnLineHasOneAmberWord)
     const GXColor flushed = fright.picture.At(85, 300);
     EXPECT_GT(flushed.r, flushed.g + 60) << int(flushed.r) << " " << int(flushed.g);
     EXPECT_EQ(Amber(fright.picture), 0u);
+    // The wisps are far off, and have faded from sight.
+    EXPECT_LT(Gold(fright.picture), 20u);
 }
 
 } // namespace
