@@ -33,6 +33,7 @@ public:
         std::snprintf(szLine, sizeof szLine, "The chameleon's pallor passes %.1f s into its round.",
                       mfRoundTime);
         Say(szLine);
+        gpAPI3dObj->AddLightEffectMask(kSelf, nullptr, muiLights);
         Blush();
         gpAPI3dObj->MaterialSetEnableByGeom(kSelf, nullptr, kTailSlot, muiTail, true);
         gpAPI3dObj->MaterialAnimStopByGeom(kSelf, nullptr, kTailSlot, muiTail);
@@ -47,6 +48,7 @@ private:
     static constexpr u32 kTailSlot = 1;
     static constexpr u32 kNone = 0xFFFFFFFF;
     static constexpr float kRound = 12.0f; ///< Seconds of its round of moods.
+    static constexpr u32 kSkyLight = 0x1;  ///< The light-mask bit of the stage's sky light.
 
     /// What happens when in a round, in seconds from its start.
     enum Moments_e : u32 {
@@ -92,6 +94,7 @@ private:
         Say(szLine);
         // Its spots show only when it takes fright.
         gpAPI3dObj->MaterialSetEnable(kSelf, nullptr, FindSpots(), false);
+        muiLights = gpAPI3dObj->GetLightEffectMask(kSelf, nullptr);
         mhPlinth = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_3dObj, "ChameleonPlinth"_crc);
         Blush();
         Ripple();
@@ -184,6 +187,7 @@ private:
     void CalmDown()
     {
         gpAPI3dObj->MaterialSetColor(kSelf, nullptr, {}); // Alpha 0 takes the tint away.
+        gpAPI3dObj->SetLightEffectMask(kSelf, nullptr, muiLights);
         gpAPI3dObj->MaterialAnimSetSpeedScale(kSelf, nullptr, muiSkin, 1.0f);
         gpAPI3dObj->MaterialAnimSetSpeedScaleByGeomAndCRC(kSelf, nullptr, kTailSlot,
                                                           "ChameleonTail"_crc, 1.0f);
@@ -235,17 +239,21 @@ private:
         Say(szLine);
     }
 
-    /// It goes pale once, its tail still and out of sight, and tells itself when that is over.
+    /// It goes pale once, lit by the cool sky alone, its tail still and out of sight, and tells
+    /// itself when that is over.
     void Blanch()
     {
+        gpAPI3dObj->RemoveLightEffectMask(kSelf, nullptr, muiLights & ~kSkyLight);
         gpAPI3dObj->MaterialAnimStop(kSelf, nullptr, muiSkin);
         gpAPI3dObj->MaterialAnimStopByGeomAndCRC(kSelf, nullptr, kTailSlot, "ChameleonTail"_crc);
         gpAPI3dObj->MaterialSetEnableByGeom(kSelf, nullptr, kTailSlot, muiTail, false);
         gpAPI3dObj->MaterialAnimPlayByGeom(kSelf, nullptr, 0, 0, mhPale, kMaterialAnimPlay_Notify,
                                            kSelf, nullptr);
         char szLine[120];
-        std::snprintf(szLine, sizeof szLine, "The chameleon blanches for %.1f s.",
-                      gpAPI3dObj->MaterialAnimGetDurationByGeom(kSelf, nullptr, 0, muiSkin));
+        std::snprintf(szLine, sizeof szLine,
+                      "The chameleon blanches for %.1f s, lit by lights 0x%X alone.",
+                      gpAPI3dObj->MaterialAnimGetDurationByGeom(kSelf, nullptr, 0, muiSkin),
+                      gpAPI3dObj->GetLightEffectMask(kSelf, nullptr));
         Say(szLine);
     }
 
@@ -253,6 +261,7 @@ private:
     MaterialAnimHandle mhBlush = kMaterialAnimHandleInvalid, mhPale = kMaterialAnimHandleInvalid;
     MaterialAnimHandle mhRipple = kMaterialAnimHandleInvalid;
     GameObjHandle mhPlinth = kGameObjHandleInvalid;
+    u32 muiLights = 0; ///< The lights that light it when it is not pale.
     float mfRoundTime = 0.0f;
 };
 

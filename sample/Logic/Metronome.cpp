@@ -34,6 +34,7 @@ private:
     static constexpr float kPlumbDrop = 0.1f; ///< Metres below the tip.
     static constexpr float kKeyTurn = 0.8f;   ///< Radians a second.
     static constexpr u32 kBeatsBeforeRest = 7;
+    static constexpr float kSlowestStreak = 40.0f; ///< Beats a minute.
 
     void Wind(u32)
     {
@@ -47,6 +48,7 @@ private:
         BUVector3 vTipRest{};
         gpAPI3dObj->BoneGetLocalPos(kSelf, nullptr, mTip, nullptr, nullptr, nullptr, &vTipRest);
         mfTipHeight = vTipRest.y;
+        CastShadows();
         // Its bounds follow the swinging rod.
         gpAPI3dObj->SetAccurateBSphereComputation(kSelf, nullptr, true);
 
@@ -69,15 +71,55 @@ private:
             szLine, sizeof szLine,
             "The metronome has %u bones, the weight %s the rod, its tip %.2f m up the rod; it is "
             "%s, within %.2f m of (%.2f, %.2f, %.2f) by its %s; %u trail of %.1f s, fading from "
-            "%.2f m.",
+            "%.2f m; it casts %s.",
             gpAPI3dObj->BoneGetNb(kSelf, nullptr),
             gpAPI3dObj->BoneGetParent(kSelf, nullptr, mWeight) == mRod ? "rides" : "is off",
             mfTipHeight, gpAPI3dObj->IsStaticHierarchy(kSelf, nullptr) ? "still" : "free to move",
             fRadius, vCentre.x, vCentre.y, vCentre.z,
             gpAPI3dObj->IsAccurateBSphereComputation(kSelf, nullptr) ? "bones" : "geometry",
             gpAPI3dObj->MotionTrailGetCount(kSelf, nullptr),
-            gpAPI3dObj->MotionTrailGetDuration(hLook), fFadeFrom);
+            gpAPI3dObj->MotionTrailGetDuration(hLook), fFadeFrom, Shadows());
         Say(szLine);
+    }
+
+    /// Its shadow away from the sun, as the disc gives it, and shadows in the lights' and the
+    /// shadow map's passes too.
+    void CastShadows()
+    {
+        gpAPI3dObj->GetShadow3dObjParams(kSelf, nullptr, mShadow);
+        LightShadowParams light;
+        gpAPI3dObj->GetLightShadowParams(kSelf, nullptr, light);
+        light.bCastShadow = true;
+        light.uiLightMask = 0xFFFFFFFF;
+        gpAPI3dObj->SetLightShadowParams(kSelf, nullptr, light);
+        ShadowMapShadowParams map;
+        gpAPI3dObj->GetShadowMapShadowParams(kSelf, nullptr, map);
+        map.bCastShadow = true;
+        gpAPI3dObj->SetShadowMapShadowParams(kSelf, nullptr, map);
+    }
+
+    /// Its shadow grows softer and fainter while it rests.
+    void SoftenShadow(bool bResting)
+    {
+        Shadow3dObjParams shadow = mShadow;
+        if (bResting) {
+            shadow.uiBlurrinessLevel = BUMin(mShadow.uiBlurrinessLevel + 2, 7u);
+            shadow.fOpacity = 0.5f * mShadow.fOpacity;
+        }
+        gpAPI3dObj->SetShadow3dObjParams(kSelf, nullptr, shadow);
+    }
+
+    /// Which shadows it casts, as its settings say.
+    [[nodiscard]] const char* Shadows() const
+    {
+        Shadow3dObjParams shadow;
+        LightShadowParams light;
+        ShadowMapShadowParams map;
+        gpAPI3dObj->GetShadow3dObjParams(kSelf, nullptr, shadow);
+        gpAPI3dObj->GetLightShadowParams(kSelf, nullptr, light);
+        gpAPI3dObj->GetShadowMapShadowParams(kSelf, nullptr, map);
+        return shadow.bCastShadow && light.bCastShadow && map.bCastShadow ? "all its shadows"
+                                                                          : "not every shadow";
     }
 
     /// Metres up the rod, at this time.
@@ -94,8 +136,10 @@ private:
         const float fSwingTime = kQuickest + kSlowing * (fHeight - kLowest);
         if (mfRest > 0.0f) {
             mfRest -= fDeltaT;
-            if (mfRest <= 0.0f)
+            if (mfRest <= 0.0f) {
                 gpAPI3dObj->MotionTrailSetPause(kSelf, nullptr, false, muiTrail);
+                SoftenShadow(false);
+            }
         } else {
             mfPhase += fDeltaT / fSwingTime; // Half a period a swing.
             if (mfPhase >= 1.0f)
@@ -112,9 +156,13 @@ private:
         mbLeft = !mbLeft;
         mfPulse = 1.0f;
         gpAPI3dObj->MotionTrailSetTimeScale(kSelf, nullptr, kQuickest / fSwingTime);
+        // Slower than forty a minute, the tip moves too slowly to streak.
+        gpAPI3dObj->MotionTrailSetEnable(kSelf, nullptr, 60.0f / fSwingTime >= kSlowestStreak,
+                                         muiTrail);
         if (++muiBeats % (kBeatsBeforeRest + 1) == 0) {
             mfRest = fSwingTime;
             gpAPI3dObj->MotionTrailSetPause(kSelf, nullptr, true, muiTrail);
+            SoftenShadow(true);
         }
         if (muiBeats % 4 != 0)
             return;
@@ -167,6 +215,7 @@ private:
     BoneID mRod = kBoneIDNone, mWeight = kBoneIDNone, mTip = kBoneIDNone;
     BoneID mPlumb = kBoneIDNone, mFlag = kBoneIDNone, mKey = kBoneIDNone;
     u32 muiTrail = 0;
+    Shadow3dObjParams mShadow; ///< As the disc gives it.
     float mfTipHeight = 0.0f;
     float mfTime = 0.0f;
     float mfPhase = 0.0f;

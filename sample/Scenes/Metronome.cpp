@@ -76,6 +76,6 @@ void AddMetronome(DWPackage& package)
     package.Add(DWGameObj{.name = "Metronome",
                           .local = BUMatrix::Translation(kPlace),
                           .logics = {{"Metronome"}},
-                          .chunks = {DWMotionTrailChunk(sweep)}}
+                          .chunks = {DWMotionTrailChunk(sweep), CastsShadow()}}
                     .Resource(DW3dObj{.geometry = "Metronome", .hierarchy = "MetronomeBones"}));
 }

@@ -87,7 +87,9 @@ TEST_F(MaterialsShow, TheChameleonGoesThroughItsMoodsOnTime)
         "The chameleon calms down: its tail at 1.0x, its spots hidden.",
         "The chameleon freezes 1.00 s into its 4.5 s blush (1.00 by its slot), its tail 0.80 s "
         "into 1.6 s.",
-        "The chameleon thaws, its blush back at 0.00 s.", "The chameleon blanches for 1.2 s.",
+        "The chameleon thaws, its blush back at 0.00 s.",
+        // Lit by the stage's sky alone, the light of bit 0x1.
+        "The chameleon blanches for 1.2 s, lit by lights 0x1 alone.",
         // Blanching at 8 s, for 1.2 s.
         "The chameleon's pallor passes 9.2 s into its round."};
     EXPECT_EQ(moods, expected) << run.out;
@@ -146,7 +148,7 @@ TEST_F(MaterialsShow, TheMetronomeBeatsSlowerAsItsWeightClimbs)
         std::sscanf(about[0].c_str(),
                     "The metronome has 7 bones, the weight rides the rod, its tip 0.85 m up "
                     "the rod; it is free to move, within %f m of (%f, %f, %f) by its bones; 1 "
-                    "trail of 1.0 s, fading from 0.05 m.",
+                    "trail of 1.0 s, fading from 0.05 m; it casts all its shadows.",
                     &fRadius, &x, &y, &z),
         4)
         << about[0];
