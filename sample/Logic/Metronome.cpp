@@ -1,4 +1,5 @@
 #include "API/API3dObj.h"
+#include "API/APIGameObj.h"
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/Math/BUMath.h"
 #include "Logic/LogicClass.h"
@@ -45,6 +46,11 @@ private:
         mFlag = gpAPI3dObj->FindBoneIndexFromCRC(kSelf, nullptr, "Flag"_crc);
         mKey = gpAPI3dObj->FindBoneIndexFromCRC(kSelf, nullptr, "Key"_crc);
         gpAPI3dObj->ResetHierarchy(kSelf, nullptr, false);
+        // The bell hangs from the flag and so stays level with it.
+        gpAPI3dObj->AddChild(
+            kSelf, nullptr,
+            gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_3dObj, "MetronomeBell"_crc), nullptr,
+            mFlag);
         BUVector3 vTipRest{};
         gpAPI3dObj->BoneGetLocalPos(kSelf, nullptr, mTip, nullptr, nullptr, nullptr, &vTipRest);
         mfTipHeight = vTipRest.y;
@@ -69,9 +75,12 @@ private:
         char szLine[320];
         std::snprintf(
             szLine, sizeof szLine,
-            "The metronome has %u bones, the weight %s the rod, its tip %.2f m up the rod; it is "
+            "The metronome has %s and %u bones, the weight %s the rod, its tip %.2f m up the rod; "
+            "it is "
             "%s, within %.2f m of (%.2f, %.2f, %.2f) by its %s; %u trail of %.1f s, fading from "
             "%.2f m; it casts %s.",
+            gpAPI3dObj->GetHierarchy(kSelf, nullptr) != kResourceHandleInvalid ? "a hierarchy"
+                                                                               : "no hierarchy",
             gpAPI3dObj->BoneGetNb(kSelf, nullptr),
             gpAPI3dObj->BoneGetParent(kSelf, nullptr, mWeight) == mRod ? "rides" : "is off",
             mfTipHeight, gpAPI3dObj->IsStaticHierarchy(kSelf, nullptr) ? "still" : "free to move",

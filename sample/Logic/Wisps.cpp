@@ -116,8 +116,21 @@ private:
             gpAPI3dObj->SetGeometry(kSelf, nullptr, hShape);
         else
             gpAPI3dObj->SetGeometryByGeom(kSelf, nullptr, 0, hShape);
-        // From the second round the twin goes coarse where the first does.
-        gpAPI3dObj->ClearLODDistanceOverrides(mhTwin, nullptr);
+        // From the first far turn the twin has a look of its own, the moon that it shared then,
+        // whatever the first changes to after; from the second it goes coarse where the first
+        // does.
+        if (muiRounds == 1) {
+            gpAPI3dObj->Uninstanciate(mhTwin, nullptr);
+            char szLine[120];
+            std::snprintf(szLine, sizeof szLine, "The second wisp is %s now.",
+                          gpAPI3dObj->GetInstanceType(mhTwin, nullptr) ==
+                                  kObj3DInstanceType_Instance
+                              ? "still an instance"
+                              : "on its own");
+            Say(szLine);
+        } else {
+            gpAPI3dObj->ClearLODDistanceOverrides(mhTwin, nullptr);
+        }
     }
 
     void Blink()

@@ -5,6 +5,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWMotionTrail.h"
 #include "DiscWriter/DWPictureResources.h"
 #include "Scenes/Ribbons.h"
@@ -68,6 +69,13 @@ void AddMetronome(DWPackage& package)
                                                                     {1.0f, 0.75f, 0.3f, 0.6f},
                                                                     {0.9f, 0.5f, 0.2f, 0.3f},
                                                                     {0.8f, 0.4f, 0.1f, 0.0f}}})));
+    // A little bell that the logic hangs from the flag, a hand's width out along it.
+    package.Add(
+        DWGeometry("MetronomeBell", DWMesh::Sphere(0.035f, 10),
+                   {"MetronomeBell", DWMaterial::Lit("MetronomeBell", 0xF0C850FF).Chunk()}));
+    package.Add(
+        DWGameObj{.name = "MetronomeBell", .local = BUMatrix::Translation({0.12f, 0, 0})}.Resource(
+            DW3dObj{.geometry = "MetronomeBell"}));
     package.Add(DWLogicCode("Metronome"));
     const DWMotionTrailRecord sweep{.name = "MetronomeTip",
                                     .look = "MetronomeSweep",

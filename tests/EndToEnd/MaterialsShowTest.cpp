@@ -146,7 +146,8 @@ TEST_F(MaterialsShow, TheMetronomeBeatsSlowerAsItsWeightClimbs)
     ASSERT_EQ(about.size(), 1u) << run.out;
     ASSERT_EQ(
         std::sscanf(about[0].c_str(),
-                    "The metronome has 7 bones, the weight rides the rod, its tip 0.85 m up "
+                    "The metronome has a hierarchy and 7 bones, the weight rides the rod, its tip "
+                    "0.85 m up "
                     "the rod; it is free to move, within %f m of (%f, %f, %f) by its bones; 1 "
                     "trail of 1.0 s, fading from 0.05 m; it casts all its shadows.",
                     &fRadius, &x, &y, &z),
@@ -190,6 +191,9 @@ TEST_F(MaterialsShow, TheWispsFlyOutOfSightAndComeBackChanged)
     // way; back from there at the far turn, as a moon now.
     EXPECT_EQ(wisps[1], "The wisp passes 24 m from the camera, still in its view, and is drawn no "
                         "more.");
+    // At the far turn the second stops sharing the first's look.
+    EXPECT_EQ(Lines(run, "The second wisp "),
+              std::vector<std::string>{"The second wisp is on its own now."});
     float fBack = 0;
     ASSERT_EQ(std::sscanf(wisps[2].c_str(),
                           "The wisp comes back as a moon within 24 m, %f m from the camera that "
