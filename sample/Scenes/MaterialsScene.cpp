@@ -9,8 +9,12 @@
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/Chameleon.h"
 #include "Scenes/Hud.h"
+#include "Scenes/Metronome.h"
+#include "Scenes/Noticeboard.h"
 #include "Scenes/Stage.h"
+#include "Scenes/Wisps.h"
 
 #include <cassert>
 #include <cmath>
@@ -272,6 +276,10 @@ void AddMaterialsScene(DWPackage& package)
     AddRow(package);
     AddLamps(package);
     AddCrystalBall(package);
+    AddChameleon(package);
+    AddNoticeboard(package);
+    AddMetronome(package);
+    AddWisps(package);
     AddCaption(package, "Materials");
     AddSceneCamera(
         package,
