@@ -9,6 +9,7 @@
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/Board.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Stage.h"
 
@@ -273,6 +274,7 @@ void AddMaterialsScene(DWPackage& package)
     AddLamps(package);
     AddCrystalBall(package);
     AddCaption(package, "Materials");
+    AddBoard(package);
     AddSceneCamera(
         package,
         {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}, .uiLooks = kSceneLook_Haze});
