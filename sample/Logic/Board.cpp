@@ -112,6 +112,11 @@ private:
         mhBand = Window("BoardBand"_crc);
         mhChips = Window("BoardChips"_crc);
         mhView = Window("BoardView"_crc);
+        // The help stays as long as the board: it goes in the custom heap.
+        mhHelp = gpAPIResource->GetResourceHandleByCRC(kCMResourceType_BinaryData, "BoardHelp"_crc);
+        gpAPIWII->SetBinaryDataLocation(mhHelp, true);
+        if (!gpAPIResource->LoadDiscardableData(mhHelp, kResDiscardablePriority_Low))
+            mhHelp = kResourceHandleInvalid; // The board does without it.
         // Shown once all that it draws is in memory.
         gpAPIHUD->WndRemoveFlags(mhBoard, kShown);
         gpAPIHUD->LoadUsedResourcesDiscardableData(mhBoard);
@@ -127,7 +132,8 @@ private:
     void WaitForResources(float)
     {
         if (mhBoard != kHUDWndHandleInvalid &&
-            gpAPIHUD->IsUsedResourcesDiscardableDataLoaded(mhBoard))
+            gpAPIHUD->IsUsedResourcesDiscardableDataLoaded(mhBoard) &&
+            (mhHelp == kResourceHandleInvalid || gpAPIResource->IsLoaded(mhHelp, false)))
             SetNextState(kState_Showing);
     }
 
@@ -688,7 +694,14 @@ private:
     void ShowHint() const
     {
         gpAPIHUD->TextWndSetStyle(mhLine, mhText);
-        Print(mhLine, "Cross or pointer: pick   A: pin   B: fold");
+        u32 uiSize = 0;
+        const auto* pHelp = static_cast<const char*>(
+            mhHelp == kResourceHandleInvalid ? nullptr
+                                             : gpAPIResource->GetBinaryData(mhHelp, &uiSize));
+        const std::string help = pHelp ? std::string(pHelp, uiSize) : std::string();
+        Print(mhLine, "%s", help.c_str());
+        std::printf("The board's help: \"%s\"\n", help.c_str());
+        std::fflush(stdout);
     }
 
     HUDWndHandle mhBoard = kHUDWndHandleInvalid;
@@ -704,6 +717,7 @@ private:
     GameObjHandle mhGem = kGameObjHandleInvalid;
     ResourceHandle mhText = kResourceHandleInvalid;
     ResourceHandle mhSubtitle = kResourceHandleInvalid;
+    ResourceHandle mhHelp = kResourceHandleInvalid;
     mutable GameObjHandle mhMarker = kGameObjHandleInvalid;
     u32 muiPicked = 0;
     u32 muiSeen = 0;

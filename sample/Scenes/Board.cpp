@@ -133,6 +133,10 @@ void AddBoard(DWPackage& package)
     AddWindows(package);
     AddGem(package);
     AddMarker(package);
+    // The help that the board's bottom line shows, as plain text.
+    const std::string help = "Cross or pointer: pick   A: pin   B: fold";
+    package.Add(DWBinaryData("BoardHelp",
+                             std::span(reinterpret_cast<const u8*>(help.data()), help.size())));
     package.Add(DWLogicCode("Board"));
     package.Add(DWLogicCode("Marker"));
     package.Add(DWGameObj{.name = "Board", .logics = {{"Board"}}}.Resource());

@@ -113,7 +113,9 @@ TEST(Board, NamesThePickedBallMarksItAndReadsTheVoiceLine)
     EXPECT_EQ(read[0], "The board reads part 1 of 2, from 0.0 s to 1.2 s: \"Mind the crates,\"");
     EXPECT_EQ(read[1], "The board reads part 2 of 2, from 1.2 s to 3.0 s: \"they fall when the "
                        "ball pushes them.\"");
-    EXPECT_THAT(out, HasSubstr("The board has read the line; it reads inputs 00000080 frame after "
+    // Then its help, from the package's binary data.
+    EXPECT_THAT(out, HasSubstr("The board's help: \"Cross or pointer: pick   A: pin   B: fold\"\n"
+                               "The board has read the line; it reads inputs 00000080 frame after "
                                "frame.\n"));
 
     EXPECT_THAT(out, HasSubstr("The board turns the cross round for the left hand.\n"));
