@@ -18,8 +18,8 @@
 void Say(const char* pszLine);
 
 /// What the sample's objects tell the HUD and each other, in the range of messages that the engine
-/// leaves to logics. No payload. A cutscene has the screen from its begin to its end, however it
-/// ends.
+/// leaves to logics. No payload unless said. A cutscene has the screen from its begin to its end,
+/// however it ends.
 enum SampleMessages_e : u32 {
     kSampleMessage_CrateDown = 0x10000,
     kSampleMessage_GameSaved,
@@ -28,6 +28,10 @@ enum SampleMessages_e : u32 {
     kSampleMessage_CutsceneEnds,
     kSampleMessage_BallOnMat,  ///< The ball has rolled onto a mat.
     kSampleMessage_BallOffMat, ///< And off it again.
+    kSampleMessage_BallPicked, ///< The materials board's pick; its data, a u32, the ball from 0.
+    kSampleMessage_BallPinned, ///< The board pins the ball of its data, a u32, or unpins it.
+    kSampleMessage_BoardFolded,
+    kSampleMessage_BoardUnfolded,
 };
 
 /// Sends the message to the HUD's object, when the scene has one.

@@ -10,6 +10,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/Chameleon.h"
+#include "Scenes/Board.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Metronome.h"
 #include "Scenes/Noticeboard.h"
@@ -281,6 +282,7 @@ void AddMaterialsScene(DWPackage& package)
     AddMetronome(package);
     AddWisps(package);
     AddCaption(package, "Materials");
+    AddBoard(package);
     AddSceneCamera(
         package,
         {.vEye = {0.0f, 2.8f, -10.0f}, .vAt = {0.0f, 0.9f, 0.0f}, .uiLooks = kSceneLook_Haze});

@@ -119,13 +119,14 @@ struct BaseArgs;
     /* Scales its text on each axis (0: the style's); the text is laid out again at its next       \
      * change. */                                                                                  \
     ENTRY(TextWndSetXYScale, void(HUDWndHandle, float fScaleX, float fScaleY))                     \
-    /* The width the text would take on one line in this window, in pixels. */                     \
+    /* The width the text would take on one line in this window, in widths of its text's box. */   \
     ENTRY(TextWndGetStringWidth, float(HUDWndHandle, const char16_t*))                             \
     /* Shows the first uiSize units of the text (all when 0) with its tags replaced. */            \
     ENTRY(TextWndSetFormatedStringWithTag, void(HUDWndHandle, const char16_t*, u32 uiSize))        \
-    /* The height of one line of its text, in pixels. */                                           \
+    /* The height of one line of its text, in heights of its text's box. */                        \
     ENTRY(TextWndGetLineHeight, float(HUDWndHandle))                                               \
-    /* The width of the widest line the text would take, wrapped in this window, in pixels. */     \
+    /* The width of the widest line the text would take, wrapped in this window, in widths of its  \
+     * text's box. */                                                                              \
     ENTRY(TextWndGetStringWidthUsingWordWrap, float(HUDWndHandle, const char16_t*))                \
     /* Moves the child under the parent, by priority; a window never goes under its own            \
      * descendant. */                                                                              \
@@ -156,7 +157,7 @@ struct BaseArgs;
     ENTRY(TextWndGetFormatedString, void(HUDWndHandle, char16_t* pBuffer, u32 uiSize))             \
     /* Its text's scale on each axis, the style's where its own is 0; false without a window. */   \
     ENTRY(TextWndGetXYScale, bool(HUDWndHandle, float* pfScaleX, float* pfScaleY))                 \
-    /* The height the text would take, wrapped in this window, in pixels. */                       \
+    /* The height the text would take, wrapped in this window, in heights of its text's box. */    \
     ENTRY(TextWndGetStringHeight, float(HUDWndHandle, const char16_t*))                            \
     /* Where a point of the 3D view's object space falls, in fractions of the window. */           \
     ENTRY(Wnd3DGetScreenCoordFrom3d,                                                               \

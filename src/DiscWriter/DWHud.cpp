@@ -129,6 +129,18 @@ DWResource DWHudWindow(const std::string& name, std::vector<DWHudVariant> varian
     return window;
 }
 
+namespace {
+
+/// Component names are hashed in capitals, so that the logic finds them whatever their case.
+u32 ComponentCRC(std::string name)
+{
+    for (char& c : name)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return DWNameCRC(name);
+}
+
+} // namespace
+
 DWResource DWHud3DObject(const std::string& name, const std::string& root, u32 uiPriority,
                          const std::vector<DWHud3DObjComponent>& components)
 {
@@ -140,7 +152,7 @@ DWResource DWHud3DObject(const std::string& name, const std::string& root, u32 u
     if (!components.empty()) {
         DWBytes elements;
         for (const DWHud3DObjComponent& component : components)
-            elements.U32(DWNameCRC(component.component)).U32(DWNameCRC(component.object));
+            elements.U32(ComponentCRC(component.component)).U32(DWNameCRC(component.object));
         object.Add(DWChunk(kCMChunkType_Hud3D_ElemInfo, elements.Span()));
     }
     DWResource resource{.eLibrary = kCMChunkType_Gen_Hud3dLibrary, .name = name};

@@ -1,5 +1,6 @@
 #include "API/APIGameObj.h"
 #include "API/APIHUD.h"
+#include "BaseUtils/BUCRC.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
@@ -180,6 +181,24 @@ TEST_F(HUDPackage, SixteenCopiesOfHUD3DObjectsFitAndTheSeventeenthDoesNot)
 } // namespace
 
 namespace {
+
+TEST_F(HUDPackage, APackagesComponentIsFoundByItsNameInAnyCase)
+{
+    mDisc.Main().Add(DWGameObj{.name = "Cart"}.Resource(DW3dObj{}));
+    mDisc.Main().Add(DWGameObj{.name = "CartWheel", .parent = "Cart"}.Resource(DW3dObj{}));
+    Package().Add(DWHud3DObject("Toy", "Cart", 0, {{"Wheel", "CartWheel"}}));
+    ASSERT_TRUE(Load());
+    const APIHUD& hud = *gpAPIHUD;
+    const HUD3DObjHandle hToy = hud.FindHUD3DObjFromCRC(DWNameCRC("Toy"));
+    const GameObjHandle hWheel =
+        gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("CartWheel"));
+    ASSERT_NE(hWheel, kGameObjHandleInvalid);
+    for (const char* pszName : {"Wheel", "wheel", "WHEEL"})
+        EXPECT_EQ(hud.FindComponent(hToy, hud.CalculateComponentCRC(pszName)), hWheel) << pszName;
+    // The stored CRC is that of the capitals, as the format says, and not that of the name.
+    EXPECT_EQ(hud.FindComponent(hToy, BUCRCGenerate("WHEEL")), hWheel);
+    EXPECT_EQ(hud.FindComponent(hToy, hud.CalculateComponentCRC("Spoke")), kGameObjHandleInvalid);
+}
 
 TEST_F(HUDPackage, ActiveHUD3DObjectsOwnTheirHierarchyAndSortByPriority)
 {
