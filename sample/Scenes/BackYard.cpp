@@ -1,8 +1,10 @@
 #include "Scenes/BackYard.h"
 
 #include "Scenes/Noticeboard.h"
+#include "Scenes/Sparkler.h"
 
 void AddBackYard(DWPackage& package)
 {
     AddNoticeboard(package, "Ball", "Watchman");
+    AddSparkler(package, "Ball");
 }
