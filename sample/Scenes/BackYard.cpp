@@ -1,5 +1,6 @@
 #include "Scenes/BackYard.h"
 
+#include "Scenes/Darkroom.h"
 #include "Scenes/Noticeboard.h"
 #include "Scenes/Sparkler.h"
 
@@ -7,4 +8,5 @@ void AddBackYard(DWPackage& package)
 {
     AddNoticeboard(package, "Ball", "Watchman");
     AddSparkler(package, "Ball");
+    AddDarkroom(package);
 }
