@@ -50,10 +50,9 @@ DWChunk Step()
                       .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting |
                                  kMaterialFlag_TakesRays};
     DWScenery scenery{.materials = {{"DarkroomStep", planks.Chunk()}}};
-    const BUVector3 vMiddle(kDarkroomFoot.x, kHalfHeight, kDarkroomFoot.z);
-    scenery.meshes = {{DWMesh::Box({0.9f, kHalfHeight, 0.45f}).Move(vMiddle),
-                       "DarkroomStep",
-                       {.bNormals = true}}};
+    const BUVector3 vMiddle(kDarkroomFoot.x + 0.3f, kHalfHeight, kDarkroomFoot.z + 0.1f);
+    scenery.meshes = {
+        {DWMesh::Box({1.1f, kHalfHeight, 0.5f}).Move(vMiddle), "DarkroomStep", {.bNormals = true}}};
     return scenery.Chunk();
 }
 
