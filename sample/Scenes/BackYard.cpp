@@ -3,10 +3,13 @@
 #include "Scenes/Darkroom.h"
 #include "Scenes/Noticeboard.h"
 #include "Scenes/Sparkler.h"
+#include "Scenes/Tide.h"
 
 void AddBackYard(DWPackage& package)
 {
     AddNoticeboard(package, "Ball", "Watchman");
     AddSparkler(package, "Ball");
     AddDarkroom(package);
+    AddTide(package, "Pool");
+    AddFootprints(package, "Watchman");
 }

@@ -3,5 +3,5 @@
 class DWPackage;
 
 /// The effects scene's further showpieces, at its back and sides: the notice board and its yard,
-/// the sparkler, the darkroom's picture and the pool's tide.
+/// the brazier, the darkroom's picture, the pool's tide and the watchman's footprints.
 void AddBackYard(DWPackage& package);
