@@ -117,6 +117,12 @@ private:
                     gpAPIGraphics->GetTimeOfDistanceFadeTransition(),
                     gpAPIGraphics->GetFovMultiplierReference() * 180.0f / kfPi);
         FindLamp();
+        // A picture kept from an earlier game would be shown until the first of this one.
+        char szFile[] = "darkroom.png";
+        if (gpAPIGraphics->DynamicTextureLoadFromFile(kGameObjHandleCurrent, nullptr,
+                                                      GRImageFormat_PNG, szFile,
+                                                      mhPicture) == kImageCodecResult_Success)
+            gpAPIGraphics->DynamicTextureReplaceTexture(mhPicture, mhCardTexture);
         std::fflush(stdout);
         mfSince = kEverySeconds - 1.0f; // The first picture a second in.
     }
