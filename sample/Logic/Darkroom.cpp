@@ -17,9 +17,9 @@ namespace {
 /// the card says whether it is in view: only then, every few seconds, does the darkroom take a
 /// picture of the screen, without the HUD, with a flash whose strength the light on the card
 /// decides. A picture develops under the lamp turned to a red safelight that casts no shadows;
-/// the lamp then comes back as it was. A pale moon is drawn with the sky. It tries once to keep
-/// its first picture as a file. Its arguments: the name CRCs of the stand, the card, the lamp and
-/// the moon.
+/// the lamp then comes back as it was. It shows a picture kept from an earlier game if it finds
+/// one, and tries once to keep its first picture as a file. Its arguments: the name CRCs of the
+/// stand, the card and the lamp.
 class Darkroom final : public BaseObject {
 public:
     explicit Darkroom(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -28,7 +28,6 @@ public:
         muiStand = darkroom.U32();
         muiCard = darkroom.U32();
         muiLamp = darkroom.U32();
-        muiMoon = darkroom.U32();
         SetStateFn(kState_Waiting, StateFn(&Darkroom::Wait), StateFn(&Darkroom::Find));
         SetStateFn(kState_Developing, StateFn(&Darkroom::Develop), StateFn(&Darkroom::Safelight),
                    StateFn(&Darkroom::Lamplight));
@@ -43,7 +42,6 @@ public:
             return;
         gpAPIGraphics->DynamicTextureRestoreTexture(mhPicture, mhCardTexture);
         gpAPIGraphics->DynamicTextureDestroy(mhPicture);
-        gpAPIGraphics->RemoveDome(mhMoon, nullptr);
     }
 
     u32 HandleMessage(u32 uiMessage, void* pData) override
@@ -79,7 +77,6 @@ private:
             return; // Back from developing.
         mhStand = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, muiStand);
         mhLamp = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Light, muiLamp);
-        mhMoon = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, muiMoon);
         mhCardTexture = gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, muiCard);
         const ResourceHandle hGrain =
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, "FilmGrain"_crc);
@@ -91,7 +88,6 @@ private:
         if (mhStand == kGameObjHandleInvalid || mhPicture == kDynamicTextureHandleInvalid)
             return;
         gpAPIGraphics->TextureReplace(mhCardTexture, hGrain);
-        gpAPIGraphics->AddDome(mhMoon, nullptr, 0);
         gpAPIGraphics->ClearScreen({0.86f, 0.9f, 0.95f, 1.0f}, kScreen_Main);
         // Objects fade in and out at their fade distances over half a second, and their distances
         // are those authored for the camera's field of view.
@@ -297,9 +293,8 @@ private:
         }
     }
 
-    u32 muiStand = 0, muiCard = 0, muiLamp = 0, muiMoon = 0;
+    u32 muiStand = 0, muiCard = 0, muiLamp = 0;
     GameObjHandle mhStand = kGameObjHandleInvalid, mhLamp = kGameObjHandleInvalid;
-    GameObjHandle mhMoon = kGameObjHandleInvalid;
     ResourceHandle mhCardTexture = kResourceHandleInvalid;
     DynamicTextureHandle mhPicture = kDynamicTextureHandleInvalid;
     ClippableSphereHandle mhSphere = kClippableSphereHandleInvalid;

@@ -89,21 +89,10 @@ void AddDarkroom(DWPackage& package)
                                       .fAttStart = 0.5f,
                                       .fAttEnd = 4.0f}));
 
-    const DWMaterial moon{
-        .name = "DarkroomMoon",
-        .stages = {{.uiFlags = kStageFlag_ConstantColor, .vColor = {0.47f, 0.48f, 0.5f, 1.0f}}},
-        .uiFlags = kMaterialFlag_ZWrite | kMaterialFlag_NoLighting};
-    package.Add(
-        DWGeometry("DarkroomMoon", DWMesh::Sphere(3.0f, 16), {"DarkroomMoon", moon.Chunk()}));
-    package.Add(
-        DWGameObj{.name = "DarkroomMoon", .local = BUMatrix::Translation({-40.0f, 45.0f, 110.0f})}
-            .Resource(DW3dObj{.geometry = "DarkroomMoon"}));
-
     DWParamBlock args{.uiCRC = DWNameCRC("Darkroom")};
     args.body.U32(DWNameCRC("DarkroomStand"))
         .U32(DWNameCRC("DarkroomCard"))
         .U32(DWNameCRC("DarkroomLamp"));
-    args.body.U32(DWNameCRC("DarkroomMoon"));
     package.Add(DWLogicCode("Darkroom"));
     package.Add(DWGameObj{.name = "Darkroom", .logics = {{"Darkroom", args}}}.Resource());
 }
