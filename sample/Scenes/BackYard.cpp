@@ -1,13 +1,13 @@
 #include "Scenes/BackYard.h"
 
 #include "Scenes/Darkroom.h"
-#include "Scenes/Noticeboard.h"
+#include "Scenes/Signboard.h"
 #include "Scenes/Sparkler.h"
 #include "Scenes/Tide.h"
 
 void AddBackYard(DWPackage& package)
 {
-    AddNoticeboard(package, "Ball", "Watchman");
+    AddSignboard(package, "Ball", "Watchman");
     AddSparkler(package, "Ball");
     AddDarkroom(package);
     AddTide(package, "Pool");

@@ -66,7 +66,7 @@ TEST_F(BackYard, TheNoticeBoardFollowsTheBallOverItsGround)
 
     // It reads the flagstones first, then the mat each time the mat feels the ball, and the
     // flagstones again each time it rolls off.
-    const std::vector<std::string> readings = Lines("The notice board reads ");
+    const std::vector<std::string> readings = Lines("The signboard reads ");
     const size_t uiOnMat = Lines("The ball rolls onto the mat").size();
     ASSERT_EQ(uiOnMat, 2u) << spRun->out;
     ASSERT_EQ(readings.size(), 1 + 2 * uiOnMat) << spRun->out;

@@ -1,4 +1,4 @@
-#include "Scenes/Noticeboard.h"
+#include "Scenes/Signboard.h"
 
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDataResources.h"
@@ -21,8 +21,8 @@ constexpr BUVector3 kToSun = {-0.45f, 0.76f, -0.47f};
 
 constexpr BUVector3 kBoardHalf = {0.9f, 0.55f, 0.04f};
 constexpr float kBoardHeight = 1.4f; ///< Of its middle.
-constexpr BUVector3 kBoardMiddle = kNoticeboardFoot + BUVector3(0.0f, kBoardHeight, 0.0f);
-constexpr float kFront = kNoticeboardFoot.z - kBoardHalf.z - 0.01f;
+constexpr BUVector3 kBoardMiddle = kSignboardFoot + BUVector3(0.0f, kBoardHeight, 0.0f);
+constexpr float kFront = kSignboardFoot.z - kBoardHalf.z - 0.01f;
 
 /// The walkable ground: a square of cells under the circling ball, and the mat on it.
 constexpr BUVector3 kGroundMiddle = {-2.0f, 0.0f, -3.6f};
@@ -119,11 +119,11 @@ DWScenery Scenery()
              .Move(kBoardMiddle + BUVector3(-kBoardHalf.x + 0.12f, kBoardHalf.y + 0.09f, 0.0f)),
          "NoticeLamp"},
         // Never drawn: the lamp's dark look, which the logic swaps in.
-        {DWMesh::Box({0.01f, 0.01f, 0.01f}).Move(kNoticeboardFoot - kvAxisY), "NoticeLampDark"},
+        {DWMesh::Box({0.01f, 0.01f, 0.01f}).Move(kSignboardFoot - kvAxisY), "NoticeLampDark"},
     };
     for (const float fSide : {-1.0f, 1.0f}) {
         scenery.meshes.push_back(Painted(
-            kNoticeboardFoot + BUVector3(fSide * (kBoardHalf.x - 0.1f), 0.5f * kBoardHeight, 0.0f),
+            kSignboardFoot + BUVector3(fSide * (kBoardHalf.x - 0.1f), 0.5f * kBoardHeight, 0.0f),
             {0.05f, 0.5f * kBoardHeight, 0.05f}, vWood * 0.8f, "NoticeWood"));
     }
 
@@ -178,12 +178,12 @@ DWChunk GlobeLight(const BUVector3& vGlobe)
 
 } // namespace
 
-void AddNoticeboard(DWPackage& package, const char* pszBall, const char* pszWatchman)
+void AddSignboard(DWPackage& package, const char* pszBall, const char* pszWatchman)
 {
     const BUVector3 vGlobe =
         kBoardMiddle + BUVector3(kBoardHalf.x - 0.14f, kBoardHalf.y + 0.14f, 0);
     // Just behind the board, as large as it is.
-    const float fBack = kNoticeboardFoot.z + kBoardHalf.z + 0.02f;
+    const float fBack = kSignboardFoot.z + kBoardHalf.z + 0.02f;
     const BUVector3 vLow(kBoardMiddle.x, kBoardMiddle.y - kBoardHalf.y, fBack);
     const BUVector3 vHigh(kBoardMiddle.x, kBoardMiddle.y + kBoardHalf.y, fBack);
     const BUVector3 vAcross(kBoardHalf.x, 0.0f, 0.0f);
@@ -205,9 +205,9 @@ void AddNoticeboard(DWPackage& package, const char* pszBall, const char* pszWatc
     DWParamBlock args{.uiCRC = DWNameCRC("Notice")};
     args.body.U32(DWNameCRC("NoticeYard")).U32(DWNameCRC(pszBall)).U32(DWNameCRC(pszWatchman));
     args.body.U32(DWNameCRC("Camera"));
-    package.Add(DWLogicCode("Noticeboard"));
-    package.Add(DWGameObj{.name = "Noticeboard",
-                          .local = BUMatrix::Translation(kNoticeboardFoot),
-                          .logics = {{"Noticeboard", args}}}
+    package.Add(DWLogicCode("Signboard"));
+    package.Add(DWGameObj{.name = "Signboard",
+                          .local = BUMatrix::Translation(kSignboardFoot),
+                          .logics = {{"Signboard", args}}}
                     .Resource());
 }

@@ -14,26 +14,26 @@
 
 namespace {
 
-/// Runs the notice board's yard, an environment of its own. It tells the time on the board, writes
+/// Runs the signboard's yard, an environment of its own. It tells the time on the board, writes
 /// there what ground the circling ball rolls on, found on the yard's walkable ground, and pulses
 /// the board's lamp at the pace that the ground's group gives, flaring as the ball comes onto the
 /// mat. The lamp blinks once a second, the light grid that lights the globe on the board going
 /// with it. The bollards of the yard fade while they stand between the camera and the watchman.
 /// Its arguments: the name CRCs of the yard, the ball, the watchman and the camera.
-class Noticeboard final : public BaseObject {
+class Signboard final : public BaseObject {
 public:
-    explicit Noticeboard(const BaseArgs* pArgs) : BaseObject(kState_Count)
+    explicit Signboard(const BaseArgs* pArgs) : BaseObject(kState_Count)
     {
         BUByteReader notice = ReadParams(pArgs, "Notice"_crc);
         muiYard = notice.U32();
         muiBall = notice.U32();
         muiWatchman = notice.U32();
         muiCamera = notice.U32();
-        SetStateFn(kState_Running, StateFn(&Noticeboard::Run), StateFn(&Noticeboard::Find));
+        SetStateFn(kState_Running, StateFn(&Signboard::Run), StateFn(&Signboard::Find));
         SetNextState(kState_Running);
     }
 
-    ~Noticeboard() override
+    ~Signboard() override
     {
         if (mhYard == kEnvironmentHandleInvalid)
             return;
@@ -245,7 +245,7 @@ private:
         std::string ascii;
         for (const char16_t* p = shown; *p; ++p)
             ascii += static_cast<char>(*p < 0x80 ? *p : '?');
-        std::printf("The notice board reads \"%s\" at %.2f s; its lamp pulses at %.1f times.\n",
+        std::printf("The signboard reads \"%s\" at %.2f s; its lamp pulses at %.1f times.\n",
                     ascii.c_str(), mfTime,
                     gpAPIEnvironment->MaterialAnimGetSpeedScale(mhYard, muiLamp));
         std::fflush(stdout);
@@ -302,4 +302,4 @@ private:
 
 } // namespace
 
-LOGIC_CLASS(Noticeboard);
+LOGIC_CLASS(Signboard);
