@@ -4,6 +4,7 @@
 #include "API/APIResource.h"
 #include "API/APISoftBody.h"
 #include "BaseUtils/BUCRC.h"
+#include "BaseUtils/Math/BUMath.h"
 #include "Logic/LogicClass.h"
 
 namespace {
@@ -39,8 +40,9 @@ private:
     static constexpr float kWidth = 0.7f;
     static constexpr float kDrop = 0.25f; ///< Below the ball's centre, so that it skims the ground.
     static constexpr float kJump = 1.5f;  ///< In one frame, farther than the ball ever rolls.
+    static constexpr float kFadeInSeconds = 0.5f;
 
-    void Follow(float)
+    void Follow(float fDeltaT)
     {
         if (mbRope && mhRope == kSoftBodyHandleInvalid)
             HangRope();
@@ -55,6 +57,11 @@ private:
                 return;
         }
         gpAPIGraphics->MotionTrailGLAddNewPoint(muiTrail, vBall - kvAxisY * kDrop);
+        // A new ribbon fades in rather than showing all at once.
+        if (mfAge < kFadeInSeconds) {
+            mfAge += fDeltaT;
+            gpAPIGraphics->MotionTrailGLSetOpacity(muiTrail, BUMin(mfAge / kFadeInSeconds, 1.0f));
+        }
         mvLastBall = vBall;
         mbFollowing = true;
     }
@@ -65,6 +72,7 @@ private:
         const ResourceHandle hLook =
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_MotionTrail, "BallTrail"_crc);
         muiTrail = gpAPIGraphics->MotionTrailGLCreate(hLook, kWidth);
+        mfAge = 0.0f;
         return muiTrail != kNoTrail;
     }
 
@@ -89,6 +97,7 @@ private:
     BUVector3 mvRopeEnd{};
     BUVector3 mvLastBall{};
     bool mbFollowing = false;
+    float mfAge = 0.0f; ///< Of the ribbon, in seconds.
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "DiscWriter/DWGeometry.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
+#include "Scenes/BackYard.h"
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Comet.h"
 #include "Scenes/Fountain.h"
@@ -74,6 +75,7 @@ void AddEffectsScene(DWPackage& package)
     AddBallMat(package, "Ball", kYardScreenName);
     AddPatrol(package);
     AddFlame(package);
+    AddBackYard(package);
     AddComet(package);
     AddYardScreen(package);
     AddCaption(package, "Effects");

@@ -11,6 +11,7 @@
 #include "Support/TestEngine.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -207,6 +208,15 @@ TEST_F(GraphicsTables, ARayFindsTheNearestCachedTriangle)
     ASSERT_TRUE(gpAPIGraphics->RayIntersect(cache, {{0, 10, 0}, {0, -10, 0}}, hit));
     EXPECT_THAT(hit.vIntersectionPoint, IsNear({0, 7, 0}, 1e-5f));
     EXPECT_THAT(hit.vNormal, IsNear(kvAxisY, 1e-5f));
+
+    // Either way round, a floor is met from above, and its normal faces the ray's origin.
+    std::swap(vertices[3], vertices[4]);
+    ASSERT_TRUE(gpAPIGraphics->RayIntersect(cache, {{0, 10, 0}, {0, -10, 0}}, hit));
+    EXPECT_THAT(hit.vIntersectionPoint, IsNear({0, 7, 0}, 1e-5f));
+    EXPECT_THAT(hit.vNormal, IsNear(kvAxisY, 1e-5f));
+    ASSERT_TRUE(gpAPIGraphics->RayIntersect(cache, {{0, 0, 0}, {0, 10, 0}}, hit));
+    EXPECT_THAT(hit.vIntersectionPoint, IsNear({0, 3, 0}, 1e-5f));
+    EXPECT_THAT(hit.vNormal, IsNear(-kvAxisY, 1e-5f));
 
     GRRayIntersectionCache none;
     gpAPIGraphics->RayIntersectBeginCache(kvZero, kvZero, 1.0f, none);

@@ -7,6 +7,7 @@
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRLightGrid.h"
+#include "Engine/Graphics/Materials/CMMaterialTypes.h"
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
@@ -162,7 +163,6 @@ void GLAPIGraphics::RayIntersectBeginCache(const BUVector3& vOrigin, const BUVec
                                            float fRadius, GRRayIntersectionCache& cache)
 {
     constexpr u32 kMaxTriangles = 2048;
-    constexpr u32 kMaterialFlag_TakesRays = 0x2000000;
 
     cache = {};
     if (!IsFinite(vOrigin) || !IsFinite(vRay) || Dot(vRay, vRay) == 0.0f)
@@ -186,13 +186,18 @@ bool GLAPIGraphics::RayIntersect(const GRRayIntersectionCache& cache, const GRRa
 {
     bool bHit = false;
     float fNearest = 1.0f;
+    // The drawn triangles are wound as they are drawn, which is not how the collision data is:
+    // either face counts, and the normal is the one that faces the ray's origin.
     for (u32 i = 0; i + 3 <= cache.uiVertexCount; i += 3) {
         const BUVector3& a = cache.pVertices[i].vPosition;
         const BUVector3& b = cache.pVertices[i + 1].vPosition;
         const BUVector3& c = cache.pVertices[i + 2].vPosition;
-        if (PSShape::IntersectLineTriangle(in.vOrigin, in.vRay, c, b, a) &&
+        if ((PSShape::IntersectLineTriangle(in.vOrigin, in.vRay, c, b, a) ||
+             PSShape::IntersectLineTriangle(in.vOrigin, in.vRay, a, b, c)) &&
             PSShape::IntersectLineSegmentTriangle(in.vOrigin, in.vRay, c, b, a, fNearest)) {
-            out = {in.vOrigin + in.vRay * fNearest, Normalized(Cross(c - b, c - a))};
+            const BUVector3 vNormal = Normalized(Cross(c - b, c - a));
+            out = {in.vOrigin + in.vRay * fNearest,
+                   Dot(vNormal, in.vRay) > 0.0f ? -vNormal : vNormal};
             bHit = true;
         }
     }

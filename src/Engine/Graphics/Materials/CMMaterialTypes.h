@@ -22,6 +22,7 @@ enum CMMaterialFlags_e : u32 {
     kMaterialFlag_LightGrid = 0x100000,
     kMaterialFlag_Distortion = 0x400000,
     kMaterialFlag_TakesDecals = 0x1000000, ///< The logic's marks are projected onto it.
+    kMaterialFlag_TakesRays = 0x2000000,   ///< The logic's ray queries meet it.
     kMaterialFlag_EmissiveMap = 0x4000000,
     kMaterialFlag_RimLight = 0x8000000, ///< The last stored stage describes the rim light.
 };
