@@ -7,6 +7,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
+#include "Scenes/Chimes.h"
 #include "Scenes/Comet.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
@@ -76,6 +77,7 @@ void AddEffectsScene(DWPackage& package)
     AddFlame(package);
     AddComet(package);
     AddYardScreen(package);
+    AddChimes(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
