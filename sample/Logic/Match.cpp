@@ -431,12 +431,16 @@ void Match::Connected()
 /// Who this console is on the network, and how it is reached.
 void Match::TellConnection() const
 {
-    const bool bOnline = gpAPINetwork->GetConnectivityMode() == kMode_Online;
     const char* pszPrivate = gpAPINetwork->GetLocalPrivateAddress();
     const char* pszPublic = gpAPINetwork->GetLocalPublicAddress();
-    std::printf("On the %s as user %llu of console %llu, connection %llu, at %s (%s outside), "
-                "speaking version %u.\n",
-                bOnline ? "online services" : "local network",
+    if (gpAPINetwork->GetConnectivityMode() != kMode_Online) {
+        std::printf("On the local network at %s, speaking version %u.\n",
+                    *pszPrivate ? pszPrivate : "no address", gpAPINetwork->GetGLNetworkVersion());
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("On the online services as user %llu of console %llu, connection %llu, at %s (%s "
+                "outside), speaking version %u.\n",
                 static_cast<unsigned long long>(gpAPINetwork->GetOnlineUserId()),
                 static_cast<unsigned long long>(gpAPINetwork->GetConsoleId()),
                 static_cast<unsigned long long>(gpAPINetwork->GetConnectionId()),

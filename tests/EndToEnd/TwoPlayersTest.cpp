@@ -416,10 +416,50 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
         EXPECT_NEAR(std::stod(utc[1]), double(std::time(nullptr)), 600.0) << line;
         std::smatch standing;
         if (seen.back() == "crate_down" &&
-            std::regex_search(line, standing, std::regex(R"x("crates_standing": ([0-9]+))x")))
+            std::regex_search(line, standing, std::regex(R"x("crates_standing": ([0-9]+))x"))) {
             EXPECT_EQ(std::stoi(standing[1]), --iLogged) << line;
+        }
     }
     EXPECT_THAT(seen, testing::IsSupersetOf({"session_start", "crate_down", "session_end"}));
+}
+
+// Two engines on the local network, without a lobby: the guest asks the host's address for its
+// game, hears how many crates stand there, joins, is welcomed, leaves and goes off line.
+TEST(TwoPlayers, FindEachOtherOnTheLocalNetworkByAddress)
+{
+    const TempDir dir;
+    const std::string lanPort = std::to_string(FreePort());
+    const auto Input = [&](const char* pszName, const std::string& lines) {
+        const std::filesystem::path path = dir.Path() / pszName;
+        std::ofstream(path) << "0 0 press a\n10 0 release a\n" << lines;
+        return path.string();
+    };
+    Tarrow host({"--headless", "--virtual-clock", "--mute", "--frames", "100000", "--input",
+                 Input("host", ""), "--lan", "--lan-port", lanPort, "--net-port",
+                 std::to_string(FreePort()), "-Host", "-Lan"});
+    ASSERT_TRUE(Prints(host, "Hosting the courtyard")) << host.Out();
+    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "200", "--input",
+                  Input("guest", "100 0 press minus\n105 0 release minus\n"), "--lan", "--lan-port",
+                  lanPort, "--net-port", std::to_string(FreePort()), "-Join", "-Lan",
+                  "-HostAddress", "127.0.0.1"});
+    const RunResult guestRun = guest.Wait();
+    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
+    EXPECT_TRUE(Prints(host, "The other player has left")) << host.Out();
+    host.Signal(SIGTERM);
+    const RunResult hostRun = host.Wait();
+    ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
+
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("On the local network at "));
+    EXPECT_THAT(
+        guestRun.out,
+        testing::HasSubstr("Found a courtyard on the local network with 6 crates standing."));
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("Joined the host's game"));
+    EXPECT_THAT(guestRun.out,
+                testing::HasSubstr("The host welcomes this console: 6 crates stand."));
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("This console is off line."));
+    EXPECT_THAT(hostRun.out,
+                testing::HasSubstr("The guest speaks version 3; this console speaks 3."));
+    EXPECT_THAT(hostRun.out, testing::HasSubstr("Player 2 plays on the other console."));
 }
 
 TEST(TwoPlayers, TheLogsReaderRefusesWhatIsNotOneJSONValue)
