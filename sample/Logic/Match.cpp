@@ -123,23 +123,26 @@ constexpr std::array<CompressibleFieldDesc, 1> kTalkFields = {RangedUInt(0xFFFF)
 /// Each console's player record, the network's player information: its seat, 1 for the host.
 constexpr u32 kPlayerClass = "CourtyardPlayer"_crc;
 constexpr u32 kNoReplicaClass = 0xFFFFFFFF;
-constexpr u32 kPlayerKind = 15; ///< where a thing's kind stands, so that the two tell apart
+/// A player record's first field, where a thing has its kind, so that copies of the two classes
+/// tell apart.
+constexpr u32 kPlayerKind = 15;
 struct PlayerFields {
     u32 uiKind;
     u32 uiSeat;
 };
+enum PlayerField_e : u32 { kPlayerField_Kind, kPlayerField_Seat, kPlayerField_Count };
 
 ReplicaClassDesc PlayerClass()
 {
-    static std::array<ReplicaFieldDesc, 2> fields = [] {
-        std::array<ReplicaFieldDesc, 2> all{};
-        all[0].fieldDesc = RangedUInt(15);
-        all[1].fieldDesc = RangedUInt(8);
+    static std::array<ReplicaFieldDesc, kPlayerField_Count> fields = [] {
+        std::array<ReplicaFieldDesc, kPlayerField_Count> all{};
+        all[kPlayerField_Kind].fieldDesc = RangedUInt(15);
+        all[kPlayerField_Seat].fieldDesc = RangedUInt(8);
         return all;
     }();
     static constexpr ReplicaGroupReplicationMethods_e kMethods[1] = {
         kReplicaGroupReplicationMethods_Reliable};
-    return {fields.data(), kMethods, 2, 1};
+    return {fields.data(), kMethods, kPlayerField_Count, 1};
 }
 
 /// Where the second console's ball starts: beside the first, in line with the stack's right side.
@@ -174,12 +177,12 @@ void TellView()
 
 /// Plays the yard with a second console when the command line says "-Host" or "-Join" (and
 /// "-Lan" for the local network in place of the lobby; "-HostAddress a.b.c.d" asks that console
-/// alone; "-FakeLag s" plays with that much lag): the host advertises the game, the other finds
-/// and joins it. Each console replicates its own ball and its player record, the host the crates
-/// too; each shows the other's ball with a second one, which waits asleep until then and stays
-/// where it was last seen when its player leaves, and the guest places its crates where the
-/// host's are. The guest greets the host, which welcomes it with the crates still standing and
-/// tells it of each fall. − leaves; a second later the console goes off line.
+/// alone; "-FakeLag s" gives the network that much simulated lag to keep): the host advertises the
+/// game, the other finds and joins it. Each console replicates its own ball and its player record,
+/// the host the crates too; each shows the other's ball with a second one, which waits asleep until
+/// then and stays where it was last seen when its player leaves, and the guest places its crates
+/// where the host's are. The guest greets the host, which welcomes it with the crates still
+/// standing and tells it of each fall. − leaves; a second later the console goes off line.
 class Match final : public BaseObject {
 public:
     explicit Match(const BaseArgs*) : BaseObject(kState_Count)
@@ -315,7 +318,7 @@ void Match::Start(u32)
     meStep = Step::Connecting;
 }
 
-/// With "-FakeLag s", the network is asked to hold each message between half and one and a half
+/// With "-FakeLag s", the network is given a simulated lag of between half and one and a half
 /// times that many seconds.
 void Match::StartNetwork()
 {
@@ -656,7 +659,7 @@ void Match::Created(const NetReplicaCreate_MsgData& created)
         if (uiKind == kPlayerKind && !gpAPIReplica->IsReplicaLocal(hReplica)) {
             mpOtherConsole = gpAPIReplica->GetReplicaOwner(hReplica);
             PlayerFields seat{};
-            (void)gpAPIReplica->GetReplicaField(hReplica, 1, &seat.uiSeat);
+            (void)gpAPIReplica->GetReplicaField(hReplica, kPlayerField_Seat, &seat.uiSeat);
             std::printf("Player %u plays on the other console.\n", seat.uiSeat);
             std::fflush(stdout);
             continue;
