@@ -16,6 +16,7 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Rounds.h"
+#include "Scenes/Speakers.h"
 #include "Scenes/Stage.h"
 #include "Scenes/YardScreen.h"
 
@@ -78,6 +79,7 @@ void AddEffectsScene(DWPackage& package)
     AddComet(package);
     AddYardScreen(package);
     AddChimes(package);
+    AddSpeakers(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
