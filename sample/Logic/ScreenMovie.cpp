@@ -32,8 +32,11 @@ public:
 
     ~ScreenMovie() override
     {
-        if (mhMovie != kMovieHandleInvalid)
-            gpAPIMovie->ReleaseMovieHandle(mhMovie);
+        if (mhMovie == kMovieHandleInvalid)
+            return;
+        // The screen goes with the scene: its movie ends unannounced, as nobody is left to tell.
+        gpAPIMovie->CancelMovie(mhMovie);
+        gpAPIMovie->ReleaseMovieHandle(mhMovie);
     }
 
 private:

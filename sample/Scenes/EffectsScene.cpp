@@ -8,6 +8,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/BackYard.h"
 #include "Scenes/ChalkMark.h"
+#include "Scenes/Chimes.h"
 #include "Scenes/Comet.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
@@ -16,6 +17,7 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Rounds.h"
+#include "Scenes/Speakers.h"
 #include "Scenes/Stage.h"
 #include "Scenes/YardScreen.h"
 
@@ -78,6 +80,8 @@ void AddEffectsScene(DWPackage& package)
     AddBackYard(package);
     AddComet(package);
     AddYardScreen(package);
+    AddChimes(package);
+    AddSpeakers(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <netinet/in.h>
 #include <numbers>
@@ -302,6 +303,7 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     const TempDir dir;
     const std::filesystem::path events = dir.Path() / "events.jsonl";
     std::filesystem::create_directories(dir.Path() / "files");
+    std::ofstream(dir.Path() / "files" / "courtyard-notice.txt") << "Crates fall; balls roll.\n";
     LobbyProcess lobby(events, dir.Path() / "files");
     const std::string address = "127.0.0.1:" + std::to_string(lobby.Port());
     const auto Input = [&](const char* pszName, const std::string& lines) {
@@ -311,7 +313,7 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     };
 
     // The host stands still; the guest rolls into the stack from beside it once it has joined,
-    // comes back, lets its ball run out and leaves with −.
+    // comes back, lets its ball run out and leaves with −, going off line a second later.
     Tarrow host({"--headless", "--virtual-clock", "--mute", "--frames", "100000", "--input",
                  Input("host", ""), "--lobby", address, "--net-port", std::to_string(FreePort()),
                  "--screenshot", dir.Path() / "host.png", "-Host"});
@@ -321,7 +323,7 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
                                                   "400 0 press minus\n405 0 release minus\n");
     const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
     std::smatch match;
-    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "440", "--input",
+    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "520", "--input",
                   guestInput, "--lobby", address, "--net-port", std::to_string(FreePort()),
                   "--screenshot", dir.Path() / "guest.png", "-Join"});
     const RunResult guestRun = guest.Wait();
@@ -333,6 +335,26 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     host.Signal(SIGTERM);
     const RunResult hostRun = host.Wait();
     ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
+
+    // The host shows the lobby's notice; each console learns the other's seat from its player
+    // record; the guest greets the host, which welcomes it and tells it of each crate that falls.
+    EXPECT_THAT(hostRun.out, testing::HasSubstr("The lobby's notice: Crates fall; balls roll.\n"));
+    EXPECT_THAT(hostRun.out, testing::HasSubstr("Player 2 plays on the other console."));
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("Player 1 plays on the other console."));
+    EXPECT_THAT(hostRun.out,
+                testing::HasSubstr("The guest speaks version 3; this console speaks 3."));
+    EXPECT_THAT(guestRun.out,
+                testing::HasSubstr("The host welcomes this console: 6 crates stand."));
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("This console is off line."));
+    const std::regex told(R"(The host says ([0-9]+) crates still stand\.)");
+    int iStanding = 6;
+    for (auto it = std::sregex_iterator(guestRun.out.begin(), guestRun.out.end(), told);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_EQ(std::stoi((*it)[1]), --iStanding) << guestRun.out;
+    EXPECT_LT(iStanding, 6) << guestRun.out;
+    const std::regex signedIn(R"(On the online services as user ([1-9][0-9]*) of console [1-9])");
+    EXPECT_TRUE(std::regex_search(hostRun.out, signedIn)) << hostRun.out;
+    EXPECT_TRUE(std::regex_search(guestRun.out, signedIn)) << guestRun.out;
 
     // Where each console saw both balls: the guest as it left, the host once it had gone.
     const auto [guestOwn, guestSawHost] = PlacesIn(guestRun.out, "Leaving the game");
@@ -371,7 +393,8 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     ExpectBallInPicture(guestPicture, IsMagenta, guestView, hostOwn, guestOwn,
                         "the host's, at the guest");
 
-    // The lobby's log has the three events, one JSON object a line.
+    // The lobby's log has the three events, one JSON object a line, stamped with the lobby's
+    // clock; each crate that falls leaves one standing fewer.
     std::string log;
     for (int i = 0; i < 50 && log.find("session_end") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -379,14 +402,64 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     }
     std::istringstream lines(log);
     std::vector<std::string> seen;
+    int iLogged = 6;
     for (std::string line; std::getline(lines, line);) {
         EXPECT_TRUE(JSONReader(line).IsOneValue()) << line;
         EXPECT_THAT(line, testing::StartsWith(R"({"category": 1, "event": {)"));
         std::smatch name;
         if (std::regex_search(line, name, std::regex(R"x("event": "([a-z_]+)")x")))
             seen.push_back(name[1]);
+        if (seen.empty() || seen.back() == "session_start")
+            continue; // it may come before the lobby has told the time
+        std::smatch utc;
+        ASSERT_TRUE(std::regex_search(line, utc, std::regex(R"x("utc": ([0-9]+))x"))) << line;
+        EXPECT_NEAR(std::stod(utc[1]), double(std::time(nullptr)), 600.0) << line;
+        std::smatch standing;
+        if (seen.back() == "crate_down" &&
+            std::regex_search(line, standing, std::regex(R"x("crates_standing": ([0-9]+))x"))) {
+            EXPECT_EQ(std::stoi(standing[1]), --iLogged) << line;
+        }
     }
     EXPECT_THAT(seen, testing::IsSupersetOf({"session_start", "crate_down", "session_end"}));
+}
+
+// Two engines on the local network, without a lobby: the guest asks the host's address for its
+// game, hears how many crates stand there, joins, is welcomed, leaves and goes off line.
+TEST(TwoPlayers, FindEachOtherOnTheLocalNetworkByAddress)
+{
+    const TempDir dir;
+    const std::string lanPort = std::to_string(FreePort());
+    const auto Input = [&](const char* pszName, const std::string& lines) {
+        const std::filesystem::path path = dir.Path() / pszName;
+        std::ofstream(path) << "0 0 press a\n10 0 release a\n" << lines;
+        return path.string();
+    };
+    Tarrow host({"--headless", "--virtual-clock", "--mute", "--frames", "100000", "--input",
+                 Input("host", ""), "--lan", "--lan-port", lanPort, "--net-port",
+                 std::to_string(FreePort()), "-Host", "-Lan"});
+    ASSERT_TRUE(Prints(host, "Hosting the courtyard")) << host.Out();
+    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "200", "--input",
+                  Input("guest", "100 0 press minus\n105 0 release minus\n"), "--lan", "--lan-port",
+                  lanPort, "--net-port", std::to_string(FreePort()), "-Join", "-Lan",
+                  "-HostAddress", "127.0.0.1"});
+    const RunResult guestRun = guest.Wait();
+    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
+    EXPECT_TRUE(Prints(host, "The other player has left")) << host.Out();
+    host.Signal(SIGTERM);
+    const RunResult hostRun = host.Wait();
+    ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
+
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("On the local network at "));
+    EXPECT_THAT(
+        guestRun.out,
+        testing::HasSubstr("Found a courtyard on the local network with 6 crates standing."));
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("Joined the host's game"));
+    EXPECT_THAT(guestRun.out,
+                testing::HasSubstr("The host welcomes this console: 6 crates stand."));
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("This console is off line."));
+    EXPECT_THAT(hostRun.out,
+                testing::HasSubstr("The guest speaks version 3; this console speaks 3."));
+    EXPECT_THAT(hostRun.out, testing::HasSubstr("Player 2 plays on the other console."));
 }
 
 TEST(TwoPlayers, TheLogsReaderRefusesWhatIsNotOneJSONValue)

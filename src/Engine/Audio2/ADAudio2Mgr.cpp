@@ -369,10 +369,16 @@ void ADAudio2Mgr::SetListenerMirrored(u32 uiIndex, bool bMirrored)
 {
     if (uiIndex >= kNbListeners)
         return;
-    u16& uiFlags = mListeners[uiIndex].muiFlags;
-    uiFlags =
-        bMirrored ? uiFlags | kAD2ListenerFlag_Mirrored : uiFlags & ~kAD2ListenerFlag_Mirrored;
+    AD2Listener& listener = mListeners[uiIndex];
+    const bool bWas = listener.muiFlags & kAD2ListenerFlag_Mirrored;
+    listener.muiFlags = bMirrored ? listener.muiFlags | kAD2ListenerFlag_Mirrored
+                                  : listener.muiFlags & ~kAD2ListenerFlag_Mirrored;
     muiFlags |= kADMgrFlag_ListenersMoved | kADMgrFlag_ListenersChanged;
+    // The kit hears of a listener only when it moves or turns: one that stands still must be told
+    // now that its sides have changed.
+    if (bWas != bMirrored && listener.muiGOHandle != kGameObjHandleInvalid)
+        SetWwiseListenerPos(uiIndex, listener.mVecListenerTrans, listener.mVecListenerAt,
+                            listener.mVecListenerUp);
 }
 
 bool ADAudio2Mgr::GetListenerMirrored(u32 uiIndex) const

@@ -623,3 +623,23 @@ TEST_F(AudioManager, AStopWhileASoundWaitsToStartEndsItOnceItStarts)
     engine->RunFrames(6);
     EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
 }
+
+TEST_F(AudioManager, AListenerThatStandsStillHearsItsSidesSwapAtOnce)
+{
+    // The kit hears of a listener when it moves or turns; one that stands still and is mirrored
+    // must still have its left ear turned to the right, and back again.
+    logic.Run([] { gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr); });
+    engine->RunFrames(6);
+    const auto SideX = [] {
+        const SKLock lock;
+        return SKGetKit().listeners[0].position.OrientationSide.X;
+    };
+    const float fSide = SideX();
+    ASSERT_NE(fSide, 0.0f);
+    for (const bool bMirrored : {true, false, true}) {
+        logic.Run([=] { gpAPIAudio2->SetListenerMirrored(0, bMirrored); });
+        engine->RunFrames(6);
+        EXPECT_EQ(SideX(), bMirrored ? -fSide : fSide) << bMirrored;
+        EXPECT_EQ(gpAudio2MgrPtr->GetListenerMirrored(0), bMirrored);
+    }
+}
