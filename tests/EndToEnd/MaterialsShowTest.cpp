@@ -46,17 +46,18 @@ u32 Spots(const GXImage& picture)
                    [](GXColor c) { return c.b > c.g + 30 && c.r > c.g + 20; });
 }
 
-/// The amber of the word that the noticeboard picks out, over the row.
+/// The amber of the word that the noticeboard picks out, over the row, left of the HUD board's
+/// chips.
 u32 Amber(const GXImage& picture)
 {
-    return CountIn(picture, 210, 430, 145, 180,
+    return CountIn(picture, 110, 335, 145, 180,
                    [](GXColor c) { return c.r > 200 && c.g > 90 && c.g < 190 && c.b < 90; });
 }
 
-/// The wisps' gold, in the sky at the upper left.
+/// The wisps' gold, in the sky at the upper left, above the HUD board's marker over the first ball.
 u32 Gold(const GXImage& picture)
 {
-    return CountIn(picture, 40, 220, 90, 195,
+    return CountIn(picture, 40, 220, 90, 178,
                    [](GXColor c) { return c.r > 230 && c.g > 180 && c.b < 140; });
 }
 
