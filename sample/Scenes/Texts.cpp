@@ -56,12 +56,12 @@ const char16_t* const kMaterialNames[][std::size(kMaterials)] = {
 /// What each scene shows, named in its top left corner, in the order of kScenes, in each language.
 const char* const kScenes[] = {"Courtyard", "Materials", "Effects", "Physics"};
 const char16_t* const kCaptions[][std::size(kScenes)] = {
-    {u"Courtyard\nAnimation, sound, HUD", u"Materials\nBlending and lighting",
-     u"Effects\nParticles and a movie", u"Physics\nBodies and joints"},
-    {u"Cour\nAnimation, son, HUD", u"Matériaux\nMélanges et lumières",
-     u"Effets\nParticules et film", u"Physique\nCorps et liaisons"},
-    {u"Hof\nAnimation, Ton, HUD", u"Materialien\nMischung und Licht", u"Effekte\nPartikel und Film",
-     u"Physik\nKörper und Gelenke"},
+    {u"Courtyard\nAnimation, sound, HUD", u"Materials\nSurfaces, 3D text, HUD",
+     u"Effects\nLight, particles, film", u"Physics\nBodies, joints, scripts"},
+    {u"Cour\nAnimation, son, HUD", u"Matériaux\nSurfaces, texte 3D, HUD",
+     u"Effets\nLumière, particules, film", u"Physique\nCorps, liaisons, scripts"},
+    {u"Hof\nAnimation, Ton, HUD", u"Materialien\nFlächen, 3D-Text, HUD",
+     u"Effekte\nLicht, Partikel, Film", u"Physik\nKörper, Gelenke, Skripte"},
 };
 
 /// Seconds: the voice line's first half, then its second.
