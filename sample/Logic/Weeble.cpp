@@ -59,7 +59,7 @@ private:
     static constexpr u64 kType_Feather = 0x40; ///< Touches a toy without pushing it.
     static constexpr float kComDepth = 0.75f;  ///< Of the belly's radius, below its centre.
     static constexpr float kKnockSpin = 5.0f;  ///< Radians a second that a knock starts it with.
-    static constexpr float kUpright = 4.0f;    ///< Degrees from the vertical that count as standing.
+    static constexpr float kUpright = 8.0f; ///< Degrees from the vertical that count as standing.
     static constexpr std::array<float, 2> kKnockTimes = {1.0f, 4.0f};
     static constexpr float kSteady = 0.5f;
     static constexpr float kSlowMotion = 0.5f;
@@ -74,7 +74,8 @@ private:
 
     void Weigh(u32)
     {
-        muiBelly = gpAPIPhysic->ColPrimFindIndexFromCRC(kGameObjHandleCurrent, nullptr, "Belly"_crc);
+        muiBelly =
+            gpAPIPhysic->ColPrimFindIndexFromCRC(kGameObjHandleCurrent, nullptr, "Belly"_crc);
         muiHat = gpAPIPhysic->ColPrimFindIndexFromCRC(kGameObjHandleCurrent, nullptr, "Hat"_crc);
         if (muiBelly == kPrimIdNone || muiHat == kPrimIdNone)
             return;
@@ -95,20 +96,19 @@ private:
         BUVector3 vDim{};
         gpAPIPhysic->ColPrimGetDim(kGameObjHandleCurrent, nullptr, muiBelly, vDim);
         if (std::abs(vDim.x - mfBelly) > 1e-3f)
-            gpAPIPhysic->ColPrimSetDim(kGameObjHandleCurrent, nullptr, muiBelly, BUVector3(mfBelly));
+            gpAPIPhysic->ColPrimSetDim(kGameObjHandleCurrent, nullptr, muiBelly,
+                                       BUVector3(mfBelly));
         gpAPIPhysic->ColPrimGetDim(kGameObjHandleCurrent, nullptr, muiBelly, vDim);
 
         const bool bSphere = gpAPIPhysic->ColPrimGetShape(kGameObjHandleCurrent, nullptr,
                                                           muiBelly) == kPSPrimitiveShape_Sphere;
-        const bool bHull = gpAPIPhysic->ColPrimGetShape(kGameObjHandleCurrent, nullptr, muiHat) ==
-                               kPSPrimitiveShape_ConvexHull &&
-                           gpAPIPhysic->ColPrimGetConvexHullDef(kGameObjHandleCurrent, nullptr,
-                                                                muiHat) != nullptr;
-        const bool bKey =
-            gpAPIPhysic->GetKeyColPrimID(kGameObjHandleCurrent, nullptr) == muiBelly;
-        const bool bBoneless =
-            gpAPIPhysic->ColPrimGetParentBoneID(kGameObjHandleCurrent, nullptr, muiHat) ==
-            kBoneIDNone;
+        const bool bHull =
+            gpAPIPhysic->ColPrimGetShape(kGameObjHandleCurrent, nullptr, muiHat) ==
+                kPSPrimitiveShape_ConvexHull &&
+            gpAPIPhysic->ColPrimGetConvexHullDef(kGameObjHandleCurrent, nullptr, muiHat) != nullptr;
+        const bool bKey = gpAPIPhysic->GetKeyColPrimID(kGameObjHandleCurrent, nullptr) == muiBelly;
+        const bool bBoneless = gpAPIPhysic->ColPrimGetParentBoneID(kGameObjHandleCurrent, nullptr,
+                                                                   muiHat) == kBoneIDNone;
         char szLine[200];
         std::snprintf(szLine, sizeof(szLine),
                       "The weeble has %u primitives: a belly that is %s of %.2f m%s, and a hat "
@@ -131,7 +131,8 @@ private:
         gpAPIPhysic->ForcePrecalc(kGameObjHandleCurrent, nullptr);
         gpAPIPhysic->GetCenterOfMassWorld(kGameObjHandleCurrent, nullptr, vAfter);
         BUBox bounds{};
-        const bool bBounds = gpAPIPhysic->CalculateBoundingBox(kGameObjHandleCurrent, nullptr, bounds);
+        const bool bBounds =
+            gpAPIPhysic->CalculateBoundingBox(kGameObjHandleCurrent, nullptr, bounds);
         char szLine[200];
         std::snprintf(szLine, sizeof(szLine),
                       "The weeble weighs %.1f kg and stands %.2f m tall; its centre of mass goes "
@@ -229,8 +230,8 @@ private:
             "through; it %s of the floor.",
             static_cast<unsigned long long>(
                 gpAPIPhysic->ColPrimCollisionTypeGet(kGameObjHandleCurrent, nullptr, muiBelly)),
-            static_cast<unsigned long long>(gpAPIPhysic->ColPrimCollisionWithTypeGet(
-                kGameObjHandleCurrent, nullptr, muiBelly)),
+            static_cast<unsigned long long>(
+                gpAPIPhysic->ColPrimCollisionWithTypeGet(kGameObjHandleCurrent, nullptr, muiBelly)),
             static_cast<unsigned long long>(
                 gpAPIPhysic->ColPrimCollisionDisableGet(kGameObjHandleCurrent, nullptr, muiBelly)),
             static_cast<unsigned long long>(
@@ -246,8 +247,8 @@ private:
     /// context only.
     void SetUpModules()
     {
-        muiListener = gpAPIPhysic->ModuleCreate(kGameObjHandleCurrent, nullptr,
-                                                kPSModuleType_Redirector);
+        muiListener =
+            gpAPIPhysic->ModuleCreate(kGameObjHandleCurrent, nullptr, kPSModuleType_Redirector);
         muiGrip =
             gpAPIPhysic->ModuleCreate(kGameObjHandleCurrent, nullptr, kPSModuleType_GroundGrip);
         const PSRedirectorParams listen{.uiFlags = kModulePhaseFlag_Update};
@@ -318,11 +319,10 @@ private:
             return;
         std::array<GLEnvColTriangle, kMaxTriangles> triangles{};
         u32 uiPrimTriangles = 0;
-        const u32 uiCount = std::min<u32>(
-            gpAPIPhysic->GetEnvironmentPrimitiveCache(kGameObjHandleCurrent, nullptr,
-                                                      triangles.data(), kMaxTriangles, nullptr, 0,
-                                                      &uiPrimTriangles),
-            kMaxTriangles);
+        const u32 uiCount = std::min<u32>(gpAPIPhysic->GetEnvironmentPrimitiveCache(
+                                              kGameObjHandleCurrent, nullptr, triangles.data(),
+                                              kMaxTriangles, nullptr, 0, &uiPrimTriangles),
+                                          kMaxTriangles);
         u32 uiLevel = 0;
         for (u32 i = 0; i < uiCount; ++i)
             uiLevel += triangles[i].mPrim.Plane.mNormal.y > 0.999f;
@@ -357,7 +357,8 @@ private:
         const float fArm = std::max(vOffset.y, 0.1f);
         const float fImpulse = kKnockSpin * inertia.mfMatrix[0] / fArm;
         // Across the view, one way and then the other.
-        const BUVector3 vAcross = Normalized(BUVector3(0.88f, 0.0f, 0.48f)) * (muiKnock % 2 ? 1.0f : -1.0f);
+        const BUVector3 vAcross =
+            Normalized(BUVector3(0.88f, 0.0f, 0.48f)) * (muiKnock % 2 ? 1.0f : -1.0f);
         gpAPIPhysic->ApplyImpulse(kGameObjHandleCurrent, nullptr, vAcross * fImpulse, 0, &vOffset,
                                   0);
         mbResting = false;
@@ -382,12 +383,12 @@ private:
             const float fScale = gpAPIPhysic->GetPhysicTimeScale(kGameObjHandleCurrent, nullptr);
             const u32 uiSteps = gpAPIPhysic->GetPhysicFrameCount() - muiStepsAtKnock;
             char szLine[200];
-            std::snprintf(szLine, sizeof(szLine),
-                          "Knocked over by %.0f degrees%s, the weeble is upright again after %.1f s "
-                          "(%u steps), its hat %.2f m up.",
-                          knock.fMaxTilt, fScale < 1.0f ? " in slow motion" : "",
-                          knock.fUprightSince - knock.fTime, uiSteps,
-                          ToBUMatrix(calculated).Trans().y);
+            std::snprintf(
+                szLine, sizeof(szLine),
+                "Knocked over by %.0f degrees%s, the weeble is upright again after %.1f s "
+                "(%u steps), its hat %.2f m up.",
+                knock.fMaxTilt, fScale < 1.0f ? " in slow motion" : "",
+                knock.fUprightSince - knock.fTime, uiSteps, ToBUMatrix(calculated).Trans().y);
             Say(szLine);
             knock.fTime = -1.0f;
             if (fScale < 1.0f)

@@ -26,12 +26,11 @@ void AddWeeble(DWPackage& package)
     for (u32 i = 0; i < corners.size(); ++i)
         corners[i] = {(i & 1) ? kHat.x : -kHat.x, (i & 2) ? kHat.y : -kHat.y,
                       (i & 4) ? kHat.z : -kHat.z};
-    const DWBody body{
-        .prims = {{.shape = DWShape::Sphere(kBelly), .fMass = 6.0f, .name = "Belly"},
-                  {.shape = DWShape::Hull(corners),
-                   .fMass = 1.5f,
-                   .pose = BUMatrix::Translation({0, kHatY, 0}),
-                   .name = "Hat"}}};
+    const DWBody body{.prims = {{.shape = DWShape::Sphere(kBelly), .fMass = 6.0f, .name = "Belly"},
+                                {.shape = DWShape::Hull(corners),
+                                 .fMass = 1.5f,
+                                 .pose = BUMatrix::Translation({0, kHatY, 0}),
+                                 .name = "Hat"}}};
 
     DWParamBlock args{.uiCRC = DWNameCRC("Weeble")};
     args.body.F32(kBelly);
