@@ -54,6 +54,7 @@ private:
     static constexpr float kPebble = 0.07f; ///< The pebbles' radius.
     static constexpr float kPebbleMass = 0.05f;
     static constexpr float kBall = 0.22f;
+    static constexpr float kBoardMass = 400.0f;
 
     // When things happen, in seconds.
     static constexpr float kFirstPush = 1.0f;
@@ -73,6 +74,10 @@ private:
         for (u32 i = 0; i < mhPebbleObjs.size(); ++i)
             mhPebbleObjs[i] =
                 gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, kPebbleNames[i]);
+        // The board under the hammock is made heavy enough that nothing landing on it moves it.
+        gpAPIPhysic->SetMass(
+            gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "HammockBoard"_crc), nullptr,
+            kBoardMass);
         MakeCloth();
         TieBall();
         HangTowel();
@@ -249,6 +254,8 @@ private:
             return;
         gpAPISoftBody->ParticleRemoveChild(mhCloth, BallTie());
         mbTied = false;
+        // Let go, the ball drops through the weave, which no longer makes way for it.
+        gpAPISoftBody->SpringSysRemoveCollisionObjFlags(mhCloth, kType_World);
         SBSpringParticleInfo middle{};
         gpAPISoftBody->SpringSysGetParticleInfo(mhCloth, kMiddle, &middle);
         middle.vPreviousPosition = middle.vPosition;
@@ -261,10 +268,13 @@ private:
         BUVector3 vBall{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vBall);
         char szLine[160];
-        std::snprintf(szLine, sizeof(szLine), "Untied, the ball %s, %.2f m above the floor.",
-                      vBall.y - kBall > 0.3f ? "lies in the hammock"
-                                             : "has rolled out of the hammock",
-                      vBall.y - kBall);
+        std::snprintf(
+            szLine, sizeof(szLine),
+            "Untied, the ball %s, %.2f m above the floor; the weave meets bodies of "
+            "types %#llx.",
+            vBall.y - kBall > 0.3f ? "lies in the hammock" : "has rolled out of the hammock",
+            vBall.y - kBall,
+            static_cast<unsigned long long>(gpAPISoftBody->SpringSysGetCollisionObjFlags(mhCloth)));
         Say(szLine);
     }
 
@@ -284,6 +294,7 @@ private:
         gpAPISoftBody->SpringSysSetParticlesInfo(mhPebbles, start.data());
         gpAPISoftBody->SpringSysAddCollisionEnvFlags(mhPebbles, kType_World);
         gpAPISoftBody->SpringSysAddCollisionObjFlags(mhPebbles, kType_World);
+        gpAPISoftBody->SpringSysAddDisableCollisionFlags(mhPebbles, kType_Ghost);
         gpAPISoftBody->SpringSysSetCollisionMargin(mhPebbles, kPebble);
         SBSpringSystemParams params;
         gpAPISoftBody->SpringSysGetParams(mhPebbles, params);
@@ -322,6 +333,10 @@ private:
                 return;
             fHighest = std::max(fHighest, pebble.vPosition.y);
         }
+        // Asleep on the board, they need neither ghosts kept out nor the ground about them
+        // gathered.
+        gpAPISoftBody->SpringSysRemoveDisableCollisionFlags(mhPebbles, kType_Ghost);
+        gpAPISoftBody->SpringSysRemoveCollisionEnvFlags(mhPebbles, kType_World);
         gpAPISoftBody->SetActivationState(mhPebbles, kPSActivationState_Sleeping);
         mbPebblesTold = true;
         char szLine[160];

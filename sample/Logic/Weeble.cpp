@@ -109,13 +109,16 @@ private:
         const bool bKey = gpAPIPhysic->GetKeyColPrimID(kGameObjHandleCurrent, nullptr) == muiBelly;
         const bool bBoneless = gpAPIPhysic->ColPrimGetParentBoneID(kGameObjHandleCurrent, nullptr,
                                                                    muiHat) == kBoneIDNone;
+        BUVector3 vHat{};
+        gpAPIPhysic->ColPrimGetLocalPosWithParentBone(kGameObjHandleCurrent, nullptr, muiHat,
+                                                      nullptr, nullptr, nullptr, &vHat);
         char szLine[200];
         std::snprintf(szLine, sizeof(szLine),
                       "The weeble has %u primitives: a belly that is %s of %.2f m%s, and a hat "
-                      "that is %s%s.",
+                      "that is %s%s, %.2f m above the belly's centre.",
                       gpAPIPhysic->ColPrimGetNb(kGameObjHandleCurrent, nullptr),
                       bSphere ? "a sphere" : "no sphere", vDim.x, bKey ? " and its key" : "",
-                      bHull ? "a hull" : "no hull", bBoneless ? " on no bone" : "");
+                      bHull ? "a hull" : "no hull", bBoneless ? " on no bone" : "", vHat.y);
         Say(szLine);
     }
 
@@ -277,10 +280,18 @@ private:
         for (u32 i = 0; i < uiCount; ++i)
             uiBelly += points[i].uiBody0PrimId == muiBelly || points[i].uiBody1PrimId == muiBelly;
         mbContactsTold = true;
-        char szLine[120];
+        // What the floor under it is made of, as its collision material says.
+        PSColMaterialParams floor{};
+        gpAPIPhysic->ColMaterialGetParams(points[0].hEnvHandle, points[0].uiEnvColMatIndex, floor);
+        const u64 uiFloorTypes = gpAPIPhysic->ColMaterialGetCollisionType(
+            points[0].hEnvHandle, points[0].uiEnvColMatIndex);
+        char szLine[200];
         std::snprintf(szLine, sizeof(szLine),
-                      "The weeble stands on the floor at %u point%s, %u of them its belly's.",
-                      uiCount, uiCount == 1 ? "" : "s", uiBelly);
+                      "The weeble stands on the floor at %u point%s, %u of them its belly's; the "
+                      "floor is of types %#llx, with friction %.2f and rebound %.2f.",
+                      uiCount, uiCount == 1 ? "" : "s", uiBelly,
+                      static_cast<unsigned long long>(uiFloorTypes), floor.fFriction,
+                      floor.fRebound);
         Say(szLine);
         return 1;
     }

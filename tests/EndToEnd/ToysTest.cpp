@@ -48,7 +48,7 @@ TEST_F(Toys, TheWeebleIsBuiltAsItsBodySaysAndWeightedLow)
     // the centre is 0.1 m above the floor. Standing, it is 0.4 + 0.52 + 0.16 = 1.08 m tall and its
     // box is a little larger.
     EXPECT_TRUE(Said("The weeble has 2 primitives: a belly that is a sphere of 0.40 m and its key, "
-                     "and a hat that is a hull on no bone."))
+                     "and a hat that is a hull on no bone, 0.52 m above the belly's centre."))
         << spRun->out;
     const std::vector<std::string> weighs = Lines("The weeble weighs ");
     ASSERT_EQ(weighs.size(), 1u) << spRun->out;
@@ -145,8 +145,11 @@ TEST_F(Toys, TheHammockIsSlungRockedAndHeldStill)
     EXPECT_LT(fBelow, 0.8f);
     EXPECT_GT(fSpeed, 0.05f);
 
-    // The ball is untied over the cloth, which no rigid body feels, so it drops out.
-    EXPECT_EQ(Lines("Untied, the ball has rolled out of the hammock, ").size(), 1u) << spRun->out;
+    // Untied over a weave that no longer meets it, the ball drops out.
+    const std::vector<std::string> untied =
+        Lines("Untied, the ball has rolled out of the hammock, ");
+    ASSERT_EQ(untied.size(), 1u) << spRun->out;
+    EXPECT_NE(untied[0].find("the weave meets bodies of types 0."), std::string::npos) << untied[0];
 
     // While every soft body is paused, nothing of them moves at all.
     EXPECT_TRUE(Said("Everything soft held still for 1.0 s: the hammock's middle moved 0.000 m."))
