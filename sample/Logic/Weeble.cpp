@@ -1,3 +1,4 @@
+#include "API/APIGameObj.h"
 #include "API/APIMessages.h"
 #include "API/APIParamBlock.h"
 #include "API/APIPhysic.h"
@@ -39,6 +40,13 @@ public:
 
     u32 HandleMessage(u32 uiMessage, void* pData) override
     {
+        if (uiMessage == kMessage_SphereCastHit && pData) {
+            const auto& hit = *static_cast<const SphereCastHit_MsgData*>(pData);
+            muiFelt += hit.uiTag == kLookTag && hit.hGameObjectHit != kGameObjHandleInvalid;
+            return 1;
+        }
+        if (uiMessage == kMessage_RaycastResult && pData)
+            return TellFloorBelow(static_cast<const PSRaycastResult_MsgData*>(pData)->result);
         if (uiMessage == kMessage_RedirectorUpdate && pData)
             return CountContacts(*static_cast<const PSRedirector_Update_MsgData*>(pData));
         if (uiMessage == kMessage_PrimCollisionWithEnv && pData) {
@@ -64,6 +72,9 @@ private:
     static constexpr float kSteady = 0.5f;
     static constexpr float kSlowMotion = 0.5f;
     static constexpr u32 kMaxTriangles = 64;
+    static constexpr float kLookTime = 3.5f;
+    static constexpr float kReach = 3.5f; ///< Metres from its belly's centre.
+    static constexpr u32 kLookTag = 0x4C4F4F4B;
 
     struct Knock {
         float fTime = 0.0f;
@@ -317,6 +328,10 @@ private:
             TellFloor();
         if (muiKnock < kKnockTimes.size() && mfTime >= kKnockTimes[muiKnock])
             KnockOver();
+        if (!mbLooked && mfTime >= kLookTime) {
+            mbLooked = true;
+            LookAround();
+        }
         if (muiKnock > 0)
             Watch(mKnocks[muiKnock - 1]);
     }
@@ -345,6 +360,87 @@ private:
                       uiCached, uiLevel,
                       gpAPIPhysic->ColPrimSurfaceTypeGet(kGameObjHandleCurrent, nullptr, muiBelly));
         Say(szLine);
+    }
+
+    /// Between the knocks, it takes stock of what is about it: the bodies within reach, the
+    /// hammock's ball, the ground in an arc before it, a patch of floor, and the floor below.
+    void LookAround()
+    {
+        BUVector3 vHat{}, vBelly{}, vBall{};
+        gpAPIPhysic->ColPrimGetWorldPos(kGameObjHandleCurrent, nullptr, muiHat, vHat);
+        gpAPIPhysic->ColPrimGetWorldPos(kGameObjHandleCurrent, nullptr, muiBelly, vBelly);
+
+        // Each body within reach answers in kMessage_SphereCastHit, before the call returns.
+        muiFelt = 0;
+        const u32 uiNear = gpAPIPhysic->SphereCast({.hOwner = kGameObjHandleCurrent,
+                                                    .origin = vBelly,
+                                                    .fRadius = kReach,
+                                                    .uiObjCollisionWithType = kType_World,
+                                                    .hExcludeObjHandle = kGameObjHandleCurrent,
+                                                    .uiTag = kLookTag});
+
+        // A ray that sees the hammock's ball only, whatever stands between.
+        const GameObjHandle hBall =
+            gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "HammockBall"_crc);
+        gpAPIGameObj->GetPos(hBall, nullptr, nullptr, nullptr, nullptr, &vBall);
+        const PSRayIntersectionVsGOIn toBall{
+            .start = vHat, .ray = (vBall - vHat) * 1.5f, .uiObjCollisionWithType = kType_World};
+        PSRayIntersectionVsGOOut seen;
+        const bool bSeen = gpAPIPhysic->RayIntersectVsGameObject(hBall, nullptr, toBall, seen) ==
+                           kRayIntersectResult_CollisionWithObj;
+
+        // The quarter of a circle a metre round before it, the level floor left out.
+        const TestArcCircleCollisionInputData arc{.vCenter = vBelly,
+                                                  .vBoundPts = {vBelly + kvAxisX, vBelly - kvAxisZ},
+                                                  .fCircleRadius = 1.0f,
+                                                  .fNormalYIgnoreMin = 0.9f,
+                                                  .fNormalYIgnoreMax = 1.1f,
+                                                  .uiEnvCollisionWithType = kType_World};
+        TestArcCircleCollisionOutputData blocked;
+        const bool bBlocked = gpAPIPhysic->TestArcCircleCollision(arc, blocked);
+
+        // A patch of floor of its own, gathered once about where it stands.
+        const u32 hPatch = gpAPIPhysic->PersistentPrimitiveCacheCreateHandle();
+        gpAPIPhysic->PersistentPrimitiveCacheRefreshPosition(hPatch, vBelly, 2.0f);
+        std::array<GLEnvColTriangle, 16> patch{};
+        const u32 uiRoom = patch.size();
+        u32 uiTriangles = 0, uiPrimTriangles = 0;
+        gpAPIPhysic->PersistentPrimitiveCacheGetTriangles(hPatch, uiTriangles, uiPrimTriangles,
+                                                          patch.data(), &uiRoom, nullptr, nullptr);
+        gpAPIPhysic->PersistentPrimitiveCacheDestroyHandle(hPatch);
+
+        // The floor below answers in kMessage_RaycastResult, in a later step.
+        muiDownRay = gpAPIPhysic->RayIntersectRequest({.start = vHat,
+                                                       .ray = -kvAxisY * 3.0f,
+                                                       .uiEnvCollisionWithType = kType_World,
+                                                       .hPhysicOwner = kGameObjHandleCurrent,
+                                                       .uiTag = kLookTag});
+
+        char szLine[240];
+        std::snprintf(
+            szLine, sizeof(szLine),
+            "Looking about, the weeble feels %u bodies within %.1f m (%u told), %s the "
+            "hammock's ball %.2f m off, finds %s in the arc before it, and %u triangles of "
+            "floor in a patch of its own.",
+            uiNear, kReach, muiFelt, bSeen ? "sees" : "cannot see",
+            bSeen ? seen.fK * Length(toBall.ray) : 0.0f, bBlocked ? "something" : "nothing",
+            uiTriangles);
+        Say(szLine);
+    }
+
+    u32 TellFloorBelow(const PSRayIntersectionOut& result)
+    {
+        if (muiDownRay == 0 || result.hRayIntersectHandle != muiDownRay)
+            return 0;
+        muiDownRay = 0;
+        BUVector3 vHat{};
+        gpAPIPhysic->ColPrimGetWorldPos(kGameObjHandleCurrent, nullptr, muiHat, vHat);
+        char szLine[120];
+        std::snprintf(szLine, sizeof(szLine), "The weeble's hat is %.2f m above the %s.",
+                      vHat.y - result.colPos.y,
+                      result.iResult == kRayIntersectResult_CollisionWithEnv ? "floor" : "void");
+        Say(szLine);
+        return 1;
     }
 
     /// Strikes the top of its hat sideways, hard enough to start it turning at kKnockSpin.
@@ -428,6 +524,9 @@ private:
     u32 muiListener = 0;
     u32 muiGrip = 0;
     bool mbReady = false;
+    bool mbLooked = false;
+    u32 muiFelt = 0;
+    u32 muiDownRay = 0;
     bool mbContactsTold = false;
     bool mbFloorTold = false;
     bool mbBellyOnFloor = false;

@@ -73,8 +73,13 @@ TEST_F(Toys, TheWeebleIsBuiltAsItsBodySaysAndWeightedLow)
                      "its floor changes: yes; it sleeps 40 m from a camera that sees it, 20 m from "
                      "one that does not."))
         << spRun->out;
-    // A ball on a flat floor touches it at one point, and the floor there is level.
-    EXPECT_TRUE(Said("The weeble stands on the floor at 1 point, 1 of them its belly's."))
+    // A ball on a flat floor touches it at one point, and the floor there is level; the stage's
+    // floor is of the world's type.
+    EXPECT_EQ(
+        Lines("The weeble stands on the floor at 1 point, 1 of them its belly's; the floor is "
+              "of types 0x1, ")
+            .size(),
+        1u)
         << spRun->out;
     const std::vector<std::string> floor = Lines("The weeble's belly has touched the floor; ");
     ASSERT_EQ(floor.size(), 1u) << spRun->out;
@@ -173,6 +178,37 @@ TEST_F(Toys, ThePebblesAreTossedOntoTheBoardAndSleepThere)
     EXPECT_GT(fHighest, 0.1f);
     EXPECT_LT(fHighest, 0.25f);
     EXPECT_NE(still[0].find("and sleep."), std::string::npos) << still[0];
+}
+
+TEST_F(Toys, TheWeebleLooksAboutItself)
+{
+    const std::vector<std::string> looks = Lines("Looking about, the weeble feels ");
+    ASSERT_EQ(looks.size(), 1u) << spRun->out;
+    unsigned uiNear = 0, uiTold = 0, uiPatch = 0;
+    float fReach = 0, fBall = 0;
+    ASSERT_EQ(std::sscanf(looks[0].c_str(),
+                          "Looking about, the weeble feels %u bodies within %f m (%u told), sees "
+                          "the hammock's ball %f m off, finds nothing in the arc before it, and %u "
+                          "triangles of floor in a patch of its own.",
+                          &uiNear, &fReach, &uiTold, &fBall, &uiPatch),
+              5)
+        << looks[0];
+    // At least the hammock's board lies within reach, and every body felt is told.
+    EXPECT_GE(uiNear, 1u);
+    EXPECT_EQ(uiTold, uiNear);
+    // The ball lies on the board or the floor beside the hammock, 2 to 3 m from the weeble's hat,
+    // less its radius.
+    EXPECT_GT(fBall, 1.0f);
+    EXPECT_LT(fBall, 3.5f);
+    EXPECT_GE(uiPatch, 1u);
+
+    // The hat's centre is 0.4 + 0.52 m up while the weeble stands.
+    const std::vector<std::string> below = Lines("The weeble's hat is ");
+    ASSERT_EQ(below.size(), 1u) << spRun->out;
+    float fUp = 0;
+    ASSERT_EQ(std::sscanf(below[0].c_str(), "The weeble's hat is %f m above the floor.", &fUp), 1)
+        << below[0];
+    EXPECT_NEAR(fUp, 0.92f, 0.05f);
 }
 
 } // namespace
