@@ -120,7 +120,8 @@ private:
         }
         gpAPISoftBody->SpringSysSetParticlesInfo(mhCloth, particles.data());
 
-        // It holds bodies and lies on the ground, never meets ghosts, and keeps a little off both.
+        // Bodies push it aside, it gathers the ground about it, it never meets ghosts, and it keeps
+        // a little off what it meets.
         gpAPISoftBody->SpringSysAddCollisionObjFlags(mhCloth, kType_World);
         gpAPISoftBody->SpringSysAddCollisionEnvFlags(mhCloth, kType_World);
         gpAPISoftBody->SpringSysAddDisableCollisionFlags(mhCloth, kType_Ghost);
@@ -132,8 +133,9 @@ private:
         char szLine[240];
         std::snprintf(
             szLine, sizeof(szLine),
-            "The hammock has %u particles of %.2f kg; it holds bodies of types %#llx, lies on "
-            "ground of types %#llx, never meets %#llx, keeps %.2f m off them, and is %s.",
+            "The hammock has %u particles of %.2f kg; it gives way to bodies of types %#llx, "
+            "gathers the ground of types %#llx about it, never meets %#llx, keeps %.2f m off "
+            "them, and is %s.",
             gpAPISoftBody->SpringSysGetNbParticles(mhCloth),
             gpAPISoftBody->ParticleGetMass(mhCloth, kMiddle),
             static_cast<unsigned long long>(gpAPISoftBody->SpringSysGetCollisionObjFlags(mhCloth)),

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 
 namespace {
 
@@ -21,16 +20,9 @@ protected:
         spRun = nullptr;
     }
 
-    /// The lines of its output that begin so.
     static std::vector<std::string> Lines(const std::string& start)
     {
-        std::vector<std::string> lines;
-        std::istringstream out(spRun->out);
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind(start, 0) == 0)
-                lines.push_back(line);
-        }
-        return lines;
+        return LinesStartingWith(spRun->out, start);
     }
 
     static bool Said(const std::string& line)
@@ -131,9 +123,10 @@ TEST_F(Toys, TheHammockIsSlungRockedAndHeldStill)
     const std::vector<std::string> made = Lines("The hammock has ");
     ASSERT_EQ(made.size(), 1u) << spRun->out;
     EXPECT_NE(made[0].find("45 particles"), std::string::npos) << made[0];
-    EXPECT_NE(made[0].find("it holds bodies of types 0x1, lies on ground of types 0x1, never meets "
-                           "0x20, keeps 0.03 m off them, and is always awake."),
-              std::string::npos)
+    EXPECT_NE(
+        made[0].find("it gives way to bodies of types 0x1, gathers the ground of types 0x1 "
+                     "about it, never meets 0x20, keeps 0.03 m off them, and is always awake."),
+        std::string::npos)
         << made[0];
 
     // Hung with 0.25 m of sag, and lower still under the ball.
