@@ -16,6 +16,7 @@
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
 #include "Scenes/Tortoise.h"
+#include "Scenes/Toys.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ void AddPhysicsScene(DWPackage& package)
     AddBeacon(package);
     AddTortoise(package);
     AddMovers(package);
+    AddToys(package);
     AddCaption(package, "Physics");
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});

@@ -46,3 +46,6 @@ RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments = {});
 /// skips the title movie.
 RunResult PlayWithInput(int iFrames, const std::string& input,
                         std::vector<std::string> arguments = {});
+
+/// The lines of a run's output that begin so, in their order.
+std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& start);
