@@ -8,6 +8,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Comet.h"
+#include "Scenes/Fireflies.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Hud.h"
@@ -75,6 +76,7 @@ void AddEffectsScene(DWPackage& package)
     AddPatrol(package);
     AddFlame(package);
     AddComet(package);
+    AddFireflies(package);
     AddYardScreen(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
