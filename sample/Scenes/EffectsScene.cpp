@@ -16,6 +16,7 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Rounds.h"
+#include "Scenes/Scarecrow.h"
 #include "Scenes/Stage.h"
 #include "Scenes/YardScreen.h"
 
@@ -77,6 +78,7 @@ void AddEffectsScene(DWPackage& package)
     AddFlame(package);
     AddComet(package);
     AddFireflies(package);
+    AddScarecrow(package);
     AddYardScreen(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
