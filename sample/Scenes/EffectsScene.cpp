@@ -8,6 +8,7 @@
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Comet.h"
+#include "Scenes/Crow.h"
 #include "Scenes/Fireflies.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
@@ -79,6 +80,7 @@ void AddEffectsScene(DWPackage& package)
     AddComet(package);
     AddFireflies(package);
     AddScarecrow(package);
+    AddCrow(package);
     AddYardScreen(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
