@@ -84,24 +84,45 @@ private:
         mhTakeOff =
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_CutScene, "CrowTakeOff"_crc);
         mvPerch = Where(kGameObjHandleCurrent);
+        // It begins as a landing leaves it, on its post.
+        if (!gpAPICutscene->ExecuteSkipData(Params(mhLanding)))
+            return;
         // Both scenes must take this crow and nothing else.
         const GameObjHandle hSelf = gpAPIGameObj->GetGameObj(kGameObjHandleCurrent, nullptr);
         for (const ResourceHandle hScene : {mhLanding, mhTakeOff})
             mbOwn = mbOwn || (gpAPICutscene->GetObjCount(hScene) == 1 &&
                               gpAPICutscene->GetObjByIndex(hScene, 0) == hSelf);
         // Where the landing comes from, and whether the camera can see it there.
-        BUVector3 vFrom{}, vSeen{};
+        BUVector3 vFrom{};
         gpAPICutscene->GetBoneFirstFramePosition(kGameObjHandleCurrent, nullptr, 0, mhLanding,
                                                  nullptr, nullptr, nullptr, &vFrom);
-        gpAPICamera->WorldToScreen(gpAPICamera->GetRenderCam(0), nullptr, mvPerch + vFrom,
-                                   kWorldToScreen_Unclamped, vSeen);
-        const bool bUnseen = vSeen.x < 0.0f || vSeen.x > 1.0f || vSeen.y < 0.0f || vSeen.y > 1.0f;
-        std::printf("The crow sits on its post; it lands in %.1f s from %.1f m up, %s, and takes "
-                    "off in %.1f s.\n",
-                    gpAPICutscene->GetDuration(mhLanding), vFrom.y,
-                    bUnseen ? "out of the picture" : "in the picture",
-                    gpAPICutscene->GetDuration(mhTakeOff));
+        float fAhead = 0.0f;
+        const bool bUnseen = !InPicture(mvPerch + vFrom, fAhead);
+        std::printf(
+            "The crow sits on its post; it lands in %.1f s from %.1f m up and %.1f m ahead of "
+            "the camera, %s, and takes off in %.1f s.\n",
+            gpAPICutscene->GetDuration(mhLanding), vFrom.y, fAhead,
+            bUnseen ? "out of the picture" : "in the picture",
+            gpAPICutscene->GetDuration(mhTakeOff));
         std::fflush(stdout);
+    }
+
+    /// Whether the scene's camera shows a world point, within its view and between its planes;
+    /// and how far ahead of the camera it lies, in metres.
+    [[nodiscard]] static bool InPicture(const BUVector3& vPoint, float& fAhead)
+    {
+        const GameObjHandle hCamera = gpAPICamera->GetRenderCam(0);
+        BUVector3 vSeen{};
+        gpAPICamera->WorldToScreen(hCamera, nullptr, vPoint, kWorldToScreen_Unclamped, vSeen);
+        // The depth runs from 0 at the near plane to 1 at the far, as d = (z − n) f / ((f − n) z).
+        const float fNear = gpAPICamera->GetNearClipping(hCamera, nullptr);
+        const float fFar = gpAPICamera->GetFarClipping(hCamera, nullptr);
+        fAhead = fNear * fFar / (fFar - vSeen.z * (fFar - fNear));
+        BURect view{};
+        gpAPICamera->GetViewRect(hCamera, nullptr, view);
+        const float fX = view.x + vSeen.x * view.w, fY = view.y + vSeen.y * view.h;
+        return fX >= view.x && fX <= view.Right() && fY >= view.y && fY <= view.y + view.h &&
+               vSeen.z >= 0.0f && vSeen.z <= 1.0f;
     }
 
     /// Each flight is keyed from the perch, facing the world's axes; a take-off starts where the

@@ -100,7 +100,8 @@ private:
         Play(kLeaf_Nod, mhNodCue, kAnimCueFlag_Loop);
         // Calm: the flap waits, unseen and not updated, and the nod shows in full.
         gpAPIAnimation->AnimCuePause(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap), true);
-        gpAPIAnimation->BlenderSetUpdateChildren(kGameObjHandleCurrent, nullptr, Mood(), 0x1);
+        UpdateOnly(0x1);
+        KeepInPlace();
         StartLook();
         AnimCueProcUser hat;
         hat.uiUserTag = kLeaf_Hat;
@@ -203,12 +204,6 @@ private:
                     bOwn ? "its clips are its own" : "its clips are not",
                     bMoves ? Length(vTravel) : 0.0f);
         std::fflush(stdout);
-        // Nothing that it plays moves it.
-        u32 uiMoving = 0;
-        if (gpAPIAnimation->BlenderGetMoveChildren(kGameObjHandleCurrent, nullptr, Mood(),
-                                                   uiMoving) &&
-            uiMoving != 0 && !bMoves)
-            gpAPIAnimation->BlenderSetMoveChildren(kGameObjHandleCurrent, nullptr, Mood(), 0);
     }
 
     void Play(Leaves_e eLeaf, ResourceHandle hCue, u32 uiFlags) const
@@ -261,10 +256,12 @@ private:
         if (gpAPIAnimation->BlenderGetFadeState(kGameObjHandleCurrent, nullptr, Mood(), mood)) {
             mfAlarm = mood.fFadeValue;
             // The nearer the ball, the faster the beat.
-            if (mbAlarmed)
+            if (mbAlarmed) {
                 gpAPIAnimation->AnimCueSetSpeed(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap),
                                                 1.0f + 0.8f * BUSaturate(kFrightAt - fBall));
-            else if (mfAlarm <= 0.0f && !mbFlapPaused)
+                mfFastest = BUMax(mfFastest, gpAPIAnimation->AnimCueGetSpeed(
+                                                 kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap)));
+            } else if (mfAlarm <= 0.0f && !mbFlapPaused)
                 RestFlap();
         }
         // A nod that has faded out stops; calm brings it back.
@@ -282,8 +279,9 @@ private:
     {
         mbAlarmed = true;
         mbFlapPaused = false;
+        mfFastest = 0.0f;
         muiBeats = 0;
-        gpAPIAnimation->BlenderSetUpdateChildren(kGameObjHandleCurrent, nullptr, Mood(), 0x3);
+        UpdateOnly(0x3);
         // The beat starts again with its arms up, and loops.
         gpAPIAnimation->AnimCueChangeFlags(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap),
                                            kAnimCueFlag_Loop);
@@ -337,9 +335,11 @@ private:
         gpAPIAnimation->AnimCueUpdateTarget(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Look),
                                             &mLook[0]);
         std::printf(
-            "The scarecrow settles after %u beats of its arms, at %.2f s into the last.\n",
+            "The scarecrow settles after %u beats of its arms, at %.2f s into the last, "
+            "having beaten them up to %.2f times as fast as its clip.\n",
             muiBeats,
-            gpAPIAnimation->AnimCueGetTime(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap)));
+            gpAPIAnimation->AnimCueGetTime(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap)),
+            mfFastest);
         std::fflush(stdout);
     }
 
@@ -349,7 +349,35 @@ private:
         mbFlapPaused = true;
         gpAPIAnimation->AnimCuePause(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap), true);
         gpAPIAnimation->AnimCueAllSetSpeed(kGameObjHandleCurrent, nullptr, {mhLookTree, 0}, 1.0f);
-        gpAPIAnimation->BlenderSetUpdateChildren(kGameObjHandleCurrent, nullptr, Mood(), 0x1);
+        UpdateOnly(0x1);
+    }
+
+    /// Which of the mood's two children are updated, bit by bit.
+    void UpdateOnly(u32 uiChildren) const
+    {
+        u32 uiNow = 0;
+        if (gpAPIAnimation->BlenderGetUpdateChildren(kGameObjHandleCurrent, nullptr, Mood(),
+                                                     uiNow) &&
+            (uiNow & 0x3) != uiChildren)
+            gpAPIAnimation->BlenderSetUpdateChildren(kGameObjHandleCurrent, nullptr, Mood(),
+                                                     (uiNow & ~0x3u) | uiChildren);
+    }
+
+    /// Nothing that it plays moves it: the mood's children give no root motion unless the sway,
+    /// as it plays, would carry it somewhere.
+    void KeepInPlace() const
+    {
+        BUVector3 vTravel{};
+        const bool bMoves =
+            gpAPIAnimation->AnimCueGetMoveBoneFinalPosition(kGameObjHandleCurrent, nullptr,
+                                                            Leaf(kLeaf_Sway), &vTravel, nullptr) &&
+            vTravel.SqrLength() > 1e-6f;
+        u32 uiMoving = 0;
+        if (!bMoves &&
+            gpAPIAnimation->BlenderGetMoveChildren(kGameObjHandleCurrent, nullptr, Mood(),
+                                                   uiMoving) &&
+            uiMoving != 0)
+            gpAPIAnimation->BlenderSetMoveChildren(kGameObjHandleCurrent, nullptr, Mood(), 0);
     }
 
     void FadeMood(float fTarget, float fDuration) const
@@ -480,7 +508,7 @@ private:
     AnimCueProcBoneTrack mLook[2];
     bool mbReady = false, mbAlarmed = false, mbNodding = true, mbFlapPaused = true;
     float mfBeat = 0.0f, mfArmsUpAt = 0.0f, mfAlarm = 0.0f, mfLift = 0.0f;
-    float mfTime = 0.0f, mfGust = 0.0f;
+    float mfTime = 0.0f, mfGust = 0.0f, mfFastest = 0.0f;
     u32 muiBeats = 0, muiGusts = 0;
 };
 

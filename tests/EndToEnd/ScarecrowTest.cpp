@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
-#include <sstream>
 
 namespace {
 
@@ -26,13 +25,7 @@ protected:
 
     static std::vector<std::string> Lines(const std::string& start)
     {
-        std::vector<std::string> lines;
-        std::istringstream out(spRun->out);
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind(start, 0) == 0)
-                lines.push_back(line);
-        }
-        return lines;
+        return LinesStarting(spRun->out, start);
     }
 
     static inline RunResult* spRun = nullptr;
@@ -114,19 +107,23 @@ TEST_F(Scarecrow, TheScarecrowTakesFrightAsTheBallComesNearAndSettlesAsItGoes)
                   std::string::npos)
             << line;
     }
+    // Nearest, the ball passes 4.56 − 2.2 = 2.36 m off, where the beat goes at 1 + 0.8 · 0.94.
+    const float fNearest = std::hypot(3.6f, 2.8f) - 2.2f;
     for (const std::string& line : calms) {
         unsigned uiBeats = 0;
-        float fAt = -1;
+        float fAt = -1, fFastest = 0;
         ASSERT_EQ(std::sscanf(line.c_str(),
-                              "The scarecrow settles after %u beats of its arms, at %f s", &uiBeats,
-                              &fAt),
-                  2)
+                              "The scarecrow settles after %u beats of its arms, at %f s into the "
+                              "last, having beaten them up to %f times",
+                              &uiBeats, &fAt, &fFastest),
+                  3)
             << line;
         // The ball is within 3.8 m for about two seconds, at 0.8 s a beat and faster.
         EXPECT_GE(uiBeats, 2u) << line;
         EXPECT_LE(uiBeats, 5u) << line;
         EXPECT_GE(fAt, 0.0f);
         EXPECT_LT(fAt, 0.8f);
+        EXPECT_NEAR(fFastest, 1.0f + 0.8f * (3.3f - fNearest), 0.01f) << line;
     }
     // A gust every three seconds of sway, the third the last.
     EXPECT_NE(spRun->out.find("The wind drops after 3 gusts.\n"), std::string::npos) << spRun->out;
@@ -134,10 +131,26 @@ TEST_F(Scarecrow, TheScarecrowTakesFrightAsTheBallComesNearAndSettlesAsItGoes)
 
 TEST_F(Scarecrow, TheCrowFliesOffFromTheBallFasterTheNearerItIsAndLandsOnItsPostAgain)
 {
-    EXPECT_NE(spRun->out.find("The crow sits on its post; it lands in 3.0 s from 11.0 m up, out "
-                              "of the picture, and takes off in 2.4 s.\n"),
-              std::string::npos)
-        << spRun->out;
+    // The landing starts 11 m over the perch at (-4.7, 1.12, -1.6), 4 m to its right and 8 m
+    // further off; the camera at (-1, 3.4, -13.5) looks at (-1.5, 1.2, -2.5).
+    const std::vector<std::string> sits = Lines("The crow sits on its post; ");
+    ASSERT_EQ(sits.size(), 1u) << spRun->out;
+    float fUp = 0, fAhead = 0;
+    ASSERT_EQ(std::sscanf(sits[0].c_str(),
+                          "The crow sits on its post; it lands in 3.0 s from %f m up and %f m "
+                          "ahead of the camera,",
+                          &fUp, &fAhead),
+              2)
+        << sits[0];
+    const float fLook[3] = {-0.5f, -2.2f, 11.0f};
+    const float fToStart[3] = {-4.7f + 4.0f + 1.0f, 1.12f + 11.0f - 3.4f, -1.6f + 8.0f + 13.5f};
+    const float fExpected =
+        (fLook[0] * fToStart[0] + fLook[1] * fToStart[1] + fLook[2] * fToStart[2]) /
+        std::hypot(fLook[0], fLook[1], fLook[2]);
+    EXPECT_NEAR(fUp, 11.0f, 0.05f);
+    EXPECT_NEAR(fAhead, fExpected, 0.1f);
+    EXPECT_NE(sits[0].find(", out of the picture, and takes off in 2.4 s."), std::string::npos)
+        << sits[0];
     const std::vector<std::string> offs = Lines("The crow takes off ");
     ASSERT_GE(offs.size(), 2u) << spRun->out;
     for (const std::string& line : offs) {
@@ -152,7 +165,12 @@ TEST_F(Scarecrow, TheCrowFliesOffFromTheBallFasterTheNearerItIsAndLandsOnItsPost
     }
     const std::vector<std::string> landed = Lines("The crow has landed on its post at ");
     ASSERT_FALSE(landed.empty()) << spRun->out;
-    EXPECT_GE(Lines("The crow comes in to land.").size(), landed.size());
+    // It begins as a landing leaves it, and has flown at least one landing since; the run may end
+    // during another.
+    const size_t uiFlown = Lines("The crow comes in to land.").size();
+    EXPECT_GE(landed.size(), 2u) << spRun->out;
+    EXPECT_GE(uiFlown + 1, landed.size()) << spRun->out;
+    EXPECT_LE(uiFlown, landed.size()) << spRun->out;
     for (const std::string& line : landed) {
         float fX = 0, fY = 0, fZ = 0;
         ASSERT_EQ(std::sscanf(line.c_str(), "The crow has landed on its post at (%f, %f, %f).", &fX,

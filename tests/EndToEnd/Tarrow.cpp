@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,4 +101,15 @@ RunResult PlayWithInput(int iFrames, const std::string& input, std::vector<std::
     std::ofstream(file) << (Has(arguments, "--disc") ? "" : kSkipIntro) << input;
     arguments.insert(arguments.begin(), {"--input", file});
     return PlayUntouched(iFrames, std::move(arguments));
+}
+
+std::vector<std::string> LinesStarting(const std::string& out, const std::string& start)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind(start, 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
 }

@@ -46,3 +46,7 @@ RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments = {});
 /// skips the title movie.
 RunResult PlayWithInput(int iFrames, const std::string& input,
                         std::vector<std::string> arguments = {});
+
+/// The lines of a run's output that begin with `start`, in order.
+[[nodiscard]] std::vector<std::string> LinesStarting(const std::string& out,
+                                                     const std::string& start);
