@@ -1,3 +1,4 @@
+#include "API/APICutscene.h"
 #include "API/APIGameObj.h"
 #include "API/APIHUD.h"
 #include "API/APIInput.h"
@@ -106,12 +107,15 @@ private:
     void EnterPause(u32)
     {
         gpAPIPackage->Pause(gpAPIGameObj->GetPackage(kGameObjHandleCurrent, nullptr), kPausedMask);
+        // Cutscenes run apart from the package: they hold with it, and their sound with them.
+        gpAPICutscene->PauseAll(true, kPausedMask);
         gpAPIHUD->WndAddFlags(mhPause, kShown);
     }
 
     void LeavePause(u32)
     {
         gpAPIPackage->Pause(gpAPIGameObj->GetPackage(kGameObjHandleCurrent, nullptr), 0);
+        gpAPICutscene->PauseAll(false, kPausedMask);
         gpAPIHUD->WndRemoveFlags(mhPause, kShown);
     }
 

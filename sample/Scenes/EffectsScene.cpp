@@ -10,6 +10,8 @@
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Chimes.h"
 #include "Scenes/Comet.h"
+#include "Scenes/Crow.h"
+#include "Scenes/Fireflies.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Hud.h"
@@ -18,6 +20,7 @@
 #include "Scenes/Ribbons.h"
 #include "Scenes/Rounds.h"
 #include "Scenes/Speakers.h"
+#include "Scenes/Scarecrow.h"
 #include "Scenes/Stage.h"
 #include "Scenes/YardScreen.h"
 
@@ -79,6 +82,9 @@ void AddEffectsScene(DWPackage& package)
     AddFlame(package);
     AddBackYard(package);
     AddComet(package);
+    AddFireflies(package);
+    AddScarecrow(package);
+    AddCrow(package);
     AddYardScreen(package);
     AddChimes(package);
     AddSpeakers(package);

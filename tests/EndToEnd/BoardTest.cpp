@@ -34,17 +34,6 @@ Played PlayBoard(int iFrames)
     return {std::move(run), ReadPNG(dir.Path() / "last.png")};
 }
 
-std::vector<std::string> LinesStarting(const std::string& out, const std::string& start)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(start, 0) == 0)
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 bool IsGold(GXColor c)
 {
     return c.r > 190 && c.g > 130 && c.g < 215 && c.b < 110;

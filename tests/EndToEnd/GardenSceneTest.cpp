@@ -201,6 +201,20 @@ TEST(GardenScene, BSkipsItAndTheSecondVisitPlaysNothing)
     EXPECT_LT(std::abs(Likeness(mix, track, dStart, dSkipped + 0.3, dSkipped + 3.0)), 0.05);
 }
 
+TEST(GardenScene, PlusHoldsItWhileTheGameIsPaused)
+{
+    // Two seconds of pause, some three seconds in: the scene ends that much later, its clock and
+    // its sound held with the game's.
+    constexpr int kPause = 60;
+    const Played run =
+        Watch(580, std::string(kOutToTheGarden) + Press(260, "plus") + Press(260 + kPause, "plus"));
+    const auto begun = FramesOf(run.out, "begins"), ended = FramesOf(run.out, "ends");
+    ASSERT_EQ(begun.size(), 1u) << run.out;
+    ASSERT_LT(begun[0], 260) << "the pause comes after the scene has begun";
+    ASSERT_EQ(ended.size(), 1u) << run.out;
+    EXPECT_NEAR(ended[0] - begun[0], kGardenSceneDuration / kFrameTime + kPause, 6) << run.out;
+}
+
 TEST(GardenScene, AGameSavedBeforeTheFirstVisitPlaysItAgainOnceLoaded)
 {
     // Saved before the ball goes out; out to the garden, where B cuts the scene short; the save

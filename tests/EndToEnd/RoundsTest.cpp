@@ -43,13 +43,7 @@ protected:
     /// The lines of its output that begin so.
     static std::vector<std::string> Lines(const std::string& start)
     {
-        std::vector<std::string> lines;
-        std::istringstream out(spRun->out);
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind(start, 0) == 0)
-                lines.push_back(line);
-        }
-        return lines;
+        return LinesStarting(spRun->out, start);
     }
 
     static inline RunResult* spRun = nullptr;

@@ -103,11 +103,11 @@ RunResult PlayWithInput(int iFrames, const std::string& input, std::vector<std::
     return PlayUntouched(iFrames, std::move(arguments));
 }
 
-std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& start)
+std::vector<std::string> LinesStarting(const std::string& out, const std::string& start)
 {
     std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) {
         if (line.rfind(start, 0) == 0)
             lines.push_back(line);
     }

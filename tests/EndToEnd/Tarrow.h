@@ -47,5 +47,6 @@ RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments = {});
 RunResult PlayWithInput(int iFrames, const std::string& input,
                         std::vector<std::string> arguments = {});
 
-/// The lines of a run's output that begin so, in their order.
-std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& start);
+/// The lines of a run's output that begin with `start`, in order.
+[[nodiscard]] std::vector<std::string> LinesStarting(const std::string& out,
+                                                     const std::string& start);

@@ -22,7 +22,7 @@ protected:
 
     static std::vector<std::string> Lines(const std::string& start)
     {
-        return LinesStartingWith(spRun->out, start);
+        return LinesStarting(spRun->out, start);
     }
 
     static bool Said(const std::string& line)
