@@ -19,8 +19,8 @@
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Rounds.h"
-#include "Scenes/Speakers.h"
 #include "Scenes/Scarecrow.h"
+#include "Scenes/Speakers.h"
 #include "Scenes/Stage.h"
 #include "Scenes/YardScreen.h"
 

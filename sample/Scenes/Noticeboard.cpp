@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr BUVector3 kPlace = {-2.5f, 2.75f, 1.0f}; ///< The middle of the board, behind the row, left of the HUD board.
+constexpr BUVector3 kPlace = {
+    -2.5f, 2.75f, 1.0f}; ///< The middle of the board, behind the row, left of the HUD board.
 constexpr BUVector2 kHalfBoard = {2.8f, 0.45f};
 constexpr float kHalfClock = 0.6f; ///< Its width; the clock is as high as the banner.
 constexpr float kTextHalfHeight = 0.36f;
