@@ -1,4 +1,4 @@
-#include "EndToEnd/Tarrow.h"
+#include "EndToEnd/SharedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -8,36 +8,8 @@
 namespace {
 
 /// One run of the effects scene for eleven seconds, which the tests share.
-class BackYard : public testing::Test {
+class BackYard : public SharedRun<330, kEffects> {
 protected:
-    static void SetUpTestSuite()
-    {
-        spRun = new RunResult(Play(330, {"-Scene", "effects"}));
-        ASSERT_EQ(spRun->iStatus, 0) << spRun->err;
-    }
-    static void TearDownTestSuite()
-    {
-        delete spRun;
-        spRun = nullptr;
-    }
-
-    static bool Said(const std::string& line)
-    {
-        return spRun->out.find(line + "\n") != std::string::npos;
-    }
-
-    /// The lines of its output that begin so.
-    static std::vector<std::string> Lines(const std::string& start)
-    {
-        std::vector<std::string> lines;
-        std::istringstream out(spRun->out);
-        for (std::string line; std::getline(out, line);) {
-            if (line.rfind(start, 0) == 0)
-                lines.push_back(line);
-        }
-        return lines;
-    }
-
     /// The seconds that each of those lines gives after its start.
     static std::vector<float> Times(const std::string& start, const char* pszFormat)
     {
@@ -50,7 +22,10 @@ protected:
         return times;
     }
 
-    static inline RunResult* spRun = nullptr;
+    static bool Said(const std::string& line)
+    {
+        return spRun->out.find(line + "\n") != std::string::npos;
+    }
 };
 
 TEST_F(BackYard, TheNoticeBoardFollowsTheBallOverItsGround)

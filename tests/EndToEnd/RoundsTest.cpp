@@ -1,4 +1,4 @@
-#include "EndToEnd/Tarrow.h"
+#include "EndToEnd/SharedRun.h"
 #include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
 
@@ -27,27 +27,7 @@ bool Joined(int a, int b)
 }
 
 /// One run of the effects scene for eleven seconds, which the tests share.
-class Rounds : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        spRun = new RunResult(Play(330, {"-Scene", "effects"}));
-        ASSERT_EQ(spRun->iStatus, 0) << spRun->err;
-    }
-    static void TearDownTestSuite()
-    {
-        delete spRun;
-        spRun = nullptr;
-    }
-
-    /// The lines of its output that begin so.
-    static std::vector<std::string> Lines(const std::string& start)
-    {
-        return LinesStarting(spRun->out, start);
-    }
-
-    static inline RunResult* spRun = nullptr;
-};
+class Rounds : public SharedRun<330, kEffects> {};
 
 TEST_F(Rounds, TheWatchmanWalksFromPostToPostAlongThePathsAndSeesThemAllInARound)
 {

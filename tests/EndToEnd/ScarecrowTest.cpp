@@ -1,4 +1,4 @@
-#include "EndToEnd/Tarrow.h"
+#include "EndToEnd/SharedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +10,7 @@ namespace {
 
 /// One run of the effects scene for twenty seconds, which the tests share: the firefly, the
 /// scarecrow and the crow beside the circling ball.
-class Scarecrow : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        spRun = new RunResult(Play(600, {"-Scene", "effects"}));
-        ASSERT_EQ(spRun->iStatus, 0) << spRun->err;
-    }
-    static void TearDownTestSuite()
-    {
-        delete spRun;
-        spRun = nullptr;
-    }
-
-    static std::vector<std::string> Lines(const std::string& start)
-    {
-        return LinesStarting(spRun->out, start);
-    }
-
-    static inline RunResult* spRun = nullptr;
-};
+class Scarecrow : public SharedRun<600, kEffects> {};
 
 // The ball circles (-2, -3.6) at 2.2 m, 1.3 radians a second: 2.86 m/s, under 0.1 m a frame.
 constexpr float kBallStep = 2.2f * 1.3f / 30.0f;

@@ -1,4 +1,4 @@
-#include "EndToEnd/Tarrow.h"
+#include "EndToEnd/SharedRun.h"
 
 #include <gtest/gtest.h>
 
@@ -7,30 +7,12 @@
 namespace {
 
 /// One run of the physics scene for a little over eight seconds, which the tests share.
-class Toys : public testing::Test {
+class Toys : public SharedRun<260, kPhysics> {
 protected:
-    static void SetUpTestSuite()
-    {
-        spRun = new RunResult(Play(260, {"-Scene", "physics"}));
-        ASSERT_EQ(spRun->iStatus, 0) << spRun->err;
-    }
-    static void TearDownTestSuite()
-    {
-        delete spRun;
-        spRun = nullptr;
-    }
-
-    static std::vector<std::string> Lines(const std::string& start)
-    {
-        return LinesStarting(spRun->out, start);
-    }
-
     static bool Said(const std::string& line)
     {
         return spRun->out.find(line + "\n") != std::string::npos;
     }
-
-    static inline RunResult* spRun = nullptr;
 };
 
 TEST_F(Toys, TheWeebleIsBuiltAsItsBodySaysAndWeightedLow)
