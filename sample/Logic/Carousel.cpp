@@ -67,7 +67,10 @@ private:
             // A new seat: bob about where the carousel put it, in phase with where it sits.
             gpAPIGameObj->GetLocalTransform(kGameObjHandleCurrent, nullptr, mSeat);
             muiLift = gpAPIGameObj->FindVariableByCRC(kGameObjHandleCurrent, nullptr, "Lift"_crc);
-            mfTime = std::atan2(mSeat.Trans().x, mSeat.Trans().z) / kTurn * kBobSeconds;
+            BUVector3 vSeat{};
+            gpAPIGameObj->GetLocalPos(kGameObjHandleCurrent, nullptr, nullptr, nullptr, nullptr,
+                                      &vSeat);
+            mfTime = std::atan2(vSeat.x, vSeat.z) / kTurn * kBobSeconds;
             mbSeated = true;
         }
         mfTime += fDeltaT;
@@ -199,6 +202,13 @@ private:
                     gpAPIGameObj->GetVariableCount(mhOriginal, nullptr) == 1 ? "" : "s");
         std::fflush(stdout);
 
+        // The swallow starts above the first rider, level and facing the way the ring turns.
+        BUMatrix first = BUMatrix::Identity();
+        gpAPIGameObj->GetWorldTransform(mhOriginal, nullptr, first);
+        gpAPIGameObj->SetWorldTransform(
+            mhSwallow, nullptr, BUMatrix::Translation(first.Trans() + kvAxisY * kSwallowHeight),
+            false, true);
+
         for (u32 uiEvent = kEvent_Rest; uiEvent < kEvent_Count; ++uiEvent)
             muiTimers[uiEvent] = gpAPIGameObj->TimerSingleShot(kGameObjHandleCurrent, nullptr,
                                                                uiEvent, kEventTimes[uiEvent], true);
@@ -310,15 +320,18 @@ private:
         gpAPIGameObj->LeaveParentResetScale(mhRunaway, nullptr);
         BUVector3 vScale{};
         gpAPIGameObj->GetScale(mhRunaway, nullptr, vScale);
-        gpAPIGameObj->AddPhysic(mhRunaway, nullptr);
-        gpAPIGameObj->AutoDeactivationAddDeactivableObjects(mhRunaway, nullptr,
-                                                            {kOutOfReach, kOutOfReach});
+        // It jumps to the deck's rim first, by a safe move, which no wall can be in the way of.
         BUVector3 vHub{}, vAt{};
         gpAPIGameObj->GetWorldOriPos(kGameObjHandleCurrent, nullptr, nullptr, &vHub);
         gpAPIGameObj->GetWorldOriPos(mhRunaway, nullptr, nullptr, &vAt);
         BUVector3 vOut = vAt - vHub;
         vOut.y = 0.0f;
         vOut = Normalized(vOut);
+        const BUVector3 vRim = vAt + vOut * 0.3f;
+        gpAPIGameObj->SafeSetPosAt(mhRunaway, nullptr, &kvAxisY, &vOut, &vRim);
+        gpAPIGameObj->AddPhysic(mhRunaway, nullptr);
+        gpAPIGameObj->AutoDeactivationAddDeactivableObjects(mhRunaway, nullptr,
+                                                            {kOutOfReach, kOutOfReach});
         gpAPIPhysic->SetLinearVelocity(mhRunaway, nullptr, vOut * 2.5f + kvAxisY * 1.5f);
         GODeactivableDistances reach{};
         gpAPIGameObj->GetAutoDeactivationDistances(mhRunaway, nullptr, reach);

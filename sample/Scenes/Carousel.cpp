@@ -62,4 +62,22 @@ void AddCarousel(DWPackage& package)
                           .local = BUMatrix::Translation(kHub + BUVector3(0, 2.0f, 0)),
                           .chunks = {CastsShadow()}}
                     .Resource(DW3dObj{.geometry = "CarouselSwallow"}));
+
+    // The barrel organ beside it, a cabinet with three pipes, whose tune sets the carousel's pace.
+    DWMesh organ = DWMesh::Box({0.3f, 0.3f, 0.2f}).Move({0, 0.3f, 0});
+    for (int i = 0; i < 3; ++i) {
+        const float fTall = 0.18f + 0.08f * static_cast<float>(i);
+        organ.Append(DWMesh::Cylinder(0.045f, fTall, 10)
+                         .Move({-0.15f + 0.15f * static_cast<float>(i), 0.6f + fTall, 0.05f}));
+    }
+    AddModel(package, PaintPlanks("CarouselOrgan"), organ);
+    DWParamBlock args{.uiCRC = DWNameCRC("Organ")};
+    args.body.U32(DWNameCRC("Carousel"));
+    package.Add(DWLogicCode("Organ"));
+    package.Add(DWGameObj{.name = "CarouselOrgan",
+                          .local = BUMatrix::Rotation(kvAxisY, -0.5f) *
+                                   BUMatrix::Translation(kHub + BUVector3(1.5f, 0.0f, 0.5f)),
+                          .logics = {{"Organ", args}},
+                          .chunks = {CastsShadow()}}
+                    .Resource(DW3dObj{.geometry = "CarouselOrgan"}));
 }
