@@ -1,7 +1,9 @@
 #include "API/APIGameObj.h"
+#include "API/APILogic.h"
 #include "API/APIMessages.h"
 #include "API/APIParamBlock.h"
 #include "API/APIPhysic.h"
+#include "API/APIUpdateFrequency.h"
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/Math/BUMath.h"
 #include "BaseUtils/Math/BUMatrix.h"
@@ -71,6 +73,17 @@ private:
             gpAPIGameObj->GetLocalPos(kGameObjHandleCurrent, nullptr, nullptr, nullptr, nullptr,
                                       &vSeat);
             mfTime = std::atan2(vSeat.x, vSeat.z) / kTurn * kBobSeconds;
+            // Far off, a rider's bobbing is not worth every frame, and out of sight not at all.
+            UpdateFrequencyParams frequency{};
+            gpAPILogic->GetUpdateFrequency(frequency);
+            frequency.visible.fMinDist = 15.0f;
+            frequency.visible.fMidDist = 25.0f;
+            frequency.visible.fMidDelay = BUMax(frequency.visible.fMidDelay, 0.05f);
+            frequency.visible.fMaxDist = 40.0f;
+            frequency.visible.fMaxDelay = BUMax(frequency.visible.fMaxDelay, 0.2f);
+            frequency.hidden = frequency.visible;
+            frequency.hidden.fMinDistToPauseUpdate = 40.0f;
+            gpAPILogic->SetUpdateFrequency(frequency);
             mbSeated = true;
         }
         mfTime += fDeltaT;
@@ -124,13 +137,16 @@ public:
                 ++muiRidersInitialised;
             return 1;
         }
+        if (uiMessage == kSampleMessage_SeatEmpty) {
+            Replace();
+            return 1;
+        }
         if (uiMessage != kMessage_Timer || !pData)
             return 0;
         switch (static_cast<const GOTimer_MsgData*>(pData)->uiTag) {
         case kEvent_Rest: Rest(true); break;
         case kEvent_Hurry: Rest(false); break;
         case kEvent_HopOff: HopOff(); break;
-        case kEvent_Replace: Replace(); break;
         default: return 0;
         }
         return 1;
@@ -143,14 +159,9 @@ private:
     static constexpr float kOutOfReach = 3.0f;    ///< Metres from the carousel.
     static constexpr float kSwallowHeight = 0.9f; ///< Above the first rider.
 
-    enum Events_e : u32 {
-        kEvent_Rest = 1,
-        kEvent_Hurry,
-        kEvent_HopOff,
-        kEvent_Replace,
-        kEvent_Count
-    };
-    static constexpr float kEventTimes[kEvent_Count] = {0.0f, 2.0f, 3.5f, 5.0f, 7.5f};
+    enum Events_e : u32 { kEvent_Rest = 1, kEvent_Hurry, kEvent_HopOff, kEvent_Count };
+    static constexpr float kEventTimes[kEvent_Count] = {0.0f, 2.0f, 3.5f, 5.0f};
+    static constexpr float kSeatEmptySeconds = 2.5f; ///< Before a fresh rider takes the seat.
 
     void SetUp(u32)
     {
@@ -189,6 +200,8 @@ private:
         for (u32 i = 0; i < muiSeats; ++i)
             Seat(mhRiders[i], i);
 
+        u32 uiOthers = 0;
+        const u32 uiUsed = gpAPIGameObj->GetResources(mhOriginal, nullptr, nullptr, 0, &uiOthers);
         u32 uiCopies = 0, uiFromOriginal = 0;
         for (u32 i = 1; i < muiSeats; ++i) {
             uiCopies += gpAPIGameObj->GetGameObjCRC(mhRiders[i], nullptr) == kNoCRC;
@@ -196,10 +209,11 @@ private:
         }
         std::printf("The carousel seats %u riders on a ring of %.2f m: %u copies of the first, "
                     "all %u of them copied from it, %u through the copy hook; their lift is "
-                    "%.2f m to %.2f m, %u variable%s each.\n",
+                    "%.2f m to %.2f m, %u variable%s and %u resource%s each.\n",
                     Seated(), mfRadius, uiCopies, uiFromOriginal, suiCopiesSeen, LiftOf(0),
                     LiftOf(muiSeats - 1), gpAPIGameObj->GetVariableCount(mhOriginal, nullptr),
-                    gpAPIGameObj->GetVariableCount(mhOriginal, nullptr) == 1 ? "" : "s");
+                    gpAPIGameObj->GetVariableCount(mhOriginal, nullptr) == 1 ? "" : "s",
+                    uiUsed + uiOthers, uiUsed + uiOthers == 1 ? "" : "s");
         std::fflush(stdout);
 
         // The swallow starts above the first rider, level and facing the way the ring turns.
@@ -342,6 +356,9 @@ private:
         std::fflush(stdout);
         // Its looks must be in memory again before it is copied to fill the seat.
         gpAPIGameObj->LoadUsedResourcesDiscardableData(mhOriginal, nullptr);
+        gpAPILogic->PostDelayedMessage(kGameObjHandleCurrent, nullptr, kSampleMessage_SeatEmpty,
+                                       nullptr, 0, 1, kMsgTimeDelayType_Unscaled, kSeatEmptySeconds,
+                                       0);
     }
 
     /// Says once when the runaway has rolled out of reach and been switched off.

@@ -28,6 +28,7 @@ enum SampleMessages_e : u32 {
     kSampleMessage_CutsceneEnds,
     kSampleMessage_BallOnMat,  ///< The ball has rolled onto a mat.
     kSampleMessage_BallOffMat, ///< And off it again.
+    kSampleMessage_SeatEmpty,  ///< A carousel's seat has been empty a while.
 };
 
 /// Sends the message to the HUD's object, when the scene has one.

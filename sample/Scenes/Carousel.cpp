@@ -1,5 +1,6 @@
 #include "Scenes/Carousel.h"
 
+#include "API/APIResourceTypes.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWDataResources.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr BUVector3 kHub = {3.4f, 0.0f, -7.1f};
+constexpr BUVector3 kHub = {3.95f, 0.0f, -6.8f};
 constexpr float kPostHeight = 0.55f;
 constexpr float kDeckRadius = 1.05f;
 constexpr float kRiderRadius = 0.16f;
@@ -50,7 +51,8 @@ void AddCarousel(DWPackage& package)
         .local = BUMatrix::Translation(kHub + BUVector3(0, kRiderRadius, -1.4f)),
         .logics = {{"CarouselRider"}},
         .chunks = {DWVariable{"Lift", kGLVariableType_Float, DWBytes().F32(kLift)}.Chunk(),
-                   DWBody{.prims = {{DWShape::Sphere(kRiderRadius), 1.0f}}}.Chunk(), CastsShadow()}}
+                   DWBody{.prims = {{DWShape::Sphere(kRiderRadius), 1.0f}}}.Chunk(), CastsShadow()},
+        .references = {{kCMResourceType_Texture, "CarouselRider"}}}
                     .Resource(DW3dObj{.geometry = "CarouselRider"}));
 
     // A dart of a bird: two swept wings and a body, nose along +z.
