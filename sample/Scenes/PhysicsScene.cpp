@@ -14,6 +14,7 @@
 #include "Scenes/Contraptions.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Movers.h"
+#include "Scenes/Pavilion.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
 #include "Scenes/Tortoise.h"
@@ -187,6 +188,7 @@ void AddPhysicsScene(DWPackage& package)
     AddTortoise(package);
     AddMovers(package);
     AddCarousel(package);
+    AddPavilionKeeper(package);
     AddCaption(package, "Physics");
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});
