@@ -1,5 +1,6 @@
 #include "API/APIEngine.h"
 #include "API/APIGameObj.h"
+#include "API/APIMessages.h"
 #include "API/APIParamBlock.h"
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
@@ -31,6 +32,17 @@ public:
             gpAPIResource->UnloadDiscardableData(mhGlow);
     }
 
+    u32 HandleMessage(u32 uiMessage, void* pData) override
+    {
+        if (uiMessage != kMessage_ResourceLoadFailed || !pData ||
+            *static_cast<ResourceHandle*>(pData) != mhGlow)
+            return 0;
+        Say("The pavilion's lamp has no sequence to swell by.");
+        gpAPIResource->UnloadDiscardableData(mhGlow);
+        mhGlow = kResourceHandleInvalid;
+        return 1;
+    }
+
 private:
     enum States_e : u32 { kState_Walking, kState_Lost, kState_Count };
     static constexpr float kHeight = 0.6f; ///< Of its middle above the floor, in metres.
@@ -49,7 +61,9 @@ private:
         const u32 uiLinks = gpAPIResource->ParamGraphGetLinkCount(mhRoute);
         const ParamGraphNode* pNodes = gpAPIResource->ParamGraphGetNodes(mhRoute);
         const ParamGraphLink* pLinks = gpAPIResource->ParamGraphGetLinks(mhRoute);
-        // The sequence is kept in memory only while someone asks for it.
+        // The sequence is kept in memory only while someone asks for it. Should its data not
+        // come, the lamp hears of it and stays its own size.
+        gpAPIResource->SetLoadErrorHandler(kGameObjHandleCurrent, nullptr);
         if (!gpAPIResource->LoadDiscardableData(mhGlow, kResDiscardablePriority_Medium))
             mhGlow = kResourceHandleInvalid;
         if (!mpAt || !pNodes || !pLinks || mpAt->uiLinkCount == 0 ||
