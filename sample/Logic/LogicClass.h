@@ -32,6 +32,7 @@ enum SampleMessages_e : u32 {
     kSampleMessage_BallPinned, ///< The board pins the ball of its data, a u32, or unpins it.
     kSampleMessage_BoardFolded,
     kSampleMessage_BoardUnfolded,
+    kSampleMessage_SeatEmpty, ///< A carousel's seat has been empty a while.
 };
 
 /// Sends the message to the HUD's object, when the scene has one.

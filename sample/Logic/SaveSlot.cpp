@@ -85,13 +85,37 @@ private:
 
     void Save()
     {
-        Saved_s saved = {kVersion, {}, GardenSceneSeen() ? 1u : 0u};
-        gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &saved.vBall);
-        mvSaving = saved.vBall;
-        mbSaving = gpAPISaveGame->SaveGame(kFileName, u"The ball's place", &saved, sizeof(saved),
-                                           {}) == kSaveGameResult_Pending;
+        if (gpAPISaveGame->GetCurrentState() != kSaveGameMgrState_Idle)
+            return Say("The game cannot be saved now.");
+        constexpr u32 kSize = sizeof(Saved_s);
+        if (gpAPISaveGame->HasEnoughRoomFor(kSize) != kSaveGameResult_Success)
+            return NoRoom(kSize);
+        auto* pSaved = static_cast<Saved_s*>(gpAPISaveGame->AllocSaveGameData(kSize));
+        if (!pSaved)
+            return Say("The game cannot be saved now.");
+        *pSaved = {kVersion, {}, GardenSceneSeen() ? 1u : 0u};
+        gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &pSaved->vBall);
+        mvSaving = pSaved->vBall;
+        // The engine takes its own copy of the data as the save begins.
+        mbSaving = gpAPISaveGame->SaveGame(kFileName, u"The ball's place", pSaved, kSize, {}) ==
+                   kSaveGameResult_Pending;
+        gpAPISaveGame->ReleaseGameData(pSaved);
         if (!mbSaving)
             Say("The game cannot be saved now.");
+    }
+
+    /// Tells the player what the storage lacks for a save of that many bytes.
+    void NoRoom(u32 uiSize)
+    {
+        const u32 uiBytes = gpAPISaveGame->GetSaveGameTotalSize(uiSize);
+        if (gpAPISaveGame->GetActiveDeviceState() == kDeviceState_NotEnoughSpace)
+            std::printf("The game cannot be saved: its %u bytes need %u more blocks of storage.\n",
+                        uiBytes, gpAPISaveGame->GetNeededUserBlockCount());
+        else
+            std::printf("The game cannot be saved: the storage holds too many files for its %u "
+                        "bytes.\n",
+                        uiBytes);
+        std::fflush(stdout);
     }
 
     /// A load begins by listing the saves, to tell a missing one from one that fails to load.

@@ -10,9 +10,11 @@
 #include "Engine/Graphics/Clipping/GRClipOccluder.h"
 #include "Scenes/Art.h"
 #include "Scenes/Beacon.h"
+#include "Scenes/Carousel.h"
 #include "Scenes/Contraptions.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Movers.h"
+#include "Scenes/Pavilion.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
 #include "Scenes/Tortoise.h"
@@ -187,6 +189,8 @@ void AddPhysicsScene(DWPackage& package)
     AddTortoise(package);
     AddMovers(package);
     AddToys(package);
+    AddCarousel(package);
+    AddPavilionKeeper(package);
     AddCaption(package, "Physics");
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});

@@ -9,6 +9,7 @@
 #include "Scenes/HomeMenuFiles.h"
 #include "Scenes/Hud.h"
 #include "Scenes/MaterialsScene.h"
+#include "Scenes/Pavilion.h"
 #include "Scenes/PhysicsScene.h"
 #include "Scenes/Sounds.h"
 #include "Scenes/Texts.h"
@@ -58,6 +59,7 @@ DWDisc MakeSampleDisc()
                                       .name = scene.pszName,
                                       .dependencies = {kSamplePackage_Common},
                                       .bCompress = true}));
+    AddPavilion(disc);
     AddSampleStreams(disc);
     return disc;
 }
