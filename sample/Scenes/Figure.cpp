@@ -12,6 +12,7 @@
 #include "DiscWriter/DWMotionTrail.h"
 #include "DiscWriter/DWParticleType.h"
 #include "Scenes/Ribbons.h"
+#include "Scenes/Rig.h"
 #include "Scenes/Stage.h"
 
 #include <cmath>
@@ -49,12 +50,6 @@ constexpr float kShoulderWidth = 0.3f;
 constexpr float kShoulderRise = 0.25f;
 constexpr float kHipWidth = 0.1f;
 
-struct BoneRest {
-    const char* pszName;
-    const char* pszParent;
-    BUVector3 vPosition; ///< From the parent.
-};
-
 constexpr BoneRest kBones[kBoneCount] = {
     {"Root", "", {}},
     {"Mover", "Root", {}},
@@ -71,9 +66,7 @@ constexpr BoneRest kBones[kBoneCount] = {
 
 DWResource Skeleton()
 {
-    DWHierarchyDesc desc;
-    for (const BoneRest& bone : kBones)
-        desc.bones.push_back({bone.pszName, bone.pszParent, bone.vPosition});
+    DWHierarchyDesc desc = HierarchyOf(kBones);
     // The head turns to look: its up axis may tip by a cone of half the swings, and it may turn
     // about that axis by the twist.
     constexpr u32 kCone = 0x4;
@@ -81,34 +74,6 @@ DWResource Skeleton()
         {"Look", {{"Head", kCone, BUQuaternion::Identity(), {0.5f, 0.5f, 1.1f}}}}};
     return DWHierarchy("FigureBones", desc);
 }
-
-std::vector<std::string> BoneNames()
-{
-    std::vector<std::string> names;
-    for (const BoneRest& bone : kBones)
-        names.emplace_back(bone.pszName);
-    return names;
-}
-
-/// A pose of the figure: each bone at rest, turned as a clip wants it.
-struct Pose {
-    Pose()
-    {
-        for (u32 i = 0; i < kBoneCount; ++i)
-            bones.push_back({kBones[i].vPosition, BUQuaternion::Identity(), BUVector3(1.0f)});
-    }
-    Pose& Turn(Bones_e eBone, const BUVector3& vAxis, float fAngle)
-    {
-        bones[eBone].rot = BUQuaternion::FromAxisAngle(vAxis, fAngle) * bones[eBone].rot;
-        return *this;
-    }
-    Pose& Lift(Bones_e eBone, float fHeight)
-    {
-        bones[eBone].trans.y += fHeight;
-        return *this;
-    }
-    std::vector<CMTransforms> bones;
-};
 
 constexpr float kFrameTime = 1.0f / 30.0f;
 
@@ -132,7 +97,7 @@ float Wave(float fPhase)
 Pose Stride(float fPhase, float fLegSwing, float fArmSwing, float fLean, float fBob)
 {
     const float fSwing = Wave(fPhase);
-    Pose pose;
+    Pose pose(kBones);
     pose.Turn(kLegL, kvAxisX, -fLegSwing * fSwing).Turn(kLegR, kvAxisX, fLegSwing * fSwing);
     pose.Turn(kArmL, kvAxisX, -fArmSwing * fSwing).Turn(kArmR, kvAxisX, fArmSwing * fSwing);
     pose.Turn(kForearmL, kvAxisX, -0.3f).Turn(kForearmR, kvAxisX, -0.3f);
@@ -158,7 +123,7 @@ DWAnimationDesc Clip(float fDuration, const std::function<Pose(float)>& pose)
     return {.hierarchy = "FigureBones",
             .fDuration = fDuration,
             .fFrameTime = kFrameTime,
-            .bones = BoneNames(),
+            .bones = BoneNames(kBones),
             .keys = DWSampledKeyframes(Sample(fDuration, pose), kFrameTime)};
 }
 
@@ -167,7 +132,7 @@ DWAnimationDesc Idle()
 {
     return Clip(kIdleDuration, [](float fT) {
         const float fSway = Wave(fT);
-        Pose pose;
+        Pose pose(kBones);
         pose.Turn(kHead, kvAxisY, 0.45f * fSway).Turn(kChest, kvAxisX, 0.05f * Wave(2.0f * fT));
         pose.Turn(kArmL, kvAxisZ, -0.15f - 0.1f * fSway).Turn(kArmR, kvAxisZ, 0.15f - 0.1f * fSway);
         pose.Turn(kArmL, kvAxisX, 0.25f * fSway).Turn(kArmR, kvAxisX, -0.25f * fSway);
@@ -218,7 +183,7 @@ DWAnimationDesc WaveHello()
         constexpr float kRaise = 2.5f;
         const float fUp = BUSaturate(std::min(fT, 1.0f - fT) / 0.18f);
         const float fRaise = fUp * fUp * (3.0f - 2.0f * fUp);
-        Pose pose;
+        Pose pose(kBones);
         pose.Turn(kArmR, kvAxisZ, kRaise * fRaise);
         pose.Turn(kForearmR, kvAxisZ, 0.45f * fRaise * Wave(2.0f * fT));
         pose.Turn(kHead, kvAxisZ, -0.15f * fRaise * Wave(2.0f * fT));
@@ -468,7 +433,7 @@ std::vector<std::vector<CMTransforms>> FigureScenePoses(float fDuration, float f
         const float fTurn = kTowardsGate * Ease(fTime, 0.3f, 1.5f) +
                             (kTowardsCamera - kTowardsGate) * Ease(fTime, 4.5f, 6.0f);
         const float fUp = Ease(fTime, 5.5f, 6.2f) - Ease(fTime, 8.8f, 9.5f);
-        Pose pose;
+        Pose pose(kBones);
         pose.Turn(kHips, kvAxisY, fTurn);
         pose.Turn(kHead, kvAxisX, -0.12f * Ease(fTime, 0.3f, 1.5f));
         pose.Turn(kArmR, kvAxisZ, kRaise * fUp);

@@ -8,6 +8,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "Scenes/Rig.h"
 #include "Scenes/Stage.h"
 
 #include <cmath>
@@ -26,12 +27,6 @@ constexpr float kHatRise = 0.2f;
 constexpr float kShoulder = 0.12f;
 constexpr float kArmLength = 0.62f;
 
-struct BoneRest {
-    const char* pszName;
-    const char* pszParent;
-    BUVector3 vPosition; ///< From the parent.
-};
-
 constexpr BoneRest kBones[kBoneCount] = {
     {"Root", "", {}},
     {"Post", "Root", {}},
@@ -43,30 +38,6 @@ constexpr BoneRest kBones[kBoneCount] = {
 };
 
 constexpr float kFrameTime = 1.0f / 30.0f;
-
-std::vector<std::string> BoneNames()
-{
-    std::vector<std::string> names;
-    for (const BoneRest& bone : kBones)
-        names.emplace_back(bone.pszName);
-    return names;
-}
-
-/// Each bone at rest, or, for an additive clip, unchanged; turned as a clip wants it.
-struct Pose {
-    explicit Pose(bool bAdditive = false)
-    {
-        for (const BoneRest& bone : kBones)
-            bones.push_back(
-                {bAdditive ? kvZero : bone.vPosition, BUQuaternion::Identity(), BUVector3(1.0f)});
-    }
-    Pose& Turn(Bones_e eBone, const BUVector3& vAxis, float fAngle)
-    {
-        bones[eBone].rot = BUQuaternion::FromAxisAngle(vAxis, fAngle) * bones[eBone].rot;
-        return *this;
-    }
-    std::vector<CMTransforms> bones;
-};
 
 float Wave(float fPhase)
 {
@@ -82,7 +53,7 @@ DWAnimationDesc Clip(float fDuration, const std::function<Pose(float)>& pose)
     return {.hierarchy = "ScarecrowBones",
             .fDuration = fDuration,
             .fFrameTime = kFrameTime,
-            .bones = BoneNames(),
+            .bones = BoneNames(kBones),
             .keys = DWSampledKeyframes(poses, kFrameTime)};
 }
 
@@ -90,7 +61,7 @@ DWAnimationDesc Clip(float fDuration, const std::function<Pose(float)>& pose)
 DWAnimationDesc Sway()
 {
     return Clip(3.0f, [](float fT) {
-        Pose pose;
+        Pose pose(kBones);
         pose.Turn(kPost, kvAxisZ, 0.05f * Wave(fT)).Turn(kPost, kvAxisX, 0.02f * Wave(2.0f * fT));
         pose.Turn(kHead, kvAxisZ, -0.12f * Wave(fT - 0.1f));
         pose.Turn(kArmL, kvAxisZ, -0.12f + 0.06f * Wave(fT + 0.2f));
@@ -108,7 +79,7 @@ DWAnimationDesc Flap()
     constexpr float kDuration = 0.8f;
     DWAnimationDesc desc = Clip(kDuration, [](float fT) {
         const float fBeat = 0.55f * Wave(fT);
-        Pose pose;
+        Pose pose(kBones);
         pose.Turn(kArmL, kvAxisZ, -fBeat).Turn(kArmR, kvAxisZ, fBeat);
         pose.Turn(kHead, kvAxisY, 0.35f * Wave(2.0f * fT));
         pose.Turn(kPost, kvAxisZ, 0.03f * Wave(fT));
@@ -123,7 +94,7 @@ DWAnimationDesc Nod()
 {
     DWAnimationDesc desc = Clip(2.0f, [](float fT) {
         const float fDip = std::sin(2.0f * kfPi * fT);
-        return std::move(Pose(true).Turn(kHead, kvAxisX, 0.25f * fDip * fDip));
+        return std::move(Pose(kBones, true).Turn(kHead, kvAxisX, 0.25f * fDip * fDip));
     });
     desc.uiFlags = kDWAnim_Additive;
     return desc;
@@ -188,9 +159,7 @@ DWMesh Body()
 
 void AddScarecrow(DWPackage& package)
 {
-    DWHierarchyDesc bones;
-    for (const BoneRest& bone : kBones)
-        bones.bones.push_back({bone.pszName, bone.pszParent, bone.vPosition});
+    DWHierarchyDesc bones = HierarchyOf(kBones);
     // It looks about: the head's forward axis within a cone, the chest's within a narrow one.
     constexpr u32 kCone = 0x4;
     bones.constraintGroups = {{"Look",
