@@ -251,9 +251,11 @@ bool IsMagenta(GXColor c)
 }
 
 /// The ball's colour is in the picture where the camera puts the ball, and nowhere else. Where the
-/// other ball stands nearer the camera, it hides what lies behind it.
+/// other ball stands nearer the camera, it hides what lies behind it. The camera follows the
+/// console's own ball.
 void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const View& view,
-                         const Place& centre, const Place& other, const char* pszWhat)
+                         const Place& centre, const Place& other, bool bFollowed,
+                         const char* pszWhat)
 {
     constexpr float kBallRadius = 0.5f;
     ASSERT_GT(image.uiWidth, 0u) << pszWhat;
@@ -277,9 +279,11 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
         }
     }
     // The consoles meet in real time, so a run may end with one ball out of the picture or wholly
-    // behind the other: then it must show nowhere else.
-    if (uiInside == 0) {
-        EXPECT_LT(uiAway, 20u) << pszWhat << " is out of sight, and shows nowhere else";
+    // behind the other: then it must show nowhere else. So too where the guest, coming back, has
+    // knocked the host's ball towards the camera: the crates and planters that stand between the
+    // camera and the ball it follows may hide it there.
+    if (uiInside == 0 || (!bFollowed && ball.fRadius > 1.15f * front.fRadius)) {
+        EXPECT_LT(uiAway, 20u) << pszWhat << " may be hidden, and shows nowhere else";
         return;
     }
     // A quarter of it shows at least, and its stripes are half white.
@@ -384,13 +388,13 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     const View guestView = ViewAfter(guestRun.out, "Leaving the game");
     const GXImage hostPicture = ReadPNG(dir.Path() / "host.png");
     const GXImage guestPicture = ReadPNG(dir.Path() / "guest.png");
-    ExpectBallInPicture(hostPicture, IsTeal, hostView, hostOwn, guestOwn,
+    ExpectBallInPicture(hostPicture, IsTeal, hostView, hostOwn, guestOwn, true,
                         "the host's, at the host");
-    ExpectBallInPicture(hostPicture, IsMagenta, hostView, guestOwn, hostOwn,
+    ExpectBallInPicture(hostPicture, IsMagenta, hostView, guestOwn, hostOwn, false,
                         "the guest's, at the host");
-    ExpectBallInPicture(guestPicture, IsTeal, guestView, guestOwn, hostOwn,
+    ExpectBallInPicture(guestPicture, IsTeal, guestView, guestOwn, hostOwn, true,
                         "the guest's, at the guest");
-    ExpectBallInPicture(guestPicture, IsMagenta, guestView, hostOwn, guestOwn,
+    ExpectBallInPicture(guestPicture, IsMagenta, guestView, hostOwn, guestOwn, false,
                         "the host's, at the guest");
 
     // The lobby's log has the three events, one JSON object a line, stamped with the lobby's
