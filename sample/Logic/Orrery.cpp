@@ -1,6 +1,5 @@
 #include "API/API3dObj.h"
 #include "API/APIGameObj.h"
-#include "API/APIInput.h"
 #include "API/APIPackage.h"
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/Math/BUMath.h"
@@ -28,18 +27,13 @@ class Orrery final : public BaseObject {
 public:
     explicit Orrery(const BaseArgs*) : BaseObject(kState_Count)
     {
-        SetStateFn(kState_Turning, StateFn(&Orrery::Turn), StateFn(&Orrery::Wind));
-        SetNextState(kState_Turning);
-    }
-
-    ~Orrery() override
-    {
-        if (muiClock)
-            gpAPIGameObj->TimerKill(muiClock);
+        // Its clock is a timer on the stand, and goes with it.
+        SetStateFn(kState_Running, StateFn(&Orrery::Turn), StateFn(&Orrery::Wind));
+        SetNextState(kState_Running);
     }
 
 private:
-    enum States_e : u32 { kState_Turning, kState_Count };
+    enum States_e : u32 { kState_Running, kState_Count };
 
     static constexpr GameObjHandle kSelf = kGameObjHandleCurrent;
     static constexpr u32 kStillBit = 0x100;    ///< The scene's pause bit that pressing 1 sets.
@@ -203,9 +197,8 @@ private:
 
     void ListenForStillness()
     {
-        const float* pfPad = GamePad();
-        const float* pfLast = GamePad(true);
-        if (!(pfPad[kPadInput_1] > 0.5f && pfLast[kPadInput_1] <= 0.5f))
+        if (!(LogicalInputs()[kLogicalInput_Still] > 0.5f &&
+              LogicalInputs(true)[kLogicalInput_Still] <= 0.5f))
             return;
         mbStill = !mbStill;
         gpAPIPackage->GlobalPause(mbStill ? kStillBit : 0);
