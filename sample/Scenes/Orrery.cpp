@@ -71,6 +71,17 @@ void AddOrrery(DWPackage& package)
                           .logics = {{"Orrery"}},
                           .chunks = {CastsShadow()}}
                     .Resource(DW3dObj{.geometry = "OrreryStand", .hierarchy = "OrreryBones"}));
+    // A winding key in the front of the foot, its shaft along z into it.
+    DWMesh key = DWMesh::Box({0.01f, 0.01f, 0.06f}).Move({0.0f, 0.0f, 0.06f});
+    key.Append(DWMesh::Box({0.05f, 0.035f, 0.01f}));
+    const DWMaterial brass = DWMaterial::Lit("OrreryKey", 0xD8B040FF);
+    package.Add(DWGeometry("OrreryKey", key, {brass.name, brass.Chunk()}));
+    package.Add(DWLogicCode("OrreryKey"));
+    package.Add(DWGameObj{.name = "OrreryKey",
+                          .local = BUMatrix::Translation({0.0f, 0.06f, -0.36f}),
+                          .parent = "Orrery",
+                          .logics = {{"OrreryKey"}}}
+                    .Resource(DW3dObj{.geometry = "OrreryKey"}));
     package.Add(DWGameObj{.name = "OrrerySun",
                           .local = BUMatrix::Translation({0.0f, kSunHeight, 0.0f}),
                           .parent = "Orrery",

@@ -108,6 +108,28 @@ TEST_F(Orrery, TheCometShinesOnlyNearItFirstThenAllTheWayAndBurnsOutWithItsTail)
     EXPECT_EQ(lit[3], "The comet has burnt out, and its tail with it.");
 }
 
+TEST_F(Orrery, TheKeyTicksFourTimesASecondAsIfFarFromTheCamera)
+{
+    // Some 7 m from the camera, it would update every eighth of a second by its distance; as if
+    // 12 m off, it waits a quarter of a second, give or take a tenth, rounded up to whole frames
+    // of 1/30 s: from 7 to 9 frames.
+    const std::vector<std::string> told = Lines("The orrery's key has turned ");
+    ASSERT_EQ(told.size(), 1u) << spPlayed->run.out;
+    unsigned uiTicks = 0;
+    float fTime = 0, fShortest = 0, fLongest = 0;
+    ASSERT_EQ(std::sscanf(told[0].c_str(),
+                          "The orrery's key has turned %u ticks in %f s, the shortest %f s and the "
+                          "longest %f s.",
+                          &uiTicks, &fTime, &fShortest, &fLongest),
+              4)
+        << told[0];
+    EXPECT_EQ(uiTicks, 20u);
+    EXPECT_GE(fShortest, 7.0f / 30.0f - 0.001f);
+    EXPECT_LE(fLongest, 9.0f / 30.0f + 0.001f);
+    // On average a quarter of a second, and half a frame over.
+    EXPECT_NEAR(fTime / 20.0f, 0.25f + 0.5f / 30.0f, 0.025f);
+}
+
 TEST_F(Orrery, PressingOneStillsTheWholeSceneAndTheOrrerysClockUntilPressedAgain)
 {
     std::vector<std::string> still = Lines("The scene stands still");
