@@ -32,6 +32,13 @@ public:
         SetNextState(kState_Running);
     }
 
+    // The scene's stillness is the orrery's to end, even when the scene goes first.
+    ~Orrery() override
+    {
+        if (mbStill)
+            gpAPIPackage->GlobalPause(0);
+    }
+
 private:
     enum States_e : u32 { kState_Running, kState_Count };
 
@@ -42,7 +49,7 @@ private:
     static constexpr float kSwell = 0.25f;     ///< Of the sun's size, either way.
     static constexpr float kEmberSpeed = 1.6f; ///< Radians a second about the sun.
     static constexpr float kAzureSpeed = 0.7f;
-    static constexpr float kAzureOrbit = 0.8f; ///< Metres.
+    static constexpr float kAzureOrbit = 0.65f; ///< Metres.
     static constexpr float kMoonSpeed = 3.0f;
     static constexpr float kMoonOrbit = 0.2f;
     static constexpr float kMoonTilt = 0.5f;   ///< Radians from level.
@@ -73,7 +80,7 @@ private:
         // The comet and its tail light up only near the orrery, and wait at the start.
         gpAPIGameObj->AutoDeactivationSetReferenceObject(kSelf, nullptr);
         GetWorldOriPos(kSelf, nullptr, &mvCentre);
-        mvCometPath = mvCentre + BUVector3(0.0f, 1.25f, -0.5f);
+        mvCometPath = mvCentre + BUVector3(0.0f, 0.95f, -1.0f);
         gpAPIGameObj->SetWorldTransform_Deprecated(
             mhComet, nullptr, BUMatrix(Yaw(-0.5f * kfPi), CometAt(0.0f)), false);
 

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr BUVector3 kPlace = {3.1f, 0.0f, -4.6f}; ///< Its foot, on the ground.
-constexpr float kPillar = 0.85f;                  ///< Metres from the foot to the crown.
-constexpr float kSunHeight = 0.25f;               ///< Above the crown.
+constexpr float kPillar = 0.6f;                   ///< Metres from the foot to the crown.
+constexpr float kSunHeight = 0.22f;               ///< Above the crown.
 
 enum Bones_e : u8 { kFoot, kCrown };
 
@@ -92,7 +92,7 @@ void AddOrrery(DWPackage& package)
                           .parent = "OrrerySun"}
                     .Resource(DW3dObj{.geometry = "OrreryEmber"}));
     package.Add(DWGameObj{.name = "OrreryAzure",
-                          .local = BUMatrix::Translation({0.0f, 0.0f, 0.8f}),
+                          .local = BUMatrix::Translation({0.0f, 0.0f, 0.65f}),
                           .parent = "OrrerySun"}
                     .Resource(DW3dObj{.geometry = "OrreryAzure"}));
     package.Add(DWGameObj{.name = "OrreryMoon",

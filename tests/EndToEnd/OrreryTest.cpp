@@ -58,7 +58,7 @@ TEST_F(Orrery, TheEmberSwellsWithTheBreathingSunAndTheBluePlanetKeepsItsOrbit)
               1u)
         << spPlayed->run.out;
     // The sun's scale is 1 + 0.25 sin(2πt / 4) on the orrery's clock; the ember hangs 0.45 m out
-    // in the sun's scaled frame, the blue planet 0.8 m out in metres.
+    // in the sun's scaled frame, the blue planet 0.65 m out in metres.
     const std::vector<std::string> reports = Lines("The orrery at ");
     ASSERT_GE(reports.size(), 5u) << spPlayed->run.out;
     for (const std::string& report : reports) {
@@ -72,7 +72,7 @@ TEST_F(Orrery, TheEmberSwellsWithTheBreathingSunAndTheBluePlanetKeepsItsOrbit)
         const float fBreath = 1.0f + 0.25f * std::sin(2.0f * 3.14159265f * fTime / 4.0f);
         EXPECT_NEAR(fScale, fBreath, 0.011f) << report;
         EXPECT_NEAR(fEmber, 0.45f * fBreath, 0.006f) << report;
-        EXPECT_NEAR(fAzure, 0.8f, 0.002f) << report;
+        EXPECT_NEAR(fAzure, 0.65f, 0.002f) << report;
     }
     // Reported at the breath's fullest and emptiest, by turns.
     EXPECT_NE(reports[0].find("the sun at 1.25x"), std::string::npos) << reports[0];
@@ -90,7 +90,7 @@ TEST_F(Orrery, TheCometShinesOnlyNearItFirstThenAllTheWayAndBurnsOutWithItsTail)
         // Within its 2.5 m reach, by less than a frame's 6.7 cm of flight.
         {"lights up", 2.38f, 2.5f},
         {"goes dark", 2.5f, 2.62f},
-        // Free of its reach, at the far end of its path: 4 m along, 1.25 m up and 0.5 m out.
+        // Free of its reach, at the far end of its path: 4 m along, 0.95 m up and 1 m out.
         {"lights up", 4.1f, 4.3f},
     };
     for (size_t i = 0; i < std::size(kExpected); ++i) {
