@@ -6,13 +6,18 @@
 #include "Logic/LogicClass.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
 
+// Handed to the engine, which keeps last frame's and clears this frame's before each message.
+std::array<float, kLogicalInput_Count> sfLogicalInput{}, sfLastLogicalInput{};
+
 /// Brings the HOME menu's files into memory and hands them to the engine, which opens the menu on
 /// HOME from then on. The files stay in memory as long as the game runs. As the game's input
-/// object it hears the menu open and close, and keeps the game off the pad meanwhile.
+/// object it hears the menu open and close, and keeps the game off the pad meanwhile; it also
+/// works out the game's logical inputs from the pad.
 class HomeButton final : public BaseObject {
 public:
     explicit HomeButton(const BaseArgs*) : BaseObject(kState_Count)
@@ -28,6 +33,8 @@ public:
             const bool bOpen = *static_cast<const u32*>(pData) != 0;
             SetHomeMenuOpen(bOpen);
             Say(bOpen ? "The HOME menu has opened." : "The HOME menu has closed.");
+        } else if (uiMessage == kMessage_InputUpdate && pData) {
+            ReadLogicalInputs(*static_cast<const InputUpdate_MsgData*>(pData));
         }
         return 0;
     }
@@ -47,6 +54,8 @@ private:
     void LoadFiles(u32)
     {
         gpAPIInput->SetLogicInputMgr(kGameObjHandleCurrent, nullptr);
+        gpAPIInput->SetLogicalInputs(kLogicalInput_Count, sfLogicalInput.data(),
+                                     sfLastLogicalInput.data());
         constexpr u32 kNames[kFile_Count] = {
             "HomeConfig"_crc,       "HomeMessages"_crc,     "HomeLayoutEnglish"_crc,
             "HomeLayoutFrench"_crc, "HomeLayoutGerman"_crc, "HomeSounds"_crc,
@@ -87,9 +96,23 @@ private:
         SetNextState(kState_Ready);
     }
 
+    /// The engine has cleared them; the pad's presses set them, unless the menu has the pad.
+    static void ReadLogicalInputs(const InputUpdate_MsgData& inputs)
+    {
+        if (inputs.uiNbLogicInputs < kLogicalInput_Count || !(inputs.uiPlugged & 1))
+            return;
+        const float* pfPad = GamePad();
+        inputs.pfLogicalInput[kLogicalInput_Still] = pfPad[kPadInput_1] > 0.5f ? 1.0f : 0.0f;
+    }
+
     ResourceHandle mhFiles[kFile_Count] = {};
 };
 
 } // namespace
+
+const float* LogicalInputs(bool bLastFrame)
+{
+    return bLastFrame ? sfLastLogicalInput.data() : sfLogicalInput.data();
+}
 
 LOGIC_CLASS(HomeButton);

@@ -50,6 +50,17 @@ void SetHomeMenuOpen(bool bOpen);
 [[nodiscard]] bool GardenSceneSeen();
 void SetGardenSceneSeen(bool bSeen);
 
+/// The game's own inputs, which the game's input object works out from pad 0 each frame: 1 for
+/// pressed, 0 at rest, and at rest while the HOME menu is open.
+enum LogicalInputs_e : u32 {
+    kLogicalInput_Still, ///< 1 on the remote: stills the scene and lets it go on.
+    kLogicalInput_Count
+};
+
+/// This frame's or last frame's, kLogicalInput_Count of them; at rest until the input object has
+/// begun.
+[[nodiscard]] const float* LogicalInputs(bool bLastFrame = false);
+
 /// Reads a point or a direction from arguments: x, then y, then z.
 [[nodiscard]] inline BUVector3 ReadVector3(BUByteReader& in)
 {

@@ -14,6 +14,7 @@
 #include "Scenes/Hud.h"
 #include "Scenes/Metronome.h"
 #include "Scenes/Noticeboard.h"
+#include "Scenes/Orrery.h"
 #include "Scenes/Stage.h"
 #include "Scenes/Wisps.h"
 
@@ -281,6 +282,7 @@ void AddMaterialsScene(DWPackage& package)
     AddNoticeboard(package);
     AddMetronome(package);
     AddWisps(package);
+    AddOrrery(package);
     AddCaption(package, "Materials");
     AddBoard(package);
     AddSceneCamera(
