@@ -170,4 +170,24 @@ TEST(Departure, LeavesTheGameAsTheCommandLineAsksOrSaysWhyNot)
     EXPECT_GE(dFullRun, 4.5);
 }
 
+TEST(FreshStart, ForgetsTheSavedGameAsTheYardOpens)
+{
+    const TempDir storage;
+    const auto Run = [&](std::vector<std::string> arguments, const std::string& input) {
+        arguments.insert(arguments.end(), {"--storage", storage.Path()});
+        const RunResult run = PlayWithInput(90, input, arguments);
+        EXPECT_EQ(run.iStatus, 0) << run.err;
+        return run.out;
+    };
+    // Nothing saved yet: there is nothing to forget.
+    const std::string first = Run({"-FreshStart"}, "40 0 press 1\n42 0 release 1\n");
+    EXPECT_NE(first.find("No saved game was forgotten.\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("Saved the ball at"), std::string::npos) << first;
+    // The save of the first run is gone before the player asks for it.
+    const std::string second = Run({"-FreshStart"}, "60 0 press 2\n62 0 release 2\n");
+    EXPECT_NE(second.find("Forgot the saved game; the yard starts afresh.\n"), std::string::npos)
+        << second;
+    EXPECT_NE(second.find("There is no saved game to load.\n"), std::string::npos) << second;
+}
+
 } // namespace
