@@ -1,3 +1,4 @@
+#include "API/APIDebug.h"
 #include "API/APIGameObj.h"
 #include "API/APIInput.h"
 #include "API/APIMessages.h"
@@ -16,7 +17,8 @@
 namespace {
 
 /// Keeps the ball's place in one saved game, and whether the garden's cutscene has been seen:
-/// button 1 saves them, button 2 puts them back. It says what became of each request.
+/// button 1 saves them, button 2 puts them back. "-FreshStart" on the command line forgets the
+/// saved game as the yard opens. It says what became of each request.
 class SaveSlot final : public BaseObject {
 public:
     explicit SaveSlot(const BaseArgs*) : BaseObject(kState_Count)
@@ -35,6 +37,8 @@ public:
             Listed(eResult);
         else if (uiMessage == kMessage_GameLoaded)
             Loaded(eResult);
+        else if (uiMessage == kMessage_GameDeleted)
+            Forgotten(eResult);
         else
             return 0;
         return 1;
@@ -68,10 +72,14 @@ private:
             .hIconsTexId = {hPicture, kResourceHandleInvalid},
             .hTitleTextId = gpAPIString->FindString(kPackageID_Main, "Welcome"_crc)};
         gpAPISaveGame->SetSaveBannerInfo(&banner);
+        mbFreshStart = gpAPIDebug->GetCmdLineBoolOption("FreshStart", &mbFreshStart);
     }
 
     void Watch(float)
     {
+        // The banner is written first; the saved game is forgotten once the storage is free.
+        if (mbFreshStart && gpAPISaveGame->GetCurrentState() == kSaveGameMgrState_Idle)
+            Forget();
         const float* pfPad = GamePad();
         const float* pfLast = GamePad(true);
         const auto Pressed = [&](u32 uiButton) {
@@ -178,6 +186,22 @@ private:
         TellHud(kSampleMessage_GameLoaded);
     }
 
+    void Forget()
+    {
+        mbFreshStart = false;
+        mbForgetting = gpAPISaveGame->DeleteGame(kFileName) == kSaveGameResult_Pending;
+        if (!mbForgetting)
+            Say("The saved game cannot be forgotten now.");
+    }
+
+    void Forgotten(SaveGameResults_e eResult)
+    {
+        if (!std::exchange(mbForgetting, false))
+            return;
+        Say(eResult == kSaveGameResult_Success ? "Forgot the saved game; the yard starts afresh."
+                                               : "No saved game was forgotten.");
+    }
+
     void PutBallAt(const BUVector3& vPlace)
     {
         gpAPIGameObj->SetPos(mhBall, nullptr, nullptr, nullptr, &vPlace);
@@ -188,7 +212,9 @@ private:
 
     GameObjHandle mhBall = kGameObjHandleInvalid;
     BUVector3 mvSaving{};
-    bool mbSaving = false; ///< A save of ours is under way.
+    bool mbSaving = false;     ///< A save of ours is under way.
+    bool mbFreshStart = false; ///< The saved game is to be forgotten as soon as it can be.
+    bool mbForgetting = false; ///< Our deletion is under way.
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOLight.h"
+#include "Scenes/Almanac.h"
 #include "Scenes/Art.h"
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Contraptions.h"
@@ -287,6 +288,7 @@ void AddCourtyard(DWPackage& package)
     // From the flag's pole to a column of the colonnade, out of the camera's way.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-12.7f, 3.8f, 1.86f}});
     AddKeepers(package);
+    AddAlmanac(package);
     AddCourtyardSoundObjects(package);
     AddHud(package);
     AddCaption(package, "Courtyard");

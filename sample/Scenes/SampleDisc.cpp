@@ -2,6 +2,7 @@
 
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
+#include "Scenes/Almanac.h"
 #include "Scenes/Courtyard.h"
 #include "Scenes/Director.h"
 #include "Scenes/EffectsScene.h"
@@ -61,5 +62,6 @@ DWDisc MakeSampleDisc()
                                       .bCompress = true}));
     AddPavilion(disc);
     AddSampleStreams(disc);
+    AddAlmanacPages(disc);
     return disc;
 }
