@@ -79,4 +79,10 @@ TEST(Periscope, MirrorsTheYardUnderItsOwnSkyThenShowsAPlanOfIt)
     EXPECT_GT(water.b, water.r + 50) << int(water.r) << " " << int(water.b);
     const GXColor mirrored = InPlan(plan.image, -3.9f, -6.4f);
     EXPECT_LT(mirrored.b, mirrored.r) << int(mirrored.r) << " " << int(mirrored.b);
+    // The lantern glows in the plan, and its halo stays there: none at the place in the scene's
+    // sky where the plan's view, stretched over the whole screen, would have put it.
+    for (const u32 y : {52u, 60u, 68u}) {
+        const GXColor sky = plan.image.At(330, y);
+        EXPECT_GT(sky.b, sky.r) << y << " " << int(sky.r) << " " << int(sky.b);
+    }
 }
