@@ -16,6 +16,7 @@
 #include "Scenes/Grass.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Lantern.h"
+#include "Scenes/Periscope.h"
 #include "Scenes/Pool.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Rounds.h"
@@ -88,6 +89,7 @@ void AddEffectsScene(DWPackage& package)
     AddYardScreen(package);
     AddChimes(package);
     AddSpeakers(package);
+    AddPeriscope(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},

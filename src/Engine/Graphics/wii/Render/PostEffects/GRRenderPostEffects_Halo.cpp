@@ -91,6 +91,10 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &rect);
     state.SetAlphaUpdate(true);
     state.SetBlendMode(kBlendMode_Opaque);
+    // The clear drew over the whole screen; a view that covers only part of it would otherwise
+    // have its glow drawn where the whole screen would put it, outside the view, and left there.
+    state.SetViewport(rect.x, rect.y, rect.w, rect.h, 0.0f, 1.0f);
+    GXSetScissor(uiX, uiY, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h));
     RestoreCamera(*pCam);
     for (GO3dObj* pObj : glowing) {
         const u8 uiAlpha = BUUnitToByte(GlowOpacity(*pObj, *pCam));
