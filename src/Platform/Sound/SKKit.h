@@ -264,6 +264,7 @@ struct SKKit {
     bool bStop = false;
     OSTime iStartTime = 0;
     u64 uiMixedFrames = 0; ///< Frames rendered since set-up.
+    u64 uiMixerLooks = 0;  ///< Times the mixer has woken to see what is due, since set-up.
     OSTime iLastBlockTime = 0;
     SKOutput output;
     std::vector<SKPendingCallback> callbacks;

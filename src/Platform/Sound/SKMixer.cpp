@@ -576,24 +576,39 @@ u64 DueFrames(const SKKit& kit)
     return uiDue;
 }
 
+/// When the mixer looks again, once nothing is due: when the clock has run on by a wake's worth.
+/// A device that lags the clock keeps its ring full while the mix is behind the clock, and that
+/// time has then passed already; the mixer waits as long from now, for the device to take more,
+/// in place of looking again at once, over and over, and taking the processor from the game.
+OSTime WakeTime(const SKKit& kit)
+{
+    const OSTime iByClock = kit.iStartTime + TicksOf(kit.uiMixedFrames + kWakeFrames);
+    if (OSIsClockVirtual() || !kit.output.HasDevice())
+        return iByClock;
+    return std::max(iByClock, OSPeekTime() + TicksOf(kWakeFrames));
+}
+
 u32 MixerMain(void*)
 {
     const OSPlatformCall platformCall;
     SKKit& kit = SKGetKit();
     for (;;) {
         u64 uiDue = 0;
+        OSTime iWake = 0;
         {
             const SKLock lock;
             if (kit.bStop)
                 break;
+            ++kit.uiMixerLooks;
             uiDue = DueFrames(kit);
+            iWake = WakeTime(kit);
         }
         if (uiDue > kit.uiMixedFrames) {
             SKRenderFrames(
                 kit, static_cast<u32>(std::min<u64>(uiDue - kit.uiMixedFrames, kMaxBlockFrames)));
             continue;
         }
-        OSSleepUntil(kit.iStartTime + TicksOf(kit.uiMixedFrames + kWakeFrames));
+        OSSleepUntil(iWake);
     }
     return 0;
 }
@@ -642,7 +657,7 @@ bool SKStartMixer(SKKit& kit)
     kit.bStop = false;
     kit.iStartTime = OSPeekTime();
     kit.iLastBlockTime = kit.iStartTime;
-    kit.uiMixedFrames = 0;
+    kit.uiMixedFrames = kit.uiMixerLooks = 0;
     kit.pMixer = OSCreateThread(MixerMain, nullptr, kMixerStack, kMixerPriority, "Sound Kit Mixer");
     if (kit.pMixer == nullptr)
         return false;

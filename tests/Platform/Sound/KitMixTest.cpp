@@ -1,5 +1,9 @@
 #include "KitRig.h"
 
+#include "Platform/Sound/SKKit.h"
+
+#include <SDL.h>
+
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -253,6 +257,40 @@ TEST(SoundKit, WithoutAnAudioDeviceItMixesMutedAndSaysSoOnce)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_THAT(said, testing::HasSubstr("the sound is muted"));
     EXPECT_EQ(said.find("muted"), said.rfind("muted")) << said;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoundKit, ADeviceThatFallsBehindTheClockLeavesTheMixerAsleep)
+{
+    // A windowed console on the real clock, whose device then stops taking the mix for half a
+    // second, as a sound server may: the ring fills, and the mix falls behind the clock.
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    KitRig::SwitchOn({.bHeadless = false}, true);
+    KitRig rig;
+    const SKKit& kit = SKGetKit();
+    ASSERT_TRUE(kit.output.HasDevice());
+    // The kit's is the only device opened, and SDL numbers the first from 2.
+    constexpr SDL_AudioDeviceID kDevice = 2;
+    ASSERT_EQ(SDL_GetAudioDeviceStatus(kDevice), SDL_AUDIO_PLAYING);
+    rig.Run(0.2);
+
+    SDL_LockAudioDevice(kDevice);
+    const u64 uiLooksBefore = kit.uiMixerLooks;
+    const u64 uiMixedBefore = kit.uiMixedFrames;
+    rig.Run(0.5);
+    const u64 uiLooks = kit.uiMixerLooks - uiLooksBefore;
+    const u64 uiMixed = kit.uiMixedFrames - uiMixedBefore;
+    SDL_UnlockAudioDevice(kDevice);
+
+    // Only what the ring could still take is mixed; then the mixer looks again every 256 frames
+    // of time, about 94 times in half a second, and a few times more for its blocks.
+    EXPECT_LE(uiMixed, 8192u);
+    EXPECT_LT(uiLooks, 200u) << "the mixer looks again at once while the device takes nothing";
+    rig.Run(0.1);
+    EXPECT_GT(kit.uiMixedFrames - uiMixedBefore, uiMixed) << "the mix goes on once the device does";
 }
 
 } // namespace

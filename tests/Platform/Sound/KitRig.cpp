@@ -56,12 +56,12 @@ KitRig::KitRig()
     EXPECT_EQ(AK::SoundEngine::SetListenerPosition(listener, 0), AK_Success);
 }
 
-void KitRig::SwitchOn(HostOptions options)
+void KitRig::SwitchOn(HostOptions options, bool bRealClock)
 {
     static bool sbOn = false;
     if (std::exchange(sbOn, true))
         return;
-    options.bVirtualClock = true;
+    options.bVirtualClock = !bRealClock;
     options.soundFile = RecordingPath();
     HostSwitchOn(options);
 }

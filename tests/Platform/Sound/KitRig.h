@@ -40,9 +40,9 @@ public:
     [[nodiscard]] const std::vector<KitCall>& Calls() const { return mCalls; }
     /// One file for the process, which switches the console on once.
     [[nodiscard]] static std::string RecordingPath();
-    /// Switches the console on, under the virtual clock and recording, unless it is on: before
-    /// the first rig, to choose other options.
-    static void SwitchOn(HostOptions options);
+    /// Switches the console on, recording, under the virtual clock unless `bRealClock`, unless it
+    /// is on: before the first rig, to choose other options.
+    static void SwitchOn(HostOptions options, bool bRealClock = false);
 
     static void OnCallback(AkCallbackType eType, AkCallbackInfo* pInfo);
 
