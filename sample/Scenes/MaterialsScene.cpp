@@ -10,7 +10,9 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/Board.h"
+#include "Scenes/Candelabrum.h"
 #include "Scenes/Chameleon.h"
+#include "Scenes/Easel.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Metronome.h"
 #include "Scenes/Noticeboard.h"
@@ -281,6 +283,8 @@ void AddMaterialsScene(DWPackage& package)
     AddNoticeboard(package);
     AddMetronome(package);
     AddWisps(package);
+    AddCandelabrum(package);
+    AddEasel(package);
     AddCaption(package, "Materials");
     AddBoard(package);
     AddSceneCamera(
