@@ -98,8 +98,11 @@ private:
             const float fAge = mfTime - (kFirstLight + kLightEvery * static_cast<float>(i));
             if (fAge < 0.0f)
                 continue;
-            if (flame.fAge < 0.0f)
+            if (flame.fAge < 0.0f) {
                 Catch(flame);
+                if (i + 1 == muiCount)
+                    Glow();
+            }
             flame.fAge = fAge;
             // Two unrelated waves, and a phase of its own, so that no two flames flicker alike.
             const float fPhase = 1.7f * static_cast<float>(i);
@@ -110,6 +113,14 @@ private:
             flame.halo.fAlphaMultiplier = fGrowth * fFlicker;
             gpAPI3dObj->SetHaloParams(flame.hFlame, nullptr, flame.halo);
         }
+    }
+
+    /// With every candle alight, the brass takes the candlelight baked about it too.
+    static void Glow()
+    {
+        gpAPI3dObj->SetObjectLightGridEnable(kSelf, nullptr, true);
+        if (gpAPI3dObj->GetObjectLightGridEnable(kSelf, nullptr))
+            Say("The candelabrum's brass takes the candlelight about it.");
     }
 
     static void Catch(const Flame& flame)

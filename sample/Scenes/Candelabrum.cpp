@@ -5,6 +5,7 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWLightGrid.h"
 #include "DiscWriter/DWMaterial.h"
 #include "Engine/Graphics/wii/Render/PostEffects/GRHaloFlags.h"
 
@@ -61,7 +62,8 @@ DWResource Stand()
                            .matrix = BUMatrix::Translation({fX, fTop, 0})});
     }
     mesh.Append(DWMesh::Box({kArmReach, 0.012f, 0.012f}).Move({0, kStemHeight, 0}));
-    const DWMaterial brass = DWMaterial::Lit("CandelabrumBrass", 0xC89A3CFF);
+    DWMaterial brass = DWMaterial::Lit("CandelabrumBrass", 0xC89A3CFF);
+    brass.uiFlags |= kMaterialFlag_LightGrid;
     return DWGeometry("CandelabrumStand", {.lods = {{.prims = {{.mesh = mesh}}}},
                                            .materials = {{brass.name, brass.Chunk()}},
                                            .subModels = candles});
@@ -80,6 +82,21 @@ void AddCandle(DWPackage& package, float fHeight)
 }
 
 } // namespace
+
+DWLightGrid CandlelightGrid()
+{
+    const auto Light = [](const BUVector3& vAt) {
+        const float fNear = BUClamp((vAt.y - kPlace.y) / (kStemHeight + 0.4f), 0.0f, 1.0f);
+        const BUVector3 vWarm = BUVector3(0.9f, 0.5f, 0.18f) * (0.2f + 0.6f * fNear);
+        // What faces up sees the flames above it least; what faces down, most.
+        return DWLightCube{vWarm, vWarm, vWarm * 0.5f, vWarm * 1.2f, vWarm, vWarm};
+    };
+    return {.name = "Candlelight",
+            .vCorner = kPlace - BUVector3(0.5f, 0.0f, 0.5f),
+            .vSize = {1.0f, kStemHeight + 0.6f, 1.0f},
+            .lightAt = Light,
+            .cells = {2, 3, 2}};
+}
 
 void AddCandelabrum(DWPackage& package)
 {

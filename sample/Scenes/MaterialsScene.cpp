@@ -151,7 +151,8 @@ DWChunk BakedLightAboutTheLastBall()
     return DWLightGrids({{.name = "AboutTheLastBall",
                           .vCorner = vAt - BUVector3(1.0f),
                           .vSize = BUVector3(2.0f),
-                          .lightAt = Light}});
+                          .lightAt = Light},
+                         CandlelightGrid()});
 }
 
 /// A flat pane for what is seen through, balls for the rest.
