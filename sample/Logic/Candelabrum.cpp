@@ -29,7 +29,7 @@ private:
 
     static constexpr GameObjHandle kSelf = kGameObjHandleCurrent;
     static constexpr u32 kMaxCandles = 8;
-    static constexpr float kFirstLight = 1.0f; ///< Seconds before the first flame catches.
+    static constexpr float kFirstLight = 2.0f; ///< Seconds before the first flame catches.
     static constexpr float kLightEvery = 0.5f; ///< And between one flame and the next.
     static constexpr float kCatchTime = 0.3f;  ///< For a flame to grow to its full glow.
     static constexpr BUVector3 kWarm = {1.0f, 0.7f, 0.3f};

@@ -24,8 +24,8 @@ private:
 
     static constexpr GameObjHandle kSelf = kGameObjHandleCurrent;
     static constexpr u32 kPicture = 0;      ///< The canvas's one material.
-    static constexpr float kShowFor = 3.0f; ///< Seconds.
-    static constexpr float kBareFor = 1.0f; ///< At the least, from when the picture is given back.
+    static constexpr float kShowFor = 4.0f; ///< Seconds.
+    static constexpr float kBareFor = 1.5f; ///< At the least, from when the picture is given back.
 
     [[nodiscard]] static bool PictureLoaded()
     {

@@ -88,28 +88,29 @@ u32 Sunset(const GXImage& picture)
     return CountIn(picture, kLeft, 200, kTop, 340, [](GXColor c) { return c.b > c.g + 40; });
 }
 
-/// Under two seconds, with two flames caught, and under four, with all of them alight and the
-/// easel's picture gone for a while.
+/// Runs of the scene, each played once when a test first needs it: under three seconds, with two
+/// flames caught; five, with all of them alight and the easel's picture gone for a while; and
+/// seven, with the picture back.
 class Candelabrum : public testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void TearDownTestSuite() { sRuns.clear(); }
+
+    static const Shown& After(int iFrames)
     {
-        spEarly = new Shown(MaterialsAfter(55));
-        spLate = new Shown(MaterialsAfter(110));
+        auto [it, bNew] = sRuns.try_emplace(iFrames);
+        if (bNew)
+            it->second = MaterialsAfter(iFrames);
+        return it->second;
     }
-    static void TearDownTestSuite()
-    {
-        delete spEarly;
-        delete spLate;
-        spEarly = spLate = nullptr;
-    }
-    static inline Shown* spEarly = nullptr;
-    static inline Shown* spLate = nullptr;
+    static const Shown& Early() { return After(85); }
+    static const Shown& Late() { return After(150); }
+
+    static inline std::map<int, Shown> sRuns;
 };
 
 TEST_F(Candelabrum, StandsACandleInEachPlaceOfItsStandWithItsFlameOnItsOwnWick)
 {
-    const RunResult& run = spLate->run;
+    const RunResult& run = Late().run;
     EXPECT_EQ(LinesStarting(run.out, "The candelabrum stands"),
               std::vector<std::string>{"The candelabrum stands 5 candles in its 5 places."})
         << run.out;
@@ -123,13 +124,13 @@ TEST_F(Candelabrum, StandsACandleInEachPlaceOfItsStandWithItsFlameOnItsOwnWick)
         "A candle flame catches 1.08 m up and +0.18 m along, glowing (1.00, 0.70, 0.30).",
         "A candle flame catches 0.92 m up and +0.36 m along, glowing (1.00, 0.70, 0.30)."};
     EXPECT_EQ(LinesStarting(run.out, "A candle flame"), expected) << run.out;
-    EXPECT_EQ(LinesStarting(spEarly->run.out, "A candle flame"),
+    EXPECT_EQ(LinesStarting(Early().run.out, "A candle flame"),
               std::vector<std::string>(expected.begin(), expected.begin() + 2));
 }
 
 TEST_F(Candelabrum, ItsFlamesBurnHighestInTheMiddleAndCatchFromTheLeft)
 {
-    const std::vector<u32> tops = FlameTops(spLate->picture);
+    const std::vector<u32> tops = FlameTops(Late().picture);
     ASSERT_EQ(tops.size(), 5u);
     // The picture's y grows downwards.
     EXPECT_LT(tops[2], tops[1]);
@@ -138,20 +139,20 @@ TEST_F(Candelabrum, ItsFlamesBurnHighestInTheMiddleAndCatchFromTheLeft)
     EXPECT_LT(tops[3], tops[4]);
 
     // Early on only the leftmost flames burn, none right of the middle.
-    const std::vector<u32> early = FlameTops(spEarly->picture);
+    const std::vector<u32> early = FlameTops(Early().picture);
     ASSERT_FALSE(early.empty());
     EXPECT_LE(early.size(), 2u);
     u32 uiRightmost = 0;
     for (u32 x = kLeft; x < kRight; ++x) {
         for (u32 y = kTop; y < kBottom; ++y) {
-            if (IsFlame(spEarly->picture.At(x, y)))
+            if (IsFlame(Early().picture.At(x, y)))
                 uiRightmost = x;
         }
     }
     u32 uiMiddle = kRight;
     for (u32 x = kLeft; x < kRight && uiMiddle == kRight; ++x) {
         for (u32 y = kTop; y < kBottom; ++y) {
-            if (IsFlame(spLate->picture.At(x, y)) && y == tops[2])
+            if (IsFlame(Late().picture.At(x, y)) && y == tops[2])
                 uiMiddle = x;
         }
     }
@@ -160,24 +161,34 @@ TEST_F(Candelabrum, ItsFlamesBurnHighestInTheMiddleAndCatchFromTheLeft)
 
 TEST_F(Candelabrum, ItsBrassWarmsInTheCandlelightOnceAllBurn)
 {
-    EXPECT_TRUE(LinesStarting(spEarly->run.out, "The candelabrum's brass").empty());
-    EXPECT_EQ(LinesStarting(spLate->run.out, "The candelabrum's brass"),
+    EXPECT_TRUE(LinesStarting(Early().run.out, "The candelabrum's brass").empty());
+    EXPECT_EQ(LinesStarting(Late().run.out, "The candelabrum's brass"),
               std::vector<std::string>{"The candelabrum's brass takes the candlelight about it."});
     // The candlelight adds to the lamps', and is mostly red.
-    EXPECT_GT(BrassRed(spLate->picture), BrassRed(spEarly->picture) + 20.0);
+    EXPECT_GT(BrassRed(Late().picture), BrassRed(Early().picture) + 20.0);
 }
 
 TEST_F(Candelabrum, TheEaselsCanvasStandsBareWhileItsPictureIsAway)
 {
-    // Shown for three seconds, then given back: it is gone by the next frame, and back a frame
-    // after it is asked for again, a second later.
-    EXPECT_TRUE(LinesStarting(spEarly->run.out, "The easel's").empty());
-    EXPECT_EQ(LinesStarting(spLate->run.out, "The easel's"),
+    // Shown for four seconds, then given back: it is gone by the next frame, and asked for again
+    // a second and a half later.
+    EXPECT_TRUE(LinesStarting(Early().run.out, "The easel's").empty());
+    EXPECT_EQ(LinesStarting(Late().run.out, "The easel's"),
               std::vector<std::string>{"The easel's sunset goes after 1 frames (round 1)."});
-    EXPECT_GT(Sunset(spEarly->picture), 200u);
-    EXPECT_EQ(BareCanvas(spEarly->picture), 0u);
-    EXPECT_EQ(Sunset(spLate->picture), 0u);
-    EXPECT_GT(BareCanvas(spLate->picture), 500u);
+    EXPECT_GT(Sunset(Early().picture), 200u);
+    EXPECT_EQ(BareCanvas(Early().picture), 0u);
+    EXPECT_EQ(Sunset(Late().picture), 0u);
+    EXPECT_GT(BareCanvas(Late().picture), 500u);
+}
+
+TEST_F(Candelabrum, TheEaselsPictureComesBackOnceAskedForAgain)
+{
+    const Shown& back = After(210);
+    EXPECT_EQ(LinesStarting(back.run.out, "The easel's"),
+              (std::vector<std::string>{"The easel's sunset goes after 1 frames (round 1).",
+                                        "The easel's sunset is back after 1 frames (round 1)."}));
+    EXPECT_GT(Sunset(back.picture), 200u);
+    EXPECT_EQ(BareCanvas(back.picture), 0u);
 }
 
 } // namespace
