@@ -52,8 +52,14 @@ private:
                 muiCount = i;
                 break;
             }
-            Stand(i == 0 ? hCandle : Copy(hCandle, place), place);
-            mFlames[i].hFlame = gpAPIGameObj->GetChild(mhCandles[i], nullptr);
+            // Once the engine has no handles left, a copy is not made, and the rest stay empty.
+            const GameObjHandle hPlaced = i == 0 ? hCandle : Copy(hCandle, place);
+            if (hPlaced == kGameObjHandleInvalid) {
+                muiCount = i;
+                break;
+            }
+            Stand(hPlaced, place);
+            mFlames[i].hFlame = gpAPIGameObj->GetChild(hPlaced, nullptr);
             // The flame keeps what its settings say of its halo, its colour included if they
             // give one.
             HaloParams& halo = mFlames[i].halo;
@@ -79,9 +85,8 @@ private:
                                                kCopyFlag_WithChildren);
     }
 
-    void Stand(GameObjHandle hCandle, const SubModelInfo& place)
+    static void Stand(GameObjHandle hCandle, const SubModelInfo& place)
     {
-        mhCandles[mFilled++] = hCandle;
         gpAPI3dObj->SetGeometry(
             hCandle, nullptr,
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Geometry, place.uiGeoCRC));
@@ -139,9 +144,8 @@ private:
         Say(szLine);
     }
 
-    GameObjHandle mhCandles[kMaxCandles] = {};
     Flame mFlames[kMaxCandles];
-    u32 muiCount = 0, mFilled = 0;
+    u32 muiCount = 0;
     float mfTime = 0.0f;
 };
 
