@@ -217,9 +217,12 @@ private:
     /// The head looks, and the chest turns a little, towards whatever is nearer.
     void StartLook()
     {
+        // The limits of its neck and waist, by the name that its rig gives them.
+        const u32 uiLimits =
+            gpAPI3dObj->FindConstraintGroupIndexFromCRC(kGameObjHandleCurrent, nullptr, "Look"_crc);
         for (u32 i = 0; i < 2; ++i) {
             mLook[i].uiBoneTrackBoneID = i == 0 ? muiHead : muiChest;
-            mLook[i].uiConstraintGroupID = 0;
+            mLook[i].uiConstraintGroupID = uiLimits;
             mLook[i].boneTrackTarget.uiTargetObjID = mhBall;
             mLook[i].boneTrackTarget.fReactionSpeed = kLookSpeed;
         }

@@ -10,7 +10,9 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/Board.h"
+#include "Scenes/Candelabrum.h"
 #include "Scenes/Chameleon.h"
+#include "Scenes/Easel.h"
 #include "Scenes/Hud.h"
 #include "Scenes/Metronome.h"
 #include "Scenes/Noticeboard.h"
@@ -150,7 +152,8 @@ DWChunk BakedLightAboutTheLastBall()
     return DWLightGrids({{.name = "AboutTheLastBall",
                           .vCorner = vAt - BUVector3(1.0f),
                           .vSize = BUVector3(2.0f),
-                          .lightAt = Light}});
+                          .lightAt = Light},
+                         CandlelightGrid()});
 }
 
 /// A flat pane for what is seen through, balls for the rest.
@@ -283,6 +286,8 @@ void AddMaterialsScene(DWPackage& package)
     AddMetronome(package);
     AddWisps(package);
     AddOrrery(package);
+    AddCandelabrum(package);
+    AddEasel(package);
     AddCaption(package, "Materials");
     AddBoard(package);
     AddSceneCamera(

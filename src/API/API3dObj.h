@@ -117,7 +117,7 @@
     ENTRY(AddLightEffectMask, void(GameObjHandle, GetObjParams*, u32 uiBitsToAdd))                 \
     /* Clears these bits of its light mask. */                                                     \
     ENTRY(RemoveLightEffectMask, void(GameObjHandle, GetObjParams*, u32 uiBitsToRemove))           \
-    /* Keeps a light-grid flag that nothing on this console reads. */                              \
+    /* Whether its materials that take light-grid light take it from the grid about it. */         \
     ENTRY(SetObjectLightGridEnable, void(GameObjHandle, GetObjParams*, bool bEnable))              \
     /* That light-grid flag. */                                                                    \
     ENTRY(GetObjectLightGridEnable, bool(GameObjHandle, GetObjParams*))                            \

@@ -50,8 +50,9 @@ std::span<GRMorphOffset> SumMorphs(const RZGeomLOD& lod, const RZGeomPrim& prim,
 }
 
 /// Null unless a soft mesh deforms the primitive. Its object's geometry may have changed since.
+/// fShown is the share of the soft body's motion that shows, in [0, 1].
 const u8* GetSoftVertices(const GOGameObj& obj, const GO3DObjRenderPrimRunTimeParams& params,
-                          const RZGeomPrim& prim)
+                          const RZGeomPrim& prim, float fShown)
 {
     SBMesh* pMesh = prim.pSBMeshData && params.uiLOD == 0
                         ? SBMesh::Find(obj, params.uiGeomId, params.uiStrip)
@@ -60,7 +61,7 @@ const u8* GetSoftVertices(const GOGameObj& obj, const GO3DObjRenderPrimRunTimePa
         return nullptr;
 
     const std::span out = GetFrameMemory<u8>(prim.uiVertexCount * kGRDeformedVertexSize);
-    pMesh->SetupDynMesh(obj.GetWorldMat().InvertedAffine(), out.data());
+    pMesh->SetupDynMesh(obj.GetWorldMat().InvertedAffine(), out.data(), fShown);
     DCFlushRange(out.data(), out.size());
     return out.data();
 }
@@ -129,7 +130,9 @@ const u8* GO3dObjImp::DeformVertices(const GO3DObjRenderPrimRunTimeParams& param
 {
     const RZGeomLOD& lod = GetLODRecord(params);
     const RZGeomPrim& prim = *lod.ppPrims[params.uiStrip];
-    if (const u8* pSoft = GetSoftVertices(*this, params, prim))
+    const float fShown =
+        m3dObjComponents.GetComponentValue(k3dObjComponent_SoftBodyInterpolation, 1.0f);
+    if (const u8* pSoft = GetSoftVertices(*this, params, prim, fShown))
         return pSoft;
 
     const std::span offsets =

@@ -37,8 +37,9 @@ public:
     }
 
     /// Writes every vertex as GRDeformVertices would, taken from world space by that matrix. Also
-    /// renews the particles' normals.
-    void SetupDynMesh(const BUMatrix& fromWorld, u8* pOut);
+    /// renews the particles' normals. fShown, in [0, 1], is how much of the particles' way from
+    /// where the skin would hold them shows: 0 draws the mesh as if it were rigid.
+    void SetupDynMesh(const BUMatrix& fromWorld, u8* pOut, float fShown = 1.0f);
 
 private:
     struct Vertex {
@@ -53,6 +54,7 @@ private:
     [[nodiscard]] BUMatrix GetSkinTransform(const SBMeshSkin& skin) const;
 
     void ComputePatches(std::span<Patch> patches);
+    void WriteVertices(const BUMatrix& fromWorld, u8* pOut);
     [[nodiscard]] Vertex GetCorner(const SBSpringParticleIndexedSurface& surface,
                                    u32 uiCorner) const;
     [[nodiscard]] Vertex GetParticleVertex(u32 uiParticle) const;

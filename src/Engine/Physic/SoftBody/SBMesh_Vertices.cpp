@@ -44,7 +44,25 @@ void WriteVertex(u8* pOut, const BUVector3& vPosition, const BUVector3& vNormal)
 
 } // namespace
 
-void SBMesh::SetupDynMesh(const BUMatrix& fromWorld, u8* pOut)
+void SBMesh::SetupDynMesh(const BUMatrix& fromWorld, u8* pOut, float fShown)
+{
+    // Only part of the motion: each free particle is drawn that share of its way from its skinned
+    // place, p' = s + fShown · (p − s), and goes back to where the simulation has it afterwards.
+    const u32 uiNbFree = fShown < 1.0f ? mData.dynamicParticles.GetCount() : 0;
+    MMAutoWorkBuffer<BUVector3> simulated(uiNbFree);
+    for (u32 i = 0; i < simulated.GetCount(); ++i) {
+        const SBMeshDynamicParticle& stored = mData.dynamicParticles[i];
+        BUVector3& vPosition = mSpringParticlesArray[i].vPosition;
+        const BUVector3 vSkinned = GetSkinTransform(stored.skin).TransformPoint(stored.vPosition);
+        simulated.data()[i] = vPosition;
+        vPosition = vSkinned + (vPosition - vSkinned) * fShown;
+    }
+    WriteVertices(fromWorld, pOut);
+    for (u32 i = 0; i < simulated.GetCount(); ++i)
+        mSpringParticlesArray[i].vPosition = simulated.data()[i];
+}
+
+void SBMesh::WriteVertices(const BUMatrix& fromWorld, u8* pOut)
 {
     constexpr u32 kStride = kVtxPositionSize + kVtxNormalSize;
     MMAutoWorkBuffer<Patch> patches(mData.surfaces.GetCount());

@@ -1,3 +1,4 @@
+#include "API/API3dObj.h"
 #include "API/APISoftBody.h"
 #include "BaseUtils/Math/BUMathDecode.h"
 #include "DiscWriter/DW3dObj.h"
@@ -102,6 +103,16 @@ TEST(SoftMesh, IsDrawnHangingFromItsObject)
     TestPhysics::Step(600);
 
     // It hangs by a corner, with its diagonal straight down.
+    image = picture.Draw();
+    EXPECT_THAT(picture.At(image, {4.5f, 1.5f, kfDepth}), IsRGB(0, 0, 0));
+    EXPECT_THAT(picture.At(image, {1.0f, -3.0f, kfDepth}), IsRGB(255, 0, 0));
+
+    // With none of its motion shown it is drawn square as it was made, though it still hangs.
+    gpAPI3dObj->SetObjectSoftBodyInterpolation(hPole, nullptr, 0.0f);
+    image = picture.Draw();
+    EXPECT_THAT(picture.At(image, {4.5f, 1.5f, kfDepth}), IsRGB(255, 0, 0));
+    EXPECT_THAT(picture.At(image, {1.0f, -3.0f, kfDepth}), IsRGB(0, 0, 0));
+    gpAPI3dObj->SetObjectSoftBodyInterpolation(hPole, nullptr, 1.0f);
     image = picture.Draw();
     EXPECT_THAT(picture.At(image, {4.5f, 1.5f, kfDepth}), IsRGB(0, 0, 0));
     EXPECT_THAT(picture.At(image, {1.0f, -3.0f, kfDepth}), IsRGB(255, 0, 0));
