@@ -80,6 +80,9 @@ private:
         params.fRebound = 0.0f;
         params.fHardness = 1.0f;
         gpAPIPhysic->SetPhysicParams(kGameObjHandleCurrent, nullptr, params);
+        // A ball at rest on the lid keeps its contacts unless it hears that the lid has changed.
+        gpAPIPhysic->CollidableFlagsAdd(kGameObjHandleCurrent, nullptr,
+                                        kEntityFlag_FollowMapChanges);
 
         char szLine[160];
         std::snprintf(szLine, sizeof(szLine),

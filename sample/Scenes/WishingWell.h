@@ -5,7 +5,7 @@
 class DWPackage;
 
 /// Where the wishing well stands on the floor: the middle of its shaft.
-inline constexpr BUVector3 kWishingWellFoot = {-5.2f, 0.0f, -3.6f};
+inline constexpr BUVector3 kWishingWellFoot = {-4.0f, 0.0f, 5.0f};
 
 /// A ring of stones round a dark shaft, with a plank lid on a hinge, and a ball that its logic
 /// drops onto the lid, round after round, until the lid opens and lets it fall into the well. The
