@@ -23,9 +23,10 @@ namespace {
 /// until it passes the world's lowest limit, where it is caught and the lid closes again. The lid
 /// opens in two ways in turn: for the ball alone, by taking the well's collision type from its
 /// material, or for everything, by switching the material off. Before and after each opening the
-/// logic looks down the shaft to see which of the lid's triangles a ball, and the world, would
-/// meet. Its arguments: where the ball is dropped from, half the lid's side, and the height of the
-/// drawn lid's middle.
+/// logic counts the lid's triangles of the ball's collision type and of the world's in a view down
+/// the shaft. Its arguments: where the ball is dropped from, half the lid's side, and the height of
+/// the drawn lid's middle. The world's lowest limit is a setting of the whole simulation, so the
+/// well puts it back when it goes.
 class WishingWell final : public BaseObject {
 public:
     explicit WishingWell(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -38,6 +39,12 @@ public:
             mfLidHalf = 0.0f;
         SetStateFn(kState_Playing, StateFn(&WishingWell::Play), StateFn(&WishingWell::Begin));
         SetNextState(kState_Playing);
+    }
+
+    ~WishingWell() override
+    {
+        if (muiLid != kColMatIndexNone)
+            gpAPIPhysic->SetWorldLowestLimit(kEngineLowestLimit);
     }
 
     u32 HandleMessage(u32 uiMessage, void* pData) override
@@ -56,11 +63,12 @@ private:
 
     static constexpr u64 kType_World = 0x1;
     static constexpr u64 kType_Well = 0x100;
-    static constexpr float kLowestLimit = -4.0f;   ///< No body of the scene goes so low save here.
-    static constexpr float kOpenAfter = 3.0f;      ///< Seconds from the drop.
-    static constexpr float kNextRoundAfter = 1.0f; ///< Seconds from the catch.
-    static constexpr float kSwing = 0.6f;          ///< Seconds that the lid takes to open or shut.
-    static constexpr float kOpenAngle = 1.9f;      ///< Radians.
+    static constexpr float kLowestLimit = -4.0f; ///< No body of the scene goes so low save here.
+    static constexpr float kEngineLowestLimit = -1000.0f; ///< What the simulation starts with.
+    static constexpr float kOpenAfter = 3.0f;             ///< Seconds from the drop.
+    static constexpr float kNextRoundAfter = 1.0f;        ///< Seconds from the catch.
+    static constexpr float kSwing = 0.6f;     ///< Seconds that the lid takes to open or shut.
+    static constexpr float kOpenAngle = 1.9f; ///< Radians.
     static constexpr std::array<float, 2> kRebounds = {0.7f, 0.35f};
     static constexpr u32 kMaxTriangles = 8;
 
