@@ -17,8 +17,10 @@
 #include "Scenes/Pavilion.h"
 #include "Scenes/Ribbons.h"
 #include "Scenes/Stage.h"
+#include "Scenes/Stopwatch.h"
 #include "Scenes/Tortoise.h"
 #include "Scenes/Toys.h"
+#include "Scenes/WishingWell.h"
 
 namespace {
 
@@ -191,6 +193,8 @@ void AddPhysicsScene(DWPackage& package)
     AddToys(package);
     AddCarousel(package);
     AddPavilionKeeper(package);
+    AddWishingWell(package);
+    AddStopwatch(package);
     AddCaption(package, "Physics");
     // A guy line from the flag's pole to a peg in the floor beside it.
     AddRibbons(package, RopeEnds{{-7.5f, 3.4f, 3.0f}, {-9.8f, 0.05f, 1.0f}});
