@@ -200,45 +200,48 @@ public:
     u32 muiRigidBodyEntityFlags = 0;
     u16 muiRigidBodyIslandTag = 0xFFFF;
 
+    // What the solver and the motion read of every body in every step, on the two cache lines
+    // after the transforms, so that a walk over many bodies fetches few lines of each.
+    u32 muiFlags = kPhysicFlag_NeedsPrecalc; ///< PSPhysicFlags_e
+    float mfRBCurrentFrameTimeScale = 0.0f;
+    float mfAngularFactor = 1.0f; ///< Scales the turning effect of impulses.
+    float mfMass = kfFloatMax;    ///< The largest float stands for infinite.
+    float mfInverseMass = 0.0f;
+    BUVector3 mLinearVelocity{0.0f};
+    BUVector3 mAngularVelocity{0.0f};
+    BUMatrix3 mWorldInverseInertia{};
+    PSModule* mpActiveModules[kModulePhase_Count] = {}; ///< The head of each phase's chain.
+    u32 muiKeyCollisionPrimitiveID = kPrimIdNone;
+    u32 muiLastFrameIteration = 0;
+
     PSColModel mColModel;
     PSPhysicParams mPhysicParams;
     float mfSqLinVelActivityThreshold = BUSqr(mPhysicParams.fLinearThreshold);
     float mfSqAngVelActivityThreshold = BUSqr(mPhysicParams.fAngularThreshold);
     float mfFixedLinearDamping = 1.0f; ///< The factor for one step.
     float mfFixedAngularDamping = 1.0f;
-    u32 muiFlags = kPhysicFlag_NeedsPrecalc; ///< PSPhysicFlags_e
-    u32 muiContext = 0;                      ///< Modules run while theirs shares a bit with it.
-    BUVector3 mCenterOfMass{0.0f};           ///< In the model's space.
-    BUVector3 mTransformScale{1.0f};         ///< The lengths of the owner's right, up and at axes.
-    BUVector3 mInitPosition{0.0f};           ///< Of the key primitive, at the start of the step.
+    u32 muiContext = 0;              ///< Modules run while theirs shares a bit with it.
+    BUVector3 mCenterOfMass{0.0f};   ///< In the model's space.
+    BUVector3 mTransformScale{1.0f}; ///< The lengths of the owner's right, up and at axes.
+    BUVector3 mInitPosition{0.0f};   ///< Of the key primitive, at the start of the step.
     BUVector3 mPositionAtEndOfPhysic{0.0f};
     BUAABB mCurrentAABB{kvZero, kvZero}; ///< As the broad phase last asked for it.
-    float mfRBCurrentFrameTimeScale = 0.0f;
-    float mfAngularFactor = 1.0f; ///< Scales the turning effect of impulses.
-
-    BUSmallArray<PSModule*, 8, 2> mModules;             ///< By priority.
-    PSModule* mpActiveModules[kModulePhase_Count] = {}; ///< The head of each phase's chain.
-
     std::array<PSManifold*, kNbEnvManifolds> mppEnvManifolds = {};
     u8 muiEnvManifoldsInUse = 0;      ///< A bit for each of them that holds points.
     float mfEnvDeepestContact = 0.0f; ///< In this step; negative.
     float mfManifoldThresholdSphereRadius = -1.0f;
 
-    BUVector3 mLinearVelocity{0.0f};
-    BUVector3 mAngularVelocity{0.0f};
     BUVector3 mTorque{0.0f};
     BUVector3 mForce{0.0f};
     BUVector3 mAdditionalForce{0.0f}; ///< What callers have added for the next step.
     BUVector3 mAdditionalTorque{0.0f};
-    BUMatrix3 mInertia{}; ///< About the centre of mass, in the model's space.
-    BUMatrix3 mInverseInertia{};
-    BUMatrix3 mWorldInverseInertia{};
-    float mfMass = kfFloatMax; ///< The largest float stands for infinite.
-    float mfInverseMass = 0.0f;
+    BUMatrix3 mInverseInertia{}; ///< Of mInertia.
 
-    u32 muiKeyCollisionPrimitiveID = kPrimIdNone;
-    u32 muiLastFrameIteration = 0;
     BUSmallArray<PSConstraint*, 16, 8> mConstraintReferences;
+
+    // What a step does not read lies last, so that what it does read shares fewer cache lines.
+    BUMatrix3 mInertia{};                   ///< About the centre of mass, in the model's space.
+    BUSmallArray<PSModule*, 8, 2> mModules; ///< By priority.
 
 protected:
     /// Where the key primitive is now. Only for a key-physics body.
