@@ -12,6 +12,7 @@
 #include "Scenes/Comet.h"
 #include "Scenes/Crow.h"
 #include "Scenes/Fireflies.h"
+#include "Scenes/Flipbook.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Hud.h"
@@ -88,6 +89,7 @@ void AddEffectsScene(DWPackage& package)
     AddYardScreen(package);
     AddChimes(package);
     AddSpeakers(package);
+    AddFlipbook(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
