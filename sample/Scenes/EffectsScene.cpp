@@ -7,6 +7,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/BackYard.h"
+#include "Scenes/Birdhouse.h"
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Chimes.h"
 #include "Scenes/Comet.h"
@@ -90,6 +91,7 @@ void AddEffectsScene(DWPackage& package)
     AddChimes(package);
     AddSpeakers(package);
     AddFlipbook(package);
+    AddBirdhouse(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},
