@@ -32,6 +32,8 @@ public:
 
     ~Birdhouse() override
     {
+        if (mbSongAsked)
+            gpAPIResource->UnloadDiscardableData(mhSong);
         // The house outlives no one: the hatch is left shut for whoever loads it next.
         if (muiMaterial != kNoMaterial &&
             gpAPIEnvironment->FindEnvironmentFromCRC(muiHouse) == mhHouse)
@@ -51,8 +53,13 @@ private:
     {
         mhHouse = gpAPIEnvironment->FindEnvironmentFromCRC(muiHouse);
         mhHatch = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, muiHatch);
-        if (mhHouse == kEnvironmentHandleInvalid || mhHatch == kGameObjHandleInvalid)
+        mhSong = gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, muiSong);
+        if (mhHouse == kEnvironmentHandleInvalid || mhHatch == kGameObjHandleInvalid ||
+            mhSong == kResourceHandleInvalid)
             return;
+        gpAPIEnvironment->Activate(mhHouse, kEnvType_SoundOcclusion);
+        // The song's samples stay on the disc until they are asked for.
+        mbSongAsked = gpAPIResource->LoadDiscardableData(mhSong, kResDiscardablePriority_High);
         muiMaterial =
             gpAPIAudio2->AudioOcclusionMaterialFindIndexFromCRC(mhHouse, muiHatchMaterial);
         std::printf(muiMaterial == kNoMaterial ? "The birdhouse has no hatch to open.\n"
@@ -65,12 +72,9 @@ private:
     {
         if (muiMaterial == kNoMaterial)
             return;
-        if (!gpAPIAudio2->IsHandleActive(mhSinging)) {
-            const ResourceHandle hSong =
-                gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, muiSong);
+        if (!gpAPIAudio2->IsHandleActive(mhSinging) && gpAPIResource->IsLoaded(mhSong, true))
             mhSinging = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone,
-                                                  hSong, kGameObjHandleCurrent, nullptr, 0);
-        }
+                                                  mhSong, kGameObjHandleCurrent, nullptr, 0);
         mfClock += fDelta;
         if (mfClock >= kTurn) {
             mfClock -= kTurn;
@@ -111,6 +115,8 @@ private:
     EnvironmentHandle mhHouse = kEnvironmentHandleInvalid;
     GameObjHandle mhHatch = kGameObjHandleInvalid;
     u32 muiMaterial = kNoMaterial;
+    ResourceHandle mhSong = kResourceHandleInvalid;
+    bool mbSongAsked = false;
     AudioHandle mhSinging = kAudioHandleInvalid;
     float mfClock = 0.0f, mfAngle = 0.0f; ///< Seconds since the hatch last moved; its door's turn.
     u32 muiMoves = 0;

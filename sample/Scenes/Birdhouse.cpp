@@ -81,7 +81,7 @@ void AddBirdSounds(DWPackage& package)
 DWChunk BirdhouseOcclusion()
 {
     DWSoundOcclusion occlusion;
-    occlusion.materials = {{"BirdhouseWall", 0.1f}, {"BirdhouseHatch", 0.1f}};
+    occlusion.materials = {{"BirdhouseWall", 0.0f}, {"BirdhouseHatch", 0.0f}};
     const auto Corner = [](float x, float y, float z) {
         return kMiddle + BUVector3(x * kHalf, y * kHalf, z * kHalf);
     };
