@@ -1,7 +1,66 @@
-#include "EndToEnd/SharedRun.h"
+#include "EndToEnd/Tarrow.h"
+#include "Support/TempDir.h"
+#include "Support/TestBytes.h"
 
-// One run of the effects scene, 20 s, for the flipbook on its easel and the birdhouse beside it.
-class FlipbookAndBirdhouse : public SharedRun<600, kEffects> {};
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr u32 kRate = 48000;
+constexpr float kWindow = 0.5f; ///< Seconds of the mix in each measure.
+
+/// The mix's strength between 2.7 and 4.1 kHz, where the bird's chirps lie and the scene's other
+/// sounds hardly reach, in each half second: the sum of a few Goertzel bins of the mono mix.
+std::vector<double> BirdBand(const std::vector<float>& mix)
+{
+    const size_t uiWindow = size_t(kWindow * kRate);
+    std::vector<double> levels;
+    for (size_t uiFirst = 0; 2 * (uiFirst + uiWindow) <= mix.size(); uiFirst += uiWindow) {
+        double dEnergy = 0.0;
+        for (double dHertz = 2700.0; dHertz < 4200.0; dHertz += 200.0) {
+            const double c = 2.0 * std::cos(2.0 * std::numbers::pi * dHertz / kRate);
+            double s1 = 0.0, s2 = 0.0;
+            for (size_t f = uiFirst; f < uiFirst + uiWindow; ++f) {
+                const double s0 = double(mix[2 * f]) + mix[2 * f + 1] + c * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            dEnergy += s1 * s1 + s2 * s2 - c * s1 * s2;
+        }
+        levels.push_back(std::sqrt(dEnergy) / double(uiWindow));
+    }
+    return levels;
+}
+
+} // namespace
+
+// One run of the effects scene, 20 s with its sound recorded, for the flipbook on its easel and
+// the birdhouse beside it.
+class FlipbookAndBirdhouse : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        spDir = new TempDir;
+        spRun =
+            new RunResult(Play(600, {"-Scene", "effects", "--sound", spDir->Path() / "mix.wav"}));
+        ASSERT_EQ(spRun->iStatus, 0) << spRun->err;
+    }
+    static void TearDownTestSuite()
+    {
+        delete spRun;
+        delete spDir;
+    }
+
+    static inline TempDir* spDir = nullptr;
+    static inline RunResult* spRun = nullptr;
+};
 
 // The reel packed in memory has 30 pages at 15 a second over a three-second arpeggio; the yard's
 // reel on the disc is three seconds of pictures and sound. They take turns, memory first.
@@ -11,7 +70,7 @@ TEST_F(FlipbookAndBirdhouse, TheFlipbookTakesTurnsBetweenItsReelAndTheDiscs)
               std::string::npos)
         << spRun->out;
     EXPECT_EQ(spRun->out.find("The flipbook cannot play"), std::string::npos) << spRun->out;
-    const std::vector<std::string> reels = Lines("The flipbook shows reel");
+    const std::vector<std::string> reels = LinesStarting(spRun->out, "The flipbook shows reel");
     // Each reel waits for the last to have played out, its sound too: 3 s each, from about 1 s in.
     ASSERT_GE(reels.size(), 5u) << spRun->out;
     EXPECT_LE(reels.size(), 7u) << spRun->out;
@@ -25,12 +84,13 @@ TEST_F(FlipbookAndBirdhouse, TheFlipbookTakesTurnsBetweenItsReelAndTheDiscs)
 }
 
 // The hatch is the second of the house's two sound materials. It opens every other 3 s, and its
-// material's flags say so: 1, the flag that lets sound through, while open.
-TEST_F(FlipbookAndBirdhouse, TheBirdhouseHatchOpensAndShutsThroughItsMaterialFlags)
+// material's flags say so: 1, the flag that lets sound through, while open. The walls let nothing
+// through, so the song is heard only while the hatch stands open.
+TEST_F(FlipbookAndBirdhouse, TheBirdIsHeardOnlyWhileTheHatchIsOpen)
 {
     EXPECT_NE(spRun->out.find("The birdhouse's hatch is sound material 1.\n"), std::string::npos)
         << spRun->out;
-    const std::vector<std::string> moves = Lines("The birdhouse's hatch ");
+    const std::vector<std::string> moves = LinesStarting(spRun->out, "The birdhouse's hatch ");
     ASSERT_GE(moves.size(), 6u) << spRun->out;
     for (size_t i = 1; i < moves.size(); ++i) {
         const std::string expected =
@@ -38,4 +98,30 @@ TEST_F(FlipbookAndBirdhouse, TheBirdhouseHatchOpensAndShutsThroughItsMaterialFla
             std::to_string(i) + "); its flags are " + (i % 2 == 1 ? "1." : "0.");
         EXPECT_EQ(moves[i], expected);
     }
+
+    // 48 kHz stereo floats after a 44-byte header.
+    const std::vector<u8> bytes = ReadBytes(spDir->Path() / "mix.wav");
+    ASSERT_GT(bytes.size(), 44u + 18 * kRate * 2 * sizeof(float));
+    std::vector<float> mix((bytes.size() - 44) / sizeof(float));
+    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    const std::vector<double> levels = BirdBand(mix);
+    const double dLoud = *std::max_element(levels.begin(), levels.end());
+    const auto Window = [](float fSeconds) { return size_t(fSeconds / kWindow); };
+    // The song rests half a second in every two, so a quiet window alone says nothing; an open
+    // hatch lets at least one chirp through in any two seconds.
+    const size_t uiOpen = size_t(std::find_if(levels.begin() + Window(1.0f), levels.end(),
+                                              [&](double d) { return d > 0.1 * dLoud; }) -
+                                 levels.begin());
+    ASSERT_LT(uiOpen + Window(8.0f), levels.size());
+    // Shut for its first three seconds, wherever the scene's start falls.
+    EXPECT_GE(uiOpen, Window(2.5f));
+    for (size_t w = Window(1.0f); w < uiOpen; ++w)
+        EXPECT_LT(levels[w], 0.03 * dLoud) << "before it opens, at " << w * kWindow << " s";
+    // Shut again from three seconds after it opened, for three seconds.
+    for (size_t w = uiOpen + Window(3.5f); w < uiOpen + Window(5.5f); ++w)
+        EXPECT_LT(levels[w], 0.03 * dLoud) << "shut, at " << w * kWindow << " s";
+    // And open again.
+    EXPECT_GT(*std::max_element(levels.begin() + uiOpen + Window(6.0f),
+                                levels.begin() + uiOpen + Window(8.0f)),
+              0.3 * dLoud);
 }
