@@ -48,7 +48,7 @@ DWSoundClip Song()
                 2.0 * std::numbers::pi * (chirp.fFrom + (chirp.fTo - chirp.fFrom) * u) / kRate;
             // A rounded swell, so that no chirp clicks at either end.
             const float fEnvelope = std::sin(std::numbers::pi_v<float> * u);
-            clip.samples[uiFirst + i] += 0.35f * fEnvelope * static_cast<float>(std::sin(dPhase));
+            clip.samples[uiFirst + i] += 0.2f * fEnvelope * static_cast<float>(std::sin(dPhase));
         }
     }
     return clip;

@@ -2,6 +2,7 @@
 
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWMaterial.h"
@@ -28,12 +29,14 @@ constexpr u32 kRate = 48000;
 constexpr double kSoundSeconds = 3.0; ///< The last note rings on past the last page.
 
 /// Page `uiPage`: a red ball on cream paper, thrown up from a pencilled floor and falling back
-/// twice, as a flipbook draws it.
-void DrawPage(u32 uiPage, std::span<u8> rgba)
+/// twice, as a flipbook draws it, left to right; `bBack` draws it coming back in low hops.
+void DrawPage(u32 uiPage, bool bBack, std::span<u8> rgba)
 {
-    const double t = std::fmod(static_cast<double>(uiPage) / kFps, 1.0); // Each bounce lasts 1 s.
-    const double fBallY = 18.0 + 60.0 * 4.0 * t * (1.0 - t);             // Pixels above the floor.
-    const double fBallX = 20.0 + 88.0 * static_cast<double>(uiPage) / (kPages - 1);
+    const double fHops = bBack ? 4.0 : 2.0;
+    const double t = std::fmod(static_cast<double>(uiPage) * fHops / kPages, 1.0);
+    const double fBallY = 18.0 + (bBack ? 20.0 : 60.0) * 4.0 * t * (1.0 - t); // Above the floor.
+    const double fAlong = static_cast<double>(uiPage) / (kPages - 1);
+    const double fBallX = 20.0 + 88.0 * (bBack ? 1.0 - fAlong : fAlong);
     constexpr double kRadius = 9.0;
     for (u32 y = 0; y < kHeight; ++y) {
         for (u32 x = 0; x < kWidth; ++x) {
@@ -50,14 +53,14 @@ void DrawPage(u32 uiPage, std::span<u8> rgba)
     }
 }
 
-/// Four plucked notes of a major arpeggio, one each half second from the first page; the last
-/// rings until the track ends.
+/// Four plucked notes of a G major arpeggio, one each half second from the first page; the last
+/// rings until the track ends. They lie below the chimes' notes, so that neither hides the other.
 DWMovieTrack Arpeggio()
 {
     const u32 uiSamples = static_cast<u32>(kSoundSeconds * kRate);
     DWMovieTrack track{.uiSampleRate = kRate, .uiChannels = 2, .uiSamples = uiSamples};
     track.fill = [](u64 uiFirst, std::span<s16> samples) {
-        static constexpr double kNotes[] = {392.0, 493.88, 587.33, 783.99};
+        static constexpr double kNotes[] = {196.0, 246.94, 293.66, 392.0};
         for (size_t i = 0; i < samples.size() / 2; ++i) {
             const double t = static_cast<double>(uiFirst + i) / kRate;
             const size_t uiNote = std::min<size_t>(static_cast<size_t>(t / 0.5), 3);
@@ -65,7 +68,7 @@ DWMovieTrack Arpeggio()
             const double fFadeOut = std::min(1.0, (kSoundSeconds - t) * 8.0);
             const double s = std::sin(2.0 * std::numbers::pi * kNotes[uiNote] * t) *
                              std::exp(-3.0 * fSince) * std::min(1.0, fSince * 200.0) * fFadeOut;
-            const auto value = static_cast<s16>(s * 0.3 * 32767.0);
+            const auto value = static_cast<s16>(s * 0.15 * 32767.0);
             samples[2 * i] = value;
             samples[2 * i + 1] = value;
         }
@@ -73,23 +76,48 @@ DWMovieTrack Arpeggio()
     return track;
 }
 
-std::vector<u8> Reel()
+/// A soft tap each time the ball lands on its way back: four in two seconds.
+DWMovieTrack Taps()
+{
+    const u32 uiSamples = kPages * kRate / kFps;
+    DWMovieTrack track{.uiSampleRate = kRate, .uiChannels = 2, .uiSamples = uiSamples};
+    track.fill = [](u64 uiFirst, std::span<s16> samples) {
+        for (size_t i = 0; i < samples.size() / 2; ++i) {
+            const double t = static_cast<double>(uiFirst + i) / kRate;
+            const double fSince = std::fmod(t, 0.5);
+            const double s = std::sin(2.0 * std::numbers::pi * 180.0 * fSince) *
+                             std::exp(-30.0 * fSince) * std::min(1.0, fSince * 400.0);
+            const auto value = static_cast<s16>(s * 0.1 * 32767.0);
+            samples[2 * i] = value;
+            samples[2 * i + 1] = value;
+        }
+    };
+    return track;
+}
+
+/// The reel: the bounce with its arpeggio, or the way back with its taps.
+std::vector<u8> Reel(bool bBack)
 {
     DWMovieDesc desc{.uiWidth = kWidth,
                      .uiHeight = kHeight,
                      .uiFrameRate = kFps * 1000,
                      .uiFrames = kPages,
                      .uiBitRate = 200'000};
-    desc.draw = [](u32 uiPage, std::span<u8> rgba) { DrawPage(uiPage, rgba); };
-    desc.tracks = {Arpeggio()};
+    desc.draw = [bBack](u32 uiPage, std::span<u8> rgba) { DrawPage(uiPage, bBack, rgba); };
+    desc.tracks = {bBack ? Taps() : Arpeggio()};
     return DWEncodeMovie(desc);
 }
 
 } // namespace
 
+void AddFlipbookReel(DWDisc& disc)
+{
+    disc.AddFile("FlipbookBack.usm", Reel(true));
+}
+
 void AddFlipbook(DWPackage& package)
 {
-    const std::vector<u8> reel = Reel();
+    const std::vector<u8> reel = Reel(false);
     package.Add(DWBinaryData("FlipbookReel", reel));
     package.Add(DWPlainTexture("FlipbookPage", {236, 226, 196, 255}, kWidth, kHeight));
     const DWMaterial page{.name = "FlipbookPage",
@@ -117,7 +145,7 @@ void AddFlipbook(DWPackage& package)
         DW3dObj{.geometry = "FlipbookEasel"}));
 
     DWParamBlock args{.uiCRC = DWNameCRC("Flipbook")};
-    constexpr char kDiscReel[32] = "Data/YardScreen";
+    constexpr char kDiscReel[32] = "Data/FlipbookBack";
     args.body.U32(DWNameCRC("FlipbookPage"))
         .U32(DWNameCRC("FlipbookReel"))
         .Bytes({reinterpret_cast<const u8*>(kDiscReel), sizeof(kDiscReel)});

@@ -62,23 +62,24 @@ protected:
     static inline RunResult* spRun = nullptr;
 };
 
-// The reel packed in memory has 30 pages at 15 a second over a three-second arpeggio; the yard's
-// reel on the disc is three seconds of pictures and sound. They take turns, memory first.
+// The reel packed in memory has 30 pages at 15 a second over a three-second arpeggio; the reel on
+// the disc has as many pages and as long a sound. They take turns, memory first.
 TEST_F(FlipbookAndBirdhouse, TheFlipbookTakesTurnsBetweenItsReelAndTheDiscs)
 {
-    EXPECT_NE(spRun->out.find("The flipbook finds the reel \"Data/YardScreen\" on the disc.\n"),
+    EXPECT_NE(spRun->out.find("The flipbook finds the reel \"Data/FlipbookBack\" on the disc.\n"),
               std::string::npos)
         << spRun->out;
     EXPECT_EQ(spRun->out.find("The flipbook cannot play"), std::string::npos) << spRun->out;
     const std::vector<std::string> reels = LinesStarting(spRun->out, "The flipbook shows reel");
-    // Each reel waits for the last to have played out, its sound too: 3 s each, from about 1 s in.
-    ASSERT_GE(reels.size(), 5u) << spRun->out;
-    EXPECT_LE(reels.size(), 7u) << spRun->out;
+    // Each reel waits for the last to have played out, its sound too: 3 s and 2 s in turn, from
+    // about 3 s in.
+    ASSERT_GE(reels.size(), 6u) << spRun->out;
+    EXPECT_LE(reels.size(), 8u) << spRun->out;
     for (size_t i = 0; i < reels.size(); ++i) {
         const std::string expected =
             "The flipbook shows reel " + std::to_string(i + 1) +
             (i % 2 == 0 ? ", from memory: 2.00 s of pages, 3.00 s of sound."
-                        : ", from the disc: 3.00 s of pages, 3.00 s of sound.");
+                        : ", from the disc: 2.00 s of pages, 2.00 s of sound.");
         EXPECT_EQ(reels[i], expected);
     }
 }
