@@ -46,6 +46,7 @@ private:
     /// The sound material's flag that lets rays through its triangles as if they were not there.
     static constexpr u32 kFlag_Open = 0x1;
     static constexpr float kTurn = 3.0f;       ///< Seconds between two moves of the hatch.
+    static constexpr float kFirstTurn = 5.0f;  ///< Seconds before it first opens.
     static constexpr float kOpenAngle = 1.4f;  ///< Radians about the hinge.
     static constexpr float kSwingSpeed = 3.0f; ///< Radians a second.
 
@@ -72,12 +73,14 @@ private:
     {
         if (muiMaterial == kNoMaterial)
             return;
-        if (!gpAPIAudio2->IsHandleActive(mhSinging) && gpAPIResource->IsLoaded(mhSong, true))
+        // It sings from the first opening on, after the chimes' first phrase.
+        if (muiMoves > 0 && !gpAPIAudio2->IsHandleActive(mhSinging) &&
+            gpAPIResource->IsLoaded(mhSong, true))
             mhSinging = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone,
                                                   mhSong, kGameObjHandleCurrent, nullptr, 0);
         mfClock += fDelta;
-        if (mfClock >= kTurn) {
-            mfClock -= kTurn;
+        if (mfClock >= (muiMoves == 0 ? kFirstTurn : kTurn)) {
+            mfClock = 0.0f;
             Toggle();
         }
         Swing(fDelta);

@@ -46,7 +46,7 @@ public:
 private:
     enum States_e : u32 { kState_Waiting, kState_Showing, kState_Count };
     static constexpr size_t kNameSize = 32;
-    static constexpr float kFirstWait = 2.0f; ///< Seconds.
+    static constexpr float kFirstWait = 5.0f; ///< Seconds.
 
     /// Asks for the reel's data, which the package does not keep in memory by itself, waits for
     /// it and for the page's texture, then looks for the disc's reel.
@@ -69,7 +69,7 @@ private:
         std::printf("The flipbook %s the reel \"%s\" on the disc.\n",
                     mbDiscReel ? "finds" : "does without", mszDiscReel);
         std::fflush(stdout);
-        // The first reel waits a moment: the chimes open the scene's sound alone.
+        // The first reel waits until the chimes have rung their first phrase alone.
         mbTurn = true;
         mfHold = kFirstWait;
         SetNextState(kState_Showing);
