@@ -7,11 +7,13 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Scenes/Art.h"
 #include "Scenes/BackYard.h"
+#include "Scenes/Birdhouse.h"
 #include "Scenes/ChalkMark.h"
 #include "Scenes/Chimes.h"
 #include "Scenes/Comet.h"
 #include "Scenes/Crow.h"
 #include "Scenes/Fireflies.h"
+#include "Scenes/Flipbook.h"
 #include "Scenes/Fountain.h"
 #include "Scenes/Grass.h"
 #include "Scenes/Hud.h"
@@ -90,6 +92,8 @@ void AddEffectsScene(DWPackage& package)
     AddChimes(package);
     AddSpeakers(package);
     AddPeriscope(package);
+    AddFlipbook(package);
+    AddBirdhouse(package);
     AddCaption(package, "Effects");
     AddSceneCamera(package,
                    {.vEye = {-1.0f, 3.4f, -13.5f},

@@ -6,6 +6,7 @@
 #include "Scenes/Courtyard.h"
 #include "Scenes/Director.h"
 #include "Scenes/EffectsScene.h"
+#include "Scenes/Flipbook.h"
 #include "Scenes/Garden.h"
 #include "Scenes/HomeMenuFiles.h"
 #include "Scenes/Hud.h"
@@ -34,6 +35,7 @@ DWDisc MakeSampleDisc()
     AddTitleMovie(disc);
     AddSubtitleWindow(disc.Main(), "TitleSubtitle");
     AddYardScreenMovie(disc);
+    AddFlipbookReel(disc);
 
     AddCourtyardTextures(disc.AddPackage({.uiID = kSamplePackage_Common, .name = "Common"}));
     AddCourtyard(disc.AddPackage({.uiID = kSamplePackage_Courtyard,
