@@ -11,18 +11,10 @@
 namespace {
 
 /// The materials scene played for that many frames, and its last picture.
-struct Shown {
-    RunResult run;
-    GXImage picture;
-};
-
 Shown MaterialsAfter(int iFrames)
 {
-    const TempDir dir;
-    Shown shown{Play(iFrames, {"-Scene", "materials", "--screenshot", dir.Path() / "last.png"}),
-                {}};
+    Shown shown = PlayAndShow(iFrames, {"-Scene", "materials"});
     EXPECT_EQ(shown.run.iStatus, 0) << shown.run.err;
-    shown.picture = ReadPNG(dir.Path() / "last.png");
     return shown;
 }
 

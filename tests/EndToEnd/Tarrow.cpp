@@ -94,6 +94,15 @@ RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments)
     return Tarrow(std::move(arguments)).Wait();
 }
 
+Shown PlayAndShow(int iFrames, std::vector<std::string> arguments)
+{
+    const TempDir dir;
+    arguments.insert(arguments.end(), {"--screenshot", dir.Path() / "last.png"});
+    Shown shown{Play(iFrames, std::move(arguments)), {}};
+    shown.picture = ReadPNG(dir.Path() / "last.png");
+    return shown;
+}
+
 RunResult PlayWithInput(int iFrames, const std::string& input, std::vector<std::string> arguments)
 {
     const TempDir dir;

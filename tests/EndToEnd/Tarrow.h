@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/ReadPNG.h"
 #include "Support/TempDir.h"
 
 #include <string>
@@ -46,6 +47,15 @@ RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments = {});
 /// skips the title movie.
 RunResult PlayWithInput(int iFrames, const std::string& input,
                         std::vector<std::string> arguments = {});
+
+/// A run and the last picture it showed.
+struct Shown {
+    RunResult run;
+    GXImage picture;
+};
+
+/// Plays as Play does, and keeps the last picture.
+Shown PlayAndShow(int iFrames, std::vector<std::string> arguments = {});
 
 /// The lines of a run's output that begin with `start`, in order.
 [[nodiscard]] std::vector<std::string> LinesStarting(const std::string& out,
