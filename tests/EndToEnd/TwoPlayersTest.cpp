@@ -286,12 +286,14 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
         EXPECT_LT(uiAway, 20u) << pszWhat << " may be hidden, and shows nowhere else";
         return;
     }
-    // A quarter of it shows at least, and its stripes are half white. The picture is the run's
-    // last, taken a few seconds after the console told where the balls rest, and a ball may have
-    // settled a little since: a rim of its colour may show beyond where it was told to stand.
+    // A quarter of it shows at least. Its stripes are half white, and the crates and urns that the
+    // guest has knocked about may stand before it, so a tenth of it at least shows its colour: a
+    // ball drawn elsewhere or not at all shows none. The picture is the run's last, taken a few
+    // seconds after the console told where the balls rest, and a ball may have settled a little
+    // since: a rim of its colour may show beyond where it was told to stand.
     EXPECT_GT(float(uiInside), 0.25f * std::numbers::pi_v<float> * ball.fRadius * ball.fRadius)
         << pszWhat;
-    EXPECT_GT(float(uiInsideOfColour), 0.3f * float(uiInside)) << pszWhat;
+    EXPECT_GT(float(uiInsideOfColour), 0.1f * float(uiInside)) << pszWhat;
     EXPECT_LT(uiAway, uiInside / 20) << pszWhat;
 }
 
