@@ -26,6 +26,11 @@ void BUSetMemoryHooks(const BUMemoryHooks& hooks)
     gHooks = hooks;
 }
 
+const BUMemoryHooks& BUGetMemoryHooks()
+{
+    return gHooks;
+}
+
 void* BUAlloc(size_t uiSize, size_t uiAlign, MemoryHeaps_e heap)
 {
     void* pData = gHooks.pfnAlloc ? gHooks.pfnAlloc(uiSize, uiAlign, heap) : nullptr;

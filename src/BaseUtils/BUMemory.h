@@ -29,6 +29,8 @@ struct BUMemoryHooks {
 };
 
 void BUSetMemoryHooks(const BUMemoryHooks& hooks);
+/// Those in force, all null until the memory manager sets them.
+[[nodiscard]] const BUMemoryHooks& BUGetMemoryHooks();
 
 /// Never null: an exhausted heap stops the program, as it does for `new`.
 [[nodiscard, gnu::returns_nonnull]] void* BUAlloc(size_t uiSize, size_t uiAlign = kDefaultAlignment,
