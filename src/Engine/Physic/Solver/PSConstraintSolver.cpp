@@ -88,9 +88,9 @@ void PSConstraintSolver::SolveGroup(std::span<const PSSortedManifold> manifolds,
         InitManifold(*entry.pManifold, fDeltaT, bNoWarmStart ? 0.0f : kfWarmStartFactor);
 
     // Only now do the bodies know the heaviest that they touch.
-    for (PSSolverConstraint& row : group.mpContactConstraints) {
-        row.mfUpperLimit = BUMax(group.mpSolverBodies[row.miSolverBodyId0].mfUpperLimit,
-                                 group.mpSolverBodies[row.miSolverBodyId1].mfUpperLimit);
+    for (PSSolverLaneRow& row : group.mpLaneContacts) {
+        row.fUpperLimit = BUMax(group.mpSolverBodies[row.uiBody0].mfUpperLimit,
+                                group.mpSolverBodies[row.uiBody1].mfUpperLimit);
     }
 
     if (mpWaiting) {
@@ -162,8 +162,8 @@ u32 PSConstraintSolver::GetIterationCap(const Group& group) const
 
 void PSConstraintSolver::FinishGroup(Group& group)
 {
-    for (const PSSolverConstraint& row : group.mpContactConstraints)
-        row.mpManifoldPoint->mfAppliedImpulseOnPt = row.mfAppliedImpulse;
+    for (u32 i = 0; i < group.mpLaneContacts.GetCount(); ++i)
+        group.mpContactPoints[i]->mfAppliedImpulseOnPt = group.mpLaneContacts[i].fAppliedImpulse;
 
     for (const PSSolverBody& solverBody : group.mpSolverBodies.Span().subspan(1)) {
         if (mbUseSplitImpulse)
@@ -176,7 +176,8 @@ void PSConstraintSolver::FinishGroup(Group& group)
     }
 
     group.mpSolverBodies.Clear();
-    group.mpContactConstraints.Clear();
     group.mpNonContactConstraints.Clear();
-    group.mpFrictionConstraints.Clear();
+    group.mpLaneContacts.Clear();
+    group.mpContactPoints.Clear();
+    group.mpLaneFrictions.Clear();
 }

@@ -6,6 +6,7 @@
 class PSConstraint;
 class PSManifold;
 class PSRigidBody;
+struct PSManifoldPoint;
 struct PSSortedManifold;
 
 /// The changes that the solver has so far found for one body.
@@ -59,14 +60,14 @@ private:
     /// The rows and bodies of one island.
     struct Group {
         BUArray<PSSolverConstraint> mpNonContactConstraints{128, 128};
-        BUArray<PSSolverConstraint> mpContactConstraints{128, 128};
-        BUArray<PSSolverConstraint> mpFrictionConstraints{128, 128}; ///< One for each contact.
         BUArray<PSSolverBody> mpSolverBodies{512, 64};
 
-        // The same, laid out for the passes while they run.
+        // Laid out for the passes: the joints' rows copied while the passes run, the contacts'
+        // and friction's made so.
         BUArray<PSSolverLaneRow> mpLaneNonContacts{128, 128};
         BUArray<PSSolverLaneRow> mpLaneContacts{128, 128};
-        BUArray<PSSolverLaneRow> mpLaneFrictions{128, 128};
+        BUArray<PSManifoldPoint*> mpContactPoints{128, 128}; ///< Of each contact row.
+        BUArray<PSSolverLaneRow> mpLaneFrictions{128, 128};  ///< One for each contact.
         BUArray<PSSolverLaneVelocity> mpLaneDeltaVelocities{512, 64};
         BUArray<PSSolverLaneVelocity> mpLanePushVelocities{512, 64};
 

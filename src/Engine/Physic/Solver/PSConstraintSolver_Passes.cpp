@@ -35,36 +35,9 @@ constexpr float kfSettledSpeed = 1e-4f;
     return BUMax(row.fInverseMass0, row.fInverseMass1) * BUAbs(fImpulse) > kfSettledSpeed;
 }
 
-PSSolverLanes ToLanes(const BUVector3& v)
-{
-    return PSSolverLanes{v.x, v.y, v.z, 0.0f};
-}
-
 BUVector3 FromLanes(PSSolverLanes v)
 {
     return {v[0], v[1], v[2]};
-}
-
-PSSolverLaneRow ToLanes(const PSSolverConstraint& row)
-{
-    return {.vNormal = ToLanes(row.mNormal),
-            .vRelPos0CrossNormal = ToLanes(row.mRelPos0CrossNormal),
-            .vRelPos1CrossNormal = ToLanes(row.mRelPos1CrossNormal),
-            .vAngularComponent0 = ToLanes(row.mAngularComponent0),
-            .vAngularComponent1 = ToLanes(row.mAngularComponent1),
-            .fInverseMass0 = row.mfInverseMass0,
-            .fInverseMass1 = row.mfInverseMass1,
-            .fJacobianDiagInverse = row.mfJacobianDiagInverse,
-            .fCFM = row.mfCFM,
-            .fRHSImpulse = row.mfRHSImpulse,
-            .fLowerLimit = row.mfLowerLimit,
-            .fUpperLimit = row.mfUpperLimit,
-            .fAppliedImpulse = row.mfAppliedImpulse,
-            .fRHSPenetration = row.mfRHSPenetration,
-            .fAppliedPushImpulse = row.mfAppliedPushImpulse,
-            .fFriction = row.mfFriction,
-            .uiBody0 = static_cast<u16>(row.miSolverBodyId0),
-            .uiBody1 = static_cast<u16>(row.miSolverBodyId1)};
 }
 
 PSSolverLaneVelocity ToLanes(const PSSolverVelocity& velocity)
@@ -182,15 +155,10 @@ void PSConstraintSolver::IterateOnGroups(std::span<Group* const> groups)
 
 void PSConstraintSolver::LoadLanes(Group& group) const
 {
-    const auto load = [](const BUArray<PSSolverConstraint>& rows,
-                         BUArray<PSSolverLaneRow>& laneRows) {
-        laneRows.Clear();
-        for (const PSSolverConstraint& row : rows)
-            laneRows.Append(ToLanes(row));
-    };
-    load(group.mpNonContactConstraints, group.mpLaneNonContacts);
-    load(group.mpContactConstraints, group.mpLaneContacts);
-    load(group.mpFrictionConstraints, group.mpLaneFrictions);
+    // A joint fills its rows in their own form, so they are copied.
+    group.mpLaneNonContacts.Clear();
+    for (const PSSolverConstraint& row : group.mpNonContactConstraints)
+        group.mpLaneNonContacts.Append(ToLanes(row));
 
     group.mpLaneDeltaVelocities.Clear();
     group.mpLanePushVelocities.Clear();
@@ -203,9 +171,7 @@ void PSConstraintSolver::LoadLanes(Group& group) const
 
 void PSConstraintSolver::StoreLanes(Group& group)
 {
-    // Only the contacts' impulses and the bodies' speeds outlast the passes.
-    for (u32 i = 0; i < group.mpContactConstraints.GetCount(); ++i)
-        group.mpContactConstraints[i].mfAppliedImpulse = group.mpLaneContacts[i].fAppliedImpulse;
+    // The bodies' speeds outlast the passes, and the contacts' impulses stay in their rows.
     for (u32 i = 0; i < group.mpSolverBodies.GetCount(); ++i) {
         PSSolverBody& body = group.mpSolverBodies[i];
         const PSSolverLaneVelocity& delta = group.mpLaneDeltaVelocities[i];

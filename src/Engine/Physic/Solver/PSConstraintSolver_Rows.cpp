@@ -212,13 +212,10 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
                                               const Side& side1, float fCorrectionRate,
                                               float fWarmFactor)
 {
-    PSSolverConstraint& row = mpBuilding->mpContactConstraints.Append();
+    PSSolverConstraint row;
     Side::ConnectAt(row, point, point.mNormal, side0, side1);
-    if (row.mfJacobianDiagInverse == 0.0f) {
-        mpBuilding->mpContactConstraints.PopBack();
+    if (row.mfJacobianDiagInverse == 0.0f)
         return;
-    }
-    row.mpManifoldPoint = &point;
     row.mfLowerLimit = 0.0f;
 
     const BUVector3 vRelativeVelocity =
@@ -240,6 +237,8 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
     row.mfAppliedImpulse = point.mfAppliedImpulseOnPt * fWarmFactor;
     row.Apply(row.mfAppliedImpulse, mpBuilding->mpSolverBodies[side0.iId].mDeltaVelocity,
               mpBuilding->mpSolverBodies[side1.iId].mDeltaVelocity);
+    mpBuilding->mpLaneContacts.Append(ToLanes(row));
+    mpBuilding->mpContactPoints.Append(&point);
     AddFrictionConstraint(point, side0, side1, vRelativeVelocity);
 }
 
@@ -255,7 +254,8 @@ void PSConstraintSolver::AddFrictionConstraint(PSManifoldPoint& point, const Sid
                                 point.mLateralFrictionDir2);
     }
 
-    PSSolverConstraint& row = mpBuilding->mpFrictionConstraints.Append();
+    PSSolverConstraint row;
     Side::ConnectAt(row, point, point.mLateralFrictionDir1, side0, side1);
     row.mfRHSImpulse = -Dot(row.mNormal, vRelativeVelocity) * row.mfJacobianDiagInverse;
+    mpBuilding->mpLaneFrictions.Append(ToLanes(row));
 }

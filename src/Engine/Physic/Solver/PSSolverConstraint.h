@@ -2,8 +2,6 @@
 
 #include "BaseUtils/Math/BUVector3.h"
 
-struct PSManifoldPoint;
-
 struct PSSolverVelocity {
     BUVector3 vLinear{0.0f};
     BUVector3 vAngular{0.0f};
@@ -48,10 +46,9 @@ struct PSSolverConstraint {
     s16 miSolverBodyId1 = 0;
     float mfFriction = 0.0f;
     float mfJacobianDiagInverse = 0.0f; ///< The impulse for a unit of relative speed.
-    PSManifoldPoint* mpManifoldPoint = nullptr;
-    float mfRHSImpulse = 0.0f;     ///< A joint writes a speed; the solver makes it an impulse.
-    float mfRHSPenetration = 0.0f; ///< The push that would end the overlap.
-    float mfCFM = 0.0f;            ///< Softness.
+    float mfRHSImpulse = 0.0f;          ///< A joint writes a speed; the solver makes it an impulse.
+    float mfRHSPenetration = 0.0f;      ///< The push that would end the overlap.
+    float mfCFM = 0.0f;                 ///< Softness.
     float mfLowerLimit = -kfFloatMax;
     float mfUpperLimit = kfFloatMax;
 };
@@ -67,7 +64,8 @@ struct PSSolverLaneVelocity {
 };
 
 /// A row as the solver's passes read it: what they need of it, and nothing else, with its axes in
-/// lanes. Made from a PSSolverConstraint once a step, and its impulses handed back at the end.
+/// lanes. A contact's and friction's are made so as their rows are made; a joint's are copied
+/// from its PSSolverConstraint once a step.
 struct PSSolverLaneRow {
     PSSolverLanes vNormal;
     PSSolverLanes vRelPos0CrossNormal;
@@ -88,6 +86,33 @@ struct PSSolverLaneRow {
     u16 uiBody0;
     u16 uiBody1;
 };
+
+[[nodiscard]] inline PSSolverLanes ToLanes(const BUVector3& v)
+{
+    return PSSolverLanes{v.x, v.y, v.z, 0.0f};
+}
+
+[[nodiscard]] inline PSSolverLaneRow ToLanes(const PSSolverConstraint& row)
+{
+    return {.vNormal = ToLanes(row.mNormal),
+            .vRelPos0CrossNormal = ToLanes(row.mRelPos0CrossNormal),
+            .vRelPos1CrossNormal = ToLanes(row.mRelPos1CrossNormal),
+            .vAngularComponent0 = ToLanes(row.mAngularComponent0),
+            .vAngularComponent1 = ToLanes(row.mAngularComponent1),
+            .fInverseMass0 = row.mfInverseMass0,
+            .fInverseMass1 = row.mfInverseMass1,
+            .fJacobianDiagInverse = row.mfJacobianDiagInverse,
+            .fCFM = row.mfCFM,
+            .fRHSImpulse = row.mfRHSImpulse,
+            .fLowerLimit = row.mfLowerLimit,
+            .fUpperLimit = row.mfUpperLimit,
+            .fAppliedImpulse = row.mfAppliedImpulse,
+            .fRHSPenetration = row.mfRHSPenetration,
+            .fAppliedPushImpulse = row.mfAppliedPushImpulse,
+            .fFriction = row.mfFriction,
+            .uiBody0 = static_cast<u16>(row.miSolverBodyId0),
+            .uiBody1 = static_cast<u16>(row.miSolverBodyId1)};
+}
 
 /// What the solver hands a joint to fill.
 struct PSConstraintInfo {
