@@ -5,6 +5,7 @@
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/Collision/PSShape.h"
 #include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
+#include "Support/AllocationCounter.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestPhysics.h"
 #include "Support/TestRandom.h"
@@ -167,8 +168,11 @@ TEST(PhysicStep, ASteadyStepTakesNothingFromTheHeaps)
         return uiPeak;
     };
     const u32 uiBefore = getPeak();
+    // A block taken and given back within the steps may leave the peaks where they were.
+    const AllocationCounter counter;
     world.Step(60);
     EXPECT_EQ(getPeak(), uiBefore);
+    EXPECT_EQ(counter.Blocks(), 0u);
 }
 
 TEST(PhysicMgr, CacheHandlesAreNeverUsedAgain)
