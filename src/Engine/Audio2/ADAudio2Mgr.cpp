@@ -2,8 +2,14 @@
 
 #include "BaseUtils/BUFailure.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
+#include "Engine/Audio2/ADAudioBankMgr.h"
+#include "Engine/Audio2/ADAudioHandle.h"
 #include "Engine/Audio2/ADAudioKit.h"
+#include "Engine/Audio2/ADAudioObject.h"
 #include "Engine/Audio2/ADAudioOcclusionMgr.h"
+#include "Engine/Audio2/ADOcclusionMap.h"
+#include "Engine/Audio2/ADWwiseFileHandle.h"
+#include "Engine/Audio2/ADWwiseFileTask.h"
 #include "Engine/Audio2/APIAudio2Parameters.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GO3dObjBC.h"
@@ -60,11 +66,25 @@ ADAudio2Mgr::ADAudio2Mgr()
 
 ADAudio2Mgr::~ADAudio2Mgr() = default;
 
+void ADAudio2Mgr::StaticInitPools()
+{
+    ADWwiseStreamingFileHandle::StaticInit();
+    ADWwiseInMemoryFileHandle::StaticInit();
+    ADWwiseIndirectStreamFileHandle::StaticInit();
+    ADWwiseFileTask::StaticInit();
+    APIAudio2Parameters::StaticInit();
+    ADAudioObject::StaticInit();
+    ADAudioHandle::StaticInit();
+    ADAudioBankMgr::StaticInit();
+    ADAudioObjectByBone::StaticInit();
+}
+
 bool ADAudio2Mgr::Init()
 {
     if (mbInited)
         return true;
     mbInited = true;
+    ADOcclusionMap::StaticInit();
     if (!mGetRadiusThread.Create(17, 16384 + BUThreadBC::msuiThreadExtraStackSize,
                                  "Audio MaxRadius Update"))
         return BUFail("the range thread could not be started");

@@ -97,6 +97,9 @@ public:
 
     // Life, on the main thread.
 
+    /// Allocates the first arrays of the pools of the sound classes ahead of use. Called once, by
+    /// the resource manager's constructor, before any sound resource can load.
+    static void StaticInitPools();
     /// False if the kit cannot be set up, which ends the start-up. A second call does nothing.
     [[nodiscard]] bool Init();
     void InitWwiseDebugCommunications() {}

@@ -1,5 +1,6 @@
 #include "Engine/Resources/RZResourceClasses.h"
 
+#include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZAnimProc.h"
 #include "Engine/Resources/RZAnimTree.h"
@@ -159,4 +160,5 @@ void RZStaticInitClasses()
     RZGeomLODSkinningRLE::StaticInit();
     RZFindBoneCRCFromBoneID::StaticInit();
     RZRefResourceProcessRequestThread::StaticInit();
+    ADAudio2Mgr::StaticInitPools();
 }

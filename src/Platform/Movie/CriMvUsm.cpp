@@ -1,29 +1,11 @@
 #include "Platform/Movie/CriMvUsm.h"
 
 #include "Platform/BigEndian.h"
+#include "Platform/BigEndianReader.h"
 
 const char* const kCriMvUsmShort = "short";
 
 namespace {
-
-/// Reads big-endian fields in order; reading past the end only clears `bOk`.
-struct UsmReader {
-    std::span<const u8> bytes;
-    size_t uiAt = 0;
-    bool bOk = true;
-
-    template <class T>
-    T Next()
-    {
-        if (uiAt + sizeof(T) > bytes.size()) {
-            bOk = false;
-            return T{};
-        }
-        const T value = LoadBigEndian<T>(bytes.data() + uiAt);
-        uiAt += sizeof(T);
-        return value;
-    }
-};
 
 template <class T>
 void Put(std::vector<u8>& out, T value)
@@ -49,28 +31,28 @@ const char* CheckVideo(const CriMvVideoParameters& video)
 
 const char* CriMvDecodeUsmHeader(std::span<const u8> bytes, CriMvUsmHeader& out)
 {
-    UsmReader in{bytes};
-    if (in.Next<u32>() != kCriMvUsmMagic)
-        return in.bOk ? "not a movie file" : kCriMvUsmShort;
-    if (in.Next<u16>() != kCriMvUsmVersion)
-        return in.bOk ? "an unknown version of the movie format" : kCriMvUsmShort;
+    BigEndianReader in(bytes);
+    if (in.Read<u32>() != kCriMvUsmMagic)
+        return in.Ok() ? "not a movie file" : kCriMvUsmShort;
+    if (in.Read<u16>() != kCriMvUsmVersion)
+        return in.Ok() ? "an unknown version of the movie format" : kCriMvUsmShort;
     out = {};
-    out.uiHeaderSize = in.Next<u16>();
+    out.uiHeaderSize = in.Read<u16>();
     CriMvStreamingParameters& params = out.params;
-    params.file_size = in.Next<u64>();
-    params.max_bitrate = in.Next<u32>();
-    params.min_buffer_size = in.Next<u32>();
-    out.uiMaxPacketSize = in.Next<u32>();
+    params.file_size = in.Read<u64>();
+    params.max_bitrate = in.Read<u32>();
+    params.min_buffer_size = in.Read<u32>();
+    out.uiMaxPacketSize = in.Read<u32>();
     CriMvVideoParameters& video = params.video[0];
-    video.width = video.max_width = in.Next<u16>();
-    video.height = video.max_height = in.Next<u16>();
-    video.screen_width = in.Next<u16>();
-    video.alpha = in.Next<u8>() != 0;
-    params.num_audio = in.Next<u8>();
-    video.framerate = in.Next<u32>();
-    video.total_frames = in.Next<u32>();
+    video.width = video.max_width = in.Read<u16>();
+    video.height = video.max_height = in.Read<u16>();
+    video.screen_width = in.Read<u16>();
+    video.alpha = in.Read<u8>() != 0;
+    params.num_audio = in.Read<u8>();
+    video.framerate = in.Read<u32>();
+    video.total_frames = in.Read<u32>();
     params.num_video = 1;
-    if (!in.bOk)
+    if (!in.Ok())
         return kCriMvUsmShort;
     if (params.num_audio > kCriMvMaxAudioTracks)
         return "more than 32 audio tracks";
@@ -85,11 +67,11 @@ const char* CriMvDecodeUsmHeader(std::span<const u8> bytes, CriMvUsmHeader& out)
         return "the largest packet's size is wrong";
     for (u32 i = 0; i < params.num_audio; ++i) {
         CriMvAudioParameters& track = params.audio[i];
-        track.sampling_rate = in.Next<u32>();
-        track.num_channels = in.Next<u16>();
-        in.Next<u16>();
-        track.total_samples = in.Next<u32>();
-        if (!in.bOk)
+        track.sampling_rate = in.Read<u32>();
+        track.num_channels = in.Read<u16>();
+        in.Read<u16>();
+        track.total_samples = in.Read<u32>();
+        if (!in.Ok())
             return kCriMvUsmShort;
         if (track.sampling_rate == 0 || track.num_channels == 0 || track.num_channels > 2)
             return "an audio track has no rate or neither one nor two channels";

@@ -3,12 +3,12 @@
 #include "Platform/Host/Host.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/Sound/SKKit.h"
-#include "Platform/Sound/SKReader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 // The kit's calls. Each opens a platform call (the kit's memory is the host's), takes the lock,
@@ -57,7 +57,7 @@ AKRESULT QueueGlobal(const SKCommand& command)
 
 AKRESULT Refuse(AKRESULT eResult, std::string reason)
 {
-    SKSetLastError(std::move(reason));
+    tLastError = std::move(reason);
     return eResult;
 }
 
@@ -108,11 +108,6 @@ SKKit& SKGetKit()
     // must not find the kit gone while static objects are torn down.
     static SKKit* const spKit = new SKKit;
     return *spKit;
-}
-
-void SKSetLastError(std::string reason)
-{
-    tLastError = std::move(reason);
 }
 
 namespace AK {

@@ -1,6 +1,6 @@
 #include "Platform/Sound/SKBank.h"
 
-#include "Platform/Sound/SKReader.h"
+#include "Platform/BigEndianReader.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,15 +23,15 @@ private:
         return false;
     }
 
-    bool Buses(SKReader in);
-    bool Parameters(SKReader in);
-    bool Curves(SKReader in);
-    bool Attenuations(SKReader in);
-    bool Nodes(SKReader in);
-    bool NodeBody(SKReader& in, SKNode& node);
+    bool Buses(BigEndianReader in);
+    bool Parameters(BigEndianReader in);
+    bool Curves(BigEndianReader in);
+    bool Attenuations(BigEndianReader in);
+    bool Nodes(BigEndianReader in);
+    bool NodeBody(BigEndianReader& in, SKNode& node);
     bool LinkNodes();
-    bool Media(SKReader in);
-    bool Events(SKReader in);
+    bool Media(BigEndianReader in);
+    bool Events(BigEndianReader in);
 
     const SKCurve* FindCurve(u32 uiID) const;
     SKNode* FindNode(u32 uiID) const;
@@ -55,7 +55,7 @@ bool Finite(float f)
 
 bool SKBankDecoder::Decode(std::span<const u8> image)
 {
-    SKReader in(image);
+    BigEndianReader in(image);
     const u32 uiMagic = in.U32();
     const u16 uiVersion = in.U16();
     const u16 uiSections = in.U16();
@@ -85,24 +85,24 @@ bool SKBankDecoder::Decode(std::span<const u8> image)
             return Fail("unknown section tag 0x%08X", uiTag);
         if (!sections[k].empty() || sections[k].data() != nullptr)
             return Fail("section 0x%08X twice", uiTag);
-        sections[k] = payload.empty() ? image.subspan(in.Offset(), 0) : payload;
+        sections[k] = payload.empty() ? image.subspan(in.Position(), 0) : payload;
     }
-    if (in.Left() != 0)
-        return Fail("%u bytes after the last section", static_cast<u32>(in.Left()));
+    if (in.Remaining() != 0)
+        return Fail("%u bytes after the last section", static_cast<u32>(in.Remaining()));
 
     mData = sections[0];
-    return Buses(SKReader(sections[1])) && Parameters(SKReader(sections[2])) &&
-           Curves(SKReader(sections[3])) && Attenuations(SKReader(sections[4])) &&
-           Media(SKReader(sections[5])) && Nodes(SKReader(sections[6])) &&
-           Events(SKReader(sections[7]));
+    return Buses(BigEndianReader(sections[1])) && Parameters(BigEndianReader(sections[2])) &&
+           Curves(BigEndianReader(sections[3])) && Attenuations(BigEndianReader(sections[4])) &&
+           Media(BigEndianReader(sections[5])) && Nodes(BigEndianReader(sections[6])) &&
+           Events(BigEndianReader(sections[7]));
 }
 
-bool SKBankDecoder::Buses(SKReader in)
+bool SKBankDecoder::Buses(BigEndianReader in)
 {
-    if (in.Left() == 0)
+    if (in.Remaining() == 0)
         return true;
     const u32 uiCount = in.U32();
-    if (uiCount > in.Left() / 24)
+    if (uiCount > in.Remaining() / 24)
         return Fail("bus count %u exceeds its section", uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
         SKBus bus;
@@ -123,15 +123,15 @@ bool SKBankDecoder::Buses(SKReader in)
             return Fail("bus %u has a value out of range", i);
         mBank.buses.push_back(bus);
     }
-    return in.Ok() && in.Left() == 0 ? true : Fail("the bus section has a bad size");
+    return in.Ok() && in.Remaining() == 0 ? true : Fail("the bus section has a bad size");
 }
 
-bool SKBankDecoder::Parameters(SKReader in)
+bool SKBankDecoder::Parameters(BigEndianReader in)
 {
-    if (in.Left() == 0)
+    if (in.Remaining() == 0)
         return true;
     const u32 uiCount = in.U32();
-    if (uiCount != in.Left() / 8 || in.Left() % 8 != 0)
+    if (in.Ok() && (uiCount != in.Remaining() / 8 || in.Remaining() % 8 != 0))
         return Fail("parameter count %u does not fill its section", uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
         const AkRtpcID uiID = in.U32();
@@ -143,19 +143,19 @@ bool SKBankDecoder::Parameters(SKReader in)
     return in.Ok();
 }
 
-bool SKBankDecoder::Curves(SKReader in)
+bool SKBankDecoder::Curves(BigEndianReader in)
 {
-    if (in.Left() == 0)
+    if (in.Remaining() == 0)
         return true;
     const u32 uiCount = in.U32();
-    if (uiCount > in.Left() / 8)
+    if (uiCount > in.Remaining() / 8)
         return Fail("curve count %u exceeds its section", uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
         auto curve = std::make_unique<SKCurve>();
         curve->uiID = in.U32();
         const u16 uiPoints = in.U16();
         in.Skip(2);
-        if (uiPoints == 0 || uiPoints > in.Left() / 12)
+        if (uiPoints == 0 || uiPoints > in.Remaining() / 12)
             return Fail("curve %u has a bad point count", i);
         if (curve->uiID == 0 || FindCurve(curve->uiID) != nullptr)
             return Fail("curve id 0x%08X is 0 or used twice", curve->uiID);
@@ -174,15 +174,15 @@ bool SKBankDecoder::Curves(SKReader in)
         }
         mBank.curves.push_back(std::move(curve));
     }
-    return in.Ok() && in.Left() == 0 ? true : Fail("the curve section has a bad size");
+    return in.Ok() && in.Remaining() == 0 ? true : Fail("the curve section has a bad size");
 }
 
-bool SKBankDecoder::Attenuations(SKReader in)
+bool SKBankDecoder::Attenuations(BigEndianReader in)
 {
-    if (in.Left() == 0)
+    if (in.Remaining() == 0)
         return true;
     const u32 uiCount = in.U32();
-    if (uiCount != in.Left() / 16 || in.Left() % 16 != 0)
+    if (in.Ok() && (uiCount != in.Remaining() / 16 || in.Remaining() % 16 != 0))
         return Fail("attenuation count %u does not fill its section", uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
         auto attenuation = std::make_unique<SKAttenuation>();
@@ -202,12 +202,12 @@ bool SKBankDecoder::Attenuations(SKReader in)
     return in.Ok();
 }
 
-bool SKBankDecoder::Media(SKReader in)
+bool SKBankDecoder::Media(BigEndianReader in)
 {
-    if (in.Left() == 0)
+    if (in.Remaining() == 0)
         return true;
     const u32 uiCount = in.U32();
-    if (uiCount != in.Left() / 16 || in.Left() % 16 != 0)
+    if (in.Ok() && (uiCount != in.Remaining() / 16 || in.Remaining() % 16 != 0))
         return Fail("media count %u does not fill its section", uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
         SKBankMedia media;
@@ -229,12 +229,12 @@ bool SKBankDecoder::Media(SKReader in)
     return in.Ok();
 }
 
-bool SKBankDecoder::Nodes(SKReader in)
+bool SKBankDecoder::Nodes(BigEndianReader in)
 {
-    if (in.Left() == 0)
+    if (in.Remaining() == 0)
         return true;
     const u32 uiCount = in.U32();
-    if (uiCount > in.Left() / 32)
+    if (uiCount > in.Remaining() / 32)
         return Fail("node count %u exceeds its section", uiCount);
     for (u32 i = 0; i < uiCount; ++i)
         mBank.nodes.push_back(std::make_unique<SKNode>());
@@ -242,12 +242,12 @@ bool SKBankDecoder::Nodes(SKReader in)
         if (!NodeBody(in, *mBank.nodes[i]))
             return false;
     }
-    if (!in.Ok() || in.Left() != 0)
+    if (!in.Ok() || in.Remaining() != 0)
         return Fail("the node section has a bad size");
     return LinkNodes();
 }
 
-bool SKBankDecoder::NodeBody(SKReader& in, SKNode& node)
+bool SKBankDecoder::NodeBody(BigEndianReader& in, SKNode& node)
 {
     node.uiID = in.U32();
     const u8 uiType = in.U8();
@@ -323,7 +323,7 @@ bool SKBankDecoder::NodeBody(SKReader& in, SKNode& node)
         }
         const u16 uiChildren = in.U16();
         in.Skip(2);
-        if (!in.Ok() || uiChildren > in.Left() / 8)
+        if (!in.Ok() || uiChildren > in.Remaining() / 8)
             return Fail("container 0x%08X has a bad child count", node.uiID);
         node.children.resize(uiChildren);
         for (SKChoice& child : node.children) {
@@ -372,19 +372,19 @@ bool SKBankDecoder::Acyclic(const SKNode& node, u32 uiDepth) const
     return node.pDefault == nullptr || Acyclic(*node.pDefault, uiDepth + 1);
 }
 
-bool SKBankDecoder::Events(SKReader in)
+bool SKBankDecoder::Events(BigEndianReader in)
 {
-    if (in.Left() == 0)
+    if (in.Remaining() == 0)
         return true;
     const u32 uiCount = in.U32();
-    if (uiCount > in.Left() / 8)
+    if (uiCount > in.Remaining() / 8)
         return Fail("event count %u exceeds its section", uiCount);
     for (u32 i = 0; i < uiCount; ++i) {
         SKEvent event;
         event.uiID = in.U32();
         const u16 uiActions = in.U16();
         in.Skip(2);
-        if (!in.Ok() || event.uiID == 0 || uiActions > in.Left() / 16)
+        if (!in.Ok() || event.uiID == 0 || uiActions > in.Remaining() / 16)
             return Fail("event %u has a bad id or action count", i);
         for (u16 j = 0; j < uiActions; ++j) {
             SKAction action;
@@ -408,7 +408,7 @@ bool SKBankDecoder::Events(SKReader in)
         }
         mBank.events.push_back(std::move(event));
     }
-    return in.Ok() && in.Left() == 0 ? true : Fail("the event section has a bad size");
+    return in.Ok() && in.Remaining() == 0 ? true : Fail("the event section has a bad size");
 }
 
 const SKCurve* SKBankDecoder::FindCurve(u32 uiID) const

@@ -9,9 +9,15 @@
 #include "DiscWriter/DWSoundMedia.h"
 #include "DiscWriter/DWSoundOcclusion.h"
 #include "DiscWriter/DWSoundResources.h"
+#include "Engine/Audio2/ADAudioBankMgr.h"
+#include "Engine/Audio2/ADAudioHandle.h"
 #include "Engine/Audio2/ADAudioInput.h"
+#include "Engine/Audio2/ADAudioObject.h"
 #include "Engine/Audio2/ADAudioOcclusionMgr.h"
 #include "Engine/Audio2/ADOcclusionMap.h"
+#include "Engine/Audio2/ADStreamFileOffset.h"
+#include "Engine/Audio2/ADWwiseFileHandle.h"
+#include "Engine/Audio2/ADWwiseFileTask.h"
 #include "Engine/Audio2/APIAudio2Parameters.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Loading/LDChunk.h"
@@ -26,6 +32,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 using testing::HasSubstr;
 
@@ -295,6 +302,32 @@ TEST(SoundBank, TheExtraHeadersThatItCarriesGoWithIt)
         EXPECT_EQ(gpAudioBankMgrPtr->mHashBanks.GetCount(), 0u);
         EXPECT_EQ(gpAudioBankMgrPtr->GetExtraHeaderInfos("Line"_crc), nullptr) << uiPass;
     }
+}
+
+// Each pool of the sound classes has its first array once the engine has started, before any
+// sound is made; one used without it would start with only its growth's worth of slots.
+TEST(SoundPools, HoldTheirFirstArraysOnceTheEngineHasStarted)
+{
+    const TestEngine engine;
+    const std::tuple<const char*, const BUPoolBase&, u32> pools[] = {
+        {"streaming file", ADWwiseStreamingFileHandle::sPool, 32},
+        {"file in memory", ADWwiseInMemoryFileHandle::sPool, 96},
+        {"indirect stream file", ADWwiseIndirectStreamFileHandle::sPool, 16},
+        {"file task", ADWwiseFileTask::sPool, 32},
+        {"parameters", APIAudio2Parameters::sPool, 128},
+        {"emitter", ADAudioObject::sPool, 128},
+        {"handle", ADAudioHandle::sPool, 256},
+        {"emitter of a bone", ADAudioObjectByBone::sPool, 128},
+        {"streamed file of a package", ADPakStreamedFile::sPool, 512},
+        {"stream offset", ADStreamFileOffset::sPool, 3584},
+        {"extra header", ADExtraHeaderInfos::sPool, 16},
+        {"indirect stream", ADIndirectStreamInfos::sPool, 16},
+        {"pending prepare", ADPendingPrepareEvent::sPool, 16},
+        {"sample memory", ADAudioMemoryRef::sPool, 2048},
+        {"occlusion map", ADOcclusionMap::sPool, 16},
+    };
+    for (const auto& [pszName, pool, uiFirst] : pools)
+        EXPECT_GE(pool.GetNbElementsAllocated(), uiFirst) << pszName;
 }
 
 TEST_F(AudioManager, QueriesOnOtherResourcesAnswerNoneAndScaleDistancesOnce)
