@@ -1,3 +1,4 @@
+#include "API/APIAudio2.h"
 #include "API/APIDebug.h"
 #include "API/APIEngine.h"
 #include "API/APIWII.h"
@@ -15,7 +16,8 @@ namespace {
 ///   the next option;
 ///   "-LeaveFor PROGRAM -LeaveWith TEXT" hands it the text as its launch data instead;
 ///   "-LeaveForDataManager" ends at the console's data manager.
-/// A request that the engine refuses is said, and the game goes on.
+/// Every sound stops a moment before the game leaves, so that it leaves in silence rather than
+/// cut off mid-note. A request that the engine refuses is said, and the game goes on.
 class Departure final : public BaseObject {
 public:
     explicit Departure(const BaseArgs*) : BaseObject(kState_Count)
@@ -29,6 +31,7 @@ private:
 
     static constexpr u32 kMostArguments =
         16; ///< Taken from the command line; the engine may want fewer.
+    static constexpr float kHush = 0.5f; ///< Seconds of silence before the game leaves.
 
     void Start(u32) { mbLeaving = gpAPIDebug->GetCmdLineFloatOption("LeaveAfter", &mfLeft); }
 
@@ -37,6 +40,10 @@ private:
         if (!mbLeaving)
             return;
         mfLeft -= fDeltaT;
+        if (!mbHushed && mfLeft <= kHush) {
+            gpAPIAudio2->StopAllSounds();
+            mbHushed = true;
+        }
         if (mfLeft > 0.0f)
             return;
         mbLeaving = false;
@@ -96,6 +103,7 @@ private:
     }
 
     bool mbLeaving = false;
+    bool mbHushed = false;
     float mfLeft = 0.0f; ///< Seconds of game time.
 };
 

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,16 +118,32 @@ TEST_F(Almanac, TheHourglassSlowsTheGameWhileZIsHeld)
     EXPECT_NEAR(fGameTime, 0.25f * uiFrames / fFps, 0.01f) << ran[0];
 }
 
+constexpr double kMixRate = 48000.0; ///< Frames of two samples a second.
+
 /// How long the run's mix lasts, in seconds: 48 kHz, two channels of 32-bit floats after a
-/// header of 44 bytes.
-double MixSeconds(const std::vector<std::string>& arguments, RunResult& run, int iFrames)
+/// header of 44 bytes. The samples go to mix.
+double MixSeconds(const std::vector<std::string>& arguments, RunResult& run, int iFrames,
+                  std::vector<float>& mix)
 {
     const TempDir dir;
     std::vector<std::string> all = arguments;
     all.insert(all.end(), {"--sound", dir.Path() / "mix.wav"});
     run = PlayWithInput(iFrames, "", all);
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
-    return bytes.size() < 44 ? 0.0 : double(bytes.size() - 44) / (48000.0 * 2 * 4);
+    mix.assign(bytes.size() < 44 ? 0 : (bytes.size() - 44) / sizeof(float), 0.0f);
+    if (!mix.empty())
+        std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    return double(mix.size()) / (kMixRate * 2);
+}
+
+/// The loudest sample of the mix from dFrom to dTo seconds.
+float Peak(const std::vector<float>& mix, double dFrom, double dTo)
+{
+    float fPeak = 0.0f;
+    for (size_t i = size_t(std::max(dFrom, 0.0) * kMixRate) * 2;
+         i < std::min(mix.size(), size_t(dTo * kMixRate) * 2); ++i)
+        fPeak = std::max(fPeak, std::abs(mix[i]));
+    return fPeak;
 }
 
 TEST(Departure, LeavesTheGameAsTheCommandLineAsksOrSaysWhyNot)
@@ -157,15 +177,21 @@ TEST(Departure, LeavesTheGameAsTheCommandLineAsksOrSaysWhyNot)
     double dFullRun = 0.0;
     for (const auto& c : kCases) {
         RunResult run;
-        const double dSeconds = MixSeconds(c.arguments, run, kFrames);
+        std::vector<float> mix;
+        const double dSeconds = MixSeconds(c.arguments, run, kFrames, mix);
         EXPECT_EQ(run.iStatus, 0) << run.err;
         EXPECT_NE(run.out.find(std::string(c.pszSaid) + "\n"), std::string::npos) << run.out;
         EXPECT_EQ(run.err.find("leaving for \"ferry\"") != std::string::npos, c.bLaunches)
             << run.err;
-        if (!c.bEnds)
+        if (!c.bEnds) {
             dFullRun = dSeconds;
-        else
-            EXPECT_LT(dSeconds, 4.0) << c.pszSaid;
+            continue;
+        }
+        EXPECT_LT(dSeconds, 4.0) << c.pszSaid;
+        // The yard is heard, and then, half a second of game time before it leaves, nothing
+        // more: every sound was stopped, the loops among them.
+        EXPECT_GT(Peak(mix, 0.0, dSeconds - 0.6), 0.05f) << c.pszSaid;
+        EXPECT_EQ(Peak(mix, dSeconds - 0.3, dSeconds), 0.0f) << c.pszSaid;
     }
     EXPECT_GE(dFullRun, 4.5);
 }
