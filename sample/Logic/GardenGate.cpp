@@ -82,8 +82,9 @@ private:
                 return;
             SetGardenSceneSeen(true);
             CutscenePlayParams params;
-            params.hResCutscene =
+            mhResource =
                 gpAPIResource->GetResourceHandleByCRC(kCMResourceType_CutScene, "GardenScene"_crc);
+            params.hResCutscene = mhResource;
             params.hNotifyObj = kGameObjHandleCurrent;
             params.uiCutsceneFlags = kCutsceneFlag_FollowSoundtracks;
             mhScene = gpAPICutscene->Prepare(params);
@@ -161,9 +162,19 @@ private:
         void Show()
         {
             mhGameCamera = gpAPICamera->GetRenderCam(0);
-            gpAPICamera->SetRenderCam(
-                gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "SceneCamera"_crc), nullptr,
-                0);
+            const GameObjHandle hCamera =
+                gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "SceneCamera"_crc);
+            // The camera rides the rig, whose keys also say what lens the scene is seen through.
+            float fFOV = 0.0f;
+            if (gpAPICutscene->GetFirstFrameFOV(
+                    gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_3dObj, "SceneRig"_crc),
+                    nullptr, mhResource, fFOV) &&
+                fFOV > 0.0f) {
+                gpAPICamera->SetFOVAngle(hCamera, nullptr, fFOV);
+                std::printf("The garden's cutscene is seen through a lens %.1f degrees high.\n",
+                            fFOV * 180.0f / kfPi);
+            }
+            gpAPICamera->SetRenderCam(hCamera, nullptr, 0);
             mbShowing = true;
             TellHud(kSampleMessage_CutsceneBegins);
             Tell("begins");
@@ -187,6 +198,7 @@ private:
 
         bool mbShowing = false;
         CutsceneHandle mhScene = kCutsceneHandleInvalid;
+        ResourceHandle mhResource = kResourceHandleInvalid;
         GameObjHandle mhGameCamera = kGameObjHandleInvalid;
     };
 

@@ -145,6 +145,11 @@ TEST(GardenScene, TheFirstVisitPlaysItWithItsSoundtrackInStepTheSameEachRun)
     // Ten seconds at 30 frames a second; its clock follows the sound, which may start a little
     // late.
     EXPECT_NEAR(ended[0] - begun[0], kGardenSceneDuration / kFrameTime, 6) << run.out;
+    // Its camera takes the lens that its first keys give, 50 degrees high (the keys hold the
+    // width of a 4:3 picture), before it is shown.
+    const size_t uiLens = run.out.find("The garden's cutscene is seen through a lens 50.0 degrees "
+                                       "high.\nThe garden's cutscene begins");
+    EXPECT_NE(uiLens, std::string::npos) << run.out;
 
     // The soundtrack is in the mix, starting with the scene.
     const std::vector<float> mix = Quartered(run.mix, 2);
