@@ -28,8 +28,9 @@ namespace {
 /// (the state "Place" is "Garden" or "Courtyard").
 ///
 /// The first time the ball goes out, the garden's cutscene plays, seen through its own camera;
-/// button B skips it. Its actors go back to where they were when it ends. A game saved before
-/// then and loaded plays it again on the next visit.
+/// button B skips it, and it stops if the ball comes back before it has ended. Its actors go back
+/// to where they were when it ends. A game saved before then and loaded plays it again on the next
+/// visit.
 ///
 /// With "-HeapReport" it also says how full the engine's heaps are each time the garden has gone.
 class GardenGate final : public BaseObject {
@@ -88,6 +89,14 @@ private:
             params.hNotifyObj = kGameObjHandleCurrent;
             params.uiCutsceneFlags = kCutsceneFlag_FollowSoundtracks;
             mhScene = gpAPICutscene->Prepare(params);
+        }
+
+        /// The scene's actors and camera are the garden's, which is about to go: the scene ends
+        /// now, and only what its soundtrack still has to say is heard out.
+        void Leave() const
+        {
+            if (mhScene != kCutsceneHandleInvalid && mbShowing)
+                gpAPICutscene->Stop(mhScene);
         }
 
         void WatchForSkip() const
@@ -229,6 +238,7 @@ private:
         mScene.WatchForSkip();
         if (BallDepth() > mfLine - mfMargin)
             return;
+        mScene.Leave();
         gpAPIPackage->Unload(muiPackageID);
         gpAPIAudio2->SetGameState("Place"_crc, "Courtyard"_crc);
         SetNextState(kState_Inside);
