@@ -1,4 +1,5 @@
 #include "API/APIAudio2.h"
+#include "API/APICutscene.h"
 #include "API/APIDebug.h"
 #include "API/APIEngine.h"
 #include "API/APIWII.h"
@@ -16,8 +17,9 @@ namespace {
 ///   the next option;
 ///   "-LeaveFor PROGRAM -LeaveWith TEXT" hands it the text as its launch data instead;
 ///   "-LeaveForDataManager" ends at the console's data manager.
-/// Every sound stops a moment before the game leaves, so that it leaves in silence rather than
-/// cut off mid-note. A request that the engine refuses is said, and the game goes on.
+/// Every cutscene and every sound stop a moment before the game leaves, so that it leaves in
+/// silence rather than cut off mid-scene or mid-note. A request that the engine refuses is said,
+/// and the game goes on.
 class Departure final : public BaseObject {
 public:
     explicit Departure(const BaseArgs*) : BaseObject(kState_Count)
@@ -41,6 +43,7 @@ private:
             return;
         mfLeft -= fDeltaT;
         if (!mbHushed && mfLeft <= kHush) {
+            gpAPICutscene->StopAll();
             gpAPIAudio2->StopAllSounds();
             mbHushed = true;
         }

@@ -196,6 +196,31 @@ TEST(Departure, LeavesTheGameAsTheCommandLineAsksOrSaysWhyNot)
     EXPECT_GE(dFullRun, 4.5);
 }
 
+TEST(Departure, EndsTheCutsceneUnderWayBeforeItLeaves)
+{
+    // Out through the far gate: the garden's cutscene begins some six seconds in and lasts ten.
+    const RunResult run = PlayWithInput(400,
+                                        "0 0 stick 0 1\n19 0 stick 1 0\n31 0 stick 0 1\n"
+                                        "67 0 stick 1 0\n77 0 stick 0 1\n181 0 stick 0 0\n",
+                                        {"-LeaveAfter", "7", "-LeaveForDataManager"});
+    ASSERT_EQ(run.iStatus, 0) << run.err;
+    unsigned uiBegan = 0, uiEnded = 0;
+    const std::vector<std::string> began = LinesStarting(run.out, "The garden's cutscene begins");
+    const std::vector<std::string> ended = LinesStarting(run.out, "The garden's cutscene ends");
+    ASSERT_EQ(began.size(), 1u) << run.out;
+    ASSERT_EQ(ended.size(), 1u) << run.out;
+    ASSERT_EQ(std::sscanf(began[0].c_str(), "The garden's cutscene begins in frame %u.", &uiBegan),
+              1);
+    ASSERT_EQ(std::sscanf(ended[0].c_str(), "The garden's cutscene ends in frame %u.", &uiEnded),
+              1);
+    // Ended half a second of game time before the game leaves, long before its own end, and at
+    // once: not left to find its soundtrack gone and wait for it.
+    EXPECT_LT(uiEnded, uiBegan + 60) << run.out;
+    EXPECT_EQ(run.out.find("The garden's cutscene waits for the disc"), std::string::npos)
+        << run.out;
+    EXPECT_LT(run.out.find(ended[0]), run.out.find("Leaving for the console's data manager."));
+}
+
 TEST(FreshStart, ForgetsTheSavedGameAsTheYardOpens)
 {
     const TempDir storage;
