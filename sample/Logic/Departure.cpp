@@ -1,3 +1,5 @@
+#include "API/APIAudio2.h"
+#include "API/APICutscene.h"
 #include "API/APIDebug.h"
 #include "API/APIEngine.h"
 #include "API/APIWII.h"
@@ -15,7 +17,9 @@ namespace {
 ///   the next option;
 ///   "-LeaveFor PROGRAM -LeaveWith TEXT" hands it the text as its launch data instead;
 ///   "-LeaveForDataManager" ends at the console's data manager.
-/// A request that the engine refuses is said, and the game goes on.
+/// Every cutscene and every sound stop a moment before the game leaves, so that it leaves in
+/// silence rather than cut off mid-scene or mid-note. A request that the engine refuses is said,
+/// and the game goes on.
 class Departure final : public BaseObject {
 public:
     explicit Departure(const BaseArgs*) : BaseObject(kState_Count)
@@ -29,6 +33,7 @@ private:
 
     static constexpr u32 kMostArguments =
         16; ///< Taken from the command line; the engine may want fewer.
+    static constexpr float kHush = 0.5f; ///< Seconds of silence before the game leaves.
 
     void Start(u32) { mbLeaving = gpAPIDebug->GetCmdLineFloatOption("LeaveAfter", &mfLeft); }
 
@@ -37,6 +42,11 @@ private:
         if (!mbLeaving)
             return;
         mfLeft -= fDeltaT;
+        if (!mbHushed && mfLeft <= kHush) {
+            gpAPICutscene->StopAll();
+            gpAPIAudio2->StopAllSounds();
+            mbHushed = true;
+        }
         if (mfLeft > 0.0f)
             return;
         mbLeaving = false;
@@ -96,6 +106,7 @@ private:
     }
 
     bool mbLeaving = false;
+    bool mbHushed = false;
     float mfLeft = 0.0f; ///< Seconds of game time.
 };
 

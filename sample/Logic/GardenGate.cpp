@@ -28,8 +28,9 @@ namespace {
 /// (the state "Place" is "Garden" or "Courtyard").
 ///
 /// The first time the ball goes out, the garden's cutscene plays, seen through its own camera;
-/// button B skips it. Its actors go back to where they were when it ends. A game saved before
-/// then and loaded plays it again on the next visit.
+/// button B skips it, and it stops if the ball comes back before it has ended. Its actors go back
+/// to where they were when it ends. A game saved before then and loaded plays it again on the next
+/// visit.
 ///
 /// With "-HeapReport" it also says how full the engine's heaps are each time the garden has gone.
 class GardenGate final : public BaseObject {
@@ -82,11 +83,20 @@ private:
                 return;
             SetGardenSceneSeen(true);
             CutscenePlayParams params;
-            params.hResCutscene =
+            mhResource =
                 gpAPIResource->GetResourceHandleByCRC(kCMResourceType_CutScene, "GardenScene"_crc);
+            params.hResCutscene = mhResource;
             params.hNotifyObj = kGameObjHandleCurrent;
             params.uiCutsceneFlags = kCutsceneFlag_FollowSoundtracks;
             mhScene = gpAPICutscene->Prepare(params);
+        }
+
+        /// The scene's actors and camera are the garden's, which is about to go: the scene ends
+        /// now, and only what its soundtrack still has to say is heard out.
+        void Leave() const
+        {
+            if (mhScene != kCutsceneHandleInvalid && mbShowing)
+                gpAPICutscene->Stop(mhScene);
         }
 
         void WatchForSkip() const
@@ -161,9 +171,19 @@ private:
         void Show()
         {
             mhGameCamera = gpAPICamera->GetRenderCam(0);
-            gpAPICamera->SetRenderCam(
-                gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "SceneCamera"_crc), nullptr,
-                0);
+            const GameObjHandle hCamera =
+                gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "SceneCamera"_crc);
+            // The camera rides the rig, whose keys also say what lens the scene is seen through.
+            float fFOV = 0.0f;
+            if (gpAPICutscene->GetFirstFrameFOV(
+                    gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_3dObj, "SceneRig"_crc),
+                    nullptr, mhResource, fFOV) &&
+                fFOV > 0.0f) {
+                gpAPICamera->SetFOVAngle(hCamera, nullptr, fFOV);
+                std::printf("The garden's cutscene is seen through a lens %.1f degrees high.\n",
+                            fFOV * 180.0f / kfPi);
+            }
+            gpAPICamera->SetRenderCam(hCamera, nullptr, 0);
             mbShowing = true;
             TellHud(kSampleMessage_CutsceneBegins);
             Tell("begins");
@@ -187,6 +207,7 @@ private:
 
         bool mbShowing = false;
         CutsceneHandle mhScene = kCutsceneHandleInvalid;
+        ResourceHandle mhResource = kResourceHandleInvalid;
         GameObjHandle mhGameCamera = kGameObjHandleInvalid;
     };
 
@@ -217,6 +238,7 @@ private:
         mScene.WatchForSkip();
         if (BallDepth() > mfLine - mfMargin)
             return;
+        mScene.Leave();
         gpAPIPackage->Unload(muiPackageID);
         gpAPIAudio2->SetGameState("Place"_crc, "Courtyard"_crc);
         SetNextState(kState_Inside);

@@ -1,3 +1,4 @@
+#include "API/APIDebug.h"
 #include "API/APIGameObj.h"
 #include "API/APIMessages.h"
 #include "API/APIParamBlock.h"
@@ -73,7 +74,8 @@ Organ* spPlaying = nullptr; ///< The organ whose script runs; one at a time.
 /// A barrel organ beside the carousel, whose Lua script sets the carousel's pace bar by bar: it
 /// scales the carousel's time, and so its turning, by the bar's pace, quicker while a rider is
 /// missing. It keeps its own time, whatever the engine's or its package's time scale. Its
-/// arguments "Organ": the carousel's name CRC.
+/// arguments "Organ": the carousel's name CRC. With "-OrganTrace" it also shows where the tune
+/// stands, its functions and their locals, as the first bar begins.
 class Organ final : public BaseObject {
 public:
     explicit Organ(const BaseArgs* pArgs) : BaseObject(1)
@@ -100,6 +102,7 @@ private:
         gpAPIGameObj->SetScaleWithEngine(kGameObjHandleCurrent, nullptr, false);
         gpAPIGameObj->SetScaleWithPackage(kGameObjHandleCurrent, nullptr, false);
         FaceCarousel();
+        gpAPIDebug->GetCmdLineBoolOption("OrganTrace", &mbTrace);
         mpEnv = gpAPIScript->CreateScriptEnvironment(0);
         if (!mpEnv)
             return;
@@ -251,10 +254,20 @@ private:
         const float fPace = gpAPIScript->ParamsGetFloat(pLua, 2);
         const bool bLively = gpAPIScript->ParamsGetBool(pLua, 1);
         const s32 iBell = gpAPIScript->ParamsGetInt32(pLua, 0);
+        if (spPlaying && std::exchange(spPlaying->mbTrace, false)) {
+            std::printf("The organ's tune, as the first bar begins:\n");
+            gpAPIScript->GetStackTrace(pLua, PrintTrace);
+        }
         std::printf("The organ plays %s %u at %.2f times the carousel's pace, bell %d%s.\n",
                     pszWhat, uiBar, fPace, iBell, bLively ? ", the riders bobbing" : "");
         std::fflush(stdout);
         return 0;
+    }
+
+    static void PrintTrace(const char* pszTrace)
+    {
+        std::fputs(pszTrace, stdout);
+        std::fflush(stdout);
     }
 
     u32 muiCarousel = 0, muiSeats = 0;
@@ -262,6 +275,7 @@ private:
     void* mpEnv = nullptr;
     RoomyScript mPlay;
     float mfTime = 0.0f;
+    bool mbTrace = false; ///< The tune's stack is still to be shown.
 };
 
 } // namespace

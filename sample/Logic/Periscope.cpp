@@ -1,3 +1,4 @@
+#include "API/API3dObj.h"
 #include "API/APICamera.h"
 #include "API/APIGameObj.h"
 #include "API/APIGraphics.h"
@@ -43,7 +44,8 @@ private:
     static constexpr u32 kHousingMask = 0x10;
     /// The mirror's own sky carries this bit alone. The scene's sky lies beyond the mirror's far
     /// plane, so the mirror draws this one as a dome, which no far plane cuts and which lies behind
-    /// all else. The scene's camera draws it too, but always behind the scene's own sky.
+    /// all else. The scene's camera draws it too, but always behind the scene's own sky. The plan,
+    /// which looks down on the floor, needs no sky: it is put away for as long as the plan shows.
     static constexpr u32 kSkyMask = 0x20;
     static constexpr u32 kSkyPriority = 0;
     static constexpr float kTurn = 4.0f; ///< Seconds in each of the two ways of looking.
@@ -57,11 +59,9 @@ private:
     void WaitForCamera(float)
     {
         // At once, before the sky is drawn as an ordinary object.
-        if (!mbSkyAdded) {
-            gpAPIGraphics->AddDome(
-                gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_3dObj, "PeriscopeSky"_crc),
-                nullptr, kSkyPriority);
-            mbSkyAdded = true;
+        if (mhSky == kGameObjHandleInvalid) {
+            mhSky = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_3dObj, "PeriscopeSky"_crc);
+            gpAPIGraphics->AddDome(mhSky, nullptr, kSkyPriority);
         }
         mhCamera = gpAPICamera->GetRenderCam(0);
         if (mhCamera == kGameObjHandleInvalid)
@@ -144,6 +144,11 @@ private:
     void BeMirror(u32)
     {
         mfTime = 0.0f;
+        if (mbSkyAway) {
+            gpAPI3dObj->SetRenderCamMask(mhSky, nullptr, kSkyMask);
+            gpAPIGraphics->AddDome(mhSky, nullptr, kSkyPriority);
+            mbSkyAway = false;
+        }
         mbZoomSaid = false;
         const BUVector3 vBack = -kvAxisZ;
         gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &vBack, &mvHead);
@@ -186,6 +191,10 @@ private:
     void BePlan(u32)
     {
         mfTime = 0.0f;
+        // An ordinary object once more, and one that no camera draws, until the mirror is back.
+        gpAPIGraphics->RemoveDome(mhSky, nullptr);
+        gpAPI3dObj->SetRenderCamMask(mhSky, nullptr, 0);
+        mbSkyAway = true;
         const BUVector3 vEye = mvPlanMiddle + kvAxisY * mfPlanHeight;
         const BUVector3 vDown = -kvAxisY;
         // Far side at the top, as the player's camera sees the yard.
@@ -218,7 +227,8 @@ private:
     float mfPlanDepth = 1.0f, mfPlanHeight = 1.0f;
     GameObjHandle mhCamera = kGameObjHandleInvalid;
     float mfTime = 0.0f;
-    bool mbSkyAdded = false;
+    GameObjHandle mhSky = kGameObjHandleInvalid;
+    bool mbSkyAway = false;
     bool mbZoomSaid = false;
 };
 

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr float kFrameTime = 1.0f / 30.0f;
+/// The height of the picture that the scene's camera takes in, in radians: 50 degrees.
+constexpr float kGardenSceneLens = 50.0f * kfPi / 180.0f;
 constexpr float kChunkLength = 2.0f; ///< Seconds of keys in each chunk.
 constexpr u32 kChunks = static_cast<u32>(kGardenSceneDuration / kChunkLength);
 constexpr u32 kRate = 48000;
@@ -256,8 +258,13 @@ void AddGardenScene(DWPackage& package)
         uiFramesPerChunk);
     const std::vector<DWBytes> gate =
         DWKeyBuffers(DWSampledKeyFrames(Sample(GateAt), kFrameTime), uiFramesPerChunk);
-    const std::vector<DWBytes> camera =
-        DWKeyBuffers(DWSampledKeyFrames(Sample(CameraAt), kFrameTime), uiFramesPerChunk);
+    std::vector<DWKeyFrame> cameraKeys = DWSampledKeyFrames(Sample(CameraAt), kFrameTime);
+    // The scene's own lens, a little longer than the game's; kept as horizontal, for the 4:3
+    // picture: 2 atan(tan(v / 2) / 0.75).
+    const float fLens = 2.0f * std::atan(std::tan(0.5f * kGardenSceneLens) / 0.75f);
+    cameraKeys.front().camera =
+        DWCameraKey{.fov = DWCameraValue{fLens, fLens, kGardenSceneDuration}};
+    const std::vector<DWBytes> camera = DWKeyBuffers(cameraKeys, uiFramesPerChunk);
 
     const std::vector<u8> stream = DWWriteSoundVorbis(Soundtrack());
     const std::vector<DWCutSceneChunk> sound = SoundChunks(stream);

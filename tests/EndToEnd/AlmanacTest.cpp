@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,16 +118,32 @@ TEST_F(Almanac, TheHourglassSlowsTheGameWhileZIsHeld)
     EXPECT_NEAR(fGameTime, 0.25f * uiFrames / fFps, 0.01f) << ran[0];
 }
 
+constexpr double kMixRate = 48000.0; ///< Frames of two samples a second.
+
 /// How long the run's mix lasts, in seconds: 48 kHz, two channels of 32-bit floats after a
-/// header of 44 bytes.
-double MixSeconds(const std::vector<std::string>& arguments, RunResult& run, int iFrames)
+/// header of 44 bytes. The samples go to mix.
+double MixSeconds(const std::vector<std::string>& arguments, RunResult& run, int iFrames,
+                  std::vector<float>& mix)
 {
     const TempDir dir;
     std::vector<std::string> all = arguments;
     all.insert(all.end(), {"--sound", dir.Path() / "mix.wav"});
     run = PlayWithInput(iFrames, "", all);
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
-    return bytes.size() < 44 ? 0.0 : double(bytes.size() - 44) / (48000.0 * 2 * 4);
+    mix.assign(bytes.size() < 44 ? 0 : (bytes.size() - 44) / sizeof(float), 0.0f);
+    if (!mix.empty())
+        std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    return double(mix.size()) / (kMixRate * 2);
+}
+
+/// The loudest sample of the mix from dFrom to dTo seconds.
+float Peak(const std::vector<float>& mix, double dFrom, double dTo)
+{
+    float fPeak = 0.0f;
+    for (size_t i = size_t(std::max(dFrom, 0.0) * kMixRate) * 2;
+         i < std::min(mix.size(), size_t(dTo * kMixRate) * 2); ++i)
+        fPeak = std::max(fPeak, std::abs(mix[i]));
+    return fPeak;
 }
 
 TEST(Departure, LeavesTheGameAsTheCommandLineAsksOrSaysWhyNot)
@@ -157,17 +177,48 @@ TEST(Departure, LeavesTheGameAsTheCommandLineAsksOrSaysWhyNot)
     double dFullRun = 0.0;
     for (const auto& c : kCases) {
         RunResult run;
-        const double dSeconds = MixSeconds(c.arguments, run, kFrames);
+        std::vector<float> mix;
+        const double dSeconds = MixSeconds(c.arguments, run, kFrames, mix);
         EXPECT_EQ(run.iStatus, 0) << run.err;
         EXPECT_NE(run.out.find(std::string(c.pszSaid) + "\n"), std::string::npos) << run.out;
         EXPECT_EQ(run.err.find("leaving for \"ferry\"") != std::string::npos, c.bLaunches)
             << run.err;
-        if (!c.bEnds)
+        if (!c.bEnds) {
             dFullRun = dSeconds;
-        else
-            EXPECT_LT(dSeconds, 4.0) << c.pszSaid;
+            continue;
+        }
+        EXPECT_LT(dSeconds, 4.0) << c.pszSaid;
+        // The yard is heard, and then, half a second of game time before it leaves, nothing
+        // more: every sound was stopped, the loops among them.
+        EXPECT_GT(Peak(mix, 0.0, dSeconds - 0.6), 0.05f) << c.pszSaid;
+        EXPECT_EQ(Peak(mix, dSeconds - 0.3, dSeconds), 0.0f) << c.pszSaid;
     }
     EXPECT_GE(dFullRun, 4.5);
+}
+
+TEST(Departure, EndsTheCutsceneUnderWayBeforeItLeaves)
+{
+    // Out through the far gate: the garden's cutscene begins some six seconds in and lasts ten.
+    const RunResult run = PlayWithInput(400,
+                                        "0 0 stick 0 1\n19 0 stick 1 0\n31 0 stick 0 1\n"
+                                        "67 0 stick 1 0\n77 0 stick 0 1\n181 0 stick 0 0\n",
+                                        {"-LeaveAfter", "7", "-LeaveForDataManager"});
+    ASSERT_EQ(run.iStatus, 0) << run.err;
+    unsigned uiBegan = 0, uiEnded = 0;
+    const std::vector<std::string> began = LinesStarting(run.out, "The garden's cutscene begins");
+    const std::vector<std::string> ended = LinesStarting(run.out, "The garden's cutscene ends");
+    ASSERT_EQ(began.size(), 1u) << run.out;
+    ASSERT_EQ(ended.size(), 1u) << run.out;
+    ASSERT_EQ(std::sscanf(began[0].c_str(), "The garden's cutscene begins in frame %u.", &uiBegan),
+              1);
+    ASSERT_EQ(std::sscanf(ended[0].c_str(), "The garden's cutscene ends in frame %u.", &uiEnded),
+              1);
+    // Ended half a second of game time before the game leaves, long before its own end, and at
+    // once: not left to find its soundtrack gone and wait for it.
+    EXPECT_LT(uiEnded, uiBegan + 60) << run.out;
+    EXPECT_EQ(run.out.find("The garden's cutscene waits for the disc"), std::string::npos)
+        << run.out;
+    EXPECT_LT(run.out.find(ended[0]), run.out.find("Leaving for the console's data manager."));
 }
 
 TEST(FreshStart, ForgetsTheSavedGameAsTheYardOpens)

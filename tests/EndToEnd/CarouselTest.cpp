@@ -8,9 +8,16 @@
 
 namespace {
 
-/// One run of the physics scene for eleven seconds, which the tests share.
+/// One run of the physics scene for eleven seconds, which the tests share; the organ shows its
+/// tune's stack once.
 class Carousel : public SharedRun<330, kPhysics> {
 protected:
+    static void SetUpTestSuite()
+    {
+        spRun = new RunResult(Play(330, {"-Scene", kPhysics, "-OrganTrace"}));
+        ASSERT_EQ(spRun->iStatus, 0) << spRun->err;
+    }
+
     /// Where the first line that begins so stands in the output; npos if none.
     static size_t Where(const std::string& start)
     {
@@ -95,6 +102,39 @@ TEST_F(Carousel, TheOrgansTunePlaysItsBarsInTurnAndHurriesWhileARiderIsAway)
         EXPECT_NE(bars[i].find(", the riders bobbing."), std::string::npos) << bars[i];
     }
     EXPECT_EQ(iHurried, 1) << spRun->out;
+}
+
+TEST_F(Carousel, TheOrganShowsWhereItsTuneStandsAsTheFirstBarBegins)
+{
+    const size_t uiAt = Where("The organ's tune, as the first bar begins:\n");
+    ASSERT_NE(uiAt, std::string::npos) << spRun->out;
+    const size_t uiEnd = spRun->out.find("===== LUA stack end =====\n", uiAt);
+    ASSERT_NE(uiEnd, std::string::npos) << spRun->out;
+    EXPECT_EQ(Lines("===== LUA stack begin =====").size(), 1u) << "shown once";
+    const std::string trace = spRun->out.substr(uiAt, uiEnd - uiAt);
+    // Innermost first: the organ's own function, its five arguments as the tune passed them...
+    EXPECT_NE(trace.find("=[C] @ OrganSay [line -1]\n"
+                         "  - (*temporary) = 'bar'\n"
+                         "  - (*temporary) = 1.000000\n"
+                         "  - (*temporary) = 1.000000\n"
+                         "  - (*temporary) = true\n"
+                         "  - (*temporary) = 1.000000\n"),
+              std::string::npos)
+        << trace;
+    // ... then the tune, on the 16th line of its text, in its first bar with all six riders
+    // seated: the first bar's pace, 1, unchanged by (2 + 6) / (2 + 6).
+    const size_t uiTune = trace.find("[line 16]\n");
+    ASSERT_NE(uiTune, std::string::npos) << trace;
+    EXPECT_NE(trace.find("  - riders = 6.000000\n"
+                         "  - seated = true\n"
+                         "  - n = 0.000000\n"
+                         "  - i = 1.000000\n"
+                         "  - pace = 1.000000\n"
+                         "  - first = {} [length=0]\n",
+                         uiTune),
+              std::string::npos)
+        << trace;
+    EXPECT_LT(uiEnd, Where("The organ plays bar 1 "));
 }
 
 } // namespace

@@ -18,7 +18,10 @@ std::string ReportsAfterTwoSeconds(const std::string& input)
 
 TEST(Contraptions, TheDoorStaysShutUntilTheBallPushesItOpen)
 {
-    EXPECT_THAT(ReportsAfterTwoSeconds(""), testing::Not(testing::HasSubstr(kOpened)));
+    const std::string still = ReportsAfterTwoSeconds("");
+    EXPECT_THAT(still, testing::Not(testing::HasSubstr(kOpened)));
+    // Meanwhile the flag, raised furled, has shown more of its cloth's motion frame by frame.
+    EXPECT_THAT(still, testing::HasSubstr("The flag has unfurled after 1.5 s.\n"));
 
     // The door stands edge on, to the right of the ball's start.
     EXPECT_THAT(ReportsAfterTwoSeconds("0 0 stick 1 0\n"), testing::HasSubstr(kOpened));

@@ -145,6 +145,11 @@ TEST(GardenScene, TheFirstVisitPlaysItWithItsSoundtrackInStepTheSameEachRun)
     // Ten seconds at 30 frames a second; its clock follows the sound, which may start a little
     // late.
     EXPECT_NEAR(ended[0] - begun[0], kGardenSceneDuration / kFrameTime, 6) << run.out;
+    // Its camera takes the lens that its first keys give, 50 degrees high (the keys hold the
+    // width of a 4:3 picture), before it is shown.
+    const size_t uiLens = run.out.find("The garden's cutscene is seen through a lens 50.0 degrees "
+                                       "high.\nThe garden's cutscene begins");
+    EXPECT_NE(uiLens, std::string::npos) << run.out;
 
     // The soundtrack is in the mix, starting with the scene.
     const std::vector<float> mix = Quartered(run.mix, 2);
@@ -199,6 +204,26 @@ TEST(GardenScene, BSkipsItAndTheSecondVisitPlaysNothing)
     EXPECT_GT(dLikeness, 0.6);
     const double dSkipped = (kSkip - begun[0]) * kFrameTime;
     EXPECT_LT(std::abs(Likeness(mix, track, dStart, dSkipped + 0.3, dSkipped + 3.0)), 0.05);
+}
+
+TEST(GardenScene, ComingBackBeforeItHasEndedStopsItAndGivesTheGameItsCameraBack)
+{
+    // Back through the gate some four seconds in, where the garden, its actors and its camera go.
+    constexpr int kBack = 215;
+    const Played run = Watch(360, std::string(kOutToTheGarden) + std::to_string(kBack) +
+                                      " 0 stick 0 -1\n285 0 stick 0 0\n");
+    const auto begun = FramesOf(run.out, "begins"), ended = FramesOf(run.out, "ends");
+    ASSERT_EQ(begun.size(), 1u) << run.out;
+    ASSERT_LT(begun[0], kBack) << run.out;
+    ASSERT_EQ(ended.size(), 1u) << run.out;
+    EXPECT_GT(ended[0], kBack);
+    EXPECT_LT(ended[0], begun[0] + kGardenSceneDuration / kFrameTime - 60) << "cut short";
+    const size_t uiEnded = run.out.find("The garden's cutscene ends");
+    const size_t uiGone = run.out.find("The garden beyond the gate has gone.");
+    ASSERT_NE(uiGone, std::string::npos) << run.out;
+    EXPECT_LT(uiEnded, uiGone) << "it ends before its actors go";
+    // The HUD's corners are up over the game's own camera.
+    EXPECT_GT(CornerInk(run.picture), 200u);
 }
 
 TEST(GardenScene, PlusHoldsItWhileTheGameIsPaused)

@@ -39,9 +39,21 @@ GXColor InPlan(const GXImage& image, float fX, float fZ)
     return image.At(u32(kLeft + dAcross * kWidth), u32(kTop + dDown * kHeight));
 }
 
+/// Above the horizon, the mirror's strip shows the mirror's own warm sky.
+void ExpectWarmSky(const GXImage& image)
+{
+    for (const u32 x : {400u, 500u, 600u}) {
+        for (const u32 y : {50u, 58u}) {
+            const GXColor c = image.At(x, y);
+            EXPECT_GT(c.r, c.b + 30) << x << " " << y;
+        }
+    }
+}
+
 } // namespace
 
-// At 100 frames the periscope is a mirror, past the middle of its zoom; at 200 it shows the plan.
+// At 100 frames the periscope is a mirror, past the middle of its zoom; at 200 it shows the plan;
+// at 300 it is a mirror again.
 TEST(Periscope, MirrorsTheYardUnderItsOwnSkyThenShowsAPlanOfIt)
 {
     const Shot mirror = PlayAndShoot(100);
@@ -62,12 +74,7 @@ TEST(Periscope, MirrorsTheYardUnderItsOwnSkyThenShowsAPlanOfIt)
     ASSERT_EQ(mirror.image.uiWidth, 640u);
     // The scene's sky lies beyond the mirror's far plane; above the horizon the strip shows the
     // mirror's own warm sky, where the scene's camera alone would show its blue one.
-    for (const u32 x : {400u, 500u, 600u}) {
-        for (const u32 y : {50u, 58u}) {
-            const GXColor c = mirror.image.At(x, y);
-            EXPECT_GT(c.r, c.b + 30) << x << " " << y;
-        }
-    }
+    ExpectWarmSky(mirror.image);
 
     const Shot plan = PlayAndShoot(200);
     ASSERT_EQ(plan.run.iStatus, 0) << plan.run.err;
@@ -85,4 +92,9 @@ TEST(Periscope, MirrorsTheYardUnderItsOwnSkyThenShowsAPlanOfIt)
         const GXColor sky = plan.image.At(330, y);
         EXPECT_GT(sky.b, sky.r) << y << " " << int(sky.r) << " " << int(sky.b);
     }
+
+    // The plan put the mirror's sky away; the mirror has it back.
+    const Shot again = PlayAndShoot(300);
+    ASSERT_EQ(again.run.iStatus, 0) << again.run.err;
+    ExpectWarmSky(again.image);
 }
