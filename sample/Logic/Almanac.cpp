@@ -17,8 +17,8 @@ namespace {
 /// The courtyard's almanac. It tells the date and time by the console's clock when the yard opens
 /// and at each new minute, and reads the saying of the day from its pages on the disc, in the
 /// language in use. C turns the game to the next of the courtyard's languages; once the engine has
-/// changed over, the almanac reads its page again in the new one. It says how much memory a
-/// reading of its pages costs.
+/// changed over, the almanac reads its page again in the new one, and tells the HUD, whose counter
+/// must be written again. It says how much memory a reading of its pages costs.
 class Almanac final : public BaseObject {
 public:
     explicit Almanac(const BaseArgs*) : BaseObject(kState_Count)
@@ -31,6 +31,7 @@ public:
     {
         if (uiMessage != kMessage_LanguageChanged)
             return 0;
+        TellHud(kSampleMessage_LanguageChanged);
         Language();
         return 1;
     }

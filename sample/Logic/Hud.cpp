@@ -36,6 +36,9 @@ public:
         } else if (uiMessage == kSampleMessage_CrateDown) {
             ++muiCratesDown;
             ShowCrates();
+        } else if (uiMessage == kSampleMessage_LanguageChanged) {
+            // The engine fetches again only the texts that hold no number.
+            ShowCrates();
         } else if (uiMessage == kSampleMessage_GameSaved) {
             ShowNotice("Saved"_crc);
         } else if (uiMessage == kSampleMessage_GameLoaded) {

@@ -32,7 +32,8 @@ enum SampleMessages_e : u32 {
     kSampleMessage_BallPinned, ///< The board pins the ball of its data, a u32, or unpins it.
     kSampleMessage_BoardFolded,
     kSampleMessage_BoardUnfolded,
-    kSampleMessage_SeatEmpty, ///< A carousel's seat has been empty a while.
+    kSampleMessage_SeatEmpty,       ///< A carousel's seat has been empty a while.
+    kSampleMessage_LanguageChanged, ///< Texts made with numbers must be made again.
 };
 
 /// Sends the message to the HUD's object, when the scene has one.

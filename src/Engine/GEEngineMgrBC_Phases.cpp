@@ -151,6 +151,7 @@ void GEEngineMgrBC::UpdateLanguage()
     if (mpLanguageObj)
         mpLanguageObj->SendMessage(kMessage_LanguageChanged, nullptr);
     gpHUDMgrPtr->UpdateActiveLanguage();
+    gpGraphicsMgrPtr->UpdateActiveLanguage();
 }
 
 void GEEngineMgrBC::EndNetworkFrame()

@@ -113,6 +113,15 @@ TEST(Hud, TheCounterChangesAsCratesFallAndTheClockAsTimeGoesBy)
     EXPECT_TRUE(SameText(still, french, kClockLine));
 }
 
+// C turns the courtyard to French: the counter, which holds a number, is written again in it.
+TEST(Hud, TheCounterFollowsALanguageChange)
+{
+    const GXImage turned = PictureAfter(150, "30 0 press c\n32 0 release c\n");
+    const GXImage french = PictureAfter(150, "", {"--language", "fr"});
+    EXPECT_TRUE(SameText(turned, french, kCratesLine));
+    EXPECT_FALSE(SameText(turned, PictureAfter(150), kCratesLine));
+}
+
 TEST(Hud, ASaveBringsANoticeThatFadesAway)
 {
     const std::string save = "20 0 press 1\n22 0 release 1\n";

@@ -5,6 +5,7 @@
 #include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRDynamicTexture.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
+#include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Hud/Text3DInfo.h"
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -126,6 +127,14 @@ void GRGraphicsMgrBase::AddEnvText3DInfo(Text3DInfo* pInfo)
 void GRGraphicsMgrBase::RemoveEnvText3DInfo(Text3DInfo* pInfo)
 {
     mMatText3DInfoList.Remove(pInfo);
+}
+
+void GRGraphicsMgrBase::UpdateActiveLanguage()
+{
+    for (Text3DInfo* pInfo : mMatText3DInfoList) {
+        if (pInfo->bInitialString && pInfo->uiStringID != kStringHandleInvalid)
+            HUDTxtMgr::SetTextInfo(pInfo, pInfo->uiStringID, false);
+    }
 }
 
 void GRGraphicsMgrBase::InsertNewFadingInstances(u32 uiInstanceCount,

@@ -60,6 +60,9 @@ public:
 
     void AddEnvText3DInfo(Text3DInfo* pInfo);
     void RemoveEnvText3DInfo(Text3DInfo* pInfo);
+    /// After a language change: the environments' texts that are the plain text of a string
+    /// fetch it again; a text made with arguments, or given whole by the logic, stays.
+    void UpdateActiveLanguage();
 
     /// These instances fade out from now on, and all others back in.
     void InsertNewFadingInstances(u32 uiInstanceCount, GROctreeObjInstance* const* ppInstances);

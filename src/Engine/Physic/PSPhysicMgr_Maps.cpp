@@ -84,11 +84,14 @@ bool PSPhysicMgr::GetEnvPrimitiveFromView(const BUMatrix& view, const BUMatrix& 
 
     BUPlane planes[kClipPlane_Count];
     (view * projection).ComputeClipPlanes(planes);
+    // The camera looks along its own z axis, which in the world is the view's third column: its
+    // third row is that only for a camera turned about no axis but z.
+    const BUVector3 vLookAt(view.Right().z, view.Up().z, view.At().z);
     for (PSCollisionMap* pMap : mMapsList) {
         PSGetPrimitivesFromViewRequest part = GetRest(request);
         part.mpClippingPlanes = planes;
         part.muiNbPlanes = kClipPlane_Count;
-        part.mvCamLookAt = view.At();
+        part.mvCamLookAt = vLookAt;
         part.mbVisibleOnly = true;
         pMap->GetPrimitivesFromView(part);
 

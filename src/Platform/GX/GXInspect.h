@@ -31,6 +31,7 @@ struct GXCounters {
     u64 uiDraws;
     u64 uiShadersCompiled;
     u64 uiTexturesDecoded;
+    u64 uiTexturesCreated; ///< Of the decoded ones, those that needed new storage.
     u64 uiListsParsed;
     u64 uiListVerticesDecoded;
     u64 uiReadBacks;

@@ -73,18 +73,39 @@ GLuint GXTextureCache::FindImage(const ImageKey& key)
             GXRefuse("a draw samples a texture that does not lie in memory");
             return 0;
         }
-        // A new texture, because writing to the old one would wait for the draws that use it.
+        // Not into the old texture, because writing to it would wait for the draws that use it:
+        // a picture that changes every frame, as a movie's does, goes round a few of them.
+        if (place != mImages.end())
+            mSpareImages.push_back({std::move(place->second.texture), key.uiWidth, key.uiHeight,
+                                    key.uiLevelCount, place->second.age});
+        auto [texture, bHasStorage] = TakeSpareImage(key);
         const GXBytes texels(static_cast<const u8*>(key.pTexels), uiSize);
-        place = mImages.insert_or_assign(key, Image{.lease = mWatch.Watch(texels)}).first;
-        Upload(place->second, key);
+        Image image = {.texture = std::move(texture), .lease = mWatch.Watch(texels)};
+        place = mImages.insert_or_assign(key, std::move(image)).first;
+        Upload(place->second, key, bHasStorage);
     }
     place->second.age = {muiFrame};
     return place->second.texture;
 }
 
-void GXTextureCache::Upload(Image& image, const ImageKey& key)
+std::pair<GLTexture, bool> GXTextureCache::TakeSpareImage(const ImageKey& key)
+{
+    const auto spare = std::ranges::find_if(mSpareImages, [&](const SpareImage& candidate) {
+        return candidate.uiWidth == key.uiWidth && candidate.uiHeight == key.uiHeight &&
+               candidate.uiLevelCount == key.uiLevelCount && !candidate.age.IsRecent(muiFrame);
+    });
+    if (spare == mSpareImages.end())
+        return {GLTexture(), false};
+    GLTexture texture = std::move(spare->texture);
+    mSpareImages.erase(spare);
+    return {std::move(texture), true};
+}
+
+void GXTextureCache::Upload(Image& image, const ImageKey& key, bool bHasStorage)
 {
     ++gGXCounters.uiTexturesDecoded;
+    if (!bHasStorage)
+        ++gGXCounters.uiTexturesCreated;
     mPixels.resize(std::max<size_t>(mPixels.size(), key.uiWidth * key.uiHeight));
     GLBeginTexture(image.texture, key.uiLevelCount);
 
@@ -94,8 +115,12 @@ void GXTextureCache::Upload(Image& image, const ImageKey& key)
         const u32 uiWidth = GXGetLevelExtent(key.uiWidth, uiLevel);
         const u32 uiHeight = GXGetLevelExtent(key.uiHeight, uiLevel);
         GXDecodeLevel(pTexels, uiWidth, uiHeight, format, mPixels.data());
-        glTexImage2D(GL_TEXTURE_2D, uiLevel, GL_RGBA8, uiWidth, uiHeight, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, mPixels.data());
+        if (bHasStorage)
+            glTexSubImage2D(GL_TEXTURE_2D, uiLevel, 0, 0, uiWidth, uiHeight, GL_RGBA,
+                            GL_UNSIGNED_BYTE, mPixels.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, uiLevel, GL_RGBA8, uiWidth, uiHeight, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, mPixels.data());
         pTexels += GXGetLevelSize(uiWidth, uiHeight, format);
     }
 }
@@ -172,4 +197,8 @@ void GXTextureCache::EndFrame()
         place = mWatch.IsUnchanged(place->second.lease) ? std::next(place) : mCopies.erase(place);
     std::erase_if(mSpareTargets,
                   [&](const SpareTarget& spare) { return !spare.age.IsRecent(muiFrame); });
+    // Kept over one sweep, long enough for the next picture of a steady stream to come.
+    std::erase_if(mSpareImages, [&](const SpareImage& spare) {
+        return muiFrame - spare.age.uiUsedInFrame > GXAge::kSweepInterval;
+    });
 }

@@ -45,6 +45,15 @@ private:
         GXAge age;
     };
 
+    /// The storage of an image whose memory changed, kept for the next picture of its size.
+    struct SpareImage {
+        GLTexture texture;
+        u16 uiWidth;
+        u16 uiHeight;
+        u16 uiLevelCount;
+        GXAge age;
+    };
+
     struct SamplerKey {
         u32 uiLodBiasBits;
         GXTexWrapMode wrapS;
@@ -58,7 +67,10 @@ private:
 
     GLuint FindTexture(const GXTexObj& texture);
     GLuint FindImage(const ImageKey& key);
-    void Upload(Image& image, const ImageKey& key);
+    /// Storage for the key's levels that no draw of the last frames reads, and whether it has
+    /// them already.
+    std::pair<GLTexture, bool> TakeSpareImage(const ImageKey& key);
+    void Upload(Image& image, const ImageKey& key, bool bHasStorage);
     GLuint FindSampler(const GXTexObj& texture);
     GLTarget TakeSpareTarget(u32 uiWidth, u32 uiHeight, GLChannels channels);
 
@@ -66,6 +78,7 @@ private:
     GXRecordMap<ImageKey, Image> mImages;
     std::unordered_map<const void*, Copy> mCopies;
     std::vector<SpareTarget> mSpareTargets;
+    std::vector<SpareImage> mSpareImages;
     GXRecordMap<SamplerKey, GLSampler> mSamplers;
     std::vector<GXColor> mPixels;
     bool mbAnisotropy;

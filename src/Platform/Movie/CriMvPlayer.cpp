@@ -507,6 +507,15 @@ void CriMvPlayer::PumpReader()
     for (int iRound = 0; iRound < 8 && !mbReaderEnded; ++iRound) {
         // The header gives the file's size: its end needs no read that finds nothing.
         const u64 uiLeft = mbHeaderKnown ? mHeader.params.file_size - muiPassBytes : kReadChunk;
+        // Before the header, the reader's own size tells where the file ends: a disc reader
+        // answers a read at the end only when data comes, which it never will.
+        if (!mbReadInFlight && !mbHeaderKnown) {
+            const s64 iSize = mpReader->GetFileSize();
+            if (iSize > 0 && muiPassBytes >= static_cast<u64>(iSize)) {
+                EndReaderPass(true);
+                continue;
+            }
+        }
         if (!mbReadInFlight && uiLeft == 0) {
             EndReaderPass();
             continue;
@@ -539,12 +548,13 @@ void CriMvPlayer::PumpReader()
     }
 }
 
-/// The end of the file: a looping movie reads it again from the start.
-void CriMvPlayer::EndReaderPass()
+/// The end of the file: a looping movie reads it again from the start, once the file's size is
+/// known to be more than nothing.
+void CriMvPlayer::EndReaderPass(bool bSizeKnown)
 {
     mInput.EndPass();
     muiPassBytes = 0;
-    if (mbLoop && mbHeaderKnown)
+    if (mbLoop && (mbHeaderKnown || bSizeKnown))
         mpReader->Seek(0, kCriMvSeek_Begin);
     else
         mbReaderEnded = true;

@@ -78,7 +78,7 @@ private:
     void DecodeStreamStep();
     bool OpenStream();
     void PumpReader();
-    void EndReaderPass();
+    void EndReaderPass(bool bSizeKnown = false);
     void DemuxPackets();
     void DecodeFrames();
     void EndPass();

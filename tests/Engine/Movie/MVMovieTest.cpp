@@ -46,12 +46,13 @@ std::vector<u8> FlatMovie(u32 uiWidth, u32 uiHeight, u32 uiFrames, u32 uiScreenW
             rgba[i + 3] = 255;
         }
     };
-    desc.tracks = {{.uiSampleRate = 48000,
-                    .uiChannels = uiChannels,
-                    .uiSamples = uiFrames * 1600,
-                    .fill = [](u64, std::span<s16> samples) {
-                        std::fill(samples.begin(), samples.end(), s16{1000});
-                    }}};
+    if (uiChannels != 0)
+        desc.tracks = {{.uiSampleRate = 48000,
+                        .uiChannels = uiChannels,
+                        .uiSamples = uiFrames * 1600,
+                        .fill = [](u64, std::span<s16> samples) {
+                            std::fill(samples.begin(), samples.end(), s16{1000});
+                        }}};
     return DWEncodeMovie(desc);
 }
 
@@ -61,6 +62,7 @@ DWDisc MovieDisc()
     disc.AddFile("Short.usm", FlatMovie(64, 48, 12));
     disc.AddFile("Wide.usm", FlatMovie(640, 480, 90));
     disc.AddFile("Long.usm", FlatMovie(160, 120, 300, 0, 2)); // About 2 MB.
+    disc.AddFile("Mute.usm", FlatMovie(64, 48, 30, 0, 0));
     return disc;
 }
 
@@ -308,4 +310,52 @@ TEST(Movie, AStarvedDiscPausesTheMovieAndItResumes)
     ASSERT_TRUE(engine.RunUntil([&] { return !movie.IsPaused(); }, 600));
     ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 900));
     EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
+}
+
+// A movie without sound runs on its timer's own clock, on the screen or on a material. "Mute" is
+// a second long and far smaller than the reads that look for its header.
+TEST(Movie, AShortMovieWithoutSoundStartsPlaysLoopsAndEnds)
+{
+    DWDisc disc = MovieDisc();
+    disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(2));
+    const ResourceHandle hTexture =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
+    gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
+    RZResource& texture = *gpResourceMgrPtr->GetRes(hTexture);
+    ASSERT_TRUE(engine.RunUntil([&] { return texture.IsResLoaded(false); }));
+    MessageLog log;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    const struct {
+        ResourceHandle hOnto;
+        bool bLoop;
+    } cases[] = {{kResourceHandleInvalid, false}, {hTexture, false}, {hTexture, true}};
+    for (const auto& c : cases) {
+        MovieParams params = Params("Data/Mute", log.GetHandle());
+        params.hResTexture = c.hOnto;
+        params.uiMovieFlags = c.bLoop ? kMovieFlag_Loop : static_cast<MovieFlags_e>(0);
+        movie.Play(params);
+        float fLatest = 0.0f;
+        const auto Latest = [&] { return fLatest = std::max(fLatest, movie.GetMovieTime()); };
+        if (c.bLoop) {
+            // Frame i is grey i * 4: half a second into the second pass shows frame 15 or so.
+            ASSERT_TRUE(engine.RunUntil([&] { return Latest() > 1.5f; }, 3 * 60));
+            std::vector<GXColor> pixels(64 * 48);
+            GXDecodeLevel(static_cast<const u8*>(
+                              static_cast<RZTexture&>(texture).GetTexture()->mpvTextureData),
+                          64, 48, GX_TF_RGBA8, pixels.data());
+            EXPECT_NEAR(pixels[0].g / 4.0f, (movie.GetMovieTime() - 1.0f) * kFps, 2.6f)
+                << "it loops";
+            movie.Stop();
+        }
+        ASSERT_TRUE(
+            engine.RunUntil([&] { return Latest() >= 0.0f && movie.GetFlags() == 0; }, 3 * 60))
+            << c.hOnto << " " << std::hex << movie.GetFlags() << " " << movie.GetStatus();
+        EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ") << c.hOnto;
+        EXPECT_GT(fLatest, 0.9f) << c.hOnto;
+        EXPECT_EQ(movie.GetAudioMovieDuration(), 0.0f);
+    }
+    texture.Release();
+    texture.Release();
 }

@@ -149,6 +149,23 @@ TEST_F(GXTextures, TexelsAreDecodedAgainOnlyAfterAFlush)
     EXPECT_EQ(Sample(8, 8).At(7, 7).r, 99);
 }
 
+// As a movie's picture: new texels in the same memory every frame.
+TEST_F(GXTextures, TexelsThatChangeEveryFrameGoRoundAFewTextures)
+{
+    u8* const pTexels = Place(std::vector<u8>(64, 0));
+    const GXCounters before = GXGetCounters();
+    for (u8 i = 1; i <= 40; ++i) {
+        std::fill_n(pTexels, 64, u8(5 * i));
+        DCFlushRange(pTexels, 64);
+        LoadTexture(GX_TEXMAP0, pTexels, 8, 8, GX_TF_I8);
+        ASSERT_EQ(Sample(8, 8).At(3, 5).r, 5 * i) << int(i);
+        CopyToDisplay();
+    }
+    EXPECT_EQ(GXGetCounters().uiTexturesDecoded - before.uiTexturesDecoded, 40u);
+    // None that a draw of the last two frames may still read is written again.
+    EXPECT_LE(GXGetCounters().uiTexturesCreated - before.uiTexturesCreated, 4u);
+}
+
 TEST_F(GXTextures, ATextureThatCannotBeReadIsNotDrawn)
 {
     ShowTexture();

@@ -2,6 +2,9 @@
 
 #include "DiscWriter/DWFont.h"
 #include "DiscWriter/DWStringTable.h"
+#include "Engine/GEEngineMgr.h"
+#include "Engine/Hud/HUDMgr.h"
+#include "Engine/Resources/RZResourceMgr.h"
 #include "TestScenery.h"
 
 namespace {
@@ -69,6 +72,40 @@ TEST(EnvironmentText, PrintsTheMaterialsStringAtItsRectanglesTopLeft)
     for (const BUVector3& vPoint : {OnSign(0.5f, 0.5f), OnSign(1.5f, 0.5f), OnSign(0.5f, 1.5f)})
         EXPECT_THAT(picture.At(set, vPoint), IsRGB(0, 255, 0));
     EXPECT_THAT(picture.At(set, OnSign(2.5f, 0.5f)), IsRGB(0, 0, 255));
+}
+
+// The sign's string in French is two glyphs. A text made with an argument is the logic's to set
+// again.
+TEST(EnvironmentText, APlainTextFollowsTheLanguageAndOneWithArgumentsStays)
+{
+    Sign sign;
+    sign.resources[0] =
+        DWStringTable("Texts", {{"SignText", {{u"A"}}}, {"Count", {{u"A\xE008"}}}}, 1);
+    sign.resources.push_back(
+        DWStringTable("Texts", {{"SignText", {{u"AA"}}}, {"Count", {{u"AA\xE008"}}}}, 2));
+    TestScenery picture(sign.scenery, sign.resources,
+                        {kLanguage_EnglishUS, kLanguage_FrenchFrance});
+    const auto Text = [](u32 uiMaterial) {
+        char16_t text[16] = u"";
+        gpAPIEnvironment->MaterialGetText(kPlace, uiMaterial, text, 16);
+        return std::u16string(text);
+    };
+    ASSERT_EQ(Text(3), u"A");
+    gpEngineMgrPtr->SetActiveLanguage(kLanguage_FrenchFrance, true);
+    ASSERT_TRUE(picture.RunUntil([&] { return Text(3) == u"AA"; }));
+    const GXImage image = picture.Draw();
+    for (const BUVector3& vPoint : {OnSign(0.5f, 0.5f), OnSign(1.5f, 0.5f)})
+        EXPECT_THAT(picture.At(image, vPoint), IsRGB(0, 255, 0));
+
+    gpAPIEnvironment->MaterialSetText(kPlace, 3,
+                                      gpHUDMgrPtr->FindStringInAnyPackage(DWNameCRC("Count")), 7);
+    ASSERT_EQ(Text(3), u"AA7");
+    gpEngineMgrPtr->SetActiveLanguage(kLanguage_EnglishUS, true);
+    ASSERT_TRUE(picture.RunUntil([&] {
+        return !gpResourceMgrPtr->IsUpdatingLanguage() &&
+               !gpEngineMgrPtr->mbActiveLanguageUpdateDone;
+    }));
+    EXPECT_EQ(Text(3), u"AA7");
 }
 
 TEST(EnvironmentText, DrawsTheShadowUnderTheText)

@@ -51,8 +51,10 @@ inline auto LooksLike(u8 uiRed, u8 uiGreen, u8 uiBlue)
 /// The engine, looking at one environment in a package of its own.
 class TestScenery : public TestPicture {
 public:
-    explicit TestScenery(const DWScenery& scenery, const std::vector<DWResource>& resources = {})
-        : TestPicture(MakeDisc(scenery, resources))
+    /// The package speaks `languages`, when given, each of `resources` in those its mask names.
+    explicit TestScenery(const DWScenery& scenery, const std::vector<DWResource>& resources = {},
+                         const std::vector<Languages_e>& languages = {})
+        : TestPicture(MakeDisc(scenery, resources, languages))
     {
         EXPECT_TRUE(LoadPackage(kLevel));
         RunFrames(5); // For the texels.
@@ -66,10 +68,13 @@ public:
     static GROctree& Octree() { return *gpGraphicsMgrPtr->mpOctree.GetHead(); }
 
 private:
-    static DWDisc MakeDisc(const DWScenery& scenery, const std::vector<DWResource>& resources)
+    static DWDisc MakeDisc(const DWScenery& scenery, const std::vector<DWResource>& resources,
+                           const std::vector<Languages_e>& languages)
     {
         DWDisc disc;
         DWPackage& package = disc.AddPackage({kLevel, "Level"});
+        if (!languages.empty())
+            package.Languages(languages);
         for (const DWResource& resource : resources)
             package.Add(resource);
         package.Add(DWEnvironment("Place", {scenery.Chunk()}));

@@ -205,4 +205,25 @@ TEST(PhysicMgr, AViewGathersFromMapAfterMapWhileThereIsRoom)
     }
 }
 
+// A floor that faces up only: a camera above sees its 8 triangles, one below none, whichever
+// way each is turned about its line of sight.
+TEST(PhysicMgr, AViewSeesAOneSidedFloorFromAboveAndNotFromBelow)
+{
+    TestPhysics world({DWCollisionMap().AddTriangles(Floor(2), 0).Chunk()});
+    // Orthographic, 4 m across, from 0 to 10 m deep.
+    const BUMatrix projection(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.1f, 0, 0, 0, 0, 1);
+    // Rows of the world's axes in the camera's, then where the world's origin lies in it: each
+    // camera stands 5 m from the floor.
+    const BUMatrix down({1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 0, 5});
+    const BUMatrix downTurned({0, 1, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 0, 5});
+    const BUMatrix up({1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 5});
+    for (const auto& [view, uiExpected] : {std::pair(down, 8u), {downTurned, 8u}, {up, 0u}}) {
+        std::vector<PSEnvMapColTri> triangles(32);
+        PSGetPrimitivesFromViewRequest request{
+            .muiColPrimMax = 32, .muiCollisionFlags = 1, .mpColPrimData = triangles.data()};
+        gpPhysicMgrPtr->GetEnvPrimitiveFromView(view, projection, request);
+        EXPECT_EQ(request.muiColPrimCount, uiExpected) << uiExpected;
+    }
+}
+
 } // namespace
