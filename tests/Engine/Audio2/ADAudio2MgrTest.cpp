@@ -654,9 +654,9 @@ TEST_F(AudioManager, AWallOccludesAsMuchAsItKeepsBack)
         pEmitter->mPosition = {0.5f, 7.0f, fZ}; // Off the wall's diagonal.
         pEmitter->ResetVelocityOrigin();
         pEmitter->muiFlags |= kADObjFlag_PosChanged;
-        // Long enough for the occlusion to reach its target at two a second, and short of the two
-        // seconds after which an idle emitter is let go.
-        engine->RunFrames(40);
+        // Long enough for the occlusion to reach its target at two a second, and longer still:
+        // the emitter and the listener stand still from its first update on.
+        engine->RunFrames(90);
         const OcclusionObstructionInfos infos = pEmitter->mOcclusionObstructionInfos;
         {
             const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
