@@ -290,13 +290,10 @@ void ADAudioObject::UpdatePosAndOcclusion(float fDeltaT)
         mOcclusionInfo.fWallsAmplitude, fPathObsRatio, mui3DPosCalcFlags);
     muiFlags = bAudible ? muiFlags & ~kADObjFlag_NoPath : muiFlags | kADObjFlag_NoPath;
 
-    // The louder of the ways through the walls and round them is what is heard. A wall that lets
-    // part of the sound through occludes it in part: nothing left is full occlusion.
-    const float fHeard = std::clamp(
-        std::max(mOcclusionInfo.fWallsAmplitude, mOcclusionInfo.fPathAmplitude), 0.0f, 1.0f);
-    const float fTarget = fHeard <= kInaudible ? 1.0f : 1.0f - fHeard;
-    mOcclusionObstructionInfos.fTargetOcclusion = fTarget;
-    mOcclusionObstructionInfos.fTargetObstruction = fTarget;
+    const bool bSilent =
+        mOcclusionInfo.fWallsAmplitude <= kInaudible && mOcclusionInfo.fPathAmplitude <= kInaudible;
+    mOcclusionObstructionInfos.fTargetOcclusion = bSilent ? 1.0f : 0.0f;
+    mOcclusionObstructionInfos.fTargetObstruction = bSilent ? 1.0f : 0.0f;
 
     if (uiListener != uiPreviousListener)
         ADKit::SetActiveListeners(mHandle, uiListener == 0xFFFFFFFF ? 0 : 1u << uiListener);

@@ -633,48 +633,6 @@ TEST_F(AudioManager, AnEmittersWaysRoundAWallFollowTheListenerAsItMoves)
     EXPECT_EQ(FirstWayX(), -4.0f) << "now the left end is";
 }
 
-// An emitter 20 units behind a wall that lets a fraction of the sound through, with no way round:
-// a quarter passes as a tenth (0.25^(log2(10) / 2) = 0.1), so the wall occludes nine tenths; a
-// tenth passes as less, and a wall of nothing occludes all. In front of the wall nothing does.
-TEST_F(AudioManager, AWallOccludesAsMuchAsItKeepsBack)
-{
-    GOGameObj* pTester = gpGameObjMgrPtr->GetObj(logic.Find("Tester"));
-    pTester->SetWorldTransform(BUMatrix::Translation({0.5f, 7.0f, 0.0f}), false, true, false, true);
-    logic.Run([] { gpAPIAudio2->SetListener(0, kGameObjHandleCurrent, nullptr); });
-    const auto Occlusion = [&](float fPasses, float fZ) {
-        DWSoundOcclusion scene;
-        scene.materials = {{"Wall", fPasses}};
-        AddWall(scene, 5.0f, -50.0f, 50.0f);
-        const ListedMap wall(scene);
-        ADAudioObject* pEmitter = [] {
-            const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
-            return new ADAudioObject(true);
-        }();
-        pEmitter->Register();
-        pEmitter->mPosition = {0.5f, 7.0f, fZ}; // Off the wall's diagonal.
-        pEmitter->ResetVelocityOrigin();
-        pEmitter->muiFlags |= kADObjFlag_PosChanged;
-        // Long enough for the occlusion to reach its target at two a second, and longer still:
-        // the emitter and the listener stand still from its first update on.
-        engine->RunFrames(90);
-        const OcclusionObstructionInfos infos = pEmitter->mOcclusionObstructionInfos;
-        {
-            const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
-            pEmitter->Kill();
-        }
-        engine->RunFrames(2);
-        EXPECT_EQ(infos.fLastOcclusionSet, infos.fTargetOcclusion) << fPasses << " " << fZ;
-        EXPECT_EQ(infos.fLastObstructionSet, infos.fTargetOcclusion) << fPasses << " " << fZ;
-        return infos.fLastOcclusionSet;
-    };
-    EXPECT_NEAR(Occlusion(0.25f, 20.0f), 0.9f, 1e-4f);
-    const float fTenth = Occlusion(0.1f, 20.0f);
-    EXPECT_GT(fTenth, 0.9f);
-    EXPECT_LT(fTenth, 1.0f);
-    EXPECT_EQ(Occlusion(0.0f, 20.0f), 1.0f);
-    EXPECT_EQ(Occlusion(0.1f, 2.0f), 0.0f);
-}
-
 TEST_F(AudioManager, AStopWhileASoundWaitsToStartEndsItOnceItStarts)
 {
     // The object stops its sounds in the frame that asked for one: the sound, still queued, is
