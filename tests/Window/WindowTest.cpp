@@ -319,9 +319,9 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
     EXPECT_GT(mix.RmsBeforeEnd(SecondsBetween(rollStart, end), SecondsBetween(rollEnd, end)), 0.01)
         << "each second: " << mix.Levels();
 
-    // Standing, the ball is silent. Held down, W sets it rolling, and its rumble comes in after
-    // the press and lasts while it rolls on. The two clocks may differ by a frame or two of sound,
-    // and the ball takes a moment to gather speed, hence the margins around the press.
+    // Standing, the ball is all but silent. Held down, W sets it rolling, and its rumble comes in
+    // after the press and lasts while it rolls on. The two clocks may differ by a frame or two of
+    // sound, and the ball takes a moment to gather speed, hence the margins around the press.
     const double dPress = SecondsBetween(rollStart, end);
     const double dStanding = mix.LowRmsBeforeEnd(dPress + 2.0, dPress + 0.3);
     const double dRolling =
