@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -203,6 +205,31 @@ public:
         return uiTo > uiFrom ? std::sqrt(dSum / static_cast<double>(uiTo - uiFrom)) : 0.0;
     }
 
+    /// The level below about 60 Hz, where the hum of the ball's rumble lies and no other sound of
+    /// the sample does (the music, the voices and the title's chords start at 140 Hz), between two
+    /// times that count back from the end. The mix of both channels goes through four one-pole
+    /// low-passes, y += a·(x − y) with a = 1 − e^(−2π·fc/rate), run from the start so that they
+    /// have settled.
+    [[nodiscard]] double LowRmsBeforeEnd(double dFrom, double dTo) const
+    {
+        constexpr double kCutOff = 60.0;
+        const double a = 1.0 - std::exp(-2.0 * std::numbers::pi * kCutOff / kRate);
+        const auto At = [&](double dBack) {
+            return static_cast<size_t>(std::clamp(Seconds() - dBack, 0.0, Seconds()) * kRate);
+        };
+        const size_t uiFrom = At(dFrom), uiTo = At(dTo);
+        std::array<double, 4> poles = {};
+        double dSum = 0.0;
+        for (size_t f = 0; f < uiTo; ++f) {
+            double x = 0.5 * (double{mSamples[2 * f]} + mSamples[2 * f + 1]);
+            for (double& y : poles)
+                x = y += a * (x - y);
+            if (f >= uiFrom)
+                dSum += x * x;
+        }
+        return uiTo > uiFrom ? std::sqrt(dSum / static_cast<double>(uiTo - uiFrom)) : 0.0;
+    }
+
     /// Each second's level, from the start, for a failure's message.
     [[nodiscard]] std::string Levels() const
     {
@@ -242,8 +269,12 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
 
     // The game answers button 2 once its logic runs; nothing is saved yet.
     ASSERT_NE(PressUntil(game, "2", "There is no saved game to load."), "") << Stop(game);
+    const Clock::time_point logicAnswered = Clock::now();
     const std::optional<Place> start = Save(game);
     ASSERT_TRUE(start) << Stop(game);
+    // The greeting is spoken as the courtyard opens, and its low voice reaches a little way into
+    // the band of the ball's rumble: the roll starts after it.
+    std::this_thread::sleep_until(logicAnswered + 4s);
 
     // W holds the stick forward, which rolls the ball along +z, towards the far wall.
     Xdotool({"keydown", "w"});
@@ -287,6 +318,16 @@ TEST(Window, KeysRollTheBallWhichIsSavedAndLoadedAndClosingTheWindowEndsInOrder)
     EXPECT_GT(mix.Seconds(), SecondsBetween(rollStart, end)) << "the recording covers the roll";
     EXPECT_GT(mix.RmsBeforeEnd(SecondsBetween(rollStart, end), SecondsBetween(rollEnd, end)), 0.01)
         << "each second: " << mix.Levels();
+
+    // Standing, the ball is all but silent. Held down, W sets it rolling, and its rumble comes in
+    // after the press and lasts while it rolls on. The two clocks may differ by a frame or two of
+    // sound, and the ball takes a moment to gather speed, hence the margins around the press.
+    const double dPress = SecondsBetween(rollStart, end);
+    const double dStanding = mix.LowRmsBeforeEnd(dPress + 2.0, dPress + 0.3);
+    const double dRolling =
+        mix.LowRmsBeforeEnd(dPress - 0.5, std::max(SecondsBetween(rollEnd, end) - 1.0, 0.0));
+    EXPECT_GT(dRolling, 0.004) << "the rumble of the roll; standing: " << dStanding;
+    EXPECT_GT(dRolling, 3.0 * dStanding) << "the rumble comes with the press of W";
 }
 
 TEST(Window, ATapOfNoDurationSavesOnceAndLoadsOnce)

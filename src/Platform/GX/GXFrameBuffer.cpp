@@ -113,18 +113,22 @@ void GXFrameBuffer::Bind()
 
 void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
 {
-    const Blank blank = {rect, color, uiDepth};
+    // A copy's source may run past the frame buffer's edge, as the display copy's does: what lies
+    // inside is what is cleared, and a clear of all of it is a clear of the whole buffer.
+    const GXRect area = GXIntersect(rect, kWholeFrame);
+    const Blank blank = {area, color, uiDepth};
     if (mBlank == blank)
         return;
     Bind();
     mBlank = blank;
 
     // OpenGL clears only part of a buffer by drawing a rectangle over it, which on the software
-    // renderer shades every pixel. Writing the textures costs a fill of memory.
+    // renderer shades every pixel. Writing the textures costs a fill of memory; a clear of the
+    // whole buffer costs less still, as the renderer only notes the value to start from.
     if (mbDiscardPixels)
         return;
-    if (mbCanClearTextures && !(rect == kWholeFrame)) {
-        const auto [iLeft, iTop, iWidth, iHeight] = GXIntersect(rect, kWholeFrame);
+    if (mbCanClearTextures && !(area == kWholeFrame)) {
+        const auto [iLeft, iTop, iWidth, iHeight] = area;
         // As a float, as for glClearDepth: the driver turns it into 24 bits the same way.
         const float fDepth = float(double(uiDepth) / kGXMaxDepth);
         glClearTexSubImage(mColor.mTexture, 0, iLeft, iTop, 0, iWidth, iHeight, 1, GL_RGBA,
@@ -135,7 +139,7 @@ void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
     }
     GXApplyPlainState();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.iLeft, rect.iTop, rect.iWidth, rect.iHeight);
+    glScissor(area.iLeft, area.iTop, area.iWidth, area.iHeight);
     const GXRow unit = GXToUnitRow(color);
     glClearColor(unit[0], unit[1], unit[2], unit[3]);
     glClearDepth(double(uiDepth) / kGXMaxDepth);

@@ -184,4 +184,20 @@ TEST_F(GXOutput, FogTakesItsDistanceFromADepthTexture)
     EXPECT_NEAR(GXReadDepth(5, 5), uiDepth, 1);
 }
 
+TEST_F(GXOutput, ADisplayCopyWhoseSourceRunsPastTheEdgeClearsAllOfTheFrameBuffer)
+{
+    // The source of 528 lines, as the sample's is, reaches 48 past the bottom.
+    GXSetDispCopySrc(0, 0, kGXFrameWidth, 528);
+    GXSetCopyClear(kGreen, 0x123456);
+    for (int iFrame = 0; iFrame < 2; ++iFrame) {
+        DrawQuad({0, 0, 640, 480, -0.5f}, kRed);
+        CopyToDisplay();
+        for (const auto [x, y] :
+             {std::pair{0u, 0u}, {639u, 0u}, {320u, 240u}, {0u, 479u}, {639u, 479u}}) {
+            EXPECT_EQ(PixelAt(x, y), kGreen) << x << ", " << y;
+            EXPECT_EQ(GXReadDepth(x, y), 0x123456u) << x << ", " << y;
+        }
+    }
+}
+
 } // namespace
