@@ -301,7 +301,7 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
 } // namespace
 
 /// One run of the courtyard by two engines and a lobby of their own, on loopback and the virtual
-/// clock. The host stands still. The guest, started once the host has said that it is open, finds
+/// clock. The host stands still. The guest, started once the lobby lists the host's game, finds
 /// and joins the game, rolls into the stack from beside the host's ball, comes back, lets its ball
 /// run out and leaves with −, going off line a second later. Each console plays a fixed number of
 /// frames, the host enough to see the guest go, and keeps its last picture and its sound.
@@ -318,10 +318,11 @@ public:
         mHost = std::make_unique<Tarrow>(Arguments("host", kHostFrames, "", "-Host"));
     }
 
-    /// Starts the guest once the host is open for it; false when the host never said so.
+    /// Starts the guest once the lobby lists the host's game, so that the guest's first search
+    /// finds it; false when the host never said so.
     [[nodiscard]] bool Join()
     {
-        if (!Prints(*mHost, "Hosting the courtyard"))
+        if (!Prints(*mHost, "The lobby lists the courtyard."))
             return false;
         mGuest = std::make_unique<Tarrow>(Arguments("guest", kGuestFrames,
                                                     "150 0 stick 0 1\n225 0 stick 0 -1\n"
