@@ -541,6 +541,8 @@ u32 Match::HandleMessage(u32 uiMessage, void* pData)
     }
     case kMessage_NetMatchMakingTaskNotification: {
         const auto& note = *static_cast<const NetMatchMakingTaskNotification_MsgData*>(pData);
+        if (note.currentTask == kTask_Advertise && note.taskStatus == kNWTaskStatus_Done)
+            Say("The lobby lists the courtyard.");
         if (note.currentTask != kTask_FindSessions || meStep != Step::Searching)
             return 1;
         if (note.taskStatus == kNWTaskStatus_Done)

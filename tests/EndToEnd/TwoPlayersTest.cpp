@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <numbers>
 #include <regex>
@@ -278,8 +279,8 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
             uiAway += bOfColour && fDistance > 1.3f * ball.fRadius;
         }
     }
-    // The consoles meet in real time, so a run may end with one ball out of the picture or wholly
-    // behind the other: then it must show nowhere else. So too where the guest, coming back, has
+    // A run may end with one ball out of the picture or wholly behind the other: then it must show
+    // nowhere else. So too where the guest, coming back, has
     // knocked the host's ball towards the camera: the crates and planters that stand between the
     // camera and the ball it follows may hide it there.
     if (uiInside == 0 || (!bFollowed && ball.fRadius > 1.15f * front.fRadius)) {
@@ -299,50 +300,119 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
 
 } // namespace
 
-// Two engines and a lobby on loopback: the host advertises the courtyard through the lobby, the
-// guest finds and joins it, rolls its ball into the stack and leaves. The engines run on the
-// virtual clock; their online kit waits, in real time, for the lobby's answers and for connections
-// being made, so that a busy machine cannot make the guest give up. What the two consoles say to
-// each other still crosses in real time, and the host plays alone until the guest arrives, so a
-// run is not repeated frame for frame: what both must agree on is what remains once everything has
-// come to rest, and that the pictures show.
+/// One run of the courtyard by two engines and a lobby of their own, on loopback and the virtual
+/// clock. The host stands still. The guest, started once the lobby lists the host's game, finds
+/// and joins the game, rolls into the stack from beside the host's ball, comes back, lets its ball
+/// run out and leaves with −, going off line a second later. Each console plays a fixed number of
+/// frames, the host enough to see the guest go, and keeps its last picture and its sound.
+class PairRun {
+public:
+    static constexpr int kHostFrames = 560, kGuestFrames = 520;
+
+    /// Starts the lobby and the host.
+    PairRun()
+    {
+        std::filesystem::create_directories(Path("files"));
+        std::ofstream(Path("files") / "courtyard-notice.txt") << "Crates fall; balls roll.\n";
+        mLobby = std::make_unique<LobbyProcess>(Path("events.jsonl"), Path("files"));
+        mHost = std::make_unique<Tarrow>(Arguments("host", kHostFrames, "", "-Host"));
+    }
+
+    /// Starts the guest once the lobby lists the host's game, so that the guest's first search
+    /// finds it; false when the host never said so.
+    [[nodiscard]] bool Join()
+    {
+        if (!Prints(*mHost, "The lobby lists the courtyard."))
+            return false;
+        mGuest = std::make_unique<Tarrow>(Arguments("guest", kGuestFrames,
+                                                    "150 0 stick 0 1\n225 0 stick 0 -1\n"
+                                                    "300 0 stick 0 0\n"
+                                                    "400 0 press minus\n405 0 release minus\n",
+                                                    "-Join"));
+        return true;
+    }
+
+    void Wait()
+    {
+        guest = mGuest->Wait();
+        host = mHost->Wait();
+    }
+
+    [[nodiscard]] std::filesystem::path Path(const std::string& name) const
+    {
+        return mDir.Path() / name;
+    }
+    [[nodiscard]] std::string HostOut() const { return mHost->Out(); }
+
+    RunResult host, guest;
+
+private:
+    std::vector<std::string> Arguments(const std::string& who, int iFrames,
+                                       const std::string& input, const char* pszRole) const
+    {
+        const std::filesystem::path inputPath = Path(who + ".input");
+        std::ofstream(inputPath) << "0 0 press a\n10 0 release a\n" << input;
+        return {"--headless",   "--virtual-clock",
+                "--frames",     std::to_string(iFrames),
+                "--input",      inputPath,
+                "--sound",      Path(who + ".wav"),
+                "--screenshot", Path(who + ".png"),
+                "--lobby",      "127.0.0.1:" + std::to_string(mLobby->Port()),
+                "--net-port",   std::to_string(FreePort()),
+                pszRole};
+    }
+
+    TempDir mDir;
+    std::unique_ptr<LobbyProcess> mLobby;
+    std::unique_ptr<Tarrow> mHost, mGuest;
+};
+
+/// What a console said that follows from the run alone: where and in which frame things
+/// happened, not who the lobby said it was.
+std::vector<std::string> TimedLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    for (const char* pszStart : {"Joined the host's game", "The crate at", "The host says",
+                                 "Leaving the game", "The other player has left", "Seen from"}) {
+        const std::vector<std::string> found = LinesStarting(out, pszStart);
+        lines.insert(lines.end(), found.begin(), found.end());
+    }
+    return lines;
+}
+
+// The host advertises the courtyard through the lobby, the guest finds and joins it, rolls its
+// ball into the stack and leaves. The host waits for its first guest, and from then on each
+// console hands over what the other sent in the frame after the other sent it, so that a run
+// repeats frame for frame: a second pair, played at the same time, shows the same pictures and
+// plays the same sound. The first run's pictures show both balls where the consoles agree they
+// stand.
 TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver)
 {
-    const TempDir dir;
-    const std::filesystem::path events = dir.Path() / "events.jsonl";
-    std::filesystem::create_directories(dir.Path() / "files");
-    std::ofstream(dir.Path() / "files" / "courtyard-notice.txt") << "Crates fall; balls roll.\n";
-    LobbyProcess lobby(events, dir.Path() / "files");
-    const std::string address = "127.0.0.1:" + std::to_string(lobby.Port());
-    const auto Input = [&](const char* pszName, const std::string& lines) {
-        const std::filesystem::path path = dir.Path() / pszName;
-        std::ofstream(path) << "0 0 press a\n10 0 release a\n" << lines;
-        return path.string();
-    };
-
-    // The host stands still; the guest rolls into the stack from beside it once it has joined,
-    // comes back, lets its ball run out and leaves with −, going off line a second later.
-    Tarrow host({"--headless", "--virtual-clock", "--mute", "--frames", "100000", "--input",
-                 Input("host", ""), "--lobby", address, "--net-port", std::to_string(FreePort()),
-                 "--screenshot", dir.Path() / "host.png", "-Host"});
-    ASSERT_TRUE(Prints(host, "Hosting the courtyard")) << host.Out();
-    const std::string guestInput = Input("guest", "150 0 stick 0 1\n225 0 stick 0 -1\n"
-                                                  "300 0 stick 0 0\n"
-                                                  "400 0 press minus\n405 0 release minus\n");
+    PairRun run, again;
+    ASSERT_TRUE(run.Join()) << run.HostOut();
+    ASSERT_TRUE(again.Join()) << again.HostOut();
+    run.Wait();
+    again.Wait();
+    const RunResult& hostRun = run.host;
+    const RunResult& guestRun = run.guest;
+    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
+    ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
     const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
     std::smatch match;
-    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "520", "--input",
-                  guestInput, "--lobby", address, "--net-port", std::to_string(FreePort()),
-                  "--screenshot", dir.Path() / "guest.png", "-Join"});
-    const RunResult guestRun = guest.Wait();
-    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
     ASSERT_TRUE(std::regex_search(guestRun.out, match, joined)) << guestRun.out;
     ASSERT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
+    EXPECT_THAT(hostRun.out, testing::HasSubstr("The other player has left")) << hostRun.out;
 
-    EXPECT_TRUE(Prints(host, "The other player has left")) << host.Out();
-    host.Signal(SIGTERM);
-    const RunResult hostRun = host.Wait();
-    ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
+    // The same frames, pictures and sound, bit for bit.
+    ASSERT_EQ(again.guest.iStatus, 0) << again.guest.err;
+    ASSERT_EQ(again.host.iStatus, 0) << again.host.err;
+    EXPECT_EQ(TimedLines(again.host.out), TimedLines(hostRun.out));
+    EXPECT_EQ(TimedLines(again.guest.out), TimedLines(guestRun.out));
+    for (const char* pszFile : {"host.png", "guest.png", "host.wav", "guest.wav"}) {
+        const std::string first = ReadText(run.Path(pszFile));
+        EXPECT_GT(first.size(), 1000u) << pszFile;
+        EXPECT_TRUE(first == ReadText(again.Path(pszFile))) << pszFile << " differs";
+    }
 
     // The host shows the lobby's notice; each console learns the other's seat from its player
     // record; the guest greets the host, which welcomes it and tells it of each crate that falls.
@@ -390,8 +460,8 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     // and the other's magenta one, each where that console's camera puts it.
     const View hostView = ViewAfter(hostRun.out, "The other player has left");
     const View guestView = ViewAfter(guestRun.out, "Leaving the game");
-    const GXImage hostPicture = ReadPNG(dir.Path() / "host.png");
-    const GXImage guestPicture = ReadPNG(dir.Path() / "guest.png");
+    const GXImage hostPicture = ReadPNG(run.Path("host.png"));
+    const GXImage guestPicture = ReadPNG(run.Path("guest.png"));
     ExpectBallInPicture(hostPicture, IsTeal, hostView, hostOwn, guestOwn, true,
                         "the host's, at the host");
     ExpectBallInPicture(hostPicture, IsMagenta, hostView, guestOwn, hostOwn, false,
@@ -406,7 +476,7 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     std::string log;
     for (int i = 0; i < 50 && log.find("session_end") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        log = ReadText(events);
+        log = ReadText(run.Path("events.jsonl"));
     }
     std::istringstream lines(log);
     std::vector<std::string> seen;

@@ -320,6 +320,9 @@ void NWMatchMakingStateMachineBC::OnDone(Task& task)
             mpQOSProber->listen(mAdvertisedMMSessionId, &data, sizeof(data));
         }
         mbActiveAdvertisedSession = true;
+        // Under the virtual clock the game is then held until the first guest arrives, so that
+        // the two consoles meet in the same frames run after run.
+        Net().expectConnection();
         break;
     case kNWMatchmakingTask_FindSessionsByGameType: {
         const u32 uiFound = std::min(task.mpRemoteTask->getNumResults(), muiMaxNbSessions);

@@ -79,6 +79,14 @@ private:
     zrConnectionStatus meStatus = ZR_NOT_CONNECTED;
     bool mbLocal = false;
     bool mbLate = false; ///< the other console was waited for in vain: no more waits for it
+    // Keeping step with the other console under the virtual clock (zrNetImpl.h).
+    bool mbStepping = false;    ///< what the other console sends is held back to its step
+    bool mbStepStarted = false; ///< this console's first step on the link is under way
+    bool mbStepLate = false;    ///< a step of the other console was waited for in vain
+    bool mbPeerGone = false;    ///< the other console has ended the link; the news is held
+    u32 muiStep = 0;            ///< this console's current step on the link, from 0
+    u32 muiStepsClosed = 0;     ///< step markers sent
+    u32 muiStepsHeard = 0;      ///< step markers received
 };
 
 /// A message as it arrived, with the connection it came through.

@@ -17,9 +17,19 @@
 //   welcome  version, the acceptor's address record (37)
 //   refuse   reason
 //   message  u16 type, payload
+//   step     nothing: the sender's step on the link has ended
+//   loose    u16 type, payload: a message that may travel unordered, sent in order by a console
+//            that keeps step
 namespace {
 
-enum FrameKind : u8 { kFrameHello = 1, kFrameWelcome = 2, kFrameRefuse = 3, kFrameMessage = 4 };
+enum FrameKind : u8 {
+    kFrameHello = 1,
+    kFrameWelcome = 2,
+    kFrameRefuse = 3,
+    kFrameMessage = 4,
+    kFrameStep = 5,
+    kFrameLooseMessage = 6,
+};
 enum RefuseReason : u8 { kRefuseUnknownKey = 1, kRefuseDuplicate = 2, kRefuseMalformed = 3 };
 enum Channel : u8 { kChannelReliable = 0, kChannelUnreliable = 1, kChannelUnordered = 2 };
 
@@ -32,6 +42,9 @@ constexpr u32 kWelcomeSize = 2 + zrCommonAddr::kRecordSize;
 constexpr u32 kMessageHeaderSize = 3;
 constexpr u32 kConnectTimeoutMs = 10'000;
 constexpr u32 kDisconnectTimeoutMs = 1'000;
+/// Real milliseconds that a host that has opened its game waits for its first guest: long enough
+/// for the other process to start, sign in and find the game.
+constexpr u32 kMeetingBoundMs = 30'000;
 constexpr u16 kOutOfOrderType = 32;
 
 bool Before(u32 uiNow, u32 uiDeadline)
@@ -179,7 +192,10 @@ void zrNetImpl::stop()
     mStore.mConnections.clear();
     mStrangers.clear();
     mInbound.clear();
+    mStepped.clear();
     mHeld.clear();
+    mbExpecting = false;
+    mbMet = false;
     mLocal.release();
     meStatus = ZR_NET_STOPPED;
 }
@@ -272,7 +288,8 @@ bool zrNetImpl::receiveAll()
 {
     if (!mpHost)
         return false;
-    const bool bOk = Service() && AwaitWire();
+    BeginSteps();
+    const bool bOk = Service() && AwaitWire() && AwaitSteps();
     CheckDeadlines();
     return bOk;
 }
@@ -302,13 +319,115 @@ bool zrNetImpl::AwaitWire()
             connection->mbLate |=
                 connection->meStatus == ZR_CONNECTING || connection->meStatus == ZR_DISCONNECTING;
     }
+    if (bOk && std::exchange(mbExpecting, false) && !mbMet) {
+        (void)zrWire::await(
+            mpHost->socket, kMeetingBoundMs, [this, &bOk] { return bOk && !mbMet; },
+            [this, &bOk] { bOk = Service(); });
+        mbMet = true; // in vain or not, the console waits for a guest only once
+    }
     return bOk;
+}
+
+// Keeping step ---------------------------------------------------------------------------------
+//
+// A link's step n is what a console does from its nth pump on the link to the next; the pump in
+// which the link is made begins step 0. Each step ends with a `step` frame on the reliable
+// channel, behind all that the step sent, so the other console, counting them, knows the step in
+// which each message was sent. In its own step n it hands over what was sent in steps 0 to n − 1,
+// first waiting for the end of step n − 1 if that has not come.
+
+void zrNetImpl::StartStepping(zrConnection& connection)
+{
+    connection.mbStepping = zrWire::waits();
+    connection.mbStepStarted = false;
+    connection.mbStepLate = false;
+    connection.mbPeerGone = false;
+    connection.muiStep = 0;
+    connection.muiStepsClosed = 0;
+    connection.muiStepsHeard = 0;
+}
+
+void zrNetImpl::BeginSteps()
+{
+    for (const auto& connection : mStore.mConnections) {
+        if (!connection->mbStepping || !connection->mbStepStarted)
+            continue;
+        CloseStep(*connection);
+        ++connection->muiStep;
+    }
+}
+
+void zrNetImpl::CloseStep(zrConnection& connection)
+{
+    if (!connection.mbStepping || !connection.mbStepStarted ||
+        connection.muiStepsClosed > connection.muiStep)
+        return;
+    connection.muiStepsClosed = connection.muiStep + 1;
+    if (!connection.mpPeer || connection.meStatus != ZR_CONNECTED)
+        return;
+    const u8 frame[1] = {kFrameStep};
+    enet_peer_send(connection.mpPeer, kChannelReliable,
+                   enet_packet_create(frame, sizeof frame, ENET_PACKET_FLAG_RELIABLE));
+}
+
+bool zrNetImpl::IsStepAwaited(const zrConnection& connection) const
+{
+    return connection.mbStepping && connection.mbStepStarted && !connection.mbStepLate &&
+           !connection.mbPeerGone && connection.meStatus == ZR_CONNECTED &&
+           connection.muiStepsHeard < connection.muiStep;
+}
+
+bool zrNetImpl::AwaitSteps()
+{
+    bool bOk = true;
+    const auto Awaited = [this] {
+        return std::ranges::any_of(mStore.mConnections,
+                                   [this](const auto& c) { return IsStepAwaited(*c); });
+    };
+    if (!zrWire::await(
+            mpHost->socket, zrWire::kBoundMs, [&] { return bOk && Awaited(); },
+            [this, &bOk] { bOk = Service(); })) {
+        // A console that does not keep step (one on the real clock) is taken as it comes.
+        for (const auto& connection : mStore.mConnections)
+            connection->mbStepLate |= IsStepAwaited(*connection);
+    }
+    ReleaseSteps();
+    for (const auto& connection : mStore.mConnections) {
+        if (connection->mbStepping && connection->meStatus == ZR_CONNECTED)
+            connection->mbStepStarted = true;
+    }
+    return bOk;
+}
+
+void zrNetImpl::ReleaseSteps()
+{
+    for (auto it = mStepped.begin(); it != mStepped.end();) {
+        zrConnection& connection = *it->item.connection;
+        if (!connection.mbStepStarted ||
+            (!connection.mbStepLate && it->uiStep >= connection.muiStep)) {
+            ++it;
+            continue;
+        }
+        if (it->bEnds) {
+            connection.mbStepping = false;
+            connection.meStatus = ZR_DISCONNECTED;
+        }
+        mInbound.push_back(std::move(it->item));
+        it = mStepped.erase(it);
+    }
+}
+
+void zrNetImpl::Hold(zrConnection& connection, Inbound item, bool bEnds)
+{
+    mStepped.push_back({std::move(item), connection.muiStepsHeard, bEnds});
 }
 
 bool zrNetImpl::sendAll()
 {
     if (!mpHost)
         return false;
+    for (const auto& connection : mStore.mConnections)
+        CloseStep(*connection);
     enet_time_set(zrWire::nowMs());
     enet_host_flush(mpHost);
     return Service();
@@ -374,6 +493,16 @@ void zrNetImpl::OnDisconnectEvent(ENetPeer* pPeer)
     if (!pConnection)
         return;
     pConnection->mpPeer = nullptr;
+    if (pConnection->mbStepping && !pConnection->mbStepLate &&
+        pConnection->meStatus == ZR_CONNECTED) {
+        // The other console's end comes after all it sent, and is told in the step it ended in.
+        pConnection->mbPeerGone = true;
+        Hold(*pConnection,
+             {zrReference<zrConnection>(pConnection), nullptr, zrConnection::Event::Disconnect,
+              false},
+             true);
+        return;
+    }
     Finish(*pConnection, pConnection->meStatus == ZR_CONNECTING ? zrConnection::Event::ConnectFailed
                                                                 : zrConnection::Event::Disconnect);
 }
@@ -415,6 +544,8 @@ void zrNetImpl::OnHello(ENetPeer* pPeer, std::span<const u8> frame)
     connection->mpPeer = pPeer;
     const bool bWasConnecting = connection->meStatus == ZR_CONNECTING;
     connection->meStatus = ZR_CONNECTED;
+    StartStepping(*connection);
+    mbMet = true;
     u8 welcome[1 + kWelcomeSize]{};
     welcome[0] = kFrameWelcome;
     welcome[1] = kProtocolVersion;
@@ -441,6 +572,7 @@ void zrNetImpl::OnPacket(ENetPeer* pPeer, const ENetPacket& packet, u8 uiChannel
     case kFrameWelcome:
         if (pConnection->meStatus == ZR_CONNECTING && frame.size() == 1 + kWelcomeSize) {
             pConnection->meStatus = ZR_CONNECTED;
+            StartStepping(*pConnection);
             Post(*pConnection, zrConnection::Event::Connect);
         }
         break;
@@ -452,13 +584,20 @@ void zrNetImpl::OnPacket(ENetPeer* pPeer, const ENetPacket& packet, u8 uiChannel
         }
         break;
     case kFrameMessage:
+    case kFrameLooseMessage:
         if (pConnection->meStatus == ZR_CONNECTED && frame.size() >= kMessageHeaderSize &&
             frame.size() - kMessageHeaderSize <= zrMessage::kMaxPayloadSize) {
             const zrReference<zrMessage> message(
                 new zrMessage(LoadBigEndian<u16>(&frame[1]), frame.data() + kMessageHeaderSize,
                               u32(frame.size() - kMessageHeaderSize)));
-            Deliver(*pConnection, message, uiChannel == kChannelUnordered);
+            Deliver(*pConnection, message,
+                    uiChannel == kChannelUnordered || frame[0] == kFrameLooseMessage);
         }
+        break;
+    case kFrameStep:
+        // Only the reliable channel keeps a step's end behind all that the step sent.
+        if (pConnection->meStatus == ZR_CONNECTED && uiChannel == kChannelReliable)
+            ++pConnection->muiStepsHeard;
         break;
     default: break;
     }
@@ -502,8 +641,12 @@ void zrNetImpl::Finish(zrConnection& connection, zrConnection::Event eEvent)
 void zrNetImpl::Deliver(zrConnection& connection, const zrReference<zrMessage>& message,
                         bool bOutOfOrder)
 {
-    mInbound.push_back({zrReference<zrConnection>(&connection), message,
-                        zrConnection::Event::Connect, bOutOfOrder});
+    Inbound item{zrReference<zrConnection>(&connection), message, zrConnection::Event::Connect,
+                 bOutOfOrder};
+    if (connection.mbStepping && !connection.mbStepLate)
+        Hold(connection, std::move(item), false);
+    else
+        mInbound.push_back(std::move(item));
 }
 
 bool zrNetImpl::Connect(zrConnection& connection)
@@ -540,6 +683,10 @@ void zrNetImpl::Disconnect(zrConnection& connection)
     case ZR_CONNECTING:
     case ZR_CONNECTED: break;
     }
+    // What the other console sent in the steps still to come is no news once this one has gone.
+    std::erase_if(mStepped,
+                  [&](const Stepped& s) { return s.item.connection.get() == &connection; });
+    connection.mbStepping = false;
     if (!connection.mpPeer) {
         Finish(connection, zrConnection::Event::Disconnect);
         return;
@@ -559,20 +706,27 @@ bool zrNetImpl::Send(zrConnection& connection, const zrMessage& message, bool bR
                 !bReliable && mParams.m_acceptOutOfOrder && message.getType() == kOutOfOrderType);
         return true;
     }
-    if (!connection.mpPeer)
-        return false;
+    if (!connection.mpPeer) {
+        // The other console has gone, which this one learns in a later step: until then what it
+        // sends is lost on the way, as over a line that has just been cut.
+        return connection.mbPeerGone;
+    }
     const bool bUnordered =
         !bReliable && mParams.m_acceptOutOfOrder && message.getType() == kOutOfOrderType;
-    const u8 uiChannel =
-        bReliable ? kChannelReliable : (bUnordered ? kChannelUnordered : kChannelUnreliable);
-    const enet_uint32 uiFlags = bReliable    ? ENET_PACKET_FLAG_RELIABLE
-                                : bUnordered ? ENET_PACKET_FLAG_UNSEQUENCED
-                                             : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
+    // A console that keeps step sends everything in order behind its steps' ends, so that each
+    // message is told in the step it was sent in.
+    const bool bInStep = connection.mbStepping;
+    const u8 uiChannel = bReliable || bInStep ? kChannelReliable
+                         : bUnordered         ? kChannelUnordered
+                                              : kChannelUnreliable;
+    const enet_uint32 uiFlags = bReliable || bInStep ? ENET_PACKET_FLAG_RELIABLE
+                                : bUnordered         ? ENET_PACKET_FLAG_UNSEQUENCED
+                                                     : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
     ENetPacket* pPacket =
         enet_packet_create(nullptr, kMessageHeaderSize + message.getPayloadSize(), uiFlags);
     if (!pPacket)
         return false;
-    pPacket->data[0] = kFrameMessage;
+    pPacket->data[0] = bInStep && bUnordered ? kFrameLooseMessage : kFrameMessage;
     StoreBigEndian<u16>(&pPacket->data[1], message.getType());
     if (message.getPayloadSize() > 0)
         std::memcpy(pPacket->data + kMessageHeaderSize, message.getPayload(),

@@ -50,6 +50,14 @@ struct zrNetStartParams {
 /// few real seconds at most, while a connection is being made or ended (zrWire.h says why);
 /// consoles that share a process never wait, and a run of them repeats. One per console
 /// (`getInstance`); tests may make more. Main thread only.
+///
+/// Consoles in processes of their own that both run on the virtual clock keep step: each pump
+/// (`receiveAll`, then `sendAll`) is a step of every connection, and what the other console sent
+/// in its step n is handed over in this console's step n + 1, never sooner or later, whatever the
+/// speed of the two processes. `receiveAll` waits for it, bounded in real time like the other
+/// waits; a console that sends no steps (one on the real clock) is then taken as it comes. So two
+/// runs of the same pair see the same messages in the same frames, the other console's leaving
+/// included.
 class zrNetImpl {
 public:
     zrNetImpl();
@@ -66,6 +74,11 @@ public:
     [[nodiscard]] zrNetStatus getStatus() const { return meStatus; }
     /// Ends every connection at once and closes the port; needs no pumping afterwards.
     void stop();
+    /// Under the virtual clock, the next pump waits, up to half a minute of real time, until a
+    /// console has connected, unless one has already: a host that has just opened its game so
+    /// meets its first guest in a frame of its own run, not in one set by when the other process
+    /// was started. Once only; does nothing on the real clock.
+    void expectConnection() { mbExpecting = !mbMet; }
     [[nodiscard]] bool receiveAll();
     [[nodiscard]] bool sendAll();
     void dispatchAll();
@@ -121,12 +134,26 @@ private:
     [[nodiscard]] int Stage(_ENetHost& host);
     [[nodiscard]] float Draw();
     void BePatient(_ENetPeer* pPeer) const;
+    void StartStepping(zrConnection& connection);
+    void BeginSteps();
+    [[nodiscard]] bool AwaitSteps();
+    [[nodiscard]] bool IsStepAwaited(const zrConnection& connection) const;
+    void ReleaseSteps();
+    void CloseStep(zrConnection& connection);
+    void Hold(zrConnection& connection, Inbound item, bool bEnds);
 
     zrNetStartParams mParams;
     zrConnectionStore mStore;
     zrSocketRouter mRouter;
     zrReference<zrCommonAddr> mLocal;
     std::deque<Inbound> mInbound;
+    /// What stepping connections brought, in the order it came, with the other console's step.
+    struct Stepped {
+        Inbound item;
+        u32 uiStep = 0;
+        bool bEnds = false; ///< the other console ended the link
+    };
+    std::deque<Stepped> mStepped;
     std::vector<Stranger> mStrangers;
     _ENetHost* mpHost = nullptr;
     struct Held {
@@ -139,4 +166,6 @@ private:
     float mfLoss = 0.0f;
     float mfReorder = 0.0f;
     zrNetStatus meStatus = ZR_NET_STOPPED;
+    bool mbExpecting = false; ///< the next pump waits for a console to connect
+    bool mbMet = false;       ///< a console has connected, or was waited for in vain
 };
