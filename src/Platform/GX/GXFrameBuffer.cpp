@@ -195,9 +195,13 @@ void GXFrameBuffer::CopyToTexture(const GLTarget& target, const GXCopyState& cop
         GXIntersect(source, kWholeFrame) == source)
         return CopyPicture(target, source);
 
+    const u32 uiCopyKey = u32(copy.format) << 2 | u32(copy.bHalve) << 1 | u32(bHasAlpha);
+    const auto [body, bNew] = mCopyBodies.try_emplace(uiCopyKey);
+    if (bNew)
+        body->second = CopyBody(copy.format, copy.bHalve, bHasAlpha);
+
     DrawInto(target);
-    RunPass(CopyBody(copy.format, copy.bHalve, bHasAlpha),
-            copy.format == GX_TF_Z24X8 ? mDepth : mColor.mTexture,
+    RunPass(body->second, copy.format == GX_TF_Z24X8 ? mDepth : mColor.mTexture,
             {float(copy.textureSource.iLeft), float(copy.textureSource.iTop)});
 }
 

@@ -69,5 +69,7 @@ private:
     std::optional<Blank> mBlank;
     GLVertexArray mNoVertices;
     std::unordered_map<std::string, Pass> mPasses;
+    /// The text of each kind of copy's pass, by format, halving and alpha, written once.
+    std::unordered_map<u32, std::string> mCopyBodies;
     std::unordered_map<const void*, Picture> mPictures;
 };
