@@ -4,12 +4,9 @@
 
 namespace {
 
+/// So tall a stack leans over in a few seconds if it may not sleep, so it is set straight every
+/// TestPhysics::kStepsUpright steps.
 constexpr u32 kStackHeight = 10;
-constexpr u32 kStacksInRow = 10;
-
-/// So tall a stack leans over in a few seconds if it may not sleep, so it is set straight this
-/// often.
-constexpr u32 kStepsUpright = 30;
 
 /// One step of stacks of unit boxes on a static floor, once they have settled.
 void StepStacks(benchmark::State& state, PSActivationState_e activation)
@@ -17,27 +14,15 @@ void StepStacks(benchmark::State& state, PSActivationState_e activation)
     static TestPhysics world;
     world.RemoveAll();
     world.AddGround();
-    std::vector<TestPhysicObj*> boxes;
-    for (u32 i = 0; i < state.range(0) / kStackHeight; ++i) {
-        const BUVector3 vFoot(3.0f * static_cast<float>(i % kStacksInRow), 0.0f,
-                              3.0f * static_cast<float>(i / kStacksInRow));
-        for (TestPhysicObj* pBox : world.AddStack(vFoot, kStackHeight))
-            boxes.push_back(pBox);
-    }
-    world.Step(kStepsUpright);
-    std::vector<BUMatrix> poses;
-    for (const TestPhysicObj* pBox : boxes) {
-        (*pBox)->OverrideActivationState(activation);
-        poses.push_back((*pBox)->mGOTransform);
-    }
+    const TestPhysics::Stacks stacks =
+        world.AddStacks(static_cast<u32>(state.range(0)) / kStackHeight, kStackHeight, activation);
+    const std::vector<TestPhysicObj*>& boxes = stacks.boxes;
 
     u32 uiStep = 0;
     for (auto _ : state) {
         world.Step();
-        if (++uiStep % kStepsUpright == 0 && activation != kPSActivationState_Sleeping) {
-            for (u32 i = 0; i < boxes.size(); ++i)
-                boxes[i]->Place(poses[i]);
-        }
+        if (++uiStep % TestPhysics::kStepsUpright == 0 && activation != kPSActivationState_Sleeping)
+            stacks.Upright();
     }
 
     for (u32 i = kStackHeight - 1; i < boxes.size(); i += kStackHeight)

@@ -68,6 +68,30 @@ std::vector<TestPhysicObj*> TestPhysics::AddStack(const BUVector3& vFoot, u32 ui
     return boxes;
 }
 
+TestPhysics::Stacks TestPhysics::AddStacks(u32 uiStacks, u32 uiHeight,
+                                           PSActivationState_e activation)
+{
+    Stacks stacks;
+    for (u32 i = 0; i < uiStacks; ++i) {
+        const BUVector3 vFoot(3.0f * static_cast<float>(i % 10), 0.0f,
+                              3.0f * static_cast<float>(i / 10));
+        for (TestPhysicObj* pBox : AddStack(vFoot, uiHeight))
+            stacks.boxes.push_back(pBox);
+    }
+    Step(kStepsUpright);
+    for (const TestPhysicObj* pBox : stacks.boxes) {
+        (*pBox)->OverrideActivationState(activation);
+        stacks.poses.push_back((*pBox)->mGOTransform);
+    }
+    return stacks;
+}
+
+void TestPhysics::Stacks::Upright() const
+{
+    for (size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->Place(poses[i]);
+}
+
 void TestPhysics::Step(u32 uiCount)
 {
     for (u32 i = 0; i < uiCount; ++i) {

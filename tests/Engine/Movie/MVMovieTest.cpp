@@ -66,6 +66,27 @@ DWDisc MovieDisc()
     return disc;
 }
 
+/// The movie disc with a package 2 that holds a plain texture, "Screen", to play movies onto.
+DWDisc ScreenDisc()
+{
+    DWDisc disc = MovieDisc();
+    disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
+    return disc;
+}
+
+/// Loads the screen's package and its texture's pixels: the texture, or none if either fails.
+ResourceHandle AcquireScreen(TestEngine& engine)
+{
+    if (!engine.LoadPackage(2))
+        return kResourceHandleInvalid;
+    const ResourceHandle hTexture =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
+    gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
+    const bool bLoaded =
+        engine.RunUntil([&] { return gpResourceMgrPtr->GetRes(hTexture)->IsResLoaded(false); });
+    return bLoaded ? hTexture : kResourceHandleInvalid;
+}
+
 MovieParams Params(const char* pszName, GameObjHandle hNotify)
 {
     MovieParams params;
@@ -257,15 +278,9 @@ TEST(Movie, LetterBoxesA16x9MovieOnANarrowScreen)
 
 TEST(Movie, OnAMaterialItShowsTheFrameThatIsDueAndGivesTheTextureBack)
 {
-    DWDisc disc = MovieDisc();
-    disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
-    TestEngine engine(disc);
-    ASSERT_TRUE(engine.LoadPackage(2));
-    const ResourceHandle hTexture =
-        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
-    gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
-    ASSERT_TRUE(
-        engine.RunUntil([&] { return gpResourceMgrPtr->GetRes(hTexture)->IsResLoaded(false); }));
+    TestEngine engine(ScreenDisc());
+    const ResourceHandle hTexture = AcquireScreen(engine);
+    ASSERT_NE(hTexture, kResourceHandleInvalid);
     auto& texture = *static_cast<RZTexture*>(gpResourceMgrPtr->GetRes(hTexture));
     GRTexture* pOwn = texture.GetTexture();
 
@@ -316,15 +331,10 @@ TEST(Movie, AStarvedDiscPausesTheMovieAndItResumes)
 // a second long and far smaller than the reads that look for its header.
 TEST(Movie, AShortMovieWithoutSoundStartsPlaysLoopsAndEnds)
 {
-    DWDisc disc = MovieDisc();
-    disc.AddPackage({.uiID = 2, .name = "Screens"}).Add(DWPlainTexture("Screen", {9, 9, 9, 255}));
-    TestEngine engine(disc);
-    ASSERT_TRUE(engine.LoadPackage(2));
-    const ResourceHandle hTexture =
-        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
-    gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
+    TestEngine engine(ScreenDisc());
+    const ResourceHandle hTexture = AcquireScreen(engine);
+    ASSERT_NE(hTexture, kResourceHandleInvalid);
     RZResource& texture = *gpResourceMgrPtr->GetRes(hTexture);
-    ASSERT_TRUE(engine.RunUntil([&] { return texture.IsResLoaded(false); }));
     MessageLog log;
     MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
     const struct {

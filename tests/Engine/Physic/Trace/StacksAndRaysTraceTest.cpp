@@ -13,7 +13,7 @@ namespace {
 
 constexpr u32 kStackHeight = 10;
 constexpr u32 kNbStacks = 25;
-constexpr u32 kStepsUpright = 30;
+constexpr u32 kStepsUpright = TestPhysics::kStepsUpright;
 constexpr u32 kNbSteps = 600;
 
 constexpr u32 kNbTriangles = 50000;
@@ -27,26 +27,14 @@ TEST(Trace, StacksStandAndFallAsBefore)
 {
     TestPhysics world;
     world.AddGround();
-    std::vector<TestPhysicObj*> boxes;
-    for (u32 i = 0; i < kNbStacks; ++i) {
-        const BUVector3 vFoot(3.0f * static_cast<float>(i % 10), 0.0f,
-                              3.0f * static_cast<float>(i / 10));
-        for (TestPhysicObj* pBox : world.AddStack(vFoot, kStackHeight))
-            boxes.push_back(pBox);
-    }
-    world.Step(kStepsUpright);
-    std::vector<BUMatrix> poses;
-    for (const TestPhysicObj* pBox : boxes) {
-        (*pBox)->OverrideActivationState(kPSActivationState_AlwaysActive);
-        poses.push_back((*pBox)->mGOTransform);
-    }
+    const TestPhysics::Stacks stacks =
+        world.AddStacks(kNbStacks, kStackHeight, kPSActivationState_AlwaysActive);
+    const std::vector<TestPhysicObj*>& boxes = stacks.boxes;
     // Set straight every so often, as the benchmark does, and left to lean over at the end.
     for (u32 uiStep = 1; uiStep <= kNbSteps; ++uiStep) {
         world.Step();
-        if (uiStep % kStepsUpright == 0 && uiStep + 4 * kStepsUpright <= kNbSteps) {
-            for (u32 i = 0; i < boxes.size(); ++i)
-                boxes[i]->Place(poses[i]);
-        }
+        if (uiStep % kStepsUpright == 0 && uiStep + 4 * kStepsUpright <= kNbSteps)
+            stacks.Upright();
     }
 
     TraceFile trace("stacks.txt");

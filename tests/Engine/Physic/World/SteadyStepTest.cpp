@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr u32 kStepsUpright = 30;
+constexpr u32 kStepsUpright = TestPhysics::kStepsUpright;
 
 TEST(SteadyStep, TakesNoMemory)
 {
@@ -23,26 +23,10 @@ TEST(SteadyStep, TakesNoMemory)
     // The benchmark's stacks, always awake and set straight every so often.
     TestPhysics world;
     world.AddGround();
-    std::vector<TestPhysicObj*> boxes;
-    for (u32 i = 0; i < 25; ++i) {
-        const BUVector3 vFoot(3.0f * static_cast<float>(i % 10), 0.0f,
-                              3.0f * static_cast<float>(i / 10));
-        for (TestPhysicObj* pBox : world.AddStack(vFoot, 10))
-            boxes.push_back(pBox);
-    }
-    world.Step(kStepsUpright);
-    std::vector<BUMatrix> poses;
-    for (const TestPhysicObj* pBox : boxes) {
-        (*pBox)->OverrideActivationState(kPSActivationState_AlwaysActive);
-        poses.push_back((*pBox)->mGOTransform);
-    }
-    const auto Upright = [&] {
-        for (u32 i = 0; i < boxes.size(); ++i)
-            boxes[i]->Place(poses[i]);
-    };
+    const TestPhysics::Stacks stacks = world.AddStacks(25, 10, kPSActivationState_AlwaysActive);
     for (u32 uiRound = 0; uiRound < 3; ++uiRound) {
         world.Step(kStepsUpright);
-        Upright();
+        stacks.Upright();
     }
 
     for (u32 uiRound = 0; uiRound < 2; ++uiRound) {
@@ -51,7 +35,7 @@ TEST(SteadyStep, TakesNoMemory)
             world.Step(kStepsUpright);
             EXPECT_EQ(counter.Blocks(), 0u) << "stacks, round " << uiRound;
         }
-        Upright();
+        stacks.Upright();
     }
 }
 
