@@ -192,7 +192,7 @@ TEST_F(GXOutput, ADisplayCopyWhoseSourceRunsPastTheEdgeClearsAllOfTheFrameBuffer
     for (int iFrame = 0; iFrame < 2; ++iFrame) {
         DrawQuad({0, 0, 640, 480, -0.5f}, kRed);
         CopyToDisplay();
-        for (const auto [x, y] :
+        for (const auto& [x, y] :
              {std::pair{0u, 0u}, {639u, 0u}, {320u, 240u}, {0u, 479u}, {639u, 479u}}) {
             EXPECT_EQ(PixelAt(x, y), kGreen) << x << ", " << y;
             EXPECT_EQ(GXReadDepth(x, y), 0x123456u) << x << ", " << y;
