@@ -49,8 +49,8 @@ public:
     /// Unit boxes, one on another, from the lowest up.
     std::vector<TestPhysicObj*> AddStack(const BUVector3& vFoot, u32 uiHeight);
 
-    /// Stacks of unit boxes ten to a row, 3 m apart, stepped upright for a second; then each box
-    /// takes the activation state given. Upright() puts them back as they stood then.
+    /// Stacks of unit boxes ten to a row, 3 m apart, stepped upright for half a second; then each
+    /// box takes the activation state given. Upright() puts them back as they stood then.
     struct Stacks {
         std::vector<TestPhysicObj*> boxes;
         std::vector<BUMatrix> poses;
