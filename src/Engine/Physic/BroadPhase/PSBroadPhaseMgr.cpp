@@ -159,10 +159,13 @@ void PSBroadPhaseMgr::SortDown(u32 uiAxis, u32 uiIndex)
 
 void PSBroadPhaseMgr::SortUp(u32 uiAxis, u32 uiIndex)
 {
-    // An equal end is not passed: boxes at rest on one floor share theirs by the hundred.
+    // A rising end passes equal ones too, as a sinking one stays above them: the end that moved
+    // last comes after the others at its place. Equal ends are both minima or both maxima, so
+    // passing them begins or ends no pair.
     PSEndPoint* pAxis = mpEndPoints[uiAxis].data();
     const PSEndPoint rising = pAxis[uiIndex];
-    for (; rising.muiPosition > pAxis[uiIndex + 1].muiPosition; ++uiIndex) {
+    for (; !pAxis[uiIndex + 1].IsSentinel() && rising.muiPosition >= pAxis[uiIndex + 1].muiPosition;
+         ++uiIndex) {
         const PSEndPoint sinking = pAxis[uiIndex + 1];
         Pass(uiAxis, rising, sinking);
         Place(uiAxis, uiIndex, sinking);

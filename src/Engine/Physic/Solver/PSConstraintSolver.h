@@ -83,6 +83,7 @@ private:
 
     s16 GetSolverBodyId(PSRigidBody& body);
     [[nodiscard]] Side MakeSide(const PSRigidBody& body, s16 iId, bool bImmovable) const;
+    [[nodiscard]] Side MakeJointSide(const PSRigidBody& body, s16 iId) const;
     [[nodiscard]] float GetImpulseCap(s16 iId0, s16 iId1) const;
 
     // Making the rows, in the group that mpBuilding names.

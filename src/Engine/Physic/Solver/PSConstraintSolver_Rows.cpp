@@ -108,10 +108,11 @@ s16 PSConstraintSolver::GetSolverBodyId(PSRigidBody& body)
         return kFixedBodyId;
 
     body.miSolverBodyId = static_cast<int>(mpBuilding->mpSolverBodies.GetCount());
-    mpBuilding->mpSolverBodies.Append({.mfAngularFactor = body.mfAngularFactor,
-                                       .mfInverseMass = body.mfInverseMass,
-                                       .mpBody = &body,
-                                       .mfUpperLimit = kfImpulseCapPerMass * body.mfMass});
+    mpBuilding->mpSolverBodies.Append(
+        {.mfAngularFactor = body.mfAngularFactor,
+         .mfInverseMass = body.mfInverseMass,
+         .mpBody = &body,
+         .mfUpperLimit = kfImpulseCapPerMass * (1.0f / body.mfInverseMass)});
     return static_cast<s16>(body.miSolverBodyId);
 }
 
@@ -120,6 +121,12 @@ PSConstraintSolver::Side PSConstraintSolver::MakeSide(const PSRigidBody& body, s
 {
     if (bImmovable || iId == kFixedBodyId)
         return {body, iId, 0.0f, BUMatrix3::Diagonal(kvZero)};
+    return {body, iId, mpBuilding->mpSolverBodies[iId].mfInverseMass, body.mWorldInverseInertia};
+}
+
+PSConstraintSolver::Side PSConstraintSolver::MakeJointSide(const PSRigidBody& body, s16 iId) const
+{
+    // A joint weighs a body that does not yield as though it might turn, which softens its rows.
     return {body, iId, mpBuilding->mpSolverBodies[iId].mfInverseMass, body.mWorldInverseInertia};
 }
 
@@ -142,8 +149,8 @@ void PSConstraintSolver::InitConstraint(PSConstraint& joint, float fDeltaT)
 
     PSRigidBody& body0 = *joint.mpBody0;
     PSRigidBody& body1 = *joint.mpBody1;
-    const Side side0 = MakeSide(body0, GetSolverBodyId(body0), false);
-    const Side side1 = MakeSide(body1, GetSolverBodyId(body1), false);
+    const Side side0 = MakeJointSide(body0, GetSolverBodyId(body0));
+    const Side side1 = MakeJointSide(body1, GetSolverBodyId(body1));
     joint.GetConstraintInfo({GetTimeScale(body0, body1) / fDeltaT, kfJointErp, rows.data()});
 
     const float fCap = GetImpulseCap(side0.iId, side1.iId);
@@ -156,6 +163,13 @@ void PSConstraintSolver::InitConstraint(PSConstraint& joint, float fDeltaT)
         Side::Connect(row, side0, side1);
         Side::SetResponse(row, getResponse(side0, row.mNormal, row.mRelPos0CrossNormal) +
                                    getResponse(side1, row.mNormal, row.mRelPos1CrossNormal));
+        // The body that stands for what does not yield is shared by every row, and never turns.
+        if (side0.iId == kFixedBodyId)
+            row.mAngularComponent0 = kvZero;
+        if (side1.iId == kFixedBodyId)
+            row.mAngularComponent1 = kvZero;
+        // Never above what the joint asked for: at a hinge's upper stop the joint allows no
+        // positive impulse, and with the cap alone the stop would hold the hinge there as glue.
         row.mfUpperLimit = BUMin(row.mfUpperLimit, fCap);
         row.mfRHSImpulse =
             (row.mfRHSImpulse - row.GetSpeed(GetVelocity(body0), GetVelocity(body1))) *
@@ -178,14 +192,16 @@ void PSConstraintSolver::InitManifold(PSManifold& manifold, float fDeltaT, float
     if (bVetoed0 || bVetoed1 || manifold.GetPoints().empty())
         return;
 
-    // A light body under a heavy one must be able to carry it.
+    // A light body under a heavy one must be able to carry it. The body that stands for all that
+    // does not yield takes the cap too where it comes first, and so lends it to all its contacts.
     const float fCap = GetImpulseCap(iId0, iId1);
-    for (const s16 iId : {iId0, iId1}) {
-        if (iId != kFixedBodyId) {
-            float& fUpperLimit = mpBuilding->mpSolverBodies[iId].mfUpperLimit;
-            fUpperLimit = BUMax(fUpperLimit, fCap);
-        }
-    }
+    const auto raiseCap = [&](s16 iId) {
+        float& fUpperLimit = mpBuilding->mpSolverBodies[iId].mfUpperLimit;
+        fUpperLimit = BUMax(fUpperLimit, fCap);
+    };
+    raiseCap(iId0);
+    if (iId1 != kFixedBodyId)
+        raiseCap(iId1);
 
     const bool bHeld0 = uiFlags & kContactResponse_Body0Immovable;
     const bool bHeld1 = uiFlags & kContactResponse_Body1Immovable;

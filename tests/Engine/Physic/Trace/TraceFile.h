@@ -6,15 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <string>
 #include <vector>
 
-/// Places recorded from an earlier build, which later builds must keep to within `kfTolerance`.
+/// Places recorded from an earlier build, which later builds must give again to the bit. Nine
+/// digits bring any float back as itself, and with no fast-math and no contracted multiply-adds
+/// the same code makes the same floats in either preset. Only another processor or C library,
+/// whose sines and cosines may round otherwise, calls for the files to be recorded afresh.
 /// With TARROW_RECORD_TRACE set in the environment, a test writes its file in place of reading it.
 class TraceFile {
 public:
-    static constexpr float kfTolerance = 1e-4f;
-
     explicit TraceFile(const std::string& name) : mPath(std::filesystem::path(TRACE_DIR) / name) {}
 
     [[nodiscard]] static bool Recording() { return std::getenv("TARROW_RECORD_TRACE") != nullptr; }
@@ -42,8 +44,9 @@ public:
         for (size_t i = 0; i < recorded.size(); ++i) {
             ASSERT_EQ(mEntries[i].label, recorded[i].label) << i;
             for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis)
-                EXPECT_NEAR(mEntries[i].v[uiAxis], recorded[i].v[uiAxis], kfTolerance)
-                    << recorded[i].label << " axis " << uiAxis;
+                EXPECT_EQ(mEntries[i].v[uiAxis], recorded[i].v[uiAxis])
+                    << recorded[i].label << " axis " << uiAxis << std::setprecision(9) << ": "
+                    << mEntries[i].v[uiAxis] << " for " << recorded[i].v[uiAxis];
         }
     }
 

@@ -54,15 +54,21 @@ TEST(SteadyStep, TakesNoMemoryWithAFloorOfTrianglesAJointAndSleepers)
     world.AddJoint<PSConstraintPointToPoint>(bob.GetPhysic(), BUVector3{-0.5f, 0.5f, 0});
     // And some that fall asleep: boxes on a static box, a ball on the floor.
     world.AddBox({-4, 0.5f, 4}, BUVector3(0.5f), 0.0f);
-    world.AddBox({-4, 1.5f, 4});
-    world.AddBox({-4.2f, 2.5f, 4.1f});
-    world.AddBall({0, 0.5f, 4});
+    const TestPhysicObj* const sleepers[] = {&world.AddBox({-4, 1.5f, 4}),
+                                             &world.AddBox({-4.2f, 2.5f, 4.1f}),
+                                             &world.AddBall({0, 0.5f, 4})};
+    const auto expectAsleep = [&](const char* pszWhen) {
+        for (u32 i = 0; i < std::size(sleepers); ++i)
+            EXPECT_TRUE((*sleepers[i])->IsSleeping()) << "sleeper " << i << ", " << pszWhen;
+    };
     world.Step(240);
+    expectAsleep("before");
 
     const AllocationCounter counter;
     world.Step(120);
     EXPECT_EQ(counter.Blocks(), 0u);
     EXPECT_GT(ball.Position().x, -2.0f) << "the ball rolled on";
+    expectAsleep("after");
 }
 
 } // namespace
