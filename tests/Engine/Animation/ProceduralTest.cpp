@@ -393,6 +393,46 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     logic.onMessage = nullptr;
 }
 
+TEST_F(Procedural, TheTableKeepsTheFirstBoneAtItsPoseAndUndoesAScaledParentFully)
+{
+    AnimCueProcUser record;
+    record.uiAnimCueFlags = kAnimCueFlag_PostPhysic;
+    BUVector3 vFootLocal{-1.0f}, vHipLocal{-1.0f};
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) -> u32 {
+        if (name != "fig" || uiMessage != kAnimMsg_ProcUser)
+            return 0;
+        auto& msg = *static_cast<AnimCueProcUser_MsgData*>(pData);
+        BoneID bones[] = {3};
+        API().AnimProcUserInit(msg, bones, 1);
+        BXMatrix3 axes;
+        // The pelvis asked to stand 9 along z stays where the pose has it, at the origin, and
+        // the hip placed in the object is placed from there.
+        BUVector3 vPos = {0, 0, 9};
+        API().AnimProcUserSetObjSpaceMat(msg, 0, nullptr, &vPos);
+        vPos = {5, 0, 0};
+        API().AnimProcUserSetObjSpaceMat(msg, 1, nullptr, &vPos);
+        API().AnimProcUserGetLocalMat(msg, 1, &axes, &vHipLocal);
+        // The knee, 1 past the hip, grows twice as big; the foot placed 8 along x in the object
+        // is then 1 along x below the knee, which stands at 6.
+        axes = {{2, 0, 0, 0, 2, 0, 0, 0, 2}};
+        API().AnimProcUserSetLocalMat(msg, 2, &axes, nullptr);
+        vPos = {8, 0, 0};
+        API().AnimProcUserSetObjSpaceMat(msg, 3, nullptr, &vPos);
+        API().AnimProcUserGetLocalMat(msg, 3, &axes, &vFootLocal);
+        API().AnimProcUserTerminate(msg, true);
+        return 0;
+    };
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(2);
+    logic.onMessage = nullptr;
+    EXPECT_THAT(vHipLocal, IsNear({5, 0, 0}, 1e-4f));
+    EXPECT_THAT(vFootLocal, IsNear({1, 0, 0}, 1e-4f));
+    const BUMatrix object = Fig().GetWorldMat();
+    EXPECT_THAT(BoneWorld(Fig(), 0).Trans(), IsNear(object.Trans(), 1e-3f));
+    EXPECT_THAT(BoneWorld(Fig(), 1).Trans(), IsNear(object.TransformPoint({5, 0, 0}), 1e-3f));
+    EXPECT_THAT(BoneWorld(Fig(), 3).Trans(), IsNear(object.TransformPoint({8, 0, 0}), 1e-3f));
+}
+
 TEST_F(Procedural, AUserControllerRunsWhereItsFlagsPutIt)
 {
     struct Case {
