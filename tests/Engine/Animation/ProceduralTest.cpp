@@ -5,6 +5,7 @@
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/Procedural/ANConstraint.h"
 #include "Engine/Animation/Procedural/ANProcTarget.h"
+#include "Engine/Animation/Procedural/ANProceduralBanking.h"
 #include "Engine/Animation/Procedural/ANProceduralInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralUser.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
@@ -102,9 +103,10 @@ TEST_F(Procedural, RefusesRecordsThatNoControllerTakes)
              Case{"a bone the figure lacks", kSId_ProceduralBanking, 72, kLegBones, 1},
              Case{"no bone", kSId_ProceduralBanking, 72, kBoneIDNone, 1},
              Case{"no record", kSId_ProceduralBanking, 72, 0, 0},
-             Case{"more records than it keeps", kSId_ProceduralBanking, 72, 0, 2},
+             Case{"a second record whose bone the figure lacks", kSId_ProceduralBanking, 72,
+                  kLegBones, 2},
          }) {
-        AnimCueProcBanking records[2] = {Banking(c.uiBone), Banking(c.uiBone)};
+        AnimCueProcBanking records[2] = {Banking(c.uiCount > 1 ? 0 : c.uiBone), Banking(c.uiBone)};
         for (AnimCueProcBanking& record : records) {
             record.uiStructId = c.uiStructId;
             record.uiSizeof = c.uiSizeof;
@@ -114,6 +116,10 @@ TEST_F(Procedural, RefusesRecordsThatNoControllerTakes)
     }
     AnimCueProcBanking good = Banking();
     EXPECT_TRUE(PlayProc("look", &good));
+    // A kind that plays one record takes the first of several that all check.
+    AnimCueProcBanking two[2] = {Banking(1), Banking(2)};
+    ASSERT_TRUE(PlayProc("lean", two, 2));
+    EXPECT_EQ(static_cast<ANProceduralBanking*>(Slot("lean"))->mBankingParams.uiBankingBoneID, 1);
 }
 
 TEST_F(Procedural, TheNewestRunsFirstAndAStoppedOneLeavesItsChainWhateverItsFlags)
