@@ -439,6 +439,45 @@ TEST_F(Procedural, TheTableKeepsTheFirstBoneAtItsPoseAndUndoesAScaledParentFully
     EXPECT_THAT(BoneWorld(Fig(), 3).Trans(), IsNear(object.TransformPoint({8, 0, 0}), 1e-3f));
 }
 
+TEST_F(Procedural, ABoneSetButNotAppliedKeepsWhatAnEarlierUpdateApplied)
+{
+    // In the tree, where the controller's own pose is not its output.
+    AnimCueProcUser record;
+    u32 uiUpdate = 0;
+    BUVector3 vRead{-1.0f};
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) -> u32 {
+        if (name != "fig" || uiMessage != kAnimMsg_ProcUser)
+            return 0;
+        auto& msg = *static_cast<AnimCueProcUser_MsgData*>(pData);
+        BoneID bones[] = {2};
+        API().AnimProcUserInit(msg, bones, 1);
+        BXMatrix3 axes;
+        BUVector3 vPos = {0, 3, 0};
+        switch (uiUpdate++) {
+        case 0: // Set and applied.
+            API().AnimProcUserSetLocalMat(msg, 2, nullptr, &vPos);
+            API().AnimProcUserTerminate(msg, true);
+            break;
+        case 1: // Set again, but dropped.
+            vPos = {0, 7, 0};
+            API().AnimProcUserSetLocalMat(msg, 2, nullptr, &vPos);
+            API().AnimProcUserTerminate(msg, false);
+            break;
+        case 2: // Only read.
+            API().AnimProcUserGetLocalMat(msg, 2, &axes, &vRead);
+            API().AnimProcUserTerminate(msg, false);
+            break;
+        default: API().AnimProcUserTerminate(msg, false); break;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(4);
+    logic.onMessage = nullptr;
+    ASSERT_GE(uiUpdate, 3u);
+    EXPECT_THAT(vRead, IsNear({0, 3, 0}, 1e-4f));
+}
+
 TEST_F(Procedural, AUserControllerRunsWhereItsFlagsPutIt)
 {
     struct Case {
