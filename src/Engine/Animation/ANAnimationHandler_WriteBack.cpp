@@ -55,7 +55,7 @@ void ANAnimationHandler::ApplyTransforms(bool bComputeBSphere)
     if (bComputeBSphere && (obj.mui3dObjFlags & k3dObjFlag_AccurateBSphere) && pHierarchy) {
         BUSphere sphere = {kvZero, 0.0f};
         bool bInit = false;
-        if (bRootMoves && pose.HasBone(0)) {
+        if (bRootMoves) {
             // Around bone 0 where it now stands: at the origin once the object has taken its
             // move, still at its keys when the root was too small to hand it on.
             const BUSphere& root = pHierarchy->mpNodes[0].BSphere;
@@ -142,6 +142,7 @@ void ANAnimationHandler::HierarchyUpdate(GO3dObjBC& obj, u32 uiStartBone, bool b
         BSphereUpdate();
     else if (uiCount > 0)
         HierarchyComputeBSphere(obj, uiStartBone);
+    obj.GetSourceInfo().poseSphere = mAnimBSphere;
     muiTreeFlags &= ~kTreeFlag_RestPose;
     obj.UpdateChilds();
 }
@@ -189,7 +190,7 @@ void ANAnimationHandler::HierarchyReset(GO3dObjBC& obj, bool bStopAllAnims)
     if (PSRigidBodyGO* pBody = obj.GetPhysic()) {
         pBody->ResetRotations(true);
         pBody->ResetPositions();
-        pBody->muiFlags |= kPhysicFlag_Teleported; // Placed, not moved through the world.
+        pBody->muiFlags |= kPhysicFlag_NeedsPrecalc; // Its primitives stand elsewhere now.
         pBody->UpdateMovedColPrims();
     }
 }

@@ -30,7 +30,7 @@ enum ANBoneKFFlags_e : u32 {
 
 /// Where one bone's channels stand. Main thread only, owned by a keyframe slot.
 struct ANBoneKF {
-    BU_POOLED(ANBoneKF, 16, 64, 32, kMemoryHeap_Main);
+    BU_POOLED(ANBoneKF, 16, 64, 16, kMemoryHeap_Main);
 
     void Reset()
     {

@@ -181,6 +181,11 @@ void GO3dObjBC::UpdateHierarchy(u32 uiFirstBone)
 {
     if (IsInstance())
         return;
+    // An animated object's bones and sphere are its handler's to keep.
+    if (mpAnimationHandler) {
+        mpAnimationHandler->HierarchyUpdate(*this, uiFirstBone, false);
+        return;
+    }
     UpdateBoneFrames(uiFirstBone);
     mInfo.poseSphere = ComputePoseSphere();
     FollowPose();

@@ -84,7 +84,10 @@ protected:
     {
         level.Add(DWHierarchy("bones", {.bones = {{"hip"},
                                                   {"knee", "hip", {0, 1, 0}},
-                                                  {"foot", "knee", {0, 1, 0}},
+                                                  {.name = "foot",
+                                                   .parent = "knee",
+                                                   .vPosition = {0, 1, 0},
+                                                   .sphere = {kvZero, 0.5f}},
                                                   {"tail", "", {0, 0, -1}}}}));
         level.Add(DWGeometry("body", DWMesh::Quad(kvZero, kvAxisX, kvAxisY),
                              {"paint", DWMaterial::Plain("paint", 0xFFFFFFFF).Chunk()}));
@@ -215,6 +218,21 @@ TEST_F(Keyframes, AnUpdateFromAMiddleBoneMovesItsDescendantsAndTheUnparentedOnly
         EXPECT_THAT(frames[uiBone].mWorldMat, testing::Not(IsNear(before[uiBone]))) << uiBone;
     EXPECT_THAT(frames[1].mWorldMat, IsNear(frames[1].mLocalMat * frames[0].mWorldMat));
     EXPECT_THAT(frames[3].mWorldMat, IsNear(frames[3].mLocalMat));
+}
+
+TEST_F(Keyframes, ABonePlacedByTheLogicTakesTheHandlersSphereAlong)
+{
+    StartFigure();
+    engine->RunFrames();
+    GO3dObjBC& fig = Fig();
+    fig.BSphereActivate(true);
+    // The foot, the one bone with a sphere, moves 4 along x from the knee at (0, 1, 0).
+    const BUVector3 vUp = {0, 1, 0}, vAt = {0, 0, 1}, vTrans = {4, 0, 0};
+    fig.BoneSetLocalPos(2, &vUp, &vAt, &vTrans, nullptr);
+    const BUSphere& sphere = fig.GetAnimHandler()->mAnimBSphere;
+    EXPECT_THAT(sphere.mOrigin, IsNear({4, 1, 0}));
+    EXPECT_FLOAT_EQ(sphere.mfRadius, 0.5f);
+    EXPECT_THAT(fig.GetSourceInfo().poseSphere.mOrigin, IsNear({4, 1, 0})) << "the object's";
 }
 
 TEST_F(Keyframes, AResetTwiceDoesItsWorkOnceUntilAPoseIsWritten)

@@ -5,6 +5,7 @@
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/Procedural/ANConstraint.h"
 #include "Engine/Animation/Procedural/ANProcTarget.h"
+#include "Engine/Animation/Procedural/ANProceduralBanking.h"
 #include "Engine/Animation/Procedural/ANProceduralInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralUser.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
@@ -102,9 +103,10 @@ TEST_F(Procedural, RefusesRecordsThatNoControllerTakes)
              Case{"a bone the figure lacks", kSId_ProceduralBanking, 72, kLegBones, 1},
              Case{"no bone", kSId_ProceduralBanking, 72, kBoneIDNone, 1},
              Case{"no record", kSId_ProceduralBanking, 72, 0, 0},
-             Case{"more records than it keeps", kSId_ProceduralBanking, 72, 0, 2},
+             Case{"a second record whose bone the figure lacks", kSId_ProceduralBanking, 72,
+                  kLegBones, 2},
          }) {
-        AnimCueProcBanking records[2] = {Banking(c.uiBone), Banking(c.uiBone)};
+        AnimCueProcBanking records[2] = {Banking(c.uiCount > 1 ? 0 : c.uiBone), Banking(c.uiBone)};
         for (AnimCueProcBanking& record : records) {
             record.uiStructId = c.uiStructId;
             record.uiSizeof = c.uiSizeof;
@@ -114,6 +116,10 @@ TEST_F(Procedural, RefusesRecordsThatNoControllerTakes)
     }
     AnimCueProcBanking good = Banking();
     EXPECT_TRUE(PlayProc("look", &good));
+    // A kind that plays one record takes the first of several that all check.
+    AnimCueProcBanking two[2] = {Banking(1), Banking(2)};
+    ASSERT_TRUE(PlayProc("lean", two, 2));
+    EXPECT_EQ(static_cast<ANProceduralBanking*>(Slot("lean"))->mBankingParams.uiBankingBoneID, 1);
 }
 
 TEST_F(Procedural, TheNewestRunsFirstAndAStoppedOneLeavesItsChainWhateverItsFlags)
@@ -391,6 +397,85 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     API().AnimProcUserInit(stale, bones, 1);
     EXPECT_EQ(static_cast<ANProceduralUser*>(Slot("look"))->mpUserData, nullptr);
     logic.onMessage = nullptr;
+}
+
+TEST_F(Procedural, TheTableKeepsTheFirstBoneAtItsPoseAndUndoesAScaledParentFully)
+{
+    AnimCueProcUser record;
+    record.uiAnimCueFlags = kAnimCueFlag_PostPhysic;
+    BUVector3 vFootLocal{-1.0f}, vHipLocal{-1.0f};
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) -> u32 {
+        if (name != "fig" || uiMessage != kAnimMsg_ProcUser)
+            return 0;
+        auto& msg = *static_cast<AnimCueProcUser_MsgData*>(pData);
+        BoneID bones[] = {3};
+        API().AnimProcUserInit(msg, bones, 1);
+        BXMatrix3 axes;
+        // The pelvis asked to stand 9 along z stays where the pose has it, at the origin, and
+        // the hip placed in the object is placed from there.
+        BUVector3 vPos = {0, 0, 9};
+        API().AnimProcUserSetObjSpaceMat(msg, 0, nullptr, &vPos);
+        vPos = {5, 0, 0};
+        API().AnimProcUserSetObjSpaceMat(msg, 1, nullptr, &vPos);
+        API().AnimProcUserGetLocalMat(msg, 1, &axes, &vHipLocal);
+        // The knee, 1 past the hip, grows twice as big; the foot placed 8 along x in the object
+        // is then 1 along x below the knee, which stands at 6.
+        axes = {{2, 0, 0, 0, 2, 0, 0, 0, 2}};
+        API().AnimProcUserSetLocalMat(msg, 2, &axes, nullptr);
+        vPos = {8, 0, 0};
+        API().AnimProcUserSetObjSpaceMat(msg, 3, nullptr, &vPos);
+        API().AnimProcUserGetLocalMat(msg, 3, &axes, &vFootLocal);
+        API().AnimProcUserTerminate(msg, true);
+        return 0;
+    };
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(2);
+    logic.onMessage = nullptr;
+    EXPECT_THAT(vHipLocal, IsNear({5, 0, 0}, 1e-4f));
+    EXPECT_THAT(vFootLocal, IsNear({1, 0, 0}, 1e-4f));
+    const BUMatrix object = Fig().GetWorldMat();
+    EXPECT_THAT(BoneWorld(Fig(), 0).Trans(), IsNear(object.Trans(), 1e-3f));
+    EXPECT_THAT(BoneWorld(Fig(), 1).Trans(), IsNear(object.TransformPoint({5, 0, 0}), 1e-3f));
+    EXPECT_THAT(BoneWorld(Fig(), 3).Trans(), IsNear(object.TransformPoint({8, 0, 0}), 1e-3f));
+}
+
+TEST_F(Procedural, ABoneSetButNotAppliedKeepsWhatAnEarlierUpdateApplied)
+{
+    // In the tree, where the controller's own pose is not its output.
+    AnimCueProcUser record;
+    u32 uiUpdate = 0;
+    BUVector3 vRead{-1.0f};
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) -> u32 {
+        if (name != "fig" || uiMessage != kAnimMsg_ProcUser)
+            return 0;
+        auto& msg = *static_cast<AnimCueProcUser_MsgData*>(pData);
+        BoneID bones[] = {2};
+        API().AnimProcUserInit(msg, bones, 1);
+        BXMatrix3 axes;
+        BUVector3 vPos = {0, 3, 0};
+        switch (uiUpdate++) {
+        case 0: // Set and applied.
+            API().AnimProcUserSetLocalMat(msg, 2, nullptr, &vPos);
+            API().AnimProcUserTerminate(msg, true);
+            break;
+        case 1: // Set again, but dropped.
+            vPos = {0, 7, 0};
+            API().AnimProcUserSetLocalMat(msg, 2, nullptr, &vPos);
+            API().AnimProcUserTerminate(msg, false);
+            break;
+        case 2: // Only read.
+            API().AnimProcUserGetLocalMat(msg, 2, &axes, &vRead);
+            API().AnimProcUserTerminate(msg, false);
+            break;
+        default: API().AnimProcUserTerminate(msg, false); break;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(4);
+    logic.onMessage = nullptr;
+    ASSERT_GE(uiUpdate, 3u);
+    EXPECT_THAT(vRead, IsNear({0, 3, 0}, 1e-4f));
 }
 
 TEST_F(Procedural, AUserControllerRunsWhereItsFlagsPutIt)

@@ -82,7 +82,7 @@ struct ANMorphKFArray {
 /// root motion. From a pool; made by the cue, main thread only. Times are seconds.
 class ANAnimationKF : public ANAnimSlot {
 public:
-    BU_POOLED(ANAnimationKF, 16, 64, 32, kMemoryHeap_Main);
+    BU_POOLED(ANAnimationKF, 16, 128, 32, kMemoryHeap_Main);
 
     ANAnimationKF() : ANAnimSlot(kAnimation_AnimationKF) {}
     ~ANAnimationKF() override;

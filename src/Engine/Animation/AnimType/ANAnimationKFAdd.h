@@ -22,7 +22,7 @@ enum ANAnimAddFlags_e : u32 {
 /// From a pool; made by the cue; main thread.
 class ANAnimationKFAdd final : public ANAnimationKF {
 public:
-    BU_POOLED(ANAnimationKFAdd, 16, 32, 16, kMemoryHeap_Main);
+    BU_POOLED(ANAnimationKFAdd, 16, 32, 32, kMemoryHeap_Main);
 
     ANAnimationKFAdd() : ANAnimationKF(kAnimation_AnimationKFAdd) {}
 

@@ -11,6 +11,7 @@
 namespace {
 
 using Chain = ANProcKind::Chain;
+constexpr u32 kFirstOfAny = ANProcKind::kFirstOfAny;
 
 // One line a kind. The transitions are not here: the cue routes them to their own factory.
 const ANProcKind kKinds[] = {
@@ -18,24 +19,26 @@ const ANProcKind kKinds[] = {
      ANProceduralBoneTrack::kMaxRecords, Chain::ByFlags, &ANProceduralBoneTrack::Make},
     {kSId_ProceduralIK, sizeof(AnimCueProcIK), sizeof(AnimCueProcIK), ANProceduralIK::kMaxLimbs,
      Chain::Post, &ANProceduralIK::Make},
-    {kSId_ProceduralBanking, sizeof(AnimCueProcBanking), sizeof(AnimCueProcBanking), 1, Chain::Post,
-     &ANProceduralBanking::Make},
-    {kSId_ProceduralInertia, sizeof(AnimCueProcInertia), sizeof(AnimCueProcInertia), 1, Chain::Post,
-     &ANProceduralInertia::Make},
+    {kSId_ProceduralBanking, sizeof(AnimCueProcBanking), sizeof(AnimCueProcBanking), kFirstOfAny,
+     Chain::Post, &ANProceduralBanking::Make},
+    {kSId_ProceduralInertia, sizeof(AnimCueProcInertia), sizeof(AnimCueProcInertia), kFirstOfAny,
+     Chain::Post, &ANProceduralInertia::Make},
     // Auto-additive: the earlier 136-byte layout is taken too.
-    {kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd), kAnimCueProcAutoAddV1Size, 1,
+    {kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd), kAnimCueProcAutoAddV1Size, kFirstOfAny,
      Chain::PreOrTree, &ANProceduralAutoAdd::Make},
     // Auto-additive inertia.
     {kSId_ProceduralAutoAddInertia, sizeof(AnimCueProcAutoAddInertia),
-     sizeof(AnimCueProcAutoAddInertia), 1, Chain::Post, &ANProceduralAutoAddInertia::Make},
+     sizeof(AnimCueProcAutoAddInertia), kFirstOfAny, Chain::Post,
+     &ANProceduralAutoAddInertia::Make},
     {kSId_ProceduralMultiBoneTrack, sizeof(AnimCueProcMultiBoneTrack),
-     sizeof(AnimCueProcMultiBoneTrack), 1, Chain::ByFlags, &ANProceduralMultiBoneTrack::Make},
+     sizeof(AnimCueProcMultiBoneTrack), kFirstOfAny, Chain::ByFlags,
+     &ANProceduralMultiBoneTrack::Make},
     // The user kind takes a tag in its longer form.
-    {kSId_ProceduralUser, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcUser), 1, Chain::ByFlags,
-     &ANProceduralUser::Make},
+    {kSId_ProceduralUser, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcUser), kFirstOfAny,
+     Chain::ByFlags, &ANProceduralUser::Make},
     // Phoneme lip-sync.
-    {kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcPlayParams), 1,
-     Chain::PreOrTree, &ANProceduralPhoneme::Make},
+    {kSId_ProceduralPhoneme, sizeof(AnimCueProcPlayParams), sizeof(AnimCueProcPlayParams),
+     kFirstOfAny, Chain::PreOrTree, &ANProceduralPhoneme::Make},
 };
 
 } // namespace

@@ -22,7 +22,11 @@ struct ANProcKind {
     AnimationStructIds_e eId;
     u32 uiSize;    ///< Bytes of one record.
     u32 uiAltSize; ///< An earlier or shorter layout also taken; else uiSize.
-    u32 uiMaxRecords;
+    /// A kind that plays one record takes the first of as many as it is given; the records
+    /// that it checks are checked all the same.
+    static constexpr u32 kFirstOfAny = 0xFFFFFFFF;
+
+    u32 uiMaxRecords; ///< Or kFirstOfAny.
     Chain eChain;
     MakeFn pfnMake; ///< Null: that kind is not made.
 

@@ -15,11 +15,14 @@ constexpr float kfEaseBack = 0.25f;
 
 } // namespace
 
-ANProcedural* ANProceduralBanking::Make(ANAnimationHandler& handler, AnimCueParams* pParams, u32)
+ANProcedural* ANProceduralBanking::Make(ANAnimationHandler& handler, AnimCueParams* pParams,
+                                        u32 uiCount)
 {
-    const auto& record = *static_cast<const AnimCueProcBanking*>(pParams);
-    if (!ANValidation::ValidateBone(handler, record.uiBankingBoneID))
-        return nullptr;
+    // It plays the first record, but every one must name a bone of the figure.
+    const auto* pRecords = static_cast<const AnimCueProcBanking*>(pParams);
+    for (u32 i = 0; i < uiCount; ++i)
+        if (!ANValidation::ValidateBone(handler, pRecords[i].uiBankingBoneID))
+            return nullptr;
     return new ANProceduralBanking;
 }
 

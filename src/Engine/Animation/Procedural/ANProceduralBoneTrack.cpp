@@ -115,13 +115,17 @@ bool ANProceduralBoneTrack::BoneUpdate(ANAnimationHandler& handler, ANProcUpdate
 // Multi-bone track
 
 ANProcedural* ANProceduralMultiBoneTrack::Make(ANAnimationHandler& handler, AnimCueParams* pParams,
-                                               u32)
+                                               u32 uiCount)
 {
-    const auto& record = *static_cast<const AnimCueProcMultiBoneTrack*>(pParams);
+    // The first record is the chain's; every record must check.
+    const auto* pRecords = static_cast<const AnimCueProcMultiBoneTrack*>(pParams);
+    for (u32 i = 0; i < uiCount; ++i)
+        if (!ANProcTargetInfo::ValidateTarget(pRecords[i].boneTrackTarget) ||
+            !ANValidation::ValidateBone(handler, pRecords[i].uiBoneTrackBoneID))
+            return nullptr;
+    const AnimCueProcMultiBoneTrack& record = pRecords[0];
     // A chain is at most four bones, all on the figure.
-    if (!ANProcTargetInfo::ValidateTarget(record.boneTrackTarget) ||
-        !ANValidation::ValidateBone(handler, record.uiBoneTrackBoneID) ||
-        record.uiBonesCount > kMaxRecords)
+    if (record.uiBonesCount > kMaxRecords)
         return nullptr;
     BoneID uiBone = record.uiBoneTrackBoneID;
     for (u32 i = 1; i < record.uiBonesCount; ++i) {

@@ -154,12 +154,13 @@ void ANProceduralUser::Terminate(bool bApply)
     for (u32 i = 0; i < mpUserData->muiBonesCount; ++i) {
         if (i >= own.uiBonesCount)
             break;
-        if (bApply && (mpUserData->mpBones[i].uiBoneFlags & UserBone::kSetByUser)) {
+        // A bone set but not applied keeps what an earlier update applied to it.
+        if (!(mpUserData->mpBones[i].uiBoneFlags & UserBone::kSetByUser)) {
+            own.ClearBone(i);
+        } else if (bApply) {
             CMTransforms trs;
             GetLocalMat(i).Decompose(trs.scale, trs.rot, trs.trans);
             ANProcUtils::WriteBone(own, i, trs);
-        } else {
-            own.ClearBone(i);
         }
     }
     MMWorkBuffer::ForThisThread().Free(mpUserData->muiBonesCount * sizeof(UserBone),
@@ -196,8 +197,9 @@ const BUMatrix& ANProceduralUser::GetLocalMat(BoneID uiBone)
     bone.uiBoneFlags &= ~UserBone::kStale_Local;
     const BoneID uiParent = bone.uiParentID;
     if ((bone.uiBoneFlags & UserBone::kSetByUser) && uiParent != kBoneIDNone) {
+        // The parent's place in the object may be scaled, so its inverse is a full one.
         if (bone.uiBoneFlags & UserBone::kStale_World)
-            bone.matLocal = bone.matObjSpace * RigidInverse(GetObjSpaceMat(uiParent));
+            bone.matLocal = bone.matObjSpace * GetObjSpaceMat(uiParent).InvertedAffine();
         else
             bone.matLocal = bone.matWorld * GetWorldInvMat(uiParent);
         return bone.matLocal;
@@ -214,7 +216,9 @@ const BUMatrix& ANProceduralUser::GetLocalMat(BoneID uiBone)
 const BUMatrix& ANProceduralUser::GetObjSpaceMat(BoneID uiBone)
 {
     UserBone& bone = mpUserData->mpBones[uiBone];
-    if (!(bone.uiBoneFlags & UserBone::kStale_ObjSpace))
+    // The first bone stands where the pose puts it, whatever was set: that is what terminating
+    // applies, so the bones below it are placed from there.
+    if (uiBone != 0 && !(bone.uiBoneFlags & UserBone::kStale_ObjSpace))
         return bone.matObjSpace;
     bone.uiBoneFlags &= ~UserBone::kStale_ObjSpace;
     // A root is where its local matrix puts it in the object.
