@@ -778,6 +778,44 @@ TEST_F(Cutscene, ACutsceneParentWithoutABoneTakesTheActorAsItsOwnChild)
     notify->onRecord = nullptr;
 }
 
+TEST_F(Cutscene, ASceneThatFollowsItsSoundRunsInRealTimeWhileNoSoundPlays)
+{
+    StartScene();
+    const CutsceneHandle hPlain = Begin();
+    CutscenePlayParams params = Params("skippable");
+    params.uiCutsceneFlags = kCutsceneFlag_FollowSoundtracks;
+    const CutsceneHandle hFollower = Table().Prepare(params);
+    ASSERT_TRUE(engine->RunUntil([&] { return Table().IsPrepared(hFollower); }));
+    CutscenePlayPreparedParams play;
+    play.hCutsceneHandle = hFollower;
+    ASSERT_TRUE(Table().PlayPrepared(play));
+    engine->RunFrames(2);
+
+    // The game runs at half speed; a scene that follows its sound keeps to the clock on the wall.
+    gpEngineMgrPtr->mfNextTimeScale = 0.5f;
+    engine->RunFrames(2);
+    const float fPlain = Table().GetTime(hPlain), fFollower = Table().GetTime(hFollower);
+    constexpr u32 kFrames = 30;
+    engine->RunFrames(kFrames);
+    EXPECT_NEAR(Table().GetTime(hPlain) - fPlain, kFrames * FrameTime() * 0.5f, 1e-3f);
+    EXPECT_NEAR(Table().GetTime(hFollower) - fFollower, kFrames * FrameTime(), 1e-3f);
+    gpEngineMgrPtr->mfNextTimeScale = 1.0f;
+}
+
+TEST_F(Cutscene, AResourceWithStreamedSoundServesOneSceneAtATime)
+{
+    StartScene();
+    const CutsceneHandle hTalk = Table().Prepare(Params("talk"));
+    ASSERT_NE(hTalk, kCutsceneHandleInvalid);
+    EXPECT_EQ(Table().Prepare(Params("talk")), kCutsceneHandleInvalid);
+    // One without streamed sound may be prepared twice.
+    EXPECT_NE(Table().Prepare(Params()), kCutsceneHandleInvalid);
+    EXPECT_NE(Table().Prepare(Params()), kCutsceneHandleInvalid);
+    Table().StopAll();
+    ASSERT_TRUE(engine->RunUntil([&] { return Mgr().GetCount() == 0; }, 2000));
+    EXPECT_NE(Table().Prepare(Params("talk")), kCutsceneHandleInvalid) << "free once it is gone";
+}
+
 TEST(CutsceneObject, BlendsOutAlongASmoothstep)
 {
     struct Case {
