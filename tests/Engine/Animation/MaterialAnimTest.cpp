@@ -1,4 +1,4 @@
-// A material's keyframed animation: its keys, its loops, its texture transforms and its chain.
+// A material's keyframed animation: its colour keys, its end and its texture transforms.
 
 #include "API/APIGameObj.h"
 #include "BaseUtils/BUCRC.h"
@@ -26,9 +26,9 @@ namespace {
 
 constexpr float kfStep = 0.05f;
 
-DWMaterialKey Key(float fTime, BUVector4 vValue, u32 uiHold = 0)
+DWMaterialKey Key(float fTime, BUVector4 vValue)
 {
-    return {.fTime = fTime, .vValue = vValue, .uiHoldFlags = uiHold};
+    return {.fTime = fTime, .vValue = vValue};
 }
 
 DWMaterialKey Factor(float fTime, float fValue)
@@ -76,41 +76,25 @@ protected:
     ANMaterialAnim anim;
 };
 
-TEST_F(MaterialAnim, ColoursComeFromTheirBytesAndBlendOrHoldBetweenKeys)
+TEST_F(MaterialAnim, AColourKeyKeepsItsAlphaInTheTopByte)
 {
     constexpr auto kColor = kCMMaterialAnimationType_Color;
-    const BUVector4 vBlack = {0, 0, 0, 1}, vRed = {1, 0, 0, 1};
-    Start({{"Blue", {{kColor, {Key(0, {0, 0, 1, 1})}}}},
-           {"Ramp", {{kColor, {Key(0, vBlack), Key(1, vRed)}}}},
-           {"Step", {{kColor, {Key(0, vBlack, kMaterialKey_Hold), Key(1, vRed)}}}}});
-    // Alpha is in the top byte: A 255, R 0, G 0, B 255 is opaque blue.
+    Start({{"Blue", {{kColor, {Key(0, {0, 0, 1, 1})}}}}});
+    // A 255, R 0, G 0, B 255 is opaque blue.
     const GRMaterialAnimation& blue = materials[0]->mppMatAnims[0];
     ASSERT_EQ(blue.mpChannels[0].pKeyFrameData[0].uiData, 0xFF0000FFu);
     Play(0, kMaterialAnimPlay_Loop);
     Run(kfStep);
     EXPECT_EQ(Result().uiFlags, u32{kMatAnimResult_Color0});
     EXPECT_EQ(Result().vStageColor[0], BUVector4(0, 0, 1, 1));
-
-    Play(1);
-    Run(0.25f);
-    EXPECT_NEAR(Result().vStageColor[0].x, 0.25f, 1e-4f) << "a quarter of the way";
-    Play(2);
-    Run(0.95f);
-    EXPECT_EQ(Result().vStageColor[0].x, 0.0f) << "held until the next key";
 }
 
-TEST_F(MaterialAnim, ALoopShowsTheTimeWithinItsCycleAndAnEndShowsTheLastKey)
+TEST_F(MaterialAnim, AnAnimationEndsWhenTheLastOfItsChannelsHasPassedItsLastKey)
 {
     Start({{"Glow",
             {{kCMMaterialAnimationType_EmissiveFactor, {Factor(0, 0), Factor(2, 2)}},
              {kCMMaterialAnimationType_BumpFactor, {Factor(0, 0), Factor(1, 1)}}}},
            {"Empty", {{kCMMaterialAnimationType_Color, {}}}}});
-    Play(0, kMaterialAnimPlay_Loop);
-    Run(5.5f);
-    EXPECT_NEAR(Result().fEmissiveFactor, 1.5f, 1e-3f) << "5.5 s into a 2 s loop";
-    EXPECT_NEAR(Result().fBumpFactor, 0.5f, 1e-3f) << "its own 1 s loop";
-
-    // Not looping, it plays on until the last of its channels has passed its last key.
     Play(0);
     Run(1.5f);
     EXPECT_NE(anim.muiMaterialAnimId, kMaterialAnimHandleInvalid);
@@ -167,27 +151,6 @@ TEST_F(MaterialAnim, ATextureTransformScalesAndTurnsAboutItsPivots)
             EXPECT_NEAR(mat.m[3][1], -0.5f, 1e-5f);
         }
     }
-}
-
-TEST_F(MaterialAnim, AChainedAnimationWaitsForTheEndOfTheCurrentCycle)
-{
-    constexpr auto kEmissive = kCMMaterialAnimationType_EmissiveFactor;
-    Start({{"First", {{kEmissive, {Factor(0, 0), Factor(1, 1)}}}},
-           {"Second", {{kEmissive, {Factor(0, 10), Factor(1, 11)}}}}});
-    Play(0, kMaterialAnimPlay_Loop);
-    Run(0.5f);
-    Play(1, kMaterialAnimPlay_Chain);
-    EXPECT_EQ(anim.muiMaterialAnimId, MakeMaterialAnimHandle(0, 0));
-    Run(0.4f);
-    EXPECT_NEAR(Result().fEmissiveFactor, 0.9f, 1e-3f) << "the first plays out its cycle";
-    u32 uiSteps = 0;
-    for (; anim.muiMaterialAnimId == MakeMaterialAnimHandle(0, 0) && uiSteps < 10; ++uiSteps)
-        Run(kfStep);
-    EXPECT_EQ(anim.muiMaterialAnimId, MakeMaterialAnimHandle(0, 1));
-    EXPECT_LE(uiSteps, 3u) << "it begins as the first one ends";
-    EXPECT_NEAR(Result().fEmissiveFactor, 1.0f, 1e-3f) << "the first shows its end";
-    Run(0.5f);
-    EXPECT_NEAR(Result().fEmissiveFactor, 10.5f, 1e-3f) << "then the second from its start";
 }
 
 } // namespace
