@@ -8,6 +8,7 @@
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
 #include "Engine/Animation/AnimType/ANProcedural.h"
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Animation/Procedural/ANProceduralTransition.h"
@@ -114,6 +115,9 @@ void ANAnimationHandler::Copy(GO3dObjBC&, const ANAnimationHandler& other)
 void ANAnimationHandler::Terminate()
 {
     AnimStopVOAnimation();
+    // A cutscene that holds this object hands it back now, while there is still an object.
+    if (ANCutSceneObject* pActor = mpCutSceneObject)
+        pActor->Terminate();
     CutSceneStop();
     for (u32 i = 0; i < AnimCueGetCount(); ++i)
         AnimCueGet(i)->Stop(*this, true);
@@ -380,7 +384,10 @@ AnimTreeHandle ANAnimationHandler::CutSceneStart(ANCutSceneObject* pObject,
         mpCutsceneBlendTree->InitializeFromResource(
             *this, gpAnimationMgrPtr->GetBuiltInTree(ANAnimationMgr::kBuiltInTree_Cutscene));
     }
-    mpCutSceneObject = pObject;
+    // One cutscene drives an object at a time: the one it played before lets go of it.
+    if (ANCutSceneObject* pDropped = std::exchange(mpCutSceneObject, pObject);
+        pDropped && pDropped != pObject)
+        pDropped->SetObject(kGameObjHandleInvalid);
     muiTreeFlags |= kTreeFlag_Animated;
     ANAnimCue* pCue = mpCutsceneBlendTree->AnimCueGet(0);
     return pCue && pCue->PlayCutScene(*this, params) ? mpCutsceneBlendTree->GetHandle()

@@ -248,9 +248,10 @@ bool ANMaterialAnim::UpdateChannel(const MaterialAnimChannel& channel, float fDe
 void ANMaterialAnim::Finish(GameObjHandle hOwner)
 {
     if (static_cast<s32>(mhNotifyObjHandle) > 0) {
-        ANMaterialAnimEnd_MsgData data = {muiMaterialAnimId,
-                                          MaterialAnimHandleGetMaterial(muiMaterialAnimId), hOwner,
-                                          mNext.hAnim};
+        // The material's index goes out as the signed half-word it is in the handle.
+        const auto uiMaterial = static_cast<u32>(
+            static_cast<s32>(static_cast<s16>(MaterialAnimHandleGetMaterial(muiMaterialAnimId))));
+        ANMaterialAnimEnd_MsgData data = {muiMaterialAnimId, uiMaterial, hOwner, mNext.hAnim};
         muiAnimFlags |= kFlag_InEndMessage;
         gpGameObjMgrPtr->SendMessage(mhNotifyObjHandle, kMessage_MaterialAnimEnd, &data);
     }

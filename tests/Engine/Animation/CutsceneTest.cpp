@@ -713,6 +713,109 @@ TEST_F(Cutscene, ASoundtrackPostsAFrameEarlyAndAStarvedReaderWidensThePreload)
     EXPECT_NEAR(owner.mfStrmPreloadChunkDeltaT, 5.0f, 1e-4f);
 }
 
+TEST_F(Cutscene, AnActorThatGoesAwayIsHandedBackAsItGoes)
+{
+    StartScene();
+    const CutsceneHandle hHandle = Begin();
+    engine->RunFrames(30);
+    ASSERT_TRUE(Fig().IsPlayingCutscene());
+    const ANCutSceneObject& actor = *Mgr().Find(hHandle)->GetFirstObject();
+    notify->messages.clear();
+    Fig().Kill();
+    engine->RunFrames(3);
+    ASSERT_EQ(gpGameObjMgrPtr->FindObj(hFig), nullptr);
+    EXPECT_THAT(notify->messages, ElementsAre(kMessage_CutsceneObjectStop));
+    EXPECT_EQ(actor.GetState(), kANCutObjState_Stopped);
+    EXPECT_EQ(actor.GetObj(), nullptr);
+    // The scene plays on to its end without the object.
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneObjectStop), 1);
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneEnd), 1);
+}
+
+TEST_F(Cutscene, AnActorTakenByASecondSceneIsNoLongerTheFirstScenesToHandBack)
+{
+    StartScene();
+    const CutsceneHandle hFirst = Begin();
+    engine->RunFrames(10);
+    const CutsceneHandle hSecond = Begin("skippable");
+    engine->RunFrames(10);
+    ASSERT_EQ(Fig().GetAnimHandler()->CutSceneGetObject(), Mgr().Find(hSecond)->GetFirstObject());
+    const ANCutSceneObject& first = *Mgr().Find(hFirst)->GetFirstObject();
+    EXPECT_EQ(first.GetState(), kANCutObjState_Stopped);
+    EXPECT_EQ(first.GetObj(), nullptr);
+
+    Table().Stop(hFirst);
+    engine->RunFrames(10);
+    EXPECT_EQ(std::ranges::count(notify->messages, kMessage_CutsceneObjectStop), 0);
+    EXPECT_TRUE(Fig().IsPlayingCutscene()) << "the second scene still drives it";
+    EXPECT_NEAR(Pose().x, Table().GetTime(hSecond), 0.02f);
+}
+
+TEST_F(Cutscene, ACutsceneParentWithoutABoneTakesTheActorAsItsOwnChild)
+{
+    logic.AddObject(level, DWGameObj{.name = "post"}.Resource(
+                               DW3dObj{.geometry = "body", .hierarchy = "bones"}));
+    StartScene();
+    GOGameObj* pPost = gpGameObjMgrPtr->FindObj(logic.Find("post"));
+    ASSERT_NE(pPost, nullptr);
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStart)
+            return;
+        auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+        start.uiObjectStartFlags = static_cast<CutsceneObjStartFlags_e>(
+            start.uiObjectStartFlags | kCutObjStart_AttachToCutsceneParent);
+        start.hCutsceneParent = pPost->GetHandle();
+        start.uiCutsceneParentBoneIndex = kBoneIDNone;
+    };
+    (void)Begin();
+    ASSERT_TRUE(engine->RunUntil([&] { return Fig().IsPlayingCutscene(); }));
+    EXPECT_EQ(Fig().GetParent(), pPost);
+    EXPECT_EQ(Fig().GetParentBone(), kBoneIDNone);
+    // Handed back, it leaves the parent that it had only for the scene.
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(Fig().GetParent(), nullptr);
+    notify->onRecord = nullptr;
+}
+
+TEST_F(Cutscene, ASceneThatFollowsItsSoundRunsInRealTimeWhileNoSoundPlays)
+{
+    StartScene();
+    const CutsceneHandle hPlain = Begin();
+    CutscenePlayParams params = Params("skippable");
+    params.uiCutsceneFlags = kCutsceneFlag_FollowSoundtracks;
+    const CutsceneHandle hFollower = Table().Prepare(params);
+    ASSERT_TRUE(engine->RunUntil([&] { return Table().IsPrepared(hFollower); }));
+    CutscenePlayPreparedParams play;
+    play.hCutsceneHandle = hFollower;
+    ASSERT_TRUE(Table().PlayPrepared(play));
+    engine->RunFrames(2);
+
+    // The game runs at half speed; a scene that follows its sound keeps to the clock on the wall.
+    gpEngineMgrPtr->mfNextTimeScale = 0.5f;
+    engine->RunFrames(2);
+    const float fPlain = Table().GetTime(hPlain), fFollower = Table().GetTime(hFollower);
+    constexpr u32 kFrames = 30;
+    engine->RunFrames(kFrames);
+    EXPECT_NEAR(Table().GetTime(hPlain) - fPlain, kFrames * FrameTime() * 0.5f, 1e-3f);
+    EXPECT_NEAR(Table().GetTime(hFollower) - fFollower, kFrames * FrameTime(), 1e-3f);
+    gpEngineMgrPtr->mfNextTimeScale = 1.0f;
+}
+
+TEST_F(Cutscene, AResourceWithStreamedSoundServesOneSceneAtATime)
+{
+    StartScene();
+    const CutsceneHandle hTalk = Table().Prepare(Params("talk"));
+    ASSERT_NE(hTalk, kCutsceneHandleInvalid);
+    EXPECT_EQ(Table().Prepare(Params("talk")), kCutsceneHandleInvalid);
+    // One without streamed sound may be prepared twice.
+    EXPECT_NE(Table().Prepare(Params()), kCutsceneHandleInvalid);
+    EXPECT_NE(Table().Prepare(Params()), kCutsceneHandleInvalid);
+    Table().StopAll();
+    ASSERT_TRUE(engine->RunUntil([&] { return Mgr().GetCount() == 0; }, 2000));
+    EXPECT_NE(Table().Prepare(Params("talk")), kCutsceneHandleInvalid) << "free once it is gone";
+}
+
 TEST(CutsceneObject, BlendsOutAlongASmoothstep)
 {
     struct Case {

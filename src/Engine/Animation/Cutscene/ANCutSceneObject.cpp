@@ -286,7 +286,9 @@ void ANCutSceneObject::SetStartPosition(CutSceneObjectStart_MsgData& record)
     mMatObjStartPos = FromRecord(record.matStartOri, record.vStartPos);
     PlaceLocally(mMatObjStartPos);
     if (pParent && pParent != mpObj3d) {
-        if (GO3dObj* pParent3d = As3dObj(pParent))
+        // A 3D parent takes a child on a bone only; without one it is the parent's own child.
+        GO3dObj* pParent3d = As3dObj(pParent);
+        if (pParent3d && uiBone != kBoneIDNone)
             pParent3d->AddChild(mpObj3d, uiBone);
         else
             pParent->AddChild(mpObj3d, uiBone);
@@ -440,7 +442,14 @@ void ANCutSceneObject::StopAnimation(const CutSceneObjectStop_MsgData* pRecord)
         return;
     }
     mpObj3d->mui3dObjFlags &= ~k3dObjFlag_CutsceneRoot;
-    ANAnimationHandler& handler = *mpObj3d->GetAnimHandler();
+    ANAnimationHandler* pHandler = mpObj3d->GetAnimHandler();
+    if (!pHandler) {
+        // The handler is being destroyed, and takes the cutscene's tree with it.
+        mpObj3d = nullptr;
+        muiState = kANCutObjState_Stopped;
+        return;
+    }
+    ANAnimationHandler& handler = *pHandler;
     if (pRecord && pRecord->fAnimationInterpolationDuration > 0.0f) {
         mfAnimInterpolationDuration = pRecord->fAnimationInterpolationDuration;
         if (!mpCutsceneBuffer)
