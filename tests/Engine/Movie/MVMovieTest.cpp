@@ -369,3 +369,51 @@ TEST(Movie, AShortMovieWithoutSoundStartsPlaysLoopsAndEnds)
     texture.Release();
     texture.Release();
 }
+
+// The logic's requests act at the next update: a second play replaces the first, a pause holds a
+// movie that waits to start, a pause and an unpause in one frame undo each other, and a stop or a
+// cancel drops a movie that is only scheduled.
+TEST(Movie, RequestsWaitForTheNextUpdateAndAPauseHoldsAMovieThatWaitsToStart)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    MessageLog other;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+
+    movie.Play(Params("Data/Nowhere", other.GetHandle()));
+    movie.Prepare(Params("Data/Short", log.GetHandle()));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() & MVMovieBC::kFlag_PreparedSent; }));
+    EXPECT_EQ(Messages(log), "114:0 ");
+    EXPECT_EQ(Messages(other), "") << "the first request was replaced before it started";
+
+    movie.GLPause();
+    EXPECT_TRUE(movie.PlayPrepared());
+    engine.RunFrames(10);
+    EXPECT_FALSE(movie.IsCurrentlyPlaying()) << "the pause holds it";
+    EXPECT_TRUE(movie.IsPaused());
+    EXPECT_EQ(Messages(log), "");
+
+    movie.GLUnPause();
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.05f; }, 60));
+    movie.GLPause();
+    movie.GLUnPause();
+    const float fBefore = movie.GetMovieTime();
+    engine.RunFrames(3);
+    EXPECT_FALSE(movie.IsPaused());
+    EXPECT_EQ(movie.GetFlags() &
+                  (MVMovieBC::kFlag_PauseRequested | MVMovieBC::kFlag_UnpauseRequested),
+              0u);
+    EXPECT_GT(movie.GetMovieTime(), fBefore) << "the two requests undid each other";
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
+
+    // Only scheduled: the stop tells the last movie's object that it ended; a cancel tells nobody.
+    movie.Play(Params("Data/Short", other.GetHandle()));
+    movie.Stop();
+    movie.Play(Params("Data/Short", other.GetHandle()));
+    movie.Cancel();
+    engine.RunFrames(30);
+    EXPECT_EQ(movie.GetFlags(), 0u);
+    EXPECT_EQ(Messages(log), "14:0 ");
+    EXPECT_EQ(Messages(other), "") << "neither request started";
+}
