@@ -417,3 +417,48 @@ TEST(Movie, RequestsWaitForTheNextUpdateAndAPauseHoldsAMovieThatWaitsToStart)
     EXPECT_EQ(Messages(log), "14:0 ");
     EXPECT_EQ(Messages(other), "") << "neither request started";
 }
+
+// The movie's clock follows the longer of the tracks it plays: track 0, with the chosen extra
+// track beside it, or the extra track alone when it replaces the main one.
+TEST(Movie, TheChosenTrackPlaysBesideTrackZeroOrInItsPlace)
+{
+    const auto Track = [](u32 uiSamples) {
+        return DWMovieTrack{.uiSampleRate = 48000,
+                            .uiChannels = 1,
+                            .uiSamples = uiSamples,
+                            .fill = [](u64, std::span<s16> samples) {
+                                std::fill(samples.begin(), samples.end(), s16{500});
+                            }};
+    };
+    DWMovieDesc desc{.uiWidth = 64, .uiHeight = 48, .uiFrameRate = kFps * 1000, .uiFrames = 30};
+    desc.draw = [](u32, std::span<u8> rgba) { std::fill(rgba.begin(), rgba.end(), u8{128}); };
+    desc.tracks = {Track(48000), Track(24000), Track(72000)}; // 1.0 s, 0.5 s and 1.5 s.
+    DWDisc disc;
+    disc.AddFile("Tracks.usm", DWEncodeMovie(desc));
+    TestEngine engine(disc);
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+
+    const struct {
+        u32 uiTrack;
+        MovieFlags_e eFlags;
+        float fSeconds;
+    } cases[] = {
+        {kMovieNoTrack, {}, 1.0f},
+        {0, {}, 1.0f},
+        {2, {}, 1.5f},                          // Beside, and longer.
+        {1, {}, 1.0f},                          // Beside, and shorter.
+        {1, kMovieFlag_ReplaceMainTrack, 0.5f}, // In its place.
+        {40, {}, 1.0f},                         // No such track: none.
+    };
+    for (const auto& c : cases) {
+        MovieParams params = Params("Data/Tracks", kGameObjHandleInvalid);
+        params.uiSoundTrack = c.uiTrack;
+        params.uiMovieFlags = c.eFlags;
+        movie.Play(params);
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetAudioMovieDuration() > 0.0f; }, 120))
+            << c.uiTrack;
+        EXPECT_NEAR(movie.GetAudioMovieDuration(), c.fSeconds, 1e-4f) << c.uiTrack;
+        movie.Stop();
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200)) << c.uiTrack;
+    }
+}
