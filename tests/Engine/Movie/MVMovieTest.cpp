@@ -74,13 +74,13 @@ DWDisc ScreenDisc()
     return disc;
 }
 
-/// Loads the screen's package and its texture's pixels: the texture, or none if either fails.
-ResourceHandle AcquireScreen(TestEngine& engine)
+/// Loads the screen's package and a texture's pixels: the texture, or none if either fails.
+ResourceHandle AcquireScreen(TestEngine& engine, const char* pszName = "Screen")
 {
     if (!engine.LoadPackage(2))
         return kResourceHandleInvalid;
     const ResourceHandle hTexture =
-        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC(pszName));
     gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
     const bool bLoaded =
         engine.RunUntil([&] { return gpResourceMgrPtr->GetRes(hTexture)->IsResLoaded(false); });
@@ -460,5 +460,42 @@ TEST(Movie, TheChosenTrackPlaysBesideTrackZeroOrInItsPlace)
         EXPECT_NEAR(movie.GetAudioMovieDuration(), c.fSeconds, 1e-4f) << c.uiTrack;
         movie.Stop();
         ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200)) << c.uiTrack;
+    }
+}
+
+// Asked to, a movie writes its frames into the memory of a texture large enough to hold them, and
+// leaves that memory to the texture when it ends; a smaller texture keeps its memory untouched.
+TEST(Movie, OnATextureLargeEnoughItsFramesGoIntoTheTexturesOwnMemory)
+{
+    DWDisc disc = MovieDisc();
+    disc.AddPackage({.uiID = 2, .name = "Screens"})
+        .Add(DWPlainTexture("Board", {9, 9, 9, 255}, 64, 48))
+        .Add(DWPlainTexture("Stamp", {9, 9, 9, 255}, 32, 32));
+    TestEngine engine(disc);
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    for (const auto& [pszName, bLargeEnough] : {std::pair{"Board", true}, {"Stamp", false}}) {
+        const ResourceHandle hTexture = AcquireScreen(engine, pszName);
+        ASSERT_NE(hTexture, kResourceHandleInvalid) << pszName;
+        auto& texture = *static_cast<RZTexture*>(gpResourceMgrPtr->GetRes(hTexture));
+        GRTexture* pOwn = texture.GetTexture();
+        const u8* pOwnTexels = static_cast<const u8*>(pOwn->mpvTextureData);
+        MovieParams params = Params("Data/Short", kGameObjHandleInvalid);
+        params.hResTexture = hTexture;
+        params.uiMovieFlags = kMovieFlag_OverwriteTexture;
+        movie.Play(params);
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.1f; }, 200)) << pszName;
+        const GRTexture* pShown = texture.GetTexture();
+        ASSERT_NE(pShown, pOwn) << pszName;
+        EXPECT_EQ(pShown->mpvTextureData == pOwnTexels, bLargeEnough) << pszName;
+
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200)) << pszName;
+        ASSERT_EQ(texture.GetTexture(), pOwn) << pszName;
+        ASSERT_EQ(pOwn->mpvTextureData, pOwnTexels) << pszName;
+        std::vector<GXColor> corner(4 * 4);
+        GXDecodeLevel(pOwnTexels, 4, 4, GX_TF_RGBA8, corner.data());
+        // The movie's frames are red 200 over grey; the texture's own picture is grey 9.
+        EXPECT_EQ(corner[0].r > 150, bLargeEnough) << pszName;
+        texture.Release();
+        texture.Release();
     }
 }
