@@ -114,7 +114,9 @@ protected:
     void UpdateDecodingHeader();
     void ChooseTracks(const CriMvStreamingParameters& info);
     bool UpdateWaitingToStart(float fDelta);
-    void UpdateStarvation();
+    /// Pauses a movie whose data stopped and resumes it once its buffers are full. False while
+    /// no data comes, unless the movie is being destroyed.
+    bool UpdateStarvation();
     void UpdateEnd();
     void SynchroniseSoundTime(float fDelta);
     void GetAudioMovieTime(u64& uiCount, u64& uiUnit);

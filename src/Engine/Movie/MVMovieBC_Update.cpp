@@ -303,8 +303,7 @@ void MVMovieBC::Update(float fDelta)
         mpCriMvFileReader->GetBuffers()->UpdateBuffers();
     if (Has(kFlag_Playing | kFlag_EndedOrFailed)) {
         if (Has(kFlag_Playing)) {
-            UpdateStarvation();
-            if (Has(kFlag_Starved) && !Has(kFlag_BeingDestroyed | kFlag_EndedOrFailed))
+            if (!UpdateStarvation() && !Has(kFlag_EndedOrFailed))
                 return;
             if (Has(kFlag_StartedPending))
                 return;
@@ -370,7 +369,7 @@ bool MVMovieBC::UpdateWaitingToStart(float)
     return false;
 }
 
-void MVMovieBC::UpdateStarvation()
+bool MVMovieBC::UpdateStarvation()
 {
     const bool bData = !mpCriMvFileReader->IsWaitingForData() && !HasDiscError();
     if (!bData && !Has(kFlag_BeingDestroyed)) {
@@ -378,13 +377,15 @@ void MVMovieBC::UpdateStarvation()
             Set(kFlag_Starved);
             CriPause(true);
         }
-        return;
+        return false;
     }
+    // The movie resumes only once its buffers are full again, so that it does not starve at once.
     const MVMovieBuffers* pRing = mpCriMvFileReader->GetBuffers();
     if (Has(kFlag_Starved) && (pRing == nullptr || pRing->IsAllBuffersFilled())) {
         Clear(kFlag_Starved);
         CriUnPause(true);
     }
+    return true;
 }
 
 void MVMovieBC::UpdateEnd()

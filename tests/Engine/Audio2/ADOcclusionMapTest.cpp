@@ -2,6 +2,7 @@
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Stream/BUMemStream.h"
+#include "DiscWriter/DWChunk.h"
 #include "DiscWriter/DWSoundOcclusion.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Support/TestRandom.h"
@@ -218,4 +219,52 @@ TEST(OcclusionMap, GraphKeepsAtMost160NodesAndReadsPastTheRest)
     // Connection records past 256 are dropped: node 0 links to 1 but node 159 leads nowhere
     // loaded, as its target 160 was dropped.
     EXPECT_EQ(graph.GetNode(159).mpConnections, nullptr);
+}
+
+// The older layout gives the places of its materials and triangles in the data, and so their
+// sizes: 1000 bytes of nodes, 1000 of materials, then the triangles up to the data's end.
+TEST(OcclusionMap, TheOlderLayoutPlacesItsPartsByTheirOffsets)
+{
+    DWBytes info;
+    info.U32(2000).U32(1).U32(1000).U32(1); // Triangles at, their count, materials at, count.
+    info.U32(BUCRCGenerate("Stone")).U32(0);
+
+    DWBytes data;
+    data.U32(ADOctreeNode::kFlag_Leaf).F32(0).F32(0).F32(0).F32(10).F32(10).F32(10);
+    data.U32(1).U32(0); // One triangle, the first.
+    while (data.Size() < 1000)
+        data.U8(0);
+    data.U32(0).F32(0.25f); // The material.
+    while (data.Size() < 2000)
+        data.U8(0);
+    // The floor z = 0 between x = -5 and 5 and above y = -5: planes as n·p + d, edges outward.
+    data.U32(0).F32(0).F32(0).F32(1).F32(0);
+    for (const float x : {-5.0f, 5.0f, 0.0f})
+        data.F32(x).F32(x == 0.0f ? 5.0f : -5.0f).F32(0);
+    data.F32(0).F32(-1).F32(0).F32(-5);
+    data.F32(1).F32(0).F32(0).F32(-5);
+    data.F32(-1).F32(0).F32(0).F32(-5);
+    data.U32(0);
+
+    const DWBytes graph = DWBytes().U32(0).U32(0);
+    const DWChunk chunk(kCMChunkType_Env_SoundOcclusion,
+                        {DWChunk(kCMChunkType_SoundOctree_Info, info).Version(2),
+                         DWChunk(kCMChunkType_SoundOctree_Data, data),
+                         DWChunk(kCMChunkType_SoundOctree_Graph, graph)});
+    std::string reason;
+    const auto pMap = Load(chunk.Bytes(), &reason);
+    ASSERT_TRUE(pMap) << reason;
+    EXPECT_EQ(pMap->GetNbPrims(), 1u);
+    EXPECT_EQ(pMap->FindAudioOcclusionMatIndexFromCRC(BUCRCGenerate("Stone"), true), 0);
+
+    ADRayIntersectionOut out[kADMaxRayHits];
+    u32 uiCount = 0;
+    BUVector3 contact;
+    float fContactK = 1.0f;
+    pMap->CheckRayIntersection({{1, 1, 5}, {0, 0, -10}}, out, uiCount, kADMaxRayHits, 1, contact,
+                               fContactK);
+    ASSERT_EQ(uiCount, 1u);
+    EXPECT_FLOAT_EQ(out[0].fDistance, 5.0f);
+    EXPECT_FLOAT_EQ(out[0].fVolume, 0.25f);
+    EXPECT_FLOAT_EQ(fContactK, 0.5f);
 }

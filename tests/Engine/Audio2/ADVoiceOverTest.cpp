@@ -121,3 +121,22 @@ TEST_F(VoiceOver, ALineAlreadyUnderWayTakesItsAnimationAlongToWhereItIs)
         ASSERT_EQ(Animation().mpVOAnimationBlendTree, nullptr);
     }
 }
+
+TEST_F(VoiceOver, AMarkerNamesItsFileWithoutItsLastBracketedPart)
+{
+    ADAudioHandle* pSay = Line("Say");
+    ASSERT_NE(pSay, nullptr);
+    const struct {
+        const char* pszLabel;
+        bool bNamesLine;
+    } cases[] = {
+        {"Line[start]", true}, {"Line", true},   {"Line[a][b]", false},
+        {"Line[", false},      {"Line]", false}, {"Li[ne]", false},
+    };
+    for (const auto& c : cases) {
+        Animation().muiDesiredVOAnimationFileCRC = 0xFFFFFFFF;
+        mpEmitter->CallbackMarker(pSay, c.pszLabel);
+        EXPECT_EQ(Animation().muiDesiredVOAnimationFileCRC == "Wave"_crc, c.bNamesLine)
+            << c.pszLabel;
+    }
+}

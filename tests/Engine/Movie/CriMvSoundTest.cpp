@@ -1,4 +1,5 @@
 #include "Engine/Movie/CriMvSound.h"
+#include "Support/TestEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,66 @@ TEST(MovieSound, ATrackEndsOnItsLastSampleUnlessItLoops)
             EXPECT_TRUE(Pull(bridge, 0, 256).bMore) << "the next pass goes on";
         }
     }
+}
+
+TEST(MovieSound, AMonoTrackFillsTheLeftBufferAndSilencesTheRight)
+{
+    CriMvSound sound(nullptr, false, kResourceHandleInvalid);
+    ASSERT_TRUE(sound.CreateOutput(nullptr, 1, 48000));
+    CountingSource source{.uiTotal = 100'000};
+    struct Asked {
+        CountingSource* pSource;
+        u32 uiChannels = 0;
+    } asked{&source};
+    sound.SetCallbackGetSint16PcmData(
+        [](void* pObject, u32 uiChannels, s16* ppBuffers[], u32 uiSamples) {
+            auto& a = *static_cast<Asked*>(pObject);
+            a.uiChannels = uiChannels;
+            return CountingSource::Fill(a.pSource, uiChannels, ppBuffers, uiSamples);
+        },
+        &asked);
+    std::vector<s16> left(64, -1), right(64, -1);
+    s16* buffers[2] = {left.data(), right.data()};
+    EXPECT_EQ(CriMvSound::CriMvSoundCallback(&sound, 2, buffers, 64), 64u);
+    EXPECT_EQ(asked.uiChannels, 1u) << "the kit is asked for its one channel";
+    EXPECT_EQ(left[10], 10);
+    EXPECT_EQ(std::accumulate(right.begin(), right.end(), 0), 0);
+}
+
+// The position is what was delivered, and a little of the time since, never past the track's end
+// and never back within a pass; once the delivered count wraps, the next pass counts on from the
+// track's length.
+TEST(MovieSound, ItsPositionNeverPassesTheTrackNorGoesBackUntilItWraps)
+{
+    TestEngine engine;
+    CriMvSound sound(nullptr, false, kResourceHandleInvalid);
+    u64 uiCount = 0, uiUnit = 0;
+    sound.GetTime(uiCount, uiUnit);
+    EXPECT_EQ(uiCount, 0u) << "no output yet";
+    EXPECT_EQ(uiUnit, 1000u);
+
+    ASSERT_TRUE(sound.CreateOutput(nullptr, 1, 48000));
+    sound.SetNbTotalSamples(1000);
+    CountingSource source{.uiTotal = 1000};
+    sound.SetCallbackGetSint16PcmData(&CountingSource::Fill, &source);
+    std::vector<s16> left(600);
+    s16* buffers[1] = {left.data()};
+    const auto Deliver = [&](u32 uiSamples) {
+        (void)CriMvSound::CriMvSoundCallback(&sound, 1, buffers, uiSamples);
+        sound.GetTime(uiCount, uiUnit);
+        return uiCount;
+    };
+    const u64 uiFirst = Deliver(600);
+    EXPECT_EQ(uiUnit, 48000u);
+    EXPECT_GE(uiFirst, 600u);
+    EXPECT_LE(uiFirst, 600u + 512u);
+    EXPECT_GE(Deliver(390), 990u);
+    EXPECT_LE(uiCount, 1000u);
+
+    engine.RunFrames(6); // A tenth of a second: 4,800 samples' time, far more than the rest.
+    sound.GetTime(uiCount, uiUnit);
+    EXPECT_EQ(uiCount, 1000u) << "never past the end";
+    EXPECT_EQ(Deliver(0), 1000u) << "never back within a pass";
+    EXPECT_GE(Deliver(20), 1000u) << "the wrapped count starts the second pass";
+    EXPECT_LE(uiCount, 1000u + 10u + 512u);
 }

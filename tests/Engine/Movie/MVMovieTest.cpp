@@ -74,13 +74,13 @@ DWDisc ScreenDisc()
     return disc;
 }
 
-/// Loads the screen's package and its texture's pixels: the texture, or none if either fails.
-ResourceHandle AcquireScreen(TestEngine& engine)
+/// Loads the screen's package and a texture's pixels: the texture, or none if either fails.
+ResourceHandle AcquireScreen(TestEngine& engine, const char* pszName = "Screen")
 {
     if (!engine.LoadPackage(2))
         return kResourceHandleInvalid;
     const ResourceHandle hTexture =
-        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Screen"));
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC(pszName));
     gpResourceMgrPtr->AcquireDiscardableData(hTexture, false, kResDiscardablePriority_High, true);
     const bool bLoaded =
         engine.RunUntil([&] { return gpResourceMgrPtr->GetRes(hTexture)->IsResLoaded(false); });
@@ -368,4 +368,134 @@ TEST(Movie, AShortMovieWithoutSoundStartsPlaysLoopsAndEnds)
     }
     texture.Release();
     texture.Release();
+}
+
+// The logic's requests act at the next update: a second play replaces the first, a pause holds a
+// movie that waits to start, a pause and an unpause in one frame undo each other, and a stop or a
+// cancel drops a movie that is only scheduled.
+TEST(Movie, RequestsWaitForTheNextUpdateAndAPauseHoldsAMovieThatWaitsToStart)
+{
+    TestEngine engine(MovieDisc());
+    MessageLog log;
+    MessageLog other;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+
+    movie.Play(Params("Data/Nowhere", other.GetHandle()));
+    movie.Prepare(Params("Data/Short", log.GetHandle()));
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() & MVMovieBC::kFlag_PreparedSent; }));
+    EXPECT_EQ(Messages(log), "114:0 ");
+    EXPECT_EQ(Messages(other), "") << "the first request was replaced before it started";
+
+    movie.GLPause();
+    EXPECT_TRUE(movie.PlayPrepared());
+    engine.RunFrames(10);
+    EXPECT_FALSE(movie.IsCurrentlyPlaying()) << "the pause holds it";
+    EXPECT_TRUE(movie.IsPaused());
+    EXPECT_EQ(Messages(log), "");
+
+    movie.GLUnPause();
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.05f; }, 60));
+    movie.GLPause();
+    movie.GLUnPause();
+    const float fBefore = movie.GetMovieTime();
+    engine.RunFrames(3);
+    EXPECT_FALSE(movie.IsPaused());
+    EXPECT_EQ(movie.GetFlags() &
+                  (MVMovieBC::kFlag_PauseRequested | MVMovieBC::kFlag_UnpauseRequested),
+              0u);
+    EXPECT_GT(movie.GetMovieTime(), fBefore) << "the two requests undid each other";
+    ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200));
+    EXPECT_EQ(Messages(log), "87:0 14:0 141:0 ");
+
+    // Only scheduled: the stop tells the last movie's object that it ended; a cancel tells nobody.
+    movie.Play(Params("Data/Short", other.GetHandle()));
+    movie.Stop();
+    movie.Play(Params("Data/Short", other.GetHandle()));
+    movie.Cancel();
+    engine.RunFrames(30);
+    EXPECT_EQ(movie.GetFlags(), 0u);
+    EXPECT_EQ(Messages(log), "14:0 ");
+    EXPECT_EQ(Messages(other), "") << "neither request started";
+}
+
+// The movie's clock follows the longer of the tracks it plays: track 0, with the chosen extra
+// track beside it, or the extra track alone when it replaces the main one.
+TEST(Movie, TheChosenTrackPlaysBesideTrackZeroOrInItsPlace)
+{
+    const auto Track = [](u32 uiSamples) {
+        return DWMovieTrack{.uiSampleRate = 48000,
+                            .uiChannels = 1,
+                            .uiSamples = uiSamples,
+                            .fill = [](u64, std::span<s16> samples) {
+                                std::fill(samples.begin(), samples.end(), s16{500});
+                            }};
+    };
+    DWMovieDesc desc{.uiWidth = 64, .uiHeight = 48, .uiFrameRate = kFps * 1000, .uiFrames = 30};
+    desc.draw = [](u32, std::span<u8> rgba) { std::fill(rgba.begin(), rgba.end(), u8{128}); };
+    desc.tracks = {Track(48000), Track(24000), Track(72000)}; // 1.0 s, 0.5 s and 1.5 s.
+    DWDisc disc;
+    disc.AddFile("Tracks.usm", DWEncodeMovie(desc));
+    TestEngine engine(disc);
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+
+    const struct {
+        u32 uiTrack;
+        MovieFlags_e eFlags;
+        float fSeconds;
+    } cases[] = {
+        {kMovieNoTrack, {}, 1.0f},
+        {0, {}, 1.0f},
+        {2, {}, 1.5f},                          // Beside, and longer.
+        {1, {}, 1.0f},                          // Beside, and shorter.
+        {1, kMovieFlag_ReplaceMainTrack, 0.5f}, // In its place.
+        {40, {}, 1.0f},                         // No such track: none.
+    };
+    for (const auto& c : cases) {
+        MovieParams params = Params("Data/Tracks", kGameObjHandleInvalid);
+        params.uiSoundTrack = c.uiTrack;
+        params.uiMovieFlags = c.eFlags;
+        movie.Play(params);
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetAudioMovieDuration() > 0.0f; }, 120))
+            << c.uiTrack;
+        EXPECT_NEAR(movie.GetAudioMovieDuration(), c.fSeconds, 1e-4f) << c.uiTrack;
+        movie.Stop();
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200)) << c.uiTrack;
+    }
+}
+
+// Asked to, a movie writes its frames into the memory of a texture large enough to hold them, and
+// leaves that memory to the texture when it ends; a smaller texture keeps its memory untouched.
+TEST(Movie, OnATextureLargeEnoughItsFramesGoIntoTheTexturesOwnMemory)
+{
+    DWDisc disc = MovieDisc();
+    disc.AddPackage({.uiID = 2, .name = "Screens"})
+        .Add(DWPlainTexture("Board", {9, 9, 9, 255}, 64, 48))
+        .Add(DWPlainTexture("Stamp", {9, 9, 9, 255}, 32, 32));
+    TestEngine engine(disc);
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    for (const auto& [pszName, bLargeEnough] : {std::pair{"Board", true}, {"Stamp", false}}) {
+        const ResourceHandle hTexture = AcquireScreen(engine, pszName);
+        ASSERT_NE(hTexture, kResourceHandleInvalid) << pszName;
+        auto& texture = *static_cast<RZTexture*>(gpResourceMgrPtr->GetRes(hTexture));
+        GRTexture* pOwn = texture.GetTexture();
+        const u8* pOwnTexels = static_cast<const u8*>(pOwn->mpvTextureData);
+        MovieParams params = Params("Data/Short", kGameObjHandleInvalid);
+        params.hResTexture = hTexture;
+        params.uiMovieFlags = kMovieFlag_OverwriteTexture;
+        movie.Play(params);
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.1f; }, 200)) << pszName;
+        const GRTexture* pShown = texture.GetTexture();
+        ASSERT_NE(pShown, pOwn) << pszName;
+        EXPECT_EQ(pShown->mpvTextureData == pOwnTexels, bLargeEnough) << pszName;
+
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200)) << pszName;
+        ASSERT_EQ(texture.GetTexture(), pOwn) << pszName;
+        ASSERT_EQ(pOwn->mpvTextureData, pOwnTexels) << pszName;
+        std::vector<GXColor> corner(4 * 4);
+        GXDecodeLevel(pOwnTexels, 4, 4, GX_TF_RGBA8, corner.data());
+        // The movie's frames are red 200 over grey; the texture's own picture is grey 9.
+        EXPECT_EQ(corner[0].r > 150, bLargeEnough) << pszName;
+        texture.Release();
+        texture.Release();
+    }
 }
