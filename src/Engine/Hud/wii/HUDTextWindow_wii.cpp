@@ -110,19 +110,14 @@ private:
     u32 muiWritten = 0;
 };
 
-/// Binds a page texture; colour from the vertices times the texels, or (for the shadow) the
-/// vertices' colour alone, and alpha from both.
-void SetUpGlyphStages(GRTexture* pTexture, bool bShadow)
+/// Binds a page texture: colour from the vertices times the texels, alpha from both.
+void SetUpColorStages(GRTexture* pTexture)
 {
     GRRenderStateMgr& state = *gpRSMgrPtr;
-    const bool bAlphaImage = pTexture->mTexHeader.uiTextureFormat == kCMWiiTextureFormat_CMPR_A;
     state.SetTexture(pTexture, GX_TEXMAP0, 0, kTextureAdressing_Clamp);
     state.SetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    if (bShadow)
-        state.SetTevColorCalc(GX_TEVSTAGE0, {.d = GX_CC_RASC});
-    else
-        state.SetTevColorCalc(GX_TEVSTAGE0, {.b = GX_CC_TEXC, .c = GX_CC_RASC});
-    if (!bAlphaImage) {
+    state.SetTevColorCalc(GX_TEVSTAGE0, {.b = GX_CC_TEXC, .c = GX_CC_RASC});
+    if (pTexture->mTexHeader.uiTextureFormat != kCMWiiTextureFormat_CMPR_A) {
         state.SetTevAlphaCalc(GX_TEVSTAGE0, {.b = GX_CA_TEXA, .c = GX_CA_RASA});
         state.SetNumTevStages(1);
         return;
@@ -134,6 +129,39 @@ void SetUpGlyphStages(GRTexture* pTexture, bool bShadow)
     state.SetTevColorCalc(GX_TEVSTAGE1, {.d = GX_CC_CPREV});
     state.SetTevAlphaCalc(GX_TEVSTAGE1, {.b = GX_CA_TEXA, .c = GX_CA_RASA});
     state.SetNumTevStages(2);
+}
+
+/// Binds a page texture for the shadow: the style's shadow colour, with the alpha of that colour,
+/// the texels and the vertices together.
+void SetUpShadowStages(GRTexture* pTexture, u32 uiShadowColor)
+{
+    GRRenderStateMgr& state = *gpRSMgrPtr;
+    const GXColor shadow = GXColor::FromRGBA(uiShadowColor);
+    state.SetTexture(pTexture, GX_TEXMAP0, 0, kTextureAdressing_Clamp);
+    GXSetTevKColor(GX_KCOLOR0, shadow);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+    state.mbCanUseFastCallDL = false;
+    state.SetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    state.SetTevColorCalc(GX_TEVSTAGE0, {.d = GX_CC_KONST});
+    u32 uiStage = GX_TEVSTAGE1;
+    if (pTexture->mTexHeader.uiTextureFormat != kCMWiiTextureFormat_CMPR_A) {
+        state.SetTevAlphaCalc(GX_TEVSTAGE0, {.b = GX_CA_TEXA, .c = GX_CA_KONST});
+    } else {
+        // The alpha lies in a second image, which a stage of its own reads.
+        state.SetTevAlphaCalc(GX_TEVSTAGE0, {});
+        state.SetTexture(pTexture, GX_TEXMAP1, 1, kTextureAdressing_Clamp);
+        GXSetTevKColor(GX_KCOLOR1, shadow);
+        GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_K1_A);
+        state.SetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+        state.SetTevColorCalc(GX_TEVSTAGE1, {.d = GX_CC_CPREV});
+        state.SetTevAlphaCalc(GX_TEVSTAGE1, {.b = GX_CA_TEXA, .c = GX_CA_KONST});
+        uiStage = GX_TEVSTAGE2;
+    }
+    state.SetTevOrder(uiStage, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    state.SetTevColorCalc(uiStage, {.d = GX_CC_CPREV});
+    state.SetTevAlphaCalc(uiStage, {.b = GX_CA_APREV, .c = GX_CA_RASA});
+    state.SetNumTevStages(uiStage + 1);
 }
 
 /// The window's corner colours spread over it, times the glyph's.
@@ -302,7 +330,10 @@ void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderCha
             pResource && pResource->IsResLoaded(false) ? pResource->GetTexture() : nullptr;
         if (!pTexture)
             continue; // Not loaded yet: its glyphs wait for a later frame.
-        SetUpGlyphStages(pTexture, bShadow);
+        if (bShadow)
+            SetUpShadowStages(pTexture, uiShadowColor);
+        else
+            SetUpColorStages(pTexture);
 
         QuadList list(kGlyphVertexSize, kMaxGlyphsPerList);
         u32 uiLeft = uiCount;
@@ -322,15 +353,11 @@ void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderCha
             if (window.mfRotation != 0.0f)
                 for (BUVector2& vCorner : corners)
                     HUDWindowBC::RotatePoint(vCorner, window.mfRotation, vPivot);
-            const u32 uiColor = bShadow
-                                    ? (uiShadowColor & 0xFFFFFF00) |
-                                          ((uiShadowColor & 0xFF) * (rec.uiCharColor & 0xFF) / 255)
-                                    : rec.uiCharColor;
+            const u32 uiColor = rec.uiCharColor;
             const bool bWhite = pGlyph->uiFlags & RZFontChar::kFlag_KeepsOwnColor;
             list.Quad([&](u32 k) {
-                const u32 uiCorner = !bShadow && bBlend
-                                         ? BlendWithBackground(window, corners[k], uiColor, bWhite)
-                                         : uiColor;
+                const u32 uiCorner =
+                    bBlend ? BlendWithBackground(window, corners[k], uiColor, bWhite) : uiColor;
                 GEWriteGatherPipe::Push(corners[k].x, corners[k].y, uiCorner, uv[k].x, uv[k].y);
             });
         }
