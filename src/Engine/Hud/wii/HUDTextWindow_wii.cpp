@@ -24,7 +24,8 @@
 namespace {
 
 constexpr float kMinDrawnSize = 0.5f;
-constexpr u32 kDrawCommandSize = 3;
+/// A no-op that puts the vertices on a word, the draw command and its vertex count.
+constexpr u32 kDrawCommandSize = 4;
 constexpr u32 kMaxGlyphsPerList = 6552;
 constexpr u32 kMaxBoxesPerList = 10920;
 constexpr u32 kGlyphVertexSize = 2 * sizeof(float) + sizeof(u32) + 2 * sizeof(float);
@@ -71,7 +72,8 @@ public:
             return false;
         GXFlush();
         gpGEWGP->Redirect(pCommands, uiBytes);
-        GEWriteGatherPipe::Push(u8(u8(GX_QUADS) | u8(kGRVtxFmt_Screen)), u16(4 * muiQuads));
+        GEWriteGatherPipe::Push(u8{GX_NOP}, u8(u8(GX_QUADS) | u8(kGRVtxFmt_Screen)),
+                                u16(4 * muiQuads));
         return true;
     }
     [[nodiscard]] bool IsFull() const { return muiWritten == muiQuads; }
