@@ -113,7 +113,7 @@ private:
 };
 
 /// Binds a page texture: colour from the vertices times the texels, alpha from both.
-void SetUpColorStages(GRTexture* pTexture)
+void InitColorTextRendering(GRTexture* pTexture)
 {
     GRRenderStateMgr& state = *gpRSMgrPtr;
     state.SetTexture(pTexture, GX_TEXMAP0, 0, kTextureAdressing_Clamp);
@@ -135,7 +135,7 @@ void SetUpColorStages(GRTexture* pTexture)
 
 /// Binds a page texture for the shadow: the style's shadow colour, with the alpha of that colour,
 /// the texels and the vertices together.
-void SetUpShadowStages(GRTexture* pTexture, u32 uiShadowColor)
+void InitShadowTextRendering(GRTexture* pTexture, u32 uiShadowColor)
 {
     GRRenderStateMgr& state = *gpRSMgrPtr;
     const GXColor shadow = GXColor::FromRGBA(uiShadowColor);
@@ -167,7 +167,7 @@ void SetUpShadowStages(GRTexture* pTexture, u32 uiShadowColor)
 }
 
 /// The window's corner colours spread over it, times the glyph's.
-u32 BlendWithBackground(const HUDWindow& window, BUVector2 vPos, u32 uiColor, bool bWhite)
+u32 BlendTxtWithBG(const HUDWindow& window, BUVector2 vPos, u32 uiColor, bool bWhite)
 {
     const BURect& a = window.mAbsPos;
     const float rx = BUClamp((vPos.x - a.x) / a.w, 0.0f, 1.0f);
@@ -238,11 +238,11 @@ void HUDTextWindowImp::SpecificRender(u32, u32&)
     if (mpStyle->mvShadowColor.w > 0.0f) {
         for (u32 uiPage = 0; uiPage < uiPages; ++uiPage)
             if (perPage[uiPage] > 0)
-                RenderPage(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH, true);
+                ShadowRender(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH);
     }
     for (u32 uiPage = 0; uiPage < uiPages; ++uiPage)
         if (perPage[uiPage] > 0)
-            RenderPage(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH, false);
+            ColorRender(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH);
     if (uiMissing > 0)
         RenderMissing(pChars, uiCount, font, uiMissing, uiW, uiH);
 }
@@ -296,6 +296,22 @@ std::span<const HUDRenderChar> HUDTextWindowImp::Layout(const TextInfo& info)
     return {reinterpret_cast<const HUDRenderChar*>(mLayout.data()), muiLayoutCount};
 }
 
+void HUDTextWindowImp::ColorRender(const HUDRenderChar* pChars, u32 uiNbRenderChars,
+                                   const RZFont& font, u32 uiPageIdx, u32 uiNbCharInPage,
+                                   u32 uiScreenW, u32 uiScreenH) const
+{
+    RenderPage(pChars, uiNbRenderChars, font, uiPageIdx, uiNbCharInPage, uiScreenW, uiScreenH,
+               false);
+}
+
+void HUDTextWindowImp::ShadowRender(const HUDRenderChar* pChars, u32 uiNbRenderChars,
+                                    const RZFont& font, u32 uiPageIdx, u32 uiNbCharInPage,
+                                    u32 uiScreenW, u32 uiScreenH) const
+{
+    RenderPage(pChars, uiNbRenderChars, font, uiPageIdx, uiNbCharInPage, uiScreenW, uiScreenH,
+               true);
+}
+
 void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderChars,
                                   const RZFont& font, u32 uiPageIdx, u32 uiNbCharInPage,
                                   u32 uiScreenW, u32 uiScreenH, bool bShadow) const
@@ -333,9 +349,9 @@ void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderCha
         if (!pTexture)
             continue; // Not loaded yet: its glyphs wait for a later frame.
         if (bShadow)
-            SetUpShadowStages(pTexture, uiShadowColor);
+            InitShadowTextRendering(pTexture, uiShadowColor);
         else
-            SetUpColorStages(pTexture);
+            InitColorTextRendering(pTexture);
 
         QuadList list(kGlyphVertexSize, kMaxGlyphsPerList);
         u32 uiLeft = uiCount;
@@ -359,7 +375,7 @@ void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderCha
             const bool bWhite = pGlyph->uiFlags & RZFontChar::kFlag_KeepsOwnColor;
             list.Quad([&](u32 k) {
                 const u32 uiCorner =
-                    bBlend ? BlendWithBackground(window, corners[k], uiColor, bWhite) : uiColor;
+                    bBlend ? BlendTxtWithBG(window, corners[k], uiColor, bWhite) : uiColor;
                 GEWriteGatherPipe::Push(corners[k].x, corners[k].y, uiCorner, uv[k].x, uv[k].y);
             });
         }
