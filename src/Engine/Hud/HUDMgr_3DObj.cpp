@@ -2,13 +2,16 @@
 
 #include "Engine/GameLogic/GLParamBlock.h"
 #include "Engine/GameLogic/common/GLAPIGameObj.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOCamera.h"
+#include "Engine/GameObj/GOEmitterBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Hud/HUDRootWindow.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Resources/RZGeometry.h"
 
 namespace {
 
@@ -31,6 +34,17 @@ void SetRenderCamMaskRecursive(GOGameObj* pObject, u32 uiMask)
         SetRenderCamMaskRecursive(pChild, uiMask);
 }
 
+/// A 3D object with its geometry at hand and not faded out, or an emitter that is not hidden.
+bool IsDrawable(GOGameObj& object, u32 uiRenderFlags)
+{
+    if (object.mGameObjType == kGameObjectType_Emitter)
+        return static_cast<const GOEmitterBC&>(object).CanRender(uiRenderFlags);
+    auto& obj = static_cast<GO3dObjBC&>(object);
+    RZGeometry* pGeometry = obj.GetGeometry(0);
+    return obj.CanRender(uiRenderFlags) && !obj.IsGeomDirty(0) && pGeometry &&
+           pGeometry->IsResLoadedQuick() && obj.GetOpacity() > 0.0f;
+}
+
 /// Gathers depth first; false once an array is full, which ends the walk at that level.
 bool Collect(GOGameObj* pObject, bool bRoot, GOCamera*& rpCamera, GOLight** ppLights,
              u32 uiLightsLen, GOGameObj** ppObjects, u32 uiObjectsLen, u32& ruiLights,
@@ -50,7 +64,7 @@ bool Collect(GOGameObj* pObject, bool bRoot, GOCamera*& rpCamera, GOLight** ppLi
         break;
     case kGameObjectType_3dObj:
     case kGameObjectType_Emitter:
-        if (ppObjects && pObject->CanRender(bRoot ? kRootRenderFlags : 0)) {
+        if (ppObjects && IsDrawable(*pObject, bRoot ? kRootRenderFlags : 0)) {
             if (ruiObjects >= uiObjectsLen)
                 return false;
             ppObjects[ruiObjects++] = pObject;

@@ -128,7 +128,12 @@ private:
     /// string, the request and the style's font are as they were, else a new layout.
     std::span<const HUDRenderChar> Layout(const TextInfo& info);
 
-    /// The glyphs of one font page, in the text's colours or in the shadow's.
+    /// The glyphs of one font page in the text's colours, or in the shadow's, offset by the
+    /// style's shadow offset (given for a screen of 640 by 480).
+    void ColorRender(const HUDRenderChar* pChars, u32 uiNbRenderChars, const RZFont& font,
+                     u32 uiPageIdx, u32 uiNbCharInPage, u32 uiScreenW, u32 uiScreenH) const;
+    void ShadowRender(const HUDRenderChar* pChars, u32 uiNbRenderChars, const RZFont& font,
+                      u32 uiPageIdx, u32 uiNbCharInPage, u32 uiScreenW, u32 uiScreenH) const;
     void RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderChars, const RZFont& font,
                     u32 uiPageIdx, u32 uiNbCharInPage, u32 uiScreenW, u32 uiScreenH,
                     bool bShadow) const;

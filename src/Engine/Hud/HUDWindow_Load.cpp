@@ -8,6 +8,7 @@
 #include "Engine/Hud/HUD3DWindow.h"
 #include "Engine/Hud/HUDMgr.h"
 #include "Engine/Hud/HUDTextWindow.h"
+#include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Hud/HUDWindow.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
@@ -165,7 +166,7 @@ void HUDWindowBC::InitParams(HUDWndParam* pOut, const CMHUDWnd& wnd)
 void HUDWindowBC::InitParamsText(HUDTextWndParam* pOut, const CMHUDWnd&, const CMHUDTextWnd& text)
 {
     pOut->margins = text.margins;
-    pOut->hResStyle = kResourceHandleInvalid;
+    pOut->hResStyle = HUDTxtMgr::GetDefaultStyle();
     if (text.uiStyleCRC != 0xFFFFFFFF)
         pOut->hResStyle =
             gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_TextStyle, text.uiStyleCRC);

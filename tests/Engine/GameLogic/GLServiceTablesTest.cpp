@@ -60,7 +60,9 @@ TEST_F(ServiceTables, EveryTableIsExportedAndFilled)
                                 pAPI->GetAPISize());
         EXPECT_EQ(std::ranges::count(entries, nullptr), 0) << pAPI->GetAPIName();
     }
-    EXPECT_EQ(uiCount, 47u);
+    // The HUD's and the sound's tables go by names of their own.
+    EXPECT_EQ(uiCount, 46u);
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "gpAPIHUD"), nullptr);
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "gpLogicMgrPtr"), nullptr);
 
     using Table = u64 (**)();

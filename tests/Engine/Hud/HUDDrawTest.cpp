@@ -318,3 +318,47 @@ TEST_F(HUDDraw, AViewCutByItsParentShowsItsObjectWhereTheWholeViewDid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HUDDraw, AViewShowsTheNearerOfTwoFacesWhicheverItDrawsFirst)
+{
+    // Two faces towards the eye, which stands at z = -1: the red one 0.4 nearer than the green.
+    const DWMesh near = DWMesh::Quad({0, 0, -0.2f}, kvAxisX * 0.2f, kvAxisY * 0.2f);
+    const DWMesh far = DWMesh::Quad({0, 0, 0.2f}, kvAxisX * 0.2f, kvAxisY * 0.2f);
+    const std::vector<DWGeomMaterial> materials = {
+        {"Near", DWMaterial::Plain("Near", 0xFF0000FF).Chunk()},
+        {"Far", DWMaterial::Plain("Far", 0x00FF00FF).Chunk()}};
+    disc.Main().Add(
+        DWGeometry("NearFirst",
+                   {.lods = {{{{.mesh = near, .materials = {0}}, {.mesh = far, .materials = {1}}}}},
+                    .materials = materials}));
+    disc.Main().Add(
+        DWGeometry("FarFirst",
+                   {.lods = {{{{.mesh = far, .materials = {1}}, {.mesh = near, .materials = {0}}}}},
+                    .materials = materials}));
+    for (const char* pszName : {"NearFirst", "FarFirst"})
+        disc.Main().Add(DWGameObj{.name = pszName}.Resource(DW3dObj{.geometry = pszName}));
+    Start();
+
+    const APIHUD& hud = *gpAPIHUD;
+    std::vector<HUDWndHandle> views;
+    for (const char* pszName : {"NearFirst", "FarFirst"}) {
+        const HUDWndHandle hView = hud.CreateWnd(kHUDWndHandleRoot, 0);
+        hud.WndSetPos(hView, {0.5f * static_cast<float>(views.size()), 0.0f, 0.5f, 0.5f});
+        hud.Wnd3DSetObj(hView,
+                        gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC(pszName)),
+                        nullptr);
+        hud.Activate(hView, true);
+        views.push_back(hView);
+    }
+    for (const float fFov : {0.0f, 1.0f}) {
+        for (const HUDWndHandle hView : views)
+            hud.Wnd3DSetFOV(hView, fFov);
+        const GXImage image = picture->Draw();
+        EXPECT_THAT(image.At(160, 120), IsRGB(255, 0, 0)) << "drawn first, fov " << fFov;
+        EXPECT_THAT(image.At(480, 120), IsRGB(255, 0, 0)) << "drawn last, fov " << fFov;
+    }
+}
+
+} // namespace

@@ -4,8 +4,12 @@
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
+#include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHud.h"
+#include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWTexture.h"
+#include "Engine/GameObj/GOCamera.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
@@ -256,6 +260,42 @@ TEST_F(HUDPackage, TheHUDCameraTakesTheHUDLightsThatTheMaskSelects)
                       gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Lamp")));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDPackage, AHierarchyGivesItsCameraItsLightsAndOnlyTheObjectsThatCanBeDrawn)
+{
+    mDisc.Main().Add(DWGeometry("Card", DWMesh::Quad({}, kvAxisX, kvAxisY),
+                                {"Card", DWMaterial::Plain("Card", 0xFF0000FF).Chunk()}));
+    mDisc.Main().Add(DWGameObj{.name = "Stage"}.Resource(DW3dObj{.geometry = "Card"}));
+    mDisc.Main().Add(
+        DWGameObj{.name = "Prop", .parent = "Stage"}.Resource(DW3dObj{.geometry = "Card"}));
+    mDisc.Main().Add(DWGameObj{.name = "Bare", .parent = "Stage"}.Resource(DW3dObj{}));
+    mDisc.Main().Add(DWGameObj{.name = "Ghost", .parent = "Stage"}.Resource(
+        DW3dObj{.geometry = "Card", .fOpacity = 0.0f}));
+    mDisc.Main().Add(DWGameObj{.name = "Eye", .parent = "Stage"}.Resource(DWCamera{}));
+    mDisc.Main().Add(DWGameObj{.name = "Lamp", .parent = "Stage"}.Resource(DWLight{}));
+    ASSERT_TRUE(Load());
+    const auto Find = [](const char* pszName) {
+        return gpGameObjMgrPtr->FindObj(
+            gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC(pszName)));
+    };
+
+    GOCamera* pCamera = nullptr;
+    GOLight* lights[4] = {};
+    GOGameObj* objects[4] = {};
+    u32 uiLights = 0;
+    u32 uiObjects = 0;
+    HUDMgrBC::GetRenderObjects(Find("Stage"), pCamera, lights, 4, objects, 4, uiLights, uiObjects);
+    EXPECT_EQ(pCamera, Find("Eye"));
+    ASSERT_EQ(uiLights, 1u);
+    EXPECT_EQ(lights[0], Find("Lamp"));
+    // Nothing to draw without a geometry, nor with an opacity of 0.
+    EXPECT_THAT(std::vector(objects, objects + uiObjects),
+                testing::ElementsAre(Find("Stage"), Find("Prop")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "API/APIHUD.h"
 #include "BaseUtils/BUCRC.h"
+#include "Engine/GameLogic/GLBaseAPI.h"
 #include "Engine/Hud/HUD2DWindow.h"
 #include "Engine/Hud/HUD3DWindow.h"
 #include "Engine/Hud/HUDMgr.h"
@@ -8,6 +9,8 @@
 #include "Support/TestEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace {
 
@@ -47,6 +50,15 @@ TEST(HUDTableOrder, NeverChanges)
         "SetHUD3DObjRenderCamMask WndGetSourceCRC WndGetAbsolutePos "
         "TextWndSetTagValueForContext TextWndSetTagContext TextWndGetTagContext "
         "RefreshHUDAbsolutePosition");
+}
+
+TEST(HUDTableOrder, TheTableGoesByItsOwnNameAndHoldsEveryEntry)
+{
+    const GLBaseAPI* pHUD = GLBaseAPI::GetFirstAPI();
+    while (pHUD && std::string_view(pHUD->GetAPIName()) != "HUD API")
+        pHUD = pHUD->GetNextAPI();
+    ASSERT_NE(pHUD, nullptr);
+    EXPECT_EQ(pHUD->GetAPISize(), 134u);
 }
 
 class HUDTable : public testing::Test {

@@ -21,9 +21,11 @@ constexpr float kGlyphWidth = 0.05f;
 constexpr float kGlyphHeight = 0.1f;
 constexpr float kSpaceSize = 0.05f;
 
-DWDisc TextDisc()
+DWDisc TextDisc(DWTextureFormat ePageFormat = DWTextureFormat::RGBA8)
 {
     DWDisc disc;
+    GXImage page{.uiWidth = 8, .uiHeight = 8};
+    page.pixels.assign(64, {255, 255, 255, 255});
     DWFontChar glyph{.uiCode = u'A',
                      .texCoordsTopLeft = {0, 0},
                      .texCoordsBottomRight = {1, 1},
@@ -36,7 +38,7 @@ DWDisc TextDisc()
     DWFontChar farGlyph = glyph; // The first of a page of its own.
     farGlyph.uiCode = 0x0600;
     disc.Main()
-        .Add(DWPlainTexture("page", {255, 255, 255, 255}))
+        .Add(DWTexture("page", page, {.eFormat = ePageFormat}))
         .Add(DWFont("font", {.textures = {"page"},
                              .chars = {glyph, icon, farGlyph},
                              .fSpaceSize = kSpaceSize,
@@ -45,15 +47,19 @@ DWDisc TextDisc()
                                       .uiDefaultColor = 0xFFFF0000,
                                       .vShadowOffset = {4, 4},
                                       .uiShadowColor = 0xFF00FF00}))
+        .Add(DWTextStyle("halfShadow", {.font = "font",
+                                        .uiDefaultColor = 0xFFFF0000,
+                                        .vShadowOffset = {4, 4},
+                                        .uiShadowColor = 0x8000FF00}))
         .Add(DWTextStyle("plain", {.font = "font"}));
     return disc;
 }
 
 class TextWindow : public testing::Test {
 protected:
-    TextWindow()
+    explicit TextWindow(const DWDisc& disc = TextDisc()) : picture(disc)
     {
-        for (const char* pName : {"shadowed", "plain"}) {
+        for (const char* pName : {"shadowed", "halfShadow", "plain"}) {
             gpResourceMgrPtr->AcquireDiscardableData(FindResource<RZTextStyle>(pName),
                                                      kResDiscardablePriority_Medium, true);
         }
@@ -77,8 +83,34 @@ protected:
         return text;
     }
 
-    TestPicture picture{TextDisc()};
+    TestPicture picture;
 };
+
+/// The same, with the page's alpha in an image of its own.
+class TextWindowOnCompressedPage : public TextWindow {
+protected:
+    TextWindowOnCompressedPage() : TextWindow(TextDisc(DWTextureFormat::CMPRWithAlpha)) {}
+};
+
+/// Half of the shadow's green over the black screen, and the glyph over it untouched.
+void ExpectHalfShadow(const GXImage& image)
+{
+    EXPECT_THAT(image.At(175, 140), IsRGB(255, 0, 0, 2));
+    EXPECT_THAT(image.At(194, 170), IsRGB(0, 128, 0, 2));
+    EXPECT_THAT(image.At(150, 140), IsRGB(0, 0, 0));
+}
+
+TEST_F(TextWindow, AShadowTakesTheAlphaOfItsColour)
+{
+    MakeText("halfShadow", u"A");
+    ExpectHalfShadow(picture.Draw());
+}
+
+TEST_F(TextWindowOnCompressedPage, AShadowTakesTheAlphaOfItsColour)
+{
+    MakeText("halfShadow", u"A");
+    ExpectHalfShadow(picture.Draw());
+}
 
 TEST_F(TextWindow, AShadowLiesUnderItsText)
 {

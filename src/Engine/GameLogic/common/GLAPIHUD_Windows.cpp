@@ -11,7 +11,14 @@
 #include "Engine/Hud/HUDTextWindow.h"
 #include "Engine/Hud/HUDWindow.h"
 
-GL_DEFINE_API(APIHUD);
+void GLAPIHUD::InitAPI()
+{
+    APIHUD_ENTRIES(GL_API_BIND_ENTRY, GL_API_SKIP_ENTRY)
+}
+
+const APIHUD* gpAPIHUD = nullptr;
+// The table goes by a name of its own rather than by its struct's.
+static GLAPIHUD sAPIHUD(gpAPIHUD, "HUD API");
 
 namespace {
 

@@ -50,6 +50,9 @@ void HUD3DWindowImp::SpecificRender(u32 uiNbLayers, u32& uiCurLayer)
     camera.SetViewMatrix(view.Inverted(), true);
     const GXProjectionType eType = mfFOVAngle == 0.0f ? GX_ORTHOGRAPHIC : GX_PERSPECTIVE;
     state.SetCameraMatrix(&camera, eType);
+    // The view's depth axis stays as it is for a parallel view too: loading a parallel projection
+    // for the GPU already turns depth round, and turning it once more would show far faces over
+    // near ones.
     state.SetViewMatrix(view);
 
     if (pObj && (pObj->miGOFlags & kGOFlag_Active)) {

@@ -24,7 +24,8 @@
 namespace {
 
 constexpr float kMinDrawnSize = 0.5f;
-constexpr u32 kDrawCommandSize = 3;
+/// A no-op that puts the vertices on a word, the draw command and its vertex count.
+constexpr u32 kDrawCommandSize = 4;
 constexpr u32 kMaxGlyphsPerList = 6552;
 constexpr u32 kMaxBoxesPerList = 10920;
 constexpr u32 kGlyphVertexSize = 2 * sizeof(float) + sizeof(u32) + 2 * sizeof(float);
@@ -71,7 +72,8 @@ public:
             return false;
         GXFlush();
         gpGEWGP->Redirect(pCommands, uiBytes);
-        GEWriteGatherPipe::Push(u8(u8(GX_QUADS) | u8(kGRVtxFmt_Screen)), u16(4 * muiQuads));
+        GEWriteGatherPipe::Push(u8{GX_NOP}, u8(u8(GX_QUADS) | u8(kGRVtxFmt_Screen)),
+                                u16(4 * muiQuads));
         return true;
     }
     [[nodiscard]] bool IsFull() const { return muiWritten == muiQuads; }
@@ -110,19 +112,14 @@ private:
     u32 muiWritten = 0;
 };
 
-/// Binds a page texture; colour from the vertices times the texels, or (for the shadow) the
-/// vertices' colour alone, and alpha from both.
-void SetUpGlyphStages(GRTexture* pTexture, bool bShadow)
+/// Binds a page texture: colour from the vertices times the texels, alpha from both.
+void InitColorTextRendering(GRTexture* pTexture)
 {
     GRRenderStateMgr& state = *gpRSMgrPtr;
-    const bool bAlphaImage = pTexture->mTexHeader.uiTextureFormat == kCMWiiTextureFormat_CMPR_A;
     state.SetTexture(pTexture, GX_TEXMAP0, 0, kTextureAdressing_Clamp);
     state.SetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    if (bShadow)
-        state.SetTevColorCalc(GX_TEVSTAGE0, {.d = GX_CC_RASC});
-    else
-        state.SetTevColorCalc(GX_TEVSTAGE0, {.b = GX_CC_TEXC, .c = GX_CC_RASC});
-    if (!bAlphaImage) {
+    state.SetTevColorCalc(GX_TEVSTAGE0, {.b = GX_CC_TEXC, .c = GX_CC_RASC});
+    if (pTexture->mTexHeader.uiTextureFormat != kCMWiiTextureFormat_CMPR_A) {
         state.SetTevAlphaCalc(GX_TEVSTAGE0, {.b = GX_CA_TEXA, .c = GX_CA_RASA});
         state.SetNumTevStages(1);
         return;
@@ -136,8 +133,41 @@ void SetUpGlyphStages(GRTexture* pTexture, bool bShadow)
     state.SetNumTevStages(2);
 }
 
+/// Binds a page texture for the shadow: the style's shadow colour, with the alpha of that colour,
+/// the texels and the vertices together.
+void InitShadowTextRendering(GRTexture* pTexture, u32 uiShadowColor)
+{
+    GRRenderStateMgr& state = *gpRSMgrPtr;
+    const GXColor shadow = GXColor::FromRGBA(uiShadowColor);
+    state.SetTexture(pTexture, GX_TEXMAP0, 0, kTextureAdressing_Clamp);
+    GXSetTevKColor(GX_KCOLOR0, shadow);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+    state.mbCanUseFastCallDL = false;
+    state.SetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    state.SetTevColorCalc(GX_TEVSTAGE0, {.d = GX_CC_KONST});
+    u32 uiStage = GX_TEVSTAGE1;
+    if (pTexture->mTexHeader.uiTextureFormat != kCMWiiTextureFormat_CMPR_A) {
+        state.SetTevAlphaCalc(GX_TEVSTAGE0, {.b = GX_CA_TEXA, .c = GX_CA_KONST});
+    } else {
+        // The alpha lies in a second image, which a stage of its own reads.
+        state.SetTevAlphaCalc(GX_TEVSTAGE0, {});
+        state.SetTexture(pTexture, GX_TEXMAP1, 1, kTextureAdressing_Clamp);
+        GXSetTevKColor(GX_KCOLOR1, shadow);
+        GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_K1_A);
+        state.SetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP1, GX_COLOR_NULL);
+        state.SetTevColorCalc(GX_TEVSTAGE1, {.d = GX_CC_CPREV});
+        state.SetTevAlphaCalc(GX_TEVSTAGE1, {.b = GX_CA_TEXA, .c = GX_CA_KONST});
+        uiStage = GX_TEVSTAGE2;
+    }
+    state.SetTevOrder(uiStage, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    state.SetTevColorCalc(uiStage, {.d = GX_CC_CPREV});
+    state.SetTevAlphaCalc(uiStage, {.b = GX_CA_APREV, .c = GX_CA_RASA});
+    state.SetNumTevStages(uiStage + 1);
+}
+
 /// The window's corner colours spread over it, times the glyph's.
-u32 BlendWithBackground(const HUDWindow& window, BUVector2 vPos, u32 uiColor, bool bWhite)
+u32 BlendTxtWithBG(const HUDWindow& window, BUVector2 vPos, u32 uiColor, bool bWhite)
 {
     const BURect& a = window.mAbsPos;
     const float rx = BUClamp((vPos.x - a.x) / a.w, 0.0f, 1.0f);
@@ -208,11 +238,11 @@ void HUDTextWindowImp::SpecificRender(u32, u32&)
     if (mpStyle->mvShadowColor.w > 0.0f) {
         for (u32 uiPage = 0; uiPage < uiPages; ++uiPage)
             if (perPage[uiPage] > 0)
-                RenderPage(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH, true);
+                ShadowRender(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH);
     }
     for (u32 uiPage = 0; uiPage < uiPages; ++uiPage)
         if (perPage[uiPage] > 0)
-            RenderPage(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH, false);
+            ColorRender(pChars, uiCount, font, uiPage, perPage[uiPage], uiW, uiH);
     if (uiMissing > 0)
         RenderMissing(pChars, uiCount, font, uiMissing, uiW, uiH);
 }
@@ -266,6 +296,22 @@ std::span<const HUDRenderChar> HUDTextWindowImp::Layout(const TextInfo& info)
     return {reinterpret_cast<const HUDRenderChar*>(mLayout.data()), muiLayoutCount};
 }
 
+void HUDTextWindowImp::ColorRender(const HUDRenderChar* pChars, u32 uiNbRenderChars,
+                                   const RZFont& font, u32 uiPageIdx, u32 uiNbCharInPage,
+                                   u32 uiScreenW, u32 uiScreenH) const
+{
+    RenderPage(pChars, uiNbRenderChars, font, uiPageIdx, uiNbCharInPage, uiScreenW, uiScreenH,
+               false);
+}
+
+void HUDTextWindowImp::ShadowRender(const HUDRenderChar* pChars, u32 uiNbRenderChars,
+                                    const RZFont& font, u32 uiPageIdx, u32 uiNbCharInPage,
+                                    u32 uiScreenW, u32 uiScreenH) const
+{
+    RenderPage(pChars, uiNbRenderChars, font, uiPageIdx, uiNbCharInPage, uiScreenW, uiScreenH,
+               true);
+}
+
 void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderChars,
                                   const RZFont& font, u32 uiPageIdx, u32 uiNbCharInPage,
                                   u32 uiScreenW, u32 uiScreenH, bool bShadow) const
@@ -302,7 +348,10 @@ void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderCha
             pResource && pResource->IsResLoaded(false) ? pResource->GetTexture() : nullptr;
         if (!pTexture)
             continue; // Not loaded yet: its glyphs wait for a later frame.
-        SetUpGlyphStages(pTexture, bShadow);
+        if (bShadow)
+            InitShadowTextRendering(pTexture, uiShadowColor);
+        else
+            InitColorTextRendering(pTexture);
 
         QuadList list(kGlyphVertexSize, kMaxGlyphsPerList);
         u32 uiLeft = uiCount;
@@ -322,15 +371,11 @@ void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderCha
             if (window.mfRotation != 0.0f)
                 for (BUVector2& vCorner : corners)
                     HUDWindowBC::RotatePoint(vCorner, window.mfRotation, vPivot);
-            const u32 uiColor = bShadow
-                                    ? (uiShadowColor & 0xFFFFFF00) |
-                                          ((uiShadowColor & 0xFF) * (rec.uiCharColor & 0xFF) / 255)
-                                    : rec.uiCharColor;
+            const u32 uiColor = rec.uiCharColor;
             const bool bWhite = pGlyph->uiFlags & RZFontChar::kFlag_KeepsOwnColor;
             list.Quad([&](u32 k) {
-                const u32 uiCorner = !bShadow && bBlend
-                                         ? BlendWithBackground(window, corners[k], uiColor, bWhite)
-                                         : uiColor;
+                const u32 uiCorner =
+                    bBlend ? BlendTxtWithBG(window, corners[k], uiColor, bWhite) : uiColor;
                 GEWriteGatherPipe::Push(corners[k].x, corners[k].y, uiCorner, uv[k].x, uv[k].y);
             });
         }
