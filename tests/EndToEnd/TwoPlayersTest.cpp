@@ -300,29 +300,39 @@ void ExpectBallInPicture(const GXImage& image, bool (*pIsColour)(GXColor), const
 
 } // namespace
 
-/// One run of the courtyard by two engines and a lobby of their own, on loopback and the virtual
-/// clock. The host stands still. The guest, started once the lobby lists the host's game, finds
-/// and joins the game, rolls into the stack from beside the host's ball, comes back, lets its ball
-/// run out and leaves with −, going off line a second later. Each console plays a fixed number of
-/// frames, the host enough to see the guest go, and keeps its last picture and its sound.
+/// How the two consoles of a pair meet.
+enum class Meeting {
+    Lobby, ///< through a lobby of their own
+    Lan, ///< on the local network, the guest asking the host's address on a port of the pair's own
+};
+
+/// One run of the courtyard by two engines, on loopback and the virtual clock. The host stands
+/// still. The guest, started once the host is open for it, finds and joins the game, rolls into
+/// the stack from beside the host's ball, comes back, lets its ball run out and leaves with −,
+/// going off line a second later. Each console plays a fixed number of frames, the host enough to
+/// see the guest go, and keeps its last picture and its sound.
 class PairRun {
 public:
     static constexpr int kHostFrames = 560, kGuestFrames = 520;
 
-    /// Starts the lobby and the host.
-    PairRun()
+    /// Starts the lobby, if the pair meets there, and the host.
+    explicit PairRun(Meeting eMeeting = Meeting::Lobby) : meMeeting(eMeeting)
     {
-        std::filesystem::create_directories(Path("files"));
-        std::ofstream(Path("files") / "courtyard-notice.txt") << "Crates fall; balls roll.\n";
-        mLobby = std::make_unique<LobbyProcess>(Path("events.jsonl"), Path("files"));
+        if (meMeeting == Meeting::Lobby) {
+            std::filesystem::create_directories(Path("files"));
+            std::ofstream(Path("files") / "courtyard-notice.txt") << "Crates fall; balls roll.\n";
+            mLobby = std::make_unique<LobbyProcess>(Path("events.jsonl"), Path("files"));
+        }
         mHost = std::make_unique<Tarrow>(Arguments("host", kHostFrames, "", "-Host"));
     }
 
-    /// Starts the guest once the lobby lists the host's game, so that the guest's first search
-    /// finds it; false when the host never said so.
+    /// Starts the guest once the host is open for it (the lobby lists its game, or it answers
+    /// searches), so that the guest's first search finds it; false when the host never said so.
     [[nodiscard]] bool Join()
     {
-        if (!Prints(*mHost, "The lobby lists the courtyard."))
+        if (!Prints(*mHost, meMeeting == Meeting::Lobby
+                                ? "The lobby lists the courtyard."
+                                : "Hosting the courtyard; waiting for a second player."))
             return false;
         mGuest = std::make_unique<Tarrow>(Arguments("guest", kGuestFrames,
                                                     "150 0 stick 0 1\n225 0 stick 0 -1\n"
@@ -352,16 +362,25 @@ private:
     {
         const std::filesystem::path inputPath = Path(who + ".input");
         std::ofstream(inputPath) << "0 0 press a\n10 0 release a\n" << input;
-        return {"--headless",   "--virtual-clock",
-                "--frames",     std::to_string(iFrames),
-                "--input",      inputPath,
-                "--sound",      Path(who + ".wav"),
-                "--screenshot", Path(who + ".png"),
-                "--lobby",      "127.0.0.1:" + std::to_string(mLobby->Port()),
-                "--net-port",   std::to_string(FreePort()),
-                pszRole};
+        std::vector<std::string> arguments = {
+            "--headless",   "--virtual-clock",  "--frames",   std::to_string(iFrames),
+            "--input",      inputPath,          "--sound",    Path(who + ".wav"),
+            "--screenshot", Path(who + ".png"), "--net-port", std::to_string(FreePort()),
+            pszRole};
+        if (meMeeting == Meeting::Lobby) {
+            arguments.insert(arguments.end(),
+                             {"--lobby", "127.0.0.1:" + std::to_string(mLobby->Port())});
+        } else {
+            arguments.insert(arguments.end(),
+                             {"--lan", "--lan-port", std::to_string(muiLanPort), "-Lan"});
+            if (pszRole == std::string_view("-Join"))
+                arguments.insert(arguments.end(), {"-HostAddress", "127.0.0.1"});
+        }
+        return arguments;
     }
 
+    Meeting meMeeting;
+    u16 muiLanPort = FreePort(); ///< the pair's own, so that other pairs do not hear its searches
     TempDir mDir;
     std::unique_ptr<LobbyProcess> mLobby;
     std::unique_ptr<Tarrow> mHost, mGuest;
@@ -502,42 +521,47 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
 }
 
 // Two engines on the local network, without a lobby: the guest asks the host's address for its
-// game, hears how many crates stand there, joins, is welcomed, leaves and goes off line.
-TEST(TwoPlayers, FindEachOtherOnTheLocalNetworkByAddress)
+// game, hears how many crates stand there, joins, is welcomed, leaves and goes off line. The host
+// answers the search and takes the guest while it waits for it, so that a second pair, played at
+// the same time on a port of its own, shows the same pictures and plays the same sound.
+TEST(TwoPlayers, FindEachOtherOnTheLocalNetworkByAddressTheSameWayEachTime)
 {
-    const TempDir dir;
-    const std::string lanPort = std::to_string(FreePort());
-    const auto Input = [&](const char* pszName, const std::string& lines) {
-        const std::filesystem::path path = dir.Path() / pszName;
-        std::ofstream(path) << "0 0 press a\n10 0 release a\n" << lines;
-        return path.string();
-    };
-    Tarrow host({"--headless", "--virtual-clock", "--mute", "--frames", "100000", "--input",
-                 Input("host", ""), "--lan", "--lan-port", lanPort, "--net-port",
-                 std::to_string(FreePort()), "-Host", "-Lan"});
-    ASSERT_TRUE(Prints(host, "Hosting the courtyard")) << host.Out();
-    Tarrow guest({"--headless", "--virtual-clock", "--mute", "--frames", "200", "--input",
-                  Input("guest", "100 0 press minus\n105 0 release minus\n"), "--lan", "--lan-port",
-                  lanPort, "--net-port", std::to_string(FreePort()), "-Join", "-Lan",
-                  "-HostAddress", "127.0.0.1"});
-    const RunResult guestRun = guest.Wait();
+    PairRun run(Meeting::Lan), again(Meeting::Lan);
+    ASSERT_TRUE(run.Join()) << run.HostOut();
+    ASSERT_TRUE(again.Join()) << again.HostOut();
+    run.Wait();
+    again.Wait();
+    const RunResult& hostRun = run.host;
+    const RunResult& guestRun = run.guest;
     ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
-    EXPECT_TRUE(Prints(host, "The other player has left")) << host.Out();
-    host.Signal(SIGTERM);
-    const RunResult hostRun = host.Wait();
     ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
 
     EXPECT_THAT(guestRun.out, testing::HasSubstr("On the local network at "));
     EXPECT_THAT(
         guestRun.out,
         testing::HasSubstr("Found a courtyard on the local network with 6 crates standing."));
-    EXPECT_THAT(guestRun.out, testing::HasSubstr("Joined the host's game"));
     EXPECT_THAT(guestRun.out,
                 testing::HasSubstr("The host welcomes this console: 6 crates stand."));
     EXPECT_THAT(guestRun.out, testing::HasSubstr("This console is off line."));
     EXPECT_THAT(hostRun.out,
                 testing::HasSubstr("The guest speaks version 3; this console speaks 3."));
     EXPECT_THAT(hostRun.out, testing::HasSubstr("Player 2 plays on the other console."));
+    EXPECT_THAT(hostRun.out, testing::HasSubstr("The other player has left")) << hostRun.out;
+    const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(guestRun.out, match, joined)) << guestRun.out;
+    ASSERT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
+
+    // The same frames, pictures and sound, bit for bit.
+    ASSERT_EQ(again.guest.iStatus, 0) << again.guest.err;
+    ASSERT_EQ(again.host.iStatus, 0) << again.host.err;
+    EXPECT_EQ(TimedLines(again.host.out), TimedLines(hostRun.out));
+    EXPECT_EQ(TimedLines(again.guest.out), TimedLines(guestRun.out));
+    for (const char* pszFile : {"host.png", "guest.png", "host.wav", "guest.wav"}) {
+        const std::string first = ReadText(run.Path(pszFile));
+        EXPECT_GT(first.size(), 1000u) << pszFile;
+        EXPECT_TRUE(first == ReadText(again.Path(pszFile))) << pszFile << " differs";
+    }
 }
 
 TEST(TwoPlayers, TheLogsReaderRefusesWhatIsNotOneJSONValue)

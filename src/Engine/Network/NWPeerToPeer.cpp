@@ -174,11 +174,17 @@ void NWDiscoveryMgrBC::StartAdvertisingSession(const zrReference<NWGameInfo>& ga
     if (mpDiscoveryServer)
         return;
     mpDiscoveryServer = std::make_unique<zrLANDiscoveryServer>();
-    if (!mpDiscoveryServer->start(gameInfo, LocalScope(true), muiDiscoveryPort) &&
-        gpNetworkMgrPtr) {
+    const bool bStarted = mpDiscoveryServer->start(gameInfo, LocalScope(true), muiDiscoveryPort);
+    if (!gpNetworkMgrPtr)
+        return;
+    if (!bStarted) {
         gpNetworkMgrPtr->mConnectionStateMachine.SetNetworkErrorCode(
             kNWErrorGroup_UDS, kAdvertiseError, kAdvertiseErrorDetail);
+        return;
     }
+    if (const NWSession* pSession = gpNetworkMgrPtr->mPeerToPeer.GetSession();
+        pSession && pSession->IsHost())
+        zrNetImpl::getInstance().expectConnection();
 }
 
 void NWDiscoveryMgrBC::StopAdvertisingSession()
@@ -213,7 +219,7 @@ bool NWDiscoveryMgrBC::Search(u32 uiAddress)
     StopDiscovery();
     ForgetDiscoveredGames();
     mpDiscoveryClient = std::make_unique<zrLANDiscoveryClient>();
-    if (mpDiscoveryClient->search(uiAddress, muiDiscoveryPort))
+    if (mpDiscoveryClient->search(uiAddress, muiDiscoveryPort, !mbAnswerLate))
         return true;
     mpDiscoveryClient.reset();
     return false;
@@ -245,6 +251,7 @@ void NWDiscoveryMgrBC::Update()
     if (!mpDiscoveryClient)
         return;
     mpDiscoveryClient->pump();
+    mbAnswerLate |= mpDiscoveryClient->isLate();
     const auto& found = mpDiscoveryClient->getFound();
     // Answers arrive in order and each console once: the new ones are those past the count.
     zrReference<NWGameInfo> last = GetGameInfo(muiGameCount == 0 ? 0 : muiGameCount - 1);

@@ -90,13 +90,17 @@ public:
     {
         return mpHostCreatedGame;
     }
+    /// Answers searches with this game from now on. A console that hosts a session then, on the
+    /// virtual clock, holds its next update until its first guest has come, answering searches
+    /// meanwhile, so that the two consoles meet in the same frames run after run (zrNetImpl.h).
     void StartAdvertisingSession(const zrReference<NWGameInfo>& gameInfo);
     void StopAdvertisingSession();
     /// The hosted game's information has changed: searches are answered with it from now on.
     void ChangeGameInfo(const zrReference<NWGameInfo>& gameInfo);
 
     /// Searches the local network (or this machine, unless the console plays on the local
-    /// network) for hosted games; what answers joins the list in later updates.
+    /// network) for hosted games; what answers joins the list in later updates. On the virtual
+    /// clock the next update waits for the first answer, unless a search has waited in vain.
     bool FindLANGames();
     /// Asks one console, by its dotted IPv4 address, for the game it hosts; what answers joins the
     /// list in later updates. False when the text is no such address or no question can be sent.
@@ -124,6 +128,7 @@ protected:
     bool Search(u32 uiAddress);
 
     u16 muiDiscoveryPort = kDiscoveryPort;
+    bool mbAnswerLate = false; ///< a search waited for an answer in vain: the next ones do not
 };
 
 /// The console layer: makes the hosted game.

@@ -1,6 +1,7 @@
 #include "Platform/Online/zrLANDiscovery.h"
 
 #include "Platform/Online/zrNetImpl.h"
+#include "Platform/Online/zrWire.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // A question is "ZRLQ"; the answer is "ZRLA" and the game info as a bit buffer.
 namespace {
@@ -62,7 +64,10 @@ bool zrLANDiscoveryServer::start(const zrReference<zrGameInfo>& gameInfo, u32 ui
     stop();
     miSocket = OpenSocket(uiAddress, uiPort, false);
     mGameInfo = gameInfo;
-    return miSocket >= 0;
+    if (miSocket < 0)
+        return false;
+    zrWire::addServedSocket(miSocket, [this] { pump(); });
+    return true;
 }
 
 void zrLANDiscoveryServer::pump()
@@ -85,8 +90,10 @@ void zrLANDiscoveryServer::pump()
 
 void zrLANDiscoveryServer::stop()
 {
-    if (miSocket >= 0)
+    if (miSocket >= 0) {
+        zrWire::removeServedSocket(miSocket);
         close(miSocket);
+    }
     miSocket = -1;
     mGameInfo.release();
 }
@@ -100,7 +107,7 @@ bool zrLANDiscoveryClient::parseAddress(const char* szText, u32& uiAddress)
     return true;
 }
 
-bool zrLANDiscoveryClient::search(u32 uiAddress, u16 uiPort)
+bool zrLANDiscoveryClient::search(u32 uiAddress, u16 uiPort, bool bAwaitAnswer)
 {
     stop();
     // Answers to a search of this machine come back on loopback.
@@ -111,11 +118,23 @@ bool zrLANDiscoveryClient::search(u32 uiAddress, u16 uiPort)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(uiAddress);
     to.sin_port = htons(uiPort);
-    return sendto(miSocket, kQuestion, sizeof kQuestion, 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == sizeof kQuestion;
+    const bool bSent =
+        sendto(miSocket, kQuestion, sizeof kQuestion, 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to) == sizeof kQuestion;
+    mbAwaiting = bSent && bAwaitAnswer;
+    return bSent;
 }
 
 void zrLANDiscoveryClient::pump()
+{
+    if (std::exchange(mbAwaiting, false) &&
+        !zrWire::await(
+            miSocket, zrWire::kBoundMs, [this] { return mFound.empty(); }, [this] { take(); }))
+        mbLate = true;
+    take();
+}
+
+void zrLANDiscoveryClient::take()
 {
     ReadDatagrams(miSocket, [this](std::span<const u8> datagram, const sockaddr_in& from) {
         if (datagram.size() < 4 || std::memcmp(datagram.data(), kAnswer, 4) != 0)
@@ -139,4 +158,6 @@ void zrLANDiscoveryClient::stop()
         close(miSocket);
     miSocket = -1;
     mFound.clear();
+    mbAwaiting = false;
+    mbLate = false;
 }

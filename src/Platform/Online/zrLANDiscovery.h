@@ -5,12 +5,16 @@
 #include <vector>
 
 /// Answers searches on the local network with the hosted game's information: a UDP port of its
-/// own (50000 unless told otherwise), read without waiting in `pump`. Main thread only.
+/// own (50000 unless told otherwise), read without waiting in `pump`, and also while the kit waits
+/// for the wire (zrWire.h). Main thread only.
 class zrLANDiscoveryServer {
 public:
     static constexpr u16 kDefaultPort = 50000;
 
+    zrLANDiscoveryServer() = default;
     ~zrLANDiscoveryServer() { stop(); }
+    zrLANDiscoveryServer(const zrLANDiscoveryServer&) = delete;
+    zrLANDiscoveryServer& operator=(const zrLANDiscoveryServer&) = delete;
 
     /// Opens `uiPort` on `uiAddress` (host order; 0 is any address). False when it cannot.
     [[nodiscard]] bool start(const zrReference<zrGameInfo>& gameInfo, u32 uiAddress, u16 uiPort);
@@ -33,18 +37,30 @@ public:
         u32 uiAddress = 0; ///< who answered, host order
     };
 
+    zrLANDiscoveryClient() = default;
     ~zrLANDiscoveryClient() { stop(); }
+    zrLANDiscoveryClient(const zrLANDiscoveryClient&) = delete;
+    zrLANDiscoveryClient& operator=(const zrLANDiscoveryClient&) = delete;
 
     /// Reads dotted IPv4 text ("192.168.1.20") into `uiAddress`, host order; false for other text.
     [[nodiscard]] static bool parseAddress(const char* szText, u32& uiAddress);
-    /// Asks `uiAddress` (host order: the broadcast address, or one console) on `uiPort`.
-    [[nodiscard]] bool search(u32 uiAddress, u16 uiPort);
+    /// Asks `uiAddress` (host order: the broadcast address, or one console) on `uiPort`. With
+    /// `bAwaitAnswer`, the next pump waits for the first answer as the kit waits for the wire: on
+    /// the virtual clock only, for a console alone in its process, a few real seconds at most
+    /// (zrWire.h), so that the search is answered in the same frame run after run.
+    [[nodiscard]] bool search(u32 uiAddress, u16 uiPort, bool bAwaitAnswer = false);
     /// Takes the answers that have come; each console once.
     void pump();
     void stop();
     [[nodiscard]] const std::vector<Found>& getFound() const { return mFound; }
+    /// The first answer was waited for in vain.
+    [[nodiscard]] bool isLate() const { return mbLate; }
 
 private:
+    void take();
+
     std::vector<Found> mFound;
     int miSocket = -1;
+    bool mbAwaiting = false; ///< the next pump waits for the first answer
+    bool mbLate = false;
 };

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -19,6 +20,18 @@ std::vector<_ENetHost*>& Hosts()
 {
     static auto* const spHosts = new std::vector<_ENetHost*>;
     return *spHosts;
+}
+
+struct Served {
+    int iSocket = -1;
+    std::function<void()> serve;
+};
+
+/// Never destroyed, as the hosts' list is not.
+std::vector<Served>& ServedSockets()
+{
+    static auto* const spServed = new std::vector<Served>;
+    return *spServed;
 }
 
 bool IsShared()
@@ -59,6 +72,16 @@ void zrWire::keepOthersAlive(int iSocket)
     }
 }
 
+void zrWire::addServedSocket(int iSocket, std::function<void()> serve)
+{
+    ServedSockets().push_back({iSocket, std::move(serve)});
+}
+
+void zrWire::removeServedSocket(int iSocket)
+{
+    std::erase_if(ServedSockets(), [iSocket](const Served& s) { return s.iSocket == iSocket; });
+}
+
 u32 zrWire::nowMs()
 {
     return u32(OSTicksToMilliseconds(OSPeekTime())) + suiWaitedMs;
@@ -73,8 +96,18 @@ void zrWire::waitForSocket(int iSocket, u32 uiMs)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    pollfd socket{iSocket, POLLIN, 0};
-    (void)poll(&socket, 1, int(uiMs));
+    std::vector<pollfd> sockets{{iSocket, POLLIN, 0}};
+    for (const Served& served : ServedSockets())
+        sockets.push_back({served.iSocket, POLLIN, 0});
+    (void)poll(sockets.data(), nfds_t(sockets.size()), int(uiMs));
     suiWaitedMs +=
         u32(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    // By socket, not by place: serving one may add or remove another.
+    for (const pollfd& socket : std::span(sockets).subspan(1)) {
+        if (!(socket.revents & POLLIN))
+            continue;
+        const auto it = std::ranges::find(ServedSockets(), socket.fd, &Served::iSocket);
+        if (it != ServedSockets().end())
+            std::function<void()>(it->serve)();
+    }
 }

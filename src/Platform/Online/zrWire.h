@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 struct _ENetHost;
 
@@ -32,6 +33,13 @@ void addHost(_ENetHost* pHost);
 void removeHost(_ENetHost* pHost);
 void keepOthersAlive(int iSocket);
 
+/// Sockets that answer others by themselves, such as the one that answers searches on the local
+/// network. Every wait also watches them and serves them as soon as something has come, so that a
+/// console held up waiting for one answer can still be found by the console that will give it.
+/// `serve` reads without waiting and may send, but never waits itself.
+void addServedSocket(int iSocket, std::function<void()> serve);
+void removeServedSocket(int iSocket);
+
 /// ENet's clock in milliseconds: the console's, plus all the real time spent waiting for the
 /// wire, so that resends go on while the console's clock stands still, and it never runs back.
 [[nodiscard]] u32 nowMs();
@@ -40,7 +48,7 @@ void keepOthersAlive(int iSocket);
 [[nodiscard]] bool waits();
 
 /// Blocks until the socket has a datagram to read or `uiMs` real milliseconds have passed, and
-/// adds the time spent to `nowMs`.
+/// adds the time spent to `nowMs`. The served sockets are served meanwhile.
 void waitForSocket(int iSocket, u32 uiMs);
 
 /// While `awaited()` holds, waits on the socket and then calls `drain()`, which takes what has

@@ -1,5 +1,7 @@
 #include "NetworkRig.h"
 
+#include "Platform/Online/zrWire.h"
+
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -7,6 +9,12 @@
 #include <unistd.h>
 
 namespace {
+
+/// Another console in this process, as far as the kit can tell: nothing then waits for a guest.
+struct SharedProcess {
+    SharedProcess() { zrWire::consoleStarted(); }
+    ~SharedProcess() { zrWire::consoleStopped(); }
+};
 
 } // namespace
 
@@ -83,6 +91,67 @@ TEST(Discovery, OneConsoleIsAskedByItsAddressAndTextThatIsNoAddressIsRefused)
     EXPECT_EQ(gpAPINetwork->DiscoveryGetState(), kNWDiscoveryState_Searching);
     ASSERT_TRUE(net.FramesUntil([] { return gpAPINetwork->DiscoveryGetGameCount() == 1; }, 200));
     EXPECT_EQ(discovery.GetGameInfo(0)->muiGameMode, 2);
+}
+
+// Stopping drops the hosted game, as when a guest has come in; once the guest has gone, the host
+// advertises its session's game again.
+TEST(Discovery, AHostAdvertisesItsSessionsGameAgainAfterStopping)
+{
+    const SharedProcess shared;
+    NetEngine net(0);
+    NWDiscoveryMgrImp& discovery = gpNetworkMgrPtr->mDiscoveryManager;
+    discovery.SetDiscoveryPort(FreePort());
+    CompressibleFieldDesc field{};
+    field.uiType = kCompressibleField_RangedUInt32;
+    field.rangedUInt32Desc = {0, 1000};
+    gpAPINetwork->SetGameInfoDesc(&field, 1);
+    gpAPINetwork->SetConnectivityMode(kNWConnectivityMode_AdHoc);
+    gpAPINetwork->StartNetwork(false);
+    ASSERT_TRUE(net.FramesUntil([] { return NetEngine::Step() == kNWConnectionTask_Connected; }));
+    const u32 uiBlock = 555;
+    ASSERT_TRUE(gpAPINetwork->CreateGameInfo(0, &uiBlock));
+    ASSERT_TRUE(gpAPINetwork->SessionHost());
+    gpAPINetwork->DiscoveryStartAdvertising();
+    gpAPINetwork->DiscoveryStopAdvertising();
+    EXPECT_FALSE(discovery.GetHostCreatedGameInfo());
+    EXPECT_FALSE(discovery.mpDiscoveryServer);
+
+    gpAPINetwork->DiscoveryStartAdvertising();
+    ASSERT_TRUE(discovery.mpDiscoveryServer);
+    ASSERT_TRUE(gpAPINetwork->DiscoveryFindLANGames());
+    ASSERT_TRUE(net.FramesUntil([] { return gpAPINetwork->DiscoveryGetGameCount() == 1; }, 200));
+    u32 uiFound = 0;
+    ASSERT_TRUE(gpAPINetwork->DiscoveryGetGameInfo(0, &uiFound));
+    EXPECT_EQ(uiFound, 555u);
+}
+
+TEST(Discovery, AnAdvertisementOnATakenPortIsANetworkErrorAndKeepsItsServer)
+{
+    NetEngine net(0);
+    EXPECT_TRUE(gpAPINetwork->SessionIsNotConnected()); // no session yet
+    NWDiscoveryMgrImp& discovery = gpNetworkMgrPtr->mDiscoveryManager;
+    const u16 uiPort = FreePort();
+    discovery.SetDiscoveryPort(uiPort);
+    const int iTaken = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uiPort);
+    ASSERT_EQ(bind(iTaken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    gpAPINetwork->SetConnectivityMode(kNWConnectivityMode_AdHoc);
+    gpAPINetwork->StartNetwork(false);
+    ASSERT_TRUE(net.FramesUntil([] { return NetEngine::Step() == kNWConnectionTask_Connected; }));
+    ASSERT_TRUE(gpAPINetwork->CreateGameInfo(0, nullptr));
+
+    gpAPINetwork->DiscoveryStartAdvertising();
+    NetLostConnectionError_MsgData error{};
+    ASSERT_TRUE(gpNetworkMgrPtr->mConnectionStateMachine.GetPendingNetworkErrorCode(&error));
+    EXPECT_EQ(error.uiErrorGroup, kNWErrorGroup_UDS);
+    EXPECT_EQ(error.uiErrorCode, 22u);
+    EXPECT_EQ(error.iErrorDetail, 1005);
+    ASSERT_TRUE(discovery.mpDiscoveryServer);
+    EXPECT_FALSE(discovery.mpDiscoveryServer->isRunning());
+    close(iTaken);
 }
 
 TEST(Discovery, TheManagerIsKeptByHandleAndOneThatResolvesToNothingChangesNothing)

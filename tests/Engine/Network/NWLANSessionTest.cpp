@@ -88,13 +88,14 @@ TEST(LANSession, AGuestFindsTheHostedGameOnTheLocalNetworkJoinsAndIsHeard)
     ASSERT_TRUE(gpAPINetwork->CreateGameInfo(0, &uiBlock));
     ASSERT_TRUE(gpAPINetwork->SessionHost());
     gpAPINetwork->DiscoveryStartAdvertising();
-    ASSERT_TRUE(host.FramesUntil([] { return gpAPINetwork->SessionIsHost(); }));
 
+    // The host's next frame waits for its guest, answering its search meanwhile.
     const std::string result = (dir.Path() / "guest").string();
     setenv("TARROW_TEST_DISCOVERY_PORT", std::to_string(uiPort).c_str(), 1);
     setenv("TARROW_TEST_RESULT", result.c_str(), 1);
     const pid_t child = SpawnSelf({"--gtest_filter=LANGuest.*"});
     ASSERT_GT(child, 0);
+    ASSERT_TRUE(host.FramesUntil([] { return gpAPINetwork->SessionIsHost(); }));
 
     EXPECT_TRUE(host.FramesUntil([&] { return std::filesystem::exists(result); }, 20000));
     EXPECT_TRUE(host.FramesUntil([&] { return uiHeard == 42; }, 2000));

@@ -362,8 +362,14 @@ bool GLAPINetwork::ChangeGameInfo(const void* pData)
 
 void GLAPINetwork::DiscoveryStartAdvertising()
 {
-    if (const zrReference<NWGameInfo> hosted = Discovery().GetHostCreatedGameInfo())
-        Discovery().StartAdvertisingSession(hosted);
+    // The session keeps its game when advertising stops and the hosted one is dropped, so that a
+    // host whose guest has left can be found again.
+    const NWSession* pSession = Front().GetSession();
+    zrReference<NWGameInfo> game = pSession ? pSession->GetGameInfo() : nullptr;
+    if (!game)
+        game = Discovery().GetHostCreatedGameInfo();
+    if (game)
+        Discovery().StartAdvertisingSession(game);
 }
 
 void GLAPINetwork::DiscoveryStopAdvertising()
