@@ -1,6 +1,13 @@
 #include "Engine/Network/NWStorageFile.h"
 
+#include "Engine/Network/NWNetworkMgr.h"
 #include "Engine/Network/NWPeerToPeer.h"
+
+namespace {
+
+constexpr size_t kBufferAlignment = 4;
+
+} // namespace
 
 void NWStorageFile::Abandon()
 {
@@ -14,9 +21,9 @@ void NWStorageFile::Abandon()
 
 void NWStorageFile::FreeData()
 {
-    std::vector<u8>().swap(mData);
-    muiFileSize = 0;
-    mbDownloading = false;
+    NWNetworkMgrBC::Deallocate(m_fileData);
+    m_fileData = nullptr;
+    m_fileSize = 0;
 }
 
 void NWStorageFile::StartDownloadFile(zrStorage* pStorage, const char* szName)
@@ -48,23 +55,21 @@ NWTaskStatus_e NWStorageFile::PumpDownloadFile()
     default: Abandon(); return kNWTaskStatus_Failed;
     }
 
-    if (!mbDownloading) {
+    if (!m_fileData) {
         // The listing has ended: a size of 0 is no match. Then the listed file is fetched.
         if (mFileInfo.uiSize == 0 || mFileInfo.uiSize > kMaxFileSize || mFileInfo.name.empty() ||
             !mpStorageService) {
             Abandon();
             return kNWTaskStatus_Failed;
         }
-        muiFileSize = mFileInfo.uiSize;
-        mData.reserve(muiFileSize);
-        mbDownloading = true;
-        mpRemoteTask =
-            mpStorageService->getPublisherFile(mFileInfo.name.c_str(), &mData, muiFileSize);
+        m_fileData = NWNetworkMgrBC::AlignedAllocate(mFileInfo.uiSize, kBufferAlignment);
+        m_fileSize = mFileInfo.uiSize;
+        mpRemoteTask = mpStorageService->getPublisherFile(mFileInfo.name.c_str(), this);
         return kNWTaskStatus_Pending;
     }
 
     // The download has ended. The service may have sent fewer bytes than it listed.
-    PublisherStorageFileData data{u32(mData.size()), mData.data()};
+    PublisherStorageFileData data{m_fileSize, m_fileData};
     mFront.SendToSessionManager(kMessage_PublisherStorageFileDownloaded, &data);
     Abandon();
     return kNWTaskStatus_Done;

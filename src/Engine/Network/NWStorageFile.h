@@ -3,15 +3,14 @@
 #include "API/APINetworkTypes.h"
 #include "Platform/Online/zrLobbyService.h"
 
-#include <vector>
-
 class NWPeerToPeer;
 
 /// Fetches one file that the publisher keeps on the online services: lists the files of that
-/// name, with room for one, to learn the stored file's name and size, downloads it, and hands the
-/// bytes to the logic's session manager in one message (215). Owned by the network manager; main
-/// thread only. The logic polls the status.
-class NWStorageFile {
+/// name, with room for one, to learn the stored file's name and size, downloads it into a buffer
+/// of exactly that size on the Network heap, and hands the bytes to the logic's session manager
+/// in one message (215). The kit fills the inherited buffer and size. Owned by the network
+/// manager; main thread only. The logic polls the status.
+class NWStorageFile : public zrFileData {
 public:
     /// No publisher file larger than this is taken, whatever size the service gives.
     static constexpr u32 kMaxFileSize = 4 * 1024 * 1024;
@@ -36,7 +35,4 @@ private:
     zrStorage* mpStorageService = nullptr;
     zrReference<zrRemoteTask> mpRemoteTask;
     zrPublisherFileInfo mFileInfo; ///< the listed file; no name and size 0 until one is found
-    std::vector<u8> mData;
-    u32 muiFileSize = 0;
-    bool mbDownloading = false;
 };

@@ -242,6 +242,24 @@ zrReference<zrRemoteTask> zrStorage::getPublisherFile(const char* szName, std::v
     });
 }
 
+zrReference<zrRemoteTask> zrStorage::getPublisherFile(const char* szName, zrFileData* pFile)
+{
+    zrByteBuffer body;
+    body.writeString(szName ? szName : "");
+    return mLobby.request(kGetPublisherFile, body, [pFile](zrByteBuffer& reply, u32& n) {
+        if (!pFile || !pFile->m_fileData)
+            return false;
+        const auto bytes = reply.readBlob(pFile->m_fileSize);
+        if (!reply.ok())
+            return false;
+        if (!bytes.empty())
+            std::memcpy(pFile->m_fileData, bytes.data(), bytes.size());
+        pFile->m_fileSize = u32(bytes.size());
+        n = 1;
+        return true;
+    });
+}
+
 zrReference<zrRemoteTask> zrTitleUtilities::getServerTime(zrTimeStamp* pTime)
 {
     return mLobby.request(kServerTime, {}, [pTime](zrByteBuffer& reply, u32& n) {

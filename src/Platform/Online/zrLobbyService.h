@@ -71,6 +71,13 @@ struct zrPublisherFileInfo {
     u32 uiSize = 0;
 };
 
+/// A buffer of the caller's that a download fills: `m_fileSize` bytes of room at `m_fileData`,
+/// and then the number of bytes that came.
+struct zrFileData {
+    void* m_fileData = nullptr;
+    u32 m_fileSize = 0;
+};
+
 class zrLobbyService;
 
 /// Sessions advertised through the lobby.
@@ -103,6 +110,9 @@ public:
     /// The file's bytes into `pData` (at most `uiLimit` of them, else the task fails).
     zrReference<zrRemoteTask> getPublisherFile(const char* szName, std::vector<u8>* pData,
                                                u32 uiLimit);
+    /// The file's bytes into the caller's buffer, which must stay until the task ends or is
+    /// cancelled; a file larger than the buffer fails the task.
+    zrReference<zrRemoteTask> getPublisherFile(const char* szName, zrFileData* pFile);
 
 private:
     zrLobbyService& mLobby;

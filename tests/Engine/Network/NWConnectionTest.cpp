@@ -1,9 +1,11 @@
 #include "NetworkRig.h"
 
+#include "Engine/Memory/MMMemoryMgr.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -236,12 +238,19 @@ TEST(Connection, APublisherFileArrivesExactlyAndOnce)
     EXPECT_EQ(gpAPINetwork->PublisherStorageGetStatus(), kNWTaskStatus_Failed);
     ASSERT_TRUE(net.Connect());
 
+    // The download's buffer is the Network heap's: it grows by the file while the bytes come.
+    const u32 uiNetworkHeapBefore = gpMemoryMgr->GetUsedSize(kMemoryHeap_Network);
+    u32 uiNetworkHeapGrowth = 0;
     const auto Poll = [&] {
         NWTaskStatus_e eStatus = kNWTaskStatus_Pending;
         std::vector<NWTaskStatus_e> seen;
         net.FramesUntil([&] {
             eStatus = gpAPINetwork->PublisherStorageGetStatus();
             seen.push_back(eStatus);
+            const u32 uiUsed = gpMemoryMgr->GetUsedSize(kMemoryHeap_Network);
+            uiNetworkHeapGrowth =
+                std::max(uiNetworkHeapGrowth,
+                         uiUsed > uiNetworkHeapBefore ? uiUsed - uiNetworkHeapBefore : 0u);
             return eStatus != kNWTaskStatus_Pending;
         });
         return seen;
@@ -262,6 +271,7 @@ TEST(Connection, APublisherFileArrivesExactlyAndOnce)
     const auto files = net.manager->Of(kMessage_PublisherStorageFileDownloaded);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].payload, bytes);
+    EXPECT_GE(uiNetworkHeapGrowth, bytes.size());
     EXPECT_EQ(gpAPINetwork->PublisherStorageGetStatus(), kNWTaskStatus_Failed);
     net.FramesUntil([] { return false; }, 30);
     EXPECT_EQ(net.manager->Count(kMessage_PublisherStorageFileDownloaded), 1u);

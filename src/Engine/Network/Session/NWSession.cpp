@@ -376,16 +376,18 @@ void NWSession::SendToHost(u32 uiMessageType, const CompressibleFieldDesc* pFiel
     Buffer({}, true, bReliable, uiMessageType, pFields, uiFieldCount, pData);
 }
 
-// Decoded whole or not at all. The layout is summed against a cap, and the logic always gets a
-// zeroed block of the cap's size, so that a sender's short layout cannot make it read past the
-// end.
+// A header cut short still reaches the logic: as type 0 without fields when the type does not
+// read, without fields when the count does not. Past the header the message is decoded whole or
+// not at all. The layout is summed against a cap, and the logic always gets a zeroed block of the
+// cap's size, so that a sender's short layout cannot make it read past the end.
 void NWSession::Receive_LogicMessage(const zrReceivedMessage& message)
 {
     const zrReference<zrBitBuffer> buffer = message.getMessage()->getBitBuffer();
     u32 uiType = 0;
     u8 uiCount = 0;
-    if (!buffer->readUInt32(uiType) || !buffer->readUChar8(uiCount))
-        return;
+    // A value that does not read is left at 0.
+    if (buffer->readUInt32(uiType))
+        (void)buffer->readUChar8(uiCount);
     std::vector<CompressibleFieldDesc> descs(uiCount);
     std::vector<u32> offsets(uiCount);
     u64 uiSize = 0;

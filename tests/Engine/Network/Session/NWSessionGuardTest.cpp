@@ -740,3 +740,41 @@ TEST_F(SessionConsoles, ReplicasReceivedAreMarkedForTheirSenderWhenThePeerOrderH
                                            newcomer, false));
     EXPECT_TRUE(std::ranges::all_of(local.m_replicasReceived, std::identity()));
 }
+
+TEST_F(SessionConsoles, ALogicMessageWithABrokenHeaderStillArrivesWithoutFields)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& guest = *consoles[1];
+    const zrReference<zrConnection> fromHost = guest.session->getConnection(0);
+    ASSERT_EQ(fromHost, guest.session->getHost());
+    struct Case {
+        const char* szWhat;
+        std::function<void(zrBitBuffer&)> write;
+        u32 uiDeliveredType; ///< 0xFFFFFFFF: nothing reaches the logic
+    };
+    const Case cases[] = {
+        {"no type", [](zrBitBuffer&) {}, 0},
+        {"a type cut short", [](zrBitBuffer& b) { b.writeUInt16(0x1234); }, 0},
+        {"a type and no count", [](zrBitBuffer& b) { b.writeUInt32(0x4242); }, 0x4242},
+        {"a count whose descriptor is cut short",
+         [](zrBitBuffer& b) {
+             b.writeUInt32(0x4343);
+             b.writeUChar8(1);
+         },
+         0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        guest.messages.clear();
+        guest.session->accept(
+            zrReceivedMessage(Message(kNWKitMsg_Logic, c.write), fromHost, false));
+        if (c.uiDeliveredType == 0xFFFFFFFF) {
+            EXPECT_TRUE(guest.messages.empty()) << c.szWhat;
+            continue;
+        }
+        ASSERT_EQ(guest.SessionMessages(), std::vector<u32>{kNWMsg_NetworkData}) << c.szWhat;
+        const TestConsole::LogicMessage& got = guest.messages[0];
+        EXPECT_EQ(got.uiNetworkType, c.uiDeliveredType) << c.szWhat;
+        EXPECT_EQ(got.pFrom, fromHost.get()) << c.szWhat;
+        EXPECT_TRUE(std::ranges::all_of(got.networkData, [](u8 b) { return b == 0; })) << c.szWhat;
+    }
+}
