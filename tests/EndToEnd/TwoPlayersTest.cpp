@@ -399,6 +399,30 @@ std::vector<std::string> TimedLines(const std::string& out)
     return lines;
 }
 
+/// The guest joined before its input began to roll its ball.
+void ExpectJoinedBeforeItsInput(const RunResult& guest)
+{
+    const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(guest.out, match, joined)) << guest.out;
+    EXPECT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
+}
+
+/// Two runs of one pair said the same of where and when things happened, and gave the same
+/// pictures and sound, bit for bit.
+void ExpectTheSameRun(const PairRun& run, const PairRun& again)
+{
+    ASSERT_EQ(again.guest.iStatus, 0) << again.guest.err;
+    ASSERT_EQ(again.host.iStatus, 0) << again.host.err;
+    EXPECT_EQ(TimedLines(again.host.out), TimedLines(run.host.out));
+    EXPECT_EQ(TimedLines(again.guest.out), TimedLines(run.guest.out));
+    for (const char* pszFile : {"host.png", "guest.png", "host.wav", "guest.wav"}) {
+        const std::string first = ReadText(run.Path(pszFile));
+        EXPECT_GT(first.size(), 1000u) << pszFile;
+        EXPECT_TRUE(first == ReadText(again.Path(pszFile))) << pszFile << " differs";
+    }
+}
+
 // The host advertises the courtyard through the lobby, the guest finds and joins it, rolls its
 // ball into the stack and leaves. The host waits for its first guest, and from then on each
 // console hands over what the other sent in the frame after the other sent it, so that a run
@@ -416,22 +440,10 @@ TEST(TwoPlayers, EachSeesTheOtherBallWhereItIsAndTheCratesThatTheGuestKnocksOver
     const RunResult& guestRun = run.guest;
     ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
     ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
-    const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(guestRun.out, match, joined)) << guestRun.out;
-    ASSERT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
+    ExpectJoinedBeforeItsInput(guestRun);
     EXPECT_THAT(hostRun.out, testing::HasSubstr("The other player has left")) << hostRun.out;
 
-    // The same frames, pictures and sound, bit for bit.
-    ASSERT_EQ(again.guest.iStatus, 0) << again.guest.err;
-    ASSERT_EQ(again.host.iStatus, 0) << again.host.err;
-    EXPECT_EQ(TimedLines(again.host.out), TimedLines(hostRun.out));
-    EXPECT_EQ(TimedLines(again.guest.out), TimedLines(guestRun.out));
-    for (const char* pszFile : {"host.png", "guest.png", "host.wav", "guest.wav"}) {
-        const std::string first = ReadText(run.Path(pszFile));
-        EXPECT_GT(first.size(), 1000u) << pszFile;
-        EXPECT_TRUE(first == ReadText(again.Path(pszFile))) << pszFile << " differs";
-    }
+    ExpectTheSameRun(run, again);
 
     // The host shows the lobby's notice; each console learns the other's seat from its player
     // record; the guest greets the host, which welcomes it and tells it of each crate that falls.
@@ -547,21 +559,9 @@ TEST(TwoPlayers, FindEachOtherOnTheLocalNetworkByAddressTheSameWayEachTime)
                 testing::HasSubstr("The guest speaks version 3; this console speaks 3."));
     EXPECT_THAT(hostRun.out, testing::HasSubstr("Player 2 plays on the other console."));
     EXPECT_THAT(hostRun.out, testing::HasSubstr("The other player has left")) << hostRun.out;
-    const std::regex joined(R"(Joined the host's game in frame ([0-9]+))");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(guestRun.out, match, joined)) << guestRun.out;
-    ASSERT_LT(std::stoi(match[1]), 150) << "the guest joined after its input began";
+    ExpectJoinedBeforeItsInput(guestRun);
 
-    // The same frames, pictures and sound, bit for bit.
-    ASSERT_EQ(again.guest.iStatus, 0) << again.guest.err;
-    ASSERT_EQ(again.host.iStatus, 0) << again.host.err;
-    EXPECT_EQ(TimedLines(again.host.out), TimedLines(hostRun.out));
-    EXPECT_EQ(TimedLines(again.guest.out), TimedLines(guestRun.out));
-    for (const char* pszFile : {"host.png", "guest.png", "host.wav", "guest.wav"}) {
-        const std::string first = ReadText(run.Path(pszFile));
-        EXPECT_GT(first.size(), 1000u) << pszFile;
-        EXPECT_TRUE(first == ReadText(again.Path(pszFile))) << pszFile << " differs";
-    }
+    ExpectTheSameRun(run, again);
 }
 
 TEST(TwoPlayers, TheLogsReaderRefusesWhatIsNotOneJSONValue)
