@@ -281,7 +281,7 @@ AudioObjectHandle ADAudio2Mgr::AddAudioObject(ADAudioObject* pObject)
         mAudioObjects.FreeHandle(1);
     }
     mAudioObjectsList.PushFront(pObject);
-    return hObject;
+    return hObject == 0 ? kAudioObjectHandleInvalid : hObject;
 }
 
 void ADAudio2Mgr::RemoveAudioObject(ADAudioObject* pObject)
@@ -302,7 +302,8 @@ AudioHandle ADAudio2Mgr::GetNewAudioHandle(ADAudioObject* pObject, ResourceHandl
                                            float fMaxDistance, GameObjHandle hNotify,
                                            ADAudioInput* pInput)
 {
-    if (!pObject)
+    // A killed emitter is freed by the next object update, and its sounds with it.
+    if (!pObject || pObject->HasFlag(kADObjFlag_Killed))
         return kAudioHandleInvalid;
     auto* pHandle = new ADAudioHandle(pObject, fMaxDistance, hNotify, pInput);
     if (!pHandle->Init(hEvent)) {
@@ -352,9 +353,12 @@ void ADAudio2Mgr::PostWwiseEvent(AudioHandle hHandle, AudioObjectHandle hObject,
         return;
     if (!pObject->HasFlag(kADObjFlag_Registered))
         pObject->Register();
-    ADAudioHandle* pHandle = mAudioHandles.GetObj(hHandle);
-    if (pHandle)
+    if (ADAudioHandle* pHandle = mAudioHandles.GetObj(hHandle))
         pObject->PostWwiseEvent(uiEventId, pHandle, uiEventFlags, uiAPIFlags);
+    else
+        // The sound has gone before it could start, but the emitter still counts it as pending:
+        // without this it would never be idle, and so never freed.
+        pObject->EndPendingEvent();
 }
 
 void ADAudio2Mgr::StopHandle(AudioHandle hHandle, float fFade, ADAPICurveInterpolation eCurve)

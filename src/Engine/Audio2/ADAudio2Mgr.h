@@ -121,7 +121,7 @@ public:
     [[nodiscard]] AudioHandle
     GetFirstAudioHandleForGameObjOwner(GameObjHandle hOwner, GetObjParams* pParams, BoneID uiBone);
     [[nodiscard]] float GetMaxDistance(AudioObjectHandle hObject) const;
-    /// kAudioHandleInvalid if there is no such event or no handle left.
+    /// kAudioHandleInvalid if there is no such event, no handle left or the emitter is killed.
     AudioHandle GetNewAudioHandle(ADAudioObject* pObject, ResourceHandle hEvent, float fMaxDistance,
                                   GameObjHandle hNotify, ADAudioInput* pInput = nullptr);
     AudioHandle GetNewAudioHandle(AudioObjectHandle hObject, ResourceHandle hEvent,
@@ -152,7 +152,7 @@ public:
     void PauseHandle(AudioHandle hHandle, float fFade, ADAPICurveInterpolation eCurve);
     void UnPauseHandle(AudioHandle hHandle, float fFade, ADAPICurveInterpolation eCurve);
 
-    /// For the emitters, under the object lock.
+    /// For the emitters, under the object lock. kAudioObjectHandleInvalid when the table is full.
     AudioObjectHandle AddAudioObject(ADAudioObject* pObject);
     void RemoveAudioObject(ADAudioObject* pObject);
     [[nodiscard]] BUCriticalSection& GetObjectsLock() { return mAudioObjectsCriticalSection; }

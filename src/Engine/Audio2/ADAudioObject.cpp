@@ -45,7 +45,7 @@ ADAudioObject::ADAudioObject(GOGameObj* pOwner, BoneID uiBone, bool b3D, bool bF
     : muiBoneIndex(uiBone)
 {
     Construct(b3D, bFollowOwner);
-    if (pOwner) {
+    if (pOwner && !HasFlag(kADObjFlag_Killed)) {
         mpGameObjOwner = pOwner;
         mhGameObjOwner = pOwner->GetHandle();
         pOwner->AddAudioObject(this);
@@ -67,6 +67,10 @@ void ADAudioObject::Construct(bool b3D, bool bFollowOwner)
         muiFlags |= kADObjFlag_FollowOwner;
     ResetStructs();
     mHandle = gpAudio2MgrPtr->AddAudioObject(this);
+    // With every handle taken, the emitter is refused: it never reaches the kit or its owner, takes
+    // no sound, and the next object update frees it.
+    if (mHandle == kAudioObjectHandleInvalid)
+        muiFlags |= kADObjFlag_Killed;
 }
 
 ADAudioObject::~ADAudioObject()
@@ -103,6 +107,8 @@ void ADAudioObject::ResetVelocityOrigin()
 
 void ADAudioObject::Register()
 {
+    if (mHandle == kAudioObjectHandleInvalid)
+        return;
     ADKit::RegisterGameObj(mHandle);
     muiFlags |= kADObjFlag_Registered;
     mOcclusionInfo.mfDistanceToClosestListener = FLT_MAX;
@@ -496,6 +502,11 @@ void ADAudioObject::PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle, u32 ui
         }
     }
 
+    EndPendingEvent();
+}
+
+void ADAudioObject::EndPendingEvent()
+{
     if (RemovePendingEvent() == 0 && HasFlag(kADObjFlag_StopRequested))
         StopAll();
 }

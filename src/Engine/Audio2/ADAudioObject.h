@@ -94,6 +94,8 @@ public:
     static constexpr BoneID kNoBone = kBoneIDNone;
     static constexpr u32 kNbReverbSends = 3;
 
+    /// Under the manager's object lock. With the manager's table full the emitter is born killed:
+    /// no handle, no owner, no sound, freed by the next object update.
     ADAudioObject(GOGameObj* pOwner, BoneID uiBone, bool b3D, bool bFollowOwner);
     explicit ADAudioObject(bool b3D);
     ADAudioObject(const ADAudioObject&) = delete;
@@ -140,6 +142,8 @@ public:
     void AddPendingEvent();
     /// Returns how many are still pending.
     int RemovePendingEvent();
+    /// A pending event was posted or dropped: a stop asked for meanwhile runs once none is left.
+    void EndPendingEvent();
 
     // From the kit's thread; a null handle is ignored.
     void CallbackEndOfEvent(ADAudioHandle* pHandle);

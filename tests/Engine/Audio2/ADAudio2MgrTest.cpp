@@ -676,3 +676,52 @@ TEST_F(AudioManager, AListenerThatStandsStillHearsItsSidesSwapAtOnce)
         EXPECT_EQ(gpAudio2MgrPtr->GetListenerMirrored(0), bMirrored);
     }
 }
+
+TEST_F(AudioManager, AFullEmitterTableRefusesTheNextEmitterAndItsSounds)
+{
+    // Free emitters that play nothing fill the table; they die of idleness two seconds later.
+    {
+        const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
+        while ((new ADAudioObject(false))->GetHandle() != kAudioObjectHandleInvalid) {
+        }
+    }
+    AudioHandle hAtPos = 0, hOnOwner = 0;
+    logic.Run([&] {
+        hAtPos = Beep();
+        hOnOwner = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, 4, hBeep,
+                                             kGameObjHandleCurrent, nullptr, 0);
+        gpAPIAudio2->SetOneObjectSwitch(kGameObjHandleCurrent, nullptr, 5, "Ground"_crc,
+                                        "Gravel"_crc, true);
+    });
+    EXPECT_EQ(hAtPos, kAudioHandleInvalid);
+    EXPECT_EQ(hOnOwner, kAudioHandleInvalid);
+    EXPECT_EQ(gpAudio2MgrPtr->GetAudioHandles().GetNbFree(), ADAudio2Mgr::kMaxAudioHandles);
+    EXPECT_EQ(gpGameObjMgrPtr->GetObj(logic.Find("Tester"))->GetFirstAudioObject(), nullptr);
+    engine->RunFrames();
+    EXPECT_FALSE(KitKnows(0));
+    ASSERT_TRUE(engine->RunUntil([] { return !gpAudio2MgrPtr->HaveSounds(); }, 200));
+    EXPECT_EQ(logic.TakeTrace("Tester"), "");
+}
+
+TEST_F(AudioManager, ATriggerWhoseSoundHasGoneLeavesItsEmitterIdleAndRunsItsStop)
+{
+    // The emitter counts the trigger as pending; the sound goes before the queue reaches it.
+    GOGameObj* pTester = gpGameObjMgrPtr->GetObj(logic.Find("Tester"));
+    ADAudioObject* pEmitter = gpAudio2MgrPtr->GetAudioObjectForGameObjOwner(
+        pTester, true, kBoneIDNone, false, true, false);
+    const AudioObjectHandle hEmitter = pEmitter->GetHandle();
+    const AudioHandle hGone =
+        gpAudio2MgrPtr->GetNewAudioHandle(pEmitter, hBeep, 1e18f, kGameObjHandleInvalid);
+    delete gpAudio2MgrPtr->GetHandle(hGone);
+    auto* pCall = new APIAudio2Parameters(kAPIAudioCallType_TriggerEvent, hGone);
+    pCall->parameters.triggerEvent = {hEmitter, 0, hBeep, "Beep"_crc, 0};
+    gpAudio2MgrPtr->SubmitAPICall(pCall);
+    pEmitter->StopAll();
+    ASSERT_TRUE(pEmitter->HasFlag(kADObjFlag_StopRequested));
+
+    engine->RunFrames();
+    ASSERT_EQ(gpAudio2MgrPtr->GetObject(hEmitter), pEmitter);
+    EXPECT_FALSE(pEmitter->HasFlag(kADObjFlag_StopRequested));
+    EXPECT_TRUE(pEmitter->IsIdle());
+    EXPECT_TRUE(engine->RunUntil([=] { return !gpAudio2MgrPtr->GetObject(hEmitter); }, 200));
+}
