@@ -139,8 +139,6 @@ void ADAudio2Mgr::UpdateEndingProcess()
 
 void ADAudio2Mgr::Update(float fDeltaT)
 {
-    // The cutscenes' soundtracks post their sounds before this frame's calls reach the kit.
-    gpCutsceneMgrPtr->UpdateSoundtracks(fDeltaT);
     const BUScopedLock streamingLock(mStreamingDeviceCritical);
     UpdateObjectsMaxDistances();
     ProcessAPICalls();
@@ -157,6 +155,9 @@ void ADAudio2Mgr::Update(float fDeltaT)
         bHasListener ? muiFlags | kADMgrFlag_HasListener : muiFlags & ~kADMgrFlag_HasListener;
 
     UpdateObjects(fDeltaT);
+    // After the emitters have moved and before the mix takes this frame's calls, so that a
+    // soundtrack's sound starts where its actor stands now and is heard from this frame on.
+    gpCutsceneMgrPtr->UpdateSoundtracks(fDeltaT);
     muiFlags &= ~kADMgrFlag_ListenerRemoved;
     PostQueuedMarkerEvents();
     ProcessAudio();
