@@ -1,14 +1,17 @@
 // The queue of audio calls, which the logic fills from any thread and the audio frame empties.
 
+#include "BaseUtils/Math/BUMath.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Audio2/ADAudioKit.h"
 #include "Engine/Audio2/APIAudio2Parameters.h"
 
 namespace {
 
+/// Whole milliseconds, truncated. The logic may give any float: one beyond the range saturates,
+/// and a NaN is no time at all.
 int ToMs(float fSeconds)
 {
-    return static_cast<int>(fSeconds * 1000.0f);
+    return BUFloatToInt(fSeconds * 1000.0f);
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -724,4 +725,27 @@ TEST_F(AudioManager, ATriggerWhoseSoundHasGoneLeavesItsEmitterIdleAndRunsItsStop
     EXPECT_FALSE(pEmitter->HasFlag(kADObjFlag_StopRequested));
     EXPECT_TRUE(pEmitter->IsIdle());
     EXPECT_TRUE(engine->RunUntil([=] { return !gpAudio2MgrPtr->GetObject(hEmitter); }, 200));
+}
+
+TEST_F(AudioManager, AFadeOfAnyLengthThatTheLogicGivesRunsAsLongAsTheKitAllows)
+{
+    // Milliseconds beyond an int saturate, so that the longest fades outlast the clip; a fade
+    // that is no number is no time at all.
+    const ResourceHandle hPlay = LoadPlay();
+    for (const auto& [fFade, bStillPlaying] :
+         {std::pair{3.0e6f, true}, std::pair{std::numeric_limits<float>::quiet_NaN(), false}}) {
+        AudioHandle hHandle = kAudioHandleInvalid;
+        logic.Run([&] {
+            hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
+                                                kGameObjHandleCurrent, nullptr, 0);
+        });
+        engine->RunFrames(2);
+        logic.Run([&] {
+            gpAPIAudio2->StopHandle(kADAPIStopHandleType_Stop, hHandle, fFade,
+                                    kADAPICurveInterpolation_Linear);
+        });
+        engine->RunFrames(10);
+        EXPECT_EQ(gpAPIAudio2->IsHandleActive(hHandle), bStillPlaying) << fFade;
+        ASSERT_TRUE(engine->RunUntil([&] { return !gpAPIAudio2->IsHandleActive(hHandle); }, 120));
+    }
 }
