@@ -167,7 +167,7 @@ TEST(Connection, AnalyticsEventsReachTheLobbysLogAsJSON)
     }));
     EXPECT_EQ(line, R"({"category": 4, "event": {"version": "comscore1.0", "metadata": )"
                     R"({"crates": 3, "who": "guest \"2\""}, "event_data_keys": ["event"], )"
-                    R"("event_data_values": [-5]}})");
+                    R"("event_data_values": [-5]}, "user": 1, "session": null})");
 }
 
 TEST(Connection, AFullEventBufferIsUploadedInTheNextFrameWhateverTheInterval)
