@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -148,7 +149,17 @@ protected:
 
 TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndUnreadFinds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps what was freed for a while and adds its own books: a lobby of
+    // this build, started without that quarantine, may take about twice what it holds.
+    const char* szOptions = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
+    lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
+    constexpr size_t kBound = 128u << 20;
+#else
     constexpr size_t kBound = 64u << 20;
+#endif
     // Thirty thousand authentications that never sign in.
     {
         RawLink link(lobby->Port());
