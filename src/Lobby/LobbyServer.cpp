@@ -115,6 +115,7 @@ void LobbyServer::Serve(u32 uiWaitMs)
     const u64 uiNowMs = NowMs();
     ServeHeld(uiNowMs);
     DropStrangers(uiNowMs);
+    DropHalfOpen(uiNowMs);
     enet_host_flush(mpHost);
 }
 
@@ -174,6 +175,30 @@ void LobbyServer::DropStrangers(u64 uiNowMs)
     }
     for (ENetPeer* pPeer : silent)
         Drop(pPeer);
+}
+
+void LobbyServer::DropHalfOpen(u64 uiNowMs)
+{
+    size_t uiFree = 0;
+    std::vector<std::pair<u64, ENetPeer*>> stale;
+    for (ENetPeer* pPeer = mpHost->peers; pPeer < mpHost->peers + mpHost->peerCount; ++pPeer) {
+        if (pPeer->state == ENET_PEER_STATE_DISCONNECTED)
+            ++uiFree;
+        if (pPeer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+            mHandshakes.erase(pPeer);
+            continue;
+        }
+        auto [it, bNew] = mHandshakes.try_emplace(pPeer, pPeer->connectID, uiNowMs);
+        if (!bNew && it->second.first != pPeer->connectID)
+            it->second = {pPeer->connectID, uiNowMs}; // the slot serves another handshake now
+        if (uiNowMs - it->second.second > kHalfOpenGraceMs)
+            stale.emplace_back(it->second.second, pPeer);
+    }
+    std::ranges::sort(stale);
+    for (auto it = stale.begin(); uiFree < kMinFreeSlots && it != stale.end(); ++it, ++uiFree) {
+        enet_peer_reset(it->second);
+        mHandshakes.erase(it->second);
+    }
 }
 
 void LobbyServer::OnRequest(ENetPeer* pPeer, std::span<const u8> frame, u64 uiNowMs)

@@ -35,6 +35,11 @@ public:
     /// kMaxHeldRequests of those the link is dropped.
     static constexpr size_t kMaxUnreadBytes = 1 << 20;
     static constexpr size_t kMaxHeldRequests = 16;
+    /// Handshakes that strangers begin and never finish hold the network library's slots for
+    /// many seconds: when fewer than this many slots are free, those older than
+    /// kHalfOpenGraceMs are given up, the oldest first.
+    static constexpr size_t kMinFreeSlots = 32;
+    static constexpr u32 kHalfOpenGraceMs = 1'000;
 
     explicit LobbyServer(LobbyOptions options);
     ~LobbyServer();
@@ -61,6 +66,7 @@ private:
     void Reply(_ENetPeer* pPeer, Link& link, std::span<const u8> frame, u64 uiNowMs);
     void ServeHeld(u64 uiNowMs);
     void DropStrangers(u64 uiNowMs);
+    void DropHalfOpen(u64 uiNowMs);
     /// Ends the link at once; the core forgets it.
     void Drop(_ENetPeer* pPeer);
     /// The link that can best be spared among those of `uiAddress` (any address for 0): a
@@ -72,6 +78,8 @@ private:
     LobbyCore mCore;
     _ENetHost* mpHost = nullptr;
     std::map<_ENetPeer*, Link> mLinks;
+    /// Slots whose handshake has begun: the handshake's id and when it was first seen.
+    std::map<_ENetPeer*, std::pair<u32, u64>> mHandshakes;
     std::FILE* mpEventLog = nullptr;
     LobbyCore::LinkId muiNextLink = 1;
     u16 muiBoundPort = 0;

@@ -218,13 +218,15 @@ TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndU
     EXPECT_EQ(found.readUInt32(), u32(iCreated));
 }
 
-TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothing)
+TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothingOrNeverFinishConnecting)
 {
-    // Two thousand links in eight seconds, each kept open and silent, from a process of their own.
+    // Two thousand attempts in eight seconds, from a process of their own: half of them links
+    // kept open and silent, half connects that are never acknowledged.
     const int iFlood = fork();
     ASSERT_GE(iFlood, 0);
     if (iFlood == 0) {
-        ENetHost* pHost = enet_host_create(nullptr, 2048, kNumChannels, 0, 0);
+        ENetHost* pSilent = enet_host_create(nullptr, 1024, kNumChannels, 0, 0);
+        ENetHost* pHalfOpen = enet_host_create(nullptr, 1024, kNumChannels, 0, 0);
         ENetAddress address{};
         address.host = SwapBytes(kLoopback);
         address.port = lobby->Port();
@@ -232,9 +234,11 @@ TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothing)
         ENetEvent event;
         for (int iMade = 0; Clock::now() - start < std::chrono::seconds(10);) {
             const auto due = (Clock::now() - start) / std::chrono::milliseconds(4);
-            while (iMade < 2'000 && iMade < due && ++iMade)
-                (void)enet_host_connect(pHost, &address, kNumChannels, kConnectMagic);
-            while (enet_host_service(pHost, &event, 1) > 0) {
+            for (; iMade < 2'000 && iMade < due; ++iMade)
+                (void)enet_host_connect(iMade % 2 ? pHalfOpen : pSilent, &address, kNumChannels,
+                                        kConnectMagic);
+            enet_host_flush(pHalfOpen); // sent, and nothing that comes back is ever taken
+            while (enet_host_service(pSilent, &event, 1) > 0) {
             }
         }
         _exit(0);
