@@ -62,6 +62,7 @@ void FuzzStreams(std::span<const u8> input);
 void FuzzCutscene(std::span<const u8> input);
 void FuzzSession(std::span<const u8> input);
 void FuzzLobby(std::span<const u8> input);
+void FuzzLobbyRequests(std::span<const u8> input);
 void FuzzMatchmaking(std::span<const u8> input);
 
 /// For the seed writer: what a session's host and joined console hear as it forms and plays, each

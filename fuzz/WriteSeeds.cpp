@@ -317,6 +317,64 @@ void WriteLobby(const fs::path& dir)
         kServerTime, [](zrByteBuffer& b) { b.writeUInt32(5); }, true);
 }
 
+/// Requests as consoles send them, from the two links that have signed in and from one that has
+/// not: each a control byte, the frame's size and the frame.
+void WriteLobbyRequests(const fs::path& dir)
+{
+    using namespace zrLobbyProtocol;
+    DWBytes run;
+    u32 uiNumber = 0;
+    const auto request = [&](u8 uiControl, u32 uiKind,
+                             const std::function<void(zrByteBuffer&)>& body) {
+        zrByteBuffer frame;
+        frame.writeUInt32(uiKind);
+        frame.writeUInt32(++uiNumber);
+        body(frame);
+        run.U8(uiControl).U16(u16(frame.getData().size())).Bytes(frame.getData());
+    };
+    const std::array<u8, zrCommonAddr::kRecordSize> address =
+        zrCommonAddr(0x7F000001, 4000).toRecord();
+    request(0, kCreateSession, [&](zrByteBuffer& b) {
+        b.writeUInt32(9);
+        b.writeUInt64(0);
+        b.writeBlob(address);
+        b.writeBlob(std::vector<u8>{1, 2, 3});
+    });
+    request(0, kUpdateSession, [](zrByteBuffer& b) {
+        b.writeUInt64(0);
+        b.writeUInt32(2);
+        b.writeBlob(std::vector<u8>{4});
+    });
+    request(1, kFindSessions, [](zrByteBuffer& b) {
+        b.writeUInt32(9);
+        b.writeUInt32(~0u);
+    });
+    const std::string json = R"({"version": "comscore1.0", "metadata": {"event": "crate_down"}})";
+    std::vector<u8> packed(compressBound(uLong(json.size())));
+    uLongf uiPacked = packed.size();
+    compress(packed.data(), &uiPacked, reinterpret_cast<const Bytef*>(json.data()), json.size());
+    packed.resize(uiPacked);
+    request(0, kLogEvent, [&](zrByteBuffer& b) {
+        b.writeUInt32(1);
+        b.writeBlob(packed);
+    });
+    request(1, kListPublisherFiles, [](zrByteBuffer& b) {
+        b.writeString("");
+        b.writeUInt32(0);
+        b.writeUInt32(8);
+    });
+    request(1, kGetPublisherFile, [](zrByteBuffer& b) { b.writeString("motd"); });
+    request(2, kServerTime, [](zrByteBuffer&) {});
+    request(2, kAuthenticate, [](zrByteBuffer& b) {
+        b.writeUInt32(7);
+        b.writeUInt64(100);
+        b.writeString("T0");
+        b.writeBlob(std::array<u8, kSecretSize>{1});
+    });
+    request(8, kDeleteSession, [](zrByteBuffer& b) { b.writeUInt64(1); });
+    DWWriteFile(dir / "dw-requests", run.Span());
+}
+
 /// A member's side of joining a group, in the order it speaks: hand-shake, acknowledge, commit,
 /// with the host's answers that a member hears too. Bodies as the group's messages write them.
 void WriteMatchmaking(const fs::path& dir)
@@ -390,6 +448,7 @@ int main(int argc, char** argv)
     WriteCutscene(root / "Cutscene");
     WriteSession(root / "Session");
     WriteLobby(root / "Lobby");
+    WriteLobbyRequests(root / "LobbyRequests");
     WriteMatchmaking(root / "Matchmaking");
     return 0;
 }

@@ -264,8 +264,9 @@ private:
     bool mbAskingTime = false;     ///< The lobby's clock is asked for.
     bool mbFetchingNotice = false; ///< The publisher's notice is on its way.
     char mszHostAddress[kCmdLineTextSize] = {};
-    float mfRetry = 0.0f;  ///< Seconds until the next search, or until going off line.
-    u32 muiServerTime = 0; ///< The lobby's clock when asked, seconds since 1970 UTC; 0 unknown.
+    float mfRetry = 0.0f;    ///< Seconds until the next search, or until going off line.
+    u32 muiServerTime = 0;   ///< The lobby's clock when asked, seconds since 1970 UTC; 0 unknown.
+    u32 muiServerTimeAt = 0; ///< This console's clock when the lobby's came, in the same units.
     u32 muiCratesDown = 0;
     void* mpOtherConsole = nullptr; ///< The other console as the network names it.
     GameObjHandle mhBall = kGameObjHandleInvalid;
@@ -468,6 +469,8 @@ void Match::AskLobby()
     if (mbAskingTime) {
         const NWTaskStatus_e eStatus = gpAPINetwork->GetTimeStampRequestStatus(&muiServerTime);
         mbAskingTime = eStatus == kNWTaskStatus_Pending || eStatus == kNWTaskStatus_Ready;
+        if (eStatus == kNWTaskStatus_Done)
+            muiServerTimeAt = gpAPIEngine->GetUnixUTCTime();
     }
     if (mbFetchingNotice)
         mbFetchingNotice = gpAPINetwork->PublisherStorageGetStatus() == kNWTaskStatus_Pending;
@@ -828,6 +831,10 @@ void Match::Record(const char* pszEvent, const BUVector3* pvPlace) const
     const u64 uiConsole = gpAPINetwork->GetConsoleId();
     const u32 uiFrame = gpAPIEngine->GetFrameCount();
     const u32 uiStanding = Info().uiCratesStanding;
+    // The lobby's clock, as it was when asked and moved on by the time since.
+    const s64 iUtc = muiServerTime ? s64(muiServerTime) +
+                                         (s64(gpAPIEngine->GetUnixUTCTime()) - s64(muiServerTimeAt))
+                                   : 0;
     bool bOk = gpAPIComScore->BeginEvent() && gpAPIComScore->BeginMetaData() &&
                gpAPIComScore->WriteKeyString("event", pszEvent) &&
                gpAPIComScore->WriteKeyBool("host", mbHost) &&
@@ -835,7 +842,7 @@ void Match::Record(const char* pszEvent, const BUVector3* pvPlace) const
                gpAPIComScore->WriteKeyUInt8("seat", mbHost ? 1 : 2) &&
                gpAPIComScore->WriteKeyUInt64("user", gpAPINetwork->GetOnlineUserId()) &&
                gpAPIComScore->WriteKeyUInt64("console", uiConsole) &&
-               gpAPIComScore->WriteKeyInt64("utc", s64(muiServerTime)) &&
+               gpAPIComScore->WriteKeyInt64("utc", iUtc) &&
                gpAPIComScore->WriteKeyInt8("crates_change", pvPlace ? -1 : 0) &&
                gpAPIComScore->WriteKeyInt32("crates_standing", s32(uiStanding)) &&
                gpAPIComScore->WriteKeyUInt32(
@@ -858,8 +865,7 @@ void Match::Record(const char* pszEvent, const BUVector3* pvPlace) const
         }
         bOk = bOk && gpAPIComScore->EndArray() && gpAPIComScore->WriteUInt8(u8(uiStanding)) &&
               gpAPIComScore->WriteUInt32(uiFrame) && gpAPIComScore->WriteUInt64(uiConsole) &&
-              gpAPIComScore->WriteInt64(s64(muiServerTime) * 1000) &&
-              gpAPIComScore->EndDataValues();
+              gpAPIComScore->WriteInt64(iUtc * 1000) && gpAPIComScore->EndDataValues();
     }
     if (bOk && gpAPIComScore->EndEvent())
         gpAPIComScore->PushEvent(kAnalyticsCategory);

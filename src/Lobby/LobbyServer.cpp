@@ -1,37 +1,55 @@
 #include "Lobby/LobbyServer.h"
 
 #include "Platform/Online/zrLobbyProtocol.h"
-#include "Platform/Online/zrUtility.h"
 
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <ctime>
-#include <fstream>
-#include <iterator>
+#include <chrono>
+#include <tuple>
 
 using namespace zrLobbyProtocol;
 
 namespace {
 
-constexpr size_t kMaxClients = 256;
+// ENet keeps a few slots beyond the links served, so that a console can still complete its
+// connect when every link is taken, and be let in in place of an idle one.
+constexpr size_t kSpareSlots = 64;
 // A console may run on a simulated clock and pump its link only every thirty frames, which on a
 // busy machine can be seconds apart: it counts as gone only after a long silence.
 constexpr u32 kClientTimeoutMinMs = 30'000;
 constexpr u32 kClientTimeoutMaxMs = 60'000;
+// The largest request is an event: its deflated JSON and a few words.
+constexpr size_t kMaxRequestBytes = kMaxEventSize + 64;
+// What a link may have on its way in; the largest reply is a publisher file.
+constexpr size_t kMaxWaitingBytes = 2 * kMaxRequestBytes;
+constexpr size_t kMaxPacketBytes = kMaxFileSize + 64;
 
-bool IsPlainName(const std::string& name)
+u64 NowMs()
 {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+    using namespace std::chrono;
+    return u64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 } // namespace
 
-LobbyServer::LobbyServer(LobbyOptions options) : mOptions(std::move(options)) {}
+LobbyServer::LobbyServer(LobbyOptions options)
+    : mOptions(std::move(options)),
+      mCore({.publisherFiles = mOptions.publisherFiles,
+             .eventLine =
+                 [this](std::string_view line) {
+                     if (!mpEventLog)
+                         return;
+                     std::fprintf(mpEventLog, "%.*s\n", int(line.size()), line.data());
+                     std::fflush(mpEventLog);
+                 },
+             .random = {}})
+{
+}
 
 LobbyServer::~LobbyServer()
 {
+    // Destroying the host frees the packets still queued, which count down their links.
     if (mpHost)
         enet_host_destroy(mpHost);
     if (mpEventLog)
@@ -47,11 +65,13 @@ bool LobbyServer::Open(std::string& error)
     ENetAddress address{};
     address.host = SwapBytes(mOptions.uiBindAddress);
     address.port = mOptions.uiPort;
-    mpHost = enet_host_create(&address, kMaxClients, kNumChannels, 0, 0);
+    mpHost = enet_host_create(&address, kMaxLinks + kSpareSlots, kNumChannels, 0, 0);
     if (!mpHost) {
         error = "port " + std::to_string(mOptions.uiPort) + " cannot be opened";
         return false;
     }
+    mpHost->maximumPacketSize = kMaxPacketBytes;
+    mpHost->maximumWaitingData = kMaxWaitingBytes;
     ENetAddress bound{};
     enet_socket_get_address(mpHost->socket, &bound);
     muiBoundPort = bound.port;
@@ -70,257 +90,165 @@ void LobbyServer::Serve(u32 uiWaitMs)
     ENetEvent event;
     int iResult = enet_host_service(mpHost, &event, uiWaitMs);
     while (iResult > 0) {
+        const u64 uiNowMs = NowMs();
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
             if (event.data != kConnectMagic)
                 enet_peer_reset(event.peer);
-            else {
-                enet_peer_timeout(event.peer, 0, kClientTimeoutMinMs, kClientTimeoutMaxMs);
-                mClients[event.peer] = Client{};
+            else
+                OnConnect(event.peer, uiNowMs);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (const auto it = mLinks.find(event.peer); it != mLinks.end()) {
+                mCore.Forget(it->second.id);
+                mLinks.erase(it);
             }
             break;
-        case ENET_EVENT_TYPE_DISCONNECT: OnGone(event.peer); break;
         case ENET_EVENT_TYPE_RECEIVE:
-            OnRequest(event.peer, {event.packet->data, event.packet->dataLength});
+            OnRequest(event.peer, {event.packet->data, event.packet->dataLength}, uiNowMs);
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_NONE: break;
         }
         iResult = enet_host_service(mpHost, &event, 0);
     }
+    const u64 uiNowMs = NowMs();
+    ServeHeld(uiNowMs);
+    DropStrangers(uiNowMs);
+    DropHalfOpen(uiNowMs);
     enet_host_flush(mpHost);
 }
 
-void LobbyServer::OnGone(ENetPeer* pPeer)
+void LobbyServer::OnConnect(ENetPeer* pPeer, u64 uiNowMs)
 {
-    mClients.erase(pPeer);
-    // A host that has gone takes its sessions with it.
-    std::erase_if(mSessions, [pPeer](const auto& entry) { return entry.second.pOwner == pPeer; });
+    const u32 uiAddress = SwapBytes(pPeer->address.host);
+    const size_t uiFromThere = size_t(std::ranges::count_if(
+        mLinks, [uiAddress](const auto& entry) { return entry.second.uiAddress == uiAddress; }));
+    // A full house makes room by its idlest link; one full of signed-in consoles turns the
+    // newcomer away.
+    for (const u32 uiWithin : {uiAddress, 0u}) {
+        const bool bFull =
+            uiWithin ? uiFromThere >= kMaxLinksPerAddress : mLinks.size() >= kMaxLinks;
+        if (!bFull)
+            continue;
+        ENetPeer* pIdlest = Idlest(uiWithin);
+        if (!pIdlest) {
+            enet_peer_disconnect_now(pPeer, 0);
+            return;
+        }
+        Drop(pIdlest);
+    }
+    enet_peer_timeout(pPeer, 0, kClientTimeoutMinMs, kClientTimeoutMaxMs);
+    mLinks[pPeer] = Link{.id = muiNextLink++, .uiAddress = uiAddress, .uiHeardMs = uiNowMs};
 }
 
-void LobbyServer::OnRequest(ENetPeer* pPeer, std::span<const u8> frame)
+ENetPeer* LobbyServer::Idlest(u32 uiAddress) const
 {
-    const auto it = mClients.find(pPeer);
-    if (it == mClients.end())
+    ENetPeer* pIdlest = nullptr;
+    u64 uiHeardMs = 0;
+    for (const auto& [pPeer, link] : mLinks) {
+        if ((uiAddress && link.uiAddress != uiAddress) || mCore.IsSignedIn(link.id))
+            continue;
+        if (!pIdlest || link.uiHeardMs < uiHeardMs)
+            std::tie(pIdlest, uiHeardMs) = std::tuple(pPeer, link.uiHeardMs);
+    }
+    return pIdlest;
+}
+
+void LobbyServer::Drop(ENetPeer* pPeer)
+{
+    const auto it = mLinks.find(pPeer);
+    // The reset frees what was queued for the peer, which counts its link down first.
+    enet_peer_disconnect_now(pPeer, 0);
+    if (it != mLinks.end()) {
+        mCore.Forget(it->second.id);
+        mLinks.erase(it);
+    }
+}
+
+void LobbyServer::DropStrangers(u64 uiNowMs)
+{
+    std::vector<ENetPeer*> silent;
+    for (const auto& [pPeer, link] : mLinks) {
+        if (!mCore.IsSignedIn(link.id) && uiNowMs - link.uiHeardMs > kStrangerSilenceMs)
+            silent.push_back(pPeer);
+    }
+    for (ENetPeer* pPeer : silent)
+        Drop(pPeer);
+}
+
+void LobbyServer::DropHalfOpen(u64 uiNowMs)
+{
+    size_t uiFree = 0;
+    std::vector<std::pair<u64, ENetPeer*>> stale;
+    for (ENetPeer* pPeer = mpHost->peers; pPeer < mpHost->peers + mpHost->peerCount; ++pPeer) {
+        if (pPeer->state == ENET_PEER_STATE_DISCONNECTED)
+            ++uiFree;
+        if (pPeer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+            mHandshakes.erase(pPeer);
+            continue;
+        }
+        auto [it, bNew] = mHandshakes.try_emplace(pPeer, pPeer->connectID, uiNowMs);
+        if (!bNew && it->second.first != pPeer->connectID)
+            it->second = {pPeer->connectID, uiNowMs}; // the slot serves another handshake now
+        if (uiNowMs - it->second.second > kHalfOpenGraceMs)
+            stale.emplace_back(it->second.second, pPeer);
+    }
+    std::ranges::sort(stale);
+    for (auto it = stale.begin(); uiFree < kMinFreeSlots && it != stale.end(); ++it, ++uiFree) {
+        enet_peer_reset(it->second);
+        mHandshakes.erase(it->second);
+    }
+}
+
+void LobbyServer::OnRequest(ENetPeer* pPeer, std::span<const u8> frame, u64 uiNowMs)
+{
+    const auto it = mLinks.find(pPeer);
+    if (it == mLinks.end())
         return;
-    Client& client = it->second;
-    zrByteBuffer in(frame);
-    const u32 uiKind = in.readUInt32();
-    const u32 uiNumber = in.readUInt32();
-    if (!in.ok())
+    Link& link = it->second;
+    link.uiHeardMs = uiNowMs;
+    if (frame.size() > kMaxRequestBytes)
+        return Drop(pPeer);
+    // A link that does not take its replies gets no more until it has; one that keeps asking
+    // meanwhile is dropped.
+    if (!link.held.empty() || link.uiUnread > kMaxUnreadBytes) {
+        if (link.held.size() >= kMaxHeldRequests)
+            return Drop(pPeer);
+        link.held.emplace_back(frame.begin(), frame.end());
         return;
-    zrByteBuffer out;
-    s32 iResult = kResultRefused;
-    const bool bOpen = uiKind == kAuthenticate || uiKind == kLogin;
-    if (client.bLoggedIn || bOpen) {
-        switch (uiKind) {
-        case kAuthenticate: iResult = Authenticate(in, out); break;
-        case kLogin: iResult = Login(client, in, out); break;
-        case kServerTime:
-            out.writeUInt32(u32(std::time(nullptr)));
-            iResult = kResultOk;
-            break;
-        case kCreateSession: iResult = CreateSession(pPeer, in, out); break;
-        case kUpdateSession: iResult = UpdateSession(pPeer, in); break;
-        case kDeleteSession: iResult = DeleteSession(pPeer, in); break;
-        case kFindSessions: iResult = FindSessions(in, out); break;
-        case kLogEvent: iResult = LogEvent(in); break;
-        case kListPublisherFiles: iResult = ListFiles(in, out); break;
-        case kGetPublisherFile: iResult = GetFile(in, out); break;
-        default: iResult = kResultMalformed;
+    }
+    Reply(pPeer, link, frame, uiNowMs);
+}
+
+void LobbyServer::ServeHeld(u64 uiNowMs)
+{
+    for (auto& [pPeer, link] : mLinks) {
+        while (!link.held.empty() && link.uiUnread <= kMaxUnreadBytes) {
+            const std::vector<u8> frame = std::move(link.held.front());
+            link.held.pop_front();
+            Reply(pPeer, link, frame, uiNowMs);
         }
     }
-    if (iResult != kResultOk)
-        out = zrByteBuffer();
-    zrByteBuffer reply;
-    reply.writeUInt32(uiKind);
-    reply.writeUInt32(uiNumber);
-    reply.writeInt32(iResult);
-    std::vector<u8> bytes(reply.getData().begin(), reply.getData().end());
-    bytes.insert(bytes.end(), out.getData().begin(), out.getData().end());
-    enet_peer_send(pPeer, 0,
-                   enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
 }
 
-s32 LobbyServer::Authenticate(zrByteBuffer& in, zrByteBuffer& out)
+void LobbyServer::Reply(ENetPeer* pPeer, Link& link, std::span<const u8> frame, u64 uiNowMs)
 {
-    (void)in.readUInt32(); // the title: every title is served
-    const u64 uiConsoleId = in.readUInt64();
-    (void)in.readString(64);
-    if (!in.ok())
-        return kResultMalformed;
-    const auto [it, bNew] = mAccounts.try_emplace(uiConsoleId, muiNextUserId);
-    if (bNew)
-        ++muiNextUserId;
-    std::array<u8, kTicketSize> ticket{};
-    for (u8& b : ticket)
-        b = u8(mEntropy());
-    mTickets[ticket] = it->second;
-    out.writeInt32(bNew ? kResultAuthNoError : kResultAuthNameExists);
-    out.writeUInt64(it->second);
-    out.writeBlob(ticket);
-    return kResultOk;
+    const std::vector<u8> reply = mCore.Answer(link.id, frame, uiNowMs);
+    if (reply.empty())
+        return;
+    ENetPacket* pPacket = enet_packet_create(reply.data(), reply.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (!pPacket)
+        return;
+    // ENet frees a reliable packet once the other end has acknowledged all of it.
+    pPacket->userData = &link.uiUnread;
+    pPacket->freeCallback = &LobbyServer::OnPacketFreed;
+    link.uiUnread += reply.size();
+    if (enet_peer_send(pPeer, 0, pPacket) != 0)
+        enet_packet_destroy(pPacket);
 }
 
-s32 LobbyServer::Login(Client& client, zrByteBuffer& in, zrByteBuffer& out)
+void LobbyServer::OnPacketFreed(ENetPacket* pPacket)
 {
-    const u64 uiUserId = in.readUInt64();
-    const auto ticketBytes = in.readBlob(kTicketSize);
-    std::array<u8, kTicketSize> ticket{};
-    if (!in.ok() || ticketBytes.size() != kTicketSize)
-        return kResultMalformed;
-    std::copy(ticketBytes.begin(), ticketBytes.end(), ticket.begin());
-    const auto it = mTickets.find(ticket);
-    if (it == mTickets.end() || it->second != uiUserId)
-        return kResultRefused;
-    mTickets.erase(it); // a ticket serves once
-    client.uiUserId = uiUserId;
-    client.uiConnectionId = muiNextConnectionId++;
-    client.bLoggedIn = true;
-    out.writeUInt32(client.uiConnectionId);
-    return kResultOk;
-}
-
-s32 LobbyServer::CreateSession(ENetPeer* pPeer, zrByteBuffer& in, zrByteBuffer& out)
-{
-    Session session;
-    session.uiVersion = in.readUInt32();
-    u64 uiId = in.readUInt64();
-    const auto address = in.readBlob(zrCommonAddr::kRecordSize);
-    const auto record = in.readBlob(kMaxRecordSize);
-    if (!in.ok() || address.size() != zrCommonAddr::kRecordSize)
-        return kResultMalformed;
-    std::copy(address.begin(), address.end(), session.hostAddress.begin());
-    session.record.assign(record.begin(), record.end());
-    session.pOwner = pPeer;
-    if (uiId == 0) {
-        do
-            uiId = u64(mEntropy()) << 32 | mEntropy();
-        while (uiId == 0 || mSessions.contains(uiId));
-    } else if (const auto it = mSessions.find(uiId);
-               it != mSessions.end() && it->second.pOwner != pPeer) {
-        return kResultRefused;
-    }
-    mSessions[uiId] = std::move(session);
-    out.writeUInt64(uiId);
-    return kResultOk;
-}
-
-s32 LobbyServer::UpdateSession(ENetPeer* pPeer, zrByteBuffer& in)
-{
-    const u64 uiId = in.readUInt64();
-    const u32 uiPlayers = in.readUInt32();
-    const auto record = in.readBlob(kMaxRecordSize);
-    if (!in.ok())
-        return kResultMalformed;
-    const auto it = mSessions.find(uiId);
-    if (it == mSessions.end() || it->second.pOwner != pPeer)
-        return kResultNotFound;
-    it->second.uiPlayers = uiPlayers;
-    it->second.record.assign(record.begin(), record.end());
-    return kResultOk;
-}
-
-s32 LobbyServer::DeleteSession(ENetPeer* pPeer, zrByteBuffer& in)
-{
-    const u64 uiId = in.readUInt64();
-    const auto it = mSessions.find(uiId);
-    if (!in.ok())
-        return kResultMalformed;
-    if (it == mSessions.end() || it->second.pOwner != pPeer)
-        return kResultNotFound;
-    mSessions.erase(it);
-    return kResultOk;
-}
-
-s32 LobbyServer::FindSessions(zrByteBuffer& in, zrByteBuffer& out) const
-{
-    const u32 uiVersion = in.readUInt32();
-    const u32 uiMost = in.readUInt32();
-    if (!in.ok())
-        return kResultMalformed;
-    std::vector<const std::pair<const u64, Session>*> found;
-    for (const auto& entry : mSessions) {
-        if (found.size() < uiMost && entry.second.uiVersion == uiVersion)
-            found.push_back(&entry);
-    }
-    out.writeUInt32(u32(found.size()));
-    for (const auto* pEntry : found) {
-        out.writeUInt64(pEntry->first);
-        out.writeBlob(pEntry->second.hostAddress);
-        out.writeBlob(pEntry->second.record);
-    }
-    return kResultOk;
-}
-
-s32 LobbyServer::LogEvent(zrByteBuffer& in)
-{
-    const u32 uiCategory = in.readUInt32();
-    const auto deflated = in.readBlob(kMaxEventSize);
-    if (!in.ok())
-        return kResultMalformed;
-    std::vector<char> text(kMaxEventSize);
-    u32 uiSize = u32(text.size());
-    if (zrCompression::decompress(deflated.data(), u32(deflated.size()), text.data(), uiSize) != 1)
-        return kResultMalformed;
-    if (mpEventLog) {
-        // One event a line; a line break inside it would split the record, so it goes as a space.
-        std::replace(text.begin(), text.begin() + uiSize, '\n', ' ');
-        std::fprintf(mpEventLog, "{\"category\": %u, \"event\": %.*s}\n", uiCategory, int(uiSize),
-                     text.data());
-        std::fflush(mpEventLog);
-    }
-    return kResultOk;
-}
-
-s32 LobbyServer::ListFiles(zrByteBuffer& in, zrByteBuffer& out) const
-{
-    const std::string wanted = in.readString(255);
-    const u32 uiFirst = in.readUInt32();
-    const u32 uiMost = in.readUInt32();
-    if (!in.ok())
-        return kResultMalformed;
-    std::vector<std::pair<std::string, u32>> files;
-    std::error_code error;
-    if (!mOptions.publisherFiles.empty()) {
-        for (const auto& entry :
-             std::filesystem::directory_iterator(mOptions.publisherFiles, error)) {
-            std::string name = entry.path().filename().string();
-            if ((wanted.empty() || name == wanted) && entry.is_regular_file(error) &&
-                !entry.is_symlink(error) && entry.file_size(error) <= kMaxFileSize)
-                files.emplace_back(std::move(name), u32(entry.file_size(error)));
-        }
-    }
-    std::sort(files.begin(), files.end());
-    // Never more than the caller has room for, from the first it asked for.
-    const size_t uiBegin = std::min<size_t>(uiFirst, files.size());
-    const size_t uiEnd = uiBegin + std::min<size_t>(uiMost, files.size() - uiBegin);
-    out.writeUInt32(u32(uiEnd - uiBegin));
-    for (size_t i = uiBegin; i < uiEnd; ++i) {
-        out.writeString(files[i].first);
-        out.writeUInt32(files[i].second);
-    }
-    return kResultOk;
-}
-
-s32 LobbyServer::GetFile(zrByteBuffer& in, zrByteBuffer& out) const
-{
-    const std::string name = in.readString(255);
-    if (!in.ok())
-        return kResultMalformed;
-    // Only a plain name inside the one directory: no separators, no way up, no links out.
-    if (mOptions.publisherFiles.empty() || !IsPlainName(name))
-        return kResultNotFound;
-    const std::filesystem::path path = mOptions.publisherFiles / name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
-        return kResultNotFound;
-    if (std::filesystem::file_size(path, error) > kMaxFileSize || error)
-        return kResultTooLarge;
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<u8> bytes((std::istreambuf_iterator<char>(file)), {});
-    if (!file.good() && !file.eof())
-        return kResultNotFound;
-    out.writeBlob(bytes);
-    return kResultOk;
+    *static_cast<size_t*>(pPacket->userData) -= pPacket->dataLength;
 }

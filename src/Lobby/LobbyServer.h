@@ -1,18 +1,17 @@
 #pragma once
 
-#include "Platform/Online/zrByteBuffer.h"
-#include "Platform/Online/zrCommonAddr.h"
+#include "Lobby/LobbyCore.h"
 
-#include <array>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetPacket;
 
 struct LobbyOptions {
     u32 uiBindAddress = 0x7F000001; ///< host order; loopback unless told otherwise
@@ -22,11 +21,30 @@ struct LobbyOptions {
 };
 
 /// The online services' stand-in: accounts, the lobby gateway, advertised sessions, server time,
-/// the event log and the publisher's files, on one UDP port. Single-threaded.
+/// the event log and the publisher's files, on one UDP port. It keeps its links apart from what
+/// they ask (LobbyCore): how many there are, from where, how idle, and how much of what they were
+/// sent they have yet to take. Single-threaded.
 class LobbyServer {
 public:
+    /// Links served at once, and at most from one address.
+    static constexpr size_t kMaxLinks = 256;
+    static constexpr size_t kMaxLinksPerAddress = 32;
+    /// A link that has not signed in is dropped after this much silence.
+    static constexpr u32 kStrangerSilenceMs = 10'000;
+    /// Reply bytes a link may leave untaken; past them its requests wait, and past
+    /// kMaxHeldRequests of those the link is dropped.
+    static constexpr size_t kMaxUnreadBytes = 1 << 20;
+    static constexpr size_t kMaxHeldRequests = 16;
+    /// Handshakes that strangers begin and never finish hold the network library's slots for
+    /// many seconds: when fewer than this many slots are free, those older than
+    /// kHalfOpenGraceMs are given up, the oldest first.
+    static constexpr size_t kMinFreeSlots = 32;
+    static constexpr u32 kHalfOpenGraceMs = 1'000;
+
     explicit LobbyServer(LobbyOptions options);
     ~LobbyServer();
+    LobbyServer(const LobbyServer&) = delete;
+    LobbyServer& operator=(const LobbyServer&) = delete;
 
     /// False, with the reason in `error`, when the port cannot be opened.
     [[nodiscard]] bool Open(std::string& error);
@@ -35,40 +53,34 @@ public:
     [[nodiscard]] u16 GetPort() const { return muiBoundPort; }
 
 private:
-    struct Client {
-        u64 uiUserId = 0;
-        u32 uiConnectionId = 0;
-        bool bLoggedIn = false;
-    };
-    struct Session {
-        u32 uiVersion = 0;
-        _ENetPeer* pOwner = nullptr;
-        std::array<u8, zrCommonAddr::kRecordSize> hostAddress{};
-        std::vector<u8> record;
-        u32 uiPlayers = 0;
+    struct Link {
+        LobbyCore::LinkId id = 0;
+        u32 uiAddress = 0;
+        u64 uiHeardMs = 0;   ///< when it last asked something, or connected
+        size_t uiUnread = 0; ///< bytes of replies sent and not yet acknowledged
+        std::deque<std::vector<u8>> held;
     };
 
-    void OnRequest(_ENetPeer* pPeer, std::span<const u8> frame);
-    void OnGone(_ENetPeer* pPeer);
-    s32 Authenticate(zrByteBuffer& in, zrByteBuffer& out);
-    s32 Login(Client& client, zrByteBuffer& in, zrByteBuffer& out);
-    s32 CreateSession(_ENetPeer* pPeer, zrByteBuffer& in, zrByteBuffer& out);
-    s32 UpdateSession(_ENetPeer* pPeer, zrByteBuffer& in);
-    s32 DeleteSession(_ENetPeer* pPeer, zrByteBuffer& in);
-    s32 FindSessions(zrByteBuffer& in, zrByteBuffer& out) const;
-    s32 LogEvent(zrByteBuffer& in);
-    s32 ListFiles(zrByteBuffer& in, zrByteBuffer& out) const;
-    s32 GetFile(zrByteBuffer& in, zrByteBuffer& out) const;
+    void OnConnect(_ENetPeer* pPeer, u64 uiNowMs);
+    void OnRequest(_ENetPeer* pPeer, std::span<const u8> frame, u64 uiNowMs);
+    void Reply(_ENetPeer* pPeer, Link& link, std::span<const u8> frame, u64 uiNowMs);
+    void ServeHeld(u64 uiNowMs);
+    void DropStrangers(u64 uiNowMs);
+    void DropHalfOpen(u64 uiNowMs);
+    /// Ends the link at once; the core forgets it.
+    void Drop(_ENetPeer* pPeer);
+    /// The link that can best be spared among those of `uiAddress` (any address for 0): a
+    /// stranger before a signed-in console, the longest silent first. Null when all are signed in.
+    [[nodiscard]] _ENetPeer* Idlest(u32 uiAddress) const;
+    static void OnPacketFreed(_ENetPacket* pPacket);
 
     LobbyOptions mOptions;
+    LobbyCore mCore;
     _ENetHost* mpHost = nullptr;
-    std::map<_ENetPeer*, Client> mClients;
-    std::map<u64, u64> mAccounts;               ///< console id -> user id
-    std::map<std::array<u8, 16>, u64> mTickets; ///< ticket -> user id
-    std::map<u64, Session> mSessions;
+    std::map<_ENetPeer*, Link> mLinks;
+    /// Slots whose handshake has begun: the handshake's id and when it was first seen.
+    std::map<_ENetPeer*, std::pair<u32, u64>> mHandshakes;
     std::FILE* mpEventLog = nullptr;
-    std::random_device mEntropy;
-    u64 muiNextUserId = 1;
-    u32 muiNextConnectionId = 1;
+    LobbyCore::LinkId muiNextLink = 1;
     u16 muiBoundPort = 0;
 };

@@ -1,5 +1,6 @@
 #include "EndToEnd/Tarrow.h"
 #include "LobbyProcess.h"
+#include "Support/JSONReader.h"
 #include "Support/ReadPNG.h"
 #include "Support/TestBytes.h"
 
@@ -79,102 +80,6 @@ bool Prints(const Tarrow& console, const std::string& text, int iSeconds = 120)
     }
     return false;
 }
-
-/// Whether the text is one JSON value and nothing more (RFC 8259, read by hand).
-class JSONReader {
-public:
-    explicit JSONReader(std::string_view text) : mText(text) {}
-
-    [[nodiscard]] bool IsOneValue() { return Value() && (Space(), muiAt == mText.size()); }
-
-private:
-    void Space()
-    {
-        while (muiAt < mText.size() && std::strchr(" \t\r\n", mText[muiAt]))
-            ++muiAt;
-    }
-    bool Take(char c)
-    {
-        Space();
-        if (muiAt < mText.size() && mText[muiAt] == c)
-            return ++muiAt, true;
-        return false;
-    }
-    bool Word(std::string_view word)
-    {
-        if (mText.substr(muiAt, word.size()) != word)
-            return false;
-        muiAt += word.size();
-        return true;
-    }
-    bool String()
-    {
-        if (!Take('"'))
-            return false;
-        while (muiAt < mText.size() && mText[muiAt] != '"') {
-            if (u8(mText[muiAt]) < 0x20)
-                return false;
-            if (mText[muiAt++] == '\\') {
-                if (muiAt >= mText.size() || !std::strchr("\"\\/bfnrtu", mText[muiAt]))
-                    return false;
-                if (mText[muiAt++] == 'u') {
-                    for (int i = 0; i < 4; ++i, ++muiAt) {
-                        if (muiAt >= mText.size() || !std::isxdigit(u8(mText[muiAt])))
-                            return false;
-                    }
-                }
-            }
-        }
-        return Take('"');
-    }
-    bool Number()
-    {
-        const size_t uiStart = muiAt;
-        Take('-');
-        const auto Digits = [&] {
-            const size_t uiFrom = muiAt;
-            while (muiAt < mText.size() && std::isdigit(u8(mText[muiAt])))
-                ++muiAt;
-            return muiAt > uiFrom;
-        };
-        if (!Digits())
-            return false;
-        if (muiAt < mText.size() && mText[muiAt] == '.' && (++muiAt, !Digits()))
-            return false;
-        return muiAt > uiStart;
-    }
-    bool Value()
-    {
-        Space();
-        if (muiAt >= mText.size())
-            return false;
-        switch (mText[muiAt]) {
-        case '{': return Members('}', true);
-        case '[': return Members(']', false);
-        case '"': return String();
-        case 't': return Word("true");
-        case 'f': return Word("false");
-        case 'n': return Word("null");
-        default: return Number();
-        }
-    }
-    bool Members(char cClose, bool bKeyed)
-    {
-        ++muiAt;
-        if (Take(cClose))
-            return true;
-        do {
-            if (bKeyed && !(String() && Take(':')))
-                return false;
-            if (!Value())
-                return false;
-        } while (Take(','));
-        return Take(cClose);
-    }
-
-    std::string_view mText;
-    size_t muiAt = 0;
-};
 
 Place operator-(const Place& a, const Place& b)
 {

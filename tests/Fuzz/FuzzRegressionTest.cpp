@@ -38,6 +38,7 @@ constexpr Target kTargets[] = {
     {"Cutscene", FuzzCutscene},
     {"Session", FuzzSession},
     {"Lobby", FuzzLobby},
+    {"LobbyRequests", FuzzLobbyRequests},
     {"Matchmaking", FuzzMatchmaking},
 };
 

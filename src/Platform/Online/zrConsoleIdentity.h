@@ -2,10 +2,18 @@
 
 #include "Platform/Types.h"
 
-/// The number that names this console to the online services: drawn at random once and kept in
-/// console storage, so that it stays the same on every run and never reveals a hardware address.
-/// Main thread only.
+#include <array>
+
+/// What names this console to the online services and proves that it is this console: a number
+/// and a secret, each drawn at random once and kept in console storage, so that they stay the same
+/// on every run and never reveal a hardware address. The number may be seen by others; the secret
+/// leaves the console only in its authentication with the lobby, and is never printed. Storage
+/// from before secrets existed keeps its number and gains a secret. Main thread only.
 struct zrConsoleIdentity {
+    using Secret = std::array<u8, 16>;
+
     /// Never 0. Without storage the number lasts as long as the program.
     [[nodiscard]] static u64 getStoredId();
+    /// Never all zero. Without storage it lasts as long as the program.
+    [[nodiscard]] static const Secret& getStoredSecret();
 };

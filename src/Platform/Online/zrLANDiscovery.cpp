@@ -10,15 +10,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
-// A question is "ZRLQ"; the answer is "ZRLA" and the game info as a bit buffer.
+// A question is "ZRLQ" padded with zeros to the largest answer; the answer is "ZRLA" and the game
+// info as a bit buffer. A question shorter than its answer is not answered, so that nobody can
+// make a host send more than was sent to it, and one address gets a few answers a second at most.
 namespace {
 
 constexpr u8 kQuestion[4] = {'Z', 'R', 'L', 'Q'};
 constexpr u8 kAnswer[4] = {'Z', 'R', 'L', 'A'};
 constexpr size_t kMaxDatagram = 1400;
+constexpr double kAnswersPerSecond = 4.0;
+constexpr double kAnswerBurst = 4.0;
+constexpr size_t kMaxAskers = 256;
+
+double NowSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int OpenSocket(u32 uiAddress, u16 uiPort, bool bBroadcast)
 {
@@ -73,19 +85,40 @@ bool zrLANDiscoveryServer::start(const zrReference<zrGameInfo>& gameInfo, u32 ui
 void zrLANDiscoveryServer::pump()
 {
     ReadDatagrams(miSocket, [this](std::span<const u8> datagram, const sockaddr_in& from) {
-        if (datagram.size() != sizeof kQuestion ||
-            std::memcmp(datagram.data(), kQuestion, 4) != 0 || !mGameInfo)
+        if (datagram.size() < sizeof kQuestion || std::memcmp(datagram.data(), kQuestion, 4) != 0 ||
+            !mGameInfo)
             return;
         zrBitBuffer info;
         mGameInfo->serialize(&info);
         const auto bits = info.getData();
-        if (bits.size() + 4 > kMaxDatagram)
+        if (bits.size() + 4 > kMaxDatagram || datagram.size() < bits.size() + 4 ||
+            !MayAnswer(ntohl(from.sin_addr.s_addr)))
             return;
         std::vector<u8> answer(kAnswer, kAnswer + 4);
         answer.insert(answer.end(), bits.begin(), bits.end());
         sendto(miSocket, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&from),
                sizeof from);
     });
+}
+
+bool zrLANDiscoveryServer::MayAnswer(u32 uiAddress)
+{
+    // A bucket of answers for each address, refilled at a steady rate; the least recently heard
+    // address makes room for a new one.
+    const double fNow = NowSeconds();
+    auto it = std::ranges::find(mAskers, uiAddress, &Asker::uiAddress);
+    if (it == mAskers.end()) {
+        if (mAskers.size() >= kMaxAskers)
+            mAskers.erase(std::ranges::min_element(mAskers, {}, &Asker::fHeard));
+        mAskers.push_back({uiAddress, kAnswerBurst, fNow});
+        it = mAskers.end() - 1;
+    }
+    it->fAnswers = std::min(kAnswerBurst, it->fAnswers + (fNow - it->fHeard) * kAnswersPerSecond);
+    it->fHeard = fNow;
+    if (it->fAnswers < 1.0)
+        return false;
+    it->fAnswers -= 1.0;
+    return true;
 }
 
 void zrLANDiscoveryServer::stop()
@@ -96,6 +129,7 @@ void zrLANDiscoveryServer::stop()
     }
     miSocket = -1;
     mGameInfo.release();
+    mAskers.clear();
 }
 
 bool zrLANDiscoveryClient::parseAddress(const char* szText, u32& uiAddress)
@@ -118,9 +152,10 @@ bool zrLANDiscoveryClient::search(u32 uiAddress, u16 uiPort, bool bAwaitAnswer)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(uiAddress);
     to.sin_port = htons(uiPort);
-    const bool bSent =
-        sendto(miSocket, kQuestion, sizeof kQuestion, 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to) == sizeof kQuestion;
+    u8 question[kMaxDatagram] = {};
+    std::memcpy(question, kQuestion, sizeof kQuestion);
+    const bool bSent = sendto(miSocket, question, sizeof question, 0,
+                              reinterpret_cast<const sockaddr*>(&to), sizeof to) == sizeof question;
     mbAwaiting = bSent && bAwaitAnswer;
     return bSent;
 }

@@ -6,7 +6,8 @@
 
 /// Answers searches on the local network with the hosted game's information: a UDP port of its
 /// own (50000 unless told otherwise), read without waiting in `pump`, and also while the kit waits
-/// for the wire (zrWire.h). Main thread only.
+/// for the wire (zrWire.h). It answers only a question at least as long as its answer, and a few
+/// a second at most to one address. Main thread only.
 class zrLANDiscoveryServer {
 public:
     static constexpr u16 kDefaultPort = 50000;
@@ -24,7 +25,16 @@ public:
     [[nodiscard]] bool isRunning() const { return miSocket >= 0; }
 
 private:
+    struct Asker {
+        u32 uiAddress = 0;
+        double fAnswers = 0.0; ///< answers it may still have now
+        double fHeard = 0.0;   ///< seconds of a steady clock
+    };
+
+    [[nodiscard]] bool MayAnswer(u32 uiAddress);
+
     zrReference<zrGameInfo> mGameInfo;
+    std::vector<Asker> mAskers;
     int miSocket = -1;
 };
 

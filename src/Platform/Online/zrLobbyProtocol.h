@@ -8,7 +8,7 @@
 namespace zrLobbyProtocol {
 
 enum Kind : u32 {
-    kAuthenticate = 1,  ///< u32 title, u64 console id, string name
+    kAuthenticate = 1,  ///< u32 title, u64 console id, string name, blob secret
                         ///< -> s32 code (700, 707), u64 user id, blob ticket
     kLogin = 2,         ///< u64 user id, blob ticket -> u32 connection id
     kServerTime = 3,    ///< -> u32 seconds since 1970, UTC
@@ -31,10 +31,12 @@ enum Result : s32 {
     kResultNotFound = -2,
     kResultMalformed = -3,
     kResultTooLarge = -4,
+    kResultWrongSecret = -5, ///< a console id named with a secret that is not its own
 };
 
 constexpr u16 kDefaultPort = 28910;
 constexpr u32 kTicketSize = 16;
+constexpr u32 kSecretSize = 16;
 constexpr u32 kMaxRecordSize = 4096;
 constexpr u32 kMaxFileSize = 8 * 1024 * 1024;
 constexpr u32 kMaxEventSize = 0x20000;

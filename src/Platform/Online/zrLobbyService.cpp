@@ -1,5 +1,6 @@
 #include "Platform/Online/zrLobbyService.h"
 
+#include "Platform/Online/zrConsoleIdentity.h"
 #include "Platform/Online/zrLobbyProtocol.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ bool zrAuthService::authorizeNASToken(const char*, u64 uiConsoleId, u64, const c
     body.writeUInt32(muiTitleId);
     body.writeUInt64(uiConsoleId);
     body.writeString(szUserName ? szUserName : "");
+    body.writeBlob(zrConsoleIdentity::getStoredSecret());
     mbHaveInfo = false;
     mTask = zrReference<zrRemoteTask>(new zrRemoteTask([this](zrByteBuffer& reply, u32&) {
         miErrorCode = reply.readInt32();
@@ -56,6 +58,8 @@ s32 zrAuthService::getStatus()
     if (mTask->getStatus() == ZR_TASK_DONE)
         mbHaveInfo =
             miErrorCode == ZR_AUTH_NO_ERROR || miErrorCode == ZR_AUTH_CREATE_USERNAME_EXISTS;
+    else if (mTask->getErrorCode() == kResultWrongSecret)
+        miErrorCode = ZR_AUTH_INVALID_CREDENTIALS;
     else
         miErrorCode = ZR_AUTH_CONNECTION_FAILED;
     mTask.release();

@@ -17,17 +17,18 @@ enum zrAuthError : s32 {
     ZR_AUTH_NO_ERROR = 700,
     ZR_AUTH_CREATE_USERNAME_EXISTS = 707, ///< an account that existed already: success too
     ZR_AUTH_CONNECTION_FAILED = 710,
+    ZR_AUTH_INVALID_CREDENTIALS = 711, ///< the console id is another console's
 };
 
-/// Signs this console in with the lobby under its stored id. `getStatus` polls: non-zero while
-/// busy, 0 when idle. Main thread only.
+/// Signs this console in with the lobby under its stored id, proved by the secret kept beside it
+/// (zrConsoleIdentity). `getStatus` polls: non-zero while busy, 0 when idle. Main thread only.
 class zrAuthService {
 public:
     zrAuthService(u32 uiTitleId, const zrCommonAddr& address);
 
     /// The token is the console's (it travels as it is); `uiConsoleId` is the stored random id
-    /// that names this console to the lobby. False when a request is already running or the
-    /// lobby cannot be reached.
+    /// that names this console to the lobby, and the console's stored secret goes with it. False
+    /// when a request is already running or the lobby cannot be reached.
     [[nodiscard]] bool authorizeNASToken(const char* szToken, u64 uiConsoleId, u64 uiUserId,
                                          const char* szUserName);
     [[nodiscard]] s32 getStatus();

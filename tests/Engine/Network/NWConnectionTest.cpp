@@ -138,6 +138,25 @@ TEST(Connection, OnlyTheTwentyFirstFailedPassInARowRaisesAnError)
     EXPECT_EQ(net.manager->Count(kMessage_NetLostConnection), 2u);
 }
 
+// Storage from before consoles had secrets keeps its id and gains a secret, which only its user
+// may read.
+TEST(Connection, AConsoleWithAnIdAndNoSecretKeepsItsIdAndGainsASecret)
+{
+    Lobby lobby;
+    NetEngine net(lobby.process->Port());
+    const u8 id[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    std::filesystem::create_directories(net.engine.StoragePath());
+    std::ofstream(net.engine.StoragePath() / "online-id", std::ios::binary)
+        .write(reinterpret_cast<const char*>(id), sizeof id);
+    const std::filesystem::path secret = net.engine.StoragePath() / "online-secret";
+    ASSERT_FALSE(std::filesystem::exists(secret));
+    ASSERT_TRUE(net.Connect());
+    EXPECT_EQ(gpAPINetwork->GetConsoleId(), 0x0123'4567'89AB'CDEFull);
+    EXPECT_EQ(std::filesystem::file_size(secret), 16u);
+    EXPECT_EQ(std::filesystem::status(secret).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(Connection, AnalyticsEventsReachTheLobbysLogAsJSON)
 {
     Lobby lobby;
@@ -167,7 +186,7 @@ TEST(Connection, AnalyticsEventsReachTheLobbysLogAsJSON)
     }));
     EXPECT_EQ(line, R"({"category": 4, "event": {"version": "comscore1.0", "metadata": )"
                     R"({"crates": 3, "who": "guest \"2\""}, "event_data_keys": ["event"], )"
-                    R"("event_data_values": [-5]}})");
+                    R"("event_data_values": [-5]}, "user": 1, "session": null})");
 }
 
 TEST(Connection, AFullEventBufferIsUploadedInTheNextFrameWhateverTheInterval)

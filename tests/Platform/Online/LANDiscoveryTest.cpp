@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -58,4 +63,58 @@ TEST(LANDiscovery, ASearchFindsTheHostedGameOnceAndIgnoresStrayAnswers)
     EXPECT_EQ(pFound->m_titleId, 0x5441u);
     EXPECT_EQ(pFound->m_secKey.bytes[15], 9);
     EXPECT_EQ(pFound->m_hostAddress, zrCommonAddr(kLoopback, 3078));
+}
+
+// A host answers nobody with more than was sent to it, and one address a few times a second.
+TEST(LANDiscovery, AnswersOnlyQuestionsAsLongAsTheAnswerAndAFewASecondToOneAddress)
+{
+    zrGameInfoFactoryImpl::getInstance().setClass(new zrCreator<zrGameInfo, NamedGame>);
+    zrReference<NamedGame> hosted(new NamedGame);
+    zrLANDiscoveryServer server;
+    const u16 uiPort = 50000 + u16(getpid() % 5000) + 23;
+    ASSERT_TRUE(server.start(hosted, kLoopback, uiPort));
+    const int iSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(iSocket, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(kLoopback);
+    to.sin_port = htons(uiPort);
+    const auto ask = [&](size_t uiSize) {
+        std::vector<u8> question(uiSize, 0);
+        std::memcpy(question.data(), "ZRLQ", 4);
+        sendto(iSocket, question.data(), question.size(), 0, reinterpret_cast<sockaddr*>(&to),
+               sizeof to);
+    };
+    // Answers: how many came, and the size of the last.
+    const auto answers = [&](size_t& uiSize) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int iCount = 0;
+        u8 buffer[2048];
+        for (ssize_t iGot; (iGot = recv(iSocket, buffer, sizeof buffer, 0)) > 0; ++iCount)
+            uiSize = size_t(iGot);
+        return iCount;
+    };
+    size_t uiAnswer = 0;
+    ask(4);
+    EXPECT_EQ(answers(uiAnswer), 0);
+    ask(1400);
+    ASSERT_EQ(answers(uiAnswer), 1);
+    ask(uiAnswer - 1);
+    EXPECT_EQ(answers(uiAnswer), 0);
+    ask(uiAnswer);
+    EXPECT_EQ(answers(uiAnswer), 1);
+
+    // Twenty at once get the few that the bucket holds; a second later there are more.
+    for (int i = 0; i < 20; ++i)
+        ask(1400);
+    const int iBurst = answers(uiAnswer);
+    EXPECT_GE(iBurst, 2);
+    EXPECT_LE(iBurst, 4);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (int i = 0; i < 20; ++i)
+        ask(1400);
+    EXPECT_GE(answers(uiAnswer), 3);
+    close(iSocket);
 }

@@ -14,6 +14,7 @@ public:
     LobbyProcess& operator=(const LobbyProcess&) = delete;
 
     [[nodiscard]] u16 Port() const { return muiPort; }
+    [[nodiscard]] int Pid() const { return miPid; }
     /// Ends the service at once, as a crash would.
     void Kill();
     /// Stops the service answering, as a machine too busy to run it would, and lets it go on.

@@ -156,7 +156,7 @@ TEST_F(Lobby, LogsEventsAsJSONLines)
     std::ifstream log(dir.Path() / "events.jsonl");
     std::string line;
     ASSERT_TRUE(std::getline(log, line));
-    EXPECT_EQ(line, "{\"category\": 3, \"event\": {\"name\": \"crate\"}}");
+    EXPECT_EQ(line, R"({"category": 3, "event": {"name": "crate"}, "user": 1, "session": null})");
 }
 
 TEST_F(Lobby, ServesPublisherFilesExactlyAndOnlyFromItsDirectory)
@@ -292,8 +292,9 @@ TEST_F(Lobby, TheEventBufferHoldsAsManyEventsAsItMayAndUploadsThemOnFlush)
     std::vector<std::string> lines;
     for (std::string line; std::getline(log, line);)
         lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"{\"category\": 1, \"event\": {\"n\": 0}}",
-                                               "{\"category\": 1, \"event\": {\"n\": 1}}"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"category": 1, "event": {"n": 0}, "user": 1, "session": null})",
+                         R"({"category": 1, "event": {"n": 1}, "user": 1, "session": null})"}));
 }
 
 TEST_F(Lobby, RefusesEveryRequestBeforeSignInAndAForgedTicket)

@@ -1,0 +1,330 @@
+#include "Lobby/LobbyCore.h"
+
+#include "Lobby/LobbyJson.h"
+#include "Platform/Online/zrLobbyProtocol.h"
+#include "Platform/Online/zrUtility.h"
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using namespace zrLobbyProtocol;
+
+namespace {
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+/// Compares every byte whatever the first difference, so that the time taken tells nothing of
+/// how much of a guess was right.
+bool SameSecret(const LobbyCore::Secret& kept, std::span<const u8> given)
+{
+    if (given.size() != kept.size())
+        return false;
+    u8 uiDifference = 0;
+    for (size_t i = 0; i < kept.size(); ++i)
+        uiDifference |= u8(kept[i] ^ given[i]);
+    return uiDifference == 0;
+}
+
+} // namespace
+
+LobbyCore::LobbyCore(Options options) : mOptions(std::move(options))
+{
+    if (!mOptions.random) {
+        mOptions.random = [entropy = std::make_shared<std::random_device>()] {
+            return u64((*entropy)()) << 32 | (*entropy)();
+        };
+    }
+}
+
+u64 LobbyCore::Draw()
+{
+    return mOptions.random();
+}
+
+bool LobbyCore::IsSignedIn(LinkId link) const
+{
+    return mSignedIn.contains(link);
+}
+
+void LobbyCore::Forget(LinkId link)
+{
+    mSignedIn.erase(link);
+    // A host that has gone takes its sessions with it.
+    std::erase_if(mSessions, [link](const auto& entry) { return entry.second.owner == link; });
+}
+
+std::vector<u8> LobbyCore::Answer(LinkId link, std::span<const u8> frame, u64 uiNowMs)
+{
+    zrByteBuffer in(frame);
+    const u32 uiKind = in.readUInt32();
+    const u32 uiNumber = in.readUInt32();
+    if (!in.ok())
+        return {};
+    DropExpiredTickets(uiNowMs);
+    zrByteBuffer out;
+    s32 iResult = kResultRefused;
+    if (IsSignedIn(link) || uiKind == kAuthenticate || uiKind == kLogin) {
+        switch (uiKind) {
+        case kAuthenticate: iResult = Authenticate(in, out, uiNowMs); break;
+        case kLogin: iResult = Login(link, in, out, uiNowMs); break;
+        case kServerTime:
+            out.writeUInt32(u32(std::time(nullptr)));
+            iResult = kResultOk;
+            break;
+        case kCreateSession: iResult = CreateSession(link, in, out); break;
+        case kUpdateSession: iResult = UpdateSession(link, in); break;
+        case kDeleteSession: iResult = DeleteSession(link, in); break;
+        case kFindSessions: iResult = FindSessions(in, out); break;
+        case kLogEvent: iResult = LogEvent(link, in); break;
+        case kListPublisherFiles: iResult = ListFiles(in, out); break;
+        case kGetPublisherFile: iResult = GetFile(in, out); break;
+        default: iResult = kResultMalformed;
+        }
+    }
+    zrByteBuffer reply;
+    reply.writeUInt32(uiKind);
+    reply.writeUInt32(uiNumber);
+    reply.writeInt32(iResult);
+    std::vector<u8> bytes(reply.getData().begin(), reply.getData().end());
+    if (iResult == kResultOk)
+        bytes.insert(bytes.end(), out.getData().begin(), out.getData().end());
+    return bytes;
+}
+
+void LobbyCore::DropExpiredTickets(u64 uiNowMs)
+{
+    // Tickets expire in the order they were issued; one that served or was replaced is gone.
+    while (!mExpiry.empty() && mExpiry.front().first <= uiNowMs) {
+        const TicketBytes& ticket = mExpiry.front().second;
+        if (const auto it = mTickets.find(ticket);
+            it != mTickets.end() && it->second.uiExpiresMs <= uiNowMs) {
+            if (const auto issued = mIssued.find(it->second.uiUserId);
+                issued != mIssued.end() && issued->second == ticket)
+                mIssued.erase(issued);
+            mTickets.erase(it);
+        }
+        mExpiry.pop_front();
+    }
+}
+
+s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
+{
+    (void)in.readUInt32(); // the title: every title is served
+    const u64 uiConsoleId = in.readUInt64();
+    (void)in.readString(64);
+    const auto secret = in.readBlob(kSecretSize);
+    if (!in.ok() || secret.size() != kSecretSize)
+        return kResultMalformed;
+    // The first console to name an id keeps it; later on only the same secret names it.
+    auto it = mAccounts.find(uiConsoleId);
+    const bool bNew = it == mAccounts.end();
+    if (bNew) {
+        Account account{muiNextUserId++, {}};
+        std::copy(secret.begin(), secret.end(), account.secret.begin());
+        it = mAccounts.emplace(uiConsoleId, account).first;
+    } else if (!SameSecret(it->second.secret, secret)) {
+        return kResultWrongSecret;
+    }
+    const u64 uiUserId = it->second.uiUserId;
+    // One live ticket for each console: a new one replaces the last.
+    if (const auto issued = mIssued.find(uiUserId); issued != mIssued.end())
+        mTickets.erase(issued->second);
+    TicketBytes ticket{};
+    do {
+        for (size_t i = 0; i < ticket.size(); i += 8) {
+            const u64 uiBits = Draw();
+            for (size_t k = 0; k < 8; ++k)
+                ticket[i + k] = u8(uiBits >> (8 * k));
+        }
+    } while (mTickets.contains(ticket));
+    mTickets[ticket] = {uiUserId, uiNowMs + kTicketLifetimeMs};
+    mExpiry.emplace_back(uiNowMs + kTicketLifetimeMs, ticket);
+    mIssued[uiUserId] = ticket;
+    out.writeInt32(bNew ? kResultAuthNoError : kResultAuthNameExists);
+    out.writeUInt64(uiUserId);
+    out.writeBlob(ticket);
+    return kResultOk;
+}
+
+s32 LobbyCore::Login(LinkId link, zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
+{
+    const u64 uiUserId = in.readUInt64();
+    const auto ticketBytes = in.readBlob(kTicketSize);
+    if (!in.ok() || ticketBytes.size() != kTicketSize)
+        return kResultMalformed;
+    TicketBytes ticket{};
+    std::copy(ticketBytes.begin(), ticketBytes.end(), ticket.begin());
+    const auto it = mTickets.find(ticket);
+    if (it == mTickets.end() || it->second.uiUserId != uiUserId ||
+        it->second.uiExpiresMs <= uiNowMs)
+        return kResultRefused;
+    mTickets.erase(it); // a ticket serves once
+    mIssued.erase(uiUserId);
+    mSignedIn[link] = uiUserId;
+    out.writeUInt32(muiNextConnectionId++);
+    return kResultOk;
+}
+
+s32 LobbyCore::CreateSession(LinkId link, zrByteBuffer& in, zrByteBuffer& out)
+{
+    Session session;
+    session.uiVersion = in.readUInt32();
+    u64 uiId = in.readUInt64();
+    const auto address = in.readBlob(zrCommonAddr::kRecordSize);
+    const auto record = in.readBlob(kMaxRecordSize);
+    if (!in.ok() || address.size() != zrCommonAddr::kRecordSize)
+        return kResultMalformed;
+    session.owner = link;
+    session.uiOwnerUser = mSignedIn.at(link);
+    const auto kept = mSessions.find(uiId);
+    if (kept != mSessions.end() && kept->second.owner != link)
+        return kResultRefused;
+    if (kept == mSessions.end()) {
+        const auto uiHeld = std::ranges::count_if(mSessions, [&session](const auto& entry) {
+            return entry.second.uiOwnerUser == session.uiOwnerUser;
+        });
+        if (uiHeld >= kMaxSessionsPerConsole)
+            return kResultRefused;
+    }
+    std::copy(address.begin(), address.end(), session.hostAddress.begin());
+    session.record.assign(record.begin(), record.end());
+    while (uiId == 0 || (kept == mSessions.end() && mSessions.contains(uiId)))
+        uiId = Draw();
+    mSessions[uiId] = std::move(session);
+    out.writeUInt64(uiId);
+    return kResultOk;
+}
+
+s32 LobbyCore::UpdateSession(LinkId link, zrByteBuffer& in)
+{
+    const u64 uiId = in.readUInt64();
+    const u32 uiPlayers = in.readUInt32();
+    const auto record = in.readBlob(kMaxRecordSize);
+    if (!in.ok())
+        return kResultMalformed;
+    const auto it = mSessions.find(uiId);
+    if (it == mSessions.end() || it->second.owner != link)
+        return kResultNotFound;
+    it->second.uiPlayers = uiPlayers;
+    it->second.record.assign(record.begin(), record.end());
+    return kResultOk;
+}
+
+s32 LobbyCore::DeleteSession(LinkId link, zrByteBuffer& in)
+{
+    const u64 uiId = in.readUInt64();
+    if (!in.ok())
+        return kResultMalformed;
+    const auto it = mSessions.find(uiId);
+    if (it == mSessions.end() || it->second.owner != link)
+        return kResultNotFound;
+    mSessions.erase(it);
+    return kResultOk;
+}
+
+s32 LobbyCore::FindSessions(zrByteBuffer& in, zrByteBuffer& out) const
+{
+    const u32 uiVersion = in.readUInt32();
+    const u32 uiMost = std::min(in.readUInt32(), kMaxResults);
+    if (!in.ok())
+        return kResultMalformed;
+    std::vector<const std::pair<const u64, Session>*> found;
+    for (const auto& entry : mSessions) {
+        if (found.size() < uiMost && entry.second.uiVersion == uiVersion)
+            found.push_back(&entry);
+    }
+    out.writeUInt32(u32(found.size()));
+    for (const auto* pEntry : found) {
+        out.writeUInt64(pEntry->first);
+        out.writeBlob(pEntry->second.hostAddress);
+        out.writeBlob(pEntry->second.record);
+    }
+    return kResultOk;
+}
+
+s32 LobbyCore::LogEvent(LinkId link, zrByteBuffer& in)
+{
+    const u32 uiCategory = in.readUInt32();
+    const auto deflated = in.readBlob(kMaxEventSize);
+    if (!in.ok())
+        return kResultMalformed;
+    std::vector<char> text(kMaxEventSize);
+    u32 uiSize = u32(text.size());
+    if (zrCompression::decompress(deflated.data(), u32(deflated.size()), text.data(), uiSize) != 1)
+        return kResultMalformed;
+    // The line is written anew, so that it is JSON whatever came, and the lobby adds who sent it:
+    // the user that the link signed in as, and the session that user hosts, if any. An event
+    // names a session only when one of its members sent it, and the only member that the lobby
+    // can vouch for is the host that advertised it.
+    std::string line = "{\"category\": " + std::to_string(uiCategory) + ", \"event\": ";
+    if (!LobbyJson::Rewrite({text.data(), uiSize}, line))
+        return kResultMalformed;
+    const u64 uiUserId = mSignedIn.at(link);
+    line += ", \"user\": " + std::to_string(uiUserId) + ", \"session\": ";
+    const auto hosted = std::ranges::find_if(
+        mSessions, [uiUserId](const auto& entry) { return entry.second.uiOwnerUser == uiUserId; });
+    line += hosted == mSessions.end() ? std::string("null") : std::to_string(hosted->first);
+    line += '}';
+    if (mOptions.eventLine)
+        mOptions.eventLine(line);
+    return kResultOk;
+}
+
+s32 LobbyCore::ListFiles(zrByteBuffer& in, zrByteBuffer& out) const
+{
+    const std::string wanted = in.readString(255);
+    const u32 uiFirst = in.readUInt32();
+    const u32 uiMost = std::min(in.readUInt32(), kMaxResults);
+    if (!in.ok())
+        return kResultMalformed;
+    std::vector<std::pair<std::string, u32>> files;
+    std::error_code error;
+    if (!mOptions.publisherFiles.empty()) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(mOptions.publisherFiles, error)) {
+            std::string name = entry.path().filename().string();
+            if ((wanted.empty() || name == wanted) && entry.is_regular_file(error) &&
+                !entry.is_symlink(error) && entry.file_size(error) <= kMaxFileSize)
+                files.emplace_back(std::move(name), u32(entry.file_size(error)));
+        }
+    }
+    std::sort(files.begin(), files.end());
+    // Never more than the caller has room for, from the first it asked for.
+    const size_t uiBegin = std::min<size_t>(uiFirst, files.size());
+    const size_t uiEnd = uiBegin + std::min<size_t>(uiMost, files.size() - uiBegin);
+    out.writeUInt32(u32(uiEnd - uiBegin));
+    for (size_t i = uiBegin; i < uiEnd; ++i) {
+        out.writeString(files[i].first);
+        out.writeUInt32(files[i].second);
+    }
+    return kResultOk;
+}
+
+s32 LobbyCore::GetFile(zrByteBuffer& in, zrByteBuffer& out) const
+{
+    const std::string name = in.readString(255);
+    if (!in.ok())
+        return kResultMalformed;
+    // Only a plain name inside the one directory: no separators, no way up, no links out.
+    if (mOptions.publisherFiles.empty() || !IsPlainName(name))
+        return kResultNotFound;
+    const std::filesystem::path path = mOptions.publisherFiles / name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
+        return kResultNotFound;
+    if (std::filesystem::file_size(path, error) > kMaxFileSize || error)
+        return kResultTooLarge;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<u8> bytes((std::istreambuf_iterator<char>(file)), {});
+    if (!file.good() && !file.eof())
+        return kResultNotFound;
+    out.writeBlob(bytes);
+    return kResultOk;
+}

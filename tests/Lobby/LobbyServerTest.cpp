@@ -1,0 +1,276 @@
+// The lobby as consoles and strangers meet it: its own process, over the wire.
+
+#include "LobbyProcess.h"
+#include "Platform/Online/zrByteBuffer.h"
+#include "Platform/Online/zrLobbyProtocol.h"
+#include "Platform/Online/zrLobbyService.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <enet/enet.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+using namespace zrLobbyProtocol;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr u32 kLoopback = 0x7F000001;
+
+/// The most memory the lobby's process has held at once, in bytes.
+size_t PeakMemory(int iPid)
+{
+    std::ifstream status("/proc/" + std::to_string(iPid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return size_t(std::stoull(line.substr(6))) * 1024;
+    }
+    return 0;
+}
+
+/// A link to the lobby spoken by hand, as a stranger would: requests go out when flushed, and
+/// replies are taken only when asked for.
+class RawLink {
+public:
+    explicit RawLink(u16 uiPort)
+    {
+        mpHost = enet_host_create(nullptr, 1, kNumChannels, 0, 0);
+        ENetAddress address{};
+        address.host = SwapBytes(kLoopback);
+        address.port = uiPort;
+        mpPeer = enet_host_connect(mpHost, &address, kNumChannels, kConnectMagic);
+        ENetEvent event;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+        while (!mbOpen && Clock::now() < end) {
+            if (enet_host_service(mpHost, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+                mbOpen = true;
+        }
+    }
+    ~RawLink() { enet_host_destroy(mpHost); }
+    RawLink(const RawLink&) = delete;
+    RawLink& operator=(const RawLink&) = delete;
+
+    [[nodiscard]] bool IsOpen() const { return mbOpen; }
+
+    void Send(u32 uiKind, const zrByteBuffer& body)
+    {
+        zrByteBuffer frame;
+        frame.writeUInt32(uiKind);
+        frame.writeUInt32(++muiNumber);
+        std::vector<u8> bytes(frame.getData().begin(), frame.getData().end());
+        bytes.insert(bytes.end(), body.getData().begin(), body.getData().end());
+        enet_peer_send(mpPeer, 0,
+                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+    void Flush() { enet_host_flush(mpHost); }
+
+    /// The next reply's result, its fields in `fields`; false when none comes in five seconds.
+    bool Take(s32& iResult, zrByteBuffer& fields)
+    {
+        ENetEvent event;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            if (enet_host_service(mpHost, &event, 10) <= 0)
+                continue;
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                return false;
+            if (event.type != ENET_EVENT_TYPE_RECEIVE)
+                continue;
+            fields = zrByteBuffer({event.packet->data, event.packet->dataLength});
+            enet_packet_destroy(event.packet);
+            (void)fields.readUInt32();
+            (void)fields.readUInt32();
+            iResult = fields.readInt32();
+            return fields.ok();
+        }
+        return false;
+    }
+    s32 Ask(u32 uiKind, const zrByteBuffer& body, zrByteBuffer* pFields = nullptr)
+    {
+        Send(uiKind, body);
+        s32 iResult = 1;
+        zrByteBuffer fields;
+        EXPECT_TRUE(Take(iResult, fields));
+        if (pFields)
+            *pFields = std::move(fields);
+        return iResult;
+    }
+
+    static zrByteBuffer Authentication(u64 uiConsoleId)
+    {
+        zrByteBuffer body;
+        body.writeUInt32(7);
+        body.writeUInt64(uiConsoleId);
+        body.writeString("T0");
+        body.writeBlob(std::array<u8, kSecretSize>{u8(uiConsoleId), 1});
+        return body;
+    }
+    void SignIn(u64 uiConsoleId)
+    {
+        zrByteBuffer auth;
+        ASSERT_EQ(Ask(kAuthenticate, Authentication(uiConsoleId), &auth), kResultOk);
+        (void)auth.readInt32();
+        zrByteBuffer login;
+        login.writeUInt64(auth.readUInt64());
+        login.writeBlob(auth.readBlob(kTicketSize));
+        ASSERT_EQ(Ask(kLogin, login), kResultOk);
+    }
+
+private:
+    ENetHost* mpHost = nullptr;
+    ENetPeer* mpPeer = nullptr;
+    u32 muiNumber = 0;
+    bool mbOpen = false;
+};
+
+class LobbyServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(enet_initialize(), 0);
+        std::filesystem::create_directories(dir.Path() / "files");
+        lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
+        ASSERT_NE(lobby->Port(), 0);
+    }
+    void TearDown() override { enet_deinitialize(); }
+
+    TempDir dir;
+    std::unique_ptr<LobbyProcess> lobby;
+};
+
+} // namespace
+
+TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndUnreadFinds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps what was freed for a while and adds its own books: a lobby of
+    // this build, started without that quarantine, may take about twice what it holds.
+    const char* szOptions = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
+    lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
+    constexpr size_t kBound = 128u << 20;
+#else
+    constexpr size_t kBound = 64u << 20;
+#endif
+    // Thirty thousand authentications that never sign in.
+    {
+        RawLink link(lobby->Port());
+        ASSERT_TRUE(link.IsOpen());
+        for (u64 uiConsole = 1; uiConsole <= 30'000;) {
+            for (int i = 0; i < 500; ++i)
+                link.Send(kAuthenticate, RawLink::Authentication(uiConsole++));
+            link.Flush();
+            s32 iResult = 1;
+            zrByteBuffer fields;
+            for (int i = 0; i < 500; ++i) {
+                ASSERT_TRUE(link.Take(iResult, fields)) << uiConsole;
+                ASSERT_EQ(iResult, kResultOk);
+            }
+        }
+    }
+    // One console asks for five thousand sessions with the largest records.
+    RawLink host(lobby->Port());
+    ASSERT_TRUE(host.IsOpen());
+    host.SignIn(0xC0);
+    int iCreated = 0;
+    for (int i = 0; i < 5'000; ++i) {
+        zrByteBuffer body;
+        body.writeUInt32(9);
+        body.writeUInt64(0);
+        body.writeBlob(std::array<u8, 37>{1});
+        body.writeBlob(std::vector<u8>(kMaxRecordSize, 0xAB));
+        iCreated += host.Ask(kCreateSession, body) == kResultOk;
+    }
+    EXPECT_LT(iCreated, 10);
+    // Twenty finds for every session, whose replies are never taken.
+    RawLink greedy(lobby->Port());
+    ASSERT_TRUE(greedy.IsOpen());
+    greedy.SignIn(0x66);
+    for (int i = 0; i < 20; ++i) {
+        zrByteBuffer find;
+        find.writeUInt32(9);
+        find.writeUInt32(~0u);
+        greedy.Send(kFindSessions, find);
+    }
+    greedy.Flush();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const size_t uiPeak = PeakMemory(lobby->Pid());
+    EXPECT_LT(uiPeak, kBound);
+    RecordProperty("peak_bytes", std::to_string(uiPeak));
+
+    // The lobby still serves: the host's sessions are there for a console that reads.
+    RawLink reader(lobby->Port());
+    ASSERT_TRUE(reader.IsOpen());
+    reader.SignIn(0x77);
+    zrByteBuffer find;
+    find.writeUInt32(9);
+    find.writeUInt32(~0u);
+    zrByteBuffer found;
+    ASSERT_EQ(reader.Ask(kFindSessions, find, &found), kResultOk);
+    EXPECT_EQ(found.readUInt32(), u32(iCreated));
+}
+
+TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothingOrNeverFinishConnecting)
+{
+    // Two thousand attempts in eight seconds, from a process of their own: half of them links
+    // kept open and silent, half connects that are never acknowledged.
+    const int iFlood = fork();
+    ASSERT_GE(iFlood, 0);
+    if (iFlood == 0) {
+        ENetHost* pSilent = enet_host_create(nullptr, 1024, kNumChannels, 0, 0);
+        ENetHost* pHalfOpen = enet_host_create(nullptr, 1024, kNumChannels, 0, 0);
+        ENetAddress address{};
+        address.host = SwapBytes(kLoopback);
+        address.port = lobby->Port();
+        const Clock::time_point start = Clock::now();
+        ENetEvent event;
+        for (int iMade = 0; Clock::now() - start < std::chrono::seconds(10);) {
+            const auto due = (Clock::now() - start) / std::chrono::milliseconds(4);
+            for (; iMade < 2'000 && iMade < due; ++iMade)
+                (void)enet_host_connect(iMade % 2 ? pHalfOpen : pSilent, &address, kNumChannels,
+                                        kConnectMagic);
+            enet_host_flush(pHalfOpen); // sent, and nothing that comes back is ever taken
+            while (enet_host_service(pSilent, &event, 1) > 0) {
+            }
+        }
+        _exit(0);
+    }
+    // Once the flood has had time to take every link, a console signs in and asks something.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const zrCommonAddr address(kLoopback, lobby->Port());
+    const auto await = [](const std::function<bool()>& done) {
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+        while (!done() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    zrAuthService auth(7, address);
+    ASSERT_TRUE(auth.authorizeNASToken("", 0xC0, 0, "T0"));
+    ASSERT_TRUE(await([&] { return auth.getStatus() == 0; }));
+    ASSERT_NE(auth.getAuthInfo(), nullptr) << auth.getErrorCode();
+    zrLobbyService service;
+    ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
+    ASSERT_TRUE(await([&] {
+        service.pump();
+        return service.getStatus() != ZR_CONNECTING_LOBBY;
+    }));
+    ASSERT_EQ(service.getStatus(), ZR_CONNECTED_LOBBY);
+    // It stays in while the flood goes on.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto time = service.getTitleUtilities()->getServerTime(nullptr);
+    EXPECT_TRUE(await([&] {
+        service.pump();
+        return time->getStatus() != ZR_TASK_PENDING;
+    }));
+    EXPECT_EQ(time->getStatus(), ZR_TASK_DONE);
+    EXPECT_EQ(service.getStatus(), ZR_CONNECTED_LOBBY);
+    waitpid(iFlood, nullptr, 0);
+}
