@@ -348,8 +348,11 @@ bool NWReplicaCollection::CreateRemoteReplica(const void* pOwner, ReplicaDataHan
     const NWReplicaClass* pClass = NWReplicaClass::Find(uiClassCRC);
     if (uiSlot == kNoSlot || !pClass)
         return false;
-    u32& uiMax = mpuiMaxReplicaUID[hData >> 29];
-    uiMax = std::max(uiMax, hData & 0x1FFFFFFF);
+    // This console's own counter is the next number it gives, and only it moves that on.
+    if (hData >> 29 != muiLocalUID) {
+        u32& uiMax = mpuiMaxReplicaUID[hData >> 29];
+        uiMax = std::max(uiMax, hData & 0x1FFFFFFF);
+    }
     mpRemoteOwners[uiSlot].replicaHash.Insert(
         new NWReplica(hData, *pClass, pData, false, uiUserFlags));
     return true;

@@ -188,6 +188,14 @@ public:
     /// Deletes the slot's replicas and frees it.
     void FreeRemoteOwner(u32 uiSlot);
 
+    /// The handle carries this console's identity and a number it has not given out yet: a
+    /// replica of another console under it would be taken again by the next local one.
+    [[nodiscard]] bool IsFutureLocalHandle(ReplicaDataHandle hData) const
+    {
+        return hData >> 29 == muiLocalUID &&
+               (hData & 0x1FFFFFFF) >=
+                   (mpuiMaxReplicaUID[muiLocalUID % kNbIdentities] & 0x1FFFFFFF);
+    }
     /// The replica in the local set or any occupied slot, or null.
     [[nodiscard]] NWReplica* FindReplica(ReplicaDataHandle hData) const;
     [[nodiscard]] NWReplica* FindLocalReplica(ReplicaDataHandle hData) const

@@ -1087,3 +1087,49 @@ TEST_F(SessionConsoles, APairPlaysOnWhileAThirdPartySendsJunkToBoth)
     guest.collection.GetReplicaField(hBall, 0, afSeen);
     EXPECT_NEAR(afSeen[0], ball.afPos[0], 0.01f);
 }
+
+// A peer announces replicas under the guest's own identity: one with a number the guest has yet to
+// give is ignored, so that the guest's next replica takes a handle of its own; one below its
+// counter (as a replica that a console of that identity left behind may be) is taken.
+TEST_F(SessionConsoles, ACreationUnderThisConsolesIdentityNeverTakesAHandleItWillGive)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& guest = *consoles[1];
+    const u32 uiIdentity = guest.collection.muiLocalUID;
+    ASSERT_EQ(uiIdentity, 1u);
+    const u32 uiNext = guest.collection.mpuiMaxReplicaUID[uiIdentity];
+    ASSERT_GT(uiNext, 0u);
+    const ReplicaDataHandle hAhead = uiIdentity << 29 | (uiNext + 2);
+    const ReplicaDataHandle hBehind = uiIdentity << 29 | (uiNext - 1);
+    const zrReference<zrConnection> fromHost = guest.session->getHost();
+    guest.messages.clear();
+    guest.session->accept(
+        zrReceivedMessage(Message(kNWKitMsg_CreationPending,
+                                  [&](zrBitBuffer& b) {
+                                      b.writeUInt16(2);
+                                      for (const ReplicaDataHandle h : {hAhead, hBehind}) {
+                                          b.writeUInt32(kBallClass);
+                                          b.writeUInt32(h);
+                                          b.writeUInt32(0);
+                                          for (int i = 0; i < 3; ++i)
+                                              b.writeRangedFloat32(1.0f, -100.0f, 100.0f, 0.01f);
+                                          b.writeUInt32(2);
+                                          b.writeUInt32(3);
+                                      }
+                                  }),
+                          fromHost, false));
+    EXPECT_EQ(guest.collection.FindReplica(hAhead), nullptr);
+    EXPECT_NE(guest.collection.FindOwnerFromHandle(hBehind), nullptr);
+    ASSERT_EQ(guest.messages.size(), 1u);
+    EXPECT_EQ(guest.messages[0].handles, std::vector<ReplicaDataHandle>{hBehind});
+
+    const Ball ball{{1, 2, 3}, 4, 5};
+    std::vector<ReplicaDataHandle> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(guest.collection.CreateLocalReplica(kBallClass, &ball, 0));
+    EXPECT_EQ(made.front(), uiIdentity << 29 | uiNext);
+    for (const ReplicaDataHandle hData : made) {
+        EXPECT_EQ(guest.collection.FindOwnerFromHandle(hData), nullptr) << hData;
+        EXPECT_NE(guest.collection.FindLocalReplica(hData), nullptr) << hData;
+    }
+}
