@@ -1,71 +1,24 @@
 #include "BaseUtils/BUCRC.h"
 #include "Engine/Network/NWPeerToPeer.h"
-#include "Engine/Network/Session/NWReplica.h"
-#include "Engine/Network/Session/NWSession.h"
-#include "Platform/Online/zrNetImpl.h"
+#include "Engine/Network/Session/SessionConsoles.h"
+#include "Support/FreePort.h"
 #include "Support/TestEngine.h"
 
 #include <gmock/gmock.h>
 
 #include <functional>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-/// A UDP port of the loopback address that nobody holds at the moment.
-u16 FreePort()
+/// Runs the test's console for one frame of the engine's.
+void Pump(TestConsole& console)
 {
-    const int iSocket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t uiLength = sizeof(address);
-    getsockname(iSocket, reinterpret_cast<sockaddr*>(&address), &uiLength);
-    close(iSocket);
-    return ntohs(address.sin_port);
+    (void)console.net.receiveAll();
+    console.net.dispatchAll();
+    console.session->Update(1.0f / 60.0f);
+    (void)console.net.sendAll();
 }
-
-/// A console of the test's own that joins the sample's game with a session of the engine's kind,
-/// and makes what replicas it likes. Its logic hears nothing.
-struct OtherConsole : NWSessionOwner {
-    OtherConsole() : session(std::make_unique<NWSession>(this, net))
-    {
-        zrNetStartParams params;
-        params.m_gamePort = 0;
-        EXPECT_TRUE(net.start(params));
-        net.pump();
-        session->Init();
-    }
-    ~OtherConsole() override
-    {
-        session.reset();
-        net.stop();
-    }
-    NWReplicaCollection& GetReplicaCollection() override { return collection; }
-    [[nodiscard]] bool CanAcceptJoins() const override { return false; }
-    bool SendToLogic(NWLogicManager, u32, void*) override { return true; }
-    void ReportSessionError(u32) override {}
-    void SessionTerminated() override
-    {
-        session->SessionTerminated();
-        collection.CleanCollection();
-    }
-    void Pump()
-    {
-        (void)net.receiveAll();
-        net.dispatchAll();
-        session->Update(1.0f / 60.0f);
-        (void)net.sendAll();
-    }
-
-    zrNetImpl net;
-    NWReplicaCollection collection;
-    std::unique_ptr<NWSession> session;
-};
 
 /// The sample's session, once it hosts.
 NWSession* HostSession()
@@ -90,14 +43,14 @@ TEST(Match, ReadsEachReplicaByItsClassAndNotByWhatItsFirstFieldSays)
     ASSERT_TRUE(engine.RunUntil([] { return HostSession() != nullptr; }, 3000));
     const NWSession& host = *HostSession();
 
-    OtherConsole other;
+    TestConsole other; // of the test's own, with a session of the engine's kind
     zrReference<NWGameInfo> game(new NWGameInfo(*host.GetGameInfo()));
     game->m_hostAddress = *host.getNet().getLocalCommonAddr();
     ASSERT_TRUE(other.session->Join(game));
     const auto run = [&](const std::function<bool()>& done, u32 uiFrames) {
         return engine.RunUntil(
             [&] {
-                other.Pump();
+                Pump(other);
                 return done();
             },
             uiFrames);

@@ -40,6 +40,47 @@ std::vector<u8> Snapshot(const TestConsole& console)
 
 } // namespace
 
+namespace {
+
+std::vector<u8> BytesOf(const std::function<void(zrBitBuffer&)>& write)
+{
+    zrBitBuffer b;
+    write(b);
+    const auto bytes = b.getData();
+    return {bytes.begin(), bytes.end()};
+}
+
+/// A ball's entry of a full frame or a creation: class, handle, no user flags, every field, the
+/// position's three coordinates all `fPos`.
+void WriteBallEntry(zrBitBuffer& b, ReplicaDataHandle hData, float fPos, u32 uiColour,
+                    u32 uiCounter)
+{
+    b.writeUInt32(TestBallReplica::kClass);
+    b.writeUInt32(hData);
+    b.writeUInt32(0);
+    for (int i = 0; i < 3; ++i)
+        b.writeRangedFloat32(fPos, -100.0f, 100.0f, 0.01f);
+    b.writeUInt32(uiColour);
+    b.writeUInt32(uiCounter);
+}
+
+/// A ball's entry of an unreliable update that changes the colour and the counter too.
+void WriteBallUpdate(zrBitBuffer& b, ReplicaDataHandle hData, u32 uiSeq, float fPos, u32 uiColour,
+                     u32 uiCounter)
+{
+    b.writeUInt32(TestBallReplica::kClass);
+    b.writeUInt32(hData);
+    b.writeUInt32(uiSeq);
+    const u8 uiSet = 0b110;
+    b.writeBits(&uiSet, 3);
+    for (int i = 0; i < 3; ++i)
+        b.writeRangedFloat32(fPos, -100.0f, 100.0f, 0.01f);
+    b.writeUInt32(uiColour);
+    b.writeUInt32(uiCounter);
+}
+
+} // namespace
+
 TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
 {
     ASSERT_TRUE(FormSession(3));
@@ -640,29 +681,17 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
     ASSERT_TRUE(fromA);
 
     // Well-formed seeds of every message, which the fuzzer then breaks.
-    const auto seed = [](const std::function<void(zrBitBuffer&)>& write) {
-        zrBitBuffer b;
-        write(b);
-        const auto bytes = b.getData();
-        return std::vector<u8>(bytes.begin(), bytes.end());
-    };
-    const auto entry = [&](zrBitBuffer& b, ReplicaDataHandle hData) {
-        b.writeUInt32(kBallClass);
-        b.writeUInt32(hData);
-        b.writeUInt32(0);
-        for (int i = 0; i < 3; ++i)
-            b.writeRangedFloat32(1.0f, -100.0f, 100.0f, 0.01f);
-        b.writeUInt32(7);
-        b.writeUInt32(8);
+    const auto entry = [](zrBitBuffer& b, ReplicaDataHandle hData) {
+        WriteBallEntry(b, hData, 1.0f, 7, 8);
     };
     const std::pair<u16, std::vector<u8>> seeds[] = {
-        {kZrMsg_Consistency, seed([&](zrBitBuffer& b) {
+        {kZrMsg_Consistency, BytesOf([&](zrBitBuffer& b) {
              b.writeUChar8(1);
              b.writeUInt32(1);
              fromA->getAddress()->serialize(&b);
              b.writeBool(true);
          })},
-        {kNWKitMsg_Logic, seed([](zrBitBuffer& b) {
+        {kNWKitMsg_Logic, BytesOf([](zrBitBuffer& b) {
              b.writeUInt32(9);
              b.writeUChar8(3);
              CompressibleFieldDesc d[3] = {};
@@ -680,7 +709,7 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
              const char16_t wide[4] = {u'a', u'b', 0, 0};
              NWCompressMgr::WriteFieldToBuffer(wide, &d[2], &b);
          })},
-        {kNWKitMsg_FullReplicaFrame, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_FullReplicaFrame, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(2);
              b.writeUInt32(hOfA);
              b.writeUInt32(0x20000555);
@@ -688,35 +717,27 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
              entry(b, hOfA);
              entry(b, 0x20000555);
          })},
-        {kNWKitMsg_CreationPending, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_CreationPending, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
              entry(b, 0x20000556);
          })},
-        {kNWKitMsg_DirtyNonReliable, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_DirtyNonReliable, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
-             b.writeUInt32(kBallClass);
-             b.writeUInt32(hOfA);
-             b.writeUInt32(1000);
-             const u8 uiSet = 0b110;
-             b.writeBits(&uiSet, 3);
-             for (int i = 0; i < 3; ++i)
-                 b.writeRangedFloat32(5.0f, -100.0f, 100.0f, 0.01f);
-             b.writeUInt32(1);
-             b.writeUInt32(2);
+             WriteBallUpdate(b, hOfA, 1000, 5.0f, 1, 2);
          })},
-        {kNWKitMsg_DestructionPending, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_DestructionPending, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(2);
              b.writeUInt32(0x20000555);
              b.writeUInt32(0x20000556);
          })},
-        {kNWKitMsg_GameInfoChanged, seed([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
+        {kNWKitMsg_GameInfoChanged, BytesOf([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
         {kNWKitMsg_ReplicaRequest, {0}},
-        {kZrMsg_JoinReply, seed([](zrBitBuffer& b) { b.writeBool(false); })},
+        {kZrMsg_JoinReply, BytesOf([](zrBitBuffer& b) { b.writeBool(false); })},
     };
 
     const std::vector<u8> theirs = SnapshotOf(victim, fromHost.get());
     const std::vector<u8> gameBefore =
-        seed([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); });
+        BytesOf([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); });
     std::mt19937 random(11);
     for (int i = 0; i < 3000; ++i) {
         const auto& [uiType, bytes] = seeds[random() % std::size(seeds)];
@@ -746,7 +767,7 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
             victim.session->accept(received);
         ASSERT_EQ(SnapshotOf(victim, fromHost.get()), theirs) << i;
     }
-    EXPECT_EQ(seed([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); }),
+    EXPECT_EQ(BytesOf([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); }),
               gameBefore);
     EXPECT_EQ(victim.session->getNumPeers(), 3u);
     // The session goes on, and agrees again once the peer's honest account arrives.
@@ -963,12 +984,6 @@ TEST_F(SessionConsoles, APairPlaysOnWhileAThirdPartySendsJunkToBoth)
     for (const auto& link : links)
         ASSERT_EQ(link->getStatus(), ZR_CONNECTED);
 
-    const auto seed = [](const std::function<void(zrBitBuffer&)>& write) {
-        zrBitBuffer b;
-        write(b);
-        const auto bytes = b.getData();
-        return std::vector<u8>(bytes.begin(), bytes.end());
-    };
     const auto addresses = [&](zrBitBuffer& b, bool bFlags) {
         for (const TestConsole* pConsole : {&host, &guest}) {
             pConsole->net.getLocalCommonAddr()->serialize(&b);
@@ -980,23 +995,17 @@ TEST_F(SessionConsoles, APairPlaysOnWhileAThirdPartySendsJunkToBoth)
             b.writeBool(true);
     };
     const auto entry = [](zrBitBuffer& b, ReplicaDataHandle hData) {
-        b.writeUInt32(kBallClass);
-        b.writeUInt32(hData);
-        b.writeUInt32(0);
-        for (int i = 0; i < 3; ++i)
-            b.writeRangedFloat32(9.0f, -100.0f, 100.0f, 0.01f);
-        b.writeUInt32(6);
-        b.writeUInt32(6);
+        WriteBallEntry(b, hData, 9.0f, 6, 6);
     };
     const std::pair<u16, std::vector<u8>> seeds[] = {
-        {kZrMsg_Consistency, seed([&](zrBitBuffer& b) {
+        {kZrMsg_Consistency, BytesOf([&](zrBitBuffer& b) {
              b.writeUChar8(2);
              b.writeUInt32(3);
              addresses(b, true);
          })},
         {kZrMsg_Consistency, AccountOf(guest)},
         {kZrMsg_JoinRequest, {0}},
-        {kZrMsg_JoinReply, seed([&](zrBitBuffer& b) {
+        {kZrMsg_JoinReply, BytesOf([&](zrBitBuffer& b) {
              b.writeBool(true);
              b.writeBits(mGameID.bytes.data(), 64);
              b.writeBits(mGameKey.bytes.data(), 128);
@@ -1005,41 +1014,33 @@ TEST_F(SessionConsoles, APairPlaysOnWhileAThirdPartySendsJunkToBoth)
              b.writeUChar8(1);
              b.writeUInt32(0);
          })},
-        {kZrMsg_PeerList, seed([&](zrBitBuffer& b) {
+        {kZrMsg_PeerList, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt32(3);
              addresses(b, false);
          })},
-        {kNWKitMsg_Logic, seed([](zrBitBuffer& b) {
+        {kNWKitMsg_Logic, BytesOf([](zrBitBuffer& b) {
              b.writeUInt32(2);
              b.writeUChar8(0);
          })},
-        {kNWKitMsg_FullReplicaFrame, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_FullReplicaFrame, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
              b.writeUInt32(0x60000001);
              b.writeUInt16(1);
              entry(b, 0x60000001);
          })},
-        {kNWKitMsg_CreationPending, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_CreationPending, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
              entry(b, 0x60000002);
          })},
-        {kNWKitMsg_DirtyNonReliable, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_DirtyNonReliable, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
-             b.writeUInt32(kBallClass);
-             b.writeUInt32(hBall);
-             b.writeUInt32(0xFFFFFFF0);
-             const u8 uiSet = 0b111;
-             b.writeBits(&uiSet, 3);
-             for (int i = 0; i < 3; ++i)
-                 b.writeRangedFloat32(-9.0f, -100.0f, 100.0f, 0.01f);
-             b.writeUInt32(6);
-             b.writeUInt32(6);
+             WriteBallUpdate(b, hBall, 0xFFFFFFF0, -9.0f, 6, 6);
          })},
-        {kNWKitMsg_DestructionPending, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_DestructionPending, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
              b.writeUInt32(hBall);
          })},
-        {kNWKitMsg_GameInfoChanged, seed([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
+        {kNWKitMsg_GameInfoChanged, BytesOf([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
         {kNWKitMsg_ReplicaRequest, {0}},
     };
 
