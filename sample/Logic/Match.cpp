@@ -123,8 +123,7 @@ constexpr std::array<CompressibleFieldDesc, 1> kTalkFields = {RangedUInt(0xFFFF)
 /// Each console's player record, the network's player information: its seat, 1 for the host.
 constexpr u32 kPlayerClass = "CourtyardPlayer"_crc;
 constexpr u32 kNoReplicaClass = 0xFFFFFFFF;
-/// A player record's first field, where a thing has its kind, so that copies of the two classes
-/// tell apart.
+/// A player record's first field, where a thing has its kind: no kind of thing.
 constexpr u32 kPlayerKind = 15;
 struct PlayerFields {
     u32 uiKind;
@@ -659,16 +658,25 @@ void Match::Created(const NetReplicaCreate_MsgData& created)
 {
     for (u32 i = 0; i < created.uiNumReplicas; ++i) {
         const ReplicaDataHandle hReplica = created.phReplicaHandles[i];
-        u32 uiKind = 0;
-        (void)gpAPIReplica->GetReplicaField(hReplica, kField_Kind, &uiKind);
-        if (uiKind == kPlayerKind && !gpAPIReplica->IsReplicaLocal(hReplica)) {
-            mpOtherConsole = gpAPIReplica->GetReplicaOwner(hReplica);
+        // The other console says what each replica is: its class decides how it is read.
+        const u32 uiClass = gpAPIReplica->GetReplicaClass(hReplica);
+        if (uiClass == kPlayerClass) {
             PlayerFields seat{};
-            (void)gpAPIReplica->GetReplicaField(hReplica, kPlayerField_Seat, &seat.uiSeat);
+            if (gpAPIReplica->IsReplicaLocal(hReplica) ||
+                !gpAPIReplica->ReadReplicaField(hReplica, kPlayerField_Seat,
+                                                kCompressibleField_RangedUInt32, sizeof seat.uiSeat,
+                                                &seat.uiSeat))
+                continue;
+            mpOtherConsole = gpAPIReplica->GetReplicaOwner(hReplica);
             std::printf("Player %u plays on the other console.\n", seat.uiSeat);
             std::fflush(stdout);
             continue;
         }
+        u32 uiKind = 0;
+        if (uiClass != kThingClass ||
+            !gpAPIReplica->ReadReplicaField(hReplica, kField_Kind, kCompressibleField_RangedUInt32,
+                                            sizeof uiKind, &uiKind))
+            continue;
         if (uiKind >= 1 && uiKind <= kCrateCount && !mbHost) {
             mhCrateReplicas[uiKind - 1] = hReplica;
             continue;

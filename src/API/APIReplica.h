@@ -22,7 +22,8 @@
     ENTRY(DestroyReplica, void(ReplicaDataHandle))                                                 \
     /* Changes one field of a replica of this console; `pValue` holds the field as stored. */      \
     ENTRY(SetReplicaField, void(ReplicaDataHandle, u32 uiField, const void* pValue))               \
-    /* Copies one field of any replica out; how often it was received (0 for this console's). */   \
+    /* Copies one field of any replica out; how often it was received (0 for this console's).      \
+     * `pOut` must hold the field's whole stored size: ReadReplicaField checks that it does. */    \
     ENTRY(GetReplicaField, u32(ReplicaDataHandle, u32 uiField, void* pOut))                        \
     /* The console that owns a copy, as the `hFrom` of its messages; null for this console's. */   \
     ENTRY(GetReplicaOwner, void*(ReplicaDataHandle))                                               \
@@ -30,6 +31,13 @@
     ENTRY(IsReplicaLocal, bool(ReplicaDataHandle))                                                 \
     /* The object that receives messages 36 and 38: the running object's for                       \
      * kGameObjHandleCurrent, else the one the handle and query select; none clears it. */         \
-    ENTRY(SetReplicaManager, void(GameObjHandle, GetObjParams*))
+    ENTRY(SetReplicaManager, void(GameObjHandle, GetObjParams*))                                   \
+    /* Copies one field of any replica into a value of kind `eType` that holds `uiSize` bytes;     \
+     * false, and nothing written, when the field is of another kind or larger, as it is in a      \
+     * replica of another class than the caller thinks. */                                         \
+    ENTRY(ReadReplicaField, bool(ReplicaDataHandle, u32 uiField, CompressibleFieldType eType,      \
+                                 u32 uiSize, void* pOut))                                          \
+    /* The class a replica was made with; kReplicaClassNone when the handle names none. */         \
+    ENTRY(GetReplicaClass, u32(ReplicaDataHandle))
 
-API_DECLARE_TABLE(APIReplica, 9);
+API_DECLARE_TABLE(APIReplica, 11);

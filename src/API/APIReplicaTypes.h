@@ -6,6 +6,8 @@
 /// 28-0 a number of that console's own.
 using ReplicaDataHandle = u32;
 inline constexpr ReplicaDataHandle kReplicaDataHandleInvalid = 0xFFFFFFFF;
+/// No replica class: what the class of a handle that names no replica reads as.
+inline constexpr u32 kReplicaClassNone = 0xFFFFFFFF;
 
 /// When the fields of one group go out.
 enum ReplicaGroupReplicationMethods_e : u32 {

@@ -1,5 +1,6 @@
 #include "EndToEnd/Tarrow.h"
 #include "LobbyProcess.h"
+#include "Support/FreePort.h"
 #include "Support/JSONReader.h"
 #include "Support/ReadPNG.h"
 #include "Support/TestBytes.h"
@@ -25,20 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-/// A UDP port of the loopback address that nobody holds at the moment.
-u16 FreePort()
-{
-    const int iSocket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t uiLength = sizeof(address);
-    getsockname(iSocket, reinterpret_cast<sockaddr*>(&address), &uiLength);
-    close(iSocket);
-    return ntohs(address.sin_port);
-}
 
 struct Place {
     float x = NAN, y = NAN, z = NAN;

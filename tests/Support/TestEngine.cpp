@@ -12,7 +12,17 @@ TestEngine::TestEngine(HostOptions options) : TestEngine(DWDisc(), std::move(opt
 TestEngine::TestEngine(const DWDisc& disc, HostOptions options)
 {
     disc.WriteTo(DiscPath());
-    options.discDir = DiscPath();
+    Start(DiscPath(), std::move(options));
+}
+
+TestEngine::TestEngine(const std::filesystem::path& discDir, HostOptions options)
+{
+    Start(discDir, std::move(options));
+}
+
+void TestEngine::Start(const std::filesystem::path& discDir, HostOptions options)
+{
+    options.discDir = discDir;
     if (options.storageDir.empty())
         options.storageDir = StoragePath();
 

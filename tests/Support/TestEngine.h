@@ -15,6 +15,8 @@ public:
     explicit TestEngine(HostOptions options = {});
 
     explicit TestEngine(const DWDisc& disc, HostOptions options = {});
+    /// On a disc already written there, such as the sample's.
+    explicit TestEngine(const std::filesystem::path& discDir, HostOptions options = {});
 
     /// Ends the engine in the orderly way.
     ~TestEngine();
@@ -36,5 +38,7 @@ public:
     [[nodiscard]] std::filesystem::path StoragePath() const { return mDir.Path() / "storage"; }
 
 private:
+    void Start(const std::filesystem::path& discDir, HostOptions options);
+
     TempDir mDir;
 };

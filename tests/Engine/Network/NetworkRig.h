@@ -5,6 +5,7 @@
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Network/NWNetworkMgr.h"
 #include "LobbyProcess.h"
+#include "Support/FreePort.h"
 #include "Support/TestEngine.h"
 
 #include <chrono>
@@ -159,20 +160,6 @@ public:
     TestEngine engine;
     std::optional<SessionManager> manager; // not pooled: made in place
 };
-
-/// A UDP port of the loopback address that nobody holds at the moment.
-inline u16 FreePort()
-{
-    const int iSocket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(iSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t uiLength = sizeof(address);
-    getsockname(iSocket, reinterpret_cast<sockaddr*>(&address), &uiLength);
-    close(iSocket);
-    return ntohs(address.sin_port);
-}
 
 /// Starts this executable again with other arguments, without waiting; its id, or -1.
 inline pid_t SpawnSelf(const std::vector<std::string>& arguments)

@@ -83,6 +83,20 @@ u32 GLAPIReplica::GetReplicaField(ReplicaDataHandle hData, u32 uiField, void* pO
     return Named(hData, uiField) && pOut ? Collection()->GetReplicaField(hData, uiField, pOut) : 0;
 }
 
+bool GLAPIReplica::ReadReplicaField(ReplicaDataHandle hData, u32 uiField,
+                                    CompressibleFieldType eType, u32 uiSize, void* pOut)
+{
+    return Named(hData, uiField) && pOut &&
+           Collection()->ReadReplicaField(hData, uiField, eType, uiSize, pOut);
+}
+
+u32 GLAPIReplica::GetReplicaClass(ReplicaDataHandle hData)
+{
+    const NWReplicaCollection* pCollection = Collection();
+    const NWReplica* pReplica = pCollection ? pCollection->FindReplica(hData) : nullptr;
+    return pReplica ? pReplica->mpReplicaClass->muiClassCRC : kReplicaClassNone;
+}
+
 void* GLAPIReplica::GetReplicaOwner(ReplicaDataHandle hData)
 {
     const NWReplicaCollection* pCollection = Collection();

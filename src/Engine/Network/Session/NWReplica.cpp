@@ -194,6 +194,12 @@ u32 NWReplica::GetFieldValue(u32 uiField, void* pOut) const
     return GetFieldUpdates(mpReplicaClass->IsGroupReliable(field.fieldDesc.uiGroupIdx))[uiField];
 }
 
+bool NWReplica::FieldFits(u32 uiField, CompressibleFieldType eType, u32 uiSize) const
+{
+    const NWReplicaField& field = mpReplicaClass->mpFields[uiField];
+    return field.fieldDesc.fieldDesc.uiType == eType && field.uiUncompressedFieldSize <= uiSize;
+}
+
 // The area that held update counters starts over as two empty dirty-group sets: counts read as
 // bits would send groups that never changed.
 void NWReplica::MakeLocal()
@@ -312,6 +318,20 @@ u32 NWReplicaCollection::GetReplicaField(ReplicaDataHandle hData, u32 uiField, v
     return pReplica->GetFieldValue(uiField, pOut);
 }
 
+bool NWReplicaCollection::ReadReplicaField(ReplicaDataHandle hData, u32 uiField,
+                                           CompressibleFieldType eType, u32 uiSize, void* pOut,
+                                           u32* puiUpdates) const
+{
+    const NWReplica* pReplica = FindReplica(hData);
+    if (!pReplica || uiField >= pReplica->mpReplicaClass->muiFieldCount ||
+        !pReplica->FieldFits(uiField, eType, uiSize))
+        return false;
+    const u32 uiUpdates = pReplica->GetFieldValue(uiField, pOut);
+    if (puiUpdates)
+        *puiUpdates = uiUpdates;
+    return true;
+}
+
 const void* NWReplicaCollection::FindOwnerFromHandle(ReplicaDataHandle hData) const
 {
     for (const NWRemoteReplicaOwner& owner : mpRemoteOwners) {
@@ -328,8 +348,11 @@ bool NWReplicaCollection::CreateRemoteReplica(const void* pOwner, ReplicaDataHan
     const NWReplicaClass* pClass = NWReplicaClass::Find(uiClassCRC);
     if (uiSlot == kNoSlot || !pClass)
         return false;
-    u32& uiMax = mpuiMaxReplicaUID[hData >> 29];
-    uiMax = std::max(uiMax, hData & 0x1FFFFFFF);
+    // This console's own counter is the next number it gives, and only it moves that on.
+    if (hData >> 29 != muiLocalUID) {
+        u32& uiMax = mpuiMaxReplicaUID[hData >> 29];
+        uiMax = std::max(uiMax, hData & 0x1FFFFFFF);
+    }
     mpRemoteOwners[uiSlot].replicaHash.Insert(
         new NWReplica(hData, *pClass, pData, false, uiUserFlags));
     return true;

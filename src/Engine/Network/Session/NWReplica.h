@@ -91,8 +91,11 @@ public:
     void Clean();
     /// Copies the field in and marks it changed; true when its group is reliable.
     bool SetFieldValue(u32 uiField, const void* pValue);
-    /// Copies the field out; its update count (0 for a local replica).
+    /// Copies the field out; its update count (0 for a local replica). `pOut` holds the field's
+    /// whole stored size.
     u32 GetFieldValue(u32 uiField, void* pOut) const;
+    /// Whether the field is of that kind and its stored size fits in `uiSize` bytes.
+    [[nodiscard]] bool FieldFits(u32 uiField, CompressibleFieldType eType, u32 uiSize) const;
     /// Makes a remote replica local: its counters become empty dirty-group sets.
     void MakeLocal();
 
@@ -161,6 +164,11 @@ public:
     void SetLocalReplicaField(ReplicaDataHandle hData, u32 uiField, const void* pValue);
     /// The update count; 0 and nothing written when no replica has the handle.
     u32 GetReplicaField(ReplicaDataHandle hData, u32 uiField, void* pOut) const;
+    /// Reads the field into a value of that kind and size; false, and nothing written, when no
+    /// replica has the handle or its field is of another kind or larger (as when the replica is of
+    /// another class than the caller thinks).
+    bool ReadReplicaField(ReplicaDataHandle hData, u32 uiField, CompressibleFieldType eType,
+                          u32 uiSize, void* pOut, u32* puiUpdates = nullptr) const;
     /// The owner of a remote replica, or null.
     [[nodiscard]] const void* FindOwnerFromHandle(ReplicaDataHandle hData) const;
 
@@ -180,6 +188,14 @@ public:
     /// Deletes the slot's replicas and frees it.
     void FreeRemoteOwner(u32 uiSlot);
 
+    /// The handle carries this console's identity and a number it has not given out yet: a
+    /// replica of another console under it would be taken again by the next local one.
+    [[nodiscard]] bool IsFutureLocalHandle(ReplicaDataHandle hData) const
+    {
+        return hData >> 29 == muiLocalUID &&
+               (hData & 0x1FFFFFFF) >=
+                   (mpuiMaxReplicaUID[muiLocalUID % kNbIdentities] & 0x1FFFFFFF);
+    }
     /// The replica in the local set or any occupied slot, or null.
     [[nodiscard]] NWReplica* FindReplica(ReplicaDataHandle hData) const;
     [[nodiscard]] NWReplica* FindLocalReplica(ReplicaDataHandle hData) const

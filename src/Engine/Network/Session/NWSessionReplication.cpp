@@ -177,8 +177,10 @@ void NWSession::ReadCreationReplicas(NWReplicaCollection& collection, zrBitBuffe
         block.assign(pClass->muiUncompressedSize, 0);
         if (!NWReplicaSerializer::DeserializeFull(*pClass, buffer, block.data()))
             break;
-        // A handle that is known anywhere already is never made twice, in a full frame or not.
-        if (collection.FindReplica(hData) || hData == kReplicaDataHandleInvalid)
+        // A handle that is known anywhere already is never made twice, in a full frame or not;
+        // nor one of this console's own identity that it has yet to give out.
+        if (collection.FindReplica(hData) || hData == kReplicaDataHandleInvalid ||
+            collection.IsFutureLocalHandle(hData))
             continue;
         if (collection.CreateRemoteReplica(pSender, hData, uiClassCRC, block.data(), uiUserFlags))
             created.push_back(hData);

@@ -272,6 +272,7 @@ void zrSession::processJoinRequest(const zrReceivedMessage& message)
             peer->getConnection()->getAddress()->serialize(&reply);
         m_joiningPeer = from;
         muiJoinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
+        sendPeerList(from);
     } else {
         from->unregisterListener(this);
     }
@@ -443,10 +444,14 @@ void zrSession::onDisconnect(zrReference<zrConnection> connection)
 
 void zrSession::update()
 {
+    const u32 uiNow = zrNetImpl::nowMs();
+    const auto expired = [&](const auto& entry) { return s32(uiNow - entry.uiDeadlineMs) >= 0; };
+    std::erase_if(m_namedNewcomers, expired);
+    std::erase_if(m_heldAnnouncements, expired);
     // A newcomer that never makes the session whole would hold every later join back: on the host
     // the admitted joiner, on a peer the console that announced itself.
     if (!m_joiningPeer || m_status == ZR_SESSION_SHUTTING_DOWN ||
-        s32(zrNetImpl::nowMs() - muiJoinDeadlineMs) < 0)
+        s32(uiNow - muiJoinDeadlineMs) < 0)
         return;
     const zrReference<zrConnection> joiner = m_joiningPeer;
     joiner->disconnect();
@@ -512,13 +517,20 @@ void zrSession::onConsistency(const zrReceivedMessage& message)
     if (getPeerIndex(from.get(), uiIndex)) {
         bRead = m_peers[uiIndex]->deserialize(buffer.get());
     } else {
-        // A newcomer: on the host only the admitted joiner; elsewhere one at a time, and never
-        // more than the session holds.
+        // A newcomer: on the host only the admitted joiner; elsewhere only one that the host has
+        // named, one at a time, and never more than the session holds. The key that lets a
+        // console connect travels in every search result, so the host's word is the only proof.
         if (m_role == ZR_SESSION_HOST
                 ? from != m_joiningPeer
                 : (m_joiningPeer && from != m_joiningPeer) || m_peers.size() >= kMaxPeers ||
                       from == m_localConnection)
             return;
+        if (m_role != ZR_SESSION_HOST && !isNamedNewcomer(*from->getAddress())) {
+            holdAnnouncement(message);
+            return;
+        }
+        std::erase_if(m_namedNewcomers,
+                      [&](const auto& named) { return *named.value == *from->getAddress(); });
         if (from != m_joiningPeer)
             from->registerListener(this);
         zrReference<zrSessionData> data = zrSessionDataFactoryImpl::getInstance().create();
@@ -540,34 +552,87 @@ void zrSession::onConsistency(const zrReceivedMessage& message)
         zrLog::write("zrPeer/session", "Malformed consistency message.");
 }
 
+bool zrSession::isNamedNewcomer(const zrCommonAddr& addr) const
+{
+    return std::ranges::any_of(m_namedNewcomers,
+                               [&](const auto& named) { return *named.value == addr; });
+}
+
+void zrSession::holdAnnouncement(const zrReceivedMessage& message)
+{
+    std::erase_if(m_heldAnnouncements, [&](const auto& held) {
+        return held.value.getConnection() == message.getConnection();
+    });
+    if (m_heldAnnouncements.size() >= kMaxPeers)
+        m_heldAnnouncements.pop_front();
+    m_heldAnnouncements.push_back({message, zrNetImpl::nowMs() + kJoinTimeoutMs});
+}
+
+// The host names every member of its session, the joiner it has just admitted among them, to
+// each member but the joiner: a member takes in no newcomer that its host has not named.
+void zrSession::sendPeerList(const zrReference<zrConnection>& joiner)
+{
+    if (m_peers.size() < 2)
+        return;
+    zrBitBuffer list;
+    list.writeUInt32(u32(m_peers.size() + 1));
+    for (const zrReference<zrSessionData>& peer : m_peers)
+        peer->getConnection()->getAddress()->serialize(&list);
+    joiner->getAddress()->serialize(&list);
+    const auto bytes = list.getData();
+    const zrReference<zrMessage> message(
+        new zrMessage(kZrMsg_PeerList, bytes.data(), u32(bytes.size())));
+    for (const zrReference<zrSessionData>& peer : m_peers) {
+        if (peer->getConnection() != m_localConnection)
+            (void)peer->getConnection()->send(message, true);
+    }
+}
+
+// Who the host counts in: the addresses that are no peer here are newcomers this console may take
+// in, and the peers it leaves out are let go.
 void zrSession::onPeerList(const zrReceivedMessage& message)
 {
-    if (message.getConnection() != m_hostConnection)
+    if (!m_hostConnection || message.getConnection() != m_hostConnection ||
+        m_role == ZR_SESSION_HOST)
         return;
     const zrReference<zrBitBuffer> buffer = message.getMessage()->getBitBuffer();
     u32 uiCount = 0;
-    if (!buffer->readUInt32(uiCount))
+    if (!buffer->readUInt32(uiCount) || uiCount > kMaxPeers)
         return;
     const zrReference<zrCommonAddr> local = mNet.getLocalCommonAddr();
-    std::vector<const zrConnection*> named;
-    for (u32 i = 0; i < uiCount && i <= kMaxPeers; ++i) {
-        zrCommonAddr addr;
-        if (!addr.deserialize(local, buffer.get()))
+    std::vector<zrReference<zrCommonAddr>> named;
+    for (u32 i = 0; i < uiCount; ++i) {
+        zrReference<zrCommonAddr> addr(new zrCommonAddr);
+        if (!addr->deserialize(local, buffer.get()))
             return;
-        const auto it = std::ranges::find_if(m_peers, [&](const zrReference<zrSessionData>& p) {
-            return *p->getConnection()->getAddress() == addr;
+        named.push_back(addr);
+    }
+    const auto isNamed = [&](const zrCommonAddr& addr) {
+        return std::ranges::any_of(named, [&](const auto& a) { return *a == addr; });
+    };
+    m_namedNewcomers.clear();
+    const u32 uiDeadline = zrNetImpl::nowMs() + kJoinTimeoutMs;
+    for (const zrReference<zrCommonAddr>& addr : named) {
+        const bool bPeer = std::ranges::any_of(m_peers, [&](const zrReference<zrSessionData>& p) {
+            return *p->getConnection()->getAddress() == *addr;
         });
-        if (it == m_peers.end()) {
-            tell([](zrSessionListener& l) { l.onForceLeave(); });
-            return;
-        }
-        named.push_back((*it)->getConnection().get());
+        if (!bPeer && !isNamedNewcomer(*addr))
+            m_namedNewcomers.push_back({addr, uiDeadline});
     }
     const zrArray<zrReference<zrSessionData>> peers = m_peers;
     for (const zrReference<zrSessionData>& peer : peers) {
-        if (std::ranges::find(named, peer->getConnection().get()) == named.end() &&
+        if (!isNamed(*peer->getConnection()->getAddress()) &&
             peer->getConnection() != m_localConnection)
             peer->getConnection()->disconnect();
+    }
+    // A newcomer that spoke before the host named it is heard now.
+    std::list<Expiring<zrReceivedMessage>> held;
+    held.swap(m_heldAnnouncements);
+    for (const auto& announcement : held) {
+        if (isNamedNewcomer(*announcement.value.getConnection()->getAddress()))
+            onConsistency(announcement.value);
+        else
+            m_heldAnnouncements.push_back(announcement);
     }
 }
 
@@ -630,6 +695,8 @@ void zrSession::pumpShutdown()
         return;
     m_peers.clear();
     m_pendingConnections.clear();
+    m_namedNewcomers.clear();
+    m_heldAnnouncements.clear();
     m_hostConnection.release();
     m_localConnection.release();
     m_joiningPeer.release();
@@ -666,6 +733,8 @@ void zrSession::cleanup()
     m_peers.clear();
     m_pendingConnections.clear();
     m_pendingJoinRequests.clear();
+    m_namedNewcomers.clear();
+    m_heldAnnouncements.clear();
     m_sessionJoinRequest.release();
     setRole(ZR_SESSION_PEER);
     setStatus(ZR_SESSION_NOT_CONNECTED);

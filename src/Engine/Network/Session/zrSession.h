@@ -138,7 +138,8 @@ public:
     void leaveGraceful();
     /// Every frame while SHUTTING_DOWN: ends the session once every connection has closed.
     void pumpShutdown();
-    /// Every frame: lets go of a newcomer that has not made the session whole in time.
+    /// Every frame: lets go of a newcomer that has not made the session whole in time, and
+    /// forgets the newcomers named and the announcements held for longer than that.
     void update();
 
     void registerListener(zrSessionListener* pListener);
@@ -203,6 +204,9 @@ private:
     bool connectToPeers(zrBitBuffer& reply, u32 uiCount, const zrReference<zrCommonAddr>& local);
     void onConsistency(const zrReceivedMessage& message);
     void onPeerList(const zrReceivedMessage& message);
+    void sendPeerList(const zrReference<zrConnection>& joiner);
+    [[nodiscard]] bool isNamedNewcomer(const zrCommonAddr& addr) const;
+    void holdAnnouncement(const zrReceivedMessage& message);
     void onHostConnected();
     void setStatus(zrSessionStatus eStatus);
     void setRole(zrSessionRole eRole);
@@ -232,4 +236,17 @@ private:
     zrSecurityID m_gameSecID;
     zrSecurityKey m_gameSecKey;
     u32 muiJoinDeadlineMs = 0; ///< when the host lets go of `m_joiningPeer`
+
+    /// Something a console keeps about a newcomer only until the join timeout.
+    template <class T>
+    struct Expiring {
+        T value;
+        u32 uiDeadlineMs;
+    };
+    /// On a peer: the newcomers that the host's last peer list named and that are not peers yet.
+    /// A peer takes in no other.
+    zrArray<Expiring<zrReference<zrCommonAddr>>> m_namedNewcomers;
+    /// On a peer: the latest announcement of each unknown connection, kept until the host names
+    /// it (its list may come after the newcomer's own word), at most `kMaxPeers`.
+    std::list<Expiring<zrReceivedMessage>> m_heldAnnouncements;
 };

@@ -40,6 +40,47 @@ std::vector<u8> Snapshot(const TestConsole& console)
 
 } // namespace
 
+namespace {
+
+std::vector<u8> BytesOf(const std::function<void(zrBitBuffer&)>& write)
+{
+    zrBitBuffer b;
+    write(b);
+    const auto bytes = b.getData();
+    return {bytes.begin(), bytes.end()};
+}
+
+/// A ball's entry of a full frame or a creation: class, handle, no user flags, every field, the
+/// position's three coordinates all `fPos`.
+void WriteBallEntry(zrBitBuffer& b, ReplicaDataHandle hData, float fPos, u32 uiColour,
+                    u32 uiCounter)
+{
+    b.writeUInt32(TestBallReplica::kClass);
+    b.writeUInt32(hData);
+    b.writeUInt32(0);
+    for (int i = 0; i < 3; ++i)
+        b.writeRangedFloat32(fPos, -100.0f, 100.0f, 0.01f);
+    b.writeUInt32(uiColour);
+    b.writeUInt32(uiCounter);
+}
+
+/// A ball's entry of an unreliable update that changes the colour and the counter too.
+void WriteBallUpdate(zrBitBuffer& b, ReplicaDataHandle hData, u32 uiSeq, float fPos, u32 uiColour,
+                     u32 uiCounter)
+{
+    b.writeUInt32(TestBallReplica::kClass);
+    b.writeUInt32(hData);
+    b.writeUInt32(uiSeq);
+    const u8 uiSet = 0b110;
+    b.writeBits(&uiSet, 3);
+    for (int i = 0; i < 3; ++i)
+        b.writeRangedFloat32(fPos, -100.0f, 100.0f, 0.01f);
+    b.writeUInt32(uiColour);
+    b.writeUInt32(uiCounter);
+}
+
+} // namespace
+
 TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
 {
     ASSERT_TRUE(FormSession(3));
@@ -361,30 +402,135 @@ TEST_F(SessionConsoles, ASilentJoinerIsLetGoAndRepeatedRequestsWaitOnce)
     silent.stop();
 }
 
-TEST_F(SessionConsoles, AStrangerThatAnnouncesItselfToAPeerIsLetGoInTime)
+namespace {
+
+/// A console that knows the game's key (it travels in every search result) but never joined:
+/// its own network on loopback, linked to whom the test says.
+struct Stranger {
+    explicit Stranger(const zrSecurityID& id, const zrSecurityKey& key) : mID(id)
+    {
+        zrNetStartParams params;
+        params.m_gamePort = 0;
+        EXPECT_TRUE(net.start(params));
+        net.pump();
+        EXPECT_TRUE(net.getSocketRouter().getKeyMap().registerKey(id, key));
+        net.getConnectionStore().registerDispatchInterceptor(&heard);
+    }
+    ~Stranger()
+    {
+        net.getConnectionStore().unregisterDispatchInterceptor(&heard);
+        net.stop();
+    }
+    zrReference<zrConnection> Link(const TestConsole& console)
+    {
+        const zrReference<zrConnection> link =
+            net.getConnectionStore().create(console.net.getLocalCommonAddr(), mID);
+        EXPECT_TRUE(link->connect());
+        return link;
+    }
+    void Pump()
+    {
+        (void)net.receiveAll();
+        net.dispatchAll();
+        (void)net.sendAll();
+    }
+
+    struct Heard : zrDispatchInterceptor {
+        std::vector<u16> types;
+        bool accept(const zrReceivedMessage& message) override
+        {
+            types.push_back(message.getMessage()->getType());
+            return true;
+        }
+    } heard;
+    zrNetImpl net;
+    zrSecurityID mID;
+};
+
+/// The account a console gives of itself in its consistency message.
+std::vector<u8> AccountOf(const TestConsole& console)
+{
+    zrBitBuffer b;
+    console.session->getSessionData()[console.session->getLocalPeerIndex()]->serialize(&b);
+    const auto bytes = b.getData();
+    return {bytes.begin(), bytes.end()};
+}
+
+zrReference<zrMessage> RawMessage(u16 uiType, const std::vector<u8>& bytes)
+{
+    return zrReference<zrMessage>(new zrMessage(uiType, bytes.data(), u32(bytes.size())));
+}
+
+} // namespace
+
+// A stranger announces itself to a guest in the words of a member that holds every replica, then
+// speaks to it as one: the guest takes in nobody its host has not named, and hears nothing of it.
+// A console that joins through the host is still taken in by everyone.
+TEST_F(SessionConsoles, AGuestTakesInOnlyTheNewcomersItsHostHasNamed)
 {
     ASSERT_TRUE(FormSession(2));
-    TestConsole& peer = *consoles[1];
-    const zrReference<zrConnection> stranger = peer.net.getConnectionStore().create(
-        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)), mGameID);
-    const auto announce = [&] {
-        return Message(kZrMsg_Consistency, [](zrBitBuffer& b) {
-            b.writeUChar8(5);
-            b.writeUInt32(0);
-        });
+    TestConsole& guest = *consoles[1];
+    const Ball ball{{1, 2, 3}, 4, 5};
+    (void)guest.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    Run(30);
+    Stranger stranger(mGameID, mGameKey);
+    const zrReference<zrConnection> link = stranger.Link(guest);
+    const auto pump = [&](int iFrames) {
+        for (int i = 0; i < iFrames; ++i) {
+            Run(1);
+            stranger.Pump();
+        }
     };
-    peer.session->accept(zrReceivedMessage(announce(), stranger, false));
-    EXPECT_EQ(peer.session->getNumPeers(), 3u);
-    EXPECT_EQ(peer.session->getStatus(), ZR_SESSION_NOT_READY);
-    // A second newcomer waits its turn: one at a time.
-    const zrReference<zrConnection> another = peer.net.getConnectionStore().create(
-        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 10)), mGameID);
-    peer.session->accept(zrReceivedMessage(announce(), another, false));
-    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+    pump(20);
+    ASSERT_EQ(link->getStatus(), ZR_CONNECTED);
 
-    ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 2 && AllReady(); },
-                         int(zrSession::kJoinTimeoutMs / 16) + 120));
-    EXPECT_TRUE(peer.errors.empty()); // let go before the session's own limit
+    // Its account: the guest, the host and itself, every set of replicas held.
+    zrBitBuffer account;
+    account.writeUChar8(5);
+    account.writeUInt32(3);
+    for (const zrCommonAddr* pAddr :
+         {guest.net.getLocalCommonAddr().get(), consoles[0]->net.getLocalCommonAddr().get(),
+          stranger.net.getLocalCommonAddr().get()}) {
+        pAddr->serialize(&account);
+        account.writeBool(true);
+    }
+    zrBitBuffer logic;
+    logic.writeUInt32(5);
+    logic.writeUChar8(0);
+    zrBitBuffer crate;
+    crate.writeUInt16(0);
+    crate.writeUInt16(1);
+    crate.writeUInt32(kBallClass);
+    crate.writeUInt32(0xA0000001);
+    crate.writeUInt32(0);
+    for (int i = 0; i < 3; ++i)
+        crate.writeRangedFloat32(1.0f, -100.0f, 100.0f, 0.01f);
+    crate.writeUInt32(7);
+    crate.writeUInt32(8);
+    guest.messages.clear();
+    for (int i = 0; i < 3; ++i) {
+        for (const auto& [uiType, buffer] : {std::pair{u16(kZrMsg_Consistency), &account},
+                                             {u16(kNWKitMsg_Logic), &logic},
+                                             {u16(kNWKitMsg_FullReplicaFrame), &crate}}) {
+            const auto bytes = buffer->getData();
+            EXPECT_TRUE(link->send(RawMessage(uiType, {bytes.begin(), bytes.end()}), true));
+        }
+        pump(20);
+    }
+    EXPECT_EQ(guest.session->getNumPeers(), 2u);
+    EXPECT_EQ(guest.session->getStatus(), ZR_SESSION_READY);
+    EXPECT_TRUE(guest.messages.empty());
+    EXPECT_EQ(guest.collection.FindReplica(0xA0000001), nullptr);
+    EXPECT_TRUE(stranger.heard.types.empty());
+
+    // A third console joins through the host, which names it to the guest.
+    TestConsole& third = Add();
+    ASSERT_TRUE(third.session->Join(consoles[0]->Game()));
+    EXPECT_TRUE(RunUntil([&] {
+        stranger.Pump();
+        return AllReady() && guest.session->getNumPeers() == 3 && third.session->getNumPeers() == 3;
+    }));
+    EXPECT_TRUE(guest.errors.empty());
 }
 
 TEST_F(SessionConsoles, AReplicaMadeAndUnmadeInOnePeriodIsNeverAnnounced)
@@ -402,35 +548,94 @@ TEST_F(SessionConsoles, AReplicaMadeAndUnmadeInOnePeriodIsNeverAnnounced)
     EXPECT_EQ(owner.collection.FindReplica(hData), nullptr);
 }
 
-TEST_F(SessionConsoles, APeerListFromTheHostThatNamesAStrangerForcesALeaveAndDropsNobody)
+namespace {
+
+/// The host's peer list as a peer receives it: the addresses of the peer's peers but those left
+/// out, then the newcomers.
+zrReceivedMessage PeerList(const TestConsole& peer, const std::vector<zrCommonAddr>& newcomers,
+                           const zrConnection* pLeftOut = nullptr,
+                           zrReference<zrConnection> from = nullptr)
+{
+    zrBitBuffer b;
+    std::vector<zrReference<zrCommonAddr>> named;
+    for (u32 i = 0; i < peer.session->getNumPeers(); ++i) {
+        if (peer.session->getConnection(i).get() != pLeftOut)
+            named.push_back(peer.session->getConnection(i)->getAddress());
+    }
+    b.writeUInt32(u32(named.size() + newcomers.size()));
+    for (const auto& addr : named)
+        addr->serialize(&b);
+    for (const zrCommonAddr& addr : newcomers)
+        addr.serialize(&b);
+    const auto bytes = b.getData();
+    return zrReceivedMessage(RawMessage(kZrMsg_PeerList, {bytes.begin(), bytes.end()}),
+                             from ? from : peer.session->getHost(), false);
+}
+
+zrReceivedMessage Announcement(const zrReference<zrConnection>& from)
+{
+    zrBitBuffer b;
+    b.writeUChar8(3);
+    b.writeUInt32(0);
+    const auto bytes = b.getData();
+    return zrReceivedMessage(RawMessage(kZrMsg_Consistency, {bytes.begin(), bytes.end()}), from,
+                             false);
+}
+
+} // namespace
+
+// A newcomer that speaks before the host has named it is heard once the host does; a list counts
+// only from the host, and the peers that the host's list leaves out are let go.
+TEST_F(SessionConsoles, APeerListFromTheHostNamesNewcomersAndDropsWhomItLeavesOut)
 {
     ASSERT_TRUE(FormSession(3));
     TestConsole& peer = *consoles[2];
-    struct Counter : zrSessionListener {
-        int iForced = 0;
-        void onForceLeave() override { ++iForced; }
-    } counter;
-    peer.session->registerListener(&counter);
-    const auto list = [&](bool bWithStranger) {
-        return Message(kZrMsg_PeerList, [&](zrBitBuffer& b) {
-            b.writeUInt32(bWithStranger ? 2 : 1);
-            peer.session->getConnection(0)->getAddress()->serialize(&b);
-            if (bWithStranger)
-                zrCommonAddr(0x7F000001, 9).serialize(&b);
-        });
+    const zrCommonAddr newcomerAddr(0x7F000001, 9);
+    const zrReference<zrConnection> newcomer = peer.net.getConnectionStore().create(
+        zrReference<zrCommonAddr>(new zrCommonAddr(newcomerAddr)), mGameID);
+    peer.session->accept(Announcement(newcomer));
+    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+    EXPECT_EQ(peer.session->getStatus(), ZR_SESSION_READY);
+    const zrReference<zrConnection> other = peer.session->getConnection(1);
+    ASSERT_NE(other, peer.session->getHost());
+    peer.session->accept(PeerList(peer, {newcomerAddr}, nullptr, other));
+    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+
+    peer.session->accept(PeerList(peer, {newcomerAddr}));
+    EXPECT_EQ(peer.session->getNumPeers(), 4u);
+    EXPECT_EQ(peer.session->getStatus(), ZR_SESSION_NOT_READY);
+    Run(30);
+    EXPECT_EQ(peer.session->getNumPeers(), 4u);
+
+    peer.session->accept(PeerList(peer, {}, other.get()));
+    ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 3; }, 300));
+    EXPECT_FALSE(peer.session->isPeer(other.get()));
+    EXPECT_TRUE(peer.session->isPeer(newcomer.get()));
+}
+
+// A newcomer named by the host but that never makes the session whole is let go before the
+// session's own limit on disagreement, and its name is forgotten with it.
+TEST_F(SessionConsoles, ANamedNewcomerThatNeverAgreesIsLetGoInTime)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& peer = *consoles[1];
+    const zrCommonAddr first(0x7F000001, 9), second(0x7F000001, 10);
+    const auto connect = [&](const zrCommonAddr& addr) {
+        return peer.net.getConnectionStore().create(
+            zrReference<zrCommonAddr>(new zrCommonAddr(addr)), mGameID);
     };
-    const zrReference<zrConnection> fromHost = peer.session->getHost();
-    peer.session->accept(zrReceivedMessage(list(true), fromHost, false));
-    EXPECT_EQ(counter.iForced, 1);
-    Run(30);
+    peer.session->accept(PeerList(peer, {first, second}));
+    peer.session->accept(Announcement(connect(first)));
     EXPECT_EQ(peer.session->getNumPeers(), 3u);
-    // From anyone but the host a list counts for nothing; from the host it drops who it omits.
-    peer.session->accept(zrReceivedMessage(list(false), peer.session->getConnection(1), false));
-    Run(30);
+    // One at a time: the second waits.
+    peer.session->accept(Announcement(connect(second)));
     EXPECT_EQ(peer.session->getNumPeers(), 3u);
-    peer.session->accept(zrReceivedMessage(list(false), fromHost, false));
-    ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 2; }));
-    EXPECT_EQ(counter.iForced, 1);
+
+    ASSERT_TRUE(RunUntil([&] { return peer.session->getNumPeers() == 2 && AllReady(); },
+                         int(zrSession::kJoinTimeoutMs / 16) + 120));
+    EXPECT_TRUE(peer.errors.empty());
+    peer.session->accept(Announcement(connect(second)));
+    EXPECT_EQ(peer.session->getNumPeers(), 2u);
 }
 
 namespace {
@@ -476,29 +681,17 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
     ASSERT_TRUE(fromA);
 
     // Well-formed seeds of every message, which the fuzzer then breaks.
-    const auto seed = [](const std::function<void(zrBitBuffer&)>& write) {
-        zrBitBuffer b;
-        write(b);
-        const auto bytes = b.getData();
-        return std::vector<u8>(bytes.begin(), bytes.end());
-    };
-    const auto entry = [&](zrBitBuffer& b, ReplicaDataHandle hData) {
-        b.writeUInt32(kBallClass);
-        b.writeUInt32(hData);
-        b.writeUInt32(0);
-        for (int i = 0; i < 3; ++i)
-            b.writeRangedFloat32(1.0f, -100.0f, 100.0f, 0.01f);
-        b.writeUInt32(7);
-        b.writeUInt32(8);
+    const auto entry = [](zrBitBuffer& b, ReplicaDataHandle hData) {
+        WriteBallEntry(b, hData, 1.0f, 7, 8);
     };
     const std::pair<u16, std::vector<u8>> seeds[] = {
-        {kZrMsg_Consistency, seed([&](zrBitBuffer& b) {
+        {kZrMsg_Consistency, BytesOf([&](zrBitBuffer& b) {
              b.writeUChar8(1);
              b.writeUInt32(1);
              fromA->getAddress()->serialize(&b);
              b.writeBool(true);
          })},
-        {kNWKitMsg_Logic, seed([](zrBitBuffer& b) {
+        {kNWKitMsg_Logic, BytesOf([](zrBitBuffer& b) {
              b.writeUInt32(9);
              b.writeUChar8(3);
              CompressibleFieldDesc d[3] = {};
@@ -516,7 +709,7 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
              const char16_t wide[4] = {u'a', u'b', 0, 0};
              NWCompressMgr::WriteFieldToBuffer(wide, &d[2], &b);
          })},
-        {kNWKitMsg_FullReplicaFrame, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_FullReplicaFrame, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(2);
              b.writeUInt32(hOfA);
              b.writeUInt32(0x20000555);
@@ -524,35 +717,27 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
              entry(b, hOfA);
              entry(b, 0x20000555);
          })},
-        {kNWKitMsg_CreationPending, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_CreationPending, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
              entry(b, 0x20000556);
          })},
-        {kNWKitMsg_DirtyNonReliable, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_DirtyNonReliable, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(1);
-             b.writeUInt32(kBallClass);
-             b.writeUInt32(hOfA);
-             b.writeUInt32(1000);
-             const u8 uiSet = 0b110;
-             b.writeBits(&uiSet, 3);
-             for (int i = 0; i < 3; ++i)
-                 b.writeRangedFloat32(5.0f, -100.0f, 100.0f, 0.01f);
-             b.writeUInt32(1);
-             b.writeUInt32(2);
+             WriteBallUpdate(b, hOfA, 1000, 5.0f, 1, 2);
          })},
-        {kNWKitMsg_DestructionPending, seed([&](zrBitBuffer& b) {
+        {kNWKitMsg_DestructionPending, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt16(2);
              b.writeUInt32(0x20000555);
              b.writeUInt32(0x20000556);
          })},
-        {kNWKitMsg_GameInfoChanged, seed([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
+        {kNWKitMsg_GameInfoChanged, BytesOf([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
         {kNWKitMsg_ReplicaRequest, {0}},
-        {kZrMsg_JoinReply, seed([](zrBitBuffer& b) { b.writeBool(false); })},
+        {kZrMsg_JoinReply, BytesOf([](zrBitBuffer& b) { b.writeBool(false); })},
     };
 
     const std::vector<u8> theirs = SnapshotOf(victim, fromHost.get());
     const std::vector<u8> gameBefore =
-        seed([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); });
+        BytesOf([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); });
     std::mt19937 random(11);
     for (int i = 0; i < 3000; ++i) {
         const auto& [uiType, bytes] = seeds[random() % std::size(seeds)];
@@ -582,7 +767,7 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
             victim.session->accept(received);
         ASSERT_EQ(SnapshotOf(victim, fromHost.get()), theirs) << i;
     }
-    EXPECT_EQ(seed([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); }),
+    EXPECT_EQ(BytesOf([&](zrBitBuffer& b) { victim.session->GetGameInfo()->serializeInfo(b); }),
               gameBefore);
     EXPECT_EQ(victim.session->getNumPeers(), 3u);
     // The session goes on, and agrees again once the peer's honest account arrives.
@@ -706,15 +891,12 @@ TEST_F(SessionConsoles, ReplicasReceivedAreMarkedForTheirSenderWhenThePeerOrderH
     ASSERT_TRUE(FormSession(3));
     TestConsole& leaver = *consoles[1];
     TestConsole& peer = *consoles[2];
-    // A newcomer announces itself to the peer, which lists it last.
+    // A newcomer that the host names announces itself to the peer, which lists it last.
+    const zrCommonAddr newcomerAddr(0x7F000001, 9);
     const zrReference<zrConnection> newcomer = peer.net.getConnectionStore().create(
-        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)), mGameID);
-    peer.session->accept(zrReceivedMessage(Message(kZrMsg_Consistency,
-                                                   [](zrBitBuffer& b) {
-                                                       b.writeUChar8(3);
-                                                       b.writeUInt32(0);
-                                                   }),
-                                           newcomer, false));
+        zrReference<zrCommonAddr>(new zrCommonAddr(newcomerAddr)), mGameID);
+    peer.session->accept(PeerList(peer, {newcomerAddr}));
+    peer.session->accept(Announcement(newcomer));
     ASSERT_EQ(peer.session->getNumPeers(), 4u);
 
     // A console listed before it leaves: the last address fills the gap, so that the list of
@@ -776,5 +958,179 @@ TEST_F(SessionConsoles, ALogicMessageWithABrokenHeaderStillArrivesWithoutFields)
         EXPECT_EQ(got.uiNetworkType, c.uiDeliveredType) << c.szWhat;
         EXPECT_EQ(got.pFrom, fromHost.get()) << c.szWhat;
         EXPECT_TRUE(std::ranges::all_of(got.networkData, [](u8 b) { return b == 0; })) << c.szWhat;
+    }
+}
+
+// For a minute, a console that holds the key sends the host and the guest of a game in play a
+// stream of messages of every kind, well-formed or broken: accounts of itself, join requests,
+// peer lists, replica traffic, logic messages. The pair stays together and in agreement, and the
+// host's ball still reaches the guest as it moves.
+TEST_F(SessionConsoles, APairPlaysOnWhileAThirdPartySendsJunkToBoth)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& host = *consoles[0];
+    TestConsole& guest = *consoles[1];
+    host.bCanAcceptJoins = false; // a game in play takes nobody else
+    Ball ball{{1, 2, 3}, 4, 5};
+    const ReplicaDataHandle hBall = host.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    Run(30);
+    ASSERT_NE(guest.collection.FindReplica(hBall), nullptr);
+    Stranger stranger(mGameID, mGameKey);
+    const zrReference<zrConnection> links[] = {stranger.Link(host), stranger.Link(guest)};
+    for (int i = 0; i < 20; ++i) {
+        Run(1);
+        stranger.Pump();
+    }
+    for (const auto& link : links)
+        ASSERT_EQ(link->getStatus(), ZR_CONNECTED);
+
+    const auto addresses = [&](zrBitBuffer& b, bool bFlags) {
+        for (const TestConsole* pConsole : {&host, &guest}) {
+            pConsole->net.getLocalCommonAddr()->serialize(&b);
+            if (bFlags)
+                b.writeBool(true);
+        }
+        stranger.net.getLocalCommonAddr()->serialize(&b);
+        if (bFlags)
+            b.writeBool(true);
+    };
+    const auto entry = [](zrBitBuffer& b, ReplicaDataHandle hData) {
+        WriteBallEntry(b, hData, 9.0f, 6, 6);
+    };
+    const std::pair<u16, std::vector<u8>> seeds[] = {
+        {kZrMsg_Consistency, BytesOf([&](zrBitBuffer& b) {
+             b.writeUChar8(2);
+             b.writeUInt32(3);
+             addresses(b, true);
+         })},
+        {kZrMsg_Consistency, AccountOf(guest)},
+        {kZrMsg_JoinRequest, {0}},
+        {kZrMsg_JoinReply, BytesOf([&](zrBitBuffer& b) {
+             b.writeBool(true);
+             b.writeBits(mGameID.bytes.data(), 64);
+             b.writeBits(mGameKey.bytes.data(), 128);
+             b.writeUChar8(1);
+             stranger.net.getLocalCommonAddr()->serialize(&b);
+             b.writeUChar8(1);
+             b.writeUInt32(0);
+         })},
+        {kZrMsg_PeerList, BytesOf([&](zrBitBuffer& b) {
+             b.writeUInt32(3);
+             addresses(b, false);
+         })},
+        {kNWKitMsg_Logic, BytesOf([](zrBitBuffer& b) {
+             b.writeUInt32(2);
+             b.writeUChar8(0);
+         })},
+        {kNWKitMsg_FullReplicaFrame, BytesOf([&](zrBitBuffer& b) {
+             b.writeUInt16(1);
+             b.writeUInt32(0x60000001);
+             b.writeUInt16(1);
+             entry(b, 0x60000001);
+         })},
+        {kNWKitMsg_CreationPending, BytesOf([&](zrBitBuffer& b) {
+             b.writeUInt16(1);
+             entry(b, 0x60000002);
+         })},
+        {kNWKitMsg_DirtyNonReliable, BytesOf([&](zrBitBuffer& b) {
+             b.writeUInt16(1);
+             WriteBallUpdate(b, hBall, 0xFFFFFFF0, -9.0f, 6, 6);
+         })},
+        {kNWKitMsg_DestructionPending, BytesOf([&](zrBitBuffer& b) {
+             b.writeUInt16(1);
+             b.writeUInt32(hBall);
+         })},
+        {kNWKitMsg_GameInfoChanged, BytesOf([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
+        {kNWKitMsg_ReplicaRequest, {0}},
+    };
+
+    host.messages.clear();
+    guest.messages.clear();
+    std::mt19937 random(5);
+    for (int iFrame = 0; iFrame < 60 * 60; ++iFrame) {
+        for (const auto& link : links) {
+            for (u32 n = random() % 3; n-- > 0;) {
+                const auto& [uiSeedType, bytes] = seeds[random() % std::size(seeds)];
+                std::vector<u8> junk = bytes;
+                for (u32 m = random() % 3; m-- > 0;) {
+                    if (junk.empty())
+                        break;
+                    if (random() % 2)
+                        junk[random() % junk.size()] ^= u8(1u << (random() % 8));
+                    else
+                        junk.resize(random() % (junk.size() + 1));
+                }
+                const u16 uiType = random() % 16 ? uiSeedType : u16(random() % 48);
+                (void)link->send(RawMessage(uiType, junk), random() % 2);
+            }
+        }
+        ball.afPos[0] = float(iFrame % 100) * 0.5f;
+        host.collection.SetLocalReplicaField(hBall, 0, ball.afPos);
+        Run(1);
+        stranger.Pump();
+        ASSERT_EQ(host.session->getNumPeers(), 2u) << iFrame;
+        ASSERT_EQ(guest.session->getNumPeers(), 2u) << iFrame;
+    }
+    Run(30);
+    EXPECT_EQ(host.session->getStatus(), ZR_SESSION_READY);
+    EXPECT_EQ(guest.session->getStatus(), ZR_SESSION_READY);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(guest.errors.empty());
+    for (const TestConsole* pConsole : {&host, &guest}) {
+        for (const TestConsole::LogicMessage& message : pConsole->messages) {
+            EXPECT_NE(message.uiMessage, kNWMsg_ReplicasDestroyed);
+            EXPECT_NE(message.uiMessage, kNWMsg_SessionNotReady);
+            EXPECT_NE(message.uiMessage, kNWMsg_NetworkData);
+            EXPECT_NE(message.uiMessage, kNWMsg_ReplicasCreated);
+        }
+    }
+    float afSeen[3] = {};
+    guest.collection.GetReplicaField(hBall, 0, afSeen);
+    EXPECT_NEAR(afSeen[0], ball.afPos[0], 0.01f);
+}
+
+// A peer announces replicas under the guest's own identity: one with a number the guest has yet to
+// give is ignored, so that the guest's next replica takes a handle of its own; one below its
+// counter (as a replica that a console of that identity left behind may be) is taken.
+TEST_F(SessionConsoles, ACreationUnderThisConsolesIdentityNeverTakesAHandleItWillGive)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& guest = *consoles[1];
+    const u32 uiIdentity = guest.collection.muiLocalUID;
+    ASSERT_EQ(uiIdentity, 1u);
+    const u32 uiNext = guest.collection.mpuiMaxReplicaUID[uiIdentity];
+    ASSERT_GT(uiNext, 0u);
+    const ReplicaDataHandle hAhead = uiIdentity << 29 | (uiNext + 2);
+    const ReplicaDataHandle hBehind = uiIdentity << 29 | (uiNext - 1);
+    const zrReference<zrConnection> fromHost = guest.session->getHost();
+    guest.messages.clear();
+    guest.session->accept(
+        zrReceivedMessage(Message(kNWKitMsg_CreationPending,
+                                  [&](zrBitBuffer& b) {
+                                      b.writeUInt16(2);
+                                      for (const ReplicaDataHandle h : {hAhead, hBehind}) {
+                                          b.writeUInt32(kBallClass);
+                                          b.writeUInt32(h);
+                                          b.writeUInt32(0);
+                                          for (int i = 0; i < 3; ++i)
+                                              b.writeRangedFloat32(1.0f, -100.0f, 100.0f, 0.01f);
+                                          b.writeUInt32(2);
+                                          b.writeUInt32(3);
+                                      }
+                                  }),
+                          fromHost, false));
+    EXPECT_EQ(guest.collection.FindReplica(hAhead), nullptr);
+    EXPECT_NE(guest.collection.FindOwnerFromHandle(hBehind), nullptr);
+    ASSERT_EQ(guest.messages.size(), 1u);
+    EXPECT_EQ(guest.messages[0].handles, std::vector<ReplicaDataHandle>{hBehind});
+
+    const Ball ball{{1, 2, 3}, 4, 5};
+    std::vector<ReplicaDataHandle> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(guest.collection.CreateLocalReplica(kBallClass, &ball, 0));
+    EXPECT_EQ(made.front(), uiIdentity << 29 | uiNext);
+    for (const ReplicaDataHandle hData : made) {
+        EXPECT_EQ(guest.collection.FindOwnerFromHandle(hData), nullptr) << hData;
+        EXPECT_NE(guest.collection.FindLocalReplica(hData), nullptr) << hData;
     }
 }
