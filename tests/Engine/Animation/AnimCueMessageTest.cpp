@@ -1,0 +1,77 @@
+// What a cue tells the logic when a transition into it ends, as the logic reads it: word by word.
+
+#include "AnimRig.h"
+#include "DiscWriter/DWBody.h"
+#include "Engine/Animation/AnimType/ANAnimSlot.h"
+#include "Engine/Animation/TreeStruct/ANAnimCue.h"
+#include "Engine/Resources/RZResource.h"
+
+#include <cstring>
+
+namespace {
+
+/// A looping walk on the one cue of the figure's tree, and a run to cross into.
+class TransitionEnd : public AnimRig {
+protected:
+    void Build(bool bWithBody = false)
+    {
+        AddAnim("walk", 10.0f, 4.0f);
+        AddAnim("run", 20.0f, 4.0f);
+        level.Add(DWAnimTree("tree", {"root", "", 0x1, 1.0f, {{"main", "walkCue"}}}));
+        DWGameObj fig{.name = "fig",
+                      .logics = {{"Probe"}},
+                      .references = {{kCMResourceType_AnimTree, "tree"}}};
+        for (const std::string& cue : cues)
+            fig.references.push_back({kCMResourceType_AnimCue, cue});
+        if (bWithBody)
+            fig.chunks.push_back(DWBody{.prims = {{DWShape::Box({1, 1, 1}), 0.0f}}}.Chunk());
+        logic.AddObject(level, fig.Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"}));
+
+        logic.onMessage = [this](const std::string& name, u32 uiMessage, void* pData) {
+            if (name == "fig" && uiMessage == kAnimMsg_TransitionEnd) {
+                std::array<u32, 6> words{};
+                std::memcpy(words.data(), pData, sizeof(words));
+                received.push_back(words);
+            }
+            return 0u;
+        };
+        StartFigure();
+        AnimCuePlayParams walk;
+        walk.uiAnimCueFlags = kAnimCueFlag_Loop;
+        Play("main", "walk", walk);
+        engine->RunFrames(3);
+    }
+
+    /// The words that a receiver that checks the record's id and size must find.
+    [[nodiscard]] std::array<u32, 6> Expected(u32 uiTreeCRC) const
+    {
+        return {kSId_AnimTransitionEnd_MsgData,
+                24,
+                DWNameCRC("main"),
+                uiTreeCRC,
+                Res("runCue"),
+                kAnimCueFlag_Loop | kAnimCueFlag_NotifyTransitionEnd};
+    }
+
+    static AnimCuePlayParams CrossFadeToRun(float fDuration)
+    {
+        AnimCuePlayParams run;
+        run.uiAnimCueFlags = kAnimCueFlag_Loop | kAnimCueFlag_NotifyTransitionEnd;
+        run.transition = kTransition_CrossFade;
+        run.fTransitionDuration = fDuration;
+        return run;
+    }
+
+    std::vector<std::array<u32, 6>> received;
+};
+
+TEST_F(TransitionEnd, TheRecordCarriesItsIdSizeCueTreeAnimationAndFlags)
+{
+    Build();
+    Play("main", "run", CrossFadeToRun(0.25f));
+    ASSERT_TRUE(engine->RunUntil([&] { return !received.empty(); }, 60));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], Expected(DWNameCRC("tree")));
+}
+
+} // namespace
