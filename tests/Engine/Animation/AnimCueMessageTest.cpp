@@ -74,4 +74,27 @@ TEST_F(TransitionEnd, TheRecordCarriesItsIdSizeCueTreeAnimationAndFlags)
     EXPECT_EQ(received[0], Expected(DWNameCRC("tree")));
 }
 
+// An offset transition takes the pose of a cue outside the frame; when that cue's own transition
+// has no length left, the end comes in that pass, which belongs to no tree.
+TEST_F(TransitionEnd, ATransitionThatEndsInAPoseTakenOutsideTheFrameIsToldOfAsOfNoTree)
+{
+    Build(true);
+    // A run so fast that it is over before the cross-fade could begin leaves it no time at all.
+    AnimCuePlayParams run = CrossFadeToRun(0.5f);
+    run.uiAnimCueFlags &= ~kAnimCueFlag_Loop;
+    run.fStartSpeed = 1e5f;
+    logic.Run([&] {
+        Play("main", "run", run);
+        AnimCueProcTransitionAdd add;
+        add.hAnimCueHandle = Res("walkCue");
+        add.fTransitionDuration = 1.0f;
+        API().AnimCuePlayProc(hFig, nullptr, Cue("main"), &add, 1);
+    });
+    ASSERT_EQ(received.size(), 1u);
+    std::array<u32, 6> expected = Expected(0);
+    expected[5] = kAnimCueFlag_NotifyTransitionEnd;
+    EXPECT_EQ(received[0], expected);
+    engine->RunFrames(2);
+}
+
 } // namespace
