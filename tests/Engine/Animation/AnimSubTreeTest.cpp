@@ -18,12 +18,12 @@ protected:
     {
         AddAnim("long", 10.0f, 2.0f);
         AddAnim("beat", 20.0f, 0.75f);
-        level.Add(DWAnimTree("sub", {"subRoot",
-                                     "",
-                                     0x1,
-                                     1.0f,
-                                     {{"main", "longCue", kLeafLoop | kLeafMain},
-                                      {"beat", "beatCue", kLeafLoop}}}));
+        level.Add(DWAnimTree(
+            "sub", {"subRoot",
+                    "",
+                    0x1,
+                    1.0f,
+                    {{"main", "longCue", kLeafLoop | kLeafMain}, {"beat", "beatCue", kLeafLoop}}}));
         level.Add(DWAnimationCue("subCue", {{"sub", 1.0f, false, 2}}));
         cues.push_back("subCue");
         AddFigure({"root", "", 0x1, 1.0f, {{"top", "longCue"}}});
@@ -37,7 +37,8 @@ TEST_F(SubTreeLoop, EachLoopOfTheTreeStartsItsLeavesAgainWithIt)
     loop.uiAnimCueFlags = kAnimCueFlag_Loop;
     const AnimTreeHandle hSub = Play("top", "sub", loop);
     ASSERT_NE(hSub, kAnimTreeHandleInvalid);
-    ASSERT_FLOAT_EQ(API().AnimCueGetDuration(hFig, nullptr, Cue("top"), kCMResourceType_AnimTree), 2.0f);
+    ASSERT_FLOAT_EQ(API().AnimCueGetDuration(hFig, nullptr, Cue("top"), kCMResourceType_AnimTree),
+                    2.0f);
 
     // Over three loops of the tree, the beat keeps to the tree's own time.
     u32 uiLoops = 0;

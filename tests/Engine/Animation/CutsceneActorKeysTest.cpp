@@ -14,8 +14,8 @@ DWBytes Still(float fX)
 {
     CMTransforms pose = CMTransforms::Identity();
     pose.trans.x = fX;
-    return DWSampledKeyframes({std::vector<CMTransforms>(3, pose), std::vector<CMTransforms>(3, pose)},
-                              kfKeyTime);
+    return DWSampledKeyframes(
+        {std::vector<CMTransforms>(3, pose), std::vector<CMTransforms>(3, pose)}, kfKeyTime);
 }
 
 /// The figure, and a stand-in of the same build that the logic may put in its place. The stand-in
@@ -34,18 +34,20 @@ protected:
                                       .fFrameTime = kfKeyTime,
                                       .bones = {"hip", "knee", "foot"}}));
         // The figure's keys at 2; when skipped, it ends at 42.
-        level.Add(DWCutScene("scene", {.fDuration = 4.0f,
-                                       .objects = {{"fig", "act", {}, {}, 0.0f, 4.0f, Still(42.0f)}},
-                                       .chunks = {{0.0f, 4.0f, {Still(2.0f)}}}}));
+        level.Add(
+            DWCutScene("scene", {.fDuration = 4.0f,
+                                 .objects = {{"fig", "act", {}, {}, 0.0f, 4.0f, Still(42.0f)}},
+                                 .chunks = {{0.0f, 4.0f, {Still(2.0f)}}}}));
         // The figure twice: at 2 for two seconds, then at 5.
         level.Add(DWCutScene("twice", {.fDuration = 4.0f,
                                        .objects = {{"fig", "act", {}, {}, 0.0f, 2.0f},
                                                    {"fig", "act", {}, {}, 2.0f, 4.0f}},
                                        .chunks = {{0.0f, 4.0f, {Still(2.0f), Still(5.0f)}}}}));
         // The figure for its first second only.
-        level.Add(DWCutScene("brief", {.fDuration = 4.0f,
-                                       .objects = {{"fig", "act", {}, {}, 0.0f, 1.0f, Still(42.0f)}},
-                                       .chunks = {{0.0f, 4.0f, {Still(2.0f)}}}}));
+        level.Add(
+            DWCutScene("brief", {.fDuration = 4.0f,
+                                 .objects = {{"fig", "act", {}, {}, 0.0f, 1.0f, Still(42.0f)}},
+                                 .chunks = {{0.0f, 4.0f, {Still(2.0f)}}}}));
     }
 
     void StartScenes(bool bSubstitute)
