@@ -1,7 +1,6 @@
 // What a cue tells the logic when a transition into it ends, as the logic reads it: word by word.
 
 #include "AnimRig.h"
-#include "DiscWriter/DWBody.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Resources/RZResource.h"
@@ -17,15 +16,7 @@ protected:
     {
         AddAnim("walk", 10.0f, 4.0f);
         AddAnim("run", 20.0f, 4.0f);
-        level.Add(DWAnimTree("tree", {"root", "", 0x1, 1.0f, {{"main", "walkCue"}}}));
-        DWGameObj fig{.name = "fig",
-                      .logics = {{"Probe"}},
-                      .references = {{kCMResourceType_AnimTree, "tree"}}};
-        for (const std::string& cue : cues)
-            fig.references.push_back({kCMResourceType_AnimCue, cue});
-        if (bWithBody)
-            fig.chunks.push_back(DWBody{.prims = {{DWShape::Box({1, 1, 1}), 0.0f}}}.Chunk());
-        logic.AddObject(level, fig.Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"}));
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "walkCue"}}}, bWithBody);
 
         logic.onMessage = [this](const std::string& name, u32 uiMessage, void* pData) {
             if (name == "fig" && uiMessage == kAnimMsg_TransitionEnd) {
