@@ -485,9 +485,10 @@ static_assert(sizeof(AnimCueEnd_MsgData) == 60);
 /// The earlier form, without hCurrentAnimEnd.
 inline constexpr u32 kAnimCueEndMsgV4Size = 56;
 
+/// A transition into a cue ended, and the animation it led into asked to be told.
 struct AnimTransitionEnd_MsgData {
-    u32 uiStructId = 0;
-    u32 uiSizeof = 4;
+    u32 uiStructId = kSId_AnimTransitionEnd_MsgData;
+    u32 uiSizeof = sizeof(AnimTransitionEnd_MsgData);
     u32 uiTreeNodeCueCRC = 0xFFFFFFFF;
     u32 uiTreeCRC = 0;
     ResourceHandle hAnimCueHandle = kResourceHandleInvalid;

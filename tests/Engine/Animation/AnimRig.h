@@ -9,6 +9,7 @@
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWAnimation.h"
 #include "DiscWriter/DWAnimationKeys.h"
+#include "DiscWriter/DWBody.h"
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWMaterial.h"
@@ -59,7 +60,8 @@ protected:
         cues.push_back(name + "Cue");
     }
 
-    void AddFigure(const DWAnimTreeNode& tree)
+    /// With a body of one box, for what only a physical object may play.
+    void AddFigure(const DWAnimTreeNode& tree, bool bWithBody = false)
     {
         level.Add(DWAnimTree("tree", tree));
         // The figure holds every cue, so that all of them load and may be played.
@@ -68,6 +70,8 @@ protected:
                       .references = {{kCMResourceType_AnimTree, "tree"}}};
         for (const std::string& cue : cues)
             fig.references.push_back({kCMResourceType_AnimCue, cue});
+        if (bWithBody)
+            fig.chunks.push_back(DWBody{.prims = {{DWShape::Box({1, 1, 1}), 0.0f}}}.Chunk());
         logic.AddObject(level, fig.Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"}));
     }
 

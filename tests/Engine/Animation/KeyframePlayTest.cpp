@@ -327,10 +327,10 @@ TEST_F(Keyframes, ACutscenesKeysThatComeLateAreReadWhenTheyCome)
 
     ANAnimKFData cursor;
     EXPECT_FALSE(cursor.Init(handler, nullptr, true, &cutscene)) << "the chunk is still out";
-    cursor.RefreshCutsceneBuffer();
+    cursor.RefreshCutsceneBuffer(handler);
     EXPECT_EQ(cursor.muiCurBufferAnimDataSize, 0u);
     chunk.uiCurrentState = RZCutSceneChunk::kState_Loaded;
-    cursor.RefreshCutsceneBuffer();
+    cursor.RefreshCutsceneBuffer(handler);
     EXPECT_EQ(cursor.muiCurBufferAnimDataSize, keys.Size());
     EXPECT_EQ(cursor.GetStartData(handler, nullptr).size(), keys.Size());
 }

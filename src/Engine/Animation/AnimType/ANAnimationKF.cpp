@@ -65,8 +65,13 @@ bool ANAnimKFData::Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromC
     mpCutSceneQuery = nullptr;
     muiCurBufferAnimDataSize = 0;
 
-    if (pCutscene) {
-        // The cutscene's chunks hold this object's keys; it reads them where they are.
+    if (ANCutSceneObject* pActor = bFromCutscene ? handler.CutSceneGetObject() : nullptr) {
+        // The actor's record says whose keys these are, whichever object the logic let it take.
+        muiFromCutscene = 1;
+        muiAnimBuffersCount = static_cast<u8>(pActor->AnimGetBufferCount());
+        muiCurBufferAnimDataSize = CutsceneBufferSize(handler, 0);
+        pActor->SetKFData(this);
+    } else if (pCutscene) {
         muiFromCutscene = 1;
         mpCutSceneQuery = pCutscene;
         muiCutSceneObjIndexInsideCut = kNotInCutscene;
@@ -79,9 +84,8 @@ bool ANAnimKFData::Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromC
         }
         muiAnimBuffersCount =
             static_cast<u8>(BUMin<u32>(pCutscene->mpuiAnimChunkOffsets.GetCount(), 255));
-        muiCurBufferAnimDataSize = CutsceneBufferSize(0);
+        muiCurBufferAnimDataSize = CutsceneBufferSize(handler, 0);
     } else if (pAnim) {
-        muiFromCutscene = bFromCutscene;
         const RZAnimBuffer* pBuffer = pAnim->GetBufferFromIndex(0);
         muiCurBufferAnimDataSize = pBuffer ? pBuffer->GetBufferSize() : 0;
         muiAnimBuffersCount = pAnim->mAnimInfo.uiBufferCount;
@@ -89,22 +93,36 @@ bool ANAnimKFData::Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromC
     return muiCurBufferAnimDataSize != 0;
 }
 
-u32 ANAnimKFData::CutsceneBufferSize(u32 uiAnimChunk) const
+u32 ANAnimKFData::CutsceneBufferSize(ANAnimationHandler& handler, u32 uiAnimChunk) const
 {
+    if (FromActor()) {
+        const ANCutSceneObject* pActor = handler.CutSceneGetObject();
+        u32 uiSize = 0;
+        if (pActor)
+            (void)pActor->AnimGetData(uiSize, uiAnimChunk);
+        return uiSize;
+    }
     if (muiCutSceneObjIndexInsideCut == kNotInCutscene || !mpCutSceneQuery)
         return 0;
     return static_cast<u32>(
         mpCutSceneQuery->GetAnimData(muiCutSceneObjIndexInsideCut, uiAnimChunk).size());
 }
 
-bool ANAnimKFData::ChangeBuffer(ANAnimationHandler& /*handler*/, RZHAnim* pAnim)
+void ANAnimKFData::RefreshCutsceneBuffer(ANAnimationHandler& handler)
+{
+    if (muiCurBufferAnimDataSize == 0 && muiFromCutscene)
+        muiCurBufferAnimDataSize = CutsceneBufferSize(handler, muiAnimCurBufferIndex);
+}
+
+bool ANAnimKFData::ChangeBuffer(ANAnimationHandler& handler, RZHAnim* pAnim)
 {
     muiCurBufferOffset = 0;
     ++muiAnimCurBufferIndex;
-    if (mpCutSceneQuery) {
+    if (muiFromCutscene) {
+        // Past the last chunk lies only the end pose that skipping reads, and nothing after it.
         if (muiAnimCurBufferIndex >= muiAnimBuffersCount)
             return false;
-        muiCurBufferAnimDataSize = CutsceneBufferSize(muiAnimCurBufferIndex);
+        muiCurBufferAnimDataSize = CutsceneBufferSize(handler, muiAnimCurBufferIndex);
         return muiCurBufferAnimDataSize != 0;
     }
     if (muiAnimCurBufferIndex >= muiAnimBuffersCount) {
@@ -118,19 +136,19 @@ bool ANAnimKFData::ChangeBuffer(ANAnimationHandler& /*handler*/, RZHAnim* pAnim)
     return muiCurBufferAnimDataSize != 0;
 }
 
-std::span<const u8> ANAnimKFData::GetStartData(ANAnimationHandler& /*handler*/,
-                                               RZHAnim* pAnim) const
+std::span<const u8> ANAnimKFData::GetStartData(ANAnimationHandler& handler, RZHAnim* pAnim) const
 {
     if (mpCutSceneQuery) {
-        const u32 uiObject = muiCutSceneObjIndexInsideCut;
-        if (uiObject == kNotInCutscene)
+        if (muiCutSceneObjIndexInsideCut == kNotInCutscene)
             return {};
-        // A skipped cutscene's actor reads its end pose, which lies past the last chunk.
-        if (muiFromCutscene == kSkippedCutscene && muiAnimCurBufferIndex == muiAnimBuffersCount)
-            return uiObject < mpCutSceneQuery->mpSkipData.GetCount()
-                       ? mpCutSceneQuery->mpSkipData[uiObject].Span()
-                       : std::span<const u8>();
-        return mpCutSceneQuery->GetAnimData(uiObject, muiAnimCurBufferIndex);
+        return mpCutSceneQuery->GetAnimData(muiCutSceneObjIndexInsideCut, muiAnimCurBufferIndex);
+    }
+    if (FromActor()) {
+        // A released actor's keys are gone with its chunks.
+        const ANCutSceneObject* pActor = handler.CutSceneGetObject();
+        u32 uiSize = 0;
+        const u8* pData = pActor ? pActor->AnimGetData(uiSize, muiAnimCurBufferIndex) : nullptr;
+        return pData ? std::span<const u8>(pData, uiSize) : std::span<const u8>();
     }
     const RZAnimBuffer* pBuffer =
         pAnim ? pAnim->GetBufferFromIndex(muiAnimCurBufferIndex) : nullptr;
@@ -144,8 +162,6 @@ void ANAnimKFData::Skip(u32 uiSize, u8 uiIndex)
     muiCurBufferAnimDataSize = uiSize;
     muiAnimCurBufferIndex = uiIndex;
     muiCurBufferOffset = 0;
-    if (mpCutSceneQuery)
-        muiFromCutscene = kSkippedCutscene;
 }
 
 // The states.
@@ -233,11 +249,8 @@ void ANAnimationKF::Play(ANAnimationHandler& handler, AnimPlayInfo& info)
             pRequested->Get();
         mpResource = pRequested;
         gpResourceMgrPtr->AcquireDiscardableData(mpResource, kKeysPriority, false);
-        const bool bFromCutscene = info.muiAnimCueFlags & kAnimCueFlag_FromCutscene;
-        ANCutSceneObject* pActor = bFromCutscene ? handler.CutSceneGetObject() : nullptr;
-        mAnimData.Init(handler, GetAnim(), bFromCutscene, pActor ? pActor->GetResource() : nullptr);
-        if (pActor)
-            pActor->SetKFData(&mAnimData);
+        mAnimData.Init(handler, GetAnim(), info.muiAnimCueFlags & kAnimCueFlag_FromCutscene,
+                       nullptr);
     } else {
         // The same animation again: only the cursor and the states start over.
         ResetAnimationData(handler);
@@ -408,7 +421,7 @@ ANJobReadKStates_e ANAnimationKF::JobReadKFInit(ANAnimationHandler& handler, ANU
                                                 float fTime, ANJobReadKF_IN& in)
 {
     RZHAnim* pAnim = GetAnim();
-    mAnimData.RefreshCutsceneBuffer();
+    mAnimData.RefreshCutsceneBuffer(handler);
     const std::span<const u8> data = mAnimData.GetStartData(handler, pAnim);
     const u32 uiSize = BUMin<u32>(mAnimData.muiCurBufferAnimDataSize, data.size());
     const u32 uiOffset = mAnimData.muiCurBufferOffset;

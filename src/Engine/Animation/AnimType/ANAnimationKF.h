@@ -22,10 +22,11 @@ enum ANJobReadKStates_e : u32 {
 };
 
 /// The read cursor of a keyframe slot: which buffer of its stream, and where in it. The stream is
-/// the animation's own key buffers, or this object's keys in a cutscene's chunks.
+/// the animation's own key buffers; for an actor of a cutscene, its keys in the cutscene's chunks,
+/// which the handler's cutscene object hands out; or, read directly, an object's keys in a
+/// cutscene resource.
 struct ANAnimKFData {
     static constexpr u8 kNotInCutscene = 255;
-    static constexpr u8 kSkippedCutscene = 2; ///< A value of muiFromCutscene.
 
     /// False if there are no keys to read yet.
     bool Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromCutscene,
@@ -39,11 +40,7 @@ struct ANAnimKFData {
     void Skip(u32 uiSize, u8 uiIndex);
     /// A cutscene's chunk that had not come in when the cursor reached it is asked for again, so
     /// that the object plays on once it is there.
-    void RefreshCutsceneBuffer()
-    {
-        if (muiCurBufferAnimDataSize == 0 && mpCutSceneQuery)
-            muiCurBufferAnimDataSize = CutsceneBufferSize(muiAnimCurBufferIndex);
-    }
+    void RefreshCutsceneBuffer(ANAnimationHandler& handler);
 
     u32 muiCurBufferOffset = 0;
     u32 muiCurBufferAnimDataSize = 0;
@@ -54,7 +51,9 @@ struct ANAnimKFData {
     RZCutScene* mpCutSceneQuery = nullptr;
 
 private:
-    [[nodiscard]] u32 CutsceneBufferSize(u32 uiAnimChunk) const;
+    /// Whether the keys are those that the handler's cutscene object hands out.
+    [[nodiscard]] bool FromActor() const { return muiFromCutscene && !mpCutSceneQuery; }
+    [[nodiscard]] u32 CutsceneBufferSize(ANAnimationHandler& handler, u32 uiAnimChunk) const;
 };
 
 /// One interpolation state for each of an animation's bones. From the calling thread's work

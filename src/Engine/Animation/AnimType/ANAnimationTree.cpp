@@ -48,8 +48,9 @@ void ANAnimationTree::Play(ANAnimationHandler& handler, AnimPlayInfo& info)
     if (info.mbFromLoop) {
         if (info.mbReleaseRes)
             RZSafeRelease(info.mpResAnim);
-        PlayBase(info);
+        // While the slot still stands at its end, so that the jump back reaches every leaf.
         SetTime(info.mfStartTime);
+        PlayBase(info);
         return;
     }
     RZSafeRelease(mpResource);

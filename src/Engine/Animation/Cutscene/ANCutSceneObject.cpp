@@ -4,6 +4,7 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANValidation.h"
 #include "Engine/Animation/AnimType/ANAnimationKF.h"
+#include "Engine/Animation/AnimType/ANAnimationTree.h"
 #include "Engine/Animation/Cutscene/ANCutScene.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
@@ -109,6 +110,40 @@ float ANCutSceneObject::EndTime() const
 bool ANCutSceneObject::IsSkipped() const
 {
     return mpOwner && mpOwner->GetStatus() == kCutsceneStatus_Skipped;
+}
+
+u32 ANCutSceneObject::RecordIndex(const RZCutScene& resource) const
+{
+    const std::span<const RZCutSceneObj> records(resource.mpCutSceneObj.data(),
+                                                 resource.mpCutSceneObj.GetCount());
+    for (u32 i = 0; i < records.size(); ++i) {
+        if (&records[i] == mpObjInfo)
+            return i;
+    }
+    return static_cast<u32>(records.size());
+}
+
+const u8* ANCutSceneObject::AnimGetData(u32& uiSize, u32 uiBuffer) const
+{
+    uiSize = 0;
+    const RZCutScene* pResource = GetResource();
+    if (!pResource || muiState == kANCutObjState_Stopping || muiState == kANCutObjState_Stopped)
+        return nullptr;
+    const u32 uiRecord = RecordIndex(*pResource);
+    std::span<const u8> data;
+    if (IsSkipped())
+        data = uiRecord < pResource->mpSkipData.GetCount() ? pResource->mpSkipData[uiRecord].Span()
+                                                           : std::span<const u8>();
+    else if (uiBuffer < AnimGetBufferCount())
+        data = pResource->GetAnimData(uiRecord, uiBuffer);
+    uiSize = static_cast<u32>(data.size());
+    return data.empty() ? nullptr : data.data();
+}
+
+u32 ANCutSceneObject::AnimGetBufferCount() const
+{
+    const RZCutScene* pResource = GetResource();
+    return pResource ? pResource->mpuiAnimChunkOffsets.GetCount() & 0xFF : 0;
 }
 
 float ANCutSceneObject::GetDeltaT() const
@@ -520,15 +555,36 @@ bool ANCutSceneObject::Pause(bool bPause)
     return true;
 }
 
+ANAnimKFData* ANCutSceneObject::KFDataInUse() const
+{
+    ANAnimationHandler* pHandler = mpObj3d ? mpObj3d->GetAnimHandler() : nullptr;
+    ANOperationFastAccess access;
+    if (!mpKFData || !pHandler || pHandler->CutSceneGetObject() != this ||
+        !pHandler->CutSceneGetMainAnimCue(access) || !access.uiNode)
+        return nullptr;
+    const ANAnimSlot* pSlot = static_cast<const ANAnimCue*>(access.uiNode)->GetCurrentAnim();
+    if (pSlot && pSlot->IsTransition()) {
+        const ANAnimCue* pIncoming = static_cast<const ANAnimationTrans*>(pSlot)->GetIncomingCue();
+        pSlot = pIncoming ? pIncoming->GetCurrentAnim() : nullptr;
+    }
+    if (!pSlot || (pSlot->GetType() != kAnimation_AnimationKF &&
+                   pSlot->GetType() != kAnimation_AnimationKFAdd))
+        return nullptr;
+    const ANAnimKFData& data = static_cast<const ANAnimationKF*>(pSlot)->mAnimData;
+    return &data == mpKFData ? mpKFData : nullptr;
+}
+
 bool ANCutSceneObject::Skip(RZCutScene* pResource)
 {
-    // An object that was never taken has no reader to send to the end.
-    if (muiState == kANCutObjState_Stopped || !mpKFData || !pResource)
+    // An object that was never taken has no reader to send to the end, and one that was handed
+    // back has lost its reader with its cutscene tree.
+    ANAnimKFData* pKFData = KFDataInUse();
+    if (muiState == kANCutObjState_Stopped || !pKFData || !pResource)
         return false;
-    const u32 uiIndex = static_cast<u32>(mpObjInfo - pResource->mpCutSceneObj.data());
+    const u32 uiIndex = RecordIndex(*pResource);
     const u32 uiSize = uiIndex < pResource->mpSkipData.GetCount()
                            ? static_cast<u32>(pResource->mpSkipData[uiIndex].GetCount())
                            : 0;
-    mpKFData->Skip(uiSize, static_cast<u8>(pResource->mpuiAnimChunkOffsets.GetCount() & 0xFF));
+    pKFData->Skip(uiSize, static_cast<u8>(AnimGetBufferCount()));
     return true;
 }

@@ -63,6 +63,13 @@ public:
 
     // For the keyframe reader.
 
+    /// This object's keys in its cutscene's `uiBuffer`-th chunk of animation, with their size
+    /// in bytes: those of its own record, whichever 3D object it took. Null and 0 when that chunk
+    /// is not in memory, past the last one, once the object is released, or without a resource.
+    /// While the cutscene is skipped, the object's end pose instead, whatever the buffer.
+    [[nodiscard]] const u8* AnimGetData(u32& uiSize, u32 uiBuffer) const;
+    /// The cutscene's number of chunks of animation; 0 without a resource.
+    [[nodiscard]] u32 AnimGetBufferCount() const;
     void SetKFData(ANAnimKFData* pData) { mpKFData = pData; }
     [[nodiscard]] bool IsSkipped() const;
     /// The step of its animation this frame: the lateness when it was taken, else the clock's.
@@ -96,6 +103,11 @@ private:
     };
 
     [[nodiscard]] float EndTime() const;
+    /// The reader that last told this object of itself, while the slot that owns it still plays
+    /// this object's keys; null once that slot is gone.
+    [[nodiscard]] ANAnimKFData* KFDataInUse() const;
+    /// The index of its record in the resource; the record count when it is none of them.
+    [[nodiscard]] u32 RecordIndex(const RZCutScene& resource) const;
     void Remember(GO3dObj& obj);
     void Apply(const CutSceneObjectStart_MsgData& record);
     void SetStartPosition(CutSceneObjectStart_MsgData& record);

@@ -420,16 +420,16 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
     bool bContinue = false;
     const u32 uiFlags = node.muiUpdateFlags;
     if (uiFlags & kANUpdate_Loop) {
-        if ((uiFlags & kANUpdate_NotifyEnd) && UpdateNotifyEnd(handler, *node.mpTreeAnimCue)) {
+        if ((uiFlags & kANUpdate_NotifyEnd) && UpdateNotifyEnd(handler, node.mpTreeAnimCue)) {
             bContinue = fStep > 0.0f && fRemaining > 0.0f;
         } else {
             UpdateLoop(handler);
             bContinue = fRemaining > 0.0f;
         }
     } else if (uiFlags & kANUpdate_NotifyEnd) {
-        bContinue = UpdateNotifyEnd(handler, *node.mpTreeAnimCue) && fRemaining > 0.0f;
+        bContinue = UpdateNotifyEnd(handler, node.mpTreeAnimCue) && fRemaining > 0.0f;
     } else if (uiFlags & kANUpdate_EndTransition) {
-        bContinue = UpdateStopTransition(handler, *node.mpTreeAnimCue) && fRemaining > 0.0f;
+        bContinue = UpdateStopTransition(handler, node.mpTreeAnimCue) && fRemaining > 0.0f;
     } else if (slot.HasFlag(kAnimCueFlag_HoldLastFrame)) {
         slot.SetStatus(kAnimationStatus_Paused);
     } else if (slot.IsTransition() || slot.GetStatus() != kAnimationStatus_Paused) {
@@ -460,14 +460,23 @@ void ANAnimCue::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
         node.muiUpdateFlags |= kANUpdate_FirstStep;
 }
 
-bool ANAnimCue::UpdateNotifyEnd(ANAnimationHandler& handler, ANTree& tree)
+namespace {
+
+u32 TreeCRC(const ANTree* pTree)
+{
+    return pTree && pTree->GetResource() ? pTree->GetResource()->GetCRC() : 0;
+}
+
+} // namespace
+
+bool ANAnimCue::UpdateNotifyEnd(ANAnimationHandler& handler, ANTree* pTree)
 {
     AnimCueEnd_MsgData msg;
     GetParams(msg);
     msg.uiStructId = kSId_AnimCueEnd_MsgData;
     msg.uiSizeof = msuiAnimCueMsgEndVersion == 4 ? kAnimCueEndMsgV4Size : sizeof(msg);
     msg.fStartTime = 0.0f;
-    msg.uiTreeCRC = tree.GetResource() ? tree.GetResource()->GetCRC() : 0;
+    msg.uiTreeCRC = TreeCRC(pTree);
     msg.uiTreeNodeCueCRC = muiNodeCRC;
     msg.hAnimCueHandle = mpAnimCueRes ? mpAnimCueRes->GetHandle() : kResourceHandleInvalid;
     msg.hCurrentAnimEnd = GetPlayingAnim();
@@ -475,7 +484,7 @@ bool ANAnimCue::UpdateNotifyEnd(ANAnimationHandler& handler, ANTree& tree)
         mpCurrentAnim->muiAnimFlags &= ~kAnimCueFlag_NotifyEnd;
     handler.GetObj().SendMessage(kAnimMsg_CueEnd, &msg);
 
-    if (msg.hNextAnimCueHandle == kResourceHandleInvalid)
+    if (msg.hNextAnimCueHandle == kResourceHandleInvalid || !pTree)
         return false;
     if (msg.transition == kTransition_CrossFade)
         msg.transition = kTransition_CrossFadeOut;
@@ -486,7 +495,7 @@ bool ANAnimCue::UpdateNotifyEnd(ANAnimationHandler& handler, ANTree& tree)
     static_cast<AnimCueParams&>(next) = static_cast<const AnimCueParams&>(msg);
     next.uiStructId = kSId_AnimCuePlayParams;
     next.uiSizeof = sizeof(next);
-    return Play(handler, tree, &next, 1, false);
+    return Play(handler, *pTree, &next, 1, false);
 }
 
 void ANAnimCue::UpdateLoop(ANAnimationHandler& handler)
@@ -505,7 +514,7 @@ void ANAnimCue::UpdateLoop(ANAnimationHandler& handler)
         PlayNewAnim(handler, info);
 }
 
-bool ANAnimCue::UpdateStopTransition(ANAnimationHandler& handler, ANTree& tree)
+bool ANAnimCue::UpdateStopTransition(ANAnimationHandler& handler, const ANTree* pTree)
 {
     ANAnimCue* pIncoming = IncomingCue(mpCurrentAnim);
     if (!pIncoming)
@@ -519,7 +528,7 @@ bool ANAnimCue::UpdateStopTransition(ANAnimationHandler& handler, ANTree& tree)
     if (mpCurrentAnim->HasFlag(kAnimCueFlag_NotifyTransitionEnd)) {
         AnimTransitionEnd_MsgData msg;
         msg.uiTreeNodeCueCRC = muiNodeCRC;
-        msg.uiTreeCRC = tree.GetResource() ? tree.GetResource()->GetCRC() : 0;
+        msg.uiTreeCRC = TreeCRC(pTree);
         msg.hAnimCueHandle = mpAnimCueRes ? mpAnimCueRes->GetHandle() : kResourceHandleInvalid;
         msg.uiAnimCueFlags = mpCurrentAnim->muiAnimFlags;
         handler.GetObj().SendMessage(kAnimMsg_TransitionEnd, &msg);

@@ -111,9 +111,11 @@ public:
 
 private:
     [[nodiscard]] bool IsPlaying() const;
-    bool UpdateNotifyEnd(ANAnimationHandler& handler, ANTree& tree);
+    // The tree is the one that holds this cue; none for a pose taken outside the frame, whose
+    // messages then name no tree and whose end cannot chain a next cue.
+    bool UpdateNotifyEnd(ANAnimationHandler& handler, ANTree* pTree);
     void UpdateLoop(ANAnimationHandler& handler);
-    bool UpdateStopTransition(ANAnimationHandler& handler, ANTree& tree);
+    bool UpdateStopTransition(ANAnimationHandler& handler, const ANTree* pTree);
     void AddCopyNode(ANAnimationHandler& handler, ANBlender* pRoot, ANUpdateNode& node,
                      ANAnimBuffer* pTarget);
     void SendSkippedEvents(ANAnimationHandler& handler);
