@@ -1,6 +1,7 @@
 #include "Platform/Host/Host.h"
 
 #include "Platform/Disc/DVDControl.h"
+#include "Platform/Host/HostCrash.h"
 #include "Platform/Host/HostOptionParser.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/OS/OSInit.h"
@@ -97,6 +98,7 @@ HostCommandLine HostBoot(int argc, char** argv)
     HandleSignal(SIGINT, OnStopSignal);
     HandleSignal(SIGTERM, OnStopSignal);
     HandleSignal(SIGALRM, OnGraceOver);
+    HostInstallCrashReport();
     HostSwitchOn(std::get<HostOptions>(parsed));
 
     const OSPlatformCall platformCall;
