@@ -94,6 +94,8 @@ HostCommandLine HostBoot(int argc, char** argv)
     const auto parsed = HostParseCommandLine(argc, argv);
     if (const auto* peStatus = std::get_if<HostExitStatus_e>(&parsed))
         std::exit(*peStatus);
+    if (const HostExitStatus_e eStatus = HostCheckPlaces(std::get<HostOptions>(parsed)))
+        std::exit(eStatus);
 
     HandleSignal(SIGINT, OnStopSignal);
     HandleSignal(SIGTERM, OnStopSignal);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <utility>
 
 u32 SKRing::Room() const
@@ -123,16 +124,43 @@ void SKRecorder::Close()
     mpFile = nullptr;
 }
 
+namespace {
+
+void IgnoreALSA(const char*, int, const char*, int, const char*, ...) {}
+
+/// The ALSA library that SDL's driver opens prints lines of its own on standard error when it
+/// finds no card, before SDL gives its reason, which says it all. It is opened here first, kept
+/// open, and told to keep its lines to itself; without it, there is nothing to quieten.
+void QuietenALSA()
+{
+    static const bool sbDone = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* pLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        const auto pfnSetHandler =
+            pLibrary
+                ? reinterpret_cast<int (*)(Handler)>(dlsym(pLibrary, "snd_lib_error_set_handler"))
+                : nullptr;
+        if (pfnSetHandler)
+            pfnSetHandler(IgnoreALSA);
+        return true;
+    }();
+    (void)sbDone;
+}
+
+} // namespace
+
+std::string SKOutput::Error() const
+{
+    return "cannot write the sound to " + HostGetOptions().soundFile + ": " + mRecorder.Error();
+}
+
 bool SKOutput::Open()
 {
     const HostOptions& options = HostGetOptions();
     if (!options.soundFile.empty()) {
         mbRecording = mRecorder.Open(options.soundFile);
-        if (!mbRecording) {
-            HostReportFailure("cannot write the sound to %s: %s", options.soundFile.c_str(),
-                              mRecorder.Error().c_str());
+        if (!mbRecording)
             return false;
-        }
     }
     if (options.bHeadless || options.bMute)
         return true;
@@ -145,6 +173,7 @@ bool SKOutput::Open()
     want.callback = DeviceCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
+    QuietenALSA();
     const bool bAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (bAudio)
         muiDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -152,7 +181,8 @@ bool SKOutput::Open()
         // Said once a run, however often the kit is set up again.
         static bool sbSaid = false;
         if (!std::exchange(sbSaid, true))
-            HostWarn("no audio device (%s): the sound is muted", SDL_GetError());
+            HostWarn("no audio device (%s): the sound is %s", SDL_GetError(),
+                     mbRecording ? "only recorded" : "muted");
         if (bAudio)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return true;

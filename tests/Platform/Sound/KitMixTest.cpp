@@ -239,7 +239,7 @@ TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
 
 namespace {
 
-TEST(SoundKit, WithoutAnAudioDeviceItMixesMutedAndSaysSoOnce)
+TEST(SoundKit, WithoutAnAudioDeviceItStillRecordsAndSaysSoOnce)
 {
     // A windowed console, with an audio driver that is not there.
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
@@ -255,8 +255,10 @@ TEST(SoundKit, WithoutAnAudioDeviceItMixesMutedAndSaysSoOnce)
         EXPECT_NE(FirstSound(mix), mix.size() / 2) << "the recording has the sound";
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(said, testing::HasSubstr("the sound is muted"));
-    EXPECT_EQ(said.find("muted"), said.rfind("muted")) << said;
+    // The rig records the mix, so the sound is not muted: it goes to the file alone.
+    EXPECT_THAT(said, testing::HasSubstr("the sound is only recorded"));
+    EXPECT_EQ(said.find("no audio device"), said.rfind("no audio device")) << said;
+    EXPECT_THAT(said, testing::Not(testing::HasSubstr("muted")));
 }
 
 } // namespace
