@@ -1,13 +1,12 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
-#include "Support/TestBytes.h"
+#include "Support/Recording.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 // The example of docs/logic-modules.md, played on its own disc.
@@ -16,18 +15,6 @@ namespace {
 
 /// Button A goes down in frame 20 and up again two frames later.
 constexpr char kDropInput[] = "20 0 press a\n22 0 release a\n";
-
-/// The mix of a recording: 48 kHz stereo floats, from its data chunk on.
-std::vector<float> ReadMix(const std::filesystem::path& path)
-{
-    const std::vector<u8> bytes = ReadBytes(path);
-    const auto data = std::ranges::search(bytes, std::string_view("data"));
-    if (data.empty() || bytes.end() - data.end() < 4)
-        return {};
-    std::vector<float> mix((bytes.end() - data.end() - 4) / sizeof(float));
-    std::memcpy(mix.data(), &*(data.end() + 4), mix.size() * sizeof(float));
-    return mix;
-}
 
 /// The loudest sample between two times, in seconds.
 float PeakBetween(const std::vector<float>& mix, float fFrom, float fTo)
@@ -109,7 +96,7 @@ TEST(Example, TheBoxSpinsAtItsSpeedAndSaysSoInPlainSight)
 
     // The chime rings at each turn, at frames 61 and 121, and is silent before the first; it dies
     // away to a fraction in a second.
-    const std::vector<float> mix = ReadMix(dir.Path() / "mix.wav");
+    const std::vector<float> mix = ReadRecording(dir.Path() / "mix.wav");
     ASSERT_GT(mix.size(), 2u * 48000u * 4u);
     EXPECT_EQ(PeakBetween(mix, 0.0f, 2.0f), 0.0f);
     EXPECT_GT(PeakBetween(mix, 2.0f, 2.2f), 0.2f);
