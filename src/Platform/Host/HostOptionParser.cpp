@@ -215,6 +215,8 @@ std::string WhyNoStorage(const std::filesystem::path& folder)
 
 HostExitStatus_e HostCheckPlaces(const HostOptions& options)
 {
+    if (options.discDir == GetSampleDiscDir() && !HasSampleDisc())
+        return ReportUsage("no disc to play: --disc DIR names one");
     const struct {
         const std::string& path;
         const char* pszWhat;
@@ -261,9 +263,6 @@ std::variant<HostOptions, HostExitStatus_e> HostParseCommandLine(int argc, const
     } catch (const CLI::ParseError& error) {
         return ReportUsage(Reword(error));
     }
-
-    if (app.count("--disc") == 0 && !HasSampleDisc())
-        return ReportUsage("no disc to play: --disc DIR names one");
 
     options.engineArguments = {argv[0]};
     for (const std::string& argument : app.remaining()) {
