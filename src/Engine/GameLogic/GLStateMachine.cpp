@@ -25,7 +25,7 @@ const void* CodeOf(Function pFunction)
 template <class Function>
 HostLogicContext InState(const char* pszCall, u32 uiState, Function pFunction)
 {
-    HostLogicContext context = tHostLogicContext;
+    HostLogicContext context = gHostLogicContext;
     context.pszCall = pszCall;
     context.uiState = uiState;
     context.pCode = CodeOf(pFunction);

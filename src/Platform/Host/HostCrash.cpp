@@ -14,7 +14,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-thread_local HostLogicContext tHostLogicContext;
+HostLogicContext gHostLogicContext;
 
 namespace {
 
@@ -120,7 +120,7 @@ void AddPlace(Line& line, const void* pCode)
 
 void AddContext(Line& line)
 {
-    const HostLogicContext& context = tHostLogicContext;
+    const HostLogicContext& context = gHostLogicContext;
     if (!context.pszClass)
         return;
     line.Add(", while logic class ").Add(context.pszClass).Add(" ran ");
@@ -155,7 +155,7 @@ void OnFault(int iSignal, siginfo_t* pInfo, void* pContext)
     line.Write();
 
     // The engine's own faults go on to a sanitizer, whose report says more; the module's end here.
-    const bool bEngine = !bInModule && !tHostLogicContext.pszClass;
+    const bool bEngine = !bInModule && !gHostLogicContext.pszClass;
     for (size_t i = 0; bEngine && i < std::size(kFaults); ++i) {
         const auto& previous = sPrevious[i];
         const bool bHandled = previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
@@ -196,7 +196,7 @@ std::string DescribeException()
 {
     Line line;
     line.Add("tarrow: ");
-    if (tHostLogicContext.pszClass)
+    if (gHostLogicContext.pszClass)
         line.Add("the logic module ").Add(sModule.szName[0] ? sModule.szName : "?");
     else
         line.Add("the engine");

@@ -2,9 +2,10 @@
 
 #include "Platform/Types.h"
 
-/// What a thread runs of the logic module just now, so that a crash can name it. The engine writes
-/// it around each call into the module, on the thread that makes the call; the crash report reads
-/// the faulting thread's own. Pointers are to texts and code that outlive the call.
+/// What the engine runs of the logic module just now, so that a crash can name it. The engine
+/// writes it around each call into the module. One record serves all threads, as only one of them
+/// runs at a time and each call puts back the record that it found. Pointers are to texts and code
+/// that outlive the call.
 struct HostLogicContext {
     static constexpr u32 kNoState = ~0u;
 
@@ -14,16 +15,16 @@ struct HostLogicContext {
     u32 uiState = kNoState;         ///< The state whose function runs, if any.
 };
 
-extern thread_local HostLogicContext tHostLogicContext;
+extern HostLogicContext gHostLogicContext;
 
-/// Sets the thread's context for its lifetime, and puts the one before it back.
+/// Sets the context for its lifetime, and puts the one before it back.
 class HostScopedLogicContext {
 public:
-    explicit HostScopedLogicContext(const HostLogicContext& context) : mSaved(tHostLogicContext)
+    explicit HostScopedLogicContext(const HostLogicContext& context) : mSaved(gHostLogicContext)
     {
-        tHostLogicContext = context;
+        gHostLogicContext = context;
     }
-    ~HostScopedLogicContext() { tHostLogicContext = mSaved; }
+    ~HostScopedLogicContext() { gHostLogicContext = mSaved; }
     HostScopedLogicContext(const HostScopedLogicContext&) = delete;
     HostScopedLogicContext& operator=(const HostScopedLogicContext&) = delete;
 
