@@ -1,58 +1,96 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
-#include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZResourcesList.h"
-#include "Platform/Host/HostExit.h"
+#include "Support/TempDir.h"
 #include "Support/TestEngine.h"
 #include "Support/TestRandom.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace {
 
-/// An engine with every resource slot taken, and the disc's resources in a random order. The
-/// animation manager's built-in trees, which are counted under no type, take the slots that the
-/// disc leaves.
-struct FullTable {
-    static constexpr u32 kCount = RZResourceMgr::kMaxResources - ANAnimationMgr::kBuiltInTree_Count;
-
+/// An engine with every resource slot taken, and the table's resources in a random order. The
+/// engine holds some resources of its own, so the table is written once it has started and
+/// settled, in a package of its own, as large as the slots that are left.
+class FullTable {
+public:
     static const FullTable& Get()
     {
         static const FullTable* spTable = new FullTable;
         return *spTable;
     }
 
-    static DWDisc MakeDisc()
+    /// Empty when the table is full; else why it is not.
+    std::string error;
+    std::vector<u32> names;
+    std::vector<ResourceHandle> handles;
+
+private:
+    static constexpr u32 kPackageId = 2;
+    static constexpr const char* kPackageName = "Table";
+
+    static DWDisc MakeDisc(u32 uiCount)
     {
         DWDisc disc;
-        for (u32 i = 0; i < kCount; ++i)
-            disc.Main().Add(DWResourcesList(std::to_string(i), {}));
+        DWPackage& table = disc.AddPackage({.uiID = kPackageId, .name = kPackageName});
+        for (u32 i = 0; i < uiCount; ++i)
+            table.Add(DWResourcesList(std::to_string(i), {}));
         return disc;
     }
 
     FullTable()
     {
-        if (gpResourceMgrPtr->GetResourceCount(kResourceTypeAny) != kCount)
-            HostFatal("the benchmark's resources did not load");
+        // The start-up package goes some frames after the main package has come.
+        if (!engine.RunUntilSettled()) {
+            error = "the engine did not settle after its start";
+            return;
+        }
+        const u32 uiCount = RZResourceMgr::sHandles.GetNbFree();
+        const TempDir dir;
+        MakeDisc(uiCount).WriteTo(dir.Path());
+        const std::string file = std::string(DWDisc::kDataDirectory) + "/" + kPackageName + ".pak";
+        std::filesystem::copy_file(dir.Path() / file, engine.DiscPath() / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (!engine.LoadPackage(kPackageId) || RZResourceMgr::sHandles.GetNbFree() != 0) {
+            error = "the table of " + std::to_string(uiCount) + " resources did not load; " +
+                    std::to_string(RZResourceMgr::sHandles.GetNbFree()) + " slots are free";
+            return;
+        }
+
         TestRandom random;
-        for (u32 i = 0; i < kCount; ++i) {
-            names[i] = DWNameCRC(std::to_string(random.Index(kCount)));
-            handles[i] = gpResourceMgrPtr->GetResourceHandleByCRC(RZResourcesList::kType, names[i]);
+        for (u32 i = 0; i < uiCount; ++i) {
+            names.push_back(DWNameCRC(std::to_string(random.Index(uiCount))));
+            handles.push_back(
+                gpResourceMgrPtr->GetResourceHandleByCRC(RZResourcesList::kType, names.back()));
         }
     }
 
-    TestEngine engine{MakeDisc()};
-    u32 names[kCount];
-    ResourceHandle handles[kCount];
+    TestEngine engine{MakeDisc(0)};
 };
+
+/// The table, or null when the benchmark is to fail because it could not be made.
+const FullTable* GetTable(benchmark::State& state)
+{
+    const FullTable& table = FullTable::Get();
+    if (table.error.empty())
+        return &table;
+    state.SkipWithError(table.error.c_str());
+    return nullptr;
+}
 
 void LookupByName(benchmark::State& state)
 {
-    const FullTable& table = FullTable::Get();
-    u32 i = 0;
+    const FullTable* pTable = GetTable(state);
+    if (!pTable)
+        return;
+    size_t i = 0;
     for (auto _ : state) {
-        const u32 uiName = table.names[i++ % FullTable::kCount];
+        const u32 uiName = pTable->names[i++ % pTable->names.size()];
         gpResourceMgrPtr->GetResourceByCRC<RZResourcesList>(uiName)->Release();
     }
 }
@@ -60,10 +98,12 @@ BENCHMARK(LookupByName)->Name("Resource/LookupByName");
 
 void LookupByHandle(benchmark::State& state)
 {
-    const FullTable& table = FullTable::Get();
-    u32 i = 0;
+    const FullTable* pTable = GetTable(state);
+    if (!pTable)
+        return;
+    size_t i = 0;
     for (auto _ : state) {
-        const ResourceHandle hResource = table.handles[i++ % FullTable::kCount];
+        const ResourceHandle hResource = pTable->handles[i++ % pTable->handles.size()];
         benchmark::DoNotOptimize(RZFromHandle<RZResourcesList>(hResource));
     }
 }

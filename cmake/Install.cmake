@@ -2,11 +2,12 @@
 #   bin/tarrow                     the engine
 #   include/tarrow/                the headers of the API, the maths, the disc writer and theirs
 #   lib/tarrow/*.a                 the disc writer and the layers below it
+#   lib/tarrow/libTarrowExports.so what the engine exports to logic modules, to check them against
 #   lib/cmake/Tarrow/              find_package(Tarrow)
 
 install(TARGETS tarrow RUNTIME DESTINATION bin)
 install(FILES $<TARGET_FILE:TarrowDiscWriter> $<TARGET_FILE:TarrowBaseUtils>
-              $<TARGET_FILE:TarrowPlatform>
+              $<TARGET_FILE:TarrowPlatform> ${PROJECT_BINARY_DIR}/lib/libTarrowExports.so
         DESTINATION lib/tarrow)
 install(FILES cmake/sdk/TarrowConfig.cmake cmake/sdk/TarrowFunctions.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/TarrowLibraries.cmake

@@ -29,6 +29,11 @@ if(NOT TARGET Tarrow::tarrow)
         IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowBaseUtils.a
         INTERFACE_LINK_LIBRARIES "Tarrow::Platform;${_tarrow_host_libraries}")
 
+    # Stand-ins for what the engine exports, which tarrow_logic_module checks a module against.
+    add_library(Tarrow::Exports SHARED IMPORTED)
+    set_target_properties(Tarrow::Exports PROPERTIES
+        IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowExports.so)
+
     add_library(Tarrow::DiscWriter STATIC IMPORTED)
     set_target_properties(Tarrow::DiscWriter PROPERTIES
         IMPORTED_LOCATION ${_tarrow_prefix}/lib/tarrow/libTarrowDiscWriter.a

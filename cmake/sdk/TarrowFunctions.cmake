@@ -3,11 +3,24 @@
 
 # tarrow_logic_module(NAME SOURCE...): a logic module of these sources. It links with nothing: all
 # that it does not hold itself comes from the executable that loads it, which exports the API
-# tables, BaseObject, new and delete, and a few OS calls.
+# tables, BaseObject, new and delete, and a few OS calls. Once linked, it is linked again against
+# a list of just those, so that a call of anything else of the engine fails the build, naming it.
 function(tarrow_logic_module name)
     add_library(${name} MODULE ${ARGN})
     target_link_libraries(${name} PRIVATE Tarrow::API)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX .rso CXX_VISIBILITY_PRESET hidden)
+    if(TARGET tarrow-exports)
+        add_dependencies(${name} tarrow-exports)
+    endif()
+    get_target_property(exports Tarrow::Exports IMPORTED_LOCATION)
+    # A program is linked, not a library, since only then does the linker report what a library
+    # that it links leaves undefined. It has no start: it is never run.
+    add_custom_command(
+        TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_CXX_COMPILER} -o $<TARGET_FILE:${name}>.check -nostartfiles -Wl,--entry=0
+                -Wl,--no-as-needed $<TARGET_FILE:${name}> ${exports}
+        COMMAND ${CMAKE_COMMAND} -E remove $<TARGET_FILE:${name}>.check
+        COMMENT "Checking that ${name} calls only what the engine exports")
 endfunction()
 
 # tarrow_disc(NAME BUILDER program LOGIC module): runs the disc-building program with the disc's

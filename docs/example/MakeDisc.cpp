@@ -4,17 +4,26 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWEnvironment.h"
+#include "DiscWriter/DWFontRaster.h"
 #include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWHud.h"
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWScenery.h"
+#include "DiscWriter/DWSoundBank.h"
+#include "DiscWriter/DWSoundMedia.h"
+#include "DiscWriter/DWSoundResources.h"
 #include "Platform/Host/HostExit.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr u32 kOrange = 0xE08020FF; ///< 0xRRGGBBAA
 constexpr u32 kStone = 0xA0A0A8FF;
 constexpr u32 kBlue = 0x3060C0FF;
-constexpr float kFloorHeight = -0.5f; ///< Under the box, which stands at the origin.
+constexpr u32 kRed = 0xD02020FF;
+constexpr u32 kYellowText = 0xFFFFD040; ///< The HUD's colours are 0xAARRGGBB.
+constexpr float kFloorHeight = -0.5f;   ///< Under the box, which stands at the origin.
 constexpr float kFloorHalfSize = 3.0f;
 
 /// The floor: a grey slab, and the triangles that bodies land on. Like all the scenery of an
@@ -63,8 +72,74 @@ void AddCrate(DWPackage& main)
                  .Resource(DW3dObj{.geometry = "Crate"}));
 }
 
+/// A red ball on the floor, left of the box and nearer the camera, that the stick rolls.
+void AddBall(DWPackage& main)
+{
+    constexpr float kRadius = 0.25f;
+    const DWMaterial paint = DWMaterial::Plain("Red", kRed);
+    main.Add(DWGeometry("Ball", DWMesh::Sphere(kRadius), {paint.name, paint.Chunk()}));
+    main.Add(DWLogicCode("Roller"));
+    const DWBodyPrim sphere = {.shape = DWShape::Sphere(kRadius), .fMass = 1.0f};
+    main.Add(DWGameObj{.name = "Ball",
+                       .local = BUMatrix::Translation({-1.4f, kFloorHeight + kRadius, 0.8f}),
+                       .logics = {{"Roller"}},
+                       .chunks = {DWBody{.prims = {sphere}}.Chunk()}}
+                 .Resource(DW3dObj{.geometry = "Ball"}));
+}
+
+/// The HUD's counter of turns, in the top right corner: a font drawn from one of the system's font
+/// files, whose pages are textures that come before it, a text style in that font, and a window
+/// whose text is yellow, its own colour rather than the style's.
+void AddCounter(DWPackage& main)
+{
+    const DWRasterFont font =
+        DWRasteriseFont("ExampleFont", {.file = kDWSansFont, .uiPixelHeight = 24});
+    for (const DWResource& texture : font.textures)
+        main.Add(texture);
+    main.Add(font.font);
+    main.Add(DWTextStyle("ExampleText", {.font = "ExampleFont"}));
+    main.Add(DWHudWindow("Counter", {{.uiFlags = kCMHUDWndFlag_Visible,
+                                      .position = {0.7f, 0.04f, 0.27f, 0.1f},
+                                      .text = DWHudText{.uiFlags = kCMHUDTextWndFlag_OwnColor,
+                                                        .style = "ExampleText",
+                                                        .uiDefaultColor = kYellowText}}}));
+}
+
+/// A bell's note at 880 Hz that dies away within a second, as mono samples at 48 kHz.
+DWSoundClip Chime()
+{
+    constexpr u32 kRate = 48000;
+    DWSoundClip clip{.uiSampleRate = kRate};
+    for (u32 i = 0; i < kRate; ++i) {
+        const float fTime = static_cast<float>(i) / kRate;
+        clip.samples.push_back(0.3f * std::exp(-4.0f * fTime) *
+                               std::sin(2.0f * 3.14159265f * 880.0f * fTime));
+    }
+    return clip;
+}
+
+/// The chime that rings at each turn. The sound kit's bank holds a bus, the sound that plays the
+/// chime's samples and the event that plays that sound; the bank resource adds the engine's list
+/// of its events (here one, not placed in the world, and so with no flags), and the samples come
+/// in a media resource of the bank.
+void AddChime(DWPackage& main)
+{
+    constexpr u32 kChimeSound = 1; ///< The bank's number for its one sound.
+    DWSoundBank bank{.uiID = DWNameCRC("ExampleSounds")};
+    bank.buses = {{.uiID = DWNameCRC("Example")}};
+    bank.nodes = {
+        {.uiID = kChimeSound, .uiBusID = DWNameCRC("Example"), .uiMediaID = DWNameCRC("Chime")}};
+    bank.events = {
+        DWSoundEvent{DWNameCRC("PlayChime"), {{.eType = kSKAction_Play, .uiTarget = kChimeSound}}}};
+    const std::vector<DWBankEvent> events = {
+        {.name = "PlayChime", .bus = "Example", .samples = {"Chime"}}};
+    main.Add(DWSoundBankResource("ExampleSounds", events, DWWriteSoundBank(bank)));
+    main.Add(DWSoundMediaResource("Chime", DWWriteSoundPCM(Chime()), {.bank = "ExampleSounds"}));
+}
+
 /// The example's disc: one package, the main one, with a box that spins and a camera to see it by,
-/// then a floor, a lamp and a crate to drop. The logic module is copied beside it by the build.
+/// then a floor, a lamp, a crate to drop, a ball to roll, a counter and a chime. The logic module
+/// is copied beside it by the build.
 DWDisc MakeExampleDisc()
 {
     DWDisc disc;
@@ -85,6 +160,9 @@ DWDisc MakeExampleDisc()
     AddFloor(main);
     AddLamp(main);
     AddCrate(main);
+    AddBall(main);
+    AddCounter(main);
+    AddChime(main);
     return disc;
 }
 

@@ -39,8 +39,11 @@ private:
 
     static constexpr u32 kBalls = 10;
     /// The window flags that the board sets: shown, painted, and found by the pointer.
-    static constexpr u32 kShown = 0x1, kPainted = 0x40, kHitTest = 0x100;
-    static constexpr u32 kClipped = 0x4 | 0x8; ///< Its own clip, and its descendants' too.
+    static constexpr HUDWndFlags_e kShown = kHUDWndFlag_Visible;
+    static constexpr HUDWndFlags_e kPainted = kHUDWndFlag_Background;
+    static constexpr HUDWndFlags_e kHitTest = kHUDWndFlag_HitTest;
+    /// Its own clip, and its descendants' too.
+    static constexpr HUDWndFlags_e kClipped = kHUDWndFlag_OwnClip | kHUDWndFlag_ClipToParent;
     static constexpr u32 kSpriteShown = 0x2;
     static constexpr u32 kRemotes = 0xF; ///< The pads that are remotes.
     /// Where the chips stand in their window: the first one's left, the step, the width.

@@ -35,7 +35,7 @@ public:
 private:
     enum States_e : u32 { kState_Watching, kState_Count };
 
-    static constexpr u32 kShown = 0x1; ///< The window flag by which the logic shows it.
+    static constexpr HUDWndFlags_e kShown = kHUDWndFlag_Visible;
     static constexpr u32 kNeedsTheDisc = 1u << kIOErrorCode_NoDisk | 1u << kIOErrorCode_WrongDisk;
 
     void Start(u32)

@@ -56,7 +56,7 @@ public:
 private:
     enum States_e : u32 { kState_Playing, kState_Paused, kState_Count };
 
-    static constexpr u32 kShown = 0x1;         ///< The window flag by which the logic shows it.
+    static constexpr HUDWndFlags_e kShown = kHUDWndFlag_Visible;
     static constexpr u32 kPausedMask = 0x1;    ///< The package's pause while the screen is up.
     static constexpr float kNoticeTime = 2.5f; ///< Seconds, of which the last one fades.
     static constexpr float kTurnSpeed = 1.2f;  ///< Radians a second.

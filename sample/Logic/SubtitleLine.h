@@ -9,7 +9,7 @@
 /// subtitle manager; times are seconds from the start of the sound.
 class SubtitleLine {
 public:
-    static constexpr u32 kShown = 0x1; ///< The window flag by which the logic shows it.
+    static constexpr HUDWndFlags_e kShown = kHUDWndFlag_Visible;
 
     void SetWindow(HUDWndHandle hWindow) { mhWindow = hWindow; }
 

@@ -14,10 +14,10 @@ namespace {
 /// The lights of the board's gem, and only of it.
 constexpr u32 kBoardLightMask = 0x40000000;
 
-constexpr u32 kShown = kCMHUDWndFlag_Visible;
-constexpr u32 kPainted = kCMHUDWndFlag_Background;
-constexpr u32 kOwnLayout =
-    kCMHUDTextWndFlag_Option10000 | kCMHUDTextWndFlag_Option20000 | kCMHUDTextWndFlag_Option400000;
+constexpr CMHUDWndFlags_e kShown = kCMHUDWndFlag_Visible;
+constexpr CMHUDWndFlags_e kPainted = kCMHUDWndFlag_Background;
+constexpr CMHUDTextWndFlags_e kOwnLayout =
+    kCMHUDTextWndFlag_OwnHAlign | kCMHUDTextWndFlag_OwnVAlign | kCMHUDTextWndFlag_OwnScale;
 
 constexpr BUVector4 kPanel = {0.04f, 0.07f, 0.16f, 0.6f};
 

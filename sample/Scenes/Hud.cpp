@@ -15,11 +15,11 @@ constexpr u32 kHudLightMask = 0x80000000;
 constexpr BUVector4 kPanel = {0.04f, 0.07f, 0.16f, 0.6f};
 constexpr BUVector4 kDim = {0.0f, 0.0f, 0.0f, 0.6f};
 
-constexpr u32 kShown = kCMHUDWndFlag_Visible;
-constexpr u32 kPainted = kCMHUDWndFlag_Background;
+constexpr CMHUDWndFlags_e kShown = kCMHUDWndFlag_Visible;
+constexpr CMHUDWndFlags_e kPainted = kCMHUDWndFlag_Background;
 /// The window's alignment and scale of its text, not its style's.
-constexpr u32 kOwnLayout =
-    kCMHUDTextWndFlag_Option10000 | kCMHUDTextWndFlag_Option20000 | kCMHUDTextWndFlag_Option400000;
+constexpr CMHUDTextWndFlags_e kOwnLayout =
+    kCMHUDTextWndFlag_OwnHAlign | kCMHUDTextWndFlag_OwnVAlign | kCMHUDTextWndFlag_OwnScale;
 
 /// A 16:9 screen shows the same picture wider, so a window keeps its shape on it when its width
 /// shrinks by 3/4. `fHold` is the point of the window that stays in place: 0 its left, 1 its right.
@@ -48,7 +48,7 @@ DWResource ShapedWindow(const std::string& name, const DWHudVariant& variant, fl
 constexpr s32 kUnderPriority = 0;
 constexpr s32 kOverPriority = 1;
 
-DWHudVariant Panel(const BURect& position, u32 uiFlags, const BUVector4& color,
+DWHudVariant Panel(const BURect& position, CMHUDWndFlags_e uiFlags, const BUVector4& color,
                    s32 iPriority = kOverPriority)
 {
     return {.uiFlags = uiFlags,
@@ -124,7 +124,7 @@ void AddPauseScreen(DWPackage& package)
 
 void AddSubtitleWindow(DWPackage& package, const char* pszName)
 {
-    const DWHudVariant line{.uiFlags = 0,
+    const DWHudVariant line{.uiFlags = kCMHUDWndFlag_None,
                             .position = {0.05f, 0.8f, 0.9f, 0.15f},
                             .iPriority = kOverPriority,
                             .text = DWHudText{.style = "Subtitle"}};

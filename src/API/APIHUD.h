@@ -16,12 +16,12 @@ struct BaseArgs;
 #define APIHUD_ENTRIES(ENTRY, UNAVAILABLE)                                                         \
     /* Its parent; the invalid handle for a root. */                                               \
     ENTRY(GetParent, HUDWndHandle(HUDWndHandle))                                                   \
-    /* Its HUDWndFlags_e bits. */                                                                  \
-    ENTRY(WndGetFlags, u32(HUDWndHandle))                                                          \
-    /* Sets these flag bits; the run-time bit stays as it is. */                                   \
-    ENTRY(WndAddFlags, void(HUDWndHandle, u32 uiFlags))                                            \
-    /* Clears these flag bits; the run-time bit stays as it is. */                                 \
-    ENTRY(WndRemoveFlags, void(HUDWndHandle, u32 uiFlags))                                         \
+    /* Its flags. */                                                                               \
+    ENTRY(WndGetFlags, HUDWndFlags_e(HUDWndHandle))                                                \
+    /* Sets these flags; the run-time flag stays as it is. */                                      \
+    ENTRY(WndAddFlags, void(HUDWndHandle, HUDWndFlags_e uiFlags))                                  \
+    /* Clears these flags; the run-time flag stays as it is. */                                    \
+    ENTRY(WndRemoveFlags, void(HUDWndHandle, HUDWndFlags_e uiFlags))                               \
     /* Its place, in fractions of its parent, as last set. */                                      \
     ENTRY(WndGetPos, void(HUDWndHandle, BURect & pos))                                             \
     /* Moves it, in fractions of its parent; a new size lays its text out again. */                \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIGraphicsTypes.h"
 #include "API/APIPackageTypes.h"
@@ -50,6 +51,88 @@ constexpr u32 HUD3DObjHandleGetIdx(HUD3DObjHandle hObj)
 using SpriteHandle = u32;
 inline constexpr SpriteHandle kSpriteHandleInvalid = 0xFFFFFFFF;
 
+/// The bits of a window's flag word, as the logic reads and changes them (WndGetFlags, WndAddFlags,
+/// HUDWndParam). A window is shown while both kHUDWndFlag_Visible and kHUDWndFlag_PackageActive
+/// are set. Bits that are not named mean nothing.
+enum HUDWndFlags_e : u32 {
+    kHUDWndFlag_None = 0,
+    kHUDWndFlag_Visible = 0x1, ///< Shown by the logic.
+    /// Its position, and its own clip, are fractions of the screen, not of the parent.
+    kHUDWndFlag_ScreenRelative = 0x2,
+    kHUDWndFlag_OwnClip = 0x4,       ///< It clips to a rectangle of its own.
+    kHUDWndFlag_ClipToParent = 0x8,  ///< It clips to its parent's clip, and so do its descendants.
+    kHUDWndFlag_Wide = 0x20,         ///< Laid out for a 16:9 screen.
+    kHUDWndFlag_Background = 0x40,   ///< Its rectangle is painted in its corner colours.
+    kHUDWndFlag_RunTime = 0x80,      ///< Made at run time, not loaded; no call changes it.
+    kHUDWndFlag_HitTest = 0x100,     ///< Hit tests find it.
+    kHUDWndFlag_InheritMask = 0x200, ///< Its image takes the mask of the nearest ancestor with one.
+    kHUDWndFlag_PackageActive = 0x400, ///< Its package is active; the engine sets it.
+    kHUDWndFlag_TextNoWordWrap = 0x800,
+    kHUDWndFlag_InheritColor = 0x1000,    ///< Its colours are modulated by its parent's.
+    kHUDWndFlag_TextBlendColors = 0x2000, ///< Its text's colours blend with its corner colours.
+    kHUDWndFlag_TextBestFit = 0x4000,     ///< A new text scales to fit, as the best-fit values say.
+    kHUDWndFlag_ModulateDescendants = 0x8000, ///< All its descendants take their parents' colours.
+    kHUDWndFlag_TextOwnHAlign = 0x10000,      ///< Its text's horizontal alignment, not the style's.
+    kHUDWndFlag_TextOwnVAlign = 0x20000,      ///< Its text's vertical alignment, not the style's.
+    kHUDWndFlag_TextOwnColor = 0x40000,       ///< Its text's default colour, not the style's.
+    /// Its resources were asked for at once; it gives that request back when it goes.
+    kHUDWndFlag_ResourcesAtStartup = 0x80000,
+    kHUDWndFlag_KeepResources = 0x100000, ///< It never gives its requests back. Also marks roots.
+    kHUDWndFlag_InScreenshots = 0x200000, ///< Drawn even in a screenshot without the HUD.
+    kHUDWndFlag_TextOwnScale =
+        0x400000, ///< Its text's scale, from its parameters, not the style's.
+    kHUDWndFlag_ClipInPixels = 0x800000, ///< Its own clip is in pixels of the screen.
+
+    kHUDWndFlags_Shown = kHUDWndFlag_Visible | kHUDWndFlag_PackageActive,
+    kHUDWndFlags_Kept = kHUDWndFlag_RunTime | kHUDWndFlag_PackageActive |
+                        kHUDWndFlag_ResourcesAtStartup | kHUDWndFlag_KeepResources,
+    kHUDWndFlags_DrawnInScreenshots = kHUDWndFlag_KeepResources | kHUDWndFlag_InScreenshots,
+};
+API_FLAG_OPERATORS(HUDWndFlags_e)
+
+/// The flags of a window as a package stores them (`DWHudVariant::uiFlags`), which loading turns
+/// into window flags. The text's three take effect only in a window with text.
+enum CMHUDWndFlags_e : u32 {
+    kCMHUDWndFlag_None = 0,
+    kCMHUDWndFlag_Visible = 0x1,
+    kCMHUDWndFlag_ScreenRelative = 0x2,
+    kCMHUDWndFlag_OwnClip = 0x4,
+    kCMHUDWndFlag_ClipToParent = 0x8,
+    kCMHUDWndFlag_Wide = 0x10, ///< This variant of the window is the 16:9 screen's.
+    kCMHUDWndFlag_Background = 0x20,
+    kCMHUDWndFlag_HitTest = 0x40,
+    kCMHUDWndFlag_InheritColor = 0x80,
+    kCMHUDWndFlag_TextNoWordWrap = 0x100,
+    kCMHUDWndFlag_TextBlendColors = 0x200,
+    kCMHUDWndFlag_TextBestFit = 0x8000,
+    kCMHUDWndFlag_InheritMask = 0x800000,
+};
+API_FLAG_OPERATORS(CMHUDWndFlags_e)
+
+/// The flags of a window's text as a package stores them (`DWHudText::uiFlags`): which of the text
+/// record's own values replace its style's.
+enum CMHUDTextWndFlags_e : u32 {
+    kCMHUDTextWndFlag_None = 0,
+    kCMHUDTextWndFlag_OwnHAlign = 0x10000,
+    kCMHUDTextWndFlag_OwnVAlign = 0x20000,
+    kCMHUDTextWndFlag_OwnColor = 0x40000,
+    kCMHUDTextWndFlag_OwnScale = 0x80000,
+};
+API_FLAG_OPERATORS(CMHUDTextWndFlags_e)
+
+/// The flags of a window's textures as a package stores them (`DWHud2D::uiTextureFlags`).
+enum CMHUD2DWndFlags_e : u32 {
+    kCMHUD2DWndFlag_None = 0,
+    kCMHUD2DWndFlag_FlipTexU = 0x400,
+    kCMHUD2DWndFlag_FlipTexV = 0x800,
+    kCMHUD2DWndFlag_FlipMaskU = 0x1000,
+    kCMHUD2DWndFlag_FlipMaskV = 0x2000,
+    kCMHUD2DWndFlag_Wrap = 0x4000,
+    kCMHUD2DWndFlag_PointFiltering = 0x400000,
+    kCMHUD2DWndFlag_Additive = 0x1000000,
+};
+API_FLAG_OPERATORS(CMHUD2DWndFlags_e)
+
 enum HUDStructIds_e : u32 {
     kHUDStructId_HUDWndParam = 0xC3D40000,
     kHUDStructId_HUDTextWndParam = 0xC3D40001,
@@ -71,7 +154,7 @@ struct HUDWndParam {
     HUDStructIds_e uiStructId = kHUDStructId_HUDWndParam;
     u32 uiSizeof = sizeof(HUDWndParam);
     HUDWndHandle uiWindowId = kHUDWndHandleInvalid;
-    u32 uiFlags = 0;
+    HUDWndFlags_e uiFlags = kHUDWndFlag_None;
     HUDAlignment anchorAlign{kHUDHAlign_Left, kHUDVAlign_Top};
     BURect position{0.0f, 0.0f, 1.0f, 1.0f};
     BURect clipRect{0.0f, 0.0f, 1.0f, 1.0f};

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr u32 kNoName = 0xFFFFFFFF;
-constexpr u32 kWideVariantFlag = 0x10;
+constexpr CMHUDWndFlags_e kWideVariantFlag = kCMHUDWndFlag_Wide;
 constexpr u32 kTextBit = 0x4, k2DBit = 0x1, k3DBit = 0x2;
 constexpr u16 kRenderPriorityVersion = 7;
 

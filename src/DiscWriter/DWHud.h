@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIHUDTypes.h"
 #include "BaseUtils/Math/BURect.h"
 #include "BaseUtils/Math/BUVector2.h"
 #include "BaseUtils/Math/BUVector3.h"
@@ -15,7 +16,7 @@ struct DWHud2D {
     BUVector2 maskCoords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     std::string sprites;
     std::string mask;
-    u32 uiTextureFlags = 0; ///< CMHUD2DWndFlags_e.
+    CMHUD2DWndFlags_e uiTextureFlags = kCMHUD2DWndFlag_None;
 };
 
 /// A window's view of a game object.
@@ -28,7 +29,7 @@ struct DWHud3D {
 
 /// A window's text: a style and a string named by their names; empty for the defaults.
 struct DWHudText {
-    u32 uiFlags = 0; ///< CMHUDTextWndFlags_e.
+    CMHUDTextWndFlags_e uiFlags = kCMHUDTextWndFlag_None;
     std::string style;
     BURect margins{0, 0, 0, 0};
     std::string string;
@@ -41,9 +42,9 @@ struct DWHudText {
     u16 uiVersion = 6; ///< 5 leaves the scale out.
 };
 
-/// One aspect variant of a window. Stored flag 0x10 marks the 16:9 one.
+/// One aspect variant of a window. kCMHUDWndFlag_Wide marks the 16:9 one.
 struct DWHudVariant {
-    u32 uiFlags = 0x1; ///< CMHUDWndFlags_e.
+    CMHUDWndFlags_e uiFlags = kCMHUDWndFlag_Visible;
     BURect position{0, 0, 1, 1};
     BURect clipRect{0, 0, 1, 1};
     std::string parent; ///< Empty: the screen's root.

@@ -41,7 +41,7 @@ DWPackage MakePackage()
     // The text's window is the one the engine shows; the backdrop, a child, lies under it.
     package.Add(DWHudWindow(
         kErrorWindowName,
-        {{.uiFlags = 0,
+        {{.uiFlags = kCMHUDWndFlag_None,
           .iPriority = 0,
           .text = DWHudText{.style = "DiscErrorText", .margins = {0.1f, 0.1f, 0.1f, 0.1f}}}}));
     constexpr BUVector4 kBackdrop = {0.05f, 0.1f, 0.3f, 1.0f};

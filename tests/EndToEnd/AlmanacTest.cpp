@@ -1,4 +1,5 @@
 #include "EndToEnd/Tarrow.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +121,8 @@ TEST_F(Almanac, TheHourglassSlowsTheGameWhileZIsHeld)
 
 constexpr double kMixRate = 48000.0; ///< Frames of two samples a second.
 
-/// How long the run's mix lasts, in seconds: 48 kHz, two channels of 32-bit floats after a
-/// header of 44 bytes. The samples go to mix.
+/// How long the run's mix lasts, in seconds: 48 kHz, two channels of 32-bit floats after
+/// its header. The samples go to mix.
 double MixSeconds(const std::vector<std::string>& arguments, RunResult& run, int iFrames,
                   std::vector<float>& mix)
 {
@@ -130,9 +131,12 @@ double MixSeconds(const std::vector<std::string>& arguments, RunResult& run, int
     all.insert(all.end(), {"--sound", dir.Path() / "mix.wav"});
     run = PlayWithInput(iFrames, "", all);
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
-    mix.assign(bytes.size() < 44 ? 0 : (bytes.size() - 44) / sizeof(float), 0.0f);
+    mix.assign(bytes.size() < kRecordingHeaderSize
+                   ? 0
+                   : (bytes.size() - kRecordingHeaderSize) / sizeof(float),
+               0.0f);
     if (!mix.empty())
-        std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+        std::memcpy(mix.data(), bytes.data() + kRecordingHeaderSize, mix.size() * sizeof(float));
     return double(mix.size()) / (kMixRate * 2);
 }
 

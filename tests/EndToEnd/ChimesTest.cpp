@@ -1,6 +1,7 @@
 #include "BaseUtils/BUCRC.h"
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
+#include "Support/Recording.h"
 #include "Support/TempDir.h"
 #include "Support/TestBytes.h"
 
@@ -64,11 +65,11 @@ TEST(Chimes, RingTheirTuneHoldItsLastNoteAndHangUnderTheBeam)
     // much louder in the half second after its strike than in the one before.
     constexpr std::array<double, 8> kTune = {783.99, 659.25, 880.0,  783.99,
                                              659.25, 587.33, 659.25, 523.25};
-    // 48 kHz stereo floats after a 44-byte header.
+    // 48 kHz stereo floats after its header.
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
-    ASSERT_GT(bytes.size(), 44u + 4 * kRate * 2 * sizeof(float));
-    std::vector<float> mix((bytes.size() - 44) / sizeof(float));
-    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    ASSERT_GT(bytes.size(), kRecordingHeaderSize + 4 * kRate * 2 * sizeof(float));
+    std::vector<float> mix((bytes.size() - kRecordingHeaderSize) / sizeof(float));
+    std::memcpy(mix.data(), bytes.data() + kRecordingHeaderSize, mix.size() * sizeof(float));
     size_t uiOnset = 0;
     while (2 * uiOnset < mix.size() && std::abs(mix[2 * uiOnset]) < 0.005f)
         ++uiOnset;

@@ -1,4 +1,5 @@
 #include "EndToEnd/Tarrow.h"
+#include "Support/Recording.h"
 #include "Support/TempDir.h"
 #include "Support/TestBytes.h"
 
@@ -101,11 +102,11 @@ TEST_F(FlipbookAndBirdhouse, TheBirdIsHeardOnlyWhileTheHatchIsOpen)
         EXPECT_EQ(moves[i], expected);
     }
 
-    // 48 kHz stereo floats after a 44-byte header.
+    // 48 kHz stereo floats after its header.
     const std::vector<u8> bytes = ReadBytes(spDir->Path() / "mix.wav");
-    ASSERT_GT(bytes.size(), 44u + 18 * kRate * 2 * sizeof(float));
-    std::vector<float> mix((bytes.size() - 44) / sizeof(float));
-    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    ASSERT_GT(bytes.size(), kRecordingHeaderSize + 18 * kRate * 2 * sizeof(float));
+    std::vector<float> mix((bytes.size() - kRecordingHeaderSize) / sizeof(float));
+    std::memcpy(mix.data(), bytes.data() + kRecordingHeaderSize, mix.size() * sizeof(float));
     const std::vector<double> levels = BirdBand(mix);
     const double dLoud = *std::max_element(levels.begin(), levels.end());
     const auto Window = [](float fSeconds) { return size_t(fSeconds / kWindow); };

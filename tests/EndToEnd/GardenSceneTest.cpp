@@ -4,6 +4,7 @@
 #include "Scenes/GardenScene.h"
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr u32 kWaveHeader = 44;
+constexpr size_t kWaveHeader = kRecordingHeaderSize;
 constexpr u32 kRate = 48000;
 constexpr double kFrameTime = 1.0 / 30.0;
 

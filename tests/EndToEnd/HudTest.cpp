@@ -1,5 +1,6 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
 #include <gmock/gmock.h>
@@ -194,7 +195,7 @@ Heard SeenAndHeard(int iFrames, const std::string& language)
         Play(iFrames, {"--language", language, "--screenshot", dir.Path() / "last.png", "--sound",
                        dir.Path() / "mix.wav"});
     EXPECT_EQ(run.iStatus, 0) << run.err;
-    constexpr size_t kWaveHeader = 44, kTenth = 2 * 4800;
+    constexpr size_t kWaveHeader = kRecordingHeaderSize, kTenth = 2 * 4800;
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
     std::vector<float> mix(bytes.size() > kWaveHeader ? (bytes.size() - kWaveHeader) / 4 : 0);
     std::memcpy(mix.data(), bytes.data() + kWaveHeader, mix.size() * sizeof(float));

@@ -1,6 +1,7 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
@@ -55,11 +56,11 @@ TEST(MoreScenes, TheYardScreensMovieIsHeardWhereTheCameraStands)
     const RunResult run = PlayWithInput(90, "0 0 stick 0 0\n",
                                         {"-Scene", "effects", "--sound", dir.Path() / "mix.wav"});
     ASSERT_EQ(run.iStatus, 0) << run.err;
-    // 48 kHz stereo floats after a 44-byte header. Nothing else in the scene sounds.
+    // 48 kHz stereo floats after its header. Nothing else in the scene sounds.
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
-    ASSERT_GT(bytes.size(), 44u + 2 * 48000 * 2 * sizeof(float));
-    std::vector<float> mix((bytes.size() - 44) / sizeof(float));
-    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    ASSERT_GT(bytes.size(), kRecordingHeaderSize + 2 * 48000 * 2 * sizeof(float));
+    std::vector<float> mix((bytes.size() - kRecordingHeaderSize) / sizeof(float));
+    std::memcpy(mix.data(), bytes.data() + kRecordingHeaderSize, mix.size() * sizeof(float));
     // Its chord, about 0.1 in each channel from the second second on, where it was silent while
     // the movie found no owner and the scene no listener.
     double dLeft = 0.0, dRight = 0.0;

@@ -38,3 +38,37 @@ TEST(Newcomer, AFrameCountThatIsNoNumberIsSaidToBeNone)
     EXPECT_EQ(run.iStatus, 2);
     EXPECT_THAT(run.err, HasSubstr("--frames: abc is not a number"));
 }
+
+TEST(Newcomer, PlacesThatCannotBeUsedAreSaidAtTheStartWithTheHostsReason)
+{
+    const TempDir dir;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"--sound", "/nonexistent/x.wav"},
+         "tarrow: cannot write the sound to /nonexistent/x.wav: No such file or directory\n"},
+        {{"--screenshot", "/nonexistent/x.png"},
+         "tarrow: cannot write the screenshot to /nonexistent/x.png: No such file or directory\n"},
+        {{"--screenshot", dir.Path()},
+         "tarrow: cannot write the screenshot to " + dir.Path().string() + ": Is a directory\n"},
+        {{"--storage", "/proc/nope"},
+         "tarrow: cannot keep the console's storage in /proc/nope: No such file or directory\n"},
+    };
+    for (const auto& [arguments, said] : cases) {
+        std::vector<std::string> all = {"--headless", "--virtual-clock", "--frames", "600"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const RunResult run = Tarrow(all).Wait();
+        EXPECT_EQ(run.iStatus, 1) << said;
+        // Nothing ran: the engine's own lines, and the sample's, never came.
+        EXPECT_EQ(run.err, said);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Newcomer, AnOptionWithoutItsValueIsSaidInTheEnginesWords)
+{
+    const RunResult run = Tarrow({"--headless", "--frames"}).Wait();
+    EXPECT_EQ(run.iStatus, 2);
+    EXPECT_EQ(run.err, "tarrow: --frames needs a value (N) (see --help)\n");
+}

@@ -1,6 +1,7 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +69,8 @@ TEST(Scenes, EachLoadsCleanlyNamesWhatItShowsAndPlaysAlikeEveryTime)
         EXPECT_EQ(first.run.iStatus, 0) << pszScene << ": " << first.run.err;
         EXPECT_EQ(first.run.err, "") << pszScene;
         ASSERT_EQ(first.picture.uiWidth, 640u) << pszScene;
-        // A WAV header is 44 bytes; 40 frames of the mix are far more.
-        EXPECT_GT(first.sound.size(), 44u + 100'000u) << pszScene;
+        // A recording's header is 80 bytes; 40 frames of the mix are far more.
+        EXPECT_GT(first.sound.size(), kRecordingHeaderSize + 100'000u) << pszScene;
         const Shot second = SceneAfter(pszScene, 40);
         EXPECT_TRUE(first.picture == second.picture) << pszScene;
         EXPECT_TRUE(first.sound == second.sound) << pszScene;

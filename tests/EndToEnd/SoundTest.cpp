@@ -1,5 +1,6 @@
 #include "EndToEnd/Tarrow.h"
 #include "Scenes/Sounds.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
 #include <gmock/gmock.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr u32 kWaveHeader = 44;
+constexpr size_t kWaveHeader = kRecordingHeaderSize;
 constexpr u32 kRate = 48000;
 
 /// The courtyard's mix over that many frames with that controller input, as the samples of the

@@ -1,4 +1,5 @@
 #include "EndToEnd/Tarrow.h"
+#include "Support/Recording.h"
 #include "Support/TempDir.h"
 #include "Support/TestBytes.h"
 
@@ -55,11 +56,11 @@ TEST(Speakers, TheCrossSwapsTheSidesAndTurnsTheYardDown)
     EXPECT_EQ(run.out.find("The yard sounds at +6 dB."), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("The yard sounds at", uiUp + 1), std::string::npos) << run.out;
 
-    // 48 kHz stereo floats after a 44-byte header.
+    // 48 kHz stereo floats after its header.
     const std::vector<u8> bytes = ReadBytes(dir.Path() / "mix.wav");
-    ASSERT_GT(bytes.size(), 44u + 11 * kRate * 2 * sizeof(float));
-    std::vector<float> mix((bytes.size() - 44) / sizeof(float));
-    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * sizeof(float));
+    ASSERT_GT(bytes.size(), kRecordingHeaderSize + 11 * kRate * 2 * sizeof(float));
+    std::vector<float> mix((bytes.size() - kRecordingHeaderSize) / sizeof(float));
+    std::memcpy(mix.data(), bytes.data() + kRecordingHeaderSize, mix.size() * sizeof(float));
     const Loudness before = Measure(mix, 1.0f, 4.0f);
     const Loudness swapped = Measure(mix, 4.3f, 8.0f);
     const Loudness down = Measure(mix, 8.3f, 10.0f);

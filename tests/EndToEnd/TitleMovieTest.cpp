@@ -1,5 +1,6 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr u32 kWaveHeader = 44;
+constexpr size_t kWaveHeader = kRecordingHeaderSize;
 constexpr u32 kRate = 48000;
 
 struct Recording {

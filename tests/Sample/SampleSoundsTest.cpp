@@ -18,6 +18,7 @@
 #include "Scenes/Figure.h"
 #include "Scenes/SampleDisc.h"
 #include "Scenes/Sounds.h"
+#include "Support/Recording.h"
 #include "Support/TempDir.h"
 #include "Support/TestBytes.h"
 #include "Support/TestEngine.h"
@@ -72,7 +73,7 @@ DWDisc SoundsDisc(bool bLit = false)
 /// Reads a WAV file of stereo 32-bit floats, as the kit writes it.
 std::vector<float> ReadMix(const std::filesystem::path& path)
 {
-    constexpr size_t kHeader = 44;
+    constexpr size_t kHeader = kRecordingHeaderSize;
     const std::vector<u8> bytes = ReadBytes(path);
     std::vector<float> samples(bytes.size() > kHeader ? (bytes.size() - kHeader) / 4 : 0);
     std::memcpy(samples.data(), bytes.data() + kHeader, samples.size() * 4);

@@ -1,5 +1,6 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/ReadPNG.h"
+#include "Support/Recording.h"
 #include "Support/TestBytes.h"
 #include "Window/VirtualDisplay.h"
 
@@ -172,7 +173,7 @@ size_t AnswersToTap(const Tarrow& game, const std::string& key, std::string_view
     return LinesWith(game.Out(), answer).size() - uiBefore;
 }
 
-/// The program's `--sound` recording: 48 kHz stereo floats after a header of 44 bytes. It is made
+/// The program's `--sound` recording: 48 kHz stereo floats after its header. It is made
 /// on the real clock, so that its last frame is mixed about when the program ends.
 class Recording {
 public:
@@ -240,7 +241,7 @@ public:
     }
 
 private:
-    static constexpr size_t kHeader = 44;
+    static constexpr size_t kHeader = kRecordingHeaderSize;
     std::vector<float> mSamples;
 };
 

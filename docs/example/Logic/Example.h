@@ -14,6 +14,8 @@ inline void Say(const char* pszLine)
     std::fflush(stdout);
 }
 
-// The constructors that GLStartModule hands out, one for each class of Lamp.cpp and Dropper.cpp.
+// The constructors that GLStartModule hands out, one for each class of Lamp.cpp, Dropper.cpp and
+// Roller.cpp.
 BaseObject* NewLamp(const BaseArgs* pArgs);
 BaseObject* NewDropper(const BaseArgs* pArgs);
+BaseObject* NewRoller(const BaseArgs* pArgs);

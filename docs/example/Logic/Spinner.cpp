@@ -1,6 +1,9 @@
+#include "API/APIAudio2.h"
 #include "API/APICamera.h"
 #include "API/APIGameObj.h"
+#include "API/APIHUD.h"
 #include "API/APIParamBlock.h"
+#include "API/APIResource.h"
 #include "API/BaseObject.h"
 #include "API/LogicModule.h"
 #include "BaseUtils/BUCRC.h"
@@ -13,8 +16,9 @@
 namespace {
 
 /// Turns its object about the upright axis at the speed that its arguments give, in turns a
-/// second, and says so each time that the object has come full circle. It also aims the camera
-/// named "Camera" at the object and shows it.
+/// second, and each time that the object has come full circle says so, counts the turn on the
+/// HUD's counter and rings a chime. It also aims the camera named "Camera" at the object and
+/// shows it.
 class Spinner final : public BaseObject {
 public:
     explicit Spinner(const BaseArgs* pArgs) : BaseObject(kState_Count)
@@ -40,6 +44,16 @@ private:
         const BUVector3 vAt = -kEye;
         gpAPIGameObj->SetPosAt(hCamera, nullptr, &kvAxisY, &vAt, &kEye);
         gpAPICamera->SetRenderCam(hCamera, nullptr, 0);
+
+        // The counter is a window of the disc's HUD, shown from the start; its text is set here.
+        mhCounter = gpAPIHUD->FindHUDWndFromCRC("Counter"_crc);
+        gpAPIHUD->TextWndSetString(mhCounter, "Turns: %u", muiTurns);
+
+        // An event's samples stay on the disc until they are asked for, and it plays nothing until
+        // they are in. There is a second to go before the first turn.
+        mhChime =
+            gpAPIResource->GetResourceHandleByCRC(kCMResourceType_AudioEvent, "PlayChime"_crc);
+        gpAPIResource->LoadDiscardableData(mhChime, kResDiscardablePriority_High);
         Say("The box starts to spin.");
     }
 
@@ -62,6 +76,10 @@ private:
             std::snprintf(szLine, sizeof(szLine), "The box has turned %u time%s.", muiTurns,
                           muiTurns == 1 ? "" : "s");
             Say(szLine);
+            gpAPIHUD->TextWndSetString(mhCounter, "Turns: %u", muiTurns);
+            if (gpAPIResource->IsLoaded(mhChime, true))
+                gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, mhChime,
+                                          kGameObjHandleCurrent, nullptr, 0);
         }
     }
 
@@ -69,6 +87,8 @@ private:
     float mfHeading = 0.0f; ///< Radians about the upright axis; 0 faces +z.
     float mfTurned = 0.0f;  ///< Radians, all told.
     u32 muiTurns = 0;
+    HUDWndHandle mhCounter = kHUDWndHandleInvalid;
+    ResourceHandle mhChime = kResourceHandleInvalid;
 };
 
 } // namespace
@@ -86,6 +106,8 @@ GLGetLogicFn GLStartModule(u32* puiAPIMajor, u32* puiAPIMinor, const void*)
             return NewLamp;
         if (std::strcmp(pszClassName, "Dropper") == 0)
             return NewDropper;
+        if (std::strcmp(pszClassName, "Roller") == 0)
+            return NewRoller;
         return nullptr;
     };
 }

@@ -12,6 +12,7 @@
 #include "Engine/Multithread/MTThreadMgr.h"
 #include "Engine/Resources/RZLogicCode.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Host/HostCrash.h"
 
 GLLogicInstance::GLLogicInstance(GOGameObj* pOwner, const GLLogicInstance& source)
     : mpOwner(pOwner), muiFlags(source.muiFlags & kLogicUpdate_All),
@@ -61,14 +62,19 @@ bool GLLogicInstance::Load(LDChunk& chunk, BUStream& stream)
 }
 
 /// Objects that answer each other for ever run out of logic stack, and the last call is dropped.
+/// A crash names the class and what of it ran.
 template <class Code>
-void GLLogicInstance::RunLogic(Code code)
+void GLLogicInstance::RunLogic(const char* pszCall, Code code)
 {
     auto& stack = MTThreadMgr::GetThreadData()->logicStack;
     if (stack.IsFull())
         return;
     stack.Push(this);
-    code();
+    {
+        const HostScopedLogicContext context(
+            {.pszClass = mpLogicCode ? mpLogicCode->mszClassName : nullptr, .pszCall = pszCall});
+        code();
+    }
     stack.Pop();
 }
 
@@ -84,7 +90,7 @@ void GLLogicInstance::Construct(const BaseArgs* pArgs)
 
     if (!pArgs && mpArgs)
         pArgs = mpArgs->GetData();
-    RunLogic([&] { mpBaseObject = pfnConstruct(pArgs); });
+    RunLogic("its constructor", [&] { mpBaseObject = pfnConstruct(pArgs); });
     if (mpBaseObject) {
         GLStateMachine(*mpBaseObject).Adopt();
         muiFlags |= kFlag_CopyAllowed;
@@ -94,13 +100,13 @@ void GLLogicInstance::Construct(const BaseArgs* pArgs)
 void GLLogicInstance::Init()
 {
     if (mpBaseObject)
-        RunLogic([&] { mpBaseObject->Init(); });
+        RunLogic("Init", [&] { mpBaseObject->Init(); });
 }
 
 void GLLogicInstance::PostInit()
 {
     if (mpBaseObject)
-        RunLogic([&] { mpBaseObject->PostInit(); });
+        RunLogic("PostInit", [&] { mpBaseObject->PostInit(); });
 }
 
 void GLLogicInstance::Activate(u32 uiFlags)
@@ -110,7 +116,7 @@ void GLLogicInstance::Activate(u32 uiFlags)
         return;
     muiFlags |= kFlag_Active;
     gpLogicMgrPtr->Register(this);
-    RunLogic([&] { mpBaseObject->Activate({.uiFlags = uiFlags}); });
+    RunLogic("Activate", [&] { mpBaseObject->Activate({.uiFlags = uiFlags}); });
 }
 
 void GLLogicInstance::Deactivate(u32 uiFlags)
@@ -121,7 +127,7 @@ void GLLogicInstance::Deactivate(u32 uiFlags)
     gpLogicMgrPtr->Unregister(this);
     if (!(uiFlags & kDeactivateFlag_KeepLogicStates))
         Suspend();
-    RunLogic([&] { mpBaseObject->Deactivate({.uiFlags = uiFlags}); });
+    RunLogic("Deactivate", [&] { mpBaseObject->Deactivate({.uiFlags = uiFlags}); });
 }
 
 void GLLogicInstance::StopUpdating()
@@ -135,7 +141,8 @@ u32 GLLogicInstance::SendMessage(u32 uiMessage, void* pData)
 {
     u32 uiAnswer = 0;
     if (mpBaseObject)
-        RunLogic([&] { uiAnswer = mpBaseObject->HandleMessage(uiMessage, pData); });
+        RunLogic("HandleMessage",
+                 [&] { uiAnswer = mpBaseObject->HandleMessage(uiMessage, pData); });
     return uiAnswer;
 }
 
@@ -147,7 +154,7 @@ void GLLogicInstance::Terminate()
         Suspend();
         // A message that the destructor causes must not reach the half-destroyed object.
         BaseObject* pObject = std::exchange(mpBaseObject, nullptr);
-        RunLogic([&] { delete pObject; });
+        RunLogic("its destructor", [&] { delete pObject; });
     }
     RZSafeRelease(mpLogicCode);
 }
@@ -160,7 +167,7 @@ void GLLogicInstance::ChangeStates(Change change)
         return;
 
     muiFlags |= kFlag_InTransition;
-    RunLogic([&] {
+    RunLogic("a change of state", [&] {
         GLStateMachine machine(*mpBaseObject);
         change(machine);
         if (HasFlag(kFlag_SuspendPending)) {
@@ -234,7 +241,7 @@ bool GLLogicInstance::IsDelayOver(float& fDeltaT)
 void GLLogicInstance::UpdateState(float fDeltaT)
 {
     if (HasFlag(kFlag_HasStateUpdate))
-        RunLogic([&] { GLStateMachine(*mpBaseObject).Update(fDeltaT); });
+        RunLogic("its update", [&] { GLStateMachine(*mpBaseObject).Update(fDeltaT); });
     if (HasFlag(kFlag_HasPostLogicUpdate))
         gpLogicMgrPtr->AddPostLogicUpdate(this, fDeltaT);
 }
@@ -242,7 +249,8 @@ void GLLogicInstance::UpdateState(float fDeltaT)
 void GLLogicInstance::UpdatePostLogicState(float fDeltaT)
 {
     if (CanRun())
-        RunLogic([&] { GLStateMachine(*mpBaseObject).UpdatePostLogic(fDeltaT); });
+        RunLogic("its post-logic update",
+                 [&] { GLStateMachine(*mpBaseObject).UpdatePostLogic(fDeltaT); });
 }
 
 void GLLogicInstance::SetUpdateFrequency(const CMUpdateFrequencyParams& params)

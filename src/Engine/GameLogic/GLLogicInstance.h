@@ -78,7 +78,7 @@ public:
 
 private:
     template <class Code>
-    void RunLogic(Code code);
+    void RunLogic(const char* pszCall, Code code);
     template <class Change>
     void ChangeStates(Change change);
 

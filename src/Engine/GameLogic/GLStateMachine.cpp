@@ -1,10 +1,43 @@
 #include "Engine/GameLogic/GLStateMachine.h"
 
+#include "Platform/Host/HostCrash.h"
+
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr u32 kNoState = BaseObject::kNoState;
+
+/// The code that a pointer to a member function calls, for a crash to name: by the host's C++ ABI
+/// its first word, unless that is odd, which marks a virtual function.
+template <class Function>
+const void* CodeOf(Function pFunction)
+{
+    static_assert(sizeof(pFunction) == 2 * sizeof(uintptr_t));
+    uintptr_t uiWord = 0;
+    std::memcpy(&uiWord, &pFunction, sizeof(uiWord));
+    return uiWord & 1 ? nullptr : reinterpret_cast<const void*>(uiWord);
+}
+
+/// The logic context of the thread, now in one of its state functions.
+template <class Function>
+HostLogicContext InState(const char* pszCall, u32 uiState, Function pFunction)
+{
+    HostLogicContext context = gHostLogicContext;
+    context.pszCall = pszCall;
+    context.uiState = uiState;
+    context.pCode = CodeOf(pFunction);
+    return context;
+}
+
+const char* NameOf(LogicState::UpdateFn LogicState::*pFunction)
+{
+    if (pFunction == &LogicState::pPreStateFn)
+        return "the pre-update function";
+    return pFunction == &LogicState::pStateFn ? "the update function" : "the post-update function";
+}
 
 } // namespace
 
@@ -64,8 +97,11 @@ void GLStateMachine::Switch(Slot& slot, u32 uiState, BaseObject* pModule)
     u32 uiCommon = uiPrevious;
     while (!mObject.IsStateWithin(uiState, uiCommon)) {
         const LogicState& state = mObject.mpStates[uiCommon];
-        if (state.pStateExitFn)
+        if (state.pStateExitFn) {
+            const HostScopedLogicContext context(
+                InState("the exit function", uiCommon, state.pStateExitFn));
             (mObject.*state.pStateExitFn)(uiState);
+        }
         uiCommon = state.uiParentState;
     }
 
@@ -85,8 +121,11 @@ void GLStateMachine::Enter(u32 uiState, u32 uiCommonState, u32 uiPrevious)
         return;
     const LogicState& state = mObject.mpStates[uiState];
     Enter(state.uiParentState, uiCommonState, uiPrevious);
-    if (state.pStateEnterFn)
+    if (state.pStateEnterFn) {
+        const HostScopedLogicContext context(
+            InState("the enter function", uiState, state.pStateEnterFn));
         (mObject.*state.pStateEnterFn)(uiPrevious);
+    }
 }
 
 void GLStateMachine::Run(const Slot& slot, u32 uiLeaf, u32 uiState,
@@ -97,8 +136,10 @@ void GLStateMachine::Run(const Slot& slot, u32 uiLeaf, u32 uiState,
         Run(slot, uiLeaf, state.uiParentState, pFunction, fDeltaT);
 
     // An earlier function may have had the state left at once.
-    if (state.*pFunction && slot.uiCurrentState == uiLeaf)
+    if (state.*pFunction && slot.uiCurrentState == uiLeaf) {
+        const HostScopedLogicContext context(InState(NameOf(pFunction), uiState, state.*pFunction));
         (mObject.*(state.*pFunction))(fDeltaT);
+    }
 }
 
 void GLStateMachine::Update(float fDeltaT)

@@ -4,41 +4,6 @@
 
 class BUByteReader;
 
-/// The stored flags of a window, which loading turns into window flags.
-enum CMHUDWndFlags_e : u32 {
-    kCMHUDWndFlag_Visible = 0x1,
-    kCMHUDWndFlag_ScreenRelative = 0x2,
-    kCMHUDWndFlag_OwnClip = 0x4,
-    kCMHUDWndFlag_ClipToParent = 0x8,
-    kCMHUDWndFlag_Wide = 0x10,
-    kCMHUDWndFlag_Background = 0x20,
-    kCMHUDWndFlag_HitTest = 0x40,
-    kCMHUDWndFlag_InheritColor = 0x80,
-    kCMHUDWndFlag_TextWordWrap = 0x100,
-    kCMHUDWndFlag_TextOption2000 = 0x200,
-    kCMHUDWndFlag_TextBestFit = 0x8000,
-    kCMHUDWndFlag_InheritMask = 0x800000,
-};
-
-/// The stored flags of a window's text.
-enum CMHUDTextWndFlags_e : u32 {
-    kCMHUDTextWndFlag_Option10000 = 0x10000,
-    kCMHUDTextWndFlag_Option20000 = 0x20000,
-    kCMHUDTextWndFlag_Option40000 = 0x40000,
-    kCMHUDTextWndFlag_Option400000 = 0x80000,
-};
-
-/// The stored flags of a window's textures.
-enum CMHUD2DWndFlags_e : u32 {
-    kCMHUD2DWndFlag_FlipTexU = 0x400,
-    kCMHUD2DWndFlag_FlipTexV = 0x800,
-    kCMHUD2DWndFlag_FlipMaskU = 0x1000,
-    kCMHUD2DWndFlag_FlipMaskV = 0x2000,
-    kCMHUD2DWndFlag_Wrap = 0x4000,
-    kCMHUD2DWndFlag_PointFiltering = 0x400000,
-    kCMHUD2DWndFlag_Additive = 0x1000000,
-};
-
 /// A window as a package stores it, in one of its two aspect variants.
 struct CMHUDWnd {
     static constexpr u32 kStoredSize = 132;
@@ -47,7 +12,7 @@ struct CMHUDWnd {
     static constexpr u32 kAttributeTypesMask = 0x7;
 
     u32 uiTypesFlags = 0; ///< Bits 0-2: how many attribute chunks follow.
-    u32 uiFlags = 0;      ///< CMHUDWndFlags_e.
+    CMHUDWndFlags_e uiFlags = kCMHUDWndFlag_None;
     BURect position;
     BURect clipRect;
     u32 uiParentCRC = 0xFFFFFFFF; ///< 0xFFFFFFFF: the root of the window's screen.
@@ -65,7 +30,7 @@ struct CMHUDTextWnd {
     static constexpr u32 kStoredSizeV5 = 60; ///< Without the scale.
     static constexpr u16 kVersionWithoutScale = 5;
 
-    u32 uiFlags = 0; ///< CMHUDTextWndFlags_e.
+    CMHUDTextWndFlags_e uiFlags = kCMHUDTextWndFlag_None;
     u32 uiStyleCRC = 0xFFFFFFFF;
     BURect margins;
     u32 uiStringCRC = 0xFFFFFFFF;
@@ -89,7 +54,7 @@ struct CMHUD2DWnd {
     BUVector2 texMaskCoords[4];
     u32 uiSpriteTexCRC = 0xFFFFFFFF;
     u32 uiMaskTexCRC = 0xFFFFFFFF;
-    u32 uiTextureFlags = 0; ///< CMHUD2DWndFlags_e.
+    CMHUD2DWndFlags_e uiTextureFlags = kCMHUD2DWndFlag_None;
 };
 
 /// A window's 3D view as a package stores it.

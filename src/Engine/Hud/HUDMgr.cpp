@@ -22,7 +22,7 @@ constexpr float kWideAspectRatio = 1.6f;
 /// A game object that is enabled has all of these.
 constexpr int kEnabledObjFlags = kGOFlag_Active | kGOFlag_AutoActive | kGOFlag_Registered;
 
-constexpr u32 kRootFlags =
+constexpr HUDWndFlags_e kRootFlags =
     kHUDWndFlag_Visible | kHUDWndFlag_PackageActive | kHUDWndFlag_KeepResources;
 
 /// How many lights of each kind the HUD camera takes.
@@ -112,7 +112,8 @@ HUDWindow* HUDMgrBC::MakeWindow(HUDWndTypesDeprecated_e eType, HUDWndHandle hPar
 
     const BUScopedHeap heap(kMemoryHeap_Custom);
     const bool bWide = gpGraphicsMgrPtr->mfAspectRatio[pParent->GetScreen()] >= kWideAspectRatio;
-    const u32 uiFlags = kHUDWndFlag_RunTime | (bWide ? kHUDWndFlag_Wide : 0u);
+    const HUDWndFlags_e uiFlags =
+        kHUDWndFlag_RunTime | (bWide ? kHUDWndFlag_Wide : kHUDWndFlag_None);
 
     // Only the manager makes run-time windows: the flag setters keep the bit as it is.
     auto* pWindow = new HUDWindow;

@@ -79,7 +79,7 @@ void HUDTextWindowBC::InitFromParam(const HUDTextWndParam* pParam)
     mfBestFitMaxHeight = pParam->fBestFitMaxHeight;
     mTextAlignment = pParam->textAlignment;
     mvTextDefaultColor = pParam->vTextDefaultColor;
-    if (mpHudWindow && (mpHudWindow->muiFlags & kHUDWndFlag_TextOption400000)) {
+    if (mpHudWindow && (mpHudWindow->muiFlags & kHUDWndFlag_TextOwnScale)) {
         mfScaleX = pParam->vScale.x;
         mfScaleY = pParam->vScale.y;
     }
@@ -130,14 +130,14 @@ bool HUDTextWindowBC::GetWndParams(HUDTextWndParam* pParam) const
     }
     const u32 uiFlags = mpHudWindow ? mpHudWindow->GetFlags() : 0;
     pParam->hResStyle = mpStyle->GetHandle();
-    pParam->textAlignment = {uiFlags & kHUDWndFlag_TextOption10000 ? mTextAlignment.horizontal
-                                                                   : mpStyle->mAlignment.horizontal,
-                             uiFlags & kHUDWndFlag_TextOption20000 ? mTextAlignment.vertical
-                                                                   : mpStyle->mAlignment.vertical};
+    pParam->textAlignment = {uiFlags & kHUDWndFlag_TextOwnHAlign ? mTextAlignment.horizontal
+                                                                 : mpStyle->mAlignment.horizontal,
+                             uiFlags & kHUDWndFlag_TextOwnVAlign ? mTextAlignment.vertical
+                                                                 : mpStyle->mAlignment.vertical};
     pParam->vTextDefaultColor =
-        uiFlags & kHUDWndFlag_TextOption40000 ? mvTextDefaultColor : mpStyle->mvDefaultColor;
-    pParam->vScale = uiFlags & kHUDWndFlag_TextOption400000 ? BUVector2{mfScaleX, mfScaleY}
-                                                            : mpStyle->mvTextScale;
+        uiFlags & kHUDWndFlag_TextOwnColor ? mvTextDefaultColor : mpStyle->mvDefaultColor;
+    pParam->vScale =
+        uiFlags & kHUDWndFlag_TextOwnScale ? BUVector2{mfScaleX, mfScaleY} : mpStyle->mvTextScale;
     return true;
 }
 
@@ -271,15 +271,15 @@ bool HUDTextWindowBC::FillTextInfo(TextInfo& info) const
     info.uiFirstLineToPrint = muiFirstLineToPrint;
     info.uiNbLinesToPrint = muiNbLinesToPrint;
     info.pParent = window.mpParent;
-    info.uiFlags = (uiFlags & kHUDWndFlag_TextWordWrap ? TextInfo::kNoWordWrap : 0) |
-                   (uiFlags & kHUDWndFlag_TextOption2000 ? TextInfo::kBlendWithBackground : 0);
+    info.uiFlags = (uiFlags & kHUDWndFlag_TextNoWordWrap ? TextInfo::kNoWordWrap : 0) |
+                   (uiFlags & kHUDWndFlag_TextBlendColors ? TextInfo::kBlendWithBackground : 0);
     info.fOffsetX = info.fOffsetY = 0.0f;
     info.fTextOpacity = 1.0f;
-    info.mergedTextAlignment = {
-        uiFlags & kHUDWndFlag_TextOption10000 ? mTextAlignment.horizontal
-                                              : mpStyle->mAlignment.horizontal,
-        uiFlags & kHUDWndFlag_TextOption20000 ? mTextAlignment.vertical
-                                              : mpStyle->mAlignment.vertical};
+    info.mergedTextAlignment = {uiFlags & kHUDWndFlag_TextOwnHAlign
+                                    ? mTextAlignment.horizontal
+                                    : mpStyle->mAlignment.horizontal,
+                                uiFlags & kHUDWndFlag_TextOwnVAlign ? mTextAlignment.vertical
+                                                                    : mpStyle->mAlignment.vertical};
     if (const RZFont* pFont = mpStyle->mpRefFont) {
         info.fMergedCharSpacing = mpStyle->muiFlags & RZTextStyle::kFlag_OwnCharSpacing
                                       ? mpStyle->mfFontCharSpacing
@@ -289,7 +289,7 @@ bool HUDTextWindowBC::FillTextInfo(TextInfo& info) const
                                     : pFont->mfBaseSpaceSize;
     }
     const BUVector4 vColor =
-        uiFlags & kHUDWndFlag_TextOption40000 ? mvTextDefaultColor : mpStyle->mvDefaultColor;
+        uiFlags & kHUDWndFlag_TextOwnColor ? mvTextDefaultColor : mpStyle->mvDefaultColor;
     std::fill(std::begin(info.Colors), std::end(info.Colors), vColor);
     std::copy(std::begin(mAlternateColors), std::end(mAlternateColors), info.AlternateColors);
     return true;
@@ -373,7 +373,7 @@ float HUDTextWindowBC::GetBestScaleToFit(const char16_t* s, float fMinScale, flo
         ~Restore() { text.SetXYScale(fX, fY); }
     } restore{*this, fOwnX, fOwnY};
     const auto apply = [this](float fScale) { SetXYScale(fScale, fScale); };
-    const bool bWrap = !(mpHudWindow->muiFlags & kHUDWndFlag_TextWordWrap);
+    const bool bWrap = !(mpHudWindow->muiFlags & kHUDWndFlag_TextNoWordWrap);
 
     apply(kVanishingScale);
     const u32 L = std::max({1u, uiNbLines, GetNbLines(s)});

@@ -82,7 +82,7 @@ bool HUDWindowBC::SetWndParams(const HUDWndParam* pParam)
     mAnchorAlign = pParam->anchorAlign;
     mClipRect = pParam->clipRect;
     mPos = pParam->position;
-    muiFlags = HUDWindowFlags_e((pParam->uiFlags & ~kSetKeptFlags) | (muiFlags & kSetKeptFlags));
+    muiFlags = HUDWndFlags_e((pParam->uiFlags & ~kSetKeptFlags) | (muiFlags & kSetKeptFlags));
     if (pParam->iPriority != miPriority)
         SetPriority(pParam->iPriority);
     std::copy(std::begin(pParam->baseColors), std::end(pParam->baseColors), mBaseColor);
@@ -118,7 +118,7 @@ void HUDWindowBC::SetFlags(u32 uiFlags)
     mSetFlagLock.Lock();
     const u32 uiOld = muiFlags;
     const u32 uiNew = (uiFlags & ~kHUDWndFlag_RunTime) | (uiOld & kHUDWndFlag_RunTime);
-    muiFlags = HUDWindowFlags_e(uiNew);
+    muiFlags = HUDWndFlags_e(uiNew);
     std::atomic_thread_fence(std::memory_order_release);
     mSetFlagLock.Unlock();
 
@@ -217,7 +217,7 @@ void HUDWindowBC::SetStringChanged(bool bChanged)
 void HUDWindowBC::LoadUsedResourcesDiscardableData(bool bStartup)
 {
     if (bStartup)
-        muiFlags = HUDWindowFlags_e(muiFlags | kHUDWndFlag_ResourcesAtStartup);
+        muiFlags = HUDWndFlags_e(muiFlags | kHUDWndFlag_ResourcesAtStartup);
     s32 iCount = 0;
     {
         const OSInterruptLock interrupts;

@@ -18,38 +18,6 @@ struct CMHUD2DWnd;
 struct CMHUD3DWnd;
 struct CMHUDTextWnd;
 
-/// The bits of a window's flag word.
-enum HUDWindowFlags_e : u32 {
-    kHUDWndFlag_Visible = 0x1, ///< Shown by the logic.
-    kHUDWndFlag_ScreenRelative = 0x2,
-    kHUDWndFlag_OwnClip = 0x4,
-    kHUDWndFlag_ClipToParent = 0x8, ///< And so are the descendants.
-    kHUDWndFlag_Wide = 0x20,        ///< Laid out for a 16:9 screen.
-    kHUDWndFlag_Background = 0x40,
-    kHUDWndFlag_RunTime = 0x80,
-    kHUDWndFlag_HitTest = 0x100,
-    kHUDWndFlag_InheritMask = 0x200,
-    kHUDWndFlag_PackageActive = 0x400,
-    kHUDWndFlag_TextWordWrap = 0x800,
-    kHUDWndFlag_TextOption2000 = 0x2000,
-    kHUDWndFlag_TextBestFit = 0x4000,
-    kHUDWndFlag_InheritColor = 0x1000,
-    kHUDWndFlag_ModulateDescendants = 0x8000,
-    kHUDWndFlag_TextOption10000 = 0x10000,
-    kHUDWndFlag_TextOption20000 = 0x20000,
-    kHUDWndFlag_TextOption40000 = 0x40000,
-    kHUDWndFlag_ResourcesAtStartup = 0x80000,
-    kHUDWndFlag_KeepResources = 0x100000, ///< Also marks the roots.
-    kHUDWndFlag_InScreenshots = 0x200000,
-    kHUDWndFlag_TextOption400000 = 0x400000,
-    kHUDWndFlag_ClipInPixels = 0x800000,
-
-    kHUDWndFlags_Shown = kHUDWndFlag_Visible | kHUDWndFlag_PackageActive,
-    kHUDWndFlags_Kept = kHUDWndFlag_RunTime | kHUDWndFlag_PackageActive |
-                        kHUDWndFlag_ResourcesAtStartup | kHUDWndFlag_KeepResources,
-    kHUDWndFlags_DrawnInScreenshots = kHUDWndFlag_KeepResources | kHUDWndFlag_InScreenshots,
-};
-
 /// The portable part of a window of the HUD: a rectangle placed in its parent's, with colours, a
 /// clip, a rotation, a priority among its siblings and up to three attributes that it owns. The HUD
 /// manager owns run-time windows and the packages own theirs; main thread only, but for the package
@@ -133,7 +101,7 @@ public:
     float mfDeltaParallax = 0.0f;
     float mfTotalParallax = 0.0f;
     BURect mClipRect{0.0f, 0.0f, 1.0f, 1.0f};
-    HUDWindowFlags_e muiFlags{};
+    HUDWndFlags_e muiFlags = kHUDWndFlag_None;
     s32 miPriority = 0;
     HUDWndHandle muiHandle = kHUDWndHandleInvalid;
     u32 muiPackageId = 0;

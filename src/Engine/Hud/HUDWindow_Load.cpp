@@ -23,7 +23,7 @@ constexpr float kWideAspectRatio = 1.6f;
 
 struct FlagMapping {
     u32 uiStored;
-    u32 uiWindow;
+    HUDWndFlags_e uiWindow;
 };
 
 constexpr FlagMapping kWindowFlags[] = {
@@ -40,22 +40,22 @@ constexpr FlagMapping kWindowFlags[] = {
 
 /// Only a window that has text takes these.
 constexpr FlagMapping kWindowTextFlags[] = {
-    {kCMHUDWndFlag_TextWordWrap, kHUDWndFlag_TextWordWrap},
-    {kCMHUDWndFlag_TextOption2000, kHUDWndFlag_TextOption2000},
+    {kCMHUDWndFlag_TextNoWordWrap, kHUDWndFlag_TextNoWordWrap},
+    {kCMHUDWndFlag_TextBlendColors, kHUDWndFlag_TextBlendColors},
     {kCMHUDWndFlag_TextBestFit, kHUDWndFlag_TextBestFit},
 };
 
 constexpr FlagMapping kTextFlags[] = {
-    {kCMHUDTextWndFlag_Option10000, kHUDWndFlag_TextOption10000},
-    {kCMHUDTextWndFlag_Option20000, kHUDWndFlag_TextOption20000},
-    {kCMHUDTextWndFlag_Option40000, kHUDWndFlag_TextOption40000},
-    {kCMHUDTextWndFlag_Option400000, kHUDWndFlag_TextOption400000},
+    {kCMHUDTextWndFlag_OwnHAlign, kHUDWndFlag_TextOwnHAlign},
+    {kCMHUDTextWndFlag_OwnVAlign, kHUDWndFlag_TextOwnVAlign},
+    {kCMHUDTextWndFlag_OwnColor, kHUDWndFlag_TextOwnColor},
+    {kCMHUDTextWndFlag_OwnScale, kHUDWndFlag_TextOwnScale},
 };
 
 template <size_t N>
-u32 MapFlags(u32 uiStored, const FlagMapping (&table)[N])
+HUDWndFlags_e MapFlags(u32 uiStored, const FlagMapping (&table)[N])
 {
-    u32 uiFlags = 0;
+    HUDWndFlags_e uiFlags = kHUDWndFlag_None;
     for (const FlagMapping& mapping : table)
         if (uiStored & mapping.uiStored)
             uiFlags |= mapping.uiWindow;
@@ -90,7 +90,7 @@ ResourceHandle TextureFromCRC(u32 uiCRC)
 bool Decode(BUByteReader& in, u16 uiVersion, CMHUDWnd& out)
 {
     out.uiTypesFlags = in.U32();
-    out.uiFlags = in.U32();
+    out.uiFlags = CMHUDWndFlags_e(in.U32());
     if (uiVersion == CMHUDWnd::kVersionWithRenderPriority)
         in.Skip(sizeof(u32));
     Read(in, out.position);
@@ -108,7 +108,7 @@ bool Decode(BUByteReader& in, u16 uiVersion, CMHUDWnd& out)
 
 bool Decode(BUByteReader& in, u16 uiVersion, CMHUDTextWnd& out)
 {
-    out.uiFlags = in.U32();
+    out.uiFlags = CMHUDTextWndFlags_e(in.U32());
     out.uiStyleCRC = in.U32();
     Read(in, out.margins);
     out.uiStringCRC = in.U32();
@@ -135,7 +135,7 @@ bool Decode(BUByteReader& in, CMHUD2DWnd& out)
         Read(in, uv);
     out.uiSpriteTexCRC = in.U32();
     out.uiMaskTexCRC = in.U32();
-    out.uiTextureFlags = in.U32();
+    out.uiTextureFlags = CMHUD2DWndFlags_e(in.U32());
     return in.Ok();
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Engine/wii/GEEngineMgr_wii.h"
+#include "Platform/Host/HostCrash.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/Module/RSO.h"
 
@@ -54,6 +55,7 @@ bool LinkModule(std::span<const u8> image, GLGetLogicFn& pfnGetLogic)
     if (!result.pStart)
         return BUFail("%s", result.pszError);
 
+    HostNoteLogicModule(kModulePath, result.pStart);
     u32 uiAPIMajor = ~0u;
     u32 uiAPIMinor = ~0u;
     const auto pfnStart = reinterpret_cast<decltype(&GLStartModule)>(result.pStart);

@@ -1,6 +1,7 @@
 #include "Platform/Host/Host.h"
 
 #include "Platform/Disc/DVDControl.h"
+#include "Platform/Host/HostCrash.h"
 #include "Platform/Host/HostOptionParser.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/OS/OSInit.h"
@@ -93,10 +94,13 @@ HostCommandLine HostBoot(int argc, char** argv)
     const auto parsed = HostParseCommandLine(argc, argv);
     if (const auto* peStatus = std::get_if<HostExitStatus_e>(&parsed))
         std::exit(*peStatus);
+    if (const HostExitStatus_e eStatus = HostCheckPlaces(std::get<HostOptions>(parsed)))
+        std::exit(eStatus);
 
     HandleSignal(SIGINT, OnStopSignal);
     HandleSignal(SIGTERM, OnStopSignal);
     HandleSignal(SIGALRM, OnGraceOver);
+    HostInstallCrashReport();
     HostSwitchOn(std::get<HostOptions>(parsed));
 
     const OSPlatformCall platformCall;

@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -113,9 +116,18 @@ void AddNetworkOptions(CLI::App& app, HostOptions& options)
         ->type_name("N");
 }
 
+/// Whether the build's sample disc lies where the default finds it; an installed engine has none.
+bool HasSampleDisc()
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(GetSampleDiscDir()) / "Data", error);
+}
+
 void AddOptions(CLI::App& app, HostOptions& options)
 {
-    app.add_option("--disc", options.discDir, "The disc's root (default: the sample disc)")
+    app.add_option("--disc", options.discDir,
+                   HasSampleDisc() ? "The disc's root (default: the sample disc)"
+                                   : "The disc's root; this engine has no sample disc to play")
         ->type_name("DIR");
     app.add_option("--disc-latency", options.uiDiscLatencyMs,
                    "How long each disc read seeks, in milliseconds (default: 0)")
@@ -154,6 +166,79 @@ HostExitStatus_e ReportUsage(const std::string& problem)
     return kHostExit_Usage;
 }
 
+/// CLI11's words for an option without its value, "--frames: 1 required N missing", in ours.
+std::string Reword(const CLI::ParseError& error)
+{
+    const std::string what = error.what();
+    const size_t uiColon = what.find(':');
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && uiColon != what.npos &&
+        what.find(" required ", uiColon) != what.npos && what.ends_with(" missing")) {
+        const size_t uiType = what.find(" required ", uiColon) + std::strlen(" required ");
+        const std::string type =
+            what.substr(uiType, what.size() - uiType - std::strlen(" missing"));
+        return what.substr(0, uiColon) + " needs a value" + (type.empty() ? "" : " (" + type + ")");
+    }
+    return what;
+}
+
+/// Why a file cannot be written where the path says, or empty when it can: checked at the start,
+/// so that a run does not end in vain.
+std::string WhyNotWritable(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        return std::strerror(EISDIR);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    if (!std::filesystem::is_directory(folder, error))
+        return std::strerror(ENOTDIR);
+    if (std::filesystem::exists(file, error) && access(file.c_str(), W_OK) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+/// Why the console's storage cannot be kept in the folder, or empty when it can. It is made if it
+/// is missing, as the storage would make it.
+std::string WhyNoStorage(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return error.message();
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+} // namespace
+
+HostExitStatus_e HostCheckPlaces(const HostOptions& options)
+{
+    if (options.discDir == GetSampleDiscDir() && !HasSampleDisc())
+        return ReportUsage("no disc to play: --disc DIR names one");
+    const struct {
+        const std::string& path;
+        const char* pszWhat;
+    } outputs[] = {{options.soundFile, "the sound"}, {options.screenshotFile, "the screenshot"}};
+    for (const auto& [path, pszWhat] : outputs) {
+        if (path.empty())
+            continue;
+        if (const std::string why = WhyNotWritable(path); !why.empty()) {
+            HostWarn("cannot write %s to %s: %s", pszWhat, path.c_str(), why.c_str());
+            return kHostExit_Failure;
+        }
+    }
+    if (const std::string why = WhyNoStorage(options.storageDir); !why.empty()) {
+        HostWarn("cannot keep the console's storage in %s: %s", options.storageDir.c_str(),
+                 why.c_str());
+        return kHostExit_Failure;
+    }
+    return kHostExit_Orderly;
+}
+
+namespace {
+
 } // namespace
 
 std::variant<HostOptions, HostExitStatus_e> HostParseCommandLine(int argc, const char* const* argv)
@@ -176,7 +261,7 @@ std::variant<HostOptions, HostExitStatus_e> HostParseCommandLine(int argc, const
         std::fputs(app.help().c_str(), stdout);
         return kHostExit_Orderly;
     } catch (const CLI::ParseError& error) {
-        return ReportUsage(error.what());
+        return ReportUsage(Reword(error));
     }
 
     options.engineArguments = {argv[0]};

@@ -185,7 +185,7 @@ AKRESULT Init(AkInitSettings* pSettings, AkPlatformInitSettings*)
         SKRebuildBuses(kit);
     }
     if (!kit.output.Open())
-        return AK_Fail;
+        return Refuse(AK_Fail, kit.output.Error());
     // A program that ends without ending the kit still leaves a whole recording. The mixing
     // thread writes only between OS calls, so it is never caught in mid-write here.
     static const bool bHooked = [] {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <utility>
 
 u32 SKRing::Room() const
@@ -47,8 +48,18 @@ void SKRing::Pop(float* pStereo, u32 uiFrames)
 
 namespace {
 
-constexpr u32 kWaveHeaderSize = 44;
-constexpr u16 kWaveTag_Float = 3;
+// The recording's header: RIFF, then a format chunk of the extensible kind, which says plainly
+// that the samples are floats and which speakers they are for, a fact chunk with the count of
+// frames that a format other than PCM must have, and the data chunk's header.
+constexpr u32 kFormatChunkSize = 40;
+constexpr u32 kFactOffset = 12 + 8 + kFormatChunkSize;
+constexpr u32 kDataOffset = kFactOffset + 8 + 4;
+constexpr u32 kWaveHeaderSize = kDataOffset + 8;
+constexpr u16 kWaveTag_Extensible = 0xFFFE;
+constexpr u32 kSpeakers_FrontLeftRight = 0x3;
+/// The subformat of IEEE floats, a GUID as it is stored: its first three fields little-endian.
+constexpr u8 kSubformat_Float[16] = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                     0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 void PutLE32(u8* p, u32 v)
 {
@@ -71,14 +82,20 @@ bool SKRecorder::Open(const std::string& path)
     muiFrames = muiFramesAtSizes = 0;
     u8 header[kWaveHeaderSize] = {};
     std::memcpy(header, "RIFF\0\0\0\0WAVEfmt ", 16);
-    PutLE32(header + 16, 16);
-    PutLE16(header + 20, kWaveTag_Float);
+    PutLE32(header + 16, kFormatChunkSize);
+    PutLE16(header + 20, kWaveTag_Extensible);
     PutLE16(header + 22, 2);
     PutLE32(header + 24, AK_SAMPLE_RATE);
     PutLE32(header + 28, AK_SAMPLE_RATE * 8);
     PutLE16(header + 32, 8);
     PutLE16(header + 34, 32);
-    std::memcpy(header + 36, "data", 4);
+    PutLE16(header + 36, kFormatChunkSize - 18); // What follows the basic format.
+    PutLE16(header + 38, 32);                    // Every bit of the 32 is valid.
+    PutLE32(header + 40, kSpeakers_FrontLeftRight);
+    std::memcpy(header + 44, kSubformat_Float, sizeof(kSubformat_Float));
+    std::memcpy(header + kFactOffset, "fact", 4);
+    PutLE32(header + kFactOffset + 4, 4);
+    std::memcpy(header + kDataOffset, "data", 4);
     std::fwrite(header, 1, sizeof(header), mpFile);
     WriteSizes();
     return true;
@@ -106,8 +123,11 @@ void SKRecorder::WriteSizes()
     PutLE32(size, static_cast<u32>(std::min<u64>(uiBytes + kWaveHeaderSize - 8, 0xFFFFFFFF)));
     std::fseek(mpFile, 4, SEEK_SET);
     std::fwrite(size, 1, 4, mpFile);
+    PutLE32(size, static_cast<u32>(std::min<u64>(muiFrames, 0xFFFFFFFF)));
+    std::fseek(mpFile, kFactOffset + 8, SEEK_SET);
+    std::fwrite(size, 1, 4, mpFile);
     PutLE32(size, static_cast<u32>(std::min<u64>(uiBytes, 0xFFFFFFFF)));
-    std::fseek(mpFile, 40, SEEK_SET);
+    std::fseek(mpFile, kDataOffset + 4, SEEK_SET);
     std::fwrite(size, 1, 4, mpFile);
     std::fseek(mpFile, iEnd, SEEK_SET);
     std::fflush(mpFile);
@@ -123,16 +143,43 @@ void SKRecorder::Close()
     mpFile = nullptr;
 }
 
+namespace {
+
+void IgnoreALSA(const char*, int, const char*, int, const char*, ...) {}
+
+/// The ALSA library that SDL's driver opens prints lines of its own on standard error when it
+/// finds no card, before SDL gives its reason, which says it all. It is opened here first, kept
+/// open, and told to keep its lines to itself; without it, there is nothing to quieten.
+void QuietenALSA()
+{
+    static const bool sbDone = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* pLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        const auto pfnSetHandler =
+            pLibrary
+                ? reinterpret_cast<int (*)(Handler)>(dlsym(pLibrary, "snd_lib_error_set_handler"))
+                : nullptr;
+        if (pfnSetHandler)
+            pfnSetHandler(IgnoreALSA);
+        return true;
+    }();
+    (void)sbDone;
+}
+
+} // namespace
+
+std::string SKOutput::Error() const
+{
+    return "cannot write the sound to " + HostGetOptions().soundFile + ": " + mRecorder.Error();
+}
+
 bool SKOutput::Open()
 {
     const HostOptions& options = HostGetOptions();
     if (!options.soundFile.empty()) {
         mbRecording = mRecorder.Open(options.soundFile);
-        if (!mbRecording) {
-            HostReportFailure("cannot write the sound to %s: %s", options.soundFile.c_str(),
-                              mRecorder.Error().c_str());
+        if (!mbRecording)
             return false;
-        }
     }
     if (options.bHeadless || options.bMute)
         return true;
@@ -145,6 +192,7 @@ bool SKOutput::Open()
     want.callback = DeviceCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
+    QuietenALSA();
     const bool bAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (bAudio)
         muiDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -152,7 +200,8 @@ bool SKOutput::Open()
         // Said once a run, however often the kit is set up again.
         static bool sbSaid = false;
         if (!std::exchange(sbSaid, true))
-            HostWarn("no audio device (%s): the sound is muted", SDL_GetError());
+            HostWarn("no audio device (%s): the sound is %s", SDL_GetError(),
+                     mbRecording ? "only recorded" : "muted");
         if (bAudio)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return true;

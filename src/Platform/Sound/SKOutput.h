@@ -51,8 +51,9 @@ private:
 class SKOutput {
 public:
     /// Opens the device unless headless or muted (failing to: muted, said once) and the
-    /// recording when asked for. False only if the recording cannot be made.
+    /// recording when asked for. False only if the recording cannot be made; `Error` says why.
     bool Open();
+    [[nodiscard]] std::string Error() const;
     void Close();
     /// Closes the recording, and says how often the device ran dry; what is mixed later is
     /// neither recorded nor counted.

@@ -10,6 +10,7 @@
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Platform/Sound/SKKit.h"
 #include "Support/LogicRig.h"
+#include "Support/Recording.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ std::vector<float> ReadMix(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    constexpr size_t kHeader = 44;
+    constexpr size_t kHeader = kRecordingHeaderSize;
     if (bytes.size() < kHeader)
         return {};
     std::vector<float> samples((bytes.size() - kHeader) / sizeof(float));

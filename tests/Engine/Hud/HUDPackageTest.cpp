@@ -66,7 +66,8 @@ protected:
 TEST_F(HUDPackage, TheScreensShapePicksTheVariant)
 {
     DWHudVariant narrow{.position = {0.1f, 0, 1, 1}};
-    DWHudVariant wide{.uiFlags = 0x11, .position = {0.2f, 0, 1, 1}};
+    DWHudVariant wide{.uiFlags = kCMHUDWndFlag_Visible | kCMHUDWndFlag_Wide,
+                      .position = {0.2f, 0, 1, 1}};
     Package().Add(DWHudWindow("Panel", {narrow, wide}, false));
     for (const auto& [fAspect, fX, uiWide] :
          {std::tuple{16.0f / 9.0f, 0.2f, 0x20u}, {4.0f / 3.0f, 0.1f, 0u}}) {
@@ -84,8 +85,11 @@ TEST_F(HUDPackage, WindowsFindTheirParentsAndAttributesByName)
 {
     Package().Add(DWHudWindow("Panel", {{.iPriority = 3, .uiHeaderVersion = 7}}));
     DWHudText text{.uiDefaultColor = 0x80FF0000, .vScale = {2.0f, 2.0f}, .uiVersion = 5};
-    Package().Add(DWHudWindow(
-        "Label", {{.uiFlags = 0x8001, .parent = "Panel", .text = text, .image = DWHud2D{}}}));
+    Package().Add(
+        DWHudWindow("Label", {{.uiFlags = kCMHUDWndFlag_Visible | kCMHUDWndFlag_TextBestFit,
+                               .parent = "Panel",
+                               .text = text,
+                               .image = DWHud2D{}}}));
     Package().Add(DWHudWindow("Lost", {{.parent = "Nowhere"}}));
     ASSERT_TRUE(Load());
 

@@ -76,8 +76,8 @@ protected:
         HUDTextWindow& text = *pWindow->CreateTextAttribute();
         text.SetStyle(ResourceHandleOf(kCMResourceType_TextStyle, pStyle));
         text.mTextAlignment = {kHUDHAlign_Left, kHUDVAlign_Top};
-        pWindow->SetFlags(pWindow->GetFlags() | kHUDWndFlag_TextOption10000 |
-                          kHUDWndFlag_TextOption20000);
+        pWindow->SetFlags(pWindow->GetFlags() | kHUDWndFlag_TextOwnHAlign |
+                          kHUDWndFlag_TextOwnVAlign);
         text.SetString(pText);
         pWindow->ComputePos(true);
         return text;
@@ -139,7 +139,7 @@ TEST_F(TextWindow, BlendingSpreadsTheWindowsCornerColoursOverItsText)
     // Blue on the left, red on the right.
     window.mBaseColor[0] = window.mBaseColor[3] = {0, 0, 1, 1};
     window.mBaseColor[1] = window.mBaseColor[2] = {1, 0, 0, 1};
-    window.SetFlags(window.GetFlags() | kHUDWndFlag_TextOption2000);
+    window.SetFlags(window.GetFlags() | kHUDWndFlag_TextBlendColors);
     window.SetColorDirty();
     window.ComputePos(true);
     const GXImage image = picture.Draw();

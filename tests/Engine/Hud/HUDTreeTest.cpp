@@ -21,7 +21,8 @@ protected:
     }
 
     /// Shown, at a place given in fractions of the parent, anchored at its top left.
-    static HUDWindow* Place(HUDWindow* pWindow, BURect pos, u32 uiFlags = 0)
+    static HUDWindow* Place(HUDWindow* pWindow, BURect pos,
+                            HUDWndFlags_e uiFlags = kHUDWndFlag_None)
     {
         HUDWndParam param;
         pWindow->GetWndParams(&param);

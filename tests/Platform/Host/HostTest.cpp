@@ -8,6 +8,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -20,9 +23,24 @@ auto Parse(std::vector<const char*> arguments)
     return HostParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
 }
 
+/// A folder of the test's own, for the disc and the storage: the program checks, as it starts,
+/// that it has a disc and can keep its storage.
+const char* OwnFolder()
+{
+    static const std::string sPath = [] {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("tarrow-host-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return sPath.c_str();
+}
+
+/// Boots as the program does, on a disc and storage of the test's own.
 void Boot(std::vector<const char*> arguments)
 {
-    arguments.insert(arguments.begin(), "tarrow");
+    arguments.insert(arguments.begin(),
+                     {"tarrow", "--disc", OwnFolder(), "--storage", OwnFolder()});
     std::ignore =
         HostBoot(static_cast<int>(arguments.size()), const_cast<char**>(arguments.data()));
 }
@@ -141,9 +159,10 @@ TEST(Host, LeavingRunsTheHooksAndEndsWithTheStatusEarned)
 TEST(Host, ARestartExecutesTheProgramAgainUnlessItHasFailed)
 {
     // This executable comes back, finds no test to run, and says so.
-    static const char* sArguments[] = {"tarrow", nullptr};
+    static const char* sArguments[] = {"tarrow",    "--disc",    OwnFolder(),
+                                       "--storage", OwnFolder(), nullptr};
     const auto restart = [](bool bFail) {
-        std::ignore = HostBoot(1, const_cast<char**>(sArguments));
+        std::ignore = HostBoot(5, const_cast<char**>(sArguments));
         setenv("GTEST_FILTER", "None", 1);
         dup2(STDERR_FILENO, STDOUT_FILENO);
         if (bFail)

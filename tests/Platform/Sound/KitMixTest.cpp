@@ -1,6 +1,8 @@
 #include "KitRig.h"
 
 #include "Platform/Sound/SKKit.h"
+#include "Support/Recording.h"
+#include "Support/TestBytes.h"
 
 #include <SDL.h>
 
@@ -43,6 +45,34 @@ double Frequency(const std::vector<float>& mix, u32 uiFrom, u32 uiTo)
         }
     }
     return (uiCrossings - 1) * kRate / (dLast - dFirst);
+}
+
+TEST(SoundKit, TheRecordingSaysPlainlyThatItHoldsStereoFloats)
+{
+    KitRig rig;
+    rig.Run(0.1);
+    const auto mix = rig.Finish();
+    ASSERT_FALSE(mix.empty());
+    const u32 uiFrames = static_cast<u32>(mix.size() / 2), uiData = uiFrames * 8;
+    const auto le32 = [](u32 v) {
+        return std::vector<u8>{u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24)};
+    };
+    // RIFF, its size and WAVE; an extensible format of 40 bytes: two channels at 48 kHz, 8 bytes a
+    // frame, 32 bits, 22 more bytes, all 32 valid, front left and right, then the GUID of IEEE
+    // floats; a fact chunk with the frames; the data chunk with its size.
+    std::vector<u8> expected = {'R', 'I', 'F', 'F'};
+    for (const std::vector<u8>& part :
+         {le32(72 + uiData), std::vector<u8>{'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}, le32(40),
+          std::vector<u8>{0xFE, 0xFF, 2, 0}, le32(48000), le32(48000 * 8),
+          std::vector<u8>{8, 0, 32, 0, 22, 0, 32, 0}, le32(3),
+          std::vector<u8>{0x03, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71},
+          std::vector<u8>{'f', 'a', 'c', 't'}, le32(4), le32(uiFrames),
+          std::vector<u8>{'d', 'a', 't', 'a'}, le32(uiData)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    const std::vector<u8> bytes = ReadBytes(KitRig::RecordingPath());
+    ASSERT_EQ(expected.size(), kRecordingHeaderSize);
+    ASSERT_EQ(bytes.size(), kRecordingHeaderSize + uiData);
+    EXPECT_EQ(std::vector<u8>(bytes.begin(), bytes.begin() + kRecordingHeaderSize), expected);
 }
 
 TEST(SoundKit, ClipOfOneSecondReportsItsDurationThenEndsOnce)
@@ -239,7 +269,7 @@ TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
 
 namespace {
 
-TEST(SoundKit, WithoutAnAudioDeviceItMixesMutedAndSaysSoOnce)
+TEST(SoundKit, WithoutAnAudioDeviceItStillRecordsAndSaysSoOnce)
 {
     // A windowed console, with an audio driver that is not there.
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
@@ -255,8 +285,10 @@ TEST(SoundKit, WithoutAnAudioDeviceItMixesMutedAndSaysSoOnce)
         EXPECT_NE(FirstSound(mix), mix.size() / 2) << "the recording has the sound";
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(said, testing::HasSubstr("the sound is muted"));
-    EXPECT_EQ(said.find("muted"), said.rfind("muted")) << said;
+    // The rig records the mix, so the sound is not muted: it goes to the file alone.
+    EXPECT_THAT(said, testing::HasSubstr("the sound is only recorded"));
+    EXPECT_EQ(said.find("no audio device"), said.rfind("no audio device")) << said;
+    EXPECT_THAT(said, testing::Not(testing::HasSubstr("muted")));
 }
 
 } // namespace

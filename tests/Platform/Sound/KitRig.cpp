@@ -3,6 +3,7 @@
 #include "Platform/Host/HostOptions.h"
 #include "Platform/OS/OSThread.h"
 #include "Platform/Sound/AKStreamMgr.h"
+#include "Support/Recording.h"
 
 #include <gtest/gtest.h>
 
@@ -151,15 +152,16 @@ std::vector<float> ReadFloatWave(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_GE(bytes.size(), 44u);
-    if (bytes.size() < 44)
+    EXPECT_GE(bytes.size(), kRecordingHeaderSize);
+    if (bytes.size() < kRecordingHeaderSize)
         return {};
     u32 uiDataSize = 0;
-    std::memcpy(&uiDataSize, bytes.data() + 40, 4);
-    EXPECT_EQ(uiDataSize, bytes.size() - 44) << "the header's size is that of the samples";
-    std::vector<float> samples((bytes.size() - 44) / 4);
+    std::memcpy(&uiDataSize, bytes.data() + kRecordingHeaderSize - 4, 4);
+    EXPECT_EQ(uiDataSize, bytes.size() - kRecordingHeaderSize)
+        << "the header's size is that of the samples";
+    std::vector<float> samples((bytes.size() - kRecordingHeaderSize) / 4);
     if (!samples.empty())
-        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+        std::memcpy(samples.data(), bytes.data() + kRecordingHeaderSize, samples.size() * 4);
     return samples;
 }
 

@@ -42,19 +42,19 @@ HUDWndHandle GLAPIHUD::GetParent(HUDWndHandle hWindow)
     return pWindow ? HandleOf(pWindow->mpParent) : kHUDWndHandleInvalid;
 }
 
-u32 GLAPIHUD::WndGetFlags(HUDWndHandle hWindow)
+HUDWndFlags_e GLAPIHUD::WndGetFlags(HUDWndHandle hWindow)
 {
     const HUDWindow* pWindow = Resolve(hWindow);
-    return pWindow ? u32{pWindow->muiFlags} : 0;
+    return pWindow ? pWindow->muiFlags : kHUDWndFlag_None;
 }
 
-void GLAPIHUD::WndAddFlags(HUDWndHandle hWindow, u32 uiFlags)
+void GLAPIHUD::WndAddFlags(HUDWndHandle hWindow, HUDWndFlags_e uiFlags)
 {
     if (HUDWindow* pWindow = Resolve(hWindow))
         pWindow->SetFlags(pWindow->muiFlags | uiFlags);
 }
 
-void GLAPIHUD::WndRemoveFlags(HUDWndHandle hWindow, u32 uiFlags)
+void GLAPIHUD::WndRemoveFlags(HUDWndHandle hWindow, HUDWndFlags_e uiFlags)
 {
     if (HUDWindow* pWindow = Resolve(hWindow))
         pWindow->SetFlags(pWindow->muiFlags & ~uiFlags);

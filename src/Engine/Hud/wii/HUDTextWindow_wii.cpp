@@ -325,7 +325,7 @@ void HUDTextWindowImp::RenderPage(const HUDRenderChar* pChars, u32 uiNbRenderCha
                             mpStyle->mvShadowOffset.y * sy * fH / kShadowScreenHeight}
                 : BUVector2{0.0f, 0.0f};
     const u32 uiShadowColor = mpStyle->mvShadowColor.ToRGBA();
-    const bool bBlend = window.muiFlags & kHUDWndFlag_TextOption2000;
+    const bool bBlend = window.muiFlags & kHUDWndFlag_TextBlendColors;
     const BURect& a = window.mAbsPos;
     const BUVector2 vPivot{a.x + a.w * window.mRotationPivot.x,
                            a.y + a.h * window.mRotationPivot.y};

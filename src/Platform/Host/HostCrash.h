@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/Types.h"
+
+/// What the engine runs of the logic module just now, so that a crash can name it. The engine
+/// writes it around each call into the module. One record serves all threads, as only one of them
+/// runs at a time and each call puts back the record that it found. Pointers are to texts and code
+/// that outlive the call.
+struct HostLogicContext {
+    static constexpr u32 kNoState = ~0u;
+
+    const char* pszClass = nullptr; ///< The logic class whose code runs; null: none.
+    const char* pszCall = nullptr;  ///< What the engine called, as "its update function".
+    const void* pCode = nullptr;    ///< The function's code, when it is known.
+    u32 uiState = kNoState;         ///< The state whose function runs, if any.
+};
+
+extern HostLogicContext gHostLogicContext;
+
+/// Sets the context for its lifetime, and puts the one before it back.
+class HostScopedLogicContext {
+public:
+    explicit HostScopedLogicContext(const HostLogicContext& context) : mSaved(gHostLogicContext)
+    {
+        gHostLogicContext = context;
+    }
+    ~HostScopedLogicContext() { gHostLogicContext = mSaved; }
+    HostScopedLogicContext(const HostScopedLogicContext&) = delete;
+    HostScopedLogicContext& operator=(const HostScopedLogicContext&) = delete;
+
+private:
+    HostLogicContext mSaved;
+};
+
+/// From now on a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) or an exception that nothing catches ends
+/// the program with status 1 and one line on standard error: what happened, in which module or in
+/// the engine, and what of the logic ran. Main thread, once, before other threads start.
+void HostInstallCrashReport();
+
+/// Names the module that a crash in `pAnyCode`'s object is reported under, as "L:/gamelogic.rso".
+/// The text is copied; a name too long is cut.
+void HostNoteLogicModule(const char* pszName, const void* pAnyCode);

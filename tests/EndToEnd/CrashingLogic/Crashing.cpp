@@ -1,0 +1,51 @@
+#include "API/BaseObject.h"
+#include "API/LogicModule.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+/// Reads through a null pointer in its first update.
+class NullReader final : public BaseObject {
+public:
+    explicit NullReader(const BaseArgs*) : BaseObject(1)
+    {
+        SetStateFn(0, StateFn(&NullReader::Update));
+        SetNextState(0);
+    }
+
+private:
+    void Update(float) { mfCount += *mpfStep; }
+
+    float* mpfStep = nullptr;
+    float mfCount = 0.0f;
+};
+
+/// Throws as it enters its first state, and nothing catches it.
+class Thrower final : public BaseObject {
+public:
+    explicit Thrower(const BaseArgs*) : BaseObject(1)
+    {
+        SetStateFn(0, nullptr, StateFn(&Thrower::Enter));
+        SetNextState(0);
+    }
+
+private:
+    void Enter(u32) { throw std::runtime_error("the thrower gives up"); }
+};
+
+} // namespace
+
+GLGetLogicFn GLStartModule(u32* puiAPIMajor, u32* puiAPIMinor, const void*)
+{
+    *puiAPIMajor = 1;
+    *puiAPIMinor = 0;
+    return [](const char* pszClassName) -> GLConstructorFn {
+        if (std::strcmp(pszClassName, "NullReader") == 0)
+            return [](const BaseArgs* pArgs) -> BaseObject* { return new NullReader(pArgs); };
+        if (std::strcmp(pszClassName, "Thrower") == 0)
+            return [](const BaseArgs* pArgs) -> BaseObject* { return new Thrower(pArgs); };
+        return nullptr;
+    };
+}
