@@ -7,6 +7,7 @@
 #include "DiscWriter/DWDataResources.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWHierarchy.h"
+#include "DiscWriter/DWRoundedMath.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ constexpr float kOwnView = kfPi / 3.0f;
 /// The horizontal angle whose vertical one is `fVertical`, for the 3:4 picture of the channel.
 float Horizontal(float fVertical)
 {
-    return 2.0f * std::atan(std::tan(0.5f * fVertical) / 0.75f);
+    return 2.0f * DWAtan(DWTan(0.5f * fVertical) / 0.75f);
 }
 
 float Ease(float fT)

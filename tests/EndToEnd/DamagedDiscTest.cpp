@@ -3,10 +3,12 @@
 #include "EndToEnd/Tarrow.h"
 #include "Support/PixelMatchers.h"
 #include "Support/ReadPNG.h"
+#include "Support/TestBytes.h"
 
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -54,6 +56,50 @@ std::vector<bool> LightPixels(const GXImage& picture, u32 uiTop, u32 uiBottom)
 // The notice's text lies in the middle fifth of the screen, from 192 to 288.
 constexpr u32 kTextTop = 192, kTextBottom = 288;
 
+/// A damage done to a file of a copy of the disc, what the one line on standard error says of it,
+/// and the frames that the run needs to come to it.
+struct FileDamage {
+    const char* pszCase;
+    std::function<void(std::vector<u8>&)> damage; ///< None: the file is taken away.
+    const char* pszSaid;
+    int iFrames;
+};
+
+/// Plays the sample with each damage done to its file: the run goes on to its end, and one line,
+/// the only one, says what failed and why.
+void ExpectEachSaidOnce(const char* pszFile, std::span<const FileDamage> damages,
+                        const std::string& input = "")
+{
+    for (const FileDamage& d : damages) {
+        const DiscCopy disc;
+        const fs::path file = disc.Data(pszFile);
+        if (d.damage) {
+            std::vector<u8> bytes = ReadBytes(file);
+            d.damage(bytes);
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        } else {
+            fs::remove(file);
+        }
+        const RunResult run = PlayWithInput(d.iFrames, input, {"--disc", disc.Path()});
+        EXPECT_EQ(run.iStatus, 0) << d.pszCase << ": " << run.err;
+        EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << d.pszCase << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(d.pszSaid)) << d.pszCase;
+    }
+}
+
+void PutU32(std::vector<u8>& bytes, size_t uiAt, u32 uiValue)
+{
+    for (u32 i = 0; i < 4; ++i)
+        bytes[uiAt + i] = static_cast<u8>(uiValue >> (24 - 8 * i));
+}
+
+void Zero(std::vector<u8>& bytes, size_t uiAt, size_t uiCount)
+{
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(uiAt), uiCount, u8{0});
+}
+
 } // namespace
 
 // The disc taken out while the courtyard loads holds the load up; the game's own screen says what
@@ -100,4 +146,53 @@ TEST(DamagedDisc, TheBannerWrittenAfreshIsNotTakenForTheGame)
     EXPECT_EQ(next.iStatus, 0) << next.err;
     EXPECT_TRUE(fs::exists(storage.Path() / "home" / "banner.bin"));
     EXPECT_THAT(next.out, testing::Not(HasSubstr("Saved the ball")));
+}
+
+// Whatever is wrong with the title movie, the engine says so, and the courtyard comes after it.
+TEST(DamagedDisc, ADamagedTitleMovieIsSaidOnceNamingItsFile)
+{
+    // Header fields as docs/formats/movies.md places them; the stream begins at byte 56.
+    constexpr size_t kStream = 56;
+    const FileDamage damages[] = {
+        {"missing", nullptr, "Title.usm: the file could not be opened", 20},
+        {"empty", [](std::vector<u8>& b) { b.clear(); },
+         "Title.usm: the file ends inside its header", 20},
+        {"cut in half", [](std::vector<u8>& b) { b.resize(b.size() / 2); },
+         "Title.usm: the file is not as long as its header says", 20},
+        {"a flipped mark", [](std::vector<u8>& b) { b[0] ^= 0xFF; }, "Title.usm: not a movie file",
+         20},
+        {"a file size that lies", [](std::vector<u8>& b) { PutU32(b, 12, 1 << 24); },
+         "Title.usm: the file is not as long as its header says", 20},
+        {"zeroed stream headers", [](std::vector<u8>& b) { Zero(b, kStream, 512); },
+         "Title.usm: the stream's headers are damaged", 20},
+        {"zeroed pictures", [](std::vector<u8>& b) { Zero(b, 100'000, 4096); },
+         "Title.usm: a picture is damaged", 90},
+    };
+    ExpectEachSaidOnce("Title.usm", damages);
+}
+
+// The courtyard's music, the first sound of the streamed-sound file, damaged in its header, in its
+// data or in the file around it: each damage is said once, naming the sound or the file.
+TEST(DamagedDisc, ADamagedStreamedSoundIsSaidOnceNamingIt)
+{
+    // The music's wave file (docs/formats/sound-media.md) begins with the file's first mark; its
+    // format chunk gives the channels at 22, and after the frame count come the data chunk's
+    // size at 76 and its Ogg pages.
+    const auto Music = [](const std::vector<u8>& b) {
+        const std::string_view mark = "RIFX";
+        return static_cast<size_t>(std::ranges::search(b, mark).begin() - b.begin());
+    };
+    const FileDamage damages[] = {
+        {"a flipped mark", [&](std::vector<u8>& b) { b[Music(b)] ^= 0xFF; },
+         "streamed sound 0c930d4e: streamed media: not a RIFF WAVE file", 60},
+        {"channels that lie", [&](std::vector<u8>& b) { b[Music(b) + 23] = 7; },
+         "streamed sound 0c930d4e: streamed media: 7 channels", 60},
+        {"a data size that lies", [&](std::vector<u8>& b) { PutU32(b, Music(b) + 76, 1 << 20); },
+         "streamed sound 0c930d4e: streamed media whose data runs past the file", 60},
+        {"a damaged page", [&](std::vector<u8>& b) { Zero(b, Music(b) + 6000, 8); },
+         "streamed sound 0c930d4e: the Vorbis stream has a damaged page", 60},
+        {"cut in the music", [&](std::vector<u8>& b) { b.resize(Music(b) + 5000); },
+         "L:/Streams2.dat: streamed sound bf95c6fd lies past the file's end", 60},
+    };
+    ExpectEachSaidOnce("Streams2.dat", damages, "0 0 press a\n10 0 release a\n");
 }

@@ -13,10 +13,18 @@
 #include "Engine/Resources/RZTexture.h"
 #include "Engine/Streaming/STStreamMgr.h"
 #include "Engine/wii/GEErrorHandler_wii.h"
+#include "Platform/Host/HostExit.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+/// The movie whose kit step runs on this thread: the kit's errors are its.
+thread_local MVMovieBC* tpDecodingMovie = nullptr;
+
+} // namespace
 
 MVMovieBC::MVMovieBC(MovieHandle hMovie) : mhMovieHandle(hMovie) {}
 
@@ -32,7 +40,7 @@ void MVMovieBC::Shutdown()
         CriStop();
         while (mpCriEasy != nullptr && muiCriStatus != kCriMvEasy_PlayEnd &&
                muiCriStatus != kCriMvEasy_Stop) {
-            mpCriEasy->ExecuteDecode();
+            DecodeStep();
             Update(1.0f);
             muiCriStatus = mpCriEasy != nullptr ? mpCriEasy->GetStatus() : kCriMvEasy_Stop;
             OSSleepMilliseconds(1);
@@ -280,10 +288,36 @@ bool MVMovieBC::ExecuteDecoding()
         if (mpCriEasy != nullptr && Has(kFlag_Active) && !Has(kFlag_ResourcesToFree)) {
             const u32 uiStatus = mpCriEasy->GetStatus();
             if (uiStatus != kCriMvEasy_Stop && uiStatus != kCriMvEasy_PlayEnd)
-                mpCriEasy->ExecuteDecode();
+                DecodeStep();
         }
     }
     return MustDecode();
+}
+
+void MVMovieBC::DecodeStep()
+{
+    MVMovieBC* pOuter = std::exchange(tpDecodingMovie, this);
+    mpCriEasy->ExecuteDecode();
+    tpDecodingMovie = pOuter;
+}
+
+void MVMovieBC::CriMovieErrorCallBack(const char* pszWhy, u32, u32, u32*)
+{
+    if (tpDecodingMovie != nullptr)
+        tpDecodingMovie->ReportKitError(pszWhy);
+    else
+        HostWarn("a movie failed: %s", pszWhy);
+}
+
+void MVMovieBC::ReportKitError(const char* pszWhy)
+{
+    // A movie being destroyed was let go on purpose: what its kit says then is no news.
+    if (std::exchange(mbKitErrorReported, true) || Has(kFlag_BeingDestroyed))
+        return;
+    if (mpBinData != nullptr)
+        HostWarn("the movie of binary data %08x: %s", mpBinData->GetCRC(), pszWhy);
+    else
+        HostWarn("%s: %s", mszMoviePath, pszWhy);
 }
 
 // ---- Messages -----------------------------------------------------------------------------------

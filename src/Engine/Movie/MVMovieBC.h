@@ -80,7 +80,9 @@ public:
 
     /// Writes ".usm" at the end of a path of `uiLength` bytes at most.
     static void AppendExtension(char* szPath, u32 uiLength);
-    static void CriMovieErrorCallBack(const char*, u32, u32, u32*) {}
+    /// The kit's error callback, on the thread whose call failed: the movie that the thread is
+    /// decoding says once, on standard error, which file failed and why.
+    static void CriMovieErrorCallBack(const char* pszWhy, u32, u32, u32*);
 
     [[nodiscard]] u32 GetFlags() const { return muiFlags; }
     void SetReleasePending() { muiFlags |= kFlag_ReleasePending; }
@@ -128,6 +130,9 @@ protected:
     void SendMovieMessage(u32 uiMessage) const;
     [[nodiscard]] float SubtitleDuration(const CriMvStreamingParameters& info) const;
     [[nodiscard]] CriMvSound* NewSound(bool bSub, ResourceHandle hEvent);
+    /// One decoding step of the kit, whose errors are this movie's.
+    void DecodeStep();
+    void ReportKitError(const char* pszWhy);
 
     [[nodiscard]] bool Has(u32 uiFlags) const { return muiFlags & uiFlags; }
     void Set(u32 uiFlags) { muiFlags |= uiFlags; }
@@ -165,4 +170,5 @@ protected:
     bool mbNoTimeScale = false;
     MovieHandle mhMovieHandle;
     BUCriticalSection mPendingMovieParamsCritical;
+    bool mbKitErrorReported = false; ///< This start's kit error has been said.
 };

@@ -92,6 +92,7 @@ bool MVMovieBC::StartTheMovie()
         muiPlayResID = muiPendingPlayResID;
     }
     mfMovieTotalDuration = 0.0f;
+    mbKitErrorReported = false;
     mbNoTimeScale = mPlayParams.uiMovieFlags & kMovieFlag_NoTimeScale;
     mhNotifyHandle = mPlayParams.hGameObjToNotify;
 
@@ -112,7 +113,7 @@ bool MVMovieBC::StartTheMovie()
         return false;
     }
     if (!Has(kFlag_PrepareOnly))
-        mpCriEasy->ExecuteDecode();
+        DecodeStep();
     return true;
 }
 
@@ -164,10 +165,17 @@ void MVMovieBC::UpdateDecodingHeader()
     const bool bInfo = mpCriEasy->GetMovieInfo(info);
     if ((muiCriStatus == kCriMvEasy_DecHdr && !bInfo) || Has(kFlag_BeingDestroyed))
         return;
-    if (mpCriMvFileReader->GetOpenStatus() == kCriMvAsync_Error ||
-        muiCriStatus == kCriMvEasy_Error || !bInfo) {
+    if (mpCriMvFileReader->GetOpenStatus() == kCriMvAsync_Error) {
         Set(kFlag_EndedOrFailed);
         Clear(kFlag_DecodingHeader);
+        return;
+    }
+    // A header that the kit refuses is a failure of the player while the movie is active: the
+    // logic hears of it as of any other, before the movie ends.
+    if (muiCriStatus == kCriMvEasy_Error || !bInfo) {
+        Clear(kFlag_DecodingHeader);
+        Set(kFlag_EndedOrFailed);
+        SendMovieMessage(kMessage_MovieFailed);
         return;
     }
     if (info.min_buffer_size < kMaxMinBufferSize && info.min_buffer_size < info.max_bitrate / 4)

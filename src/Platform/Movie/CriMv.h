@@ -12,7 +12,8 @@
 
 // ---- Kit-wide set-up --------------------------------------------------------------------------
 
-/// The kit reports each error with a short text: what failed and why. The parameters are unused.
+/// The kit reports each error with a short text: what failed and why, on the thread of the call
+/// that met it (mostly `ExecuteDecode`), once for each start of a movie. The parameters are unused.
 using CriErrCbFunc = void (*)(const char* pszErrorId, u32 uiParam1, u32 uiParam2, u32* puiParams);
 
 void criErr_SetCallback(CriErrCbFunc pfnCallback);

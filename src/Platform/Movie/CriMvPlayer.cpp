@@ -508,11 +508,12 @@ void CriMvPlayer::PumpReader()
         // The header gives the file's size: its end needs no read that finds nothing.
         const u64 uiLeft = mbHeaderKnown ? mHeader.params.file_size - muiPassBytes : kReadChunk;
         // Before the header, the reader's own size tells where the file ends: a disc reader
-        // answers a read at the end only when data comes, which it never will.
+        // answers a read at the end only when data comes, which it never will. An empty file
+        // ends at once.
         if (!mbReadInFlight && !mbHeaderKnown) {
             const s64 iSize = mpReader->GetFileSize();
-            if (iSize > 0 && muiPassBytes >= static_cast<u64>(iSize)) {
-                EndReaderPass(true);
+            if (iSize >= 0 && muiPassBytes >= static_cast<u64>(iSize)) {
+                EndReaderPass(iSize > 0);
                 continue;
             }
         }

@@ -69,6 +69,36 @@ void CriMvByteQueue::Clear()
 
 // The stream never waits: the player opens it, and reads each packet, only once the queue holds
 // the headers or a whole packet, or the pass has ended. Running dry is then a damaged stream.
+// FFmpeg reads on past most damage, skipping to the next packet that it can read or concealing the
+// broken part of a picture, and says so only in its log. Each of its contexts of a stream carries
+// the stream as its opaque pointer, so that an error logged is taken as that stream's damage.
+void CriMvStream::Complain(void* pContext, int iLevel, const char*, va_list)
+{
+    if (pContext == nullptr || iLevel > AV_LOG_ERROR)
+        return;
+    const AVClass* pClass = *static_cast<const AVClass* const*>(pContext);
+    CriMvStream* pStream = nullptr;
+    const char* pszWhy = nullptr;
+    if (pClass == avformat_get_class()) {
+        pStream = static_cast<CriMvStream*>(static_cast<AVFormatContext*>(pContext)->opaque);
+        pszWhy = "the stream is damaged";
+    } else if (pClass == avcodec_get_class()) {
+        const auto* pCodec = static_cast<AVCodecContext*>(pContext);
+        pStream = static_cast<CriMvStream*>(pCodec->opaque);
+        pszWhy = pCodec->codec_type == AVMEDIA_TYPE_VIDEO ? "a picture is damaged"
+                                                          : "an audio packet is damaged";
+    }
+    if (pStream != nullptr) {
+        const char* pszNone = nullptr;
+        pStream->mpszDamage.compare_exchange_strong(pszNone, pszWhy);
+    }
+}
+
+const char* CriMvStream::TakeDamage()
+{
+    return mpszDamage.exchange(nullptr);
+}
+
 int CriMvStream::ReadBytes(void* pOpaque, u8* pBuffer, int iSize)
 {
     auto& input = *static_cast<CriMvByteQueue*>(pOpaque);
@@ -87,6 +117,7 @@ bool CriMvStream::OpenDecoder(AVCodecContext*& pContext, int iStream, bool bOneT
         return false;
     // Threads of FFmpeg's own would make the order of work, and so a virtual-clock run, vary.
     pContext->thread_count = bOneThread ? 1 : 2;
+    pContext->opaque = this;
     return avcodec_open2(pContext, pCodec, nullptr) >= 0;
 }
 
@@ -94,7 +125,7 @@ const char* CriMvStream::Open(CriMvByteQueue& input, const CriMvUsmHeader& heade
                               const u32 tracks[2], bool bOneThread)
 {
     // What fails is reported through the kit's error callback, not on the console.
-    av_log_set_level(AV_LOG_QUIET);
+    av_log_set_callback(&CriMvStream::Complain);
     Close();
     mpInput = &input;
     auto* pBuffer = static_cast<u8*>(av_malloc(kIOBufferSize));
@@ -105,8 +136,13 @@ const char* CriMvStream::Open(CriMvByteQueue& input, const CriMvUsmHeader& heade
     mpIO->seekable = 0;
     mpFormat->pb = mpIO;
     mpFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&mpFormat, nullptr, av_find_input_format("nut"), nullptr) < 0)
-        return mpFormat = nullptr, "the stream's headers are damaged";
+    mpFormat->opaque = this;
+    if (avformat_open_input(&mpFormat, nullptr, av_find_input_format("nut"), nullptr) < 0 ||
+        TakeDamage() != nullptr) {
+        if (mpFormat != nullptr)
+            avformat_close_input(&mpFormat);
+        return "the stream's headers are damaged";
+    }
 
     const CriMvStreamingParameters& params = header.params;
     if (mpFormat->nb_streams != 1 + params.num_audio)
@@ -117,6 +153,7 @@ const char* CriMvStream::Open(CriMvByteQueue& input, const CriMvUsmHeader& heade
     if (static_cast<u32>(pVideo->width) != params.video[0].width ||
         static_cast<u32>(pVideo->height) != params.video[0].height)
         return "the picture's size is not the header's";
+    muiMaxPacketSize = header.uiMaxPacketSize;
     muiWidth = params.video[0].width;
     muiHeight = params.video[0].height;
     for (u32 i = 0; i < params.num_audio; ++i) {
@@ -179,6 +216,11 @@ CriMvStream::Read_e CriMvStream::ReadPacket(const char*& pszWhy)
     muiPcmSamples[0] = muiPcmSamples[1] = 0;
     AVPacket* pPacket = av_packet_alloc();
     const int iResult = av_read_frame(mpFormat, pPacket);
+    if (const char* pszDamage = TakeDamage()) {
+        av_packet_free(&pPacket);
+        pszWhy = pszDamage;
+        return kRead_Error;
+    }
     if (iResult < 0) {
         av_packet_free(&pPacket);
         if (iResult != AVERROR_EOF) {
@@ -188,6 +230,12 @@ CriMvStream::Read_e CriMvStream::ReadPacket(const char*& pszWhy)
         mbInputEnded = true;
         return kRead_End;
     }
+    // The player keeps the largest packet whole in its queue: a larger one would be read short.
+    if (static_cast<u32>(pPacket->size) > muiMaxPacketSize) {
+        av_packet_free(&pPacket);
+        pszWhy = "a packet is larger than the header says";
+        return kRead_Error;
+    }
     if (pPacket->stream_index == 0) {
         mVideo.push_back(pPacket);
         return kRead_Packet;
@@ -196,6 +244,11 @@ CriMvStream::Read_e CriMvStream::ReadPacket(const char*& pszWhy)
         if (pPacket->stream_index == miAudioStream[uiOutput] && !DecodeAudio(uiOutput, pPacket)) {
             av_packet_free(&pPacket);
             pszWhy = "an audio packet is damaged";
+            return kRead_Error;
+        }
+        if (const char* pszDamage = TakeDamage()) {
+            av_packet_free(&pPacket);
+            pszWhy = pszDamage;
             return kRead_Error;
         }
     }
@@ -244,6 +297,11 @@ CriMvStream::Frame_e CriMvStream::DecodeFrame(u8* pTexels, const char*& pszWhy)
 {
     for (;;) {
         const int iResult = avcodec_receive_frame(mpVideoCodec, mpFrame);
+        if (const char* pszDamage = TakeDamage()) {
+            av_frame_unref(mpFrame);
+            pszWhy = pszDamage;
+            return kFrame_Error;
+        }
         if (iResult >= 0) {
             if (static_cast<u32>(mpFrame->width) != muiWidth ||
                 static_cast<u32>(mpFrame->height) != muiHeight) {
@@ -278,6 +336,10 @@ CriMvStream::Frame_e CriMvStream::DecodeFrame(u8* pTexels, const char*& pszWhy)
             mVideo.pop_front();
             const int iSent = avcodec_send_packet(mpVideoCodec, pPacket);
             av_packet_free(&pPacket);
+            if (const char* pszDamage = TakeDamage()) {
+                pszWhy = pszDamage;
+                return kFrame_Error;
+            }
             if (iSent < 0 && iSent != AVERROR(EAGAIN)) {
                 pszWhy = "a picture is damaged";
                 return kFrame_Error;

@@ -5,6 +5,8 @@
 
 #include "Platform/Movie/CriMvUsm.h"
 
+#include <atomic>
+#include <cstdarg>
 #include <deque>
 #include <vector>
 
@@ -81,6 +83,9 @@ private:
     void Tile(const AVFrame* pFrame, u8* pTexels);
 
     static int ReadBytes(void* pOpaque, u8* pBuffer, int iSize);
+    static void Complain(void* pContext, int iLevel, const char* pszFormat, va_list args);
+    /// What FFmpeg complained of since the last call, as a reason; null when nothing.
+    const char* TakeDamage();
 
     CriMvByteQueue* mpInput = nullptr;
     AVFormatContext* mpFormat = nullptr;
@@ -92,9 +97,12 @@ private:
     SwrContext* mpResample[2] = {};
     AVFrame* mpFrame = nullptr;
     std::deque<AVPacket*> mVideo;
+    /// FFmpeg reads past damage with no more than a complaint: it is kept here, as the reason.
+    std::atomic<const char*> mpszDamage = nullptr;
     bool mbInputEnded = false;
     bool mbFlushSent = false;
     u32 muiWidth = 0, muiHeight = 0;
+    u32 muiMaxPacketSize = 0;
     std::vector<u8> mRGBA;
     std::vector<s16> mPcm[2][2];
     u32 muiPcmSamples[2] = {};

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +129,7 @@ struct SKVoice {
     u64 uiMarkerPass = 0;
     bool bStarted = false; ///< The duration callback was sent.
     bool bEnded = false;
+    bool bDamageSaid = false; ///< Its stream's damage has gone to the game.
 
     SKRamp fade{.fFrom = 1.0f, .fTo = 1.0f};
     bool bPaused = false; ///< After its fade: frozen.
@@ -268,7 +270,8 @@ struct SKKit {
     OSTime iLastBlockTime = 0;
     SKOutput output;
     std::vector<SKPendingCallback> callbacks;
-    std::vector<float> scratch; ///< A voice's resampled block, for the mixing thread.
+    std::vector<std::string> damage; ///< Lines on streams that are damaged, said after the block.
+    std::vector<float> scratch;      ///< A voice's resampled block, for the mixing thread.
 };
 
 SKKit& SKGetKit();
@@ -297,3 +300,5 @@ void SKStartVoices(SKKit& kit, SKPlaying& playing, SKGameObject& object, const S
 void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames);
 [[nodiscard]] float SKParameterValue(const SKKit& kit, const SKGameObject& object, AkRtpcID uiID);
 void SKReleaseMedia(SKKit& kit, SKMediaFile* pMedia);
+/// What is wrong with the file of a streamed voice: "streamed sound <id>: <why>", or nothing.
+[[nodiscard]] std::string SKStreamDamage(const SKVoice& voice);

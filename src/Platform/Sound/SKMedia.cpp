@@ -275,12 +275,17 @@ public:
             int iSection = 0;
             const int iWant = static_cast<int>(std::min<u64>(uiFrames - uiDone, muiFramesLeft));
             const long iGot = ov_read_float(&mFile, &ppChannels, iWant, &iSection);
-            if (iGot == OV_HOLE)
+            // A page that fails its check is skipped, and the sound goes on after the gap.
+            if (iGot == OV_HOLE) {
+                mpszDamage = mpszDamage ? mpszDamage : "the Vorbis stream has a damaged page";
                 continue;
+            }
             if (iGot <= 0) {
                 // The stream ended before its frame count: the rest is silence.
                 if (iGot < 0)
                     mbFailed = true;
+                else if (mpszDamage == nullptr)
+                    mpszDamage = "the Vorbis stream ends before its frame count";
                 muiFramesLeft = 0;
                 break;
             }
@@ -310,6 +315,12 @@ public:
         if (mbFailed)
             reason = "the Vorbis stream does not decode";
         return mbFailed;
+    }
+    [[nodiscard]] bool Damaged(std::string& reason) const override
+    {
+        if (mpszDamage != nullptr)
+            reason = mpszDamage;
+        return mpszDamage != nullptr;
     }
 
 private:
@@ -355,6 +366,7 @@ private:
     u64 muiFrames;
     bool mbOpen = false;
     bool mbFailed = false;
+    const char* mpszDamage = nullptr;
 };
 
 } // namespace

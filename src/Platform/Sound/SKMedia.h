@@ -73,6 +73,8 @@ public:
     virtual bool Restart() = 0;
     /// False with the reason if the payload cannot be decoded.
     [[nodiscard]] virtual bool Failed(std::string& reason) const = 0;
+    /// True with the reason once the payload has shown damage that decoding goes on past.
+    [[nodiscard]] virtual bool Damaged(std::string& /*reason*/) const { return false; }
 };
 
 [[nodiscard]] std::unique_ptr<SKDecoder> SKMakeDecoder(const SKMediaInfo& info,

@@ -1,7 +1,10 @@
+#include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/Sound/SKKit.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -294,6 +297,7 @@ struct SKOutside {
     std::vector<void*> frees;
     std::vector<SKPendingCallback> callbacks;
     std::vector<float> output;
+    std::vector<std::string> failures; ///< What is wrong with damaged streamed sounds.
 };
 
 void ReadDone(AkAsyncIOTransferInfo* pTransfer, AKRESULT eResult)
@@ -457,6 +461,8 @@ void EndVoices(SKKit& kit, SKOutside& outside)
         SKReleaseMedia(kit, voice->pMedia);
         if (voice->stream != nullptr) {
             --kit.uiStreams;
+            if (std::string damage = SKStreamDamage(*voice); !damage.empty() && !voice->bDamageSaid)
+                outside.failures.push_back(std::move(damage));
             voice->decoder.reset();
             kit.closingStreams.push_back(std::move(voice->stream));
         }
@@ -516,6 +522,8 @@ void RunOutside(SKKit& kit, SKOutside& outside, bool bBefore)
         PullInputs(kit, outside);
         return;
     }
+    for (const std::string& failure : outside.failures)
+        HostWarn("%s", failure.c_str());
     for (SKStream* pStream : outside.closes) {
         if (kit.pDevice != nullptr) {
             const OSEngineCall engineCall;
@@ -648,6 +656,8 @@ void SKRenderFrames(SKKit& kit, u32 uiFrames)
         outside.output = kit.buses.at(0)->mix;
         outside.callbacks = std::move(kit.callbacks);
         kit.callbacks.clear();
+        outside.failures.insert(outside.failures.end(), kit.damage.begin(), kit.damage.end());
+        kit.damage.clear();
     }
     RunOutside(kit, outside, false);
 }

@@ -17,10 +17,12 @@ SKStream::SKStream(AkFileID fileID, u32 uiGranularity, bool bLooping)
     }
 }
 
-void SKStream::Fail(std::string reason)
+void SKStream::Fail(std::string reason, bool bDamaged)
 {
-    if (meState != kState_Failed)
+    if (meState != kState_Failed) {
         mError = std::move(reason);
+        mbDamaged = bDamaged;
+    }
     meState = kState_Failed;
 }
 
@@ -29,7 +31,7 @@ void SKStream::Opened(AKRESULT eResult, const AkFileDesc& desc, AkUInt32 uiBlock
     if (eResult != AK_Success) {
         char text[80];
         std::snprintf(text, sizeof(text), "streamed file 0x%08X does not open", muiFileID);
-        Fail(text);
+        Fail(text, false); // The game knows why.
         return;
     }
     mDesc = desc;
@@ -97,7 +99,8 @@ void SKStream::Completed(const AkAsyncIOTransferInfo& transfer, AKRESULT eResult
         return;
     if (eResult != AK_Success || transfer.uRequestedSize == 0) {
         buffer.eState = Buffer::kFree;
-        self.Fail(eResult == AK_Cancelled ? "a read was cancelled" : "a read failed");
+        self.Fail(eResult == AK_Cancelled ? "a read was cancelled" : "a read failed",
+                  eResult != AK_Cancelled);
         return;
     }
     buffer.uiSize = std::min(transfer.uRequestedSize, self.muiGranularity);

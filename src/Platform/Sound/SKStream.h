@@ -24,6 +24,9 @@ public:
     [[nodiscard]] State_e State() const { return meState; }
     [[nodiscard]] const SKMediaInfo& Info() const { return mInfo; }
     [[nodiscard]] const std::string& Error() const { return mError; }
+    /// The stream failed on what its file holds, not because the game did not open it or called
+    /// its reads off, as when the console switches off: the game hears of it.
+    [[nodiscard]] bool IsDamaged() const { return meState == kState_Failed && mbDamaged; }
     void SetLooping(bool bLooping) { mbLooping = bLooping; }
 
     /// After the game's open (outside the lock).
@@ -59,7 +62,7 @@ private:
     void ReadHeader(Buffer& buffer);
     [[nodiscard]] Buffer* Current();
     [[nodiscard]] const Buffer* WithSerial(u64 uiSerial) const;
-    void Fail(std::string reason);
+    void Fail(std::string reason, bool bDamaged = true);
     [[nodiscard]] u64 PayloadEnd() const { return u64{mInfo.uiDataOffset} + mInfo.uiDataSize; }
 
     AkFileID muiFileID;
@@ -67,6 +70,7 @@ private:
     u32 muiBlockSize = 1;
     bool mbLooping;
     bool mbOpen = false;
+    bool mbDamaged = false;
     State_e meState = kState_Closed;
     AkFileDesc mDesc;
     SKMediaInfo mInfo;

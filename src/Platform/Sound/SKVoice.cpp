@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -585,8 +587,31 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
         std::string reason;
         return voice.decoder != nullptr && voice.decoder->Failed(reason);
     }();
+    if (voice.stream != nullptr && !voice.bDamageSaid) {
+        std::string damage = SKStreamDamage(voice);
+        voice.bDamageSaid = !damage.empty();
+        if (voice.bDamageSaid)
+            kit.damage.push_back(std::move(damage));
+    }
     if (static_cast<u64>(voice.dPosition) >= uiTotal || bFaded || bInputDone || bDecoderFailed)
         voice.bEnded = true;
+}
+
+std::string SKStreamDamage(const SKVoice& voice)
+{
+    std::string reason;
+    const SKStream& stream = *voice.stream;
+    if (stream.State() == SKStream::kState_Failed) {
+        if (stream.IsDamaged())
+            reason = stream.Error();
+    } else if (voice.decoder != nullptr && !voice.decoder->Failed(reason)) {
+        (void)voice.decoder->Damaged(reason);
+    }
+    if (reason.empty())
+        return reason;
+    char text[40];
+    std::snprintf(text, sizeof(text), "streamed sound %08x: ", stream.FileID());
+    return text + reason;
 }
 
 void SKReleaseMedia(SKKit&, SKMediaFile* pMedia)

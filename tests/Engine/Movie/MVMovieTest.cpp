@@ -227,6 +227,98 @@ TEST(Movie, AStartThatCannotBeMadeFailsAtOnceAndKeepsNothing)
 
 namespace {
 
+void PutU32(std::vector<u8>& bytes, size_t uiAt, u32 uiValue)
+{
+    for (u32 i = 0; i < 4; ++i)
+        bytes[uiAt + i] = static_cast<u8>(uiValue >> (24 - 8 * i));
+}
+
+u32 GetU32(const std::vector<u8>& bytes, size_t uiAt)
+{
+    return u32{bytes[uiAt]} << 24 | u32{bytes[uiAt + 1]} << 16 | u32{bytes[uiAt + 2]} << 8 |
+           bytes[uiAt + 3];
+}
+
+// Fields of the movie header, as docs/formats/movies.md places them.
+constexpr size_t kHeaderSizeAt = 6, kLargestPacketAt = 24, kWidthAt = 28, kFramesAt = 40;
+
+/// A damage done to a movie's bytes, and what the engine must say of it.
+struct MovieDamage {
+    const char* pszName;
+    void (*damage)(std::vector<u8>&);
+    const char* pszReason;
+};
+
+const MovieDamage kMovieDamages[] = {
+    {"empty", [](std::vector<u8>& b) { b.clear(); }, "the file ends inside its header"},
+    {"cut in its header", [](std::vector<u8>& b) { b.resize(20); },
+     "the file ends inside its header"},
+    {"cut in half", [](std::vector<u8>& b) { b.resize(b.size() / 2); },
+     "the file is not as long as its header says"},
+    {"a flipped mark", [](std::vector<u8>& b) { b[0] ^= 0xFF; }, "not a movie file"},
+    {"a width that lies", [](std::vector<u8>& b) { b[kWidthAt + 1] ^= 0x10; },
+     "the picture's size is not the header's"},
+    {"one frame more in the header", [](std::vector<u8>& b) { PutU32(b, kFramesAt, 31); },
+     "the stream has fewer frames than its header says"},
+    {"one frame less in the header", [](std::vector<u8>& b) { PutU32(b, kFramesAt, 29); },
+     "the stream has more frames than its header says"},
+    {"a largest packet that lies", [](std::vector<u8>& b) { PutU32(b, kLargestPacketAt, 16); },
+     "a packet is larger than the header says"},
+    {"zeroed stream headers",
+     [](std::vector<u8>& b) {
+         const size_t uiStream = size_t{b[kHeaderSizeAt]} << 8 | b[kHeaderSizeAt + 1];
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(uiStream), 64, u8{0});
+     },
+     "the stream's headers are damaged"},
+    {"zeroed pictures",
+     [](std::vector<u8>& b) {
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2), 2048, u8{0});
+     },
+     "damaged"},
+};
+
+} // namespace
+
+// The engine says once which movie failed and why, and the logic hears that it failed, that it
+// ended and that it let go of it. A movie that is not there only ends.
+TEST(Movie, ADamagedMovieSaysOnceWhyAndTheLogicHearsItFailed)
+{
+    // Pictures alone, so that every damage in the middle of the stream is one to a picture.
+    const std::vector<u8> good = FlatMovie(160, 120, 30, 0, 0);
+    ASSERT_EQ(GetU32(good, kFramesAt), 30u);
+    DWDisc disc;
+    for (u32 i = 0; i < std::size(kMovieDamages); ++i) {
+        std::vector<u8> bytes = good;
+        kMovieDamages[i].damage(bytes);
+        disc.AddFile("Bad" + std::to_string(i) + ".usm", bytes);
+    }
+    TestEngine engine(disc);
+    MessageLog log;
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    for (u32 i = 0; i <= std::size(kMovieDamages); ++i) {
+        const bool bMissing = i == std::size(kMovieDamages);
+        const std::string name = bMissing ? "Nowhere" : "Bad" + std::to_string(i);
+        const char* pszCase = bMissing ? "missing" : kMovieDamages[i].pszName;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(movie.Play(Params(("Data/" + name).c_str(), log.GetHandle())));
+        const bool bEnded = engine.RunUntil([&] { return movie.GetFlags() == 0; }, 300);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(bEnded) << pszCase;
+
+        const std::string reason =
+            bMissing ? "the file could not be opened" : kMovieDamages[i].pszReason;
+        EXPECT_EQ(std::ranges::count(said, '\n'), 1) << pszCase << ": " << said;
+        EXPECT_NE(said.find("Data/" + name + ".usm: "), std::string::npos) << pszCase << said;
+        EXPECT_NE(said.find(reason), std::string::npos) << pszCase << ": " << said;
+        const std::string heard = Messages(log);
+        const std::string ending = bMissing ? "14:0 141:0 " : "115:0 14:0 141:0 ";
+        EXPECT_TRUE(heard.ends_with(ending) && heard.find("115:0") == heard.rfind("115:0"))
+            << pszCase << ": " << heard;
+    }
+}
+
+namespace {
+
 struct BorderCase {
     bool bWidescreen;
     MovieFlags_e eFlags;
