@@ -269,6 +269,8 @@ struct SKKit {
     SKOutput output;
     std::vector<SKPendingCallback> callbacks;
     std::vector<float> scratch; ///< A voice's resampled block, for the mixing thread.
+    /// Mixes through the plain loops alone, not the SSE2 ones: the tests compare the two.
+    bool bPlainLoops = false;
 };
 
 SKKit& SKGetKit();
