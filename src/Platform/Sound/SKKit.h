@@ -10,6 +10,7 @@
 #include "Platform/Sound/SKReverb.h"
 #include "Platform/Sound/SKStream.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -95,6 +96,37 @@ struct SKPlaying {
 
 struct SKBusState;
 
+/// A voice's decoded samples, appended at the back and dropped from the front. Dropping moves
+/// nothing: the few samples still ahead of the position move to the front only when the back has
+/// no room left, so a block's decoding writes straight into place. Mixing thread only.
+class SKSourceSamples {
+public:
+    [[nodiscard]] const float* Data() const { return mSamples.data() + muiHead; }
+    [[nodiscard]] size_t Size() const { return muiEnd - muiHead; }
+    /// Room for `uiCount` more samples at the back, until the next call; `Commit` keeps those
+    /// that were written.
+    float* Reserve(size_t uiCount)
+    {
+        if (muiEnd + uiCount > mSamples.size()) {
+            std::copy(mSamples.begin() + static_cast<std::ptrdiff_t>(muiHead),
+                      mSamples.begin() + static_cast<std::ptrdiff_t>(muiEnd), mSamples.begin());
+            muiEnd -= muiHead;
+            muiHead = 0;
+            if (muiEnd + uiCount > mSamples.size())
+                mSamples.resize(std::max({muiEnd + uiCount, 2 * mSamples.size(), kMinRoom}));
+        }
+        return mSamples.data() + muiEnd;
+    }
+    void Commit(size_t uiCount) { muiEnd += uiCount; }
+    void DropFront(size_t uiCount) { muiHead += uiCount; }
+
+private:
+    static constexpr size_t kMinRoom = 4096;
+    std::vector<float> mSamples;
+    size_t muiHead = 0; ///< Of the first sample kept.
+    size_t muiEnd = 0;  ///< After the last.
+};
+
 /// One sound being played: a leaf of the node tree that an event's play action reached.
 struct SKVoice {
     SKPlaying* pPlaying = nullptr;
@@ -118,7 +150,7 @@ struct SKVoice {
     float fInputGain = 1.0f;
 
     // Playback, in source frames.
-    std::vector<float> source; ///< Decoded frames, interleaved by `info.uiChannels`.
+    SKSourceSamples source;    ///< Decoded frames, interleaved by `info.uiChannels`.
     u64 uiSourceBase = 0;      ///< Absolute frame of `source`'s first frame.
     double dPosition = 0.0;    ///< Absolute frame being played.
     u64 uiDecodedEnd = 0;      ///< Absolute frame after the last decoded one.

@@ -247,7 +247,7 @@ bool FillSource(SKKit& kit, SKVoice& voice, u64 uiFrame)
     while (voice.uiDecodedEnd <= uiFrame + 1) {
         if (voice.bInput)
             return false;
-        float frames[kDecodeFrames * 2];
+        float* frames = voice.source.Reserve(size_t{kDecodeFrames} * uiChannels);
         u32 uiGot = 0;
         if (voice.decoder != nullptr) {
             uiGot = voice.decoder->Decode(frames, kDecodeFrames);
@@ -266,7 +266,7 @@ bool FillSource(SKKit& kit, SKVoice& voice, u64 uiFrame)
             uiGot = kDecodeFrames;
             std::fill(frames, frames + uiGot * uiChannels, 0.0f);
         }
-        voice.source.insert(voice.source.end(), frames, frames + uiGot * uiChannels);
+        voice.source.Commit(size_t{uiGot} * uiChannels);
         voice.uiDecodedEnd += uiGot;
     }
     (void)kit;
@@ -645,7 +645,7 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     (void)FillSource(kit, voice, std::min(uiLast, uiTotal - 1));
 
     SKRun run;
-    run.pSource = voice.source.data();
+    run.pSource = voice.source.Data();
     run.uiBase = voice.uiSourceBase;
     run.uiEnd = voice.uiDecodedEnd;
     run.uiTotal = uiTotal;
@@ -683,14 +683,12 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
 
     PassMarkers(kit, voice, static_cast<u64>(dStart), static_cast<u64>(voice.dPosition));
 
-    // Forget decoded frames that the position has left behind.
+    // Forget decoded frames that the position has left behind, all but the one before it.
     const u64 uiKeep = static_cast<u64>(voice.dPosition);
-    if (uiKeep > voice.uiSourceBase + 4096) {
+    if (uiKeep > voice.uiSourceBase + 1) {
         const u64 uiDrop =
             std::min<u64>(uiKeep - voice.uiSourceBase - 1, voice.uiDecodedEnd - voice.uiSourceBase);
-        voice.source.erase(voice.source.begin(),
-                           voice.source.begin() +
-                               static_cast<std::ptrdiff_t>(uiDrop * voice.info.uiChannels));
+        voice.source.DropFront(uiDrop * voice.info.uiChannels);
         voice.uiSourceBase += uiDrop;
     }
 
