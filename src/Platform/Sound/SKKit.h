@@ -150,12 +150,12 @@ struct SKVoice {
     float fInputGain = 1.0f;
 
     // Playback, in source frames.
-    SKSourceSamples source;    ///< Decoded frames, interleaved by `info.uiChannels`.
-    u64 uiSourceBase = 0;      ///< Absolute frame of `source`'s first frame.
-    double dPosition = 0.0;    ///< Absolute frame being played.
-    u64 uiDecodedEnd = 0;      ///< Absolute frame after the last decoded one.
-    u32 uiPasses = 1;          ///< 0 loops until stopped or broken.
-    u64 uiSilenceFrames = 0;   ///< Silence nodes: their length in mix frames.
+    SKSourceSamples source;  ///< Decoded frames, interleaved by `info.uiChannels`.
+    u64 uiSourceBase = 0;    ///< Absolute frame of `source`'s first frame.
+    double dPosition = 0.0;  ///< Absolute frame being played.
+    u64 uiDecodedEnd = 0;    ///< Absolute frame after the last decoded one.
+    u32 uiPasses = 1;        ///< 0 loops until stopped or broken.
+    u64 uiSilenceFrames = 0; ///< Silence nodes: their length in mix frames.
     u32 uiNextMarker = 0;
     u64 uiMarkerPass = 0;
     bool bStarted = false; ///< The duration callback was sent.
