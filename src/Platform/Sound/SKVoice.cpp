@@ -485,42 +485,40 @@ void AddRampedPlain(float* __restrict pMix, const float* __restrict pLeft,
 }
 
 #if defined(__SSE2__)
-/// The same as `AddRampedPlain`, four frames at a time, each lane the same sums in the same order.
+/// `AddRampedPlain`'s loops four frames at a time, each lane the same sums in the same order.
+template <bool bRamped>
 void AddRampedSse2(float* __restrict pMix, const float* __restrict pLeft,
-                   const float* __restrict pRight, u32 n, u32 uiFrames, const float (&fFrom)[2],
-                   const float (&fTo)[2])
+                   const float* __restrict pRight, size_t n, float fStep, const float (&fFrom)[2],
+                   const float (&fDelta)[2])
 {
-    const float fStep = 1.0f / static_cast<float>(uiFrames);
-    const float fLeft0 = fFrom[0], fLeftD = fTo[0] - fFrom[0];
-    const float fRight0 = fFrom[1], fRightD = fTo[1] - fFrom[1];
-    const bool bRamped = fLeftD != 0.0f || fRightD != 0.0f;
-    const __m128 g0 = _mm_setr_ps(fLeft0, fRight0, fLeft0, fRight0);
-    const __m128 gD = _mm_setr_ps(fLeftD, fRightD, fLeftD, fRightD);
+    const __m128 g0 = _mm_setr_ps(fFrom[0], fFrom[1], fFrom[0], fFrom[1]);
+    const __m128 gD = _mm_setr_ps(fDelta[0], fDelta[1], fDelta[0], fDelta[1]);
     const __m128 step = _mm_set1_ps(fStep);
-    u32 f = 0;
+    // Frame numbers of the lanes, as floats: exact, as blocks are far below 2^24 frames.
+    __m128 t01 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f);
+    __m128 t23 = _mm_setr_ps(2.0f, 2.0f, 3.0f, 3.0f);
+    const __m128 four = _mm_set1_ps(4.0f);
+    size_t f = 0;
     for (; f + 4 <= n; f += 4) {
         const __m128 l = _mm_loadu_ps(pLeft + f), r = _mm_loadu_ps(pRight + f);
         __m128 s01 = _mm_unpacklo_ps(l, r), s23 = _mm_unpackhi_ps(l, r);
-        if (bRamped) {
-            const __m128i fi = _mm_set1_epi32(static_cast<int>(f));
-            const __m128 t01 =
-                _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(fi, _mm_setr_epi32(0, 0, 1, 1))), step);
-            const __m128 t23 =
-                _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(fi, _mm_setr_epi32(2, 2, 3, 3))), step);
-            s01 = _mm_mul_ps(s01, _mm_add_ps(g0, _mm_mul_ps(gD, t01)));
-            s23 = _mm_mul_ps(s23, _mm_add_ps(g0, _mm_mul_ps(gD, t23)));
+        if constexpr (bRamped) {
+            s01 = _mm_mul_ps(s01, _mm_add_ps(g0, _mm_mul_ps(gD, _mm_mul_ps(t01, step))));
+            s23 = _mm_mul_ps(s23, _mm_add_ps(g0, _mm_mul_ps(gD, _mm_mul_ps(t23, step))));
+            t01 = _mm_add_ps(t01, four);
+            t23 = _mm_add_ps(t23, four);
         } else {
             s01 = _mm_mul_ps(s01, g0);
             s23 = _mm_mul_ps(s23, g0);
         }
-        float* pOut = pMix + 2 * size_t{f};
+        float* pOut = pMix + 2 * f;
         _mm_storeu_ps(pOut, _mm_add_ps(_mm_loadu_ps(pOut), s01));
         _mm_storeu_ps(pOut + 4, _mm_add_ps(_mm_loadu_ps(pOut + 4), s23));
     }
     for (; f < n; ++f) {
         const float t = static_cast<float>(f) * fStep;
-        pMix[2 * f] += pLeft[f] * (bRamped ? fLeft0 + fLeftD * t : fLeft0);
-        pMix[2 * f + 1] += pRight[f] * (bRamped ? fRight0 + fRightD * t : fRight0);
+        pMix[2 * f] += pLeft[f] * (bRamped ? fFrom[0] + fDelta[0] * t : fFrom[0]);
+        pMix[2 * f + 1] += pRight[f] * (bRamped ? fFrom[1] + fDelta[1] * t : fFrom[1]);
     }
 }
 #endif
@@ -529,8 +527,15 @@ void AddRamped(bool bPlain, float* pMix, const float* pLeft, const float* pRight
                u32 uiFrames, const float (&fFrom)[2], const float (&fTo)[2])
 {
 #if defined(__SSE2__)
-    if (!bPlain)
-        return AddRampedSse2(pMix, pLeft, pRight, n, uiFrames, fFrom, fTo);
+    if (!bPlain) {
+        const float fStep = 1.0f / static_cast<float>(uiFrames);
+        const float fDelta[2] = {fTo[0] - fFrom[0], fTo[1] - fFrom[1]};
+        if (fDelta[0] == 0.0f && fDelta[1] == 0.0f)
+            AddRampedSse2<false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        else
+            AddRampedSse2<true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        return;
+    }
 #endif
     AddRampedPlain(pMix, pLeft, pRight, n, uiFrames, fFrom, fTo);
 }
