@@ -327,19 +327,19 @@ void TilePlain(const u8* pRGBA, u32 uiStride, u32 uiWidth, u32 uiHeight, u32 uiL
 /// half, sign-extended to 32 bits, packs back to 16 bits exactly, row after row.
 void TileWhole(const u8* const (&pRows)[4], u32 uiLeft, u8* pTile)
 {
-    __m128i ar[4], gb[4];
-    for (u32 r = 0; r < 4; ++r) {
+    const auto rotated = [&](u32 r) {
         const __m128i v =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRows[r] + size_t{uiLeft} * 4));
-        const __m128i rotated = _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
-        ar[r] = _mm_srai_epi32(_mm_slli_epi32(rotated, 16), 16);
-        gb[r] = _mm_srai_epi32(rotated, 16);
-    }
+        return _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
+    };
+    const auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    const auto high = [](__m128i v) { return _mm_srai_epi32(v, 16); };
+    const __m128i v0 = rotated(0), v1 = rotated(1), v2 = rotated(2), v3 = rotated(3);
     auto* pOut = reinterpret_cast<__m128i*>(pTile);
-    _mm_storeu_si128(pOut + 0, _mm_packs_epi32(ar[0], ar[1]));
-    _mm_storeu_si128(pOut + 1, _mm_packs_epi32(ar[2], ar[3]));
-    _mm_storeu_si128(pOut + 2, _mm_packs_epi32(gb[0], gb[1]));
-    _mm_storeu_si128(pOut + 3, _mm_packs_epi32(gb[2], gb[3]));
+    _mm_storeu_si128(pOut + 0, _mm_packs_epi32(low(v0), low(v1)));
+    _mm_storeu_si128(pOut + 1, _mm_packs_epi32(low(v2), low(v3)));
+    _mm_storeu_si128(pOut + 2, _mm_packs_epi32(high(v0), high(v1)));
+    _mm_storeu_si128(pOut + 3, _mm_packs_epi32(high(v2), high(v3)));
 }
 #endif
 
