@@ -523,8 +523,8 @@ void AddRampedSse2(float* __restrict pMix, const float* __restrict pLeft,
 }
 #endif
 
-void AddRamped(bool bPlain, float* pMix, const float* pLeft, const float* pRight, u32 n,
-               u32 uiFrames, const float (&fFrom)[2], const float (&fTo)[2])
+void AddRamped([[maybe_unused]] bool bPlain, float* pMix, const float* pLeft, const float* pRight,
+               u32 n, u32 uiFrames, const float (&fFrom)[2], const float (&fTo)[2])
 {
 #if defined(__SSE2__)
     if (!bPlain) {
