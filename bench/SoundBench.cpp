@@ -16,9 +16,9 @@ constexpr u32 kPitch = 0x50;
 constexpr u32 kBlock = AK_SAMPLE_RATE / 60;
 
 /// 160 looping voices on objects around the listener, each at its own pitch, each sending to
-/// the standard reverb. Under the virtual clock the kit's thread sleeps, and the benchmark
-/// renders the blocks itself. False if the kit does not start.
-bool StartVoices()
+/// the standard reverb if `bSends`. Under the virtual clock the kit's thread sleeps, and the
+/// benchmark renders the blocks itself. False if the kit does not start.
+bool StartVoices(bool bSends)
 {
     HostSwitchOn({.bVirtualClock = true});
     AkMemSettings memory;
@@ -59,7 +59,8 @@ bool StartVoices()
         (void)AK::SoundEngine::SetPosition(
             i, {.Position = {20.0f * std::cos(fAngle), 0.0f, 20.0f * std::sin(fAngle)}});
         const AkAuxSendValue send{.auxBusID = 2, .fControlValue = 0.4f};
-        (void)AK::SoundEngine::SetGameObjectAuxSendValues(i, &send, 1);
+        if (bSends)
+            (void)AK::SoundEngine::SetGameObjectAuxSendValues(i, &send, 1);
         (void)AK::SoundEngine::SetRTPCValue(kPitch, -1200.0f + 15.0f * static_cast<float>(i), i);
         (void)AK::SoundEngine::PostEvent(8, i);
     }
@@ -68,9 +69,10 @@ bool StartVoices()
     return SKGetKit().voices.size() == kVoices;
 }
 
-void MixBlock(benchmark::State& state)
+void MixBlocks(benchmark::State& state, bool bSends)
 {
-    static const bool bStarted = StartVoices();
+    // Each benchmark runs in a process of its own, so the first call's choice is the only one.
+    static const bool bStarted = StartVoices(bSends);
     if (!bStarted) {
         state.SkipWithError("the voices do not start");
         return;
@@ -78,6 +80,18 @@ void MixBlock(benchmark::State& state)
     for (auto _ : state)
         SKRenderFrames(SKGetKit(), kBlock);
 }
+
+void MixBlock(benchmark::State& state)
+{
+    MixBlocks(state, true);
+}
 BENCHMARK(MixBlock)->Name("Audio/Mix/160")->Unit(benchmark::kMicrosecond);
+
+// The same voices heard dry: no send, no reverb.
+void MixDry(benchmark::State& state)
+{
+    MixBlocks(state, false);
+}
+BENCHMARK(MixDry)->Name("Audio/MixDry/160")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -11,6 +11,10 @@ extern "C" {
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kIOBufferSize = 4096;
@@ -361,20 +365,72 @@ void CriMvStream::Tile(const AVFrame* pFrame, u8* pTexels)
     CriMvTileRGBA8(mRGBA.data(), muiWidth * 4, muiWidth, muiHeight, pTexels);
 }
 
-void CriMvTileRGBA8(const u8* pRGBA, u32 uiStride, u32 uiWidth, u32 uiHeight, u8* pTexels)
+namespace {
+
+/// One tile, texel by texel. Texels beyond the picture repeat its last row and column.
+void TilePlain(const u8* pRGBA, u32 uiStride, u32 uiWidth, u32 uiHeight, u32 uiLeft, u32 uiTop,
+               u8* pTile)
+{
+    for (u32 i = 0; i < 16; ++i) {
+        const u32 x = std::min(uiLeft + i % 4, uiWidth - 1);
+        const u32 y = std::min(uiTop + i / 4, uiHeight - 1);
+        const u8* p = pRGBA + static_cast<size_t>(y) * uiStride + x * 4;
+        pTile[2 * i] = p[3];
+        pTile[2 * i + 1] = p[0];
+        pTile[32 + 2 * i] = p[1];
+        pTile[33 + 2 * i] = p[2];
+    }
+}
+
+#if defined(__SSE2__)
+/// One tile whose four columns lie in the picture, from its four rows (the last repeated below
+/// the picture). A texel loads as the 32-bit lane A·B·G·R (high byte to low); rotated left by a
+/// byte it is B·G·R·A, whose low half holds the bytes (A, R) and whose high half (G, B). Each
+/// half, sign-extended to 32 bits, packs back to 16 bits exactly, row after row.
+void TileWhole(const u8* const (&pRows)[4], u32 uiLeft, u8* pTile)
+{
+    const auto rotated = [&](u32 r) {
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRows[r] + size_t{uiLeft} * 4));
+        return _mm_or_si128(_mm_slli_epi32(v, 8), _mm_srli_epi32(v, 24));
+    };
+    const auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    const auto high = [](__m128i v) { return _mm_srai_epi32(v, 16); };
+    const __m128i v0 = rotated(0), v1 = rotated(1), v2 = rotated(2), v3 = rotated(3);
+    auto* pOut = reinterpret_cast<__m128i*>(pTile);
+    _mm_storeu_si128(pOut + 0, _mm_packs_epi32(low(v0), low(v1)));
+    _mm_storeu_si128(pOut + 1, _mm_packs_epi32(low(v2), low(v3)));
+    _mm_storeu_si128(pOut + 2, _mm_packs_epi32(high(v0), high(v1)));
+    _mm_storeu_si128(pOut + 3, _mm_packs_epi32(high(v2), high(v3)));
+}
+#endif
+
+} // namespace
+
+void CriMvTileRGBA8Plain(const u8* pRGBA, u32 uiStride, u32 uiWidth, u32 uiHeight, u8* pTexels)
 {
     for (u32 uiTop = 0; uiTop < uiHeight; uiTop += 4) {
-        for (u32 uiLeft = 0; uiLeft < uiWidth; uiLeft += 4, pTexels += 64) {
-            for (u32 i = 0; i < 16; ++i) {
-                // Texels beyond the picture repeat its last row and column.
-                const u32 x = std::min(uiLeft + i % 4, uiWidth - 1);
-                const u32 y = std::min(uiTop + i / 4, uiHeight - 1);
-                const u8* p = pRGBA + static_cast<size_t>(y) * uiStride + x * 4;
-                pTexels[2 * i] = p[3];
-                pTexels[2 * i + 1] = p[0];
-                pTexels[32 + 2 * i] = p[1];
-                pTexels[33 + 2 * i] = p[2];
-            }
+        for (u32 uiLeft = 0; uiLeft < uiWidth; uiLeft += 4, pTexels += 64)
+            TilePlain(pRGBA, uiStride, uiWidth, uiHeight, uiLeft, uiTop, pTexels);
+    }
+}
+
+void CriMvTileRGBA8(const u8* pRGBA, u32 uiStride, u32 uiWidth, u32 uiHeight, u8* pTexels)
+{
+#if defined(__SSE2__)
+    for (u32 uiTop = 0; uiTop < uiHeight; uiTop += 4) {
+        const u8* pRows[4];
+        for (u32 r = 0; r < 4; ++r)
+            pRows[r] = pRGBA + size_t{std::min(uiTop + r, uiHeight - 1)} * uiStride;
+        u32 uiLeft = 0;
+        for (; uiLeft + 4 <= uiWidth; uiLeft += 4, pTexels += 64)
+            TileWhole(pRows, uiLeft, pTexels);
+        if (uiLeft < uiWidth) {
+            TilePlain(pRGBA, uiStride, uiWidth, uiHeight, uiLeft, uiTop, pTexels);
+            pTexels += 64;
         }
     }
+#else
+    CriMvTileRGBA8Plain(pRGBA, uiStride, uiWidth, uiHeight, pTexels);
+#endif
 }

@@ -110,7 +110,11 @@ private:
 };
 
 /// Writes packed RGBA rows into RGBA8 tiles of 4 × 4 texels: 32 bytes of AR pairs, then 32 of GB.
+/// Texels beyond the picture repeat its last row and column. `pTexels` holds
+/// `CriMvTiledSize(uiWidth, uiHeight)` bytes; neither buffer need be aligned.
 void CriMvTileRGBA8(const u8* pRGBA, u32 uiStride, u32 uiWidth, u32 uiHeight, u8* pTexels);
+/// The same, texel by texel: what the fast path above must match on every host.
+void CriMvTileRGBA8Plain(const u8* pRGBA, u32 uiStride, u32 uiWidth, u32 uiHeight, u8* pTexels);
 
 /// The bytes of a picture in RGBA8 tiles.
 [[nodiscard]] constexpr u32 CriMvTiledSize(u32 uiWidth, u32 uiHeight)

@@ -10,6 +10,7 @@
 #include "Platform/Sound/SKReverb.h"
 #include "Platform/Sound/SKStream.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -96,6 +97,37 @@ struct SKPlaying {
 
 struct SKBusState;
 
+/// A voice's decoded samples, appended at the back and dropped from the front. Dropping moves
+/// nothing: the few samples still ahead of the position move to the front only when the back has
+/// no room left, so a block's decoding writes straight into place. Mixing thread only.
+class SKSourceSamples {
+public:
+    [[nodiscard]] const float* Data() const { return mSamples.data() + muiHead; }
+    [[nodiscard]] size_t Size() const { return muiEnd - muiHead; }
+    /// Room for `uiCount` more samples at the back, until the next call; `Commit` keeps those
+    /// that were written.
+    float* Reserve(size_t uiCount)
+    {
+        if (muiEnd + uiCount > mSamples.size()) {
+            std::copy(mSamples.begin() + static_cast<std::ptrdiff_t>(muiHead),
+                      mSamples.begin() + static_cast<std::ptrdiff_t>(muiEnd), mSamples.begin());
+            muiEnd -= muiHead;
+            muiHead = 0;
+            if (muiEnd + uiCount > mSamples.size())
+                mSamples.resize(std::max({muiEnd + uiCount, 2 * mSamples.size(), kMinRoom}));
+        }
+        return mSamples.data() + muiEnd;
+    }
+    void Commit(size_t uiCount) { muiEnd += uiCount; }
+    void DropFront(size_t uiCount) { muiHead += uiCount; }
+
+private:
+    static constexpr size_t kMinRoom = 4096;
+    std::vector<float> mSamples;
+    size_t muiHead = 0; ///< Of the first sample kept.
+    size_t muiEnd = 0;  ///< After the last.
+};
+
 /// One sound being played: a leaf of the node tree that an event's play action reached.
 struct SKVoice {
     SKPlaying* pPlaying = nullptr;
@@ -119,12 +151,12 @@ struct SKVoice {
     float fInputGain = 1.0f;
 
     // Playback, in source frames.
-    std::vector<float> source; ///< Decoded frames, interleaved by `info.uiChannels`.
-    u64 uiSourceBase = 0;      ///< Absolute frame of `source`'s first frame.
-    double dPosition = 0.0;    ///< Absolute frame being played.
-    u64 uiDecodedEnd = 0;      ///< Absolute frame after the last decoded one.
-    u32 uiPasses = 1;          ///< 0 loops until stopped or broken.
-    u64 uiSilenceFrames = 0;   ///< Silence nodes: their length in mix frames.
+    SKSourceSamples source;  ///< Decoded frames, interleaved by `info.uiChannels`.
+    u64 uiSourceBase = 0;    ///< Absolute frame of `source`'s first frame.
+    double dPosition = 0.0;  ///< Absolute frame being played.
+    u64 uiDecodedEnd = 0;    ///< Absolute frame after the last decoded one.
+    u32 uiPasses = 1;        ///< 0 loops until stopped or broken.
+    u64 uiSilenceFrames = 0; ///< Silence nodes: their length in mix frames.
     u32 uiNextMarker = 0;
     u64 uiMarkerPass = 0;
     bool bStarted = false; ///< The duration callback was sent.
@@ -272,6 +304,8 @@ struct SKKit {
     std::vector<SKPendingCallback> callbacks;
     std::vector<std::string> damage; ///< Lines on streams that are damaged, said after the block.
     std::vector<float> scratch;      ///< A voice's resampled block, for the mixing thread.
+    /// Mixes through the plain loops alone, not the SSE2 ones: the tests compare the two.
+    bool bPlainLoops = false;
 };
 
 SKKit& SKGetKit();

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr u32 FourCC(const char (&text)[5])
@@ -215,13 +219,8 @@ public:
             const u32 uiWhole = static_cast<u32>(got / uiFrameBytes);
             muiPartial = static_cast<u32>(got - uiWhole * uiFrameBytes);
             std::memcpy(mPartial, raw + uiWhole * uiFrameBytes, muiPartial);
-            for (u32 i = 0; i < uiWhole * muiChannels; ++i) {
-                u16 bits;
-                std::memcpy(&bits, raw + 2 * i, 2);
-                if (mbBig)
-                    bits = SwapBytes(bits);
-                pFrames[uiDone * muiChannels + i] = static_cast<s16>(bits) * (1.0f / 32768.0f);
-            }
+            SKConvertPcm16(raw, size_t{uiWhole} * muiChannels, mbBig,
+                           pFrames + uiDone * muiChannels);
             uiDone += uiWhole;
             muiFramesLeft -= uiWhole;
             if (uiWhole < uiWant)
@@ -376,4 +375,35 @@ std::unique_ptr<SKDecoder> SKMakeDecoder(const SKMediaInfo& info, SKByteSource& 
     if (info.eCodec == kSKCodec_Vorbis)
         return std::make_unique<SKVorbisDecoder>(info, source);
     return std::make_unique<SKPCMDecoder>(info, source, info.bBigEndian);
+}
+
+void SKConvertPcm16Plain(const u8* pRaw, size_t uiCount, bool bBig, float* pOut)
+{
+    for (size_t i = 0; i < uiCount; ++i) {
+        u16 bits;
+        std::memcpy(&bits, pRaw + 2 * i, 2);
+        if (bBig)
+            bits = SwapBytes(bits);
+        pOut[i] = static_cast<s16>(bits) * (1.0f / 32768.0f);
+    }
+}
+
+void SKConvertPcm16(const u8* pRaw, size_t uiCount, bool bBig, float* pOut)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples at a time: bytes swapped in each 16-bit lane, each sample paired with itself
+    // and shifted back down to sign-extend it, then converted and scaled, exactly as one by one.
+    const __m128 kScale = _mm_set1_ps(1.0f / 32768.0f);
+    for (; i + 8 <= uiCount; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRaw + 2 * i));
+        if (bBig)
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+        _mm_storeu_ps(pOut + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), kScale));
+        _mm_storeu_ps(pOut + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), kScale));
+    }
+#endif
+    SKConvertPcm16Plain(pRaw + 2 * i, uiCount - i, bBig, pOut + i);
 }

@@ -80,6 +80,11 @@ public:
 [[nodiscard]] std::unique_ptr<SKDecoder> SKMakeDecoder(const SKMediaInfo& info,
                                                        SKByteSource& source);
 
+/// Turns `uiCount` 16-bit samples, big-endian if `bBig`, into floats: s / 32768.
+void SKConvertPcm16(const u8* pRaw, size_t uiCount, bool bBig, float* pOut);
+/// The same, sample by sample: what the SSE2 path above must match.
+void SKConvertPcm16Plain(const u8* pRaw, size_t uiCount, bool bBig, float* pOut);
+
 /// A source over bytes that are all in memory.
 class SKMemorySource final : public SKByteSource {
 public:

@@ -399,11 +399,13 @@ void PullInputs(SKKit& kit, SKOutside& outside)
         const u32 uiGot = std::min<u32>(buffer.uValidFrames, uiWant);
         if (buffer.eState == AK_DataReady || buffer.eState == AK_NoMoreData) {
             const u32 uiChannels = pVoice->info.uiChannels;
+            float* pOut = pVoice->source.Reserve(size_t{uiGot} * uiChannels);
             for (u32 f = 0; f < uiGot; ++f) {
-                pVoice->source.push_back(left[f] * (1.0f / 32768.0f));
+                *pOut++ = left[f] * (1.0f / 32768.0f);
                 if (uiChannels == 2)
-                    pVoice->source.push_back(right[f] * (1.0f / 32768.0f));
+                    *pOut++ = right[f] * (1.0f / 32768.0f);
             }
+            pVoice->source.Commit(size_t{uiGot} * uiChannels);
             pVoice->uiDecodedEnd += uiGot;
         }
         if (buffer.eState == AK_NoMoreData)

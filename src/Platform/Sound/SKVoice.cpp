@@ -6,6 +6,10 @@
 #include <numbers>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr u32 kDecodeFrames = 512;
@@ -245,7 +249,7 @@ bool FillSource(SKKit& kit, SKVoice& voice, u64 uiFrame)
     while (voice.uiDecodedEnd <= uiFrame + 1) {
         if (voice.bInput)
             return false;
-        float frames[kDecodeFrames * 2];
+        float* frames = voice.source.Reserve(size_t{kDecodeFrames} * uiChannels);
         u32 uiGot = 0;
         if (voice.decoder != nullptr) {
             uiGot = voice.decoder->Decode(frames, kDecodeFrames);
@@ -264,7 +268,7 @@ bool FillSource(SKKit& kit, SKVoice& voice, u64 uiFrame)
             uiGot = kDecodeFrames;
             std::fill(frames, frames + uiGot * uiChannels, 0.0f);
         }
-        voice.source.insert(voice.source.end(), frames, frames + uiGot * uiChannels);
+        voice.source.Commit(size_t{uiGot} * uiChannels);
         voice.uiDecodedEnd += uiGot;
     }
     (void)kit;
@@ -332,6 +336,7 @@ struct SKRun {
     float* pLow = nullptr;
     float* pDry = nullptr;
     u32 uiFrames = 0;
+    bool bPlain = false; ///< The plain loops alone.
     float fDry0[2] = {};
     float fDry1[2] = {};
     u32 uiSends = 0;
@@ -359,6 +364,58 @@ inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, fl
         *pRight = s[1];
 }
 
+#if defined(__SSE2__)
+/// The unfiltered part of `Resample` below its safe position, four frames at a time: the
+/// same position sums one after the other, and the same interpolation in each lane, so the
+/// same bits. Returns the frames made and leaves `dAt` at the next one.
+template <u32 kChannels>
+u32 ResampleSafe(const SKRun& run, double& dAt, double dSafe, float* pLeft, float* pRight)
+{
+    const double dRatio = run.dRatio;
+    const float* pSource = run.pSource;
+    const u64 uiBase = run.uiBase;
+    u32 f = 0;
+    for (; f + 4 <= run.uiFrames; f += 4) {
+        const double p0 = dAt, p1 = p0 + dRatio, p2 = p1 + dRatio, p3 = p2 + dRatio;
+        if (!(p3 < dSafe))
+            break;
+        dAt = p3 + dRatio;
+        const s64 i0 = static_cast<s64>(p0), i1 = static_cast<s64>(p1);
+        const s64 i2 = static_cast<s64>(p2), i3 = static_cast<s64>(p3);
+        const __m128d f01 = _mm_sub_pd(
+            _mm_setr_pd(p0, p1), _mm_setr_pd(static_cast<double>(i0), static_cast<double>(i1)));
+        const __m128d f23 = _mm_sub_pd(
+            _mm_setr_pd(p2, p3), _mm_setr_pd(static_cast<double>(i2), static_cast<double>(i3)));
+        const __m128 fFrac = _mm_movelh_ps(_mm_cvtpd_ps(f01), _mm_cvtpd_ps(f23));
+        const auto at = [&](s64 i) { return pSource + (static_cast<u64>(i) - uiBase) * kChannels; };
+        if constexpr (kChannels == 1) {
+            // Each frame and its successor: one 8-byte load.
+            const auto pair = [&](s64 i) {
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(i)));
+            };
+            const __m128 q01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0), pair(i1)));
+            const __m128 q23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i2), pair(i3)));
+            const __m128 a = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 b = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
+            _mm_storeu_ps(pLeft + f, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fFrac)));
+        } else {
+            // Each frame and its successor: left, right, next left, next right.
+            const __m128 v0 = _mm_loadu_ps(at(i0)), v1 = _mm_loadu_ps(at(i1));
+            const __m128 v2 = _mm_loadu_ps(at(i2)), v3 = _mm_loadu_ps(at(i3));
+            const __m128 a01 = _mm_movelh_ps(v0, v1), a23 = _mm_movelh_ps(v2, v3);
+            const __m128 b01 = _mm_movehl_ps(v1, v0), b23 = _mm_movehl_ps(v3, v2);
+            const __m128 aL = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 aR = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 bL = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 bR = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+            _mm_storeu_ps(pLeft + f, _mm_add_ps(aL, _mm_mul_ps(_mm_sub_ps(bL, aL), fFrac)));
+            _mm_storeu_ps(pRight + f, _mm_add_ps(aR, _mm_mul_ps(_mm_sub_ps(bR, aR), fFrac)));
+        }
+    }
+    return f;
+}
+#endif
+
 /// Resamples and filters into `pLeft` and `pRight` until the block ends, the sound ends or its
 /// source runs dry (then the voice waits, silent, where it is); returns the frames made. While
 /// the position stays below the last frame that has a decoded successor, no frame needs a
@@ -372,6 +429,12 @@ u32 Resample(SKRun& run, float* pLeft, float* pRight)
     const u64 uiSafeEnd = std::min(run.uiEnd, run.uiTotal);
     if (uiSafeEnd > run.uiBase + 1) {
         const double dSafe = static_cast<double>(uiSafeEnd - 1);
+#if defined(__SSE2__)
+        if constexpr (!bFilter) {
+            if (!run.bPlain)
+                f = ResampleSafe<kChannels>(run, dAt, dSafe, pLeft, pRight);
+        }
+#endif
         for (; f < run.uiFrames && dAt < dSafe; ++f) {
             const s64 iFrame = static_cast<s64>(dAt);
             const float fFrac = static_cast<float>(dAt - static_cast<double>(iFrame));
@@ -399,9 +462,9 @@ u32 Resample(SKRun& run, float* pLeft, float* pRight)
 }
 
 /// Adds n frames into a stereo mix with gains ramped linearly across the block of `uiFrames`.
-void AddRamped(float* __restrict pMix, const float* __restrict pLeft,
-               const float* __restrict pRight, u32 n, u32 uiFrames, const float (&fFrom)[2],
-               const float (&fTo)[2])
+void AddRampedPlain(float* __restrict pMix, const float* __restrict pLeft,
+                    const float* __restrict pRight, u32 n, u32 uiFrames, const float (&fFrom)[2],
+                    const float (&fTo)[2])
 {
     const float fStep = 1.0f / static_cast<float>(uiFrames);
     const float fLeft0 = fFrom[0], fLeftD = fTo[0] - fFrom[0];
@@ -423,6 +486,62 @@ void AddRamped(float* __restrict pMix, const float* __restrict pLeft,
     }
 }
 
+#if defined(__SSE2__)
+/// `AddRampedPlain`'s loops four frames at a time, each lane the same sums in the same order.
+template <bool bRamped>
+void AddRampedSse2(float* __restrict pMix, const float* __restrict pLeft,
+                   const float* __restrict pRight, size_t n, float fStep, const float (&fFrom)[2],
+                   const float (&fDelta)[2])
+{
+    const __m128 g0 = _mm_setr_ps(fFrom[0], fFrom[1], fFrom[0], fFrom[1]);
+    const __m128 gD = _mm_setr_ps(fDelta[0], fDelta[1], fDelta[0], fDelta[1]);
+    const __m128 step = _mm_set1_ps(fStep);
+    // Frame numbers of the lanes, as floats: exact, as blocks are far below 2^24 frames.
+    __m128 t01 = _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f);
+    __m128 t23 = _mm_setr_ps(2.0f, 2.0f, 3.0f, 3.0f);
+    const __m128 four = _mm_set1_ps(4.0f);
+    size_t f = 0;
+    for (; f + 4 <= n; f += 4) {
+        const __m128 l = _mm_loadu_ps(pLeft + f), r = _mm_loadu_ps(pRight + f);
+        __m128 s01 = _mm_unpacklo_ps(l, r), s23 = _mm_unpackhi_ps(l, r);
+        if constexpr (bRamped) {
+            s01 = _mm_mul_ps(s01, _mm_add_ps(g0, _mm_mul_ps(gD, _mm_mul_ps(t01, step))));
+            s23 = _mm_mul_ps(s23, _mm_add_ps(g0, _mm_mul_ps(gD, _mm_mul_ps(t23, step))));
+            t01 = _mm_add_ps(t01, four);
+            t23 = _mm_add_ps(t23, four);
+        } else {
+            s01 = _mm_mul_ps(s01, g0);
+            s23 = _mm_mul_ps(s23, g0);
+        }
+        float* pOut = pMix + 2 * f;
+        _mm_storeu_ps(pOut, _mm_add_ps(_mm_loadu_ps(pOut), s01));
+        _mm_storeu_ps(pOut + 4, _mm_add_ps(_mm_loadu_ps(pOut + 4), s23));
+    }
+    for (; f < n; ++f) {
+        const float t = static_cast<float>(f) * fStep;
+        pMix[2 * f] += pLeft[f] * (bRamped ? fFrom[0] + fDelta[0] * t : fFrom[0]);
+        pMix[2 * f + 1] += pRight[f] * (bRamped ? fFrom[1] + fDelta[1] * t : fFrom[1]);
+    }
+}
+#endif
+
+void AddRamped([[maybe_unused]] bool bPlain, float* pMix, const float* pLeft, const float* pRight,
+               u32 n, u32 uiFrames, const float (&fFrom)[2], const float (&fTo)[2])
+{
+#if defined(__SSE2__)
+    if (!bPlain) {
+        const float fStep = 1.0f / static_cast<float>(uiFrames);
+        const float fDelta[2] = {fTo[0] - fFrom[0], fTo[1] - fFrom[1]};
+        if (fDelta[0] == 0.0f && fDelta[1] == 0.0f)
+            AddRampedSse2<false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        else
+            AddRampedSse2<true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        return;
+    }
+#endif
+    AddRampedPlain(pMix, pLeft, pRight, n, uiFrames, fFrom, fTo);
+}
+
 /// Resamples one block of a voice and mixes it dry and into its sends.
 template <u32 kChannels, bool bFilter>
 void MixRun(SKRun& run, std::vector<float>& scratch)
@@ -433,7 +552,7 @@ void MixRun(SKRun& run, std::vector<float>& scratch)
     float* pRight = kChannels == 2 ? pLeft + run.uiFrames : pLeft;
     float* pMono = pLeft + 2 * run.uiFrames;
     const u32 n = Resample<kChannels, bFilter>(run, pLeft, pRight);
-    AddRamped(run.pDry, pLeft, pRight, n, run.uiFrames, run.fDry0, run.fDry1);
+    AddRamped(run.bPlain, run.pDry, pLeft, pRight, n, run.uiFrames, run.fDry0, run.fDry1);
     if (run.uiSends == 0)
         return;
     // A send takes the sum of both sides, the same on each side of the bus.
@@ -442,7 +561,7 @@ void MixRun(SKRun& run, std::vector<float>& scratch)
     for (u32 k = 0; k < run.uiSends; ++k) {
         const float fFrom[2] = {run.fSend0[k], run.fSend0[k]};
         const float fTo[2] = {run.fSend1[k], run.fSend1[k]};
-        AddRamped(run.pSend[k], pMono, pMono, n, run.uiFrames, fFrom, fTo);
+        AddRamped(run.bPlain, run.pSend[k], pMono, pMono, n, run.uiFrames, fFrom, fTo);
     }
 }
 } // namespace
@@ -533,7 +652,7 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     (void)FillSource(kit, voice, std::min(uiLast, uiTotal - 1));
 
     SKRun run;
-    run.pSource = voice.source.data();
+    run.pSource = voice.source.Data();
     run.uiBase = voice.uiSourceBase;
     run.uiEnd = voice.uiDecodedEnd;
     run.uiTotal = uiTotal;
@@ -543,6 +662,7 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     run.pLow = voice.fLow;
     run.pDry = bus.mix.data();
     run.uiFrames = uiFrames;
+    run.bPlain = kit.bPlainLoops;
     // Fade and gain ramp together: linear across the block from the old values to the new.
     const float fScale = bAudible ? 1.0f : 0.0f;
     run.fDry0[0] = voice.fGain[0] * fFade0 * fScale;
@@ -570,14 +690,12 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
 
     PassMarkers(kit, voice, static_cast<u64>(dStart), static_cast<u64>(voice.dPosition));
 
-    // Forget decoded frames that the position has left behind.
+    // Forget decoded frames that the position has left behind, all but the one before it.
     const u64 uiKeep = static_cast<u64>(voice.dPosition);
-    if (uiKeep > voice.uiSourceBase + 4096) {
+    if (uiKeep > voice.uiSourceBase + 1) {
         const u64 uiDrop =
             std::min<u64>(uiKeep - voice.uiSourceBase - 1, voice.uiDecodedEnd - voice.uiSourceBase);
-        voice.source.erase(voice.source.begin(),
-                           voice.source.begin() +
-                               static_cast<std::ptrdiff_t>(uiDrop * voice.info.uiChannels));
+        voice.source.DropFront(uiDrop * voice.info.uiChannels);
         voice.uiSourceBase += uiDrop;
     }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -238,4 +239,31 @@ TEST(MoviePlayer, TilesPixelsAsTheGraphicsLayerReadsThem)
     EXPECT_EQ(texels[64 + 1], 4);
     EXPECT_EQ(texels[64 + 2 * 1 + 1], 4) << "beyond the picture: its last column";
     EXPECT_EQ(texels[3 * 64 + 2 * 15 + 1], 24);
+}
+
+TEST(MoviePlayer, TilesFastAsTexelByTexel)
+{
+    // Odd sizes give partial tiles at the right and the bottom; rows padded past the picture, and a
+    // source and destination one byte off alignment, catch a loop that reads or writes astray.
+    const struct {
+        u32 uiWidth, uiHeight, uiPad;
+    } kCases[] = {{1, 1, 0},   {3, 5, 4},  {4, 4, 0},  {5, 5, 12},  {7, 9, 3},
+                  {17, 13, 0}, {33, 1, 8}, {8, 31, 1}, {640, 3, 0}, {642, 482, 0}};
+    u32 uiSeed = 12345;
+    for (const auto& c : kCases) {
+        const u32 uiStride = c.uiWidth * 4 + c.uiPad;
+        std::vector<u8> rgba(1 + size_t{uiStride} * c.uiHeight);
+        for (u8& b : rgba)
+            b = static_cast<u8>((uiSeed = uiSeed * 1103515245u + 12345u) >> 16);
+        const size_t uiSize = CriMvTiledSize(c.uiWidth, c.uiHeight);
+        std::vector<u8> fast(uiSize + 1 + 16, 0xEE), plain(uiSize, 0x11);
+        CriMvTileRGBA8(rgba.data() + 1, uiStride, c.uiWidth, c.uiHeight, fast.data() + 1);
+        CriMvTileRGBA8Plain(rgba.data() + 1, uiStride, c.uiWidth, c.uiHeight, plain.data());
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fast.begin() + 1))
+            << c.uiWidth << " x " << c.uiHeight;
+        EXPECT_EQ(fast[0], 0xEE) << c.uiWidth << " x " << c.uiHeight;
+        EXPECT_TRUE(std::all_of(fast.begin() + 1 + static_cast<std::ptrdiff_t>(uiSize), fast.end(),
+                                [](u8 b) { return b == 0xEE; }))
+            << "written past the tiles: " << c.uiWidth << " x " << c.uiHeight;
+    }
 }

@@ -1,7 +1,10 @@
 #include "KitRig.h"
 
+#include "Platform/Sound/SKMedia.h"
+
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -342,3 +345,43 @@ TEST(SoundKitFormats, DamagedBanksAndMediaLoadOrAreRefusedButNeverMisread)
 }
 
 } // namespace
+
+TEST(SoundKitFormats, SixteenBitSamplesConvertTheSameEightAtATimeAsOneByOne)
+{
+    // Written by hand, big-endian, and the same bytes read little-endian: nine samples, so that
+    // they fill one group of eight and leave one over.
+    const u8 kBig[] = {0x80, 0x00, 0x7F, 0xFF, 0x00, 0x01, 0xFF, 0xFF, 0x00,
+                       0x00, 0x40, 0x00, 0xC0, 0x00, 0x01, 0x00, 0x00, 0x80};
+    const float kAsBig[] = {
+        -1.0f, 32767.0f / 32768.0f, 1.0f / 32768.0f,  -1.0f / 32768.0f, 0.0f, 0.5f,
+        -0.5f, 256.0f / 32768.0f,   128.0f / 32768.0f};
+    const float kAsLittle[] = {128.0f / 32768.0f,
+                               -129.0f / 32768.0f,
+                               256.0f / 32768.0f,
+                               -1.0f / 32768.0f,
+                               0.0f,
+                               64.0f / 32768.0f,
+                               192.0f / 32768.0f,
+                               1.0f / 32768.0f,
+                               -1.0f};
+    float out[9];
+    SKConvertPcm16(kBig, 9, true, out);
+    EXPECT_THAT(out, testing::ElementsAreArray(kAsBig));
+    SKConvertPcm16(kBig, 9, false, out);
+    EXPECT_THAT(out, testing::ElementsAreArray(kAsLittle));
+
+    // Every count up to a few groups, from an odd address, against the plain path.
+    std::vector<u8> raw(1 + 2 * 40);
+    u32 uiSeed = 7;
+    for (u8& b : raw)
+        b = static_cast<u8>((uiSeed = uiSeed * 1103515245u + 12345u) >> 16);
+    for (const bool bBig : {true, false}) {
+        for (size_t n = 0; n <= 40; ++n) {
+            std::vector<float> fast(n + 1, 9.0f), plain(n, 7.0f);
+            SKConvertPcm16(raw.data() + 1, n, bBig, fast.data());
+            SKConvertPcm16Plain(raw.data() + 1, n, bBig, plain.data());
+            EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fast.begin())) << n << bBig;
+            EXPECT_EQ(fast[n], 9.0f) << "written past the end: " << n;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -326,3 +327,94 @@ TEST(SoundKit, ADeviceThatFallsBehindTheClockLeavesTheMixerAsleep)
 }
 
 } // namespace
+
+/// A scene of voices at many pitches, pans and distances: mono and stereo, looping, one that
+/// ends within a block, one that starts late, one filtered, one sending to a reverb, and
+/// objects that move between blocks so that their gains ramp. The mix as it was recorded.
+std::vector<float> MixScene(bool bPlainLoops)
+{
+    KitRig rig;
+    SKGetKit().bPlainLoops = bPlainLoops;
+    constexpr u32 kPitch = 0x50;
+    DWSoundBank bank = KitBank();
+    bank.buses.push_back({.uiID = 901, .uiEffect = AKPLUGINID_REVERB, .fDecaySeconds = 1.0f});
+    bank.curves.push_back({.uiID = 1, .points = {{-4800.0f, -4800.0f}, {4800.0f, 4800.0f}}});
+    bank.curves.push_back({.uiID = 2, .points = {{0.0f, 0.0f}, {40.0f, -36.0f}}});
+    bank.attenuations.push_back({.uiID = 3, .uiVolumeCurve = 2, .fMaxDistance = 40.0f});
+    const std::vector<DWSoundParameterCurve> pitch = {
+        {.uiParameterID = kPitch, .eProperty = kSKProperty_PitchCents, .uiCurveID = 1}};
+    const auto node = [&](u32 uiID, u32 uiMedia, u32 uiLoops, float fLowPass) {
+        bank.nodes.push_back({.uiID = uiID,
+                              .bPositional = true,
+                              .uiBusID = 900,
+                              .fLowPass = fLowPass,
+                              .uiAttenuationID = 3,
+                              .uiLoopCount = uiLoops,
+                              .parameters = pitch,
+                              .uiMediaID = uiMedia});
+        bank.events.push_back(
+            {.uiID = uiID, .actions = {{.eType = kSKAction_Play, .uiTarget = uiID}}});
+    };
+    node(101, 501, 0, 0.0f);  // mono, 32 kHz, looping
+    node(102, 502, 0, 0.0f);  // stereo, 44.1 kHz, looping
+    node(103, 503, 1, 0.0f);  // mono, 1,234 frames, once
+    node(104, 501, 0, 30.0f); // filtered
+    rig.Load(bank);
+
+    u32 uiSeed = 99;
+    const auto noisy = [&](u32 uiRate, u32 uiChannels, u32 uiFrames) {
+        DWSoundClip clip{.uiSampleRate = uiRate, .uiChannels = uiChannels};
+        for (u32 i = 0; i < uiFrames * uiChannels; ++i) {
+            uiSeed = uiSeed * 1103515245u + 12345u;
+            clip.samples.push_back(0.4f * std::sin(static_cast<float>(i) * 0.031f) +
+                                   0.1f * (static_cast<float>(uiSeed >> 16) / 65536.0f - 0.5f));
+        }
+        return DWWriteSoundPCM(clip);
+    };
+    EXPECT_EQ(rig.LoadMedia(501, noisy(32000, 1, 20011)), AK_Success);
+    EXPECT_EQ(rig.LoadMedia(502, noisy(44100, 2, 17003)), AK_Success);
+    EXPECT_EQ(rig.LoadMedia(503, noisy(48000, 1, 1234)), AK_Success);
+
+    constexpr AkGameObjectID kObjects = 12;
+    const auto place = [](AkGameObjectID i, float fTurn) {
+        const float fAngle = static_cast<float>(i) * 1.1f + fTurn;
+        const float fDistance = 1.0f + 3.3f * static_cast<float>(i);
+        (void)AK::SoundEngine::SetPosition(
+            i, {.Position = {fDistance * std::cos(fAngle), 0.5f, fDistance * std::sin(fAngle)}});
+    };
+    for (AkGameObjectID i = 1; i <= kObjects; ++i) {
+        if (i > 4) {
+            EXPECT_EQ(AK::SoundEngine::RegisterGameObj(i), AK_Success);
+        }
+        place(i, 0.0f);
+        (void)AK::SoundEngine::SetRTPCValue(kPitch, -2400.0f + 437.0f * static_cast<float>(i), i);
+    }
+    const AkAuxSendValue send{.auxBusID = 901, .fControlValue = 0.5f};
+    (void)AK::SoundEngine::SetGameObjectAuxSendValues(3, &send, 1);
+    for (AkGameObjectID i = 1; i <= 8; ++i)
+        rig.Post(i % 2 == 1 ? 101 : 102, i);
+    rig.Post(103, 9);
+    rig.Post(104, 10);
+    rig.Run(0.1013);
+    rig.Post(103, 11);
+    rig.Post(101, 12);
+    for (u32 uiStep = 1; uiStep <= 4; ++uiStep) {
+        rig.Run(0.0517);
+        for (AkGameObjectID i = 1; i <= kObjects; ++i)
+            place(i, 0.2f * static_cast<float>(uiStep));
+    }
+    rig.Run(0.1);
+    return rig.Finish();
+}
+
+TEST(SoundKit, FastLoopsMixWhatThePlainOnesMix)
+{
+    const std::vector<float> plain = MixScene(true);
+    const std::vector<float> fast = MixScene(false);
+    ASSERT_GT(plain.size(), 2u * 48000 / 3);
+    EXPECT_GT(Rms(plain, 0, 0, static_cast<u32>(plain.size() / 2)), 0.01);
+    ASSERT_EQ(fast.size(), plain.size());
+    // The same sums in the same order: the same bits, sample by sample.
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(std::bit_cast<u32>(fast[i]), std::bit_cast<u32>(plain[i])) << "sample " << i;
+}
