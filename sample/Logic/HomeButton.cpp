@@ -1,5 +1,8 @@
+#include "API/APIAudio2.h"
+#include "API/APICutscene.h"
 #include "API/APIInput.h"
 #include "API/APIMessages.h"
+#include "API/APIMovie.h"
 #include "API/APIResource.h"
 #include "API/APIWII.h"
 #include "BaseUtils/BUCRC.h"
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -16,8 +20,10 @@ std::array<float, kLogicalInput_Count> sfLogicalInput{}, sfLastLogicalInput{};
 
 /// Brings the HOME menu's files into memory and hands them to the engine, which opens the menu on
 /// HOME from then on. The files stay in memory as long as the game runs. As the game's input
-/// object it hears the menu open and close, and keeps the game off the pad meanwhile; it also
-/// works out the game's logical inputs from the pad.
+/// object it hears the menu open and close, and meanwhile keeps the game off the pad and holds it
+/// still, as + does: the world, its cutscenes, the title movie and every sound of the game's
+/// objects wait under the menu, and the display's clock with them. It also works out the game's
+/// logical inputs from the pad.
 class HomeButton final : public BaseObject {
 public:
     explicit HomeButton(const BaseArgs*) : BaseObject(kState_Count)
@@ -31,6 +37,8 @@ public:
     {
         if (uiMessage == kMessage_HomeMenu && pData) {
             const bool bOpen = *static_cast<const u32*>(pData) != 0;
+            if (bOpen != IsHomeMenuOpen())
+                HoldGame(bOpen);
             SetHomeMenuOpen(bOpen);
             Say(bOpen ? "The HOME menu has opened." : "The HOME menu has closed.");
         } else if (uiMessage == kMessage_InputUpdate && pData) {
@@ -41,6 +49,7 @@ public:
 
 private:
     enum States_e : u32 { kState_Loading, kState_Ready, kState_Count };
+    static constexpr float kSoundFade = 0.1f; ///< Seconds, out as the menu opens and in again.
     enum Files_e : u32 {
         kFile_Config,
         kFile_Messages,
@@ -96,6 +105,23 @@ private:
         SetNextState(kState_Ready);
     }
 
+    void HoldGame(bool bHold)
+    {
+        SetGlobalPause(kGlobalPause_HomeMenu, bHold);
+        gpAPICutscene->PauseAll(bHold, kGlobalPause_HomeMenu);
+        GetObjParams everyObject;
+        gpAPIAudio2->PauseHandlesOnOwner(bHold, kGameObjHandleGetAll, &everyObject, kSoundFade,
+                                         kADAPICurveInterpolation_Sine);
+        // The title movie keeps its own clock; a movie that its scene has paused stays so.
+        if (bHold && gpAPIMovie->IsMoviePlaying(kMovieHandleStream) &&
+            !gpAPIMovie->IsMoviePaused(kMovieHandleStream)) {
+            gpAPIMovie->PauseMovie(kMovieHandleStream);
+            mbHeldTitle = true;
+        } else if (!bHold && std::exchange(mbHeldTitle, false)) {
+            gpAPIMovie->UnPauseMovie(kMovieHandleStream);
+        }
+    }
+
     /// The engine has cleared them; the pad's presses set them, unless the menu has the pad.
     static void ReadLogicalInputs(const InputUpdate_MsgData& inputs)
     {
@@ -106,6 +132,7 @@ private:
     }
 
     ResourceHandle mhFiles[kFile_Count] = {};
+    bool mbHeldTitle = false; ///< The title movie waits for the menu to close.
 };
 
 } // namespace

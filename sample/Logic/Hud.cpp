@@ -17,8 +17,8 @@ namespace {
 /// played, a notice that fades after a save or a load; and + pauses the scene under a screen that
 /// shows the ball turning. While the title movie plays full screen, the corners are hidden and the
 /// clock waits; while a cutscene plays, the corners are hidden too, and its camera has the screen.
-/// It is never paused itself. It is the subtitle object too: while a
-/// voice with subtitles plays, the line being spoken shows along the bottom.
+/// It is never paused itself, but it stands still while the HOME menu is open. It is the subtitle
+/// object too: while a voice with subtitles plays, the line being spoken shows along the bottom.
 class Hud final : public BaseObject {
 public:
     explicit Hud(const BaseArgs*) : BaseObject(kState_Count)
@@ -87,6 +87,8 @@ private:
 
     void Play(float fDeltaT)
     {
+        if (IsHomeMenuOpen())
+            return;
         const bool bTitle = gpAPIMovie->IsMoviePlaying(kMovieHandleStream);
         ShowCorners(!bTitle && !mbCutscene);
         if (!bTitle)
@@ -102,6 +104,8 @@ private:
 
     void Turn(float fDeltaT)
     {
+        if (IsHomeMenuOpen())
+            return;
         gpAPIGameObj->Rotate(mhBall, nullptr, kvAxisY, kTurnSpeed * fDeltaT);
         if (PlusPressed())
             SetNextState(kState_Playing);

@@ -3,6 +3,7 @@
 #include "API/APIGameObj.h"
 #include "API/APIInput.h"
 #include "API/APILogic.h"
+#include "API/APIPackage.h"
 #include "BaseUtils/BUCRC.h"
 
 #include <array>
@@ -32,6 +33,7 @@ namespace {
 
 bool sbHomeMenuOpen = false;
 bool sbGardenSceneSeen = false;
+u32 suiGlobalPause = 0;
 
 } // namespace
 
@@ -46,6 +48,17 @@ const float* GamePad(bool bLastFrame)
 void SetHomeMenuOpen(bool bOpen)
 {
     sbHomeMenuOpen = bOpen;
+}
+
+bool IsHomeMenuOpen()
+{
+    return sbHomeMenuOpen;
+}
+
+void SetGlobalPause(GlobalPauseBits_e eBit, bool bSet)
+{
+    suiGlobalPause = bSet ? suiGlobalPause | eBit : suiGlobalPause & ~eBit;
+    gpAPIPackage->GlobalPause(suiGlobalPause);
 }
 
 bool GardenSceneSeen()

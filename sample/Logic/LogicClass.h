@@ -45,6 +45,17 @@ void TellHud(SampleMessages_e eMessage);
 
 /// Told by the object that hears the HOME menu open and close.
 void SetHomeMenuOpen(bool bOpen);
+/// Whether the HOME menu is open: the game then stands still under it.
+[[nodiscard]] bool IsHomeMenuOpen();
+
+/// The bits of the pause of every package that the sample's objects set, each for its own reason;
+/// an object pauses while any is set.
+enum GlobalPauseBits_e : u32 {
+    kGlobalPause_Still = 0x100,    ///< 1 on the remote stills the materials scene.
+    kGlobalPause_HomeMenu = 0x200, ///< The HOME menu is open.
+};
+/// Sets or clears one bit, keeping the others.
+void SetGlobalPause(GlobalPauseBits_e eBit, bool bSet);
 
 /// Whether the garden's cutscene has played in this game. A saved game keeps it, so that one saved
 /// before the first visit to the garden plays the cutscene again once it is loaded.

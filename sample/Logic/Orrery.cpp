@@ -1,6 +1,5 @@
 #include "API/API3dObj.h"
 #include "API/APIGameObj.h"
-#include "API/APIPackage.h"
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/Math/BUMath.h"
 #include "Logic/LogicClass.h"
@@ -36,14 +35,14 @@ public:
     ~Orrery() override
     {
         if (mbStill)
-            gpAPIPackage->GlobalPause(0);
+            SetGlobalPause(kGlobalPause_Still, false);
     }
 
 private:
     enum States_e : u32 { kState_Running, kState_Count };
 
     static constexpr GameObjHandle kSelf = kGameObjHandleCurrent;
-    static constexpr u32 kStillBit = 0x100;    ///< The scene's pause bit that pressing 1 sets.
+    static constexpr u32 kStillBit = kGlobalPause_Still;
     static constexpr float kCrownSpeed = 0.3f; ///< Radians a second.
     static constexpr float kBreath = 4.0f;     ///< Seconds of the sun's breath.
     static constexpr float kSwell = 0.25f;     ///< Of the sun's size, either way.
@@ -208,7 +207,7 @@ private:
               LogicalInputs(true)[kLogicalInput_Still] <= 0.5f))
             return;
         mbStill = !mbStill;
-        gpAPIPackage->GlobalPause(mbStill ? kStillBit : 0);
+        SetGlobalPause(kGlobalPause_Still, mbStill);
         if (mbStill)
             gpAPIGameObj->TimerStop(muiClock);
         else

@@ -3,6 +3,7 @@
 #include "API/APIEmitter.h"
 #include "API/APIGameObj.h"
 #include "API/APIInput.h"
+#include "API/APIMovie.h"
 #include "API/APIPhysic.h"
 #include "API/APIResource.h"
 #include "BaseUtils/BUCRC.h"
@@ -13,8 +14,9 @@ namespace {
 
 /// Walks its figure as fast as the ball rolls: its tree blends standing, walking and running by
 /// the ball's share of its top speed. The walk carries the figure round in a circle; each step
-/// raises a puff of dust; button A makes it stop and wave. As soon as it can, it says its line
-/// once, from its head, and its mouth takes the shapes that the line's keys give.
+/// raises a puff of dust; button A makes it stop and wave. Once the yard is on screen, with the
+/// title movie over, it says its line once, from its head, and its mouth takes the shapes that the
+/// line's keys give.
 class Walker final : public BaseObject {
 public:
     explicit Walker(const BaseArgs*) : BaseObject(kState_Count)
@@ -132,7 +134,8 @@ private:
     /// The line's start marker names it, and so finds its subtitles and its mouth shapes.
     void Greet()
     {
-        if (mbGreeted)
+        // The title movie hides the yard as it opens, and its own line takes the subtitles.
+        if (mbGreeted || gpAPIMovie->IsMoviePlaying(kMovieHandleStream))
             return;
         const BoneID uiHead =
             gpAPI3dObj->FindBoneIndexFromCRC(kGameObjHandleCurrent, nullptr, "Head"_crc);

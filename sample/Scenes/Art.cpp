@@ -106,3 +106,12 @@ DWResource PaintStripes(const std::string& name, const BUVector3& vColour)
 {
     return Paint(name, [=](u32 uiX, u32) { return uiX / 16 % 2 ? BUVector3(0.95f) : vColour; });
 }
+
+DWResource PaintRope(const std::string& name, const BUVector3& vColour)
+{
+    // Across the picture is once round the rope: going round moves the stripes on by one pair,
+    // so that they wind along it without a seam.
+    return Paint(name, [=](u32 uiX, u32 uiY) {
+        return (uiY + uiX / 4) / 16 % 2 ? BUVector3(0.95f) : vColour;
+    });
+}

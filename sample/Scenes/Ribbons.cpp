@@ -25,7 +25,7 @@ void AddRibbons(DWPackage& package, const std::optional<RopeEnds>& rope)
                                                                {0.8f, 0.2f, 0.1f, 0.0f}}})));
     DWLogic logic{"Ribbons"};
     if (rope) {
-        package.Add(PaintStripes("Rope"));
+        package.Add(PaintRope("Rope"));
         logic.args = DWParamBlock{.uiCRC = DWNameCRC("Rope")};
         for (const BUVector3& vEnd : {rope->vStart, rope->vEnd})
             logic.args->body.F32(vEnd.x).F32(vEnd.y).F32(vEnd.z);

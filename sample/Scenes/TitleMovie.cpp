@@ -48,19 +48,25 @@ void DrawTitle(u32 uiFrame, u32 uiFrames, std::span<u8> rgba, u32 uiWidth, u32 u
     }
 }
 
-/// A chord whose root rises a semitone each second, fading in and out.
+/// A chord whose root rises a semitone each second, fading in and out. Each partial's phase is
+/// the integral of its frequency, so that it runs on unbroken where the pitch steps up: in second
+/// k the root is f·r^k with r = 2^(1/12), and its phase at t is
+///     φ(t) = 2π·f·((r^k − 1)/(r − 1) + r^k·(t − k)),   k = ⌊t⌋.
 DWMovieTrack Chord(u32 uiSamples, float fBase)
 {
     DWMovieTrack track{.uiSampleRate = kRate, .uiChannels = 2, .uiSamples = uiSamples};
     track.fill = [uiSamples, fBase](u64 uiFirst, std::span<s16> samples) {
+        const double r = std::pow(2.0, 1.0 / 12.0);
         for (size_t i = 0; i < samples.size() / 2; ++i) {
             const double t = static_cast<double>(uiFirst + i) / kRate;
-            const double fRoot = fBase * std::pow(2.0, std::floor(t) / 12.0);
+            const double k = std::floor(t);
+            const double fStep = std::pow(r, k);
+            const double fRootCycles = fBase * ((fStep - 1.0) / (r - 1.0) + fStep * (t - k));
             const double fEnvelope =
                 std::min({1.0, t * 2.0, (static_cast<double>(uiSamples) / kRate - t) * 2.0});
             double s = 0.0;
             for (const double fRatio : {1.0, 1.25, 1.5})
-                s += std::sin(2.0 * std::numbers::pi * fRoot * fRatio * t);
+                s += std::sin(2.0 * std::numbers::pi * std::fmod(fRootCycles * fRatio, 1.0));
             const auto value = static_cast<s16>(s / 3.0 * 0.4 * fEnvelope * 32767.0);
             samples[2 * i] = value;
             samples[2 * i + 1] = value;

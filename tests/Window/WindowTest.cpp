@@ -352,3 +352,46 @@ TEST(Window, ATapOfNoDurationSavesOnceAndLoadsOnce)
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait().iStatus, 0);
 }
+
+TEST(Window, OneQuickTapOrClickClosesTheHomeMenu)
+{
+    REQUIRE_TOOLS();
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << display.Log();
+    setenv("DISPLAY", display.Name().c_str(), 1);
+
+    const TempDir dir;
+    Tarrow game({"--storage", dir.Path() / "storage"}, display.Name());
+    const unsigned long uiWindow = FindWindow(game);
+    ASSERT_NE(uiWindow, 0u) << "no window came; " << Stop(game);
+    const std::string window = std::to_string(uiWindow);
+    Xdotool({"windowfocus", window});
+    // The pointer rests in a corner of the picture, over no button of the menu.
+    Xdotool({"mousemove", "--window", window, "5", "5"});
+    ASSERT_NE(PressUntil(game, "2", "There is no saved game to load."), "") << Stop(game);
+
+    // Space is A, which presses "Close", under the cross when the menu opens.
+    ASSERT_NE(PressUntil(game, "Escape", "The HOME menu has opened."), "") << Stop(game);
+    EXPECT_EQ(AnswersToTap(game, "space", "The HOME menu has closed."), 1u) << game.Out();
+
+    // A click on "Close", where it lies in the picture: 7/8 of the way across, 1/15 down.
+    ASSERT_NE(PressUntil(game, "Escape", "The HOME menu has opened."), "") << Stop(game);
+    const GXImage shown = display.Grab(uiWindow);
+    ASSERT_FALSE(shown.pixels.empty());
+    const u32 uiPictureWidth = std::min(shown.uiWidth, shown.uiHeight * 4 / 3);
+    const u32 uiPictureHeight = std::min(shown.uiHeight, shown.uiWidth * 3 / 4);
+    const u32 uiX = (shown.uiWidth - uiPictureWidth) / 2 + uiPictureWidth * 7 / 8;
+    const u32 uiY = (shown.uiHeight - uiPictureHeight) / 2 + uiPictureHeight / 15;
+    Xdotool({"mousemove", "--window", window, std::to_string(uiX), std::to_string(uiY)});
+    const size_t uiBefore = LinesWith(game.Out(), "The HOME menu has closed.").size();
+    Xdotool({"click", "1"});
+    Await(20s, [&] {
+        return LinesWith(game.Out(), "The HOME menu has closed.").size() > uiBefore ||
+               HasEnded(game);
+    });
+    EXPECT_EQ(LinesWith(game.Out(), "The HOME menu has closed.").size(), uiBefore + 1)
+        << game.Out();
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait().iStatus, 0);
+}

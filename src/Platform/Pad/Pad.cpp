@@ -224,6 +224,8 @@ u32 KPADRead(u32 uiChannel, KPADStatus* pSamples, u32 uiMaxCount)
     if (uiMaxCount == 0 || !std::exchange(channel.bHasNewSample, false))
         return 0;
     TakeSample(channel);
+    if (sbUsesDevices)
+        PadForgetPresses(uiChannel);
     *pSamples = channel.sample;
     return 1;
 }

@@ -42,9 +42,10 @@ constexpr std::pair<SDL_GameControllerButton, u32> kButtons[] = {
 
 constinit SDL_GameController* spControllers[kWPADChannelCount] = {};
 
-/// What went down since the last poll, even if it has come up again since: a tap shorter than a
-/// frame still reaches the game as one frame held. The window's thread pumps the events, and the
-/// engine polls on that same thread, inside a platform call.
+/// What went down since the last sample was taken, even if it has come up again since: a tap
+/// shorter than a frame still reaches the game as one sample held, however often the remotes are
+/// probed in between. The window's thread pumps the events, and the engine polls on that same
+/// thread, inside a platform call.
 struct Presses {
     std::bitset<SDL_NUM_SCANCODES> keys;
     u32 uiMouseButtons = 0;                          ///< SDL_BUTTON masks
@@ -73,7 +74,7 @@ int NotePress(void*, SDL_Event* pEvent)
     return 1;
 }
 
-/// Down now, or since the last poll.
+/// Down now, or since the last sample.
 bool IsKeyDown(const Uint8* pKeys, SDL_Scancode eKey)
 {
     return pKeys[eKey] || sPresses.keys.test(eKey);
@@ -180,15 +181,21 @@ PadState PadPollDevices(u32 uiChannel)
 {
     PadState state;
     if (SDL_GameController* pController = FindController(uiChannel))
-        ReadController(pController, std::exchange(sPresses.uiControllerButtons[uiChannel], 0),
-                       state);
+        ReadController(pController, sPresses.uiControllerButtons[uiChannel], state);
     if (uiChannel == 0) {
         ReadKeyboard(state);
         ReadMouse(state);
+    }
+    return state;
+}
+
+void PadForgetPresses(u32 uiChannel)
+{
+    sPresses.uiControllerButtons[uiChannel] = 0;
+    if (uiChannel == 0) {
         sPresses.keys.reset();
         sPresses.uiMouseButtons = 0;
     }
-    return state;
 }
 
 void PadRumbleDevice(u32 uiChannel, bool bOn)

@@ -7,7 +7,10 @@
 
 void PadOpenDevices();
 
-/// The state as of the window's last events.
+/// The state as of the window's last events, with every button that went down since the last
+/// PadForgetPresses held, even if it has come up again.
 [[nodiscard]] PadState PadPollDevices(u32 uiChannel);
+/// A sample has taken the presses so far: from now on a button counts only while it is down.
+void PadForgetPresses(u32 uiChannel);
 
 void PadRumbleDevice(u32 uiChannel, bool bOn);

@@ -105,7 +105,7 @@ TEST_F(PadDevices, ControllersKeepTheirPadsWhileOthersComeAndGo)
     EXPECT_EQ(Poll(1).eDevice, kWPADDevice_None);
 }
 
-TEST_F(PadDevices, ATapBetweenTwoPollsIsDownForOnePollAndUpInTheNext)
+TEST_F(PadDevices, ATapBetweenTwoSamplesIsDownUntilASampleTakesIt)
 {
     VirtualController controller;
     ASSERT_EQ(Poll(0).uiButtons, 0u);
@@ -122,7 +122,10 @@ TEST_F(PadDevices, ATapBetweenTwoPollsIsDownForOnePollAndUpInTheNext)
     SDL_PumpEvents();
     controller.Release(SDL_CONTROLLER_BUTTON_X);
 
+    // Every look at the remote before the sample sees the tap, as the HOME menu's do.
     EXPECT_EQ(Poll(0).uiButtons, kWPADButton_2 | kWPADButton_1);
+    EXPECT_EQ(Poll(0).uiButtons, kWPADButton_2 | kWPADButton_1);
+    PadForgetPresses(0);
     EXPECT_EQ(Poll(0).uiButtons, 0u);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
