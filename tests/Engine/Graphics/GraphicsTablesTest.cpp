@@ -6,6 +6,7 @@
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWTexture.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Support/APIEntryNames.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestEngine.h"
@@ -111,6 +112,12 @@ TEST_F(GraphicsTables, SettingsOutOfRangeAreIgnoredOrClamped)
     gpAPIGraphics->GetDisplayParameters(display);
     EXPECT_EQ(display.fBrightness, 1.0f);
     EXPECT_EQ(display.uiScreenWidth, 640);
+
+    // A new gamma waits for the next flip, even when the logic sets it again before then.
+    gpGraphicsMgrPtr->mbSetGamma = false;
+    gpAPIGraphics->SetDisplayParameters({.fGamma = 0.5f});
+    gpAPIGraphics->SetDisplayParameters({.fGamma = 0.5f});
+    EXPECT_TRUE(gpGraphicsMgrPtr->mbSetGamma);
 
     gpAPIGraphics->SetFovMultiplierReference(kfPi / 3.0f);
     gpAPIGraphics->SetFovMultiplierReference(kfPi);
