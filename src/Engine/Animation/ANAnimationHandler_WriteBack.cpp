@@ -100,8 +100,9 @@ void ANAnimationHandler::UpdateCutSceneObjectPos(const CMTransforms& trs)
         return;
 
     const BUMatrix placement = root.mLocalMat * mpCutSceneObject->mMatObjStartPos;
-    // Bone 0 at rest: turned and moved no more, its scale kept.
-    root.mLocalMat = BUMatrix::Scaling(root.mLocalMat.GetScale());
+    // The object now carries all of the root's keys, its scale too: bone 0 is left at rest,
+    // lest the scale count twice.
+    root.mLocalMat = BUMatrix::Identity();
     obj.SetLocalTransform(placement, true, true, false, true);
     // Where it stands when released, or where a move into the first frame heads for.
     mpCutSceneObject->mMatInterpolationEnd = placement;

@@ -5,6 +5,7 @@
 
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/GameObj/GO3dObj.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Hud/HUDTxtMgr.h"
@@ -25,11 +26,14 @@ struct MaterialText {
 
     explicit operator bool() const { return pInfo != nullptr; }
     [[nodiscard]] const MaterialText3DInfo* Settings() const { return pMaterial->GetTextInfo(); }
-    /// The text, made when there is none.
+    /// The text, made when there is none. The graphics manager knows of it from then on, so that
+    /// a change of language shows it in the new one, as it does an environment's.
     Text3DInfo& Text() const
     {
-        if (!pInfo->pText3DInfo)
+        if (!pInfo->pText3DInfo) {
             pInfo->pText3DInfo = new Text3DInfo;
+            gpGraphicsMgrPtr->AddEnvText3DInfo(pInfo->pText3DInfo);
+        }
         return *pInfo->pText3DInfo;
     }
 };
@@ -101,8 +105,10 @@ void GLAPI3dObj::MaterialSetFormatedText(GameObjHandle hObj, GetObjParams* pPara
     if (uiMatId == kNoMaterial)
         return;
     GLAPIForEachObj<GO3dObj>(hObj, pParams, [&](GO3dObj& obj) {
-        if (const MaterialText text = FindMaterialText(obj, uiMatId))
-            HUDTxtMgr::SetFormatedTextInfo(text.pInfo->pText3DInfo, pText);
+        if (const MaterialText text = FindMaterialText(obj, uiMatId)) {
+            Text3DInfo* pInfo = &text.Text();
+            HUDTxtMgr::SetFormatedTextInfo(pInfo, pText);
+        }
     });
 }
 
@@ -294,7 +300,9 @@ u32 GLAPI3dObj::MaterialSetTextSubTitleVA(GameObjHandle hObj, GetObjParams* pPar
     HUDTextArgs args(pArgs);
     const u32 uiLength =
         HUDTxtMgr::FormatTextID(block.data(), hText, uiSubString, false, false, 0, args, nullptr);
-    if (const MaterialText text = FindMaterialText(*pObj, uiMatId))
-        HUDTxtMgr::SetFormatedTextInfo(text.pInfo->pText3DInfo, block.data());
+    if (const MaterialText text = FindMaterialText(*pObj, uiMatId)) {
+        Text3DInfo* pInfo = &text.Text();
+        HUDTxtMgr::SetFormatedTextInfo(pInfo, block.data());
+    }
     return uiLength;
 }

@@ -2,6 +2,7 @@
 
 #include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/Materials/GRMaterialAnimation.h"
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
@@ -55,6 +56,8 @@ void GO3dObjBC::FreeMaterialInfos(GO3dObjGeomInfo& slot)
     for (GeomMaterialInfo* pInfo : slot.ppMaterialInfo) {
         if (pInfo) {
             FreeMaterialAnim(*pInfo);
+            if (pInfo->pText3DInfo && gpGraphicsMgrPtr)
+                gpGraphicsMgrPtr->RemoveEnvText3DInfo(pInfo->pText3DInfo);
             delete pInfo->pText3DInfo;
         }
         delete pInfo;

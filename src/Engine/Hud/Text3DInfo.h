@@ -8,7 +8,8 @@
 struct OctreeMaterialInfo;
 
 /// The text that a material shows. Owned by the 3D object or environment that draws the material;
-/// the graphics manager links an environment's texts through the list node. Main thread.
+/// the graphics manager links every such text through the list node, so that a change of
+/// language reaches it. Main thread.
 struct Text3DInfo : BUDoubleListNode<Text3DInfo> {
     static constexpr u32 kAlternateColorCount = 4;
     static constexpr BUVector4 kvWhite = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -112,6 +112,8 @@ public:
         kFlag_FromLogic = 0x4,
     };
     Flags_e muiAnimTreeFlags = {};
+    /// Usages held by the logic's creations of this tree, which only its releases give back.
+    u32 muiLogicUsages = 0;
 
 private:
     [[nodiscard]] bool LoadNodes(LDChunk& chunk, BUStream& stream);

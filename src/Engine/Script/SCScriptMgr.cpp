@@ -69,11 +69,13 @@ void StoreBytecode(lua_State* pLua, Script& script)
     std::copy_n(scratch.data(), script.uiDataSize, GetBytes(script));
 }
 
-bool LoadScript(lua_State* pLua, Script& script)
+/// The chunk takes the script's name, so that a trace says which script it is in.
+bool LoadScript(lua_State* pLua, Script& script, const char* pszScriptName)
 {
     const bool bSource = script.uiType == kScriptType_Source;
     if (script.uiDataSize > script.uiBufferSize || !lua_checkstack(pLua, LUA_MINSTACK) ||
-        luaL_loadbufferx(pLua, GetBytes(script), script.uiDataSize, "", bSource ? "t" : "bt"))
+        luaL_loadbufferx(pLua, GetBytes(script), script.uiDataSize,
+                         pszScriptName ? pszScriptName : "", bSource ? "t" : "bt"))
         return false;
     if (bSource)
         StoreBytecode(pLua, script);
@@ -130,13 +132,13 @@ void SCScriptMgr::DefineScriptAPI(void* pEnv, const char* pszAPIName,
     });
 }
 
-bool SCScriptMgr::Run(lua_State* pLua, Script* pScript)
+bool SCScriptMgr::Run(lua_State* pLua, Script* pScript, const char* pszScriptName)
 {
     const bool bIsScript = pScript && (pScript->uiType == kScriptType_Source ||
                                        pScript->uiType == kScriptType_Bytecode);
     if (!bIsScript || pScript->uiDataSize == 0)
         return true;
-    if (!LoadScript(pLua, *pScript))
+    if (!LoadScript(pLua, *pScript, pszScriptName))
         return false;
 
     void* pOuterEnv = std::exchange(mpCurrentScriptEnvHandle, pLua);
@@ -145,13 +147,14 @@ bool SCScriptMgr::Run(lua_State* pLua, Script* pScript)
     return iStatus == LUA_OK;
 }
 
-u32 SCScriptMgr::RunScript(void* pEnv, Script* pScript, ScriptReturnValue* pResults, u32 uiCount)
+u32 SCScriptMgr::RunScript(void* pEnv, Script* pScript, ScriptReturnValue* pResults, u32 uiCount,
+                           const char* pszScriptName)
 {
     lua_State* pLua = ToState(pEnv);
     if (!pLua)
         return kScriptError_NoEnvironment;
     const LuaStackHelper stack(pLua);
-    if (!Run(pLua, pScript))
+    if (!Run(pLua, pScript, pszScriptName))
         return kScriptError_Failed;
 
     const u32 uiStored = pResults ? std::min(uiCount, stack.GetAddedCount()) : 0;
@@ -169,7 +172,7 @@ u32 SCScriptMgr::GlobalsCreateFunction(void* pEnv, const char* pszName, Script* 
 
     bool bRan = false;
     const bool bStored = Protect(pEnv, 0, [&](lua_State* pLua) {
-        bRan = Run(pLua, pScript);
+        bRan = Run(pLua, pScript, pszName);
         lua_settop(pLua, 1);
         if (bRan)
             lua_setglobal(pLua, pszName);

@@ -21,8 +21,10 @@ public:
     static void DefineScriptAPI(void* pEnv, const char* pszAPIName,
                                 const ScriptFunction* pFunctions, u32 uiCount);
 
-    /// Returns how many of the script's first results were stored, or a ScriptErrors_e.
-    u32 RunScript(void* pEnv, Script* pScript, ScriptReturnValue* pResults, u32 uiCount);
+    /// Returns how many of the script's first results were stored, or a ScriptErrors_e. The name,
+    /// which may be null, is what stack traces give as the script's source.
+    u32 RunScript(void* pEnv, Script* pScript, ScriptReturnValue* pResults, u32 uiCount,
+                  const char* pszScriptName);
     /// Stores the script's first result as a global. Returns 0 or a ScriptErrors_e.
     u32 GlobalsCreateFunction(void* pEnv, const char* pszName, Script* pScript);
 
@@ -65,7 +67,7 @@ public:
 
 private:
     /// Leaves the results on the stack, or on failure at most a message.
-    [[nodiscard]] bool Run(lua_State* pLua, Script* pScript);
+    [[nodiscard]] bool Run(lua_State* pLua, Script* pScript, const char* pszScriptName);
 };
 
 inline SCScriptMgr* gpScriptMgrPtr = nullptr;

@@ -4,6 +4,8 @@
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/AnimType/ANAnimationTree.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
+#include "Engine/Animation/TreeStruct/ANTree.h"
+#include "Engine/Resources/RZAnimTree.h"
 #include "Support/APIEntryNames.h"
 #include "Support/HeapBaseline.h"
 
@@ -217,6 +219,11 @@ TEST_F(Figure, DynamicTreesAreNamedByAllTheirNodesAndOneThatPlaysOutlivesItsRele
     EXPECT_EQ(RZFromHandle(hSecond), nullptr);
     API().ReleaseDynAnimTreeResource(hFirst);
     EXPECT_NE(RZFromHandle(hFirst), nullptr) << "still played";
+    // Released once more, it is still the figure's: the player's usage is not the logic's.
+    API().ReleaseDynAnimTreeResource(hFirst);
+    engine->RunFrames(4);
+    ASSERT_NE(RZFromHandle(hFirst), nullptr) << "released twice";
+    EXPECT_EQ(Fig().GetAnimHandler()->BlendTree()->GetResource()->GetHandle(), hFirst);
 
     // The same tree made twice is one resource, which lasts until both are given back.
     AnimTreeCreateNode again = {2, {0x200000}, 1.0f, {&run, &walk}};

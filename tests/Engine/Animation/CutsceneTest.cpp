@@ -31,12 +31,13 @@ constexpr u32 kChunks = 5;
 constexpr float kfSkipX = 42.0f;
 
 /// Every bone of the figure at x = the cutscene's time, so that a pose shows the time it shows.
-std::vector<DWBytes> TimeKeys()
+std::vector<DWBytes> TimeKeys(float fScale = 1.0f)
 {
     std::vector<std::vector<CMTransforms>> poses;
     for (u32 i = 0; i <= static_cast<u32>(kfDuration / kfKeyTime); ++i) {
         CMTransforms pose = CMTransforms::Identity();
         pose.trans = {static_cast<float>(i) * kfKeyTime, 0.0f, 0.0f};
+        pose.scale = BUVector3(fScale);
         poses.push_back(std::vector<CMTransforms>(3, pose));
     }
     return DWKeyBuffers(DWSampledKeyFrames(poses, kfKeyTime),
@@ -130,6 +131,15 @@ protected:
              .objects =
                  {{"fig", "act", {}, {}, 0.0f, kfDuration, DWSampledKeyframes(end, kfKeyTime)}},
              .chunks = chunks}));
+
+        // Every bone twice its size.
+        const std::vector<DWBytes> grownKeys = TimeKeys(2.0f);
+        std::vector<DWCutSceneChunk> grown;
+        for (u32 i = 0; i < kChunks; ++i)
+            grown.push_back({kfChunkLength * i, kfChunkLength * (i + 1), {grownKeys[i]}});
+        level.Add(DWCutScene("grown", {.fDuration = kfDuration,
+                                       .objects = {{"fig", "act", {}, {}, 0.0f, kfDuration}},
+                                       .chunks = grown}));
 
         // Its second chunk holds no keys that make sense.
         std::vector<DWCutSceneChunk> corrupt = chunks;
@@ -446,6 +456,28 @@ TEST_F(Cutscene, AnAnimatedRootCarriesTheWholeObjectFromWhereTheLogicPutsIt)
     EXPECT_NEAR(Fig().GetWorldMat().Trans().x, kfDuration, 0.02f);
     EXPECT_NEAR(Fig().GetWorldMat().Trans().z, vStart.z, 1e-4f);
     EXPECT_FALSE(Fig().mui3dObjFlags & k3dObjFlag_CutsceneRoot);
+    notify->onRecord = nullptr;
+}
+
+TEST_F(Cutscene, AnAnimatedRootScalesTheObjectOnceAndLeavesBoneZeroAtRest)
+{
+    StartScene();
+    notify->onRecord = [&](u32 uiMessage, void* pData) {
+        if (uiMessage != kMessage_CutsceneObjectStart)
+            return;
+        auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+        start.uiObjectStartFlags = static_cast<CutsceneObjStartFlags_e>(
+            start.uiObjectStartFlags | kCutObjStart_AnimDrivesRoot);
+    };
+    Begin("grown");
+    engine->RunFrames(30);
+    // The root's key says twice the size: the object takes it, bone 0 adds nothing to it.
+    EXPECT_NEAR(Fig().GetWorldMat().GetScale().x, 2.0f, 1e-4f);
+    BUMatrix hip;
+    Fig().GetBoneLocalMat(0, hip);
+    EXPECT_NEAR(hip.GetScale().x, 1.0f, 1e-4f);
+    Fig().GetBoneWorldMat(0, hip);
+    EXPECT_NEAR(hip.GetScale().x, 2.0f, 1e-4f);
     notify->onRecord = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "DiscWriter/DWFont.h"
 #include "DiscWriter/DWStringTable.h"
 #include "DiscWriter/DWTexture.h"
+#include "Engine/GEEngineMgr.h"
 #include "Engine/Hud/HUDMgr.h"
 #include "Obj3dScene.h"
 #include "Support/TestResource.h"
@@ -17,10 +18,22 @@ const API3dObj& API()
 
 class Obj3dText : public Obj3d {
 protected:
-    Obj3dText()
+    /// With a second language, French, in which the greeting has words of its own.
+    explicit Obj3dText(bool bFrenchToo = false)
     {
-        Add(DWStringTable("Texts", {{"Score", {{u"Score \xE008 \xE009"}}},
-                                    {"Lines", {{u"first"}, {u"second"}}}}));
+        if (bFrenchToo) {
+            disc.Main().Languages({kLanguage_EnglishUS, kLanguage_FrenchFrance});
+            Add(DWStringTable("Texts",
+                              {{"Score", {{u"Points \xE008 \xE009"}}},
+                               {"Lines", {{u"premier"}, {u"second"}}},
+                               {"Hello", {{u"bonjour"}}}},
+                              2));
+        }
+        Add(DWStringTable("Texts",
+                          {{"Score", {{u"Score \xE008 \xE009"}}},
+                           {"Lines", {{u"first"}, {u"second"}}},
+                           {"Hello", {{u"hello"}}}},
+                          1));
         Add(DWPlainTexture("page", {255, 255, 255, 255}));
         // A glyph of a quarter of the sign, which is 2 × 2.
         Add(DWFont("font", {.textures = {"page"},
@@ -101,6 +114,21 @@ TEST_F(Obj3dText, StylesColoursOffsetsAndOpacity)
     // The material was authored without a string: resetting leaves it empty.
     API().MaterialResetText(hA, nullptr, 0xFFFFFFFF, 0xFFFFFFFF);
     EXPECT_EQ(Text("a"), u"");
+}
+
+class Obj3dTextInTwoLanguages : public Obj3dText {
+protected:
+    Obj3dTextInTwoLanguages() : Obj3dText(true) {}
+};
+
+TEST_F(Obj3dTextInTwoLanguages, APlainTextFollowsTheLanguageAndTheLogicsOwnStays)
+{
+    API().MaterialSetText(Obj("a").GetHandle(), nullptr, 0, String("Hello"));
+    API().MaterialSetFormatedText(Obj("b").GetHandle(), nullptr, 0, u"mine");
+    ASSERT_EQ(Text("a"), u"hello");
+    gpEngineMgrPtr->SetActiveLanguage(kLanguage_FrenchFrance, true);
+    EXPECT_TRUE(picture->RunUntil([] { return Text("a") == u"bonjour"; }));
+    EXPECT_EQ(Text("b"), u"mine");
 }
 
 TEST_F(Obj3dText, AMaterialsTextIsDrawnInPlaceOfItsPrimitive)

@@ -28,10 +28,10 @@ protected:
     ~Scripts() override { gpAPIScript->DestroyScriptEnvironment(pEnv); }
 
     /// The results as integers, or the error alone.
-    std::vector<s64> Run(Record& record)
+    std::vector<s64> Run(Record& record, const char* pszName = "")
     {
         ScriptReturnValue values[4];
-        const u32 uiCount = gpAPIScript->RunScript(pEnv, &record.header, values, 4, "");
+        const u32 uiCount = gpAPIScript->RunScript(pEnv, &record.header, values, 4, pszName);
         EXPECT_EQ(gpAPIScript->GetStackSize(pEnv), 0u);
         if (uiCount > 4)
             return {uiCount};
@@ -41,10 +41,10 @@ protected:
         return results;
     }
 
-    std::vector<s64> Run(std::string_view source)
+    std::vector<s64> Run(std::string_view source, const char* pszName = "")
     {
         Record record(source);
-        return Run(record);
+        return Run(record, pszName);
     }
 
     TestEngine engine;
@@ -77,6 +77,13 @@ TEST_F(Scripts, AModuleFunctionReentersTheTable)
     EXPECT_THAT(Run("local t = {1, 2}\nreturn MathLess(9, 2), 0"), ElementsAre(7, 0));
     EXPECT_THAT(sTrace, HasSubstr("<undefined source> @ <anonymous> [line 2]\n"
                                   "  - t = {} [length=2]\n"));
+    // A named script is its own source, and stays so once it is bytecode.
+    Record named("return MathLess(3, 1)");
+    for (int i = 0; i < 2; ++i) {
+        sTrace.clear();
+        EXPECT_THAT(Run(named, "flame"), ElementsAre(2));
+        EXPECT_THAT(sTrace, HasSubstr("\nflame @ <anonymous> [line 1]\n")) << i;
+    }
 }
 
 TEST_F(Scripts, FailuresLeaveTheStackBalancedAndTheLockFree)

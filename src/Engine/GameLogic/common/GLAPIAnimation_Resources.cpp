@@ -189,6 +189,7 @@ ResourceHandle GLAPIAnimation::CreateDynAnimTreeResource(AnimTreeCreateNode* pNo
         // The same tree again, built already. Its lookup and the creation each counted a
         // usage: the logic keeps one for this creation, which its release gives back.
         pTree->Release();
+        ++pTree->muiLogicUsages;
         return pTree->GetHandle();
     }
     if (!pTree->InitFromAPI(pNodes, uiBlenders, uiAnimations)) {
@@ -198,16 +199,20 @@ ResourceHandle GLAPIAnimation::CreateDynAnimTreeResource(AnimTreeCreateNode* pNo
         return kResourceHandleInvalid;
     }
     pTree->muiAnimTreeFlags = RZAnimTree::kFlag_FromLogic;
+    pTree->muiLogicUsages = 1;
     return pTree->GetHandle();
 }
 
 void GLAPIAnimation::ReleaseDynAnimTreeResource(ResourceHandle hTree)
 {
-    // Only a tree that the logic built, and only the logic's own usage: one that plays holds its
-    // own, and a package's trees are the package's.
+    // Only a tree that the logic built, and only the usages its creations hold: one that plays
+    // holds its own, which a release too many must not take, and a package's trees are the
+    // package's.
     RZAnimTree* pTree = RZFromHandle<RZAnimTree>(hTree);
-    if (!pTree || !(pTree->muiAnimTreeFlags & RZAnimTree::kFlag_FromLogic))
+    if (!pTree || !(pTree->muiAnimTreeFlags & RZAnimTree::kFlag_FromLogic) ||
+        pTree->muiLogicUsages == 0)
         return;
+    --pTree->muiLogicUsages;
     if (pTree->Release() > 0)
         return;
     gpResourceMgrPtr->Unregister(pTree);

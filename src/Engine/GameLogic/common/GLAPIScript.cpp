@@ -134,9 +134,9 @@ u32 GLAPIScript::GlobalsCreateFunction(void* pEnv, const char* pszName, Script* 
 }
 
 u32 GLAPIScript::RunScript(void* pEnv, Script* pScript, ScriptReturnValue* pResults, u32 uiCount,
-                           const char*)
+                           const char* pszScriptName)
 {
-    return LockedScripts()->RunScript(pEnv, pScript, pResults, uiCount);
+    return LockedScripts()->RunScript(pEnv, pScript, pResults, uiCount, pszScriptName);
 }
 
 u32 GLAPIScript::GetStackSize(void* pEnv)
