@@ -104,7 +104,8 @@ bool ADAudioBankMgr::LoadStateInfos(LDChunk chunk, BUStream& stream)
     mpAudioStateInfosArray.Allocate(uiNbStates, kMemoryHeap_Custom);
     size_t uiWord = 0;
     for (u32 i = 0; i < uiNbStates; ++i) {
-        mAudioStates[i] = {words[uiWord], words[uiWord + 1], &words[uiWord + 2]};
+        // A state with no samples may end the list: its samples start one past the last word.
+        mAudioStates[i] = {words[uiWord], words[uiWord + 1], words.data() + uiWord + 2};
         uiWord += 2 + words[uiWord + 1];
         mpAudioStateInfosArray[i].pStateInfos = &mAudioStates[i];
         mHashAudioStatesInfos.Insert(&mpAudioStateInfosArray[i]);

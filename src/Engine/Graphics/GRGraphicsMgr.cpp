@@ -1,5 +1,6 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "Engine/Animation/ANBoneKF.h"
 #include "Engine/Animation/ANMaterialAnim.h"
 #include "Engine/GameObj/GOGameObj.h"
@@ -129,6 +130,7 @@ void GRGraphicsMgr::RemoveDomeWithHandle(GameObjHandle hObj)
 
 void GRGraphicsMgr::RemoveDome(u32 uiIndex)
 {
+    BUAssert(uiIndex < muiNbDomes);
     for (--muiNbDomes; uiIndex < muiNbDomes; ++uiIndex) {
         mhDomes[uiIndex] = mhDomes[uiIndex + 1];
         muiDomePriority[uiIndex] = muiDomePriority[uiIndex + 1];

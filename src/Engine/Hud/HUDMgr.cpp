@@ -1,5 +1,6 @@
 #include "Engine/Hud/HUDMgr.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "Engine/GameLogic/GLParamBlock.h"
 #include "Engine/GameObj/GOGameObjFlags.h"
 #include "Engine/GameObj/GOLight.h"
@@ -227,6 +228,8 @@ void HUDMgrBC::DestroyWinFromPackageHierarchy(u32 uiPackageID, HUDWindow* pStart
 
 HUDWindow* HUDMgrBC::RequestHitTest(BUVector2 vPoint, Screens_e eScreen)
 {
+    // The logic's call turns away screens that do not exist; each has its root from the start.
+    BUAssert(eScreen < kScreen_Count && mpGlobalRoot[eScreen]);
     const BURect& screen = mScreenViewport[eScreen];
     const BUVector2 vPixel{vPoint.x * screen.w + screen.x, vPoint.y * screen.h + screen.y};
     HUDWindow* found[kHitTestCapacity];
@@ -243,6 +246,7 @@ void HUDMgrBC::UpdateActiveLanguage()
 
 void HUDMgrBC::UpdateHudCamera(Screens_e eScreen, u32 uiLightMask)
 {
+    BUAssert(eScreen < kScreen_Count && mpHUDCamera[eScreen]);
     GRHudCamera& camera = *mpHUDCamera[eScreen];
     BUArray<GRLight>* const arrays[] = {
         &camera.mActiveAmbientLights, &camera.mActiveIrradianceEnvLights, &camera.mActiveDirLights,

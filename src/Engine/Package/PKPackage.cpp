@@ -1,5 +1,6 @@
 #include "Engine/Package/PKPackage.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
@@ -158,6 +159,8 @@ void PKPackageBC::Update()
 
 void PKPackageBC::Finish()
 {
+    // Objects are handed to the world on the main thread, after their loading thread has ended.
+    BUAssert(GEEngineMgr::IsOnMainThread());
     PostInitObjects();
     SendPostedDelayedMessages();
     AddFlags(kPKFlag_Finished);

@@ -1,4 +1,5 @@
 #include "API/APIPackage.h"
+#include "BaseUtils/BUAssert.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
@@ -25,6 +26,8 @@ bool IsInUse(const PKPackage& package)
 
 void PKPackageMgrBC::Update(float fDeltaT, bool bIgnorePackageKillingProcessForLoad)
 {
+    // The frame drives the packages; their loading threads only read them and report back.
+    BUAssert(GEEngineMgr::IsOnMainThread());
     for (PKPackage* pPackage : mPackageList) {
         pPackage->Update();
         pPackage->UpdateEnvironment(fDeltaT);
@@ -49,6 +52,8 @@ void PKPackageMgrBC::ProcessLoadQueue(bool bIgnorePackageKillingProcess)
     if ((bFreeing && !bIgnorePackageKillingProcess) || mPackageLoadQueue.IsEmpty())
         return;
 
+    // One package loads at a time.
+    BUAssert(!mpLoadingPackage);
     mpLoadingPackage = mPackageLoadQueue[0];
     mPackageLoadQueue.RemoveIndexOrdered(0);
     mpLoadingPackage->StartLoad();

@@ -1,3 +1,4 @@
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Stream/BUMemStream.h"
 #include "Engine/GEEngineMgr.h"
@@ -24,11 +25,18 @@ constexpr u32 kWorkBufferSize = 0x18000;
 constexpr s64 kPollMs = 10;
 constexpr s64 kWorkBufferPollMs = 1;
 
+/// The package's own loading thread reads it and builds its objects; nothing else does.
+bool IsLoadingThread(const PKPackageLoadingThread* pThread)
+{
+    return pThread && pThread->mThread == OSGetCurrentThread();
+}
+
 /// Holds the manager's package lock for a loading thread, which is marked as its owner meanwhile.
 class ScopedPackageLock {
 public:
     explicit ScopedPackageLock(PKPackageLoadingThread& thread) : mThread(thread)
     {
+        BUAssert(IsLoadingThread(&thread) && !thread.mbOwningPackageMgrCriticalSection);
         gpPackageMgrPtr->mCriticalPackageCS.Enter();
         mThread.mbOwningPackageMgrCriticalSection = true;
     }
@@ -100,6 +108,8 @@ void PKPackageBC::Preload(u32 uiPackageID, GameObjHandle hNotifyHandle, u32 uiLo
 
 void PKPackageBC::StartLoad()
 {
+    // One loading thread at a time: the last one was released before the package loads again.
+    BUAssert(!mpLoadingThread);
     AddFlags(kPKFlag_LoadThreadRunning);
 
     char szThreadName[64];
@@ -115,12 +125,14 @@ void PKPackageBC::StartLoad()
 
 void PKPackageBC::ReleaseLoadingThread()
 {
+    BUAssert(mpLoadingThread && !IsLoadingThread(mpLoadingThread));
     mpLoadingThread->JoinThread();
     delete std::exchange(mpLoadingThread, nullptr);
 }
 
 u32 PKPackageLoadingThread::MainThreadEntryFn()
 {
+    BUAssert(mpPackage->mpLoadingThread == this);
     MTThreadData* pThreadData = MTThreadMgr::GetThreadData();
     pThreadData->muiThreadType = kMTThreadTypes_Loading;
 
@@ -155,6 +167,7 @@ void PKPackageST::DestroyLoadingThread()
 
 void PKPackageBC::Load()
 {
+    BUAssert(IsLoadingThread(mpLoadingThread));
     if (muiPackageID > kPackageID_Main && !WaitUntil(AreStreamedSoundsKnown))
         return;
 
@@ -224,6 +237,7 @@ void PKPackageBC::ReportFailure()
 
 bool PKPackageBC::WaitForSecondStage()
 {
+    BUAssert(IsLoadingThread(mpLoadingThread));
     AddFlags(kPKFlag_WaitingSecondStage);
     const bool bLoaded = WaitUntil([this] {
         PKPackageSet visited;

@@ -1,6 +1,7 @@
 #include "Engine/Resources/RZDiscardableDataLoadingThread.h"
 
 #include "API/APIMessages.h"
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/BUTimer.h"
 #include "BaseUtils/Stream/BUMemStream.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
@@ -152,6 +153,8 @@ void RZDiscardableDataLoadingThread::UpdateActiveLanguage()
 
 u32 RZDiscardableDataLoadingThread::ProcessPriority(RZResDiscardablePriority_e ePriority)
 {
+    // The queues are worked on their own thread only, from the least urgent up.
+    BUAssert(IsCurrentThread() && ePriority < kResDiscardablePriority_Nb);
     u32 uiDone = ProcessMoreUrgent(ePriority);
     while (!mbStop && IsHeldBackByPackage(ePriority)) {
         OSSleepMilliseconds(kPackagePollMs);

@@ -1,5 +1,6 @@
 #include "Engine/Resources/RZResource.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "Engine/GameLogic/GLParamBlockMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
@@ -38,6 +39,8 @@ s32 RZResource::Release()
 {
     // Once the count is 0, the next thread to run may destroy the resource.
     const OSInterruptLock lock;
+    // Every release matches a Get.
+    BUAssert(miRefCount > 0);
     if (--miRefCount == 0 && muiHandle != kResourceHandleInvalid) {
         StampLastUse();
         FreeHandle();

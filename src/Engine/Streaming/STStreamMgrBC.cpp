@@ -1,5 +1,6 @@
 #include "Engine/Streaming/STStreamMgrBC.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/Stream/BUFileStream.h"
 #include "Engine/Multithread/MTThreadMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -135,6 +136,8 @@ std::span<STIOBuffer*> STStreamMgrBC::AcquireStaticDecompBuf(STIOStream* pNewOwn
     if (kind == kStaticDecompThreadBuf_User)
         return {};
 
+    // The buffers are made before any stream of a loading thread reads.
+    BUAssert(!mStaticDecompMemory.IsEmpty() && pNewOwner);
     STIOStream* pOldOwner = std::exchange(mppDecompBufOwner[kind], pNewOwner);
     if (pOldOwner != pNewOwner) {
         if (pOldOwner)

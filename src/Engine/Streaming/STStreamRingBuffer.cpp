@@ -1,5 +1,6 @@
 #include "Engine/Streaming/STStreamRingBuffer.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/Multithread/BUAtomic.h"
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Streaming/STIOStream.h"
@@ -28,6 +29,7 @@ void Empty(Buffer& buffer)
 
 u32 GetRoom(const Buffer& buffer)
 {
+    BUAssert(buffer.uiDataSize <= buffer.pBuf.GetCount());
     return buffer.pBuf.GetCount() - buffer.uiDataSize;
 }
 
@@ -83,6 +85,8 @@ u32 STStreamRingBuffer::AddNewBuf(u32 uiPrev)
 {
     const BUScopedLock lock(mCriticalBufsIdx);
     const u32 uiIndex = CountAllocated();
+    // The new buffer goes in after one that is on the ring already; the first makes a ring alone.
+    BUAssert(uiIndex == 0 ? uiPrev == 0 : uiPrev < uiIndex);
     if (uiIndex == mpBuffers.GetCount())
         return uiIndex - 1;
 
@@ -133,6 +137,8 @@ void STStreamRingBuffer::GrowBuffers()
 /// Accounts for bytes added to a buffer. True if they end the range.
 bool STStreamRingBuffer::Advance(Buffer& buffer, u32 uiSize)
 {
+    // Its callers size the read to the room left in the buffer.
+    BUAssert(uiSize <= GetRoom(buffer));
     buffer.uiFilePos = muiNextReadPos;
     buffer.uiDataSize += uiSize;
     muiNextReadPos += uiSize;

@@ -1,5 +1,6 @@
 #include "Platform/Disc/DVDDrive.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Host/HostOptions.h"
 #include "Platform/OS/OSCache.h"
 #include "Platform/OS/OSHostCall.h"
@@ -47,6 +48,8 @@ DVDDrive& DVDDrive::Get()
 
 void DVDDrive::Submit(const Request& request)
 {
+    // The caller turned away a file already being read, and a read that starts past its end.
+    BUAssert(!request.pFile->bReading && request.uiOffset <= request.pFile->uiLength);
     request.pFile->bReading = true;
     mQueue.insert(std::ranges::upper_bound(mQueue, request.iPriority, {}, &Request::iPriority),
                   request);
@@ -71,6 +74,7 @@ void DVDDrive::StartNext()
 
 void DVDDrive::Transfer()
 {
+    BUAssert(mCurrent);
     const OSPlatformCall platformCall;
     ++mCounters.uiReads;
     mCounters.uiBytesRead += mCurrent->uiLength;
@@ -93,6 +97,7 @@ void DVDDrive::Transfer()
 
 void DVDDrive::FinishCurrent(s32 iResult)
 {
+    BUAssert(mCurrent && mCurrent->pFile->bReading);
     const Request request = *mCurrent;
     mCurrent.reset();
     StartNext();

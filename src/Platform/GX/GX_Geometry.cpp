@@ -1,5 +1,6 @@
 // The calls that describe vertices and take them to the screen.
 
+#include "Platform/Assert.h"
 #include "Platform/GX/GXHash.h"
 #include "Platform/GX/GXMemoryWatch.h"
 #include "Platform/GX/GXState.h"
@@ -10,6 +11,8 @@ namespace {
 
 void LoadRows(u32 uiFirstRow, const float matrix[][4], u32 uiCount)
 {
+    // The callers turn away ids without rows of their own.
+    BUAssert(uiFirstRow + uiCount <= kRow_Count);
     std::memcpy(&GXChangeState().rows[uiFirstRow], matrix, uiCount * sizeof(GXRow));
 }
 

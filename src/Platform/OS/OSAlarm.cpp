@@ -87,6 +87,8 @@ void OSSetAlarm(OSAlarm* pAlarm, OSTime iDelay, OSAlarmHandler pfnHandler, void*
 
 void OSSetAlarmAt(OSAlarm* pAlarm, OSTime iTime, OSAlarmHandler pfnHandler, void* pContext)
 {
+    OSKernel::AssertOnProcessor();
+    BUAssert(pfnHandler);
     OSCancelAlarm(pAlarm);
     OSAlarm** ppLink = &spAlarms;
     while (*ppLink && (*ppLink)->iFireTime <= iTime)
@@ -103,7 +105,10 @@ void OSCancelAlarm(OSAlarm* pAlarm)
     if (!std::exchange(pAlarm->pfnHandler, nullptr))
         return;
     OSAlarm** ppLink = &spAlarms;
-    while (*ppLink != pAlarm)
+    while (*ppLink != pAlarm) {
+        // An alarm with a handler is on the list until it fires.
+        BUAssert(*ppLink);
         ppLink = &(*ppLink)->pNext;
+    }
     *ppLink = pAlarm->pNext;
 }

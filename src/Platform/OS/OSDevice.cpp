@@ -30,6 +30,7 @@ struct OSDevice::State {
         OSKernel::gbOffProcessor = true;
         for (;;) {
             workGate.Pass();
+            BUAssert(pCurrent);
             pCurrent->work();
             OSKernel::Raise(line);
         }
@@ -37,6 +38,8 @@ struct OSDevice::State {
 
     void Finish()
     {
+        // Requests finish one at a time, in the order they came.
+        BUAssert(!requests.empty() && pCurrent == &requests.front());
         const Request request = std::move(requests.front());
         requests.pop_front();
         if (!requests.empty())

@@ -49,6 +49,8 @@ void ServeInterrupts()
 
     const OSPlatformCall platformCall;
     const bool bWasEnabled = OSDisableInterrupts();
+    // Handlers run with interrupts masked, so they never get here again.
+    BUAssert(!sbServing);
     sbServing = true;
     for (OSInterruptLine* pLine = spLines; pLine; pLine = pLine->pNext) {
         if (pLine->bRaised && pLine->bRaised.exchange(false))
@@ -70,6 +72,7 @@ void ExpectInterrupt()
 
 void ExpectedInterruptCame()
 {
+    BUAssert(siExpectedInterrupts > 0);
     --siExpectedInterrupts;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Assert.h"
 #include "Platform/OS/OSAlarm.h"
 #include "Platform/OS/OSGate.h"
 #include "Platform/OS/OSMutex.h"
@@ -63,6 +64,13 @@ extern constinit OSThread gMainThread;
 
 /// True during host work, and on a device's host thread.
 inline constinit thread_local bool gbOffProcessor = false;
+
+/// Everything but raising an interrupt line is done by the holder of the processor, which is what
+/// lets the kernel's state go without a host lock.
+inline void AssertOnProcessor()
+{
+    BUAssert(!gbOffProcessor);
+}
 
 [[nodiscard]] bool GoesBefore(const OSThread& a, const OSThread& b);
 

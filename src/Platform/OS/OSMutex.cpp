@@ -4,6 +4,7 @@ namespace {
 
 void Own(OSMutex& mutex, OSThread& thread)
 {
+    BUAssert(!mutex.pOwner);
     mutex.pOwner = &thread;
     mutex.uiDepth = 1;
     mutex.pNextHeld = thread.pHeldMutexes;
@@ -41,8 +42,11 @@ void Own(OSMutex& mutex, OSThread& thread)
 inline void Release(OSMutex& mutex)
 {
     OSMutex** ppLink = &mutex.pOwner->pHeldMutexes;
-    while (*ppLink != &mutex)
+    while (*ppLink != &mutex) {
+        // A mutex with an owner is on that owner's list of held ones.
+        BUAssert(*ppLink);
         ppLink = &(*ppLink)->pNextHeld;
+    }
     *ppLink = mutex.pNextHeld;
 
     mutex.pOwner = nullptr;
@@ -60,6 +64,7 @@ void OSKernel::ReleaseHeldMutexes(OSThread& thread)
 
 bool OSTryLockMutex(OSMutex* pMutex)
 {
+    OSKernel::AssertOnProcessor();
     if (!pMutex->pOwner)
         Own(*pMutex, *gOSProcessor.pRunning);
     else if (pMutex->pOwner == gOSProcessor.pRunning)
@@ -77,6 +82,9 @@ void OSLockMutex(OSMutex* pMutex)
 
 void OSUnlockMutex(OSMutex* pMutex)
 {
+    OSKernel::AssertOnProcessor();
+    // Only the owner unlocks, once for each lock.
+    BUAssert(pMutex->pOwner == gOSProcessor.pRunning && pMutex->uiDepth > 0);
     if (pMutex->pOwner == gOSProcessor.pRunning && --pMutex->uiDepth == 0)
         Release(*pMutex);
     OSSwitchPoint();

@@ -54,6 +54,8 @@ OSThread* PickThread()
     HostFatal("deadlock: all threads wait: %s", waiters.c_str());
 }
 
+OSThread& GetIdleThread();
+
 void HandProcessorTo(OSThread& thread)
 {
     gOSProcessor.pRunning = &thread;
@@ -63,6 +65,7 @@ void HandProcessorTo(OSThread& thread)
 /// Runs the most urgent thread, idling until there is one. Returns when that is the caller.
 void Dispatch()
 {
+    AssertOnProcessor();
     OSThread* pNext = PickThread();
     while (!pNext) {
         if (!AwaitInterrupt())
@@ -77,6 +80,10 @@ void Dispatch()
     const bool bInterruptsEnabled = gOSProcessor.bInterruptsEnabled;
     HandProcessorTo(*pNext);
     self.gate.Pass();
+    // One thread runs at a time: whoever opened the gate handed the processor to this one, and
+    // only a ready thread is picked, or the idle thread when none is.
+    BUAssert(gOSProcessor.pRunning == &self);
+    BUAssert(self.eState == OSThread::kState_Ready || &self == &GetIdleThread());
     gOSProcessor.bInterruptsEnabled = bInterruptsEnabled;
 }
 
@@ -105,6 +112,8 @@ bool GoesBefore(const OSThread& a, const OSThread& b)
 
 void MakeReady(OSThread& thread)
 {
+    AssertOnProcessor();
+    BUAssert(thread.eState != OSThread::kState_Ended);
     thread.eState = OSThread::kState_Ready;
     thread.uiTicket = ++suiLastTicket;
     thread.pAwaitedMutex = nullptr;
@@ -129,6 +138,9 @@ void Wait()
         HostFatal("an interrupt handler tried to wait");
 
     OSThread& self = *gOSProcessor.pRunning;
+    // The running thread is ready by definition; it waits for one thing at most.
+    BUAssert(self.eState == OSThread::kState_Ready);
+    BUAssert(!(self.pAwaitedMutex && self.pAwaitedQueue));
     const OSTime iStart = OSPeekTime();
     self.eState = OSThread::kState_Waiting;
     Requeue();
@@ -139,6 +151,9 @@ void Wait()
 
 void LeaveProcessor()
 {
+    // Only a thread that has ended or gone to host work gives the processor away without waiting.
+    BUAssert(gOSProcessor.pRunning->eState == OSThread::kState_Ended ||
+             gOSProcessor.pRunning->eState == OSThread::kState_Away);
     OSThread* pNext = PickThread();
     HandProcessorTo(pNext ? *pNext : GetIdleThread());
 }
@@ -146,6 +161,7 @@ void LeaveProcessor()
 void EnterProcessor(OSThread& thread)
 {
     thread.gate.Pass();
+    BUAssert(gOSProcessor.pRunning == &thread);
     gOSProcessor.bInterruptsEnabled = true;
 }
 

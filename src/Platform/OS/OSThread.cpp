@@ -128,13 +128,17 @@ OSThread* OSCreateThread(OSThreadEntry pfnEntry, void* pArgument, u32 uiStackSiz
 
 void OSResumeThread(OSThread* pThread)
 {
-    if (!std::exchange(pThread->bResumed, true) && !pThread->bCancelled)
+    if (!std::exchange(pThread->bResumed, true) && !pThread->bCancelled) {
+        // A thread is created waiting for its first resume.
+        BUAssert(pThread->eState == OSThread::kState_Waiting);
         OSKernel::MakeReady(*pThread);
+    }
     OSSwitchPoint();
 }
 
 u32 OSJoinThread(OSThread* pThread)
 {
+    BUAssert(pThread != gOSProcessor.pRunning && pThread != &gMainThread);
     WaitForEnd(*pThread);
     FindLinkTo(pThread) = pThread->pNext;
 
@@ -217,6 +221,8 @@ void OSShareProcessor()
 
 void OSSleepThread(OSThreadQueue* pQueue)
 {
+    // Its callers mask interrupts, so that a wake-up cannot come between their test and the sleep.
+    BUAssert(!gOSProcessor.bInterruptsEnabled);
     pQueue->bHasWaiters = true;
     gOSProcessor.pRunning->pAwaitedQueue = pQueue;
     OSKernel::Wait();
@@ -236,6 +242,7 @@ OSHostWork::OSHostWork()
     if (OSKernel::gbOffProcessor || OSIsClockVirtual() || !gOSProcessor.bInterruptsEnabled)
         return;
 
+    BUAssert(gOSProcessor.pRunning->eState == OSThread::kState_Ready);
     OSKernel::gbOffProcessor = true;
     mpAway = gOSProcessor.pRunning;
     mpAway->eState = OSThread::kState_Away;

@@ -1,3 +1,4 @@
+#include "Platform/Assert.h"
 #include "Platform/Host/Host.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/Host/HostOptions.h"
@@ -39,6 +40,13 @@ struct Channel {
 };
 
 constinit Channel sChannels[kWPADChannelCount];
+
+/// The engine asks only for the channels that exist.
+Channel& ChannelAt(u32 uiChannel)
+{
+    BUAssert(uiChannel < kWPADChannelCount);
+    return sChannels[uiChannel];
+}
 constinit PadScript* spScript = nullptr;
 constinit bool sbUsesDevices = false;
 constinit bool sbPairing = false;
@@ -125,7 +133,7 @@ void TakeSample(Channel& channel)
 WPADResult_e WPADProbe(u32 uiChannel, WPADDevice_e* peDevice)
 {
     const OSPlatformCall platformCall;
-    Channel& channel = sChannels[uiChannel];
+    Channel& channel = ChannelAt(uiChannel);
     if (spScript)
         spScript->Play(HostGetFramesDone(), uiChannel, channel.state);
     else if (sbUsesDevices)
@@ -141,20 +149,20 @@ WPADResult_e WPADProbe(u32 uiChannel, WPADDevice_e* peDevice)
 void WPADDisconnect(u32 uiChannel)
 {
     WPADControlMotor(uiChannel, false);
-    sChannels[uiChannel].bSentAway = true;
+    ChannelAt(uiChannel).bSentAway = true;
 }
 
 void WPADControlMotor(u32 uiChannel, bool bOn)
 {
     const OSPlatformCall platformCall;
     bOn = bOn && sbMotorEnabled;
-    if (std::exchange(sChannels[uiChannel].bMotorOn, bOn) || bOn)
+    if (std::exchange(ChannelAt(uiChannel).bMotorOn, bOn) || bOn)
         PadRumbleDevice(uiChannel, bOn);
 }
 
 void WPADGetInfoAsync(u32 uiChannel, WPADInfo* pInfo, WPADInfoCallback pfnCallback)
 {
-    const Channel& channel = sChannels[uiChannel];
+    const Channel& channel = ChannelAt(uiChannel);
     if (channel.IsPresent()) {
         *pInfo = {.bPointerOn = channel.bPointerOn,
                   .bHasAttachment = channel.state.eDevice != kWPADDevice_Remote,
@@ -220,7 +228,7 @@ void KPADReset()
 
 u32 KPADRead(u32 uiChannel, KPADStatus* pSamples, u32 uiMaxCount)
 {
-    Channel& channel = sChannels[uiChannel];
+    Channel& channel = ChannelAt(uiChannel);
     if (uiMaxCount == 0 || !std::exchange(channel.bHasNewSample, false))
         return 0;
     TakeSample(channel);
@@ -232,40 +240,40 @@ u32 KPADRead(u32 uiChannel, KPADStatus* pSamples, u32 uiMaxCount)
 
 void KPADEnableDPD(u32 uiChannel)
 {
-    sChannels[uiChannel].bPointerOn = true;
+    ChannelAt(uiChannel).bPointerOn = true;
 }
 
 void KPADDisableDPD(u32 uiChannel)
 {
-    sChannels[uiChannel].bPointerOn = false;
+    ChannelAt(uiChannel).bPointerOn = false;
 }
 
 void KPADSetPosParam(u32 uiChannel, float fPlayRadius, float fSensitivity)
 {
-    sChannels[uiChannel].pos = {fPlayRadius, fSensitivity};
+    ChannelAt(uiChannel).pos = {fPlayRadius, fSensitivity};
 }
 
 void KPADSetHoriParam(u32 uiChannel, float fPlayRadius, float fSensitivity)
 {
-    sChannels[uiChannel].horizon = {fPlayRadius, fSensitivity};
+    ChannelAt(uiChannel).horizon = {fPlayRadius, fSensitivity};
 }
 
 void KPADSetDistParam(u32 uiChannel, float fPlayRadius, float fSensitivity)
 {
-    sChannels[uiChannel].dist = {fPlayRadius, fSensitivity};
+    ChannelAt(uiChannel).dist = {fPlayRadius, fSensitivity};
 }
 
 void KPADSetAccParam(u32 uiChannel, float fPlayRadius, float fSensitivity)
 {
-    sChannels[uiChannel].acc = {fPlayRadius, fSensitivity};
+    ChannelAt(uiChannel).acc = {fPlayRadius, fSensitivity};
 }
 
 PadState& PadGetState(u32 uiChannel)
 {
-    return sChannels[uiChannel].state;
+    return ChannelAt(uiChannel).state;
 }
 
 bool PadIsMotorOn(u32 uiChannel)
 {
-    return sChannels[uiChannel].bMotorOn;
+    return ChannelAt(uiChannel).bMotorOn;
 }

@@ -1,5 +1,6 @@
 #include "Platform/Pad/PadDevices.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/Video/VIWindow.h"
 
@@ -92,6 +93,7 @@ SDL_GameController* OpenUnusedController()
 
 SDL_GameController* FindController(u32 uiChannel)
 {
+    BUAssert(uiChannel < kWPADChannelCount);
     SDL_GameController*& pController = spControllers[uiChannel];
     if (pController && !SDL_GameControllerGetAttached(pController))
         SDL_GameControllerClose(std::exchange(pController, nullptr));

@@ -1,5 +1,6 @@
 #include "Platform/Pad/PadScript.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Disc/DVDControl.h"
 
 #include <cmath>
@@ -153,6 +154,7 @@ const char* PadScript::ParseLine(std::istream& words)
 
 void PadScript::Play(u32 uiFrame, u32 uiChannel, PadState& state)
 {
+    BUAssert(uiChannel < kWPADChannelCount);
     auto& changes = mChanges[uiChannel];
     for (auto it = changes.begin(); it != changes.end() && it->first <= uiFrame;) {
         it->second(state);

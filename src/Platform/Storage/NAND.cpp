@@ -1,3 +1,4 @@
+#include "Platform/Assert.h"
 #include "Platform/Host/HostOptions.h"
 #include "Platform/OS/OSDevice.h"
 #include "Platform/OS/OSHostCall.h"
@@ -150,6 +151,7 @@ void NANDGetLengthAsync(NANDFileInfo* pFile, u32* puiLength, NANDCommandBlock* p
 void NANDCloseAsync(NANDFileInfo* pFile, NANDCommandBlock* pBlock)
 {
     const OSPlatformCall platformCall;
+    BUAssert(suiOpenFiles >= u32{pFile->IsOpen()});
     suiOpenFiles -= pFile->IsOpen();
     const bool bWrites = std::exchange(pFile->bWrites, false);
     SubmitRaw(pBlock, [=, iFile = std::exchange(pFile->iHostFile, -1)](NANDResult_e eFault) {

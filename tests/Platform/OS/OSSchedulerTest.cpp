@@ -302,4 +302,21 @@ TEST_P(BothClocks, ADeadlockIsReportedWithTheThreadsNames)
         R"(deadlock.*"Main" \(for a mutex of "Loader"\), "Loader" \(for a mutex of "Main"\))");
 }
 
+TEST_P(BothClocks, WhereAssertionsAreOnOnlyTheOwnerOfAMutexMayUnlockIt)
+{
+#if TARROW_ASSERTS
+    const auto unlockAnothersMutex = [] {
+        BUCriticalSection mutex;
+        mutex.Enter();
+        const TestThread stranger(
+            10, [&] { mutex.Leave(); }, "Stranger");
+    };
+    // Said from the thread that broke the rule, with where and what.
+    EXPECT_DEATH(unlockAnothersMutex(),
+                 R"(OSMutex\.cpp:[0-9]+: the engine broke its own rule: pMutex->pOwner == )");
+#else
+    GTEST_SKIP() << "assertions are compiled out of the optimised build";
+#endif
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "Engine/GameObj/GOCamera.h"
 #include "Engine/Graphics/Cameras/GRTextureCamera.h"
 #include "Engine/Graphics/Clipping/GRClippingMgr.h"
@@ -123,6 +124,8 @@ int GRCameraMgr::GetRenderCamIdx(u32 uiHandle) const
 
 GRCamera* GRCameraMgr::AllocCam(u32 uiSlot, CameraTypes_e eType, u32 uiTexture, const BURect* pRect)
 {
+    // The callers pick a slot that exists and free its last camera first.
+    BUAssert(uiSlot < kSlotCount && !mpCams[uiSlot]);
     GRCamera* pCam = GRCameraFactory::CreateCamera(eType, uiTexture, pRect);
     pCam->muiHandle = mCamHandles.GetHandle(pCam);
     pCam->muiIdx = pCam->muiLightingIdx = uiSlot;
@@ -150,6 +153,7 @@ void GRCameraMgr::FreeCam(u32 uiHandle)
     Bind(pCam, nullptr);
     FreeChildrenCams(pCam);
     mCamHandles.FreeHandle(uiHandle);
+    BUAssert(mpCams[pCam->muiIdx] == pCam && muiMainCamCount > 0);
     mpCams[pCam->muiIdx] = nullptr;
     --muiMainCamCount;
 

@@ -1,5 +1,6 @@
 #include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Physic/BroadPhase/PSOverlappingPairCache.h"
 
@@ -51,7 +52,11 @@ void PSBroadPhaseMgr::DestroyHandle(PSBroadPhaseHandle* pHandle, bool bRemovedBe
         return;
 
     const BUScopedLock lock(mHandlesCS);
+    // A handle of this manager's, given out and not yet given back: index 0 is never handed out.
+    BUAssert(pHandle->muiUniqueId != 0 && pHandle == &mpHandles[pHandle->muiUniqueId]);
+    BUAssert(muiNbHandles > 0);
     if (!bRemovedBeforeRegistering) {
+        BUAssert(muiNbHandlesInEndPoint > 0);
         mpPairCache->RemovePairsContainingHandle(pHandle);
         for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis)
             DisableHandle(uiAxis, *pHandle);

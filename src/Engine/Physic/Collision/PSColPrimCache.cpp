@@ -1,5 +1,6 @@
 #include "Engine/Physic/Collision/PSColPrimCache.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/Containers/BUArray.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Memory/MMWorkBuffer.h"
@@ -155,6 +156,7 @@ void PSColPrimCache::FillColPrims(std::span<PSEnvColPrimInstances* const> instan
 
 PSEnvColPrim& PSColPrimCache::GetPreparedPrim(u32 uiIndex)
 {
+    BUAssert(uiIndex < muiNbEnvColPrimUnique + muiNbEnvColPrimInstances);
     PSEnvColPrim& prim = *mppEnvColPrims[uiIndex];
     if (uiIndex >= muiNbEnvColPrimUnique)
         prim.PrecalcCopy(uiIndex - muiNbEnvColPrimUnique, muiInstancePrecalcFlags);
