@@ -187,8 +187,11 @@ s32 LobbyCore::CreateSession(LinkId link, zrByteBuffer& in, zrByteBuffer& out)
     if (kept != mSessions.end() && kept->second.owner != link)
         return kResultRefused;
     if (kept == mSessions.end()) {
+        // A link may sign in again under another console id: what it holds counts as well, so
+        // that a fresh id for every few sessions does not let one link advertise without end.
         const auto uiHeld = std::ranges::count_if(mSessions, [&session](const auto& entry) {
-            return entry.second.uiOwnerUser == session.uiOwnerUser;
+            return entry.second.uiOwnerUser == session.uiOwnerUser ||
+                   entry.second.owner == session.owner;
         });
         if (uiHeld >= kMaxSessionsPerConsole)
             return kResultRefused;

@@ -222,3 +222,18 @@ TEST(LobbyCore, EveryEventLineIsJSONAndNamesItsSenderAndOnlyTheSessionItHosts)
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     }
 }
+
+// A link that signs in again under a fresh console id still holds no more sessions than one
+// console may.
+TEST(LobbyCore, ALinkThatChangesItsConsoleIdHoldsNoMoreSessions)
+{
+    Desk desk;
+    for (u64 uiConsole = 1; uiConsole <= 3; ++uiConsole) {
+        desk.SignIn(5, 0x1000 + uiConsole, kHostSecret);
+        for (u32 i = 0; i < LobbyCore::kMaxSessionsPerConsole; ++i)
+            (void)desk.CreateSession(5);
+    }
+    EXPECT_EQ(desk.core.GetNumSessions(), LobbyCore::kMaxSessionsPerConsole);
+    desk.SignIn(6, 0xC0, kHostSecret);
+    EXPECT_EQ(desk.CreateSession(6), kResultOk);
+}
