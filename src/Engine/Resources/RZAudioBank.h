@@ -60,8 +60,8 @@ public:
     u64 muiDiscardableRealDataOffset = 0;
     u32 muiDataSize = 0;
     ADWwiseAudioBank mData;
-    u32 muiOriginalPakId = 0xFFFFFFFF;
-    u8* mpBankDataAligned = nullptr; ///< Only while it loads: the kit keeps its own copy.
+    u32 muiOriginalPakId = 0xFFFFFFFF; ///< The package that made it; all ones if none did.
+    u8* mpBankDataAligned = nullptr;   ///< Only while it loads: the kit keeps its own copy.
 
 private:
     [[nodiscard]] bool LoadHeader(LDChunk& chunk, BUStream& stream);

@@ -3,6 +3,7 @@
 #include "BaseUtils/BUFailure.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
+#include "Engine/Resources/RZAudioBank.h"
 #include "Engine/Resources/RZResourceClasses.h"
 
 namespace {
@@ -229,9 +230,8 @@ u32 RZResourceMgrBC::GetResourcesByPackage(u32 uiPackageId, ResourceHandle* phRe
     return uiWritten;
 }
 
-RZResource* RZResourceMgrBC::CreateRuntimeRessource(u32 /*uiPackageId*/, u32 uiRezTypeId,
-                                                    u32 uiRezCRC, u32 uiPostLoadDataCRC,
-                                                    const char* /*pszName*/)
+RZResource* RZResourceMgrBC::CreateRuntimeRessource(u32 uiPackageId, u32 uiRezTypeId, u32 uiRezCRC,
+                                                    u32 uiPostLoadDataCRC, const char* /*pszName*/)
 {
     if (uiRezTypeId >= kCMResourceType_BaseCount)
         return nullptr;
@@ -249,6 +249,8 @@ RZResource* RZResourceMgrBC::CreateRuntimeRessource(u32 /*uiPackageId*/, u32 uiR
     pRez->Get();
     if (RZResourceDiscardable* pDiscardable = RZResourceDiscardable::From(pRez.Get()))
         pDiscardable->muiPostLoadDataCRC = uiPostLoadDataCRC;
+    if (uiRezTypeId == kCMResourceType_AudioBank)
+        static_cast<RZAudioBankBase*>(pRez.Get())->muiOriginalPakId = uiPackageId;
     mResourceTable.Insert(pRez.Get());
     return pRez.Release();
 }

@@ -4,6 +4,7 @@
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Package/PKPackage.h"
+#include "Engine/Resources/RZAudioBank.h"
 #include "Engine/Resources/RZResChunkHeader.h"
 #include "Engine/Resources/RZResourceClasses.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -143,6 +144,8 @@ bool RZResourceMgrBC::LoadNewResource(LDChunk& entry, BUStream& stream, LibraryL
         pDiscardable->muiPostLoadDataCRC = header.mChunk.uiPostLoadDataCRC;
 
     const u32 uiPackageId = library.package.GetID();
+    if (library.eType == kCMResourceType_AudioBank)
+        static_cast<RZAudioBankBase*>(pRez)->muiOriginalPakId = uiPackageId;
     AddRezRef(pRez, library.eType, uiPackageId, library.uiNbRefs++, header);
     if (!LoadContents(*pRez, entry, stream)) {
         // Nobody may find it, share it or resolve it.

@@ -1,7 +1,9 @@
 #include "DiscWriter/DWPictureResources.h"
+#include "DiscWriter/DWSoundResources.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Engine/Resources/RZAudioBank.h"
 #include "Engine/Resources/RZCurve.h"
 #include "Engine/Resources/RZTexture.h"
 #include "ResourceFixtures.h"
@@ -157,6 +159,25 @@ TEST(ResourceMgr, ARunTimeResourceOutlivesItsDeleteDelayEvenInTheFirstFrames)
     EXPECT_EQ(RZTexture::sPool.GetNbUsed(), 1u);
     engine.RunFrames(1);
     EXPECT_EQ(RZTexture::sPool.GetNbUsed(), 0u);
+}
+
+TEST(ResourceMgr, ASoundBankKnowsThePackageThatMadeIt)
+{
+    DWDisc disc;
+    disc.AddPackage({2, "A"}).Add(DWSoundBankResource("Beeps", {{.name = "Beep"}}, {}));
+    disc.AddPackage({3, "B"}).Add(DWSoundBankResource("Beeps", {{.name = "Beep"}}, {}));
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(3) && engine.LoadPackage(2));
+    EXPECT_EQ(FindResource<RZAudioBank>("Beeps")->muiOriginalPakId, 3u);
+
+    RZResource* pBank =
+        gpResourceMgrPtr->CreateRuntimeRessource(7, kCMResourceType_AudioBank, 42, 0, "");
+    ASSERT_NE(pBank, nullptr);
+    EXPECT_EQ(static_cast<RZAudioBank*>(pBank)->muiOriginalPakId, 7u);
+    gpResourceMgrPtr->Unregister(pBank);
+    while (pBank->Release() > 0) {
+    }
+    gpResourceMgrPtr->AddResToDelete(pBank);
 }
 
 } // namespace
