@@ -70,9 +70,10 @@ bool RZMotionTrail::Load(LDChunk& chunk, BUStream& stream)
     if (uiTextureCRC != 0 && uiTextureCRC != kRZNoCRC)
         mpTexture = gpResourceMgrPtr->GetResourceByCRC<RZTexture>(uiTextureCRC);
 
-    const u32 uiFrames = CountFrames(mMTData);
+    // Live trails start their rings afresh only when the ring that they need has changed.
+    const u32 uiFrames = BUMin(CountFrames(mMTData), RZMotionTrailData::kMaxFrames);
     const bool bChanged = uiFrames != mMTData.muiNbMaxFrames;
-    mMTData.muiNbMaxFrames = BUMin(uiFrames, RZMotionTrailData::kMaxFrames);
+    mMTData.muiNbMaxFrames = uiFrames;
     GRMotionTrailMgr::InitMotionTrails(GetHandle(), mMTData.muiNbMaxFrames, bChanged);
     return true;
 }

@@ -448,3 +448,32 @@ TEST_F(Trails, TheObjectTableFindsSwitchesAndTimesAnObjectsTrails)
 }
 
 } // namespace
+
+TEST_F(Trails, ALookLoadedAgainWithTheSameRingKeepsTheFramesOfItsTrails)
+{
+    GO3dObj& obj = Obj("a");
+    const GRMotionTrailLoadInfo info = ElbowTrail();
+    const int iSlot = GRMotionTrailMgr::Attach3dObj(obj, {&info, 1});
+    RZMotionTrail& look = *FindResource<RZMotionTrail>("red");
+    const auto reload = [&](const DWMotionTrailDesc& desc) {
+        const DWBytes bytes = DWMotionTrail("red", desc).data.front().Bytes();
+        BUMemStream stream(bytes.Span());
+        LDChunk chunk;
+        ASSERT_TRUE(chunk.Read(stream) && look.Load(chunk, stream));
+    };
+    // 100 s at 30 samples a second would want 3001 frames: the ring holds the most there is.
+    DWMotionTrailDesc longer = Red();
+    longer.fDuration = 100.0f;
+    for (const DWMotionTrailDesc& desc : {Red(), longer}) {
+        reload(desc);
+        Sweep(obj);
+        const GRMotionTrail& trail = *Mgr().GetMotionTrail(iSlot, 0);
+        const u32 uiAlive = trail.mSystem.mMTFrameBuffer.muiNbFramesAlive;
+        ASSERT_GT(uiAlive, 10u) << desc.fDuration;
+        reload(desc);
+        EXPECT_EQ(look.GetNbMaxFrames(), desc.fDuration > 10.0f ? 1024u : 151u);
+        EXPECT_EQ(trail.mSystem.mMTFrameBuffer.muiNbFramesAlive, uiAlive) << desc.fDuration;
+    }
+    reload(Red());
+    GRMotionTrailMgr::Detach3dObj(obj);
+}
