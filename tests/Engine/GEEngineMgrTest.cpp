@@ -4,6 +4,7 @@
 #include "Platform/OS/OSReset.h"
 #include "Support/TestEngine.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 TEST(Engine, AnswersQuestionsAboutItsCommandLine)
@@ -95,4 +96,24 @@ TEST(Engine, PowerWaitsUntilTheLogicAllowsIt)
         std::abort();
     };
     EXPECT_EXIT(PressPower(), testing::ExitedWithCode(0), "still on");
+}
+
+TEST(Engine, TheSystemClockIsTheLocalTime)
+{
+    // Five hours east of Greenwich, all year round.
+    setenv("TZ", "EAST-5", 1);
+    tzset();
+    SysTime clock = {};
+    GEEngineMgr::GetSysClock(&clock);
+    const std::time_t iLocal = std::time(nullptr) + 5 * 3600;
+    std::tm expected;
+    gmtime_r(&iLocal, &expected);
+    // The two readings may straddle a minute, and the hour with it.
+    const int iMinutes = clock.uiHour * 60 + clock.uiMin;
+    const int iExpected = expected.tm_hour * 60 + expected.tm_min;
+    EXPECT_LE((iExpected - iMinutes + 1440) % 1440, 1)
+        << int(clock.uiHour) << ":" << int(clock.uiMin);
+    if (iMinutes == iExpected) {
+        EXPECT_EQ(clock.uiDay, expected.tm_mday);
+    }
 }

@@ -14,6 +14,7 @@
 #include "Engine/wii/GEWriteGatherPipe.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSReset.h"
+#include "Platform/OS/OSTime.h"
 #include "Platform/OS/SCSettings.h"
 #include "Platform/Video/VI.h"
 
@@ -263,7 +264,12 @@ void GEEngineMgrImp::GetSysClock(SysTime* pTime)
 {
     const std::time_t iNow = OSGetUnixTime();
     std::tm now;
-    gmtime_r(&iNow, &now);
+    // The console's clock shows the time where the player is. A simulated clock stays on
+    // Greenwich time, so that a run repeats wherever it is made.
+    if (OSIsClockVirtual())
+        gmtime_r(&iNow, &now);
+    else
+        localtime_r(&iNow, &now);
 
     pTime->uiYear = 1900 + now.tm_year;
     pTime->uiMonth = now.tm_mon + 1;
