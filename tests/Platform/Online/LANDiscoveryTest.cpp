@@ -1,5 +1,8 @@
 #include "Platform/Online/zrLANDiscovery.h"
 
+#include "Platform/OS/OSKernel.h"
+#include "Platform/OS/OSTime.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -117,4 +120,48 @@ TEST(LANDiscovery, AnswersOnlyQuestionsAsLongAsTheAnswerAndAFewASecondToOneAddre
         ask(1400);
     EXPECT_GE(answers(uiAnswer), 3);
     close(iSocket);
+}
+
+// The host counts answers on the network's clock: on the simulated one, time that passes only
+// for the host's process gives nobody more, and simulated time does, the same in every run.
+TEST(LANDiscovery, AnswersAreCountedOnTheSimulatedClockWhenItRuns)
+{
+    OSKernel::UseVirtualClock(true);
+    zrGameInfoFactoryImpl::getInstance().setClass(new zrCreator<zrGameInfo, NamedGame>);
+    zrReference<NamedGame> hosted(new NamedGame);
+    zrLANDiscoveryServer server;
+    const u16 uiPort = 50000 + u16(getpid() % 5000) + 29;
+    ASSERT_TRUE(server.start(hosted, kLoopback, uiPort));
+    const int iSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(iSocket, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(kLoopback);
+    to.sin_port = htons(uiPort);
+    // Twenty questions at once: how many are answered.
+    const auto burst = [&] {
+        std::vector<u8> question(1400, 0);
+        std::memcpy(question.data(), "ZRLQ", 4);
+        for (int i = 0; i < 20; ++i)
+            sendto(iSocket, question.data(), question.size(), 0,
+                   reinterpret_cast<sockaddr*>(&to), sizeof to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int iCount = 0;
+        u8 buffer[2048];
+        while (recv(iSocket, buffer, sizeof buffer, 0) > 0)
+            ++iCount;
+        return iCount;
+    };
+    EXPECT_EQ(burst(), 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(burst(), 0);
+    OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(500));
+    EXPECT_EQ(burst(), 2);
+    OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(5'000));
+    EXPECT_EQ(burst(), 4);
+    close(iSocket);
+    server.stop();
+    OSKernel::UseVirtualClock(false);
 }
