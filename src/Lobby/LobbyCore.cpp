@@ -171,7 +171,8 @@ void LobbyCore::ForgetLeastRecentAccount()
         const auto account = mAccounts.find(*oldest);
         BUAssert(account != mAccounts.end());
         const u64 uiUserId = account->second.uiUserId;
-        if (std::ranges::any_of(mSignedIn, [&](const auto& link) { return link.second == uiUserId; })) {
+        if (std::ranges::any_of(mSignedIn,
+                                [&](const auto& link) { return link.second == uiUserId; })) {
             mAccountsByUse.splice(mAccountsByUse.end(), mAccountsByUse, oldest);
             continue;
         }

@@ -52,9 +52,10 @@ Stored Read(const std::filesystem::path& path, std::span<u8> bytes, std::string&
     in.read(kept.data(), std::streamsize(std::min(kept.size(), bytes.size() + 1)));
     const size_t uiRead = size_t(in.gcount());
     if (in.bad() || uiRead != bytes.size()) {
-        why = in.bad() ? "cannot be read"
-                       : "holds " + std::to_string(uiRead) + (uiRead > bytes.size() ? " or more" : "") +
-                             " bytes, not " + std::to_string(bytes.size());
+        why = in.bad()
+                  ? "cannot be read"
+                  : "holds " + std::to_string(uiRead) + (uiRead > bytes.size() ? " or more" : "") +
+                        " bytes, not " + std::to_string(bytes.size());
         return Stored::kDamaged;
     }
     std::copy_n(kept.begin(), bytes.size(), bytes.begin());
@@ -125,8 +126,8 @@ const Identity& Loaded()
     Stored idState = Read(idPath, sIdentity.id, why);
     if (idState == Stored::kDamaged)
         HostWarn("%s %s: this console goes online under a new id", idPath.c_str(), why.c_str());
-    Stored secretState = idState == Stored::kGood ? Read(secretPath, sIdentity.secret, why)
-                                                  : Stored::kAbsent;
+    Stored secretState =
+        idState == Stored::kGood ? Read(secretPath, sIdentity.secret, why) : Stored::kAbsent;
     if (secretState == Stored::kDamaged) {
         HostWarn("%s %s: this console goes online under a new id and secret", secretPath.c_str(),
                  why.c_str());

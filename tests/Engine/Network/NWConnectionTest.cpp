@@ -158,7 +158,7 @@ TEST(Connection, AConsoleWithAnIdAndNoSecretKeepsItsIdAndGainsASecret)
 }
 
 // A secret that storage holds only in part is lost, and the lobby knows the id only with it: the
-// console says which file is damaged and how, and goes online under a new id and secret, kept whole.
+// console names the damaged file and what is wrong, and goes online under a new id and secret.
 TEST(Connection, AConsoleWhoseSecretIsDamagedSaysSoAndGoesOnlineUnderANewIdAndSecret)
 {
     Lobby lobby;

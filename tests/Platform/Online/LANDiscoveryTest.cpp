@@ -143,8 +143,8 @@ TEST(LANDiscovery, AnswersAreCountedOnTheSimulatedClockWhenItRuns)
         std::vector<u8> question(1400, 0);
         std::memcpy(question.data(), "ZRLQ", 4);
         for (int i = 0; i < 20; ++i)
-            sendto(iSocket, question.data(), question.size(), 0,
-                   reinterpret_cast<sockaddr*>(&to), sizeof to);
+            sendto(iSocket, question.data(), question.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                   sizeof to);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         server.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
