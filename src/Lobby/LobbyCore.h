@@ -17,8 +17,8 @@
 /// What the lobby holds (accounts, tickets, advertised sessions) and how it answers one request,
 /// apart from the wire that brings it: the server numbers its links and hands each request here.
 /// Everything a stranger can make it keep is bounded: a ticket lives a minute, a console holds a
-/// few sessions, an answer lists a bounded number of entries. Single-threaded; times are
-/// milliseconds of one steady clock that the caller reads.
+/// few sessions, an answer lists a bounded number of entries, and so many accounts are kept.
+/// Single-threaded; times are milliseconds of one steady clock that the caller reads.
 class LobbyCore {
 public:
     using LinkId = u32;
