@@ -558,11 +558,12 @@ bool zrSession::isNamedNewcomer(const zrCommonAddr& addr) const
                                [&](const auto& named) { return *named.value == addr; });
 }
 
-// Each connection keeps only its latest word. A full store gives up the oldest word of the host
-// address that holds the most (the newcomer's own counted): a stranger, however many connections it
-// opens, then pushes out only its own words, and a newcomer from any other address keeps its place
-// until the host names it. Dropping the oldest overall would let eight words from one stranger push
-// out a real newcomer; refusing the newest would let them lock every newcomer out for good.
+// Each connection keeps only its latest word. A full store gives up the oldest word of the IP
+// address, whatever the port, that holds the most (the newcomer's own counted): a stranger, however
+// many connections it opens, then pushes out only its own words, and a newcomer from any other
+// address keeps its place until the host names it. Dropping the oldest overall would let eight
+// words from one stranger push out a real newcomer; refusing the newest would let them keep every
+// newcomer out for as long as they were repeated.
 void zrSession::holdAnnouncement(const zrReceivedMessage& message)
 {
     const auto ipOf = [](const zrReceivedMessage& m) {
