@@ -1,6 +1,7 @@
 #include "Lobby/LobbyCore.h"
 
 #include "Lobby/LobbyJson.h"
+#include "Platform/Assert.h"
 #include "Platform/Online/zrLobbyProtocol.h"
 #include "Platform/Online/zrUtility.h"
 
@@ -126,11 +127,17 @@ s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
     auto it = mAccounts.find(uiConsoleId);
     const bool bNew = it == mAccounts.end();
     if (bNew) {
-        Account account{muiNextUserId++, {}};
+        if (mAccounts.size() >= kMaxAccounts)
+            ForgetLeastRecentAccount();
+        Account account{muiNextUserId++, {}, {}};
         std::copy(secret.begin(), secret.end(), account.secret.begin());
+        mAccountsByUse.push_back(uiConsoleId);
+        account.used = std::prev(mAccountsByUse.end());
         it = mAccounts.emplace(uiConsoleId, account).first;
     } else if (!SameSecret(it->second.secret, secret)) {
         return kResultWrongSecret;
+    } else {
+        mAccountsByUse.splice(mAccountsByUse.end(), mAccountsByUse, it->second.used);
     }
     const u64 uiUserId = it->second.uiUserId;
     // One live ticket for each console: a new one replaces the last.
@@ -151,6 +158,32 @@ s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
     out.writeUInt64(uiUserId);
     out.writeBlob(ticket);
     return kResultOk;
+}
+
+// An account in use, one that some link has signed in under, is never forgotten: it moves to the
+// back as if just used. A forgotten console that comes back is taken as new, under its own secret
+// again; its id is random and never shown, so nobody else can claim it meanwhile. When every
+// account is in use, none is forgotten.
+void LobbyCore::ForgetLeastRecentAccount()
+{
+    for (size_t uiLeft = mAccountsByUse.size(); uiLeft > 0; --uiLeft) {
+        const auto oldest = mAccountsByUse.begin();
+        const auto account = mAccounts.find(*oldest);
+        BUAssert(account != mAccounts.end());
+        const u64 uiUserId = account->second.uiUserId;
+        if (std::ranges::any_of(mSignedIn,
+                                [&](const auto& link) { return link.second == uiUserId; })) {
+            mAccountsByUse.splice(mAccountsByUse.end(), mAccountsByUse, oldest);
+            continue;
+        }
+        if (const auto issued = mIssued.find(uiUserId); issued != mIssued.end()) {
+            mTickets.erase(issued->second);
+            mIssued.erase(issued);
+        }
+        mAccounts.erase(account);
+        mAccountsByUse.erase(oldest);
+        return;
+    }
 }
 
 s32 LobbyCore::Login(LinkId link, zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)

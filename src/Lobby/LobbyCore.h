@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <span>
 #include <string>
@@ -16,8 +17,8 @@
 /// What the lobby holds (accounts, tickets, advertised sessions) and how it answers one request,
 /// apart from the wire that brings it: the server numbers its links and hands each request here.
 /// Everything a stranger can make it keep is bounded: a ticket lives a minute, a console holds a
-/// few sessions, an answer lists a bounded number of entries. Single-threaded; times are
-/// milliseconds of one steady clock that the caller reads.
+/// few sessions, an answer lists a bounded number of entries, and so many accounts are kept.
+/// Single-threaded; times are milliseconds of one steady clock that the caller reads.
 class LobbyCore {
 public:
     using LinkId = u32;
@@ -29,6 +30,9 @@ public:
     static constexpr u32 kMaxSessionsPerConsole = 4;
     /// Entries a find or a file listing answers with at most, whatever it asked for.
     static constexpr u32 kMaxResults = 64;
+    /// Accounts kept at most, some 130 bytes each. A new id past them takes the place of the
+    /// account that authenticated least recently and has no link signed in under it.
+    static constexpr size_t kMaxAccounts = 65'536;
 
     struct Options {
         std::filesystem::path publisherFiles; ///< the one directory files are served from
@@ -48,11 +52,13 @@ public:
 
     [[nodiscard]] size_t GetNumTickets() const { return mTickets.size(); }
     [[nodiscard]] size_t GetNumSessions() const { return mSessions.size(); }
+    [[nodiscard]] size_t GetNumAccounts() const { return mAccounts.size(); }
 
 private:
     struct Account {
         u64 uiUserId = 0;
         Secret secret{};
+        std::list<u64>::iterator used; ///< its place in `mAccountsByUse`
     };
     struct Ticket {
         u64 uiUserId = 0;
@@ -78,11 +84,14 @@ private:
     s32 ListFiles(zrByteBuffer& in, zrByteBuffer& out) const;
     s32 GetFile(zrByteBuffer& in, zrByteBuffer& out) const;
     void DropExpiredTickets(u64 uiNowMs);
+    /// Makes room for one more account when the store is full.
+    void ForgetLeastRecentAccount();
     [[nodiscard]] u64 Draw();
 
     Options mOptions;
     std::map<LinkId, u64> mSignedIn;    ///< link -> user id
     std::map<u64, Account> mAccounts;   ///< console id -> account
+    std::list<u64> mAccountsByUse;      ///< console ids, least recently authenticated first
     std::map<u64, TicketBytes> mIssued; ///< user id -> its one live ticket
     std::map<TicketBytes, Ticket> mTickets;
     std::deque<std::pair<u64, TicketBytes>> mExpiry; ///< issue order

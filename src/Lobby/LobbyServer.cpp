@@ -124,14 +124,17 @@ void LobbyServer::OnConnect(ENetPeer* pPeer, u64 uiNowMs)
     const u32 uiAddress = SwapBytes(pPeer->address.host);
     const size_t uiFromThere = size_t(std::ranges::count_if(
         mLinks, [uiAddress](const auto& entry) { return entry.second.uiAddress == uiAddress; }));
-    // A full house makes room by its idlest link; one full of signed-in consoles turns the
-    // newcomer away.
+    // A full house makes room by its idlest stranger. An address at its own limit turns the
+    // newcomer away once all its links have signed in; a house full of signed-in links makes
+    // room at the address that holds the most, so that a few addresses cannot keep out the rest.
     for (const u32 uiWithin : {uiAddress, 0u}) {
         const bool bFull =
             uiWithin ? uiFromThere >= kMaxLinksPerAddress : mLinks.size() >= kMaxLinks;
         if (!bFull)
             continue;
         ENetPeer* pIdlest = Idlest(uiWithin);
+        if (!pIdlest && !uiWithin)
+            pIdlest = IdlestOfTheMostCrowded(uiFromThere + 1);
         if (!pIdlest) {
             enet_peer_disconnect_now(pPeer, 0);
             return;
@@ -150,6 +153,24 @@ ENetPeer* LobbyServer::Idlest(u32 uiAddress) const
         if ((uiAddress && link.uiAddress != uiAddress) || mCore.IsSignedIn(link.id))
             continue;
         if (!pIdlest || link.uiHeardMs < uiHeardMs)
+            std::tie(pIdlest, uiHeardMs) = std::tuple(pPeer, link.uiHeardMs);
+    }
+    return pIdlest;
+}
+
+ENetPeer* LobbyServer::IdlestOfTheMostCrowded(size_t uiNewcomersShare) const
+{
+    std::map<u32, size_t> links;
+    for (const auto& entry : mLinks)
+        ++links[entry.second.uiAddress];
+    const auto crowded = std::ranges::max_element(
+        links, [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (crowded == links.end() || crowded->second <= uiNewcomersShare)
+        return nullptr;
+    ENetPeer* pIdlest = nullptr;
+    u64 uiHeardMs = 0;
+    for (const auto& [pPeer, link] : mLinks) {
+        if (link.uiAddress == crowded->first && (!pIdlest || link.uiHeardMs < uiHeardMs))
             std::tie(pIdlest, uiHeardMs) = std::tuple(pPeer, link.uiHeardMs);
     }
     return pIdlest;

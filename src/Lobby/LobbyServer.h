@@ -72,6 +72,10 @@ private:
     /// The link that can best be spared among those of `uiAddress` (any address for 0): a
     /// stranger before a signed-in console, the longest silent first. Null when all are signed in.
     [[nodiscard]] _ENetPeer* Idlest(u32 uiAddress) const;
+    /// The longest silent link of the address that holds the most links, when that address
+    /// holds more than `uiNewcomersShare`, the links that the newcomer's address would hold with
+    /// it; null otherwise.
+    [[nodiscard]] _ENetPeer* IdlestOfTheMostCrowded(size_t uiNewcomersShare) const;
     static void OnPacketFreed(_ENetPacket* pPacket);
 
     LobbyOptions mOptions;

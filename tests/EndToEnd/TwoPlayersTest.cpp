@@ -1,5 +1,10 @@
 #include "EndToEnd/Tarrow.h"
 #include "LobbyProcess.h"
+#include "Platform/Online/zrConnection.h"
+#include "Platform/Online/zrGameInfo.h"
+#include "Platform/Online/zrLANDiscovery.h"
+#include "Platform/Online/zrMessage.h"
+#include "Platform/Online/zrNetImpl.h"
 #include "Support/FreePort.h"
 #include "Support/JSONReader.h"
 #include "Support/ReadPNG.h"
@@ -245,6 +250,10 @@ public:
         return mDir.Path() / name;
     }
     [[nodiscard]] std::string HostOut() const { return mHost->Out(); }
+    [[nodiscard]] std::string GuestOut() const { return mGuest ? mGuest->Out() : std::string(); }
+    [[nodiscard]] u16 LanPort() const { return muiLanPort; }
+    /// The game ports of the host and the guest.
+    [[nodiscard]] u16 GamePort(bool bHost) const { return bHost ? muiHostPort : muiGuestPort; }
 
     RunResult host, guest;
 
@@ -255,9 +264,12 @@ private:
         const std::filesystem::path inputPath = Path(who + ".input");
         std::ofstream(inputPath) << "0 0 press a\n10 0 release a\n" << input;
         std::vector<std::string> arguments = {
-            "--headless",   "--virtual-clock",  "--frames",   std::to_string(iFrames),
-            "--input",      inputPath,          "--sound",    Path(who + ".wav"),
-            "--screenshot", Path(who + ".png"), "--net-port", std::to_string(FreePort()),
+            "--headless",   "--virtual-clock",
+            "--frames",     std::to_string(iFrames),
+            "--input",      inputPath,
+            "--sound",      Path(who + ".wav"),
+            "--screenshot", Path(who + ".png"),
+            "--net-port",   std::to_string(who == "host" ? muiHostPort : muiGuestPort),
             pszRole};
         if (meMeeting == Meeting::Lobby) {
             arguments.insert(arguments.end(),
@@ -273,6 +285,7 @@ private:
 
     Meeting meMeeting;
     u16 muiLanPort = FreePort(); ///< the pair's own, so that other pairs do not hear its searches
+    u16 muiHostPort = FreePort(), muiGuestPort = FreePort();
     TempDir mDir;
     std::unique_ptr<LobbyProcess> mLobby;
     std::unique_ptr<Tarrow> mHost, mGuest;
@@ -454,6 +467,127 @@ TEST(TwoPlayers, FindEachOtherOnTheLocalNetworkByAddressTheSameWayEachTime)
     ExpectJoinedBeforeItsInput(guestRun);
 
     ExpectTheSameRun(run, again);
+}
+
+namespace {
+
+/// A console that learnt the game's key from the host's answer to a LAN search, as anyone on the
+/// network can, and speaks to both consoles of a pair as if it were joining them: it announces
+/// itself, names itself in a peer list, and sends replicas' news and logic messages of its own.
+class Intruder {
+public:
+    static constexpr u16 kConsistency = 12, kPeerList = 13, kLogic = 29, kFullFrame = 30,
+                         kCreations = 31, kChanges = 33, kDestructions = 34, kGameInfo = 35;
+
+    /// Asks the pair's host for its game; false when no answer comes.
+    bool LearnTheKey(u16 uiLanPort)
+    {
+        zrLANDiscoveryClient search;
+        if (!search.search(kLoopback, uiLanPort))
+            return false;
+        for (int i = 0; i < 500 && search.getFound().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            search.pump();
+        }
+        if (search.getFound().empty())
+            return false;
+        mGame = search.getFound()[0].gameInfo;
+        zrNetStartParams params;
+        params.m_gamePort = 0;
+        return mNet.start(params) && (mNet.pump(), true) &&
+               mNet.getSocketRouter().getKeyMap().registerKey(mGame->m_secID, mGame->m_secKey);
+    }
+    void Link(u16 uiGamePort)
+    {
+        const zrReference<zrConnection> link = mNet.getConnectionStore().create(
+            zrReference<zrCommonAddr>(new zrCommonAddr(kLoopback, uiGamePort)), mGame->m_secID);
+        if (link->connect())
+            mLinks.push_back(link);
+    }
+    /// One round of words to every console linked, and a pump of the network.
+    void Speak()
+    {
+        (void)mNet.receiveAll();
+        mNet.dispatchAll();
+        ++muiRound;
+        for (const zrReference<zrConnection>& link : mLinks) {
+            if (link->getStatus() != ZR_CONNECTED)
+                continue;
+            muiConnected |= 1;
+            for (const u16 uiType : {kConsistency, kPeerList, kLogic, kFullFrame, kCreations,
+                                     kChanges, kDestructions, kGameInfo})
+                (void)link->send(Junk(uiType), true);
+        }
+        (void)mNet.sendAll();
+    }
+    [[nodiscard]] bool WasHeard() const { return muiConnected != 0; }
+    ~Intruder() { mNet.stop(); }
+
+private:
+    static constexpr u32 kLoopback = 0x7F000001;
+
+    /// Well-formed words where that is easy (an announcement that holds every console's
+    /// replicas, a peer list that names the intruder), bytes of a simple generator otherwise.
+    zrReference<zrMessage> Junk(u16 uiType)
+    {
+        zrBitBuffer bits;
+        if (uiType == kConsistency) {
+            bits.writeUChar8(u8(muiRound % 8));
+            bits.writeUInt32(1);
+            mNet.getLocalCommonAddr()->serialize(&bits);
+            bits.writeBool(true);
+        } else if (uiType == kPeerList) {
+            bits.writeUInt32(1);
+            mNet.getLocalCommonAddr()->serialize(&bits);
+        } else {
+            for (u32 i = 0; i < 16 + muiRound % 48; ++i)
+                bits.writeUChar8(u8((muiRound * 2654435761u + i * 40503u) >> 13));
+        }
+        const auto bytes = bits.getData();
+        return zrReference<zrMessage>(new zrMessage(uiType, bytes.data(), u32(bytes.size())));
+    }
+
+    zrNetImpl mNet;
+    zrReference<zrGameInfo> mGame;
+    std::vector<zrReference<zrConnection>> mLinks;
+    u32 muiRound = 0;
+    u32 muiConnected = 0;
+};
+
+} // namespace
+
+// A third console that learnt the key from the host's answer to a search announces itself to
+// both consoles of a pair and sends them junk while they play: neither takes it in, and they play
+// the same game, frame for frame, as a pair that nobody disturbs.
+TEST(TwoPlayers, PlayOnUndisturbedWhileAStrangerWithTheKeySendsJunkToBoth)
+{
+    PairRun quiet(Meeting::Lan), attacked(Meeting::Lan);
+    ASSERT_TRUE(quiet.Join()) << quiet.HostOut();
+    ASSERT_TRUE(attacked.Join()) << attacked.HostOut();
+    const auto said = [&](const char* pszText) {
+        return attacked.GuestOut().find(pszText) != std::string::npos;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!said("Joined the host's game") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(said("Joined the host's game")) << attacked.GuestOut();
+    Intruder intruder;
+    ASSERT_TRUE(intruder.LearnTheKey(attacked.LanPort()));
+    intruder.Link(attacked.GamePort(false));
+    intruder.Link(attacked.GamePort(true));
+    while (!said("Leaving the game") && std::chrono::steady_clock::now() < until) {
+        intruder.Speak();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    quiet.Wait();
+    attacked.Wait();
+    EXPECT_TRUE(intruder.WasHeard());
+    ASSERT_EQ(attacked.guest.iStatus, 0) << attacked.guest.err;
+    ASSERT_EQ(attacked.host.iStatus, 0) << attacked.host.err;
+    EXPECT_THAT(attacked.host.out, testing::Not(testing::HasSubstr("Player 3")));
+    EXPECT_THAT(attacked.guest.out, testing::Not(testing::HasSubstr("Player 3")));
+    ExpectJoinedBeforeItsInput(attacked.guest);
+    ExpectTheSameRun(quiet, attacked);
 }
 
 TEST(TwoPlayers, TheLogsReaderRefusesWhatIsNotOneJSONValue)

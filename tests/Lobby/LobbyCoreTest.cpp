@@ -237,3 +237,40 @@ TEST(LobbyCore, ALinkThatChangesItsConsoleIdHoldsNoMoreSessions)
     desk.SignIn(6, 0xC0, kHostSecret);
     EXPECT_EQ(desk.CreateSession(6), kResultOk);
 }
+
+// A flood of new console ids keeps no more accounts than the bound, and a console that is signed in
+// or keeps coming back is still the user it was, its secret still its own.
+TEST(LobbyCore, AFloodOfNewIdsForgetsOnlyTheLeastRecentAccountsThatNobodyIsSignedInUnder)
+{
+    Desk desk;
+    constexpr Secret kOther{9};
+    desk.SignIn(1, 0xA, kHostSecret); // signed in, and the oldest of all
+    Desk::Reply quiet = desk.Authenticate(0xB, kHostSecret);
+    ASSERT_EQ(quiet.iResult, kResultOk);
+    (void)quiet.fields.readInt32();
+    const u64 uiQuietUser = quiet.fields.readUInt64();
+    Desk::Reply regular = desk.Authenticate(0xC, kHostSecret);
+    ASSERT_EQ(regular.iResult, kResultOk);
+    (void)regular.fields.readInt32();
+    const u64 uiRegularUser = regular.fields.readUInt64();
+
+    for (u64 i = 0; i < LobbyCore::kMaxAccounts + 100; ++i) {
+        ASSERT_EQ(desk.Authenticate(0x1'0000'0000 + i, kOther).iResult, kResultOk);
+        if (i % 1000 == 0) {
+            Desk::Reply again = desk.Authenticate(0xC, kHostSecret);
+            EXPECT_EQ(again.fields.readInt32(), kResultAuthNameExists);
+            EXPECT_EQ(again.fields.readUInt64(), uiRegularUser);
+        }
+    }
+    EXPECT_LE(desk.core.GetNumAccounts(), LobbyCore::kMaxAccounts);
+    for (const u64 uiId : {0xAull, 0xCull}) {
+        EXPECT_EQ(desk.Authenticate(uiId, kOther).iResult, kResultWrongSecret) << uiId;
+        Desk::Reply kept = desk.Authenticate(uiId, kHostSecret);
+        EXPECT_EQ(kept.fields.readInt32(), kResultAuthNameExists) << uiId;
+    }
+    // The one that neither signed in nor came back is taken as new, under its own secret again.
+    Desk::Reply back = desk.Authenticate(0xB, kHostSecret);
+    EXPECT_EQ(back.fields.readInt32(), kResultAuthNoError);
+    EXPECT_NE(back.fields.readUInt64(), uiQuietUser);
+    desk.SignIn(2, 0xB, kHostSecret);
+}

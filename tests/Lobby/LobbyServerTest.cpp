@@ -39,9 +39,12 @@ size_t PeakMemory(int iPid)
 /// replies are taken only when asked for.
 class RawLink {
 public:
-    explicit RawLink(u16 uiPort)
+    /// A link from the loopback address `uiFrom` (any when 0).
+    explicit RawLink(u16 uiPort, u32 uiFrom = 0)
     {
-        mpHost = enet_host_create(nullptr, 1, kNumChannels, 0, 0);
+        ENetAddress from{};
+        from.host = SwapBytes(uiFrom);
+        mpHost = enet_host_create(uiFrom ? &from : nullptr, 1, kNumChannels, 0, 0);
         ENetAddress address{};
         address.host = SwapBytes(kLoopback);
         address.port = uiPort;
@@ -273,4 +276,32 @@ TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothingOrNeverF
     EXPECT_EQ(time->getStatus(), ZR_TASK_DONE);
     EXPECT_EQ(service.getStatus(), ZR_CONNECTED_LOBBY);
     waitpid(iFlood, nullptr, 0);
+}
+
+TEST_F(LobbyServer, ARealConsoleSignsInWhileAFewAddressesHoldEveryLinkSignedIn)
+{
+    // Eight addresses, each at its own limit, every link signed in: the house is full.
+    constexpr u32 kAddresses = 8;
+    static_assert(kAddresses * 32 == 256);
+    std::vector<std::unique_ptr<RawLink>> crowd;
+    for (u32 uiFrom = 0; uiFrom < kAddresses; ++uiFrom) {
+        for (u32 i = 0; i < 32; ++i) {
+            crowd.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 1 + uiFrom));
+            ASSERT_TRUE(crowd.back()->IsOpen()) << crowd.size();
+            ASSERT_NO_FATAL_FAILURE(crowd.back()->SignIn(0x1000 + crowd.size()));
+        }
+    }
+    RawLink console(lobby->Port());
+    ASSERT_TRUE(console.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(console.SignIn(0xC0));
+    EXPECT_EQ(console.Ask(kServerTime, {}), kResultOk);
+    // One more from a crowded address finds no room: its own address is at its limit.
+    RawLink another(lobby->Port(), kLoopback + 1);
+    zrByteBuffer fields;
+    s32 iResult = 0;
+    if (another.IsOpen()) {
+        another.Send(kServerTime, {});
+        another.Flush();
+        EXPECT_FALSE(another.Take(iResult, fields));
+    }
 }

@@ -1,5 +1,6 @@
 #include "Platform/Online/zrConsoleIdentity.h"
 
+#include "Platform/Host/HostExit.h"
 #include "Platform/Host/HostOptions.h"
 #include "Platform/Online/zrUtility.h"
 
@@ -7,9 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <string>
 
 namespace {
 
@@ -28,53 +34,127 @@ void Draw(std::span<u8> bytes)
     } while (std::ranges::all_of(bytes, [](u8 b) { return b == 0; }));
 }
 
-/// The stored bytes of `name` when there are exactly enough and not all zero; else new ones,
-/// drawn and kept. Only the console's own user may read what is kept.
-void Load(const char* szName, std::span<u8> bytes)
+enum class Stored : u8 { kGood, kAbsent, kDamaged };
+
+/// Reads `bytes` from `path`: good when it holds exactly that many and not all zero. What is wrong
+/// with a damaged file goes to `why`.
+Stored Read(const std::filesystem::path& path, std::span<u8> bytes, std::string& why)
 {
-    const std::string& dir = HostGetOptions().storageDir;
-    if (dir.empty())
-        return Draw(bytes);
-    const std::filesystem::path path = std::filesystem::path(dir) / szName;
-    if (std::ifstream in(path, std::ios::binary);
-        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())) &&
-        std::ranges::any_of(bytes, [](u8 b) { return b != 0; }))
-        return;
-    Draw(bytes);
     std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    // Made anew with the mode it keeps, so that it is never readable by others, not even for a
-    // moment.
-    std::filesystem::remove(path, error);
-    const int iFile = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (iFile < 0)
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return Stored::kAbsent;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot be read";
+        return Stored::kDamaged;
+    }
+    std::array<char, 64> kept{};
+    in.read(kept.data(), std::streamsize(std::min(kept.size(), bytes.size() + 1)));
+    const size_t uiRead = size_t(in.gcount());
+    if (in.bad() || uiRead != bytes.size()) {
+        why = in.bad()
+                  ? "cannot be read"
+                  : "holds " + std::to_string(uiRead) + (uiRead > bytes.size() ? " or more" : "") +
+                        " bytes, not " + std::to_string(bytes.size());
+        return Stored::kDamaged;
+    }
+    std::copy_n(kept.begin(), bytes.size(), bytes.begin());
+    if (std::ranges::all_of(bytes, [](u8 b) { return b == 0; })) {
+        why = "is all zeros";
+        return Stored::kDamaged;
+    }
+    return Stored::kGood;
+}
+
+/// Keeps `bytes` as `path`, whole or not at all: they go to a new file beside it, readable by the
+/// console's own user alone from the start, reach the disc, and only then take the old one's name.
+void Keep(const std::filesystem::path& path, std::span<const u8> bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int iFile = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
+    bool bKept = iFile >= 0;
+    for (size_t uiDone = 0; bKept && uiDone < bytes.size();) {
+        const ssize_t iWritten = ::write(iFile, bytes.data() + uiDone, bytes.size() - uiDone);
+        bKept = iWritten > 0 || (iWritten < 0 && errno == EINTR);
+        uiDone += size_t(std::max<ssize_t>(iWritten, 0));
+    }
+    bKept = bKept && ::fsync(iFile) == 0;
+    if (iFile >= 0)
+        bKept = ::close(iFile) == 0 && bKept;
+    bKept = bKept && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!bKept) {
+        const int iError = errno;
+        if (iFile >= 0)
+            ::unlink(temp.c_str());
+        // The console goes on with what it drew, and draws anew next time.
+        HostWarn("%s cannot be kept: %s", path.c_str(), std::strerror(iError));
         return;
-    const ssize_t iWritten = ::write(iFile, bytes.data(), bytes.size());
-    (void)iWritten; // a console that cannot keep them draws new ones next time
-    ::close(iFile);
+    }
+    if (const int iDir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        iDir >= 0) {
+        (void)::fsync(iDir); // the new name reaches the disc too
+        ::close(iDir);
+    }
+}
+
+struct Identity {
+    u8 id[8] = {};
+    zrConsoleIdentity::Secret secret{};
+};
+
+/// The id and the secret that storage holds. Storage from before secrets existed keeps its id and
+/// gains a secret. A damaged secret is lost for good, and the lobby knows the id only with it, so
+/// the console takes a new id and secret, and says so, naming the file.
+const Identity& Loaded()
+{
+    static Identity sIdentity;
+    static bool sbLoaded = false;
+    if (sbLoaded)
+        return sIdentity;
+    sbLoaded = true;
+    const std::string& dir = HostGetOptions().storageDir;
+    if (dir.empty()) {
+        Draw(sIdentity.id);
+        Draw(sIdentity.secret);
+        return sIdentity;
+    }
+    const std::filesystem::path idPath = std::filesystem::path(dir) / kIdFileName;
+    const std::filesystem::path secretPath = std::filesystem::path(dir) / kSecretFileName;
+    std::string why;
+    Stored idState = Read(idPath, sIdentity.id, why);
+    if (idState == Stored::kDamaged)
+        HostWarn("%s %s: this console goes online under a new id", idPath.c_str(), why.c_str());
+    Stored secretState =
+        idState == Stored::kGood ? Read(secretPath, sIdentity.secret, why) : Stored::kAbsent;
+    if (secretState == Stored::kDamaged) {
+        HostWarn("%s %s: this console goes online under a new id and secret", secretPath.c_str(),
+                 why.c_str());
+        idState = Stored::kDamaged;
+    }
+    if (idState != Stored::kGood) {
+        Draw(sIdentity.id);
+        Keep(idPath, sIdentity.id);
+    }
+    if (secretState != Stored::kGood || idState != Stored::kGood) {
+        Draw(sIdentity.secret);
+        Keep(secretPath, sIdentity.secret);
+    }
+    return sIdentity;
 }
 
 } // namespace
 
 u64 zrConsoleIdentity::getStoredId()
 {
-    static u64 suiId = 0;
-    if (suiId != 0)
-        return suiId;
-    u8 bytes[8] = {};
-    Load(kIdFileName, bytes);
-    for (const u8 uiByte : bytes)
-        suiId = suiId << 8 | uiByte;
-    return suiId;
+    u64 uiId = 0;
+    for (const u8 uiByte : Loaded().id)
+        uiId = uiId << 8 | uiByte;
+    return uiId;
 }
 
 const zrConsoleIdentity::Secret& zrConsoleIdentity::getStoredSecret()
 {
-    static Secret sSecret{};
-    static bool sbLoaded = false;
-    if (!sbLoaded) {
-        Load(kSecretFileName, sSecret);
-        sbLoaded = true;
-    }
-    return sSecret;
+    return Loaded().secret;
 }

@@ -8,7 +8,9 @@
 /// and a secret, each drawn at random once and kept in console storage, so that they stay the same
 /// on every run and never reveal a hardware address. The number may be seen by others; the secret
 /// leaves the console only in its authentication with the lobby, and is never printed. Storage
-/// from before secrets existed keeps its number and gains a secret. Main thread only.
+/// from before secrets existed keeps its number and gains a secret; a damaged one (short, all
+/// zero or unreadable) costs the console its number too, with a warning that names the file. Both
+/// are written whole or not at all. Main thread only.
 struct zrConsoleIdentity {
     using Secret = std::array<u8, 16>;
 

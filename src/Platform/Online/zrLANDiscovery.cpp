@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -25,12 +24,6 @@ constexpr size_t kMaxDatagram = 1400;
 constexpr double kAnswersPerSecond = 4.0;
 constexpr double kAnswerBurst = 4.0;
 constexpr size_t kMaxAskers = 256;
-
-double NowSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 int OpenSocket(u32 uiAddress, u16 uiPort, bool bBroadcast)
 {
@@ -103,18 +96,23 @@ void zrLANDiscoveryServer::pump()
 
 bool zrLANDiscoveryServer::MayAnswer(u32 uiAddress)
 {
-    // A bucket of answers for each address, refilled at a steady rate; the least recently heard
-    // address makes room for a new one.
-    const double fNow = NowSeconds();
+    // A bucket of answers for each address, refilled at a steady rate of the network's own clock
+    // (simulated time when that runs, so that a run repeats); the least recently heard address
+    // makes room for a new one.
+    const u32 uiNowMs = zrNetImpl::nowMs();
     auto it = std::ranges::find(mAskers, uiAddress, &Asker::uiAddress);
     if (it == mAskers.end()) {
-        if (mAskers.size() >= kMaxAskers)
-            mAskers.erase(std::ranges::min_element(mAskers, {}, &Asker::fHeard));
-        mAskers.push_back({uiAddress, kAnswerBurst, fNow});
+        if (mAskers.size() >= kMaxAskers) {
+            mAskers.erase(std::ranges::max_element(mAskers, {}, [uiNowMs](const Asker& asker) {
+                return u32(uiNowMs - asker.uiHeardMs);
+            }));
+        }
+        mAskers.push_back({uiAddress, kAnswerBurst, uiNowMs});
         it = mAskers.end() - 1;
     }
-    it->fAnswers = std::min(kAnswerBurst, it->fAnswers + (fNow - it->fHeard) * kAnswersPerSecond);
-    it->fHeard = fNow;
+    const double fElapsed = double(u32(uiNowMs - it->uiHeardMs)) / 1000.0;
+    it->fAnswers = std::min(kAnswerBurst, it->fAnswers + fElapsed * kAnswersPerSecond);
+    it->uiHeardMs = uiNowMs;
     if (it->fAnswers < 1.0)
         return false;
     it->fAnswers -= 1.0;

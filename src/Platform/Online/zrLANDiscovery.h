@@ -28,7 +28,7 @@ private:
     struct Asker {
         u32 uiAddress = 0;
         double fAnswers = 0.0; ///< answers it may still have now
-        double fHeard = 0.0;   ///< seconds of a steady clock
+        u32 uiHeardMs = 0;     ///< `zrNetImpl::nowMs` when it last asked
     };
 
     [[nodiscard]] bool MayAnswer(u32 uiAddress);

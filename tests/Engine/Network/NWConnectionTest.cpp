@@ -157,6 +157,43 @@ TEST(Connection, AConsoleWithAnIdAndNoSecretKeepsItsIdAndGainsASecret)
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A secret that storage holds only in part is lost, and the lobby knows the id only with it: the
+// console names the damaged file and what is wrong, and goes online under a new id and secret.
+TEST(Connection, AConsoleWhoseSecretIsDamagedSaysSoAndGoesOnlineUnderANewIdAndSecret)
+{
+    Lobby lobby;
+    NetEngine net(lobby.process->Port());
+    const std::filesystem::path storage = net.engine.StoragePath();
+    const u8 id[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    std::filesystem::create_directories(storage);
+    std::ofstream(storage / "online-id", std::ios::binary)
+        .write(reinterpret_cast<const char*>(id), sizeof id);
+    std::ofstream(storage / "online-secret", std::ios::binary).write("\x5\x6\x7\x8\x9", 5);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(net.Connect());
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warned.find((storage / "online-secret").string() + " holds 5 bytes, not 16"),
+              std::string::npos)
+        << warned;
+    const u64 uiId = gpAPINetwork->GetConsoleId();
+    EXPECT_NE(uiId, 0x0123'4567'89AB'CDEFull);
+    u8 kept[9] = {};
+    std::ifstream(storage / "online-id", std::ios::binary)
+        .read(reinterpret_cast<char*>(kept), sizeof kept);
+    u64 uiKept = 0;
+    for (size_t i = 0; i < 8; ++i)
+        uiKept = uiKept << 8 | kept[i];
+    EXPECT_EQ(uiKept, uiId);
+    for (const char* szName : {"online-id", "online-secret"}) {
+        EXPECT_EQ(std::filesystem::status(storage / szName).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_EQ(std::filesystem::file_size(storage / "online-secret"), 16u);
+    // Nothing of the writing is left beside them.
+    for (const auto& entry : std::filesystem::directory_iterator(storage))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".online-")) << entry.path();
+}
+
 TEST(Connection, AnalyticsEventsReachTheLobbysLogAsJSON)
 {
     Lobby lobby;

@@ -1,5 +1,8 @@
 #include "Platform/Online/zrLANDiscovery.h"
 
+#include "Platform/OS/OSKernel.h"
+#include "Platform/OS/OSTime.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -65,56 +68,102 @@ TEST(LANDiscovery, ASearchFindsTheHostedGameOnceAndIgnoresStrayAnswers)
     EXPECT_EQ(pFound->m_hostAddress, zrCommonAddr(kLoopback, 3078));
 }
 
-// A host answers nobody with more than was sent to it, and one address a few times a second.
-TEST(LANDiscovery, AnswersOnlyQuestionsAsLongAsTheAnswerAndAFewASecondToOneAddress)
-{
-    zrGameInfoFactoryImpl::getInstance().setClass(new zrCreator<zrGameInfo, NamedGame>);
-    zrReference<NamedGame> hosted(new NamedGame);
-    zrLANDiscoveryServer server;
-    const u16 uiPort = 50000 + u16(getpid() % 5000) + 23;
-    ASSERT_TRUE(server.start(hosted, kLoopback, uiPort));
-    const int iSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    ASSERT_GE(iSocket, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(kLoopback);
-    to.sin_port = htons(uiPort);
-    const auto ask = [&](size_t uiSize) {
+namespace {
+
+/// A host of a nameless game on a port of the test's own, and a socket that asks it by hand.
+class LANHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zrGameInfoFactoryImpl::getInstance().setClass(new zrCreator<zrGameInfo, NamedGame>);
+        const u16 uiPort = 50000 + u16(getpid() % 5000) + 23;
+        ASSERT_TRUE(server.start(zrReference<NamedGame>(new NamedGame), kLoopback, uiPort));
+        miSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(miSocket, 0);
+        mTo.sin_family = AF_INET;
+        mTo.sin_addr.s_addr = htonl(kLoopback);
+        mTo.sin_port = htons(uiPort);
+    }
+    void TearDown() override
+    {
+        close(miSocket);
+        server.stop();
+    }
+
+    /// Sends `iCount` questions of `uiSize` bytes.
+    void Ask(size_t uiSize, int iCount = 1)
+    {
         std::vector<u8> question(uiSize, 0);
         std::memcpy(question.data(), "ZRLQ", 4);
-        sendto(iSocket, question.data(), question.size(), 0, reinterpret_cast<sockaddr*>(&to),
-               sizeof to);
-    };
-    // Answers: how many came, and the size of the last.
-    const auto answers = [&](size_t& uiSize) {
+        for (int i = 0; i < iCount; ++i)
+            sendto(miSocket, question.data(), question.size(), 0, reinterpret_cast<sockaddr*>(&mTo),
+                   sizeof mTo);
+    }
+    /// Lets the host answer: how many answers came, the size of the last in `uiSize`.
+    int Answers(size_t& uiSize)
+    {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         server.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         int iCount = 0;
         u8 buffer[2048];
-        for (ssize_t iGot; (iGot = recv(iSocket, buffer, sizeof buffer, 0)) > 0; ++iCount)
+        for (ssize_t iGot; (iGot = recv(miSocket, buffer, sizeof buffer, 0)) > 0; ++iCount)
             uiSize = size_t(iGot);
         return iCount;
-    };
+    }
+    int Answers()
+    {
+        size_t uiSize = 0;
+        return Answers(uiSize);
+    }
+
+    zrLANDiscoveryServer server;
+
+private:
+    int miSocket = -1;
+    sockaddr_in mTo{};
+};
+
+} // namespace
+
+// A host answers nobody with more than was sent to it, and one address a few times a second.
+TEST_F(LANHost, AnswersOnlyQuestionsAsLongAsTheAnswerAndAFewASecondToOneAddress)
+{
     size_t uiAnswer = 0;
-    ask(4);
-    EXPECT_EQ(answers(uiAnswer), 0);
-    ask(1400);
-    ASSERT_EQ(answers(uiAnswer), 1);
-    ask(uiAnswer - 1);
-    EXPECT_EQ(answers(uiAnswer), 0);
-    ask(uiAnswer);
-    EXPECT_EQ(answers(uiAnswer), 1);
+    Ask(4);
+    EXPECT_EQ(Answers(uiAnswer), 0);
+    Ask(1400);
+    ASSERT_EQ(Answers(uiAnswer), 1);
+    Ask(uiAnswer - 1);
+    EXPECT_EQ(Answers(uiAnswer), 0);
+    Ask(uiAnswer);
+    EXPECT_EQ(Answers(uiAnswer), 1);
 
     // Twenty at once get the few that the bucket holds; a second later there are more.
-    for (int i = 0; i < 20; ++i)
-        ask(1400);
-    const int iBurst = answers(uiAnswer);
+    Ask(1400, 20);
+    const int iBurst = Answers();
     EXPECT_GE(iBurst, 2);
     EXPECT_LE(iBurst, 4);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    for (int i = 0; i < 20; ++i)
-        ask(1400);
-    EXPECT_GE(answers(uiAnswer), 3);
-    close(iSocket);
+    Ask(1400, 20);
+    EXPECT_GE(Answers(), 3);
+}
+
+// The host counts answers on the network's clock: on the simulated one, time that passes only
+// for the host's process gives nobody more, and simulated time does, the same in every run.
+TEST_F(LANHost, AnswersAreCountedOnTheSimulatedClockWhenItRuns)
+{
+    OSKernel::UseVirtualClock(true);
+    Ask(1400, 20);
+    EXPECT_EQ(Answers(), 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Ask(1400, 20);
+    EXPECT_EQ(Answers(), 0);
+    OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(500));
+    Ask(1400, 20);
+    EXPECT_EQ(Answers(), 2);
+    OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(5'000));
+    Ask(1400, 20);
+    EXPECT_EQ(Answers(), 4);
+    OSKernel::UseVirtualClock(false);
 }

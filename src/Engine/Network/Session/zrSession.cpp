@@ -558,14 +558,39 @@ bool zrSession::isNamedNewcomer(const zrCommonAddr& addr) const
                                [&](const auto& named) { return *named.value == addr; });
 }
 
+// Each connection keeps only its latest word. A full store gives up the oldest word of the IP
+// address, whatever the port, that holds the most (the newcomer's own counted): a stranger, however
+// many connections it opens, then pushes out only its own words, and a newcomer from any other
+// address keeps its place until the host names it. Dropping the oldest overall would let eight
+// words from one stranger push out a real newcomer; refusing the newest would let them keep every
+// newcomer out for as long as they were repeated.
 void zrSession::holdAnnouncement(const zrReceivedMessage& message)
 {
+    const auto ipOf = [](const zrReceivedMessage& m) {
+        return m.getConnection()->getAddress()->getPublicIP();
+    };
     std::erase_if(m_heldAnnouncements, [&](const auto& held) {
         return held.value.getConnection() == message.getConnection();
     });
-    if (m_heldAnnouncements.size() >= kMaxPeers)
-        m_heldAnnouncements.pop_front();
     m_heldAnnouncements.push_back({message, zrNetImpl::nowMs() + kJoinTimeoutMs});
+    if (m_heldAnnouncements.size() <= kMaxPeers)
+        return;
+    const auto countOf = [&](u32 uiIP) {
+        return std::ranges::count_if(m_heldAnnouncements,
+                                     [&](const auto& held) { return ipOf(held.value) == uiIP; });
+    };
+    // The list runs from the oldest word to the newest, so the first of the most crowded address
+    // is its oldest.
+    auto victim = m_heldAnnouncements.begin();
+    auto iVictimCount = countOf(ipOf(victim->value));
+    for (auto it = std::next(victim); it != m_heldAnnouncements.end(); ++it) {
+        const auto iCount = countOf(ipOf(it->value));
+        if (iCount > iVictimCount) {
+            victim = it;
+            iVictimCount = iCount;
+        }
+    }
+    m_heldAnnouncements.erase(victim);
 }
 
 // The host names every member of its session, the joiner it has just admitted among them, to

@@ -247,6 +247,7 @@ private:
     /// A peer takes in no other.
     zrArray<Expiring<zrReference<zrCommonAddr>>> m_namedNewcomers;
     /// On a peer: the latest announcement of each unknown connection, kept until the host names
-    /// it (its list may come after the newcomer's own word), at most `kMaxPeers`.
+    /// it (its list may come after the newcomer's own word), at most `kMaxPeers`, oldest first;
+    /// when full, the address that holds the most gives up its oldest (see `holdAnnouncement`).
     std::list<Expiring<zrReceivedMessage>> m_heldAnnouncements;
 };

@@ -1134,3 +1134,23 @@ TEST_F(SessionConsoles, ACreationUnderThisConsolesIdentityNeverTakesAHandleItWil
         EXPECT_NE(guest.collection.FindLocalReplica(hData), nullptr) << hData;
     }
 }
+
+// A stranger that holds the key and floods a peer with announcements from many connections of its
+// own, between a newcomer's word and the host's list, gives up only its own words.
+TEST_F(SessionConsoles, AStrangersAnnouncementsNeverPushOutANewcomersHeldWord)
+{
+    ASSERT_TRUE(FormSession(2));
+    TestConsole& peer = *consoles[1];
+    const auto connect = [&](const zrCommonAddr& addr) {
+        return peer.net.getConnectionStore().create(
+            zrReference<zrCommonAddr>(new zrCommonAddr(addr)), mGameID);
+    };
+    const zrCommonAddr real(0x7F000001, 9);
+    const zrReference<zrConnection> newcomer = connect(real);
+    peer.session->accept(Announcement(newcomer));
+    for (u16 i = 0; i < 2 * zrSession::kMaxPeers; ++i)
+        peer.session->accept(Announcement(connect(zrCommonAddr(0x7F000002, u16(100 + i)))));
+    peer.session->accept(PeerList(peer, {real}));
+    EXPECT_EQ(peer.session->getNumPeers(), 3u);
+    EXPECT_TRUE(peer.session->isPeer(newcomer.get()));
+}
