@@ -74,25 +74,26 @@ PSEnvColResult_e TestBoxStaticColWithEnvBoxFaces(const Data& data, Work& work,
         const FaceGap face = MeasureFaceGap(data, work, uiAxis);
         if (face.fGap > data.fContactThreshold || (face.fGap > 0.0f && ++uiNbApart == 2))
             return kEnvCol_Clear;
-        const float fOldBar = challenge.GetBar();
-        if (face.fGap < fOldBar)
+        if (face.fGap < challenge.GetBar())
             continue;
-        challenge.Accept(face.fGap);
 
         const float fUpward = work.vBoxSpaceTriNormal[uiAxis] * face.fPush;
         PSColTestContactInfo contact{face.fGap, data.mMatrix.Axis(uiAxis) * face.fPush,
                                      tri.Vertex[face.uiCorner]};
         if (tri.IsPointInterior(face.uiCorner)) {
+            // An interior corner is no edge of the surface: the face beats the best direction
+            // only if the box, moved along the normal, would come off the corner, and else it
+            // must not hide the contacts that the plane and the edges find.
             if (BUAbs(fUpward) < kfEnvColEpsilon)
                 continue;
             contact.fDepth /= BUAbs(fUpward);
             contact.vNormal = tri.Plane.mNormal * BUSign(fUpward);
-            if (contact.fDepth < fOldBar || !IsUnderFace(data, work, uiAxis, face))
+            if (contact.fDepth < challenge.GetBar() || !IsUnderFace(data, work, uiAxis, face))
                 continue;
             if (contact.fDepth > data.fContactThreshold)
                 return kEnvCol_Clear;
-            challenge.Accept(contact.fDepth);
         }
+        challenge.Accept(contact.fDepth);
         if (tri.IsTwoSided() || fUpward >= 0.0f)
             pOut[work.uiContactCount++] = contact;
     }

@@ -447,6 +447,31 @@ TEST(ShapeOnTriangle, ATiledFloorAlwaysHoldsAndPushesStraightUp)
     }
 }
 
+TEST(ShapeOnTriangle, ABoxSunkAcrossALevelJoinStaysHeld)
+{
+    // Two triangles of one floor meet along z = 0. The box leans over the join, its lowest edge
+    // just on the near side of it, where each triangle's boundary lies within the box's reach.
+    const Triangle floor[] = {MakeTriangle(kvZero, {0, 0, 10}, {10, 0, 0}, kuiInterior),
+                              MakeTriangle(kvZero, {10, 0, 0}, {5, 0, -10}, kuiInterior)};
+    const Body box = Box(BUVector3(0.5f));
+    for (const float fLean : {0.3f, 0.5f}) {
+        for (const float fSink : {0.0f, 0.02f, 0.05f, 0.1f}) {
+            SCOPED_TRACE(testing::Message() << fLean << ' ' << fSink);
+            const float fEdgeZ = 0.5f * (std::cos(fLean) - std::sin(fLean));
+            const BUMatrix pose =
+                WithLowestAt(box, At({5, 0, 0.02f - fEdgeZ}, kvAxisX, BURadToDeg(fLean)), -fSink);
+            float fDeepest = kfFloatMax;
+            for (const Triangle& tri : floor) {
+                for (const PSColTestContactInfo& contact : box.Touch(pose, tri)) {
+                    EXPECT_THAT(contact.vNormal, IsNear(kvAxisY, 1e-5f));
+                    fDeepest = BUMin(fDeepest, contact.fDepth);
+                }
+            }
+            EXPECT_NEAR(fDeepest, -fSink, 1e-3f);
+        }
+    }
+}
+
 TEST(ShapeOnTriangle, OnlyATwoSidedTriangleIsFeltFromBehind)
 {
     for (const Body& body : EveryKind()) {
