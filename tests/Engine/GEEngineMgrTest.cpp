@@ -1,6 +1,10 @@
 #include "Engine/GEEngineMgr.h"
 
+#include "BaseUtils/Containers/BUMTHash.h"
 #include "BaseUtils/Noise/BUPerlinNoise.h"
+#include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWGameObj.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
 #include "Platform/OS/OSReset.h"
 #include "Support/TestEngine.h"
 
@@ -28,6 +32,20 @@ TEST(Engine, AnswersQuestionsAboutItsCommandLine)
     EXPECT_TRUE(GEEngineMgr::GetCmdLineStrOption("Last", szText));
     EXPECT_FALSE(GEEngineMgr::GetCmdLineArgument(9, szText));
     EXPECT_STREQ(szText, "yard");
+}
+
+TEST(Engine, TheNamesOfGameObjectsTakeTheEntriesSetAsideAtTheStart)
+{
+    DWDisc disc;
+    for (const char* pszName : {"a", "b", "c"})
+        disc.Main().Add(DWGameObj{.name = pszName}.Resource());
+    const TestEngine engine(disc);
+    ASSERT_NE(gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("c")),
+              kGameObjHandleInvalid);
+
+    const BUPoolBase& entries = BUMTHashEntry<u32, GameObjHandle, 4096>::sPool;
+    EXPECT_GE(entries.GetNbUsed(), 3u);
+    EXPECT_EQ(entries.GetNbElementsAllocated(), 4096u);
 }
 
 TEST(Engine, TakesItsSettingsFromTheConsole)

@@ -100,7 +100,7 @@ protected:
 private:
     static constexpr u32 kLargeListSize = 4096;
     static constexpr u32 kSmallListSize = 32;
-    static constexpr u32 kConstructorBuckets = 257;
+    static constexpr u32 kConstructorBuckets = 127;
 
     struct GLLogicConstructor;
 

@@ -18,7 +18,6 @@ GOGameObjMgr::GOGameObjMgr()
     LDLoader::Register(kCMChunkType_Gen_GameObjLibrary);
     GOStaticInitClasses();
     ANAnimationHandler::StaticsInit();
-    mCRCToHandle.PreAllocatePool();
 }
 
 void GOGameObjMgr::Free()

@@ -155,7 +155,7 @@ private:
     void Forget(GOGameObj& obj);
 
     BUHandle<GOGameObj, kMaxObjs> mHandles;
-    BUMTHash<u32, GameObjHandle, 1024> mCRCToHandle{1021};
+    BUMTHash<u32, GameObjHandle, 4096> mCRCToHandle{109};
     BUDoubleList<GOGameObj> mLists[kNbTypes];
     GOGameObj* mpNextToUpdate = nullptr; ///< Moves on if that object leaves in mid-update.
 

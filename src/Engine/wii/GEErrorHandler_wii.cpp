@@ -123,8 +123,13 @@ void GEErrorHandlerWii::CreateTRCResources(u32 uiWindowCRC, Languages_e eLanguag
                                            std::span<const u8> textBlocks)
 {
     muiWindowCRC = uiWindowCRC;
+    // A block may hold no texts at all; the window then stays empty.
+    if (textBlocks.size() < kTextBlockSize) {
+        mTexts.Destroy();
+        return;
+    }
     const size_t uiOffset = GetTextBlock(eLanguage) * kTextBlockSize;
-    const u8* pBlock = &textBlocks[uiOffset < textBlocks.size() ? uiOffset : 0];
+    const u8* pBlock = &textBlocks[uiOffset + kTextBlockSize <= textBlocks.size() ? uiOffset : 0];
     mTexts.Allocate(2 * kTextLength, kMemoryHeap_Custom);
     for (u32 i = 0; i < mTexts.GetCount(); ++i)
         mTexts[i] = LoadBigEndian<u16>(pBlock + i * sizeof(char16_t));

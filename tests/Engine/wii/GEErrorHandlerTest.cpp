@@ -183,6 +183,17 @@ TEST(DiscErrorsAtStartUp, TheWindowSaysTheDiscCannotBeReadInTheConsolesLanguage)
     ExpectWindowWithText(seen.picture);
 }
 
+TEST(DiscErrorsAtStartUp, AnEmbeddedBlockWithoutTextsGivesNone)
+{
+    const TestEngine engine;
+    // Bytes that follow the texts, such as the embedded package's, are not taken for them.
+    const std::vector<u8> after(GEErrorHandlerWii::kTextBlockSize, 'A');
+    for (const Languages_e eLanguage : {kLanguage_EnglishUS, kLanguage_German}) {
+        gpErrorHandlerPtr->CreateTRCResources(0, eLanguage, std::span(after).first(0));
+        EXPECT_EQ(std::u16string(gpErrorHandlerPtr->GetErrorText()), u"") << eLanguage;
+    }
+}
+
 TEST(DiscErrorsAtStartUp, SwitchingOffWithTheDiscOutIsNoFailure)
 {
     const TempDir dir;
