@@ -30,7 +30,8 @@ u64 MixWords(std::span<const u8> bytes)
         mix(uiWord);
     }
     u64 uiTail = 0;
-    std::memcpy(&uiTail, bytes.data() + i, bytes.size() - i);
+    if (i < bytes.size())
+        std::memcpy(&uiTail, bytes.data() + i, bytes.size() - i);
     mix(uiTail);
     return uiHash;
 }
@@ -125,12 +126,12 @@ void GXCapture::AddRaster(const GXRasterState& raster)
     for (const GXRow& row : raster.projection)
         AddRow(row);
     const auto& viewport = raster.viewport;
-    for (const float f : {viewport.fLeft, viewport.fTop, viewport.fWidth, viewport.fHeight,
-                          viewport.fNear, viewport.fFar, raster.fDepthScale, raster.fDepthOffset,
-                          raster.fLineWidth})
+    for (const float f :
+         {viewport.fLeft, viewport.fTop, viewport.fWidth, viewport.fHeight, viewport.fNear,
+          viewport.fFar, raster.fDepthScale, raster.fDepthOffset, raster.fLineWidth})
         Add(f);
-    for (const s32 i : {raster.scissor.iLeft, raster.scissor.iTop, raster.scissor.iWidth,
-                        raster.scissor.iHeight})
+    for (const s32 i :
+         {raster.scissor.iLeft, raster.scissor.iTop, raster.scissor.iWidth, raster.scissor.iHeight})
         Add(i);
     Add(raster.cullMode);
     Add(raster.depthCompare);

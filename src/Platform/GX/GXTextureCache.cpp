@@ -76,8 +76,8 @@ u64 GXTextureCache::GetVersion(const GXTexObj& texture)
     const u16 uiLevelCount = LevelCountOf(texture);
     if (uiLevelCount == 0)
         return 0;
-    const u32 uiSize = GXGetTexBufferSize(texture.uiWidth, texture.uiHeight, texture.format, true,
-                                          uiLevelCount);
+    const u32 uiSize =
+        GXGetTexBufferSize(texture.uiWidth, texture.uiHeight, texture.format, true, uiLevelCount);
     const GXBytes texels(static_cast<const u8*>(texture.pTexels),
                          GXReadableSize(texture.pTexels, uiSize));
     // Watched from now on, so that a change before the next capture is noted.

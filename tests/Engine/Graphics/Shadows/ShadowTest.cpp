@@ -492,9 +492,9 @@ TEST(ObjectShadowTexture, IsDrawnAnewWhenAnythingThatItIsDrawnFromChanges)
     const Case cases[] = {
         {"the caster turns",
          [] {
-             ShadowScene::Ball().SetWorldTransform(
-                 BUMatrix::Rotation({0, 1, 0}, 0.7f) * BUMatrix::Translation(kvBall), true, true,
-                 false, true);
+             ShadowScene::Ball().SetWorldTransform(BUMatrix::Rotation({0, 1, 0}, 0.7f) *
+                                                       BUMatrix::Translation(kvBall),
+                                                   true, true, false, true);
          }},
         {"its pose stretches it", [] { ShadowScene::Ball().MorphSetWeight(0, 1.0f); }},
         {"it casts from a coarser level of detail", [&] { setCasterLOD(1); }},

@@ -174,8 +174,8 @@ void GRProjShadowsMgrImp::DrawObjsToTexture(GRRenderedShadowInfos& record,
     const BURect area(0.0f, 0.0f, fDim, fDim);
     gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &area);
     const GRProjShadowCasterInfos& caster = request.caster;
-    const BUMatrix proj = request.eProjection == GX_ORTHOGRAPHIC ? ParallelForGPU(caster.mProjMat)
-                                                                 : caster.mProjMat;
+    const BUMatrix proj =
+        request.eProjection == GX_ORTHOGRAPHIC ? ParallelForGPU(caster.mProjMat) : caster.mProjMat;
     state.SetViewport(0.0f, 0.0f, fDim, fDim, 0.0f, 1.0f);
     state.SetProjMatrix(&proj, request.eProjection);
     state.SetViewMatrix(caster.mInvViewMat);
