@@ -120,6 +120,26 @@ void GXDrawDone()
     GXWaitDrawDone();
 }
 
+void GXBeginCapture()
+{
+    GXDeviceCall()->BeginCapture();
+}
+
+std::optional<GXDigest> GXEndCapture()
+{
+    return GXDeviceCall()->EndCapture();
+}
+
+void GXRestoreCapturedState()
+{
+    GXDeviceCall()->RestoreCapturedState();
+}
+
+bool GXHoldsCopy(const void* pDestination)
+{
+    return GXDeviceCall()->HoldsCopy(pDestination);
+}
+
 void GXCallDisplayList(const void* pList, u32 uiSize)
 {
     GXDeviceCall()->CallList({static_cast<const u8*>(pList), uiSize});

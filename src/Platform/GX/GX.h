@@ -13,6 +13,8 @@
 #include "Platform/GX/GXPipe.h"
 #include "Platform/GX/GXTypes.h"
 
+#include <optional>
+
 /// The size of the embedded frame buffer, which all drawing goes to.
 inline constexpr u32 kGXFrameWidth = 640;
 inline constexpr u32 kGXFrameHeight = 528;
@@ -36,6 +38,27 @@ void GXSetDrawDone();
 /// Blocks until the pixels are drawn. Other threads run meanwhile.
 void GXWaitDrawDone();
 void GXDrawDone();
+
+// Weighing commands in place of carrying them out
+//
+// Between GXBeginCapture and GXEndCapture no draw, clear or copy reaches the frame buffer or a
+// texture. Each is noted instead, with all the state that it would be carried out with and every
+// byte that it would read: the pipe's commands and display lists, the vertices that they index,
+// and each texture's object and the version of its texels. The state that the calls set is set as
+// if they had been carried out. Two captures with the same digest, begun on a frame buffer whose
+// pixels they do not read before drawing over them, would draw the same pixels and make the same
+// copies. Whatever cannot be weighed (a display copy, reading the frame buffer) is carried out,
+// and the capture then has no digest. Captures do not nest.
+
+void GXBeginCapture();
+/// None if the capture carried something out.
+[[nodiscard]] std::optional<GXDigest> GXEndCapture();
+/// Sets the state back to what it was at the last GXBeginCapture, so that the same calls may be
+/// made again to be carried out.
+void GXRestoreCapturedState();
+
+/// Whether a copy of the frame buffer still stands at that address, its memory untouched since.
+[[nodiscard]] bool GXHoldsCopy(const void* pDestination);
 
 // Vertices
 

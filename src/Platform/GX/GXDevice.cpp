@@ -7,6 +7,8 @@
 
 void GXDevice::Execute(GXBytes commands)
 {
+    if (mCapture.IsOpen())
+        mCapture.AddCommands(commands);
     if (const char* pszFault = mPipeCommands.Parse(commands, mState.layout, true))
         GXRefuse(pszFault);
     if (!mPipeCommands.mIndices.empty())
@@ -18,6 +20,8 @@ void GXDevice::CallList(GXBytes list)
 {
     if (GXReadableSize(list.data(), list.size()) < list.size())
         return GXRefuse("a display list does not lie in memory");
+    if (mCapture.IsOpen())
+        mCapture.AddCommands(list);
     const auto [commands, pMesh] = mLists.Find(list, mState.layout, mState.arrays);
     Run(commands, pMesh);
 }
@@ -34,7 +38,9 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
         switch (command.eKind) {
         case GXCommand::kTriangles:
         case GXCommand::kLines:
-            if (pMesh->IsSound() && PrepareDraw()) {
+            if (mCapture.IsOpen()) {
+                CaptureDraw(command, *pMesh);
+            } else if (pMesh->IsSound() && PrepareDraw()) {
                 pMesh->Draw(command);
                 HandOnDraws();
             }
@@ -47,6 +53,16 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
         case GXCommand::kCall: CallListAt(command.uiFirst, command.uiSecond); break;
         }
     }
+}
+
+/// What the draw would read, with the state worked out as PrepareDraw would, but for OpenGL's.
+void GXDevice::CaptureDraw(const GXCommand& command, const GXMesh& mesh)
+{
+    if (mState.shader.bConstantAlpha != mState.raster.StoresConstantAlpha())
+        mState.ChangeShader().bConstantAlpha = mState.raster.StoresConstantAlpha();
+    UpdateCoordScales();
+    CopyCurrentMatrices();
+    mCapture.AddDraw(command, mState, mesh, mShaders.Find(mState.shader), mTextures);
 }
 
 void GXDevice::HandOnDraws()
@@ -88,9 +104,7 @@ bool GXDevice::PrepareDraw()
         return false;
 
     UpdateCoordScales();
-    std::copy_n(&rows[kRow_Matrices + mState.uiCurrentMatrix], 3, &rows[kRow_CurrentMatrix]);
-    std::copy_n(&rows[kRow_NormalMatrices + mState.uiCurrentMatrix], 3,
-                &rows[kRow_CurrentNormalMatrix]);
+    CopyCurrentMatrices();
     mpProgram->Use(rows);
     return true;
 }
@@ -101,6 +115,14 @@ bool GXDevice::BindTextures()
         if (mpProgram->GetMaps() >> uiMap & 1 && !mTextures.Bind(mState.textures[uiMap], uiMap))
             return false;
     return true;
+}
+
+void GXDevice::CopyCurrentMatrices()
+{
+    GXRows& rows = mState.rows;
+    std::copy_n(&rows[kRow_Matrices + mState.uiCurrentMatrix], 3, &rows[kRow_CurrentMatrix]);
+    std::copy_n(&rows[kRow_NormalMatrices + mState.uiCurrentMatrix], 3,
+                &rows[kRow_CurrentNormalMatrix]);
 }
 
 /// Unless it is scaled by hand, a coordinate spans the map that the last stage pairs it with.
@@ -121,6 +143,8 @@ void GXDevice::UpdateCoordScales()
 
 GXFrameBuffer& GXDevice::UseFrameBuffer()
 {
+    if (mCapture.IsOpen())
+        mCapture.Spoil();
     mState.bRasterChanged = true;
     return mFrameBuffer;
 }
@@ -128,6 +152,8 @@ GXFrameBuffer& GXDevice::UseFrameBuffer()
 void GXDevice::CopyToTexture(const void* pDestination, bool bClear)
 {
     const GXCopyState& copy = mState.copy;
+    if (mCapture.IsOpen())
+        return mCapture.AddCopy(pDestination, bClear, copy, HasAlpha());
     const size_t uiSize = GXGetLevelSize(copy.uiWidth, copy.uiHeight, copy.format);
     if (uiSize == 0 || std::max(copy.uiWidth, copy.uiHeight) > kGXMaxTextureSize || !pDestination) {
         GXRefuse("a copy has an impossible destination");
@@ -152,4 +178,11 @@ void GXDevice::CopyToDisplay(const void* pDisplayBuffer, bool bClear)
     mLists.EndFrame();
     mTextures.EndFrame();
     mShaders.EndFrame(mpProgram);
+}
+
+void GXDevice::RestoreCapturedState()
+{
+    mState = mCapture.GetStateAtBegin();
+    mState.bShaderChanged = true;
+    mState.bRasterChanged = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/GX/GXCapture.h"
 #include "Platform/GX/GXFrameBuffer.h"
 #include "Platform/GX/GXListCache.h"
 #include "Platform/GX/GXShaderCache.h"
@@ -24,12 +25,22 @@ public:
 
     void NoteMemoryChange(GXBytes bytes) { mWatch.NoteChange(bytes); }
 
-    /// For passes of its own, after which OpenGL has to be set up again.
+    /// See GXBeginCapture.
+    void BeginCapture() { mCapture.Begin(mState); }
+    [[nodiscard]] std::optional<GXDigest> EndCapture() { return mCapture.End(); }
+    void RestoreCapturedState();
+    [[nodiscard]] bool HoldsCopy(const void* pDestination)
+    {
+        return mTextures.HoldsCopy(pDestination);
+    }
+
+    /// For passes of its own, after which OpenGL has to be set up again. Spoils a capture.
     [[nodiscard]] GXFrameBuffer& UseFrameBuffer();
     [[nodiscard]] bool HasAlpha() const { return mState.raster.HasAlpha(); }
 
 private:
     void Run(const GXCommandList& list, const GXMesh* pMesh);
+    void CaptureDraw(const GXCommand& command, const GXMesh& mesh);
     void HandOnDraws();
     void LoadCombinerWord(u32 uiWord);
     void CallListAt(u32 uiAddress, u32 uiSize);
@@ -37,6 +48,7 @@ private:
     [[nodiscard]] bool PrepareDraw();
     [[nodiscard]] bool BindTextures();
     void UpdateCoordScales();
+    void CopyCurrentMatrices();
 
     GXState& mState;
     GXMemoryWatch mWatch;
@@ -44,6 +56,7 @@ private:
     GXListCache mLists{mWatch};
     GXTextureCache mTextures{mWatch};
     GXShaderCache mShaders;
+    GXCapture mCapture;
     GXProgram* mpProgram = nullptr;
     GXCommandList mPipeCommands;
     GXMesh mPipeMesh;

@@ -89,3 +89,20 @@ void GXMemoryWatch::NoteChange(GXBytes bytes)
         return true;
     });
 }
+
+u64 GXMemoryWatch::ChangedAt(GXBytes bytes) const
+{
+    u64 uiLatest = 0;
+    ForEachPage(bytes, [&](size_t uiPage, size_t uiFirst, size_t uiEnd) {
+        const auto found = mPages.find(uiPage);
+        if (found == mPages.end() || found->second.uiChangedAt <= uiLatest)
+            return true;
+        const Page& page = found->second;
+        uiLatest = std::max(uiLatest, page.uiWholeChangedAt);
+        if (!page.linesChangedAt.empty())
+            uiLatest = std::max(uiLatest, *std::max_element(&page.linesChangedAt[uiFirst],
+                                                            &page.linesChangedAt[0] + uiEnd));
+        return true;
+    });
+    return uiLatest;
+}

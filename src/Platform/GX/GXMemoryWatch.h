@@ -26,6 +26,8 @@ public:
     [[nodiscard]] Lease Watch(GXBytes bytes);
     [[nodiscard]] bool IsUnchanged(Lease& lease) const;
     void NoteChange(GXBytes bytes);
+    /// The latest time at which a change to watched memory in the range was noted; 0 for none.
+    [[nodiscard]] u64 ChangedAt(GXBytes bytes) const;
 
 private:
     /// A line last changed at the later of `uiWholeChangedAt` and its own time, so that a change

@@ -19,6 +19,16 @@ public:
     /// One bit for each map that it samples.
     [[nodiscard]] u32 GetMaps() const { return muiMaps; }
 
+    /// Calls `visit(row)` for each row of the table that it reads.
+    template <class Visit>
+    void ForEachRow(Visit visit) const
+    {
+        for (const Constants* pConstants : {&mVertexConstants, &mPixelConstants}) {
+            for (const u16 uiRow : pConstants->rowIds)
+                visit(u32{uiRow});
+        }
+    }
+
     GXAge age;
 
 private:

@@ -51,16 +51,44 @@ GLuint GXTextureCache::FindTexture(const GXTexObj& texture)
     if (copy != mCopies.end() && mWatch.IsUnchanged(copy->second.lease))
         return copy->second.target.mTexture;
 
-    if (!IsExtentSound(texture.uiWidth) || !IsExtentSound(texture.uiHeight) ||
-        GXGetTileShape(texture.format).uiBytes == 0) {
+    const u16 uiLevelCount = LevelCountOf(texture);
+    if (uiLevelCount == 0) {
         GXRefuse("a draw samples a texture of an impossible size or format");
         return 0;
     }
-    const u32 uiFullCount = GXGetFullLevelCount(texture.uiWidth, texture.uiHeight);
-    const u16 uiLevelCount =
-        UsesMipMaps(texture) ? std::min(texture.uiMaxLod + 1u, uiFullCount) : 1;
     return FindImage(
         {texture.pTexels, texture.uiWidth, texture.uiHeight, u16(texture.format), uiLevelCount});
+}
+
+u16 GXTextureCache::LevelCountOf(const GXTexObj& texture)
+{
+    if (!IsExtentSound(texture.uiWidth) || !IsExtentSound(texture.uiHeight) ||
+        GXGetTileShape(texture.format).uiBytes == 0)
+        return 0;
+    const u32 uiFullCount = GXGetFullLevelCount(texture.uiWidth, texture.uiHeight);
+    return UsesMipMaps(texture) ? std::min(texture.uiMaxLod + 1u, uiFullCount) : 1;
+}
+
+u64 GXTextureCache::GetVersion(const GXTexObj& texture)
+{
+    if (const auto copy = mCopies.find(texture.pTexels); copy != mCopies.end())
+        return mWatch.ChangedAt(copy->second.lease.bytes);
+    const u16 uiLevelCount = LevelCountOf(texture);
+    if (uiLevelCount == 0)
+        return 0;
+    const u32 uiSize =
+        GXGetTexBufferSize(texture.uiWidth, texture.uiHeight, texture.format, true, uiLevelCount);
+    const GXBytes texels(static_cast<const u8*>(texture.pTexels),
+                         GXReadableSize(texture.pTexels, uiSize));
+    // Watched from now on, so that a change before the next capture is noted.
+    (void)mWatch.Watch(texels);
+    return mWatch.ChangedAt(texels);
+}
+
+bool GXTextureCache::HoldsCopy(const void* pDestination)
+{
+    const auto copy = mCopies.find(pDestination);
+    return copy != mCopies.end() && mWatch.IsUnchanged(copy->second.lease);
 }
 
 GLuint GXTextureCache::FindImage(const ImageKey& key)

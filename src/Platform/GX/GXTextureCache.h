@@ -18,6 +18,13 @@ public:
     [[nodiscard]] const GLTarget& TakeCopyTarget(GXBytes destination, u32 uiWidth, u32 uiHeight,
                                                  GLChannels channels);
 
+    /// Changes whenever what the GPU finds at the texture's address may have: for a capture,
+    /// which samples nothing.
+    [[nodiscard]] u64 GetVersion(const GXTexObj& texture);
+
+    /// Whether the last copy made to that address stands, its memory untouched since.
+    [[nodiscard]] bool HoldsCopy(const void* pDestination);
+
     void EndFrame();
 
 private:
@@ -66,6 +73,8 @@ private:
     };
 
     GLuint FindTexture(const GXTexObj& texture);
+    /// Zero for none.
+    static u16 LevelCountOf(const GXTexObj& texture);
     GLuint FindImage(const ImageKey& key);
     /// Storage for the key's levels that no draw of the last frames reads, and whether it has
     /// them already.

@@ -37,6 +37,14 @@ struct GXTexObj {
     float fLodBias;
 };
 
+/// Stands for a run of commands and all that they read: equal digests would draw the same pixels.
+struct GXDigest {
+    u64 uiLow = 0;
+    u64 uiHigh = 0;
+
+    bool operator==(const GXDigest&) const = default;
+};
+
 /// A light in view space. A plain value, filled by the GXInitLight calls.
 struct GXLightObj {
     GXColor color;

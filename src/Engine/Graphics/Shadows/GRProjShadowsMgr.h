@@ -35,6 +35,8 @@ struct GRRenderedShadowInfos : BUListNode<GRRenderedShadowInfos> {
     GXTexObj mProjTexObj{};   ///< The square that is projected, after the blur passes.
     u32 muiRenderTexDim = 0;
     u32 muiProjTexDim = 0;
+    GXDigest mDigest{};       ///< Of the commands that last drew the texture.
+    bool mbHasDigest = false; ///< False while the texture holds nothing that a digest stands for.
 };
 
 /// The console's part: the builds of the two cache levels, the shadow textures kept from frame to
@@ -66,6 +68,8 @@ public:
 
     /// Draws the objects from the caster's view into a texture of its level, blurred that many
     /// times, and points the caster at it. With groups, each object brings its group along.
+    /// The texture is kept as it is when the commands that would draw it, and all that they read,
+    /// are those that drew it last.
     void RenderObjsToTexture(GRProjShadowCasterInfos& caster, std::span<GO3dObj* const> objects,
                              GXProjectionType eProjection, bool bWithGroups, u32 uiBlurLevel);
 
@@ -79,6 +83,11 @@ public:
         return mpuiRenderedShadowsCount[uiLevel];
     }
 
+    /// Off, every texture is drawn anew each time; for the tests that compare the two.
+    bool mbKeepsUnchangedShadows = true;
+    u32 muiShadowsDrawn = 0; ///< Textures drawn, and kept as they were, since the start.
+    u32 muiShadowsKept = 0;
+
 protected:
     [[nodiscard]] GRRenderedShadowInfos& TakeRenderedShadow(u32 uiLevel);
 
@@ -91,6 +100,15 @@ protected:
 private:
     class CacheBuilder;
 
+    struct DrawRequest {
+        const GRProjShadowCasterInfos& caster;
+        std::span<GO3dObj* const> objects;
+        GXProjectionType eProjection;
+        bool bWithGroups;
+        u32 uiBlurLevel;
+    };
+
+    static void DrawObjsToTexture(GRRenderedShadowInfos& record, const DrawRequest& request);
     static void RenderObjToTexture(GO3dObj& obj, bool bWithGroups);
     static void BlurObjInTexture(GRRenderedShadowInfos& record, u32 uiBlurLevel);
 };

@@ -12,6 +12,7 @@
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GO3dObjShadow.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZGeometry.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -67,6 +69,8 @@ struct Scene {
     std::vector<std::pair<BUVector3, DW3dObjShadow>> others = {}; ///< Balls "Ball1" and on.
     std::vector<DWMesh> slopes = {}; ///< Laid into the ground's environment as well.
     bool bLoads = true;
+    std::optional<DWGeometryDesc> ballGeometry = {}; ///< In place of the sphere.
+    std::optional<DWLight> sun = {};                 ///< "Sun", high above the ground.
 };
 
 /// A white ground, and a ball above it that casts a shadow, seen from above and in front.
@@ -101,6 +105,13 @@ public:
         Ball().SetWorldTransform(BUMatrix::Translation(vPos), true, true, false, true);
     }
 
+    /// Shining down, turned that many radians from the vertical about z.
+    static BUMatrix Sun(float fAngle)
+    {
+        const float c = std::cos(fAngle), s = std::sin(fAngle);
+        return BUMatrix({c, s, 0}, {0, 0, 1}, {s, -c, 0}, {0, 8, 0});
+    }
+
     /// The red of the points in one frame.
     std::vector<int> See(const std::vector<BUVector3>& points)
     {
@@ -121,7 +132,11 @@ private:
         for (const DWMesh& slope : scene.slopes)
             scenery.meshes.push_back({slope, "Ground"});
         package.Add(DWEnvironment("Ground", {scenery.Chunk()}));
-        package.Add(Model("Ball", DWMesh::Sphere(kR, 24)));
+        package.Add(scene.ballGeometry ? DWGeometry("Ball", *scene.ballGeometry)
+                                       : Model("Ball", DWMesh::Sphere(kR, 24)));
+        if (scene.sun) {
+            package.Add(DWGameObj{.name = "Sun", .local = Sun(0.0f)}.Resource(*scene.sun));
+        }
         package.Add(DWPlainTexture("Blot", {0, 0, 0, 255}));
         package.Add(DWGameObj{.name = "Ball",
                               .local = BUMatrix::Translation(kvBall),
@@ -425,4 +440,87 @@ TEST(ObjectShadow, CastersWithinBothGroupDistancesCastAsOneGroup)
     EXPECT_FALSE(alone.mui3dObjFlags & (k3dObjFlag_ShadowGrouped | k3dObjFlag_NoOwnShadow));
     const BUVector3 vUnderLeader = {leader.GetWorldPos().x, 0, leader.GetWorldPos().z};
     EXPECT_THAT(picture.See({{-0.6f, 0, 0}, vUnderLeader}), AllNear(kShaded));
+}
+
+TEST(ObjectShadowTexture, IsKeptWhileNothingThatDrawsItChanges)
+{
+    ShadowScene picture({});
+    const GR3dObjShadowsMgr& mgr = gpGraphicsMgrPtr->m3dObjShadowsMgr;
+    picture.RunFrames(2);
+    const u32 uiDrawn = mgr.muiShadowsDrawn, uiKept = mgr.muiShadowsKept;
+    picture.RunFrames(3);
+    EXPECT_EQ(mgr.muiShadowsDrawn, uiDrawn);
+    EXPECT_EQ(mgr.muiShadowsKept, uiKept + 3);
+}
+
+TEST(ObjectShadowTexture, IsDrawnAnewWhenAnythingThatItIsDrawnFromChanges)
+{
+    // A bar with a knob of a material of its own, whose pose stretches it, and a coarser level of
+    // detail; all of them look different from the light, which turns the shadow.
+    const DWMesh bar = DWMesh::Box({0.8f, 0.3f, 0.25f});
+    const DWGeometryDesc geometry = {
+        .lods = {{.prims = {{.mesh = bar,
+                             .morphs = {DWMorphBetween(bar, DWMesh::Box({0.8f, 0.3f, 0.6f}))}},
+                            {.mesh = DWMesh::Box({0.25f, 0.3f, 0.25f}).Move({0, 0, 0.7f}),
+                             .materials = {1}}}},
+                 {.prims = {{.mesh = DWMesh::Box({0.3f, 0.3f, 0.3f})}}, .fDistance = 500}},
+        .materials = {{"Bar", DWMaterial::Plain("Bar", 0xFFFFFFFF).Chunk()},
+                      {"Knob", DWMaterial::Plain("Knob", 0xFFFFFFFF).Chunk()}}};
+    DW3dObjShadow turned = kStraightDown;
+    turned.uiFlags |= k3dObjShadowFlag_OrientLight;
+    ShadowScene picture(
+        {.shadow = turned,
+         .ballGeometry = geometry,
+         .sun = DWLight{.uiFlags = kLightFlag_Directional | kLightFlag_Cast3dObjShadow}});
+    GR3dObjShadowsMgr& mgr = gpGraphicsMgrPtr->m3dObjShadowsMgr;
+    const GameObjHandle hBall = ShadowScene::Handle();
+    // Half stretched, so that a new pose changes only the vertices' values.
+    ShadowScene::Ball().MorphSetWeight(0, 0.5f);
+    auto& sun = *gpGameObjMgrPtr->FindObj(
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Light, DWNameCRC("Sun"), false));
+    const auto setCasterLOD = [&](u32 uiLOD) {
+        Shadow3dObjParams params;
+        gpAPI3dObj->GetShadow3dObjParams(hBall, nullptr, params);
+        params.uiShadowCasterLOD = uiLOD;
+        gpAPI3dObj->SetShadow3dObjParams(hBall, nullptr, params);
+    };
+
+    struct Case {
+        const char* pszChange;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the caster turns",
+         [] {
+             ShadowScene::Ball().SetWorldTransform(BUMatrix::Rotation({0, 1, 0}, 0.7f) *
+                                                       BUMatrix::Translation(kvBall),
+                                                   true, true, false, true);
+         }},
+        {"its pose stretches it", [] { ShadowScene::Ball().MorphSetWeight(0, 1.0f); }},
+        {"it casts from a coarser level of detail", [&] { setCasterLOD(1); }},
+        {"its knob's material is switched off",
+         [&] {
+             setCasterLOD(0);
+             picture.RunFrames(2);
+             gpAPI3dObj->MaterialSetEnable(hBall, nullptr, 1, false);
+         }},
+        {"the light turns",
+         [&] { sun.SetWorldTransform(ShadowScene::Sun(0.5f), true, true, false, true); }},
+    };
+    for (const auto& [pszChange, change] : cases) {
+        picture.RunFrames(2);
+        const u32 uiKept = mgr.muiShadowsKept;
+        const GXImage before = picture.Draw();
+        EXPECT_EQ(mgr.muiShadowsKept, uiKept + 1) << pszChange << ": nothing changed yet";
+
+        change();
+        const u32 uiDrawn = mgr.muiShadowsDrawn;
+        const GXImage cached = picture.Draw();
+        EXPECT_EQ(mgr.muiShadowsDrawn, uiDrawn + 1) << pszChange;
+        mgr.mbKeepsUnchangedShadows = false;
+        const GXImage drawn = picture.Draw();
+        mgr.mbKeepsUnchangedShadows = true;
+        EXPECT_NE(cached, before) << pszChange << ": the change shows";
+        EXPECT_EQ(cached, drawn) << pszChange;
+    }
 }

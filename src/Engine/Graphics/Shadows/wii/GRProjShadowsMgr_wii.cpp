@@ -13,6 +13,7 @@
 #include "Platform/OS/OSCache.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -121,12 +122,47 @@ void GRProjShadowsMgrImp::RenderObjsToTexture(GRProjShadowCasterInfos& caster,
                                               u32 uiBlurLevel)
 {
     const u32 uiLevel = BUMin<u32>(caster.muiRenderTexLODToUse, kTexLevels - 1);
-    const u32 uiDim = GetRenderTexDim(uiLevel);
     GRRenderedShadowInfos& record = TakeRenderedShadow(uiLevel);
+    const DrawRequest request = {caster, objects, eProjection, bWithGroups, uiBlurLevel};
+
+    // The commands are made in any case, and weighed in place of being carried out: a pose, a
+    // material, a level of detail or a light changes them or what they read. When they are those
+    // that drew the texture last, the GPU's state and its mirror stand as drawing would have left
+    // them, and so does the texture. Otherwise both go back to where they were, to be drawn.
+    std::optional<GXDigest> digest;
+    if (mbKeepsUnchangedShadows) {
+        const GRRenderStateMgr mirror = *gpRSMgrPtr;
+        GXBeginCapture();
+        DrawObjsToTexture(record, request);
+        digest = GXEndCapture();
+        if (digest && record.mbHasDigest && *digest == record.mDigest &&
+            GXHoldsCopy(record.mpuiTexData)) {
+            ++muiShadowsKept;
+        } else {
+            GXRestoreCapturedState();
+            *gpRSMgrPtr = mirror;
+            DrawObjsToTexture(record, request);
+            ++muiShadowsDrawn;
+        }
+    } else {
+        DrawObjsToTexture(record, request);
+        ++muiShadowsDrawn;
+    }
+    record.mbHasDigest = digest.has_value();
+    record.mDigest = digest.value_or(GXDigest{});
+
+    caster.mpRenderedShadowTexObj = &record.mProjTexObj;
+    caster.mpvRenderedShadowData = record.mpuiTexData;
+}
+
+void GRProjShadowsMgrImp::DrawObjsToTexture(GRRenderedShadowInfos& record,
+                                            const DrawRequest& request)
+{
+    const u32 uiDim = record.muiRenderTexDim;
 
     // Each pass halves the texture, so a strong blur of a small one stops before it leaves too
     // little inside the border to draw in.
-    u32 uiBlur = uiBlurLevel;
+    u32 uiBlur = request.uiBlurLevel;
     while (uiBlur > 0 && (uiDim >> uiBlur) < kMinBlurredDim)
         --uiBlur;
     const u32 uiProjDim = uiDim >> uiBlur;
@@ -137,25 +173,23 @@ void GRProjShadowsMgrImp::RenderObjsToTexture(GRProjShadowCasterInfos& caster,
     const float fDim = static_cast<float>(uiDim);
     const BURect area(0.0f, 0.0f, fDim, fDim);
     gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &area);
+    const GRProjShadowCasterInfos& caster = request.caster;
     const BUMatrix proj =
-        eProjection == GX_ORTHOGRAPHIC ? ParallelForGPU(caster.mProjMat) : caster.mProjMat;
+        request.eProjection == GX_ORTHOGRAPHIC ? ParallelForGPU(caster.mProjMat) : caster.mProjMat;
     state.SetViewport(0.0f, 0.0f, fDim, fDim, 0.0f, 1.0f);
-    state.SetProjMatrix(&proj, eProjection);
+    state.SetProjMatrix(&proj, request.eProjection);
     state.SetViewMatrix(caster.mInvViewMat);
     state.SetZMode(false, GX_ALWAYS, false);
     GXSetScissor(kBorder, kBorder, uiDim - 2 * kBorder, uiDim - 2 * kBorder);
 
-    for (GO3dObj* pObj : objects)
-        RenderObjToTexture(*pObj, bWithGroups);
+    for (GO3dObj* pObj : request.objects)
+        RenderObjToTexture(*pObj, request.bWithGroups);
 
     CopyFramebuffer(0, 0, uiDim, uiDim, false, record.mpuiTexData, GX_CTF_R4, true, true);
     SetFullScreen();
     BlurObjInTexture(record, uiBlur);
     SetFullScreen();
     state.SetZMode(true, GX_LEQUAL, true);
-
-    caster.mpRenderedShadowTexObj = &record.mProjTexObj;
-    caster.mpvRenderedShadowData = record.mpuiTexData;
 }
 
 void GRProjShadowsMgrImp::RenderObjToTexture(GO3dObj& obj, bool bWithGroups)
