@@ -77,7 +77,7 @@
     ENTRY(GetInstanceType, Obj3DInstanceTypes_e(GameObjHandle, GetObjParams*))                     \
     /* Its opacity, clamped to [0, 1]; 1 is opaque. */                                             \
     ENTRY(SetObjectOpacity, void(GameObjHandle, GetObjParams*, float fOpacity))                    \
-    /* Its opacity in [0, 1]; 1 when never set, 0 for none. */                                     \
+    /* Its opacity in [0, 1]; 1 when never set or for none. */                                     \
     ENTRY(GetObjectOpacity, float(GameObjHandle, GetObjParams*))                                   \
     /* Does nothing on this console and leaves the record. */                                      \
     ENTRY(GetSeeThroughEnvParams, void(GameObjHandle, GetObjParams*, SeeThroughEnvParams&))        \
@@ -91,7 +91,7 @@
     ENTRY(FindConstraintGroupIndexFromCRC, u32(GameObjHandle, GetObjParams*, u32 uiCRC))           \
     /* How much of its soft body's motion shows, clamped to [0, 1]. */                             \
     ENTRY(SetObjectSoftBodyInterpolation, void(GameObjHandle, GetObjParams*, float fFactor))       \
-    /* That share in [0, 1]; 1 when never set, 0 for none. */                                      \
+    /* That share in [0, 1]; 1 when never set or for none. */                                      \
     ENTRY(GetObjectSoftBodyInterpolation, float(GameObjHandle, GetObjParams*))                     \
     /* Keeps a heat-haze flag that nothing on this console reads. */                               \
     ENTRY(SetRenderHeat, void(GameObjHandle, GetObjParams*, bool bHeat))                           \
