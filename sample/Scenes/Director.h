@@ -2,6 +2,8 @@
 
 #include "DiscWriter/DWLogicInstance.h"
 
+class DWDisc;
+
 /// The bytes that the director's arguments give each scene's name, with its terminating zero.
 inline constexpr size_t kSceneNameSize = 16;
 
@@ -13,3 +15,6 @@ struct SampleScene {
 
 /// The logic that loads one of the scenes; without the option, the first.
 [[nodiscard]] DWLogic DirectorLogic(const std::vector<SampleScene>& scenes);
+
+/// Declares the scenes' names on the disc as the only values of "-Scene".
+void AddSceneChoices(DWDisc& disc, const std::vector<SampleScene>& scenes);

@@ -24,12 +24,12 @@ DWDisc MakeSampleDisc()
     AddHomeMenuFiles(disc.Main());
     AddDiscNotice(disc.Main());
     disc.Main().Add(DWLogicCode("Director"));
-    disc.Main().Add(DWGameObj{.name = "Director",
-                              .logics = {DirectorLogic({{"courtyard", kSamplePackage_Courtyard},
-                                                        {"materials", kSamplePackage_Materials},
-                                                        {"effects", kSamplePackage_Effects},
-                                                        {"physics", kSamplePackage_Physics}})}}
-                        .Resource());
+    const std::vector<SampleScene> scenes = {{"courtyard", kSamplePackage_Courtyard},
+                                             {"materials", kSamplePackage_Materials},
+                                             {"effects", kSamplePackage_Effects},
+                                             {"physics", kSamplePackage_Physics}};
+    disc.Main().Add(DWGameObj{.name = "Director", .logics = {DirectorLogic(scenes)}}.Resource());
+    AddSceneChoices(disc, scenes);
 
     AddMovieSounds(disc.Main());
     AddTitleMovie(disc);
@@ -52,12 +52,12 @@ DWDisc MakeSampleDisc()
         u16 uiID;
         const char* pszName;
         void (*pfnAdd)(DWPackage&);
-    } scenes[] = {
+    } others[] = {
         {kSamplePackage_Materials, "Materials", AddMaterialsScene},
         {kSamplePackage_Effects, "Effects", AddEffectsScene},
         {kSamplePackage_Physics, "Physics", AddPhysicsScene},
     };
-    for (const auto& scene : scenes)
+    for (const auto& scene : others)
         scene.pfnAdd(disc.AddPackage({.uiID = scene.uiID,
                                       .name = scene.pszName,
                                       .dependencies = {kSamplePackage_Common},

@@ -6,6 +6,8 @@
 #include "BaseUtils/Multithread/BUCriticalSection.h"
 #include "Engine/GEEngineTimer.h"
 
+#include <string_view>
+
 class GOGameObj;
 
 /// The phase of the frame that the main thread is in.
@@ -41,6 +43,13 @@ public:
     /// Argument 0 is the program's name.
     [[nodiscard]] static u32 GetCmdLineArgumentCount() { return suiCmdLineArgCount; }
     static bool GetCmdLineArgument(u32 uiIndex, char* pszOut);
+
+    /// Whether the command line gives each option that the disc restricts one of its values.
+    /// Main thread, at start, before the logic module is loaded. A wrong value is reported as wrong
+    /// usage, a bad file as a failure; either way false, and the engine must not go on.
+    [[nodiscard]] static bool CheckDiscOptionValues();
+    /// The same check against the text of such a file, which names it in its reports.
+    [[nodiscard]] static bool CheckCmdLineChoices(std::string_view text, const char* pszFile);
 
     /// The language to fall back on where one is missing, or none.
     [[nodiscard]] static Languages_e GetAlternateLanguage(Languages_e eLanguage);

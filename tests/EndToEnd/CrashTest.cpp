@@ -22,6 +22,11 @@ TEST(Crash, ALogicModuleThatBreaksEndsTheRunWithALineThatNamesItsClass)
           "L:/gamelogic.rso+0x",
           ", while logic class NullReader ran the update function of state 0 "
           "(L:/gamelogic.rso+0x"}},
+        // Its fault comes when no stack is left to report it on, but for the crash report's own.
+        {"Recurser",
+         {"the logic module L:/gamelogic.rso crashed with SIGSEGV at address 0x",
+          ", while logic class Recurser ran the update function of state 0 "
+          "(L:/gamelogic.rso+0x"}},
         {"Thrower",
          {"the logic module L:/gamelogic.rso threw std::runtime_error (\"the thrower gives up\"), "
           "which nothing caught, while logic class Thrower ran the enter function of state 0 "

@@ -84,14 +84,29 @@ TEST(Scenes, EachLoadsCleanlyNamesWhatItShowsAndPlaysAlikeEveryTime)
             EXPECT_NE(captions[i], captions[j]) << i << " and " << j;
 }
 
-TEST(Scenes, AnUnknownSceneIsNamedAndEndsTheGame)
+TEST(Scenes, AnUnknownSceneIsWrongUsageThatNamesTheScenes)
 {
-    const RunResult run = Play(40, {"-Scene", "attic"});
-    // It answers with the scenes that there are, for a name was plainly mistaken.
-    EXPECT_NE(run.err.find("The sample has no scene \"attic\"; it has courtyard, materials, "
-                           "effects, physics."),
-              std::string::npos)
-        << run.err;
+    // The disc declares its scenes, so a name that was plainly mistaken stops the start with the
+    // names there are, before the logic runs.
+    const struct {
+        std::vector<std::string> arguments;
+        const char* pszSaid;
+    } cases[] = {
+        {{"-Scene", "attic"},
+         "tarrow: -Scene takes courtyard, materials, effects or physics, not \"attic\"\n"},
+        {{"-scene", "Materials"},
+         "tarrow: -Scene takes courtyard, materials, effects or physics, not \"Materials\"\n"},
+        {{"-Scene"},
+         "tarrow: -Scene takes courtyard, materials, effects or physics, and needs one\n"},
+        {{"-Scene", "-Host"},
+         "tarrow: -Scene takes courtyard, materials, effects or physics, and needs one\n"},
+    };
+    for (const auto& [arguments, pszSaid] : cases) {
+        const RunResult run = Play(40, arguments);
+        EXPECT_EQ(run.iStatus, 2) << pszSaid;
+        EXPECT_EQ(run.err, pszSaid);
+        EXPECT_EQ(run.out, "") << pszSaid;
+    }
 }
 
 TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)

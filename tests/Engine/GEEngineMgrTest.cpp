@@ -135,3 +135,26 @@ TEST(Engine, TheSystemClockIsTheLocalTime)
         EXPECT_EQ(clock.uiDay, expected.tm_mday);
     }
 }
+
+TEST(Engine, ADiscsListOfOptionValuesIsCheckedLineByLine)
+{
+    TestEngine engine({.engineArguments = {"tarrow", "-Scene", "yard", "-Speed", "fast"}});
+    const struct {
+        const char* pszText;
+        bool bPasses;
+        const char* pszSaid; ///< On standard error.
+    } cases[] = {
+        {"", true, ""},
+        {"-Scene attic yard\n\n-speed slow fast\r\n-Unused x\n", true, ""},
+        {"-Scene attic cellar\n", false, "tarrow: -Scene takes attic or cellar, not \"yard\"\n"},
+        {"-SPEED slow\n", false, "tarrow: -SPEED takes slow, not \"fast\"\n"},
+        {"-Scene yard\nScene yard\n", false,
+         "tarrow: F, line 2: a line names an option, such as -Name, then its values\n"},
+        {"-Speed  \n", false, "tarrow: F, line 1: -Speed has no values\n"},
+    };
+    for (const auto& [pszText, bPasses, pszSaid] : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GEEngineMgr::CheckCmdLineChoices(pszText, "F"), bPasses) << pszText;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), pszSaid) << pszText;
+    }
+}

@@ -134,6 +134,8 @@ void GEEngineMgrImp::Init()
         HostReportFailure("cannot start resources: %s", BUTakeFailure());
         Quit();
     }
+    if (!mbQuit && !CheckDiscOptionValues())
+        Quit();
     if (!mbQuit)
         InitGL();
 }

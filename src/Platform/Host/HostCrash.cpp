@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <typeinfo>
 #include <ucontext.h>
 #include <unistd.h>
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
+/// Room for the report's handler, the host's symbol lookup and the kernel's frame, with AVX-512
+/// state, many times over.
+constexpr size_t kSignalStackSize = size_t{64} << 10;
+
 struct NotedModule {
     char szName[128] = {};
     const void* pBase = nullptr;
@@ -29,6 +34,8 @@ NotedModule sModule;
 /// The handlers that were there before, which a sanitizer's build has: they get a fault of the
 /// engine's own after the line is written, and report it in their own way.
 struct sigaction sPrevious[std::size(kFaults)];
+
+const HostSignalStack* spMainStack = nullptr;
 
 /// One line, built without the heap or stdio, which a signal handler may not use.
 class Line {
@@ -208,11 +215,40 @@ std::string DescribeException()
 
 } // namespace
 
+HostSignalStack::HostSignalStack()
+{
+    mpStack =
+        mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mpStack == MAP_FAILED) {
+        // Without it, an overflow ends with the bare signal, and all else is reported as ever.
+        mpStack = nullptr;
+        return;
+    }
+    const stack_t stack = {.ss_sp = mpStack, .ss_flags = 0, .ss_size = kSignalStackSize};
+    mbInstalled = sigaltstack(&stack, &mPrevious) == 0;
+}
+
+HostSignalStack::~HostSignalStack()
+{
+    if (mbInstalled) {
+        // One that was disabled before has no size to put back; disabling is what it asks.
+        stack_t previous = mPrevious;
+        if (previous.ss_flags & SS_DISABLE)
+            previous = {.ss_sp = nullptr, .ss_flags = SS_DISABLE, .ss_size = 0};
+        sigaltstack(&previous, nullptr);
+    }
+    if (mpStack)
+        munmap(mpStack, kSignalStackSize);
+}
+
 void HostInstallCrashReport()
 {
+    // The main thread's lives as long as the program, as its handler may run to the last.
+    spMainStack = new HostSignalStack;
+
     struct sigaction action = {};
     action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < std::size(kFaults); ++i)
         sigaction(kFaults[i], &action, &sPrevious[i]);

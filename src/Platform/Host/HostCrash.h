@@ -2,6 +2,8 @@
 
 #include "Platform/Types.h"
 
+#include <csignal>
+
 /// What the engine runs of the logic module just now, so that a crash can name it. The engine
 /// writes it around each call into the module. One record serves all threads, as only one of them
 /// runs at a time and each call puts back the record that it found. Pointers are to texts and code
@@ -34,8 +36,25 @@ private:
 
 /// From now on a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) or an exception that nothing catches ends
 /// the program with status 1 and one line on standard error: what happened, in which module or in
-/// the engine, and what of the logic ran. Main thread, once, before other threads start.
+/// the engine, and what of the logic ran. Main thread, once, before other threads start; the main
+/// thread keeps a signal stack of its own for its life.
 void HostInstallCrashReport();
+
+/// An alternate stack for the calling thread's signals, so that a fault that comes of a stack
+/// overflow can still be reported. Each thread that may run logic holds one while it runs; the
+/// stack that was there before (a sanitizer's) is put back when it ends.
+class HostSignalStack {
+public:
+    HostSignalStack();
+    ~HostSignalStack();
+    HostSignalStack(const HostSignalStack&) = delete;
+    HostSignalStack& operator=(const HostSignalStack&) = delete;
+
+private:
+    void* mpStack = nullptr;
+    bool mbInstalled = false;
+    stack_t mPrevious{};
+};
 
 /// Names the module that a crash in `pAnyCode`'s object is reported under, as "L:/gamelogic.rso".
 /// The text is copied; a name too long is cut.

@@ -33,7 +33,17 @@ void HostReportFailure(const char* pszFormat, ...)
     va_start(args, pszFormat);
     PrintLine(pszFormat, args);
     va_end(args);
-    sStatus = kHostExit_Failure;
+    HostExitStatus_e eOrderly = kHostExit_Orderly;
+    sStatus.compare_exchange_strong(eOrderly, kHostExit_Failure);
+}
+
+void HostReportUsage(const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    PrintLine(pszFormat, args);
+    va_end(args);
+    sStatus = kHostExit_Usage;
 }
 
 void HostFatal(const char* pszFormat, ...)

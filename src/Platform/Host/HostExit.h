@@ -12,6 +12,10 @@ enum HostExitStatus_e : int {
 /// Prints one line on standard error. The program goes on, but will end with a failure status.
 [[gnu::format(printf, 1, 2)]] void HostReportFailure(const char* pszFormat, ...);
 
+/// Prints one line on standard error. The program goes on, but will end with the usage status,
+/// which no later failure replaces: the run was wrong from its command line on.
+[[gnu::format(printf, 1, 2)]] void HostReportUsage(const char* pszFormat, ...);
+
 /// Prints one line on standard error and ends the program at once with a failure status.
 [[noreturn, gnu::format(printf, 1, 2)]] void HostFatal(const char* pszFormat, ...);
 

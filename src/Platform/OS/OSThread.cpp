@@ -1,3 +1,4 @@
+#include "Platform/Host/HostCrash.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/OS/OSKernel.h"
 
@@ -64,6 +65,8 @@ void End(OSThread& thread, u32 uiResult)
 void* RunHostThread(void* pArgument)
 {
     OSThread& thread = *static_cast<OSThread*>(pArgument);
+    // The thread may run logic, whose unbounded recursion must still be reported.
+    const HostSignalStack signalStack;
     OSKernel::EnterProcessor(thread);
     const OSEngineCall engineCall;
     const u32 uiResult = thread.pfnEntry(thread.pArgument);

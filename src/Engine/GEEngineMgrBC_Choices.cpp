@@ -1,0 +1,129 @@
+#include "Engine/GEEngineMgrBC.h"
+
+#include "BaseUtils/BUFailure.h"
+#include "BaseUtils/Stream/BUFileStream.h"
+#include "Platform/Host/HostExit.h"
+
+#include <cstring>
+#include <string>
+
+// A disc may say which values its own options take, so that a mistaken one is refused as wrong
+// usage before anything runs. The logic could only switch the console off, which is an orderly
+// end, and the logic tables have no entry that ends with another status; the disc's data, which
+// the engine reads anyway, needs none.
+//
+// The file has one line for each option: the option, then the values it takes, separated by
+// spaces. "-Scene courtyard materials". Values are compared exactly, names in any case.
+
+namespace {
+
+constexpr const char* kChoicesPath = "L:/Options.txt";
+constexpr u32 kMaxChoicesSize = 4096;
+
+/// The words of a line, split at spaces.
+class Words {
+public:
+    explicit Words(std::string_view line) : mLine(line) {}
+
+    [[nodiscard]] std::string_view Next()
+    {
+        const size_t uiStart = std::min(mLine.find_first_not_of(' '), mLine.size());
+        const size_t uiEnd = std::min(mLine.find(' ', uiStart), mLine.size());
+        const std::string_view word = mLine.substr(uiStart, uiEnd - uiStart);
+        mLine.remove_prefix(uiEnd);
+        return word;
+    }
+
+private:
+    std::string_view mLine;
+};
+
+/// "a, b or c", for the answer to a wrong value.
+std::string ListValues(std::string_view values)
+{
+    Words words(values);
+    std::string list(words.Next());
+    for (std::string_view word = words.Next(), next; !word.empty(); word = next) {
+        next = words.Next();
+        list.append(next.empty() ? " or " : ", ").append(word);
+    }
+    return list;
+}
+
+/// Whether the command line, if it gives the option, gives it one of the values.
+bool CheckLine(std::string_view name, std::string_view values, const char* pszFile, u32 uiLine)
+{
+    if (values.find_first_not_of(' ') == values.npos)
+        return BUFail("%s, line %u: -%.*s has no values", pszFile, uiLine,
+                      static_cast<int>(name.size()), name.data());
+    if (name.size() >= GEEngineMgrBC::kCmdLineArgumentSize)
+        return BUFail("%s, line %u: the option's name is too long", pszFile, uiLine);
+
+    char szName[GEEngineMgrBC::kCmdLineArgumentSize] = {};
+    name.copy(szName, name.size());
+    char szGiven[GEEngineMgrBC::kCmdLineArgumentSize] = {};
+    if (!GEEngineMgrBC::GetCmdLineStrOption(szName, szGiven))
+        return true;
+    const bool bNoValue = szGiven[0] == '\0' || szGiven[0] == '-';
+    Words words(values);
+    for (std::string_view word = words.Next(); !bNoValue && !word.empty(); word = words.Next()) {
+        if (word == szGiven)
+            return true;
+    }
+    const std::string list = ListValues(values);
+    if (bNoValue)
+        HostReportUsage("-%s takes %s, and needs one", szName, list.c_str());
+    else
+        HostReportUsage("-%s takes %s, not \"%s\"", szName, list.c_str(), szGiven);
+    return false;
+}
+
+} // namespace
+
+bool GEEngineMgrBC::CheckCmdLineChoices(std::string_view text, const char* pszFile)
+{
+    u32 uiLine = 0;
+    while (!text.empty()) {
+        const size_t uiEnd = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, uiEnd);
+        text.remove_prefix(std::min(uiEnd + 1, text.size()));
+        ++uiLine;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        if (line.size() < 2 || line[0] != '-' || line[1] == ' ') {
+            HostReportFailure("%s, line %u: a line names an option, such as -Name, then its values",
+                              pszFile, uiLine);
+            return false;
+        }
+        const size_t uiNameEnd = std::min(line.find(' '), line.size());
+        if (!CheckLine(line.substr(1, uiNameEnd - 1), line.substr(uiNameEnd), pszFile, uiLine)) {
+            if (BUHasFailure())
+                HostReportFailure("%s", BUTakeFailure());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GEEngineMgrBC::CheckDiscOptionValues()
+{
+    if (!BUFileStream::Exists(kChoicesPath, true))
+        return true;
+    BUFileStream file;
+    file.Open(kChoicesPath, BUStream::kR);
+    if (!file.Fail() && file.muiSize > kMaxChoicesSize) {
+        HostReportFailure("cannot read %s: it is larger than %u bytes", kChoicesPath,
+                          kMaxChoicesSize);
+        return false;
+    }
+    char text[kMaxChoicesSize];
+    const u32 uiSize = file.Fail() ? 0 : file.Read(text, static_cast<u32>(file.muiSize));
+    if (file.Fail() || uiSize != file.muiSize) {
+        BUTakeFailure();
+        HostReportFailure("cannot read %s: the disc cannot be read", kChoicesPath);
+        return false;
+    }
+    return CheckCmdLineChoices({text, uiSize}, kChoicesPath);
+}
