@@ -70,7 +70,9 @@ bool LobbyServer::Open(std::string& error)
         error = "port " + std::to_string(mOptions.uiPort) + " cannot be opened";
         return false;
     }
-    mpHost->maximumPacketSize = kMaxPacketBytes;
+    // The network library holds a packet whole as its fragments arrive, up to this size: a
+    // request larger than the largest must be refused by its first fragment, not once it is in.
+    mpHost->maximumPacketSize = kMaxRequestBytes;
     mpHost->maximumWaitingData = kMaxWaitingBytes;
     ENetAddress bound{};
     enet_socket_get_address(mpHost->socket, &bound);
@@ -265,7 +267,11 @@ void LobbyServer::Reply(ENetPeer* pPeer, Link& link, std::span<const u8> frame, 
     pPacket->userData = &link.uiUnread;
     pPacket->freeCallback = &LobbyServer::OnPacketFreed;
     link.uiUnread += reply.size();
-    if (enet_peer_send(pPeer, 0, pPacket) != 0)
+    // The library's one size bounds what goes out as well: only a reply may be as large as a file.
+    mpHost->maximumPacketSize = kMaxPacketBytes;
+    const int iSent = enet_peer_send(pPeer, 0, pPacket);
+    mpHost->maximumPacketSize = kMaxRequestBytes;
+    if (iSent != 0)
         enet_packet_destroy(pPacket);
 }
 

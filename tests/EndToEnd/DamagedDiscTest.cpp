@@ -68,7 +68,7 @@ struct FileDamage {
 /// Plays the sample with each damage done to its file: the run goes on to its end, and one line,
 /// the only one, says what failed and why.
 void ExpectEachSaidOnce(const char* pszFile, std::span<const FileDamage> damages,
-                        const std::string& input = "")
+                        const std::string& input = "", std::vector<std::string> arguments = {})
 {
     for (const FileDamage& d : damages) {
         const DiscCopy disc;
@@ -82,7 +82,9 @@ void ExpectEachSaidOnce(const char* pszFile, std::span<const FileDamage> damages
         } else {
             fs::remove(file);
         }
-        const RunResult run = PlayWithInput(d.iFrames, input, {"--disc", disc.Path()});
+        std::vector<std::string> played = arguments;
+        played.insert(played.end(), {"--disc", disc.Path()});
+        const RunResult run = PlayWithInput(d.iFrames, input, std::move(played));
         EXPECT_EQ(run.iStatus, 0) << d.pszCase << ": " << run.err;
         EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << d.pszCase << ": " << run.err;
         EXPECT_THAT(run.err, HasSubstr(d.pszSaid)) << d.pszCase;
@@ -169,6 +171,18 @@ TEST(DamagedDisc, ADamagedTitleMovieIsSaidOnceNamingItsFile)
          "Title.usm: a picture is damaged", 90},
     };
     ExpectEachSaidOnce("Title.usm", damages);
+}
+
+// The flipbook plays its reel from the disc every other turn: a damaged reel is said once in the
+// run, not at each turn.
+TEST(DamagedDisc, AMoviePlayedAgainFromADamagedFileIsSaidOnce)
+{
+    const FileDamage damages[] = {
+        {"cut in half", [](std::vector<u8>& b) { b.resize(b.size() / 2); },
+         "FlipbookBack.usm: the file is not as long as its header says", 420},
+    };
+    ExpectEachSaidOnce("FlipbookBack.usm", damages, "0 0 press a\n10 0 release a\n",
+                       {"-Scene", "effects"});
 }
 
 // The courtyard's music, the first sound of the streamed-sound file, damaged in its header, in its

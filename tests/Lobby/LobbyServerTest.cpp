@@ -73,6 +73,15 @@ public:
                        enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     }
     void Flush() { enet_host_flush(mpHost); }
+    /// Sends and resends what is queued, and throws away what came.
+    void Pump()
+    {
+        ENetEvent event;
+        while (enet_host_service(mpHost, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+    }
 
     /// The next reply's result, its fields in `fields`; false when none comes in five seconds.
     bool Take(s32& iResult, zrByteBuffer& fields)
@@ -304,4 +313,32 @@ TEST_F(LobbyServer, ARealConsoleSignsInWhileAFewAddressesHoldEveryLinkSignedIn)
         another.Flush();
         EXPECT_FALSE(another.Take(iResult, fields));
     }
+}
+
+// A request far larger than any the lobby answers is refused by its first fragment: the lobby
+// never holds it whole, however many strangers send one at once.
+TEST_F(LobbyServer, RequestsLargerThanTheLargestAreRefusedBeforeTheyAreHeldWhole)
+{
+    const size_t uiBefore = PeakMemory(lobby->Pid());
+    constexpr size_t kAllowed = 16u << 20;
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int i = 0; i < 24; ++i) {
+        links.push_back(std::make_unique<RawLink>(lobby->Port()));
+        ASSERT_TRUE(links.back()->IsOpen());
+    }
+    zrByteBuffer huge;
+    huge.writeBlob(std::vector<u8>(kMaxFileSize, 0x5A));
+    for (auto& link : links)
+        link->Send(kLogEvent, huge);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(8);
+    while (Clock::now() < end && PeakMemory(lobby->Pid()) < uiBefore + kAllowed) {
+        for (auto& link : links)
+            link->Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LT(PeakMemory(lobby->Pid()), uiBefore + kAllowed);
+
+    RawLink console(lobby->Port());
+    ASSERT_TRUE(console.IsOpen());
+    console.SignIn(0xC0);
 }

@@ -1,6 +1,7 @@
 #include "Engine/Movie/MVMovieBC.h"
 
 #include "API/APIMessages.h"
+#include "BaseUtils/BUCRC.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/GameLogic/GLLogicMgr.h"
@@ -16,6 +17,7 @@
 #include "Platform/Host/HostExit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +25,21 @@ namespace {
 
 /// The movie whose kit step runs on this thread: the kit's errors are its.
 thread_local MVMovieBC* tpDecodingMovie = nullptr;
+
+/// Says one line on standard error unless the run has said it already: a damaged file that the
+/// game plays again and again is named once, and each other failure still gets its line.
+void WarnOnce(const char* pszLine)
+{
+    constexpr u32 kRemembered = 64;
+    static u32 suiSaid[kRemembered];
+    static u32 suiCount = 0;
+    const u32 uiLine = BUCRCGenerate(pszLine);
+    const u32 uiKept = std::min(suiCount, kRemembered);
+    if (std::find(suiSaid, suiSaid + uiKept, uiLine) != suiSaid + uiKept)
+        return;
+    suiSaid[suiCount++ % kRemembered] = uiLine;
+    HostWarn("%s", pszLine);
+}
 
 } // namespace
 
@@ -314,10 +331,13 @@ void MVMovieBC::ReportKitError(const char* pszWhy)
     // A movie being destroyed was let go on purpose: what its kit says then is no news.
     if (std::exchange(mbKitErrorReported, true) || Has(kFlag_BeingDestroyed))
         return;
+    char szLine[kPathSize + 160];
     if (mpBinData != nullptr)
-        HostWarn("the movie of binary data %08x: %s", mpBinData->GetCRC(), pszWhy);
+        std::snprintf(szLine, sizeof szLine, "the movie of binary data %08x: %s",
+                      mpBinData->GetCRC(), pszWhy);
     else
-        HostWarn("%s: %s", mszMoviePath, pszWhy);
+        std::snprintf(szLine, sizeof szLine, "%s: %s", mszMoviePath, pszWhy);
+    WarnOnce(szLine);
 }
 
 // ---- Messages -----------------------------------------------------------------------------------

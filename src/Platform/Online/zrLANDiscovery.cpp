@@ -96,10 +96,12 @@ void zrLANDiscoveryServer::pump()
 
 bool zrLANDiscoveryServer::MayAnswer(u32 uiAddress)
 {
-    // A bucket of answers for each address, refilled at a steady rate of the network's own clock
-    // (simulated time when that runs, so that a run repeats); the least recently heard address
-    // makes room for a new one.
-    const u32 uiNowMs = zrNetImpl::nowMs();
+    // A bucket of answers for each address, refilled at a steady rate of the wire's clock: the
+    // console's (simulated time when that runs, so that a run repeats) plus the real time spent
+    // waiting on the wire, during which the console's clock stands and a host waiting for its
+    // first console must still answer it. The least recently heard address makes room for a new
+    // one.
+    const u32 uiNowMs = zrWire::nowMs();
     auto it = std::ranges::find(mAskers, uiAddress, &Asker::uiAddress);
     if (it == mAskers.end()) {
         if (mAskers.size() >= kMaxAskers) {

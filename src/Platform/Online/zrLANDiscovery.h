@@ -28,7 +28,7 @@ private:
     struct Asker {
         u32 uiAddress = 0;
         double fAnswers = 0.0; ///< answers it may still have now
-        u32 uiHeardMs = 0;     ///< `zrNetImpl::nowMs` when it last asked
+        u32 uiHeardMs = 0;     ///< `zrWire::nowMs` when it last asked
     };
 
     [[nodiscard]] bool MayAnswer(u32 uiAddress);

@@ -1,5 +1,7 @@
 #include "Platform/Online/zrLANDiscovery.h"
 
+#include "Platform/Online/zrWire.h"
+
 #include "Platform/OS/OSKernel.h"
 #include "Platform/OS/OSTime.h"
 
@@ -165,5 +167,28 @@ TEST_F(LANHost, AnswersAreCountedOnTheSimulatedClockWhenItRuns)
     OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(5'000));
     Ask(1400, 20);
     EXPECT_EQ(Answers(), 4);
+    OSKernel::UseVirtualClock(false);
+}
+
+// While the host waits on the wire for its first console, its simulated clock stands: the real
+// time it spends waiting there must still refill an address's answers, or a stranger on the same
+// address that used them up first would keep a real guest from finding it for the whole wait.
+TEST_F(LANHost, AnswersRefillWhileTheHostWaitsOnTheWireWithItsClockStanding)
+{
+    OSKernel::UseVirtualClock(true);
+    Ask(1400, 20);
+    EXPECT_EQ(Answers(), 4);
+    const int iIdle = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(iIdle, 0);
+    std::thread guest([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        Ask(1400);
+    });
+    const u64 uiBefore = OSPeekTime();
+    zrWire::waitForSocket(iIdle, 3'000); // served: the guest's question is answered in the wait
+    guest.join();
+    EXPECT_EQ(OSPeekTime(), uiBefore);
+    EXPECT_EQ(Answers(), 1);
+    close(iIdle);
     OSKernel::UseVirtualClock(false);
 }
