@@ -4,9 +4,10 @@
 #include "BaseUtils/Containers/BUStack.h"
 #include "BaseUtils/Math/BUShapes.h"
 
-/// A node of any bounding volume tree. All trees share one pool.
+/// A node of any bounding volume tree. All trees share one pool, which grows on the heap of
+/// whichever thread needs another node.
 struct BUDbvtNodePool {
-    BU_POOLED(BUDbvtNodePool, 16, 64, 16, kMemoryHeap_Main);
+    BU_POOLED(BUDbvtNodePool, 16, 64, 16, kMemoryHeap_All);
 
     [[nodiscard]] bool IsLeaf() const { return mChildren[1] == nullptr; }
 

@@ -124,9 +124,11 @@ constexpr bool IsFinite(float fValue)
     return __builtin_isfinite(fValue);
 }
 
+/// Exactly +0 for either zero.
 inline float BUFastSqrtf(float fValue)
 {
-    return __builtin_sqrtf(fValue);
+    // The root of -0 is -0; adding +0 makes it +0 and leaves every other result as it is.
+    return __builtin_sqrtf(fValue) + 0.0f;
 }
 
 struct BUSinCos {

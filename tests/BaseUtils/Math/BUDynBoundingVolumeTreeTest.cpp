@@ -1,4 +1,5 @@
 #include "BaseUtils/Math/BUDynBoundingVolumeTree.h"
+#include "Engine/Memory/MemoryFixture.h"
 #include "Support/TestRandom.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,24 @@ TEST(BoundingVolumeTree, WalksATreeDeeperThanItsStackAndStopsWhenTold)
     for (Thing& thing : row)
         tree.Remove(thing.pLeaf);
     EXPECT_EQ(tree.mpRoot, nullptr);
+}
+
+using BoundingVolumeTreeNodes = MemoryFixture;
+
+TEST_F(BoundingVolumeTreeNodes, GrowOnTheHeapOfTheirCaller)
+{
+    BUDbvtNodePool::StaticInit();
+    // Each leaf after the first brings a branch, so this outgrows the first array of 64 nodes.
+    std::vector<Thing> things(40);
+    Tree tree;
+    const BUScopedHeap custom(kMemoryHeap_Custom);
+    const u32 uiCustomBefore = gpMemoryMgr->GetUsedSize(kMemoryHeap_Custom);
+    for (Thing& thing : things)
+        thing.pLeaf = tree.Add(BUSphere{kvZero, 1.0f}.ToAABB(), &thing);
+    EXPECT_GT(BUDbvtNodePool::sPool.GetNbElementsAllocated(), 64u);
+    EXPECT_GE(gpMemoryMgr->GetUsedSize(kMemoryHeap_Custom) - uiCustomBefore,
+              16 * sizeof(BUDbvtNodePool));
+    tree.Clear();
 }
 
 } // namespace

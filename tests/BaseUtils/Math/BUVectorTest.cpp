@@ -29,6 +29,7 @@ TEST(Scalars, BehaveAtTheirLimits)
     EXPECT_EQ(GetBits(BUTruncateFtoF(-0.75f)), 0u);
     EXPECT_EQ(BUBitScanReverse(0), 0u);
     EXPECT_EQ(BUBitScanReverse(0x80000001), 31u);
+    EXPECT_EQ(GetBits(BUFastSqrtf(-0.0f)), 0u);
 }
 
 TEST(Colours, PackRedFirstAndSurviveTheRoundTrip)
