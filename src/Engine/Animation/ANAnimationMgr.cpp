@@ -2,6 +2,7 @@
 
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/AnimType/ANAnimSlot.h"
+#include "Engine/Animation/Cutscene/ANCutSceneObject.h"
 #include "Engine/Animation/Cutscene/ANCutsceneMgr.h"
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Resources/RZAnimProc.h"
@@ -59,6 +60,7 @@ void ANAnimationMgr::Init()
         RZAnimTree::kFlag_TransitionTree);
     mppBlendTrees[kBuiltInTree_Cutscene] = MakeBuiltInTree(
         {kTreeBuilderNode_Blender, kTreeBuilderNode_Animation}, RZAnimTree::kFlag_CutsceneTree);
+    CutSceneObjectStop_MsgDataIntern::StaticInit();
 }
 
 RZAnimProc* ANAnimationMgr::GetAnimProcRes(AnimationType_e eType)

@@ -42,7 +42,6 @@ void HUDMgrBC::StaticInit()
     HUDRootWindow::StaticInit();
     HUD2DWindow::StaticInit();
     HUDTextWindow::StaticInit();
-    HUDStringCRCTableByPak::StaticInit();
 }
 
 HUDMgrBC::HUDMgrBC()

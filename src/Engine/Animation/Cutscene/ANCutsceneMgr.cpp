@@ -25,7 +25,6 @@ ANCutsceneMgr::ANCutsceneMgr()
 {
     ANCutScene::StaticInit();
     ANCutSceneObject::StaticInit();
-    CutSceneObjectStop_MsgDataIntern::StaticInit();
 }
 
 ANCutsceneMgr::~ANCutsceneMgr()

@@ -1,6 +1,5 @@
 #include "Engine/GameLogic/common/GLAPIPackage.h"
 
-#include "BaseUtils/Multithread/BUSpinLock.h"
 #include "Engine/GameLogic/GLLogicInstance.h"
 #include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/GameObj/GOGameObj.h"
@@ -14,9 +13,6 @@ GL_DEFINE_API(APIPackage);
 
 namespace {
 
-/// Re-entrant, since logic that a package's deactivation runs may call these entries in its turn.
-BUSpinLockRE sAPIPackageLock;
-
 GameObjHandle GetRequester()
 {
     const GLLogicInstance* pInstance = GLLogicMgr::GetCurrentLogicInstance();
@@ -26,7 +22,7 @@ GameObjHandle GetRequester()
 /// No flag is set for a package that does not exist.
 int GetFlags(u32 uiPackageID)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(GLAPIPackage::mAPIPackageLock);
     const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(uiPackageID);
     return pPackage ? pPackage->GetFlags() : 0;
 }
@@ -35,34 +31,34 @@ int GetFlags(u32 uiPackageID)
 
 void GLAPIPackage::Load(u32 uiPackageID, u32 uiLoadFlags, LoadingPriorities_e ePriority)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     if (ePriority <= kLoadingPriority_Background)
         gpPackageMgrPtr->LoadPackage(uiPackageID, GetRequester(), uiLoadFlags, ePriority);
 }
 
 void GLAPIPackage::Reload(u32 uiPackageID, u32 uiLoadFlags, LoadingPriorities_e ePriority)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     if (ePriority <= kLoadingPriority_Background)
         gpPackageMgrPtr->ReloadPackage(uiPackageID, GetRequester(), uiLoadFlags, ePriority);
 }
 
 void GLAPIPackage::Unload(u32 uiPackageID)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     gpPackageMgrPtr->UnloadPackage(uiPackageID);
 }
 
 bool GLAPIPackage::Activate(u32 uiPackageID, bool bActivate, bool bKeepLogicStates)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     return bActivate ? gpPackageMgrPtr->ActivatePackage(uiPackageID)
                      : gpPackageMgrPtr->DeactivatePackage(uiPackageID, bKeepLogicStates);
 }
 
 void GLAPIPackage::Cache(u32 uiPackageID)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     if (const PKPackageInfo* pInfo = gpPackageMgrPtr->GetPackageInformation(uiPackageID)) {
         gpPackageMgrPtr->AddPackageLoadFlags(uiPackageID, kPKLoadFlag_Cache);
         gpStreamMgrPtr->CacheFileOffline(pInfo->zName, pInfo->uiCachePriority);
@@ -71,25 +67,25 @@ void GLAPIPackage::Cache(u32 uiPackageID)
 
 void GLAPIPackage::SetLoadFlags(u32 uiPackageID, u32 uiLoadFlags)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     gpPackageMgrPtr->SetPackageLoadFlags(uiPackageID, uiLoadFlags);
 }
 
 void GLAPIPackage::SetCachePriority(u32 uiPackageID, u32 uiPriority)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     gpPackageMgrPtr->SetPackageCachePriority(uiPackageID, uiPriority);
 }
 
 void GLAPIPackage::GlobalPause(u32 uiMask)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     gpPackageMgrPtr->GlobalPause(uiMask);
 }
 
 void GLAPIPackage::Pause(u32 uiPackageID, u32 uiMask)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     for (PKPackage* pPackage : gpPackageMgrPtr->mPackageList) {
         if (uiPackageID == kPackageID_Invalid || uiPackageID == pPackage->GetID())
             pPackage->Pause(uiMask);
@@ -98,7 +94,7 @@ void GLAPIPackage::Pause(u32 uiPackageID, u32 uiMask)
 
 void GLAPIPackage::SetRenderCamMask(u32 uiPackageID, u32 uiCamMask)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     if (PKPackage* pPackage = gpPackageMgrPtr->GetPackage(uiPackageID))
         pPackage->SetGlobalRenderCamMask(uiCamMask);
 }
@@ -127,13 +123,13 @@ bool GLAPIPackage::IsActivated(u32 uiPackageID)
 
 bool GLAPIPackage::IsUnloading(u32 uiPackageID)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     return gpPackageMgrPtr->IsPackageUnloading(uiPackageID);
 }
 
 void GLAPIPackage::EnableHiResTextureLoading(u32 uiPackageID)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     PKPackage* pPackage = gpPackageMgrPtr->GetPackage(uiPackageID);
     if (pPackage && (pPackage->muiLoadFlags & kPKLoadFlag_HiResTexturesWanted)) {
         pPackage->SetLoadFlags((pPackage->muiLoadFlags & ~kPKLoadFlag_HiResTexturesWanted) |
@@ -143,7 +139,7 @@ void GLAPIPackage::EnableHiResTextureLoading(u32 uiPackageID)
 
 void GLAPIPackage::SetTimeScale(u32 uiPackageID, float fTimeScale)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     PKPackage* pPackage = gpPackageMgrPtr->GetPackage(uiPackageID);
     if (pPackage && std::isfinite(fTimeScale) && fTimeScale >= 0.0f)
         pPackage->mfTimeScale = fTimeScale;
@@ -151,7 +147,7 @@ void GLAPIPackage::SetTimeScale(u32 uiPackageID, float fTimeScale)
 
 float GLAPIPackage::GetTimeScale(u32 uiPackageID)
 {
-    const BUScopedLock lock(sAPIPackageLock);
+    const BUScopedLock lock(mAPIPackageLock);
     const PKPackage* pPackage = gpPackageMgrPtr->GetPackage(uiPackageID);
     return pPackage ? pPackage->mfTimeScale : 1.0f;
 }
