@@ -94,8 +94,6 @@ public:
     }
 
 private:
-    static constexpr u32 kMaxRiders = 12;
-
     void Wind(u32)
     {
         mhCarousel = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_3dObj, muiCarousel);

@@ -169,6 +169,9 @@ TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndU
            (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
     lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
     constexpr size_t kBound = 128u << 20;
+#elif defined(__SANITIZE_THREAD__)
+    // The thread sanitizer keeps a shadow of every word that the lobby touches.
+    constexpr size_t kBound = 128u << 20;
 #else
     constexpr size_t kBound = 64u << 20;
 #endif

@@ -12,8 +12,6 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Platform/OS/OSInterrupt.h"
 
-#include <atomic>
-
 namespace {
 
 /// The bits that InitWndParams keeps from the window's old word.
@@ -119,7 +117,6 @@ void HUDWindowBC::SetFlags(u32 uiFlags)
     const u32 uiOld = muiFlags;
     const u32 uiNew = (uiFlags & ~kHUDWndFlag_RunTime) | (uiOld & kHUDWndFlag_RunTime);
     muiFlags = HUDWndFlags_e(uiNew);
-    std::atomic_thread_fence(std::memory_order_release);
     mSetFlagLock.Unlock();
 
     if (!IsShown(uiOld) && IsShown(uiNew))

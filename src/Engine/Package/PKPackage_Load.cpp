@@ -25,8 +25,9 @@ constexpr u32 kWorkBufferSize = 0x18000;
 constexpr s64 kPollMs = 10;
 constexpr s64 kWorkBufferPollMs = 1;
 
-/// The package's own loading thread reads it and builds its objects; nothing else does.
-bool IsLoadingThread(const PKPackageLoadingThread* pThread)
+/// The package's own loading thread reads it and builds its objects; nothing else does. Only the
+/// assertions ask, so a build without them has no call.
+[[maybe_unused]] bool IsLoadingThread(const PKPackageLoadingThread* pThread)
 {
     return pThread && pThread->mThread == OSGetCurrentThread();
 }

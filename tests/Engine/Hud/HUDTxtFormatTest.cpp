@@ -8,12 +8,14 @@
 
 namespace {
 
-/// Fills the placeholders of `pSource` from the arguments, as a caller of the table would.
-std::u16string Format(const char16_t* pSource, bool bEmptyReplace, ...)
+/// Fills the placeholders of `pSource` from the arguments, as a caller of the table would. The flag
+/// is an int, since the last parameter before the arguments must not be one that is promoted.
+std::u16string Format(const char16_t* pSource, int iEmptyReplace, ...)
 {
+    const bool bEmptyReplace = iEmptyReplace != 0;
     char16_t out[256];
     va_list args;
-    va_start(args, bEmptyReplace);
+    va_start(args, iEmptyReplace);
     const u32 uiLength = HUDWithArgs(args, [&](HUDTextArgs& source) {
         return locStringPrintf(out, 255, pSource, false, bEmptyReplace, source, nullptr);
     });

@@ -53,8 +53,13 @@ inline bool IsHeldStill(const GOGameObj* pObj)
 /// once that has come, what its pointers lead to. Neither changes anything. They are kept out of
 /// the optimiser's sight, which sees no effect in a prefetch and would drop a call that only
 /// prefetches.
-[[gnu::noipa]] void PrefetchCollidable(const PSCollidable& collidable);
-[[gnu::noipa]] void PrefetchCollidableParts(const PSCollidable& collidable);
+#if defined(__clang__)
+#define PS_OUT_OF_SIGHT [[gnu::noinline]]
+#else
+#define PS_OUT_OF_SIGHT [[gnu::noipa]]
+#endif
+PS_OUT_OF_SIGHT void PrefetchCollidable(const PSCollidable& collidable);
+PS_OUT_OF_SIGHT void PrefetchCollidableParts(const PSCollidable& collidable);
 
 /// Visits the collidables in their order, each one asked for a little before its turn.
 template <class Visit>

@@ -41,10 +41,9 @@ constexpr u8 kShaded = 102;
 constexpr u8 kLit = 255;
 
 /// Cast straight down, as there is no light to turn it; it fades only near its far end.
-constexpr DW3dObjShadow kStraightDown = {.uiFlags =
-                                             k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered,
-                                         .fEnvFadeDistance = 9,
-                                         .fEnvClipDistance = 10};
+const DW3dObjShadow kStraightDown = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered,
+                                     .fEnvFadeDistance = 9,
+                                     .fEnvClipDistance = 10};
 
 DWScenery Floor(const std::string& name, const DWMesh& mesh)
 {

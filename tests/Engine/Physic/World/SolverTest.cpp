@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float kfStep = TestPhysics::kfStep;
-
 /// Bodies of a world that is never stepped, whose rows one solver makes and solves by hand.
 class SolverRig : public TestPhysics {
 public:

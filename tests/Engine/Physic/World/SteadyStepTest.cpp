@@ -14,9 +14,13 @@ constexpr u32 kStepsUpright = TestPhysics::kStepsUpright;
 TEST(SteadyStep, TakesNoMemory)
 {
     {
+        // Each block escapes through a volatile, so that no compiler may leave it out.
         const AllocationCounter counter;
-        delete new int(1);
+        int* volatile pInt = new int(1);
+        delete pInt;
         std::vector<float> values(3);
+        float* volatile pValues = values.data();
+        static_cast<void>(pValues);
         ASSERT_EQ(counter.Blocks(), 2u) << "the counter misses what it should see";
     }
 
