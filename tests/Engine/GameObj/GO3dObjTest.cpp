@@ -542,3 +542,30 @@ TEST_F(Obj3d, ADistortingOneMovesThePictureBehindIt)
 }
 
 } // namespace
+
+TEST_F(Obj3d, AWholeOutlineStaysSolidWhileItsBodyFadesAndNeedsABodyToBeDrawn)
+{
+    DWMaterial inked = DWMaterial::Plain("inked", kOpaqueRed);
+    inked.uiOutlineColor = kOpaqueGreen;
+    const DWGeomPrim body = {.mesh = DWMesh::Box(BUVector3(1.0f))};
+    const DWGeomPrim shell = {.mesh = DWMesh::Box(BUVector3(1.5f)), .eKind = kDWPrim_Extrude};
+    for (const auto& [name, prims] :
+         {std::pair{"inked", std::vector{body, shell}}, {"shell", {shell}}})
+        Add(DWGeometry(name,
+                       {.lods = {{.prims = prims}}, .materials = {{"inked", inked.Chunk()}}}));
+    Add({.name = "a", .local = Place(0)}, {.geometry = "inked", .fFadeDistance = 100.0f});
+    Add({.name = "b", .local = Place(-5)}, {.geometry = "shell"});
+    Start();
+    picture->RunFrames(10);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(255, 0, 0));
+    EXPECT_THAT(At(1.25f), IsRGB(0, 255, 0));
+    EXPECT_THAT(At(-5), IsRGB(0, 0, 0)) << "an outline without a body";
+
+    // At 0.6 the body lets through four tenths of the shell's inside behind it.
+    Obj("a").m3dObjComponents.SetComponentValue(k3dObjComponent_FadeDistance, 1.0f);
+    picture->RunFrames(6);
+    Draw();
+    EXPECT_THAT(At(0), IsRGB(153, 102, 0, 2));
+    EXPECT_THAT(At(1.25f), IsRGB(0, 255, 0));
+}

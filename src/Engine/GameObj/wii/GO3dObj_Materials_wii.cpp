@@ -65,7 +65,8 @@ void GO3dObjImp::RenderLOD(GO3DObjRenderPrimRunTimeParams params)
     for (params.uiStrip = 0; params.uiStrip < lod.GetPrimCount(); ++params.uiStrip) {
         const bool bTransparent = params.uiStrip >= lod.uiNbOpaquePrims + lod.uiNbExtrudePrims;
         const bool bOutline = !bTransparent && params.uiStrip >= lod.uiNbOpaquePrims;
-        const float fPrimAlpha = bOutline ? fAlpha * params.fOutlineOpacity : fAlpha;
+        // The outline has a fade of its own, in place of the body's distance fade.
+        const float fPrimAlpha = bOutline ? GetOpacity() * params.fOutlineOpacity : fAlpha;
         const u32 uiPass =
             bTransparent || fPrimAlpha < 1.0f ? kGRObjRender_Transparent : kGRObjRender_Opaque;
         if (fPrimAlpha > 0.0f && (params.uiRenderFlags & uiPass)) {

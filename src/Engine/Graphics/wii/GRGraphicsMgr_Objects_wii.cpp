@@ -146,7 +146,9 @@ void GRGraphicsMgrImp::RenderObject(GRCamera* pCam, GO3dObj& obj, float fDistanc
             ->Add({eTransType_3dObject, &obj, pCam->GetViewDepth(obj.GetBoundingVolume().mOrigin),
                    fOpacity, uiLOD, std::bit_cast<u32>(fOutlineOpacity)});
     }
-    if (bFading || lod.uiNbOpaquePrims + lod.uiNbExtrudePrims == 0)
+    // A fading body is drawn from the transparency list alone, but an outline that stays whole
+    // is drawn now with the body's solid parts.
+    if (lod.uiNbOpaquePrims == 0 || (bFading && (!bOutlined || bOutlineFading)))
         return;
 
     RenderObjListNode node = {fOpacity, fOutlineOpacity, &obj, {}, uiLOD};
