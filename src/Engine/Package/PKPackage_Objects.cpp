@@ -1,4 +1,4 @@
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 #include "Engine/GameLogic/common/GLAPIGameObj.h"
 #include "Engine/GameObj/GO3dObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"

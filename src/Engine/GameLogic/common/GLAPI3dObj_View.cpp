@@ -1,6 +1,6 @@
 // The 3D-object entries on what the cameras see of an object and how the renderer treats it.
 
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/GameObj/GO3dObj.h"

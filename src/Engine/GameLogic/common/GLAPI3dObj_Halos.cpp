@@ -1,6 +1,6 @@
 // The 3D-object entries on how an object takes part in the halo pass.
 
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 
 #include "API/APIGraphicsTypes.h"
 #include "Engine/GameLogic/common/GLAPIResolve.h"

@@ -1,7 +1,7 @@
 // The 3D-object entries on materials: the object's tint, and what it keeps for itself of each
 // material that it shares.
 
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 
 #include "API/APIGraphicsTypes.h"
 #include "Engine/GameLogic/common/GLAPIResolve.h"

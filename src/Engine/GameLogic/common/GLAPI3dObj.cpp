@@ -1,7 +1,7 @@
 // The 3D-object table: hierarchy, instancing, the custom world transform, and the entries that
 // answer a constant.
 
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/GameObj/GO3dObj.h"

@@ -1,7 +1,7 @@
 // The 3D-object entries on the texts of materials. Each works on the materials of geometry slot 0,
 // as the object's own record of a material keeps them; instances have none.
 
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/GameObj/GO3dObj.h"

@@ -1,7 +1,7 @@
 // The 3D-object entries that play and time the animations of materials. Each comes in three
 // forms: a material of slot 0, a material of a given slot, and a material named by its CRC.
 
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/GameObj/GO3dObj.h"

@@ -1,7 +1,7 @@
 // The 3D-object entries on the motion trails that objects leave, and on the resources that give
 // those trails their look.
 
-#include "Engine/GameLogic/GLAPI3dObj.h"
+#include "Engine/GameLogic/common/GLAPI3dObj.h"
 
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/GameObj/GO3dObj.h"
