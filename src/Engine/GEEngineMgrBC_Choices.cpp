@@ -1,7 +1,7 @@
 #include "Engine/GEEngineMgrBC.h"
 
 #include "BaseUtils/BUFailure.h"
-#include "BaseUtils/Stream/BUFileStream.h"
+#include "Platform/Disc/DVD.h"
 #include "Platform/Host/HostExit.h"
 
 #include <cstring>
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kChoicesPath = "L:/Options.txt";
+constexpr const char* kChoicesDiscPath = "/Data/Options.txt"; ///< Where the drive finds it.
 constexpr u32 kMaxChoicesSize = 4096;
 
 /// The words of a line, split at spaces.
@@ -109,21 +110,16 @@ bool GEEngineMgrBC::CheckCmdLineChoices(std::string_view text, const char* pszFi
 
 bool GEEngineMgrBC::CheckDiscOptionValues()
 {
-    if (!BUFileStream::Exists(kChoicesPath, true))
-        return true;
-    BUFileStream file;
-    file.Open(kChoicesPath, BUStream::kR);
-    if (!file.Fail() && file.muiSize > kMaxChoicesSize) {
-        HostReportFailure("cannot read %s: it is larger than %u bytes", kChoicesPath,
-                          kMaxChoicesSize);
-        return false;
-    }
+    // Read past the drive: on the virtual clock a read through it would move the game's own reads
+    // and with them everything that runs after.
     char text[kMaxChoicesSize];
-    const u32 uiSize = file.Fail() ? 0 : file.Read(text, static_cast<u32>(file.muiSize));
-    if (file.Fail() || uiSize != file.muiSize) {
-        BUTakeFailure();
-        HostReportFailure("cannot read %s: the disc cannot be read", kChoicesPath);
+    const s32 iSize = DVDReadBeforeStart(kChoicesDiscPath, text, kMaxChoicesSize);
+    if (iSize == -1)
+        return true;
+    if (iSize < 0) {
+        HostReportFailure("cannot read %s: it cannot be read or is larger than %u bytes",
+                          kChoicesPath, kMaxChoicesSize);
         return false;
     }
-    return CheckCmdLineChoices({text, uiSize}, kChoicesPath);
+    return CheckCmdLineChoices({text, static_cast<u32>(iSize)}, kChoicesPath);
 }

@@ -54,6 +54,29 @@ s32 DVDConvertPathToEntrynum(const char* pszPath)
     return static_cast<s32>(entry - gEntries.begin());
 }
 
+s32 DVDReadBeforeStart(const char* pszPath, void* pDest, u32 uiSize)
+{
+    const OSPlatformCall platformCall;
+    const auto file = DVDFindFile(HostGetOptions().discDir, pszPath);
+    if (!file)
+        return -1;
+    const int iHostFile = open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (iHostFile < 0)
+        return -2;
+    // One byte more than the room, so that a file too large is told from one that just fits.
+    std::vector<char> bytes(size_t(uiSize) + 1);
+    size_t uiRead = 0;
+    ssize_t iRead = 0;
+    while (uiRead < bytes.size() &&
+           (iRead = read(iHostFile, bytes.data() + uiRead, bytes.size() - uiRead)) > 0)
+        uiRead += size_t(iRead);
+    close(iHostFile);
+    if (iRead < 0 || uiRead > uiSize)
+        return -2;
+    std::copy_n(bytes.data(), uiRead, static_cast<char*>(pDest));
+    return static_cast<s32>(uiRead);
+}
+
 void DVDDescribeMissingFile(const char* pszPath, char* pszReason, u32 uiSize)
 {
     const OSPlatformCall platformCall;

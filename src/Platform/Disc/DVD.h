@@ -49,6 +49,12 @@ struct DVDFileInfo {
 /// Finds a file, without regard to case. Nothing outside the root can be named, by ".." or a link.
 [[nodiscard]] s32 DVDConvertPathToEntrynum(const char* pszPath);
 
+/// Reads a whole small file of the disc at once, past the drive and outside its time, for what the
+/// host checks before the game runs: the game's clock and its reads are as if it were not there.
+/// -1 if there is no such file, -2 if it holds more than `uiSize` bytes or cannot be read;
+/// otherwise the number of bytes read.
+[[nodiscard]] s32 DVDReadBeforeStart(const char* pszPath, void* pDest, u32 uiSize);
+
 /// Why a disc path names no file, for messages: the host folder it was looked for in, and what is
 /// missing there. Cut short to fit the buffer, and always terminated.
 void DVDDescribeMissingFile(const char* pszPath, char* pszReason, u32 uiSize);
