@@ -246,20 +246,13 @@ BUSphere GO3dObjBC::ComputePoseSphere() const
 
 void GO3dObjBC::BSphereActivate(bool bAccurate)
 {
-    // An accurate sphere that the animation asked for only until its next pose becomes one that
-    // stays: it is forgotten first, so that the request below is what remains.
+    // Asked for by the logic, the accurate sphere stays: the animation lets go of its own
+    // one-update request, which would clear it again.
     if (bAccurate && !IsInstance() && mpAnimationHandler)
         mpAnimationHandler->BSphereRemoveTemporaryAccurate();
     mui3dObjFlags &= ~k3dObjFlag_AccurateBSphere;
-    if (!bAccurate) {
-        UpdateHierarchy();
-        return;
-    }
-    // Asked for by the logic, the accurate sphere stays: the animation lets go of its own
-    // one-update request, which would clear it again.
-    if (mpAnimationHandler && !IsInstance())
-        mpAnimationHandler->BSphereRemoveTemporaryAccurate();
-    mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
+    if (bAccurate)
+        mui3dObjFlags |= k3dObjFlag_AccurateBSphere;
     UpdateHierarchy();
 }
 

@@ -3,10 +3,12 @@
 
 #include "AnimRig.h"
 #include "Engine/Animation/ANAnimationMgr.h"
+#include "Engine/Animation/AnimType/ANAnimationKFAdd.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZAnimTree.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -26,6 +28,16 @@ TEST(Fade, FollowsItsCurveFromBaseToTarget)
         EXPECT_FLOAT_EQ(fade.GetLinearFadeFactor(0.0f), c.fLinear) << c.p;
         EXPECT_FLOAT_EQ(fade.GetCubicFadeFactor(0.0f), c.fSmooth) << c.p;
     }
+}
+
+TEST(Fade, IsOneKindForBlendersAndAdditiveAnimations)
+{
+    // Two fade types of one name would be two meanings of one class in one program.
+    static_assert(std::is_same_v<decltype(ANAnimationKFAdd::mFadeInfo), ANFade>);
+    const decltype(ANAnimationKFAdd::mFadeInfo) fade{
+        .fFadeDuration = 4.0f, .fFadeTime = 1.0f, .fFadeTarget = 1.0f};
+    EXPECT_FLOAT_EQ(fade.GetCubicFadeFactor(0.0f), 0.15625f);
+    EXPECT_EQ(ANFade::ClampFactor(1.5f), 1.0f);
 }
 
 /// A figure with a tree of its own, whose handler serves blenders and trees made by hand.

@@ -1,15 +1,7 @@
 #pragma once
 
 #include "Engine/Animation/AnimType/ANAnimationKF.h"
-
-/// A fade of an additive factor: it runs while its duration is above 0. Seconds.
-struct ANFade {
-    [[nodiscard]] static float ClampFactor(float fFactor) { return BUClampF(fFactor, 0.0f, 1.0f); }
-
-    float fFadeDuration = 0.0f;
-    float fFadeTime = 0.0f; ///< Elapsed.
-    float fFadeTarget = 1.0f;
-};
+#include "Engine/Animation/TreeStruct/ANFade.h"
 
 /// The bits of ANAnimationKFAdd::muiAnimAddFlags, from the last fade request.
 enum ANAnimAddFlags_e : u32 {

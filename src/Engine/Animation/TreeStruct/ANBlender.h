@@ -2,6 +2,7 @@
 
 #include "API/APIAnimationTypes.h"
 #include "BaseUtils/Containers/BUPool.h"
+#include "Engine/Animation/TreeStruct/ANFade.h"
 #include "Engine/Animation/TreeStruct/ANNode.h"
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"
 
@@ -14,18 +15,6 @@ enum ANBlenderFlags_e : u32 {
     kANBlender_ModeLayer4 = 0x00800000, ///< Layered like the first.
     kANBlender_ModeMask = 0x00E00000,
     kANBlender_Default = 0x0020FFFF,
-};
-
-/// A blend value moving toward a target: linear, or along p²(3 − 2p), with p = time / duration.
-struct ANFade {
-    float fFadeDuration = 0.0f; ///< Seconds; 0 while none runs.
-    float fFadeTime = 0.0f;     ///< Seconds gone.
-    float fFadeTarget = 1.0f;
-
-    [[nodiscard]] bool IsFading() const { return fFadeDuration > 0.0f; }
-    [[nodiscard]] float GetLinearFadeFactor(float fBase) const;
-    [[nodiscard]] float GetCubicFadeFactor(float fBase) const;
-    [[nodiscard]] static float ClampFactor(float fValue);
 };
 
 /// An inner node of a tree: mixes up to eight children, cues or blenders, by its mode and its
