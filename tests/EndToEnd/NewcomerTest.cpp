@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using testing::HasSubstr;
@@ -64,6 +65,15 @@ TEST(Newcomer, PlacesThatCannotBeUsedAreSaidAtTheStartWithTheHostsReason)
         EXPECT_EQ(run.err, said);
         EXPECT_EQ(run.out, "");
     }
+
+    // A file system that takes no new files, whatever its folder's permissions say.
+    const RunResult run =
+        Tarrow({"--headless", "--virtual-clock", "--frames", "600", "--sound", "/proc/x.wav"})
+            .Wait();
+    EXPECT_EQ(run.iStatus, 1);
+    EXPECT_THAT(run.err, testing::StartsWith("tarrow: cannot write the sound to /proc/x.wav: "));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(Newcomer, AnOptionWithoutItsValueIsSaidInTheEnginesWords)

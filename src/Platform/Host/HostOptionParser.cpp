@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -188,13 +189,16 @@ std::string WhyNotWritable(const std::filesystem::path& file)
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
         return std::strerror(EISDIR);
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
+    // Only opening the file tells: permissions say nothing for root, nor of a file system such as
+    // /proc that takes no new files. An existing file is opened without truncating it, and one
+    // made here is removed again.
+    const bool bExisted = std::filesystem::exists(file, error);
+    const int iFile = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (iFile < 0)
         return std::strerror(errno);
-    if (!std::filesystem::is_directory(folder, error))
-        return std::strerror(ENOTDIR);
-    if (std::filesystem::exists(file, error) && access(file.c_str(), W_OK) != 0)
-        return std::strerror(errno);
+    close(iFile);
+    if (!bExisted)
+        unlink(file.c_str());
     return {};
 }
 
