@@ -4,6 +4,7 @@
 #include "AnimRig.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/AnimType/ANAnimationKFAdd.h"
+#include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZAnimTree.h"
 
@@ -314,3 +315,33 @@ TEST_F(LogicEvents, AnEventGivenASizeButNoDataCarriesNone)
 }
 
 } // namespace
+
+TEST_F(Pair, NotUpdatingWhatTheBlendValueLeavesOutChangesNothingInThePose)
+{
+    StartPlaying();
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    const auto timeOf = [&](const char* pszCue) {
+        ANOperationFastAccess access;
+        return handler.ValidateAnimCue(Cue(pszCue), access, true, false)
+            ->GetCurrentAnim()
+            ->GetTime();
+    };
+    struct Case {
+        float fValue;
+        float fExpected;
+        const char* pszLeftOut;
+    };
+    // Three children, a step of 0.5 each, whether the third or the first is left out.
+    for (const Case& c :
+         {Case{0.25f, 5.0f, "three"}, {0.75f, 15.0f, "one"}, {0.45f, 9.0f, "three"}}) {
+        BlenderFadeParams jump;
+        jump.uiFadeFlags = kBlenderFade_SkipLeftOut;
+        jump.fFadeTarget = c.fValue;
+        ASSERT_TRUE(API().BlenderSetFade(hFig, nullptr, Blender("mix"), jump));
+        engine->RunFrames();
+        const float fLeftOut = timeOf(c.pszLeftOut);
+        engine->RunFrames();
+        EXPECT_NEAR(Pose(2).x, c.fExpected, 1e-3f) << c.fValue;
+        EXPECT_EQ(timeOf(c.pszLeftOut), fLeftOut) << c.fValue << ": it is not updated";
+    }
+}

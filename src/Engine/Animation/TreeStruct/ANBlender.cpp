@@ -212,6 +212,7 @@ bool ANBlender::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
         node.muiUpdateState = kANUpdateState_updateFail;
         return false;
     }
+    const u32 uiSpread = uiCount;
     if (bPair && uiCount > 1 && (muiParamsBlenderFlags & kBlenderFade_SkipLeftOut)) {
         UpdateUnusedChildren(handler, fValue, uiCount, puiList);
         for (u32 k = 0; k < uiCount; ++k) {
@@ -223,31 +224,37 @@ bool ANBlender::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
 
     ANAutoBuffer autoBuffers[kMaxChildren];
     if (bPair && uiCount >= 2)
-        return UpdatePair(handler, update, node, pBuffer, fValue, puiList, uiCount, autoBuffers);
+        return UpdatePair(handler, update, node, pBuffer, fValue, puiList, uiCount, uiSpread,
+                          autoBuffers);
     return UpdateLayers(handler, update, node, pBuffer, puiList, uiCount, autoBuffers);
 }
 
 // Pair cross-fade, with n candidates: the pair k, k + 1 and the weights a, b of its two sides.
 //   n = 2: k = 0, b = v;  otherwise s = 1 / (n − 1), k = floor(v / s), b = (v − s·k) / s,
 //   with v = 1 taking the last pair whole and v = 0 the first; a = 1 − b.
+// The weights come from all n candidates even when only the pair is left in the list, so that
+// not updating the others changes nothing in the pose.
 bool ANBlender::UpdatePair(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpdateNode& node,
                            ANAnimBuffer* pBuffer, float fValue, const u32* puiList, u32 uiCount,
-                           ANAutoBuffer* pAutoBuffers)
+                           u32 uiSpread, ANAutoBuffer* pAutoBuffers)
 {
     u32 k = 0;
     float b = fValue;
-    if (uiCount > 2) {
+    if (uiSpread > 2) {
         if (fValue >= 1.0f) {
-            k = uiCount - 2;
+            k = uiSpread - 2;
             b = 1.0f;
         } else if (fValue <= 0.0f) {
             b = 0.0f;
         } else {
-            const float s = 1.0f / static_cast<float>(uiCount - 1);
-            k = BUMin(static_cast<u32>(std::floor(fValue / s)), uiCount - 2);
+            const float s = 1.0f / static_cast<float>(uiSpread - 1);
+            k = BUMin(static_cast<u32>(std::floor(fValue / s)), uiSpread - 2);
             b = (fValue - s * static_cast<float>(k)) / s;
         }
     }
+    // Only the pair is left: it heads the list.
+    if (uiCount < uiSpread)
+        k = 0;
     const float a = 1.0f - b;
     const u32 uiFirst = puiList[k];
     const u32 uiSecond = puiList[k + 1];

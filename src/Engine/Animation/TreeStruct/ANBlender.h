@@ -73,9 +73,11 @@ private:
                      ANAnimBuffer* pBuffer, ANAnimBuffer* pLeft, bool bSample);
     void UpdateUnusedChildren(ANAnimationHandler& handler, float fValue, u32& uiCount,
                               u32* puiList);
+    /// `uiSpread` is the number of candidates that the blend value runs over, which is more than
+    /// `uiCount` when those that it leaves out have been dropped from the list.
     bool UpdatePair(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpdateNode& node,
                     ANAnimBuffer* pBuffer, float fValue, const u32* puiList, u32 uiCount,
-                    ANAutoBuffer* pAutoBuffers);
+                    u32 uiSpread, ANAutoBuffer* pAutoBuffers);
     bool UpdateLayers(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpdateNode& node,
                       ANAnimBuffer* pBuffer, const u32* puiList, u32 uiCount,
                       ANAutoBuffer* pAutoBuffers);
