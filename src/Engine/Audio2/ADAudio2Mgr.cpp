@@ -306,13 +306,10 @@ AudioHandle ADAudio2Mgr::GetNewAudioHandle(ADAudioObject* pObject, ResourceHandl
     // A killed emitter is freed by the next object update, and its sounds with it.
     if (!pObject || pObject->HasFlag(kADObjFlag_Killed))
         return kAudioHandleInvalid;
+    // Without an event, or with a full table, there is no handle: the record is undone and the
+    // event that the caller counted is no longer pending, or the emitter would never be idle.
     auto* pHandle = new ADAudioHandle(pObject, fMaxDistance, hNotify, pInput);
-    if (!pHandle->Init(hEvent)) {
-        delete pHandle;
-        return kAudioHandleInvalid;
-    }
-    // A full table gives no handle: the record is undone and the event no longer pending.
-    const AudioHandle hHandle = mAudioHandles.GetHandle(pHandle);
+    const AudioHandle hHandle = pHandle->Init(hEvent) ? mAudioHandles.GetHandle(pHandle) : 0;
     if (hHandle == 0) {
         delete pHandle;
         pObject->RemovePendingEvent();

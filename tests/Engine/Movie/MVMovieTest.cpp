@@ -1,10 +1,14 @@
 #include "Engine/Movie/MVMovie.h"
 #include "API/APITextTypes.h"
+#include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWMovie.h"
 #include "DiscWriter/DWPackage.h"
 #include "DiscWriter/DWStringTable.h"
 #include "DiscWriter/DWTexture.h"
+#include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/GRTexture.h"
 #include "Engine/Hud/HUDMgr.h"
@@ -189,6 +193,30 @@ TEST(Movie, ItsClockRunsWhetherOrNotItsSoundIsHeard)
             6 * 60))
             << c.pszWhat;
         EXPECT_GT(fLatest, 2.8f) << c.pszWhat;
+    }
+}
+
+TEST(Movie, ItsSoundWithoutAnEventLeavesNoEmitterBehind)
+{
+    DWDisc disc = MovieDisc();
+    disc.Main().Add(DWGameObj{.name = "Speaker"}.Resource(DW3dObj{}));
+    TestEngine engine(disc);
+    MVMovie& movie = *gpMovieMgr->GetMovie(kMovieHandleStream);
+    GameObjHandle hSpeaker =
+        gpGameObjMgrPtr->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Speaker"));
+    ASSERT_NE(hSpeaker, kGameObjHandleInvalid);
+    // With no event there is no sound to count as pending: an emitter made for it, free-standing
+    // or the owner's, is idle once the movie ends, and goes.
+    for (const u32 uiOwners : {0u, 1u}) {
+        MovieParams params = Params("Data/Short", kGameObjHandleInvalid);
+        params.uiNbGameObjOwner = uiOwners;
+        params.phGameObjOwnerArray = &hSpeaker;
+        movie.Play(params);
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetMovieTime() > 0.1f; }, 200)) << uiOwners;
+        EXPECT_TRUE(gpAudio2MgrPtr->HaveSounds()) << uiOwners;
+        ASSERT_TRUE(engine.RunUntil([&] { return movie.GetFlags() == 0; }, 200)) << uiOwners;
+        EXPECT_TRUE(engine.RunUntil([] { return !gpAudio2MgrPtr->HaveSounds(); }, 5 * 60))
+            << uiOwners;
     }
 }
 
