@@ -373,8 +373,12 @@ void MVMovieBC::FreeResources()
         mpMovieTextureRez->ReplaceTextureData(nullptr);
         RZSafeRelease(mpMovieTextureRez);
     }
-    if (mpCriEasy != nullptr)
+    if (mpCriEasy != nullptr) {
+        // The kit ends only a stopped player; one that failed or was never played is stopped
+        // here. No decoding step runs meanwhile: both hold the movie's lock.
+        mpCriEasy->Stop();
         std::exchange(mpCriEasy, nullptr)->Destroy();
+    }
     delete std::exchange(mpCriMvFileReader, nullptr);
     delete std::exchange(mpCriMvSystemTimer, nullptr);
     delete std::exchange(mpCriMvSound, nullptr);

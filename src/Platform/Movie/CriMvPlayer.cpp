@@ -1,5 +1,6 @@
 #include "Platform/Movie/CriMvPlayer.h"
 
+#include "Platform/Assert.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/OS/OSTime.h"
 
@@ -79,7 +80,10 @@ CriMvPlayer::CriMvPlayer(CriHeap heap, CriMvFileReaderInterface* pReader,
 CriMvPlayer::~CriMvPlayer()
 {
     CriMvLock lock(*this);
-    mbDecoding = false;
+    // A player ends stopped or played to its end, never in the middle of a decoding step, whose
+    // thread would go on in freed memory.
+    BUAssert(meStatus == kCriMvEasy_Stop || meStatus == kCriMvEasy_PlayEnd);
+    BUAssert(!mbDecoding);
     Teardown();
 }
 
@@ -118,6 +122,37 @@ void CriMvPlayer::SetSource(const char* pszPath, bool bMemory)
 {
     CriMvLock lock(*this);
     mPath = bMemory || pszPath == nullptr ? "" : pszPath;
+}
+
+void CriMvPlayer::SetLoopFlag(bool bLoop)
+{
+    CriMvLock lock(*this);
+    mbLoop = bLoop;
+}
+
+void CriMvPlayer::SetMinimumBufferSize(u32 uiBytes)
+{
+    CriMvLock lock(*this);
+    muiMinBuffer = uiBytes;
+}
+
+void CriMvPlayer::SetTrack(u32 uiOutput, u32 uiTrack)
+{
+    BUAssert(uiOutput < std::size(muiTrack));
+    CriMvLock lock(*this);
+    muiTrack[uiOutput] = uiTrack;
+}
+
+void CriMvPlayer::AttachSub(CriMvSoundInterface* pSound)
+{
+    CriMvLock lock(*this);
+    mpSound[1] = pSound;
+}
+
+CriMvEasyPlayerStatus CriMvPlayer::Status() const
+{
+    CriMvLock lock(*this);
+    return meStatus;
 }
 
 void CriMvPlayer::DecodeHeader()

@@ -49,10 +49,11 @@ public:
     // The calls of `CriMvEasyPlayer`, each under the mutex.
     void SetNumberOfFramePools(u32 uiPools);
     void SetSource(const char* pszPath, bool bMemory);
-    void SetLoopFlag(bool bLoop) { mbLoop = bLoop; }
-    void SetMinimumBufferSize(u32 uiBytes) { muiMinBuffer = uiBytes; }
-    void SetTrack(u32 uiOutput, u32 uiTrack) { muiTrack[uiOutput] = uiTrack; }
-    void AttachSub(CriMvSoundInterface* pSound) { mpSound[1] = pSound; }
+    void SetLoopFlag(bool bLoop);
+    void SetMinimumBufferSize(u32 uiBytes);
+    /// `uiOutput` is 0 for the main output, 1 for the sub output.
+    void SetTrack(u32 uiOutput, u32 uiTrack);
+    void AttachSub(CriMvSoundInterface* pSound);
     void DecodeHeader();
     void Prepare();
     void Start();
@@ -60,7 +61,7 @@ public:
     void Pause(bool bPause);
     void Update();
     void ExecuteDecode();
-    [[nodiscard]] CriMvEasyPlayerStatus Status() const { return meStatus; }
+    [[nodiscard]] CriMvEasyPlayerStatus Status() const;
     bool GetMovieInfo(CriMvStreamingParameters& info) const;
     bool IsNextFrameOnTime();
     bool FetchFrame(u8* pDest, u32 uiPitch, u32 uiSize, CriMvFrameInfo& info);

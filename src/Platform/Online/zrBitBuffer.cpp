@@ -1,5 +1,7 @@
 #include "Platform/Online/zrBitBuffer.h"
 
+#include "Platform/Assert.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -102,6 +104,8 @@ bool zrBitBuffer::readDataType(zrDataType eTag)
 
 void zrBitBuffer::WriteRangedBits(u32 uiValue, u32 uiSpan)
 {
+    // Callers clamp the value into its span: a larger one would lose its high bits on the wire.
+    BUAssert(uiValue <= uiSpan);
     const u32 uiLittle = uiValue; // the host is little-endian: the bytes are in wire order
     writeBits(&uiLittle, rangeBits(uiSpan));
 }

@@ -1,5 +1,6 @@
 #include "Platform/Online/zrLobbyLink.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Online/zrLobbyProtocol.h"
 #include "Platform/Online/zrNetImpl.h"
 #include "Platform/Online/zrWire.h"
@@ -117,6 +118,8 @@ void zrLobbyLink::request(u32 uiKind, const zrByteBuffer& body,
     pending.frame.assign(frame.getData().begin(), frame.getData().end());
     pending.frame.insert(pending.frame.end(), body.getData().begin(), body.getData().end());
     task->setDeadlineMs(zrNetImpl::nowMs() + kReplyTimeoutMs);
+    // A link is open only while its peer is there: the peer's loss makes it lost.
+    BUAssert(meState != State::Open || mpPeer != nullptr);
     if (meState == State::Open)
         Send(mpPeer, pending.frame);
     mPending.emplace(uiNumber, std::move(pending));
@@ -157,6 +160,7 @@ bool zrLobbyLink::IsAwaiting() const
 
 void zrLobbyLink::Drain()
 {
+    BUAssert(mpHost != nullptr);
     ENetEvent event;
     for (;;) {
         enet_time_set(zrWire::nowMs());

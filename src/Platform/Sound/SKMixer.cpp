@@ -1,3 +1,4 @@
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSHostCall.h"
 #include "Platform/Sound/SKKit.h"
@@ -279,8 +280,13 @@ void Apply(SKKit& kit, const SKCommand& command)
         kit.states[command.uiA] = command.uiB;
         FollowSwitches(kit, command.uiA, true, nullptr);
         break;
-    case kSKCmd_ListenerPosition: kit.listeners[command.uiA].position = command.listener; break;
+    case kSKCmd_ListenerPosition:
+        // The game's calls refuse an index past the last listener before they queue it.
+        BUAssert(command.uiA < AK_NUM_LISTENERS);
+        kit.listeners[command.uiA].position = command.listener;
+        break;
     case kSKCmd_ListenerSpatialization:
+        BUAssert(command.uiA < AK_NUM_LISTENERS);
         kit.listeners[command.uiA].bSpatialized = command.bFlag;
         kit.listeners[command.uiA].fOffsetDB[0] = command.fOffsets[0];
         kit.listeners[command.uiA].fOffsetDB[1] = command.fOffsets[1];

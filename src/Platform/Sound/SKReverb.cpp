@@ -1,5 +1,6 @@
 #include "Platform/Sound/SKReverb.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Sound/AKTypes.h"
 
 #include <algorithm>
@@ -20,6 +21,9 @@ SKReverb::SKReverb(bool bRoom, float fDecaySeconds, float fDamping)
 {
     const u32 uiCombs = bRoom ? 8 : 4;
     const u32 uiAllPasses = bRoom ? 4 : 2;
+    // The combs run four to a pass (AddCombs), so a bank holds a whole number of fours.
+    BUAssert(uiCombs % 4 == 0 && uiCombs <= std::size(kCombDelays));
+    BUAssert(uiAllPasses <= std::size(kAllPassDelays));
     const float fDecay = std::fmax(fDecaySeconds, 0.05f);
     for (u32 c = 0; c < 2; ++c) {
         const u32 uiSpread = c * kStereoSpread;
@@ -100,6 +104,7 @@ void SKReverb::Process(float* pStereo, u32 uiFrames)
         mIn[f] = (pStereo[2 * f] + pStereo[2 * f + 1]) * mfGain;
     for (u32 c = 0; c < 2; ++c) {
         std::fill(mSum.begin(), mSum.end(), 0.0f);
+        BUAssert(mCombs[c].size() % 4 == 0);
         for (size_t i = 0; i < mCombs[c].size(); i += 4)
             AddCombs(&mCombs[c][i], mIn.data(), mSum.data(), uiFrames);
         for (Line& allPass : mAllPasses[c])

@@ -1,3 +1,4 @@
+#include "Platform/Assert.h"
 #include "Platform/Sound/SKKit.h"
 
 #include <algorithm>
@@ -254,6 +255,8 @@ bool FillSource(SKKit& kit, SKVoice& voice, u64 uiFrame)
         if (voice.decoder != nullptr) {
             uiGot = voice.decoder->Decode(frames, kDecodeFrames);
             if (uiGot == 0 && voice.decoder->Ended()) {
+                // The media reader refuses a file without frames, and silence has at least one.
+                BUAssert(voice.info.uiFrames != 0);
                 const u64 uiPass = voice.uiDecodedEnd / voice.info.uiFrames;
                 if (voice.uiPasses != 0 && uiPass >= voice.uiPasses)
                     return true; // Past the last pass: silence beyond it.

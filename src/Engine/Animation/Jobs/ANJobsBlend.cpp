@@ -1,7 +1,9 @@
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
+#include "Platform/Assert.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -150,10 +152,14 @@ void LayerInPlace(ANAnimBuffer& result, const ANAnimBuffer& right)
 
 void ANJobsBlend::JobBlend(ANJobBlendBuffers& job)
 {
+    // The blender asks for exactly one operation, always on a result and a left pose, and on a
+    // right pose too unless it only copies the left.
+    const u32 uiOperation = job.uiBlendFlags & kANBlend_Operations;
+    BUAssert(std::has_single_bit(uiOperation));
+    BUAssert(job.pResultBuffer != nullptr && job.pLeftBuffer != nullptr);
+    BUAssert(uiOperation == kANBlend_Replace || job.pRightBuffer != nullptr);
     ANAnimBuffer& result = *job.pResultBuffer;
     const ANAnimBuffer& left = *job.pLeftBuffer;
-    const u32 uiOperations = job.uiBlendFlags & kANBlend_Operations;
-    const u32 uiOperation = uiOperations & (~uiOperations + 1); // The lowest bit.
     switch (uiOperation) {
     case kANBlend_Replace: Replace(result, left); break;
     case kANBlend_ReplaceBoth: ReplaceBoth(result, left, *job.pRightBuffer); break;
@@ -162,7 +168,7 @@ void ANJobsBlend::JobBlend(ANJobBlendBuffers& job)
     case kANBlend_AddOverRight: Add(result, *job.pRightBuffer, left); break;
     case kANBlend_AddBlend: AddBlend(result, left, *job.pRightBuffer, job.fBlendFactor); break;
     case kANBlend_AddAdd: AddAdd(result, left, *job.pRightBuffer, job.fBlendFactor); break;
-    default: break;
+    default: return; // Never: see above. The pose stays as it was and the job stays undone.
     }
     job.uiBlendFlags |= kANBlend_Done;
 }

@@ -172,6 +172,8 @@ void NWReplica::Clean()
 
 bool NWReplica::SetFieldValue(u32 uiField, const void* pValue)
 {
+    // The collection refuses a field past the class's last before it gets here.
+    BUAssert(uiField < mpReplicaClass->muiFieldCount);
     const NWReplicaField& field = mpReplicaClass->mpFields[uiField];
     std::memcpy(mpReplicaData + field.uiUncompressedFieldOffset, pValue,
                 field.uiUncompressedFieldSize);
@@ -186,6 +188,7 @@ bool NWReplica::SetFieldValue(u32 uiField, const void* pValue)
 
 u32 NWReplica::GetFieldValue(u32 uiField, void* pOut) const
 {
+    BUAssert(uiField < mpReplicaClass->muiFieldCount);
     const NWReplicaField& field = mpReplicaClass->mpFields[uiField];
     std::memcpy(pOut, mpReplicaData + field.uiUncompressedFieldOffset,
                 field.uiUncompressedFieldSize);
@@ -196,6 +199,7 @@ u32 NWReplica::GetFieldValue(u32 uiField, void* pOut) const
 
 bool NWReplica::FieldFits(u32 uiField, CompressibleFieldType eType, u32 uiSize) const
 {
+    BUAssert(uiField < mpReplicaClass->muiFieldCount);
     const NWReplicaField& field = mpReplicaClass->mpFields[uiField];
     return field.fieldDesc.fieldDesc.uiType == eType && field.uiUncompressedFieldSize <= uiSize;
 }
@@ -436,6 +440,7 @@ u32 NWReplicaCollection::AddRemoteOwner(const void* pOwner)
 
 void NWReplicaCollection::FreeRemoteOwner(u32 uiSlot)
 {
+    BUAssert(uiSlot < kNbRemoteOwners);
     DeleteAll(mpRemoteOwners[uiSlot].replicaHash);
     mpRemoteOwners[uiSlot].remoteOwner = nullptr;
 }

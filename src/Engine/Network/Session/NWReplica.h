@@ -2,6 +2,7 @@
 
 #include "API/APIReplicaTypes.h"
 #include "BaseUtils/Containers/BUHash.h"
+#include "Platform/Assert.h"
 
 #include <array>
 #include <vector>
@@ -43,6 +44,7 @@ public:
 
     [[nodiscard]] bool IsGroupReliable(u32 uiGroup) const
     {
+        BUAssert(uiGroup < muiGroupCount);
         return mpGroupReplicationMethods[uiGroup] == kReplicaGroupReplicationMethods_Reliable;
     }
     /// Whether the field goes out in a dirty update with the given dirty-group set.

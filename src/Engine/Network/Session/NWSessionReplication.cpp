@@ -230,6 +230,8 @@ void NWSession::Receive_FullReplicaFrame(const zrReceivedMessage& message)
 
 void NWSession::DeleteRemoteReplicaList(u32 uiSlot, const std::vector<ReplicaDataHandle>& handles)
 {
+    // Callers have found the sender's slot in the collection that they checked is there.
+    BUAssert(Collection() != nullptr && uiSlot < NWReplicaCollection::kNbRemoteOwners);
     NWReplicaCollection& collection = *Collection();
     if (handles.empty())
         return;
