@@ -135,10 +135,12 @@ void HUD2DWindowBC::SetupSprites(u32 uiLayerCount, const u32* pSpriteCount)
 
 SpriteHandle HUD2DWindowBC::CreateSprite(u32 uiLayer)
 {
-    if (uiLayer >= muiLayerCount)
+    // A handle holds the layer in 8 bits and the index in 24: a sprite beyond them could only be
+    // named by a handle of another sprite.
+    if (uiLayer >= muiLayerCount || uiLayer > kSpriteLayerMax)
         return kSpriteHandleInvalid;
     const HUD2dLayer& layer = mpLayers[uiLayer];
-    for (u32 i = 0; i < layer.uiSpriteCount; ++i) {
+    for (u32 i = 0; i < layer.uiSpriteCount && i <= kSpriteIndexMax; ++i) {
         HUD2dSprite& sprite = layer.pSpriteList[i];
         if (!(sprite.muiFlags & kHUDSpriteFlag_InUse)) {
             sprite = {};

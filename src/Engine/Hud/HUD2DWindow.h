@@ -47,6 +47,10 @@ struct HUD2dLayer {
 /// its window; main thread only. It holds one reference on each texture.
 class HUD2DWindowBC {
 public:
+    /// The largest layer and index that a sprite handle can hold.
+    static constexpr u32 kSpriteLayerMax = 0xFF;
+    static constexpr u32 kSpriteIndexMax = 0xFFFFFF;
+
     HUD2DWindowBC(const HUD2dWndParam& param, HUDWindow* pOwner);
     HUD2DWindowBC(const HUD2DWindowBC&) = delete;
     HUD2DWindowBC& operator=(const HUD2DWindowBC&) = delete;
@@ -67,7 +71,7 @@ public:
     [[nodiscard]] HUD2dSprite* GetSprite(u32 uiLayer, u32 uiIndex) const;
     [[nodiscard]] HUD2dSprite* GetSprite(SpriteHandle hSprite) const
     {
-        return GetSprite(hSprite >> 24, hSprite & 0xFFFFFF);
+        return GetSprite(hSprite >> 24, hSprite & kSpriteIndexMax);
     }
     /// Gives the other attribute this one's layers and sprites.
     void Copy(HUD2DWindowBC* pDest) const;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -193,6 +194,21 @@ TEST_F(HUDTable, SpritesAreShownByTheirSecondFlag)
     hud.SpriteSet(hWindow, sprites, 1);
     hud.SpriteGet(hWindow, read + 1, 1);
     EXPECT_EQ(read[1].uiFlags, u32{kHUDSpriteFlag_Shown});
+}
+
+// A handle has eight bits for the layer: a layer past them has no sprite to give, where its number
+// modulo 256 would hand out the handle of another layer's sprite.
+TEST_F(HUDTable, ALayerThatNoHandleCanNameGivesNoSprite)
+{
+    const HUDWndHandle hWindow = hud.CreateWnd(kHUDWndHandleRoot, 0);
+    std::vector<u32> counts(300, 1);
+    hud.SpriteSetup(hWindow, 300, counts.data());
+    const HUD2DWindow& images = *gpHUDMgrPtr->GetWindow(hWindow)->mp2DAttribute;
+
+    EXPECT_EQ(hud.SpriteCreate(hWindow, 290), kSpriteHandleInvalid);
+    EXPECT_EQ(images.GetSprite(290, 0)->muiFlags, 0u) << "not taken either";
+    EXPECT_EQ(hud.SpriteCreate(hWindow, 255), 0xFF000000u);
+    EXPECT_EQ(hud.SpriteCreate(hWindow, 34), 0x22000000u);
 }
 
 TEST_F(HUDTable, ComponentNamesMatchWhateverTheirCase)
