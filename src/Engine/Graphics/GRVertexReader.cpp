@@ -71,13 +71,18 @@ bool GRDisplayListReader::Validate(u32 uiVertexCount) const
     if (!(miFormat & kVtxFormat_Indexed) || !(miFormat & kVtxFormat_Position))
         return BUFail("a display list's vertex format has no indexed positions");
 
-    // Any other attribute format would read the vertices as something they are not.
-    const GXVtxFmt eExpected =
-        miFormat & kVtxFormat_ShortUV ? kGRVtxFmt_WorldShortUV : kGRVtxFmt_World;
+    // Any other attribute format would read the vertices as something they are not. The two
+    // world formats differ only in their texture coordinates.
+    const bool bShortUV = miFormat & kVtxFormat_ShortUV;
+    const auto Suits = [&](GXVtxFmt eFormat) {
+        return eFormat == (bShortUV ? kGRVtxFmt_WorldShortUV : kGRVtxFmt_World) ||
+               (GRGetTexSetCount(miFormat) == 0 &&
+                (eFormat == kGRVtxFmt_World || eFormat == kGRVtxFmt_WorldShortUV));
+    };
     const u32 uiAttributes = GRGetIndexCount(miFormat);
     GRDisplayListReader rest = *this;
     for (GRListPrimitive primitive; rest.Next(primitive);) {
-        if (primitive.eAttributeFormat != eExpected)
+        if (!Suits(primitive.eAttributeFormat))
             return BUFail("a display list draws with an attribute format that does not suit it");
         for (u32 uiCorner = 0; uiCorner < primitive.uiVertexCount; ++uiCorner) {
             for (u32 i = 0; i < uiAttributes; ++i) {
