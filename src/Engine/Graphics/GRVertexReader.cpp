@@ -1,11 +1,13 @@
 #include "Engine/Graphics/GRVertexReader.h"
 
 #include "BaseUtils/BUFailure.h"
+#include "Engine/Graphics/wii/GRVertexBuffer_wii.h"
 
 namespace {
 
 /// The rest of a draw command's first byte picks the attribute format.
 constexpr u8 kPrimitiveMask = 0xF8;
+constexpr u8 kAttributeFormatMask = 0x07;
 
 bool IsPrimitive(u8 uiCode)
 {
@@ -56,6 +58,7 @@ bool GRDisplayListReader::Next(GRListPrimitive& out)
     mIn.Require(IsPrimitive(uiCommand & kPrimitiveMask));
 
     out.ePrimitive = static_cast<GXPrimitive>(uiCommand & kPrimitiveMask);
+    out.eAttributeFormat = static_cast<GXVtxFmt>(uiCommand & kAttributeFormatMask);
     out.uiVertexCount = mIn.U16();
     out.iFormat = miFormat;
     out.uiStride = CalculateIdxStride(miFormat);
@@ -68,9 +71,19 @@ bool GRDisplayListReader::Validate(u32 uiVertexCount) const
     if (!(miFormat & kVtxFormat_Indexed) || !(miFormat & kVtxFormat_Position))
         return BUFail("a display list's vertex format has no indexed positions");
 
+    // Any other attribute format would read the vertices as something they are not. The two
+    // world formats differ only in their texture coordinates.
+    const bool bShortUV = miFormat & kVtxFormat_ShortUV;
+    const auto Suits = [&](GXVtxFmt eFormat) {
+        return eFormat == (bShortUV ? kGRVtxFmt_WorldShortUV : kGRVtxFmt_World) ||
+               (GRGetTexSetCount(miFormat) == 0 &&
+                (eFormat == kGRVtxFmt_World || eFormat == kGRVtxFmt_WorldShortUV));
+    };
     const u32 uiAttributes = GRGetIndexCount(miFormat);
     GRDisplayListReader rest = *this;
     for (GRListPrimitive primitive; rest.Next(primitive);) {
+        if (!Suits(primitive.eAttributeFormat))
+            return BUFail("a display list draws with an attribute format that does not suit it");
         for (u32 uiCorner = 0; uiCorner < primitive.uiVertexCount; ++uiCorner) {
             for (u32 i = 0; i < uiAttributes; ++i) {
                 if (primitive.Index(uiCorner, i) >= uiVertexCount)

@@ -68,6 +68,7 @@ private:
 /// One draw command of an indexed display list.
 struct GRListPrimitive {
     GXPrimitive ePrimitive;
+    GXVtxFmt eAttributeFormat; ///< Which of the GPU's attribute formats decodes the vertices.
     u32 uiVertexCount;
     s32 iFormat;
     u32 uiStride;

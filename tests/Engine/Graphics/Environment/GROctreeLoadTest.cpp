@@ -153,6 +153,9 @@ TEST(EnvironmentLoading, RefusesEachBadReference)
                                  {kCMChunkType_RenderOctree_EdgesLinesStrips, 4, 64},
                                  {kCMChunkType_RenderOctree_EdgesLinesStripsIdx, 0, 0xB2000209},
                                  {kCMChunkType_RenderOctree_ReflectionPlaneList, 0, 2},
+                                 // Strips of four corners in attribute formats 0 and 3.
+                                 {kCMChunkType_GenSub_IndexList, 0, 0x00980004},
+                                 {kCMChunkType_GenSub_IndexList, 0, 0x009B0004},
                                  {kCMChunkType_RenderOctree_MaterialList, 24, 4}};
 
     TestEngine engine;
