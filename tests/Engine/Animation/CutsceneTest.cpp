@@ -11,6 +11,7 @@
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"
+#include "Engine/Audio2/ADAudioObject.h"
 #include "Engine/Resources/RZCutScene.h"
 #include "Engine/Resources/RZHAnim.h"
 #include "Platform/Disc/DVDControl.h"
@@ -743,6 +744,40 @@ TEST_F(Cutscene, ASoundtrackPostsAFrameEarlyAndAStarvedReaderWidensThePreload)
         EXPECT_FALSE(
             ANCutSceneSoundtrack2::IndirectStreamIsDataReadyCallback(&track, nullptr, 7, 0, 8));
     EXPECT_NEAR(owner.mfStrmPreloadChunkDeltaT, 5.0f, 1e-4f);
+}
+
+TEST_F(Cutscene, ASpokenCueWhoseEventIsNotLoadedLeavesItsSpeakerFreeToGo)
+{
+    // The speech is meant for the figure, but no bank holds its event: nothing can sound.
+    const u8 samples[] = {1, 2, 3, 4};
+    const std::vector<DWBytes> keys = TimeKeys();
+    std::vector<DWCutSceneChunk> chunks;
+    for (u32 i = 0; i < kChunks; ++i)
+        chunks.push_back({kfChunkLength * i, kfChunkLength * (i + 1), {keys[i]}});
+    chunks.insert(chunks.begin() + 1, {0.0f,
+                                       kfChunkLength,
+                                       {},
+                                       {DWCutSceneStreamStart({.name = "speech", .uiTotalSize = 4}),
+                                        DWCutSceneSamples(0, 1.0f, samples)}});
+    level.Add(DWCutScene("unheard", {.fDuration = kfDuration,
+                                     .objects = {{"fig", "act", {}, {}, 0.0f, kfDuration}},
+                                     .chunks = chunks,
+                                     .biggestSampleBlocks = {16},
+                                     .cues = {{"speak", 1.0f, true, 0, "fig"}}}));
+    StartScene();
+    u32 uiEnded = 0;
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void*) -> u32 {
+        uiEnded += name == "fig" && uiMessage == kMessage_SoundEnded;
+        return 0;
+    };
+    (void)Begin("unheard");
+    ASSERT_TRUE(RunToTheEnd());
+    EXPECT_EQ(uiEnded, 1u) << "told at once that its speech is over";
+    // No sound is still to come on any of its emitters, so each may go once it has been idle.
+    for (const ADAudioObjectByBone* pEntry = Fig().GetFirstAudioObject(); pEntry;
+         pEntry = pEntry->pNext)
+        EXPECT_TRUE(pEntry->pAudioObj->IsIdle());
+    logic.onMessage = nullptr;
 }
 
 TEST_F(Cutscene, AnActorThatGoesAwayIsHandedBackAsItGoes)

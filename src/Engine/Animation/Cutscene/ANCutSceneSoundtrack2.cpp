@@ -169,11 +169,15 @@ void ANCutSceneSoundtrack2::StartEvent(const ANAudioEventInfos& event)
         // Another reader serves that stream already: leave it to it.
         CancelCurrentStream(false);
     } else {
+        // Taking an object's emitter counts a sound as pending on it until the sound starts. An
+        // event whose resource is not loaded never starts, and would keep that emitter from ever
+        // being idle: it takes none, and so gets no handle.
         GOGameObj* pObj = gpGameObjMgrPtr->FindObj(event.hGameObj);
         ADAudioObject* pSoundObj =
-            pObj ? gpAudio2MgrPtr->GetAudioObjectForGameObjOwner(
-                       pObj, true, event.uiBoneIndex, pEvent && pEvent->Is3D(), true, false)
-                 : new ADAudioObject(false);
+            !pEvent ? nullptr
+            : pObj  ? gpAudio2MgrPtr->GetAudioObjectForGameObjOwner(pObj, true, event.uiBoneIndex,
+                                                                    pEvent->Is3D(), true, false)
+                    : new ADAudioObject(false);
         auto* pStream = new ADIndirectStreamInfos;
         pStream->indStreamInfos = {event.uiFileNameCRC,
                                    event.uiStreamCRC,
