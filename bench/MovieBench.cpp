@@ -58,7 +58,7 @@ s32 Free(void*, void* p)
     return 0;
 }
 
-const _criheap_vfunctiontable kHeap{&Alloc, &Alloc, &Alloc, &Free};
+const CriHeapVFunctionTable kHeap{&Alloc, &Alloc, &Alloc, &Free};
 CriHeapObj sHeap{&kHeap};
 
 /// Rings that move across the picture, so that every frame differs everywhere.

@@ -149,7 +149,7 @@ Client& SignedIn()
         if (!pClient->service.connect(pClient->lobby.Address(), &auth, false) ||
             !Exchange(
                 pClient->lobby, [&] { pClient->service.pump(); }, Good,
-                [&] { return pClient->service.getStatus() == ZR_CONNECTED_LOBBY; }))
+                [&] { return pClient->service.getStatus() == ZR_LOBBY_CONNECTED; }))
             Fuzz::Fault("the client never signs in to a lobby that says yes");
         return pClient;
     }();
@@ -160,7 +160,7 @@ Client& SignedIn()
 zrReference<zrRemoteTask> Ask(Client& client, u32 uiKind, std::span<const u8> body, bool bOwn)
 {
     static zrSessionSearchResult sResults[kCapacity];
-    static zrPublisherFileInfo sFiles[kCapacity];
+    static zrFileInfo sFiles[kCapacity];
     static std::vector<u8> sFile;
     static zrTimeStamp sTime;
     static zrSessionID sSessionId;
@@ -224,7 +224,7 @@ void SignIn(Lobby& lobby, u32 uiKind, std::span<const u8> body, bool bOwn)
             bAnswered = true;
             return answer(request);
         },
-        [&] { return bAnswered && service.getStatus() != ZR_CONNECTING_LOBBY; });
+        [&] { return bAnswered && service.getStatus() != ZR_LOBBY_CONNECTING; });
     service.disconnect();
 }
 
@@ -242,6 +242,6 @@ void FuzzLobby(std::span<const u8> input)
         SignIn(client.lobby, uiKind, body, bOwn);
     else
         (void)Ask(client, uiKind, body, bOwn);
-    if (client.service.getStatus() != ZR_CONNECTED_LOBBY)
+    if (client.service.getStatus() != ZR_LOBBY_CONNECTED)
         Fuzz::Fault("a reply ends the client's link to the lobby");
 }

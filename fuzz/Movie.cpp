@@ -27,7 +27,7 @@ void FuzzMovie(std::span<const u8> input)
         input.first(std::min<size_t>(input.size(), kCriMvUsmMaxHeaderSize)), header);
     if (pszWhy != nullptr)
         return;
-    if (header.uiHeaderSize > input.size())
+    if (header.header_size > input.size())
         Fuzz::Fault("a header is taken that runs past the file");
     const CriMvVideoParameters& video = header.params.video[0];
     if (video.width == 0 || video.height == 0 || video.width > video.max_width ||
@@ -37,7 +37,7 @@ void FuzzMovie(std::span<const u8> input)
     CriMvByteQueue queue;
     queue.Append(input.data(), input.size());
     queue.EndPass();
-    queue.Take(nullptr, header.uiHeaderSize);
+    queue.Take(nullptr, header.header_size);
 
     CriMvStream stream;
     const u32 tracks[2] = {0, 1};

@@ -32,10 +32,10 @@ constexpr size_t kMaxMessages = 64;
 
 /// Every type that the session, its peers and the matchmaking groups send.
 constexpr std::array<u16, 20> kTypes = {
-    kZrMsg_JoinRequest,
-    kZrMsg_JoinReply,
-    kZrMsg_Consistency,
-    kZrMsg_PeerList,
+    ZR_SESSION_MSG_JOIN_REQUEST,
+    ZR_SESSION_MSG_JOIN_REPLY,
+    ZR_SESSION_MSG_CONSISTENCY,
+    ZR_SESSION_MSG_PEER_LIST,
     kNWKitMsg_Logic,
     kNWKitMsg_FullReplicaFrame,
     kNWKitMsg_CreationPending,

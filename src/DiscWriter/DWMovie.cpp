@@ -209,10 +209,10 @@ std::vector<u8> DWEncodeMovie(const DWMovieDesc& desc)
     const std::unique_ptr<u8, void (*)(void*)> owned(pStream, &av_free);
 
     CriMvUsmHeader header;
-    header.uiHeaderSize = CriMvUsmHeaderSize(static_cast<u32>(desc.tracks.size()));
-    header.uiMaxPacketSize = enc.uiMaxPacket;
+    header.header_size = CriMvUsmHeaderSize(static_cast<u32>(desc.tracks.size()));
+    header.max_packet_size = enc.uiMaxPacket;
     CriMvStreamingParameters& params = header.params;
-    params.file_size = header.uiHeaderSize + static_cast<u64>(iStreamSize);
+    params.file_size = header.header_size + static_cast<u64>(iStreamSize);
     const double dSeconds = desc.uiFrames * 1000.0 / desc.uiFrameRate;
     params.max_bitrate = static_cast<u32>(static_cast<double>(iStreamSize) * 8.0 / dSeconds) + 1;
     params.min_buffer_size = enc.uiMaxPacket * 2;

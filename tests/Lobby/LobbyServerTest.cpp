@@ -275,9 +275,9 @@ TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothingOrNeverF
     ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
     ASSERT_TRUE(await([&] {
         service.pump();
-        return service.getStatus() != ZR_CONNECTING_LOBBY;
+        return service.getStatus() != ZR_LOBBY_CONNECTING;
     }));
-    ASSERT_EQ(service.getStatus(), ZR_CONNECTED_LOBBY);
+    ASSERT_EQ(service.getStatus(), ZR_LOBBY_CONNECTED);
     // It stays in while the flood goes on.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const auto time = service.getTitleUtilities()->getServerTime(nullptr);
@@ -286,7 +286,7 @@ TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothingOrNeverF
         return time->getStatus() != ZR_TASK_PENDING;
     }));
     EXPECT_EQ(time->getStatus(), ZR_TASK_DONE);
-    EXPECT_EQ(service.getStatus(), ZR_CONNECTED_LOBBY);
+    EXPECT_EQ(service.getStatus(), ZR_LOBBY_CONNECTED);
     waitpid(iFlood, nullptr, 0);
 }
 

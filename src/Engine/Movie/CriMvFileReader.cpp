@@ -25,8 +25,8 @@ s32 CustomHeapFreeFn(void*, void* pMemory)
     return 0;
 }
 
-constexpr _criheap_vfunctiontable custom_heap_vtbl{&CustomHeapAllocFn, &CustomHeapAllocFn,
-                                                   &CustomHeapAllocFn, &CustomHeapFreeFn};
+constexpr CriHeapVFunctionTable custom_heap_vtbl{&CustomHeapAllocFn, &CustomHeapAllocFn,
+                                                 &CustomHeapAllocFn, &CustomHeapFreeFn};
 
 constexpr u32 kHeaderBufferSize = 32768;
 constexpr u32 kOpenFlags = BUStream::kR | BUStream::kFetchFirstData;

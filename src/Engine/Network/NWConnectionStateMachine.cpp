@@ -111,7 +111,7 @@ void NWConnectionStateMachineBC::PumpLobby()
         return;
     mpLobbyService->pump();
     const zrLobbyStatus eStatus = mpLobbyService->getStatus();
-    if (eStatus != ZR_CONNECTED_LOBBY) {
+    if (eStatus != ZR_LOBBY_CONNECTED) {
         SetNetworkErrorCode(kNWErrorGroup_Tarrow, kNWConnectionError_Lost, eStatus);
         mManager.mComScoreEventSystem.Suspend();
     }
@@ -475,8 +475,8 @@ NWTaskStatus_e NWConnectionStateMachineBC::PumpLobbyConnect()
         return kNWTaskStatus_Failed;
     mpLobbyService->pump();
     switch (mpLobbyService->getStatus()) {
-    case ZR_CONNECTING_LOBBY: return kNWTaskStatus_Pending;
-    case ZR_CONNECTED_LOBBY: mbPumpLobbyConnection = true; return kNWTaskStatus_Done;
+    case ZR_LOBBY_CONNECTING: return kNWTaskStatus_Pending;
+    case ZR_LOBBY_CONNECTED: mbPumpLobbyConnection = true; return kNWTaskStatus_Done;
     default:
         SetNetworkErrorCode(kNWErrorGroup_Tarrow, kNWConnectionError_LobbyConnect,
                             mpLobbyService->getErrorCode());
@@ -505,9 +505,9 @@ NWTaskStatus_e NWConnectionStateMachineBC::PumpLobbyDisconnect()
     if (!mpLobbyService)
         return kNWTaskStatus_Failed;
     switch (mpLobbyService->getStatus()) {
-    case ZR_NOT_CONNECTED_LOBBY:
-    case ZR_DISCONNECTED_LOBBY: return kNWTaskStatus_Done;
-    case ZR_DISCONNECTING_LOBBY: return kNWTaskStatus_Pending;
+    case ZR_LOBBY_NOT_CONNECTED:
+    case ZR_LOBBY_DISCONNECTED: return kNWTaskStatus_Done;
+    case ZR_LOBBY_DISCONNECTING: return kNWTaskStatus_Pending;
     default: return kNWTaskStatus_Failed;
     }
 }

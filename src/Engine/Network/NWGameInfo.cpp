@@ -99,7 +99,7 @@ void NWMatchMakingInfo::SetSessionName(const char* szName)
 bool NWMatchMakingInfo::serialize(zrByteBuffer& out) const
 {
     zrByteBuffer block;
-    block.writeBlob(mSecurityKey.bytes);
+    block.writeBlob(mSecurityKey.m_bytes);
     block.writeString({mszMemberSessionName, strnlen(mszMemberSessionName, kMaxNameLength)});
     block.writeUInt32(muiVersion);
     block.writeUInt32(muiGameStarted);
@@ -115,14 +115,14 @@ bool NWMatchMakingInfo::deserialize(zrByteBuffer& in)
     if (!zrMatchMakingInfo::deserialize(in))
         return false;
     zrByteBuffer block(in.readBlob(kParameterBlockSize));
-    const auto key = block.readBlob(sizeof mSecurityKey.bytes);
+    const auto key = block.readBlob(sizeof mSecurityKey.m_bytes);
     const std::string name = block.readString(kMaxNameLength);
     const u32 uiVersion = block.readUInt32();
     const u32 uiGameStarted = block.readUInt32();
     const u32 uiSessionStarted = block.readUInt32();
-    if (!in.ok() || !block.ok() || key.size() != sizeof mSecurityKey.bytes)
+    if (!in.ok() || !block.ok() || key.size() != sizeof mSecurityKey.m_bytes)
         return false;
-    std::copy(key.begin(), key.end(), mSecurityKey.bytes.begin());
+    std::copy(key.begin(), key.end(), mSecurityKey.m_bytes.begin());
     SetSessionName(name.c_str());
     muiVersion = uiVersion;
     muiGameStarted = uiGameStarted;

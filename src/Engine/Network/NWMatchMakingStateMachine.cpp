@@ -331,12 +331,12 @@ void NWMatchMakingStateMachineBC::OnDone(Task& task)
             const zrSessionSearchResult& result = mSearchResults[i];
             NWMatchMakingInfo& info = mpMMSessionInfos[muiNumSessions];
             info = {};
-            zrByteBuffer record(result.record);
+            zrByteBuffer record(result.m_record);
             // A record that does not read is no session.
             if (!info.deserialize(record))
                 continue;
-            info.m_sessionId = result.uiSessionId;
-            info.setHostAddr(result.hostAddress);
+            info.m_sessionId = result.m_sessionId;
+            info.setHostAddr(result.m_hostAddress);
             ++muiNumSessions;
         }
         break;
@@ -402,7 +402,7 @@ NWTaskStatus_e NWMatchMakingStateMachineBC::StartAdvertise(Task& task)
     request.szMatchMakingSessionName[sizeof(request.szMatchMakingSessionName) - 1] = 0;
     info.SetSessionName(request.szMatchMakingSessionName);
     mAdvertisedMMSessionId = 0;
-    for (const u8 uiByte : hosted->m_secID.bytes)
+    for (const u8 uiByte : hosted->m_secID.m_bytes)
         mAdvertisedMMSessionId = mAdvertisedMMSessionId << 8 | uiByte;
     info.m_sessionId = mAdvertisedMMSessionId;
     info.mSecurityKey = hosted->m_secKey;

@@ -273,7 +273,7 @@ NWTaskStatus_e NWNetworkMgrBC::GetTimeStampRequestStatus(u32* puiUtcSeconds)
     case ZR_TASK_PENDING: return kNWTaskStatus_Pending;
     case ZR_TASK_DONE:
         if (puiUtcSeconds)
-            *puiUtcSeconds = mServerTimeStamp.uiSeconds;
+            *puiUtcSeconds = mServerTimeStamp.m_seconds;
         mpTimeStampTask.release();
         return kNWTaskStatus_Done;
     default: return kNWTaskStatus_Failed;
@@ -290,9 +290,9 @@ NWTaskStatus_e NWNetworkMgrBC::GetBandwidthTestStatus(float* pfUp, float* pfDown
         eResult = kNWTaskStatus_Pending;
         if (mBandwidthTestClient.getStatus() == ZR_BANDWIDTH_TEST_DONE) {
             if (pfUp)
-                *pfUp = mBandwidthTestClient.getUploadResult().fBandwidth;
+                *pfUp = mBandwidthTestClient.getUploadResult().m_bandwidth;
             if (pfDown)
-                *pfDown = mBandwidthTestClient.getDownloadResult().fBandwidth;
+                *pfDown = mBandwidthTestClient.getDownloadResult().m_bandwidth;
             eResult = kNWTaskStatus_Done;
         }
     }

@@ -279,13 +279,13 @@ zrReference<NWGameInfo> NWDiscoveryMgrImp::CreateGame(u32 uiMode, const void* pD
     if (pData)
         game->SetGameInfo(pData);
     game->m_titleId = gpNetworkMgrPtr->mConnectionStateMachine.muiKestrawinTitleID;
-    for (u32 i = 0; i < game->m_secID.bytes.size(); i += 4) {
+    for (u32 i = 0; i < game->m_secID.m_bytes.size(); i += 4) {
         const u32 uiRandom = zrTrulyRandomImpl::getRandomUInt();
-        std::memcpy(&game->m_secID.bytes[i], &uiRandom, 4);
+        std::memcpy(&game->m_secID.m_bytes[i], &uiRandom, 4);
     }
-    for (u32 i = 0; i < game->m_secKey.bytes.size(); i += 4) {
+    for (u32 i = 0; i < game->m_secKey.m_bytes.size(); i += 4) {
         const u32 uiRandom = zrTrulyRandomImpl::getRandomUInt();
-        std::memcpy(&game->m_secKey.bytes[i], &uiRandom, 4);
+        std::memcpy(&game->m_secKey.m_bytes[i], &uiRandom, 4);
     }
     if (const auto local = zrNetImpl::getInstance().getLocalCommonAddr())
         game->m_hostAddress = *local;

@@ -57,14 +57,14 @@ NWTaskStatus_e NWStorageFile::PumpDownloadFile()
 
     if (!m_fileData) {
         // The listing has ended: a size of 0 is no match. Then the listed file is fetched.
-        if (mFileInfo.uiSize == 0 || mFileInfo.uiSize > kMaxFileSize || mFileInfo.name.empty() ||
-            !mpStorageService) {
+        if (mFileInfo.m_fileSize == 0 || mFileInfo.m_fileSize > kMaxFileSize ||
+            mFileInfo.m_fileName.empty() || !mpStorageService) {
             Abandon();
             return kNWTaskStatus_Failed;
         }
-        m_fileData = NWNetworkMgrBC::AlignedAllocate(mFileInfo.uiSize, kBufferAlignment);
-        m_fileSize = mFileInfo.uiSize;
-        mpRemoteTask = mpStorageService->getPublisherFile(mFileInfo.name.c_str(), this);
+        m_fileData = NWNetworkMgrBC::AlignedAllocate(mFileInfo.m_fileSize, kBufferAlignment);
+        m_fileSize = mFileInfo.m_fileSize;
+        mpRemoteTask = mpStorageService->getPublisherFile(mFileInfo.m_fileName.c_str(), this);
         return kNWTaskStatus_Pending;
     }
 

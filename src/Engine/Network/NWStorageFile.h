@@ -34,5 +34,5 @@ private:
     NWPeerToPeer& mFront;
     zrStorage* mpStorageService = nullptr;
     zrReference<zrRemoteTask> mpRemoteTask;
-    zrPublisherFileInfo mFileInfo; ///< the listed file; no name and size 0 until one is found
+    zrFileInfo mFileInfo; ///< the listed file; no name and size 0 until one is found
 };

@@ -24,7 +24,7 @@ void criHeap_Finalize();
 
 /// The game's allocator: a table of functions, handed to the kit as a pointer to an object whose
 /// first member points at the table. Allocations are made on the main and decoding threads.
-struct _criheap_vfunctiontable {
+struct CriHeapVFunctionTable {
     void* (*AllocFix)(void* pHeap, u32 uiSize, const char* pszName, u32 uiAlignment);
     void* (*AllocTemporary)(void* pHeap, u32 uiSize, const char* pszName, u32 uiAlignment);
     void* (*AllocDynamic)(void* pHeap, u32 uiSize, const char* pszName, u32 uiAlignment);
@@ -32,7 +32,7 @@ struct _criheap_vfunctiontable {
 };
 
 struct CriHeapObj {
-    const _criheap_vfunctiontable* vtbl = nullptr;
+    const CriHeapVFunctionTable* vtbl = nullptr;
 };
 using CriHeap = CriHeapObj*;
 

@@ -537,7 +537,7 @@ void CriMvPlayer::PumpReader()
 {
     const size_t uiWanted =
         std::max<size_t>({muiMinBuffer, mHeader.params.min_buffer_size,
-                          mHeader.uiMaxPacketSize * 2u, mHeader.uiHeaderSize + kOpenBytes});
+                          mHeader.max_packet_size * 2u, mHeader.header_size + kOpenBytes});
     OSEngineCall engine;
     for (int iRound = 0; iRound < 8 && !mbReaderEnded; ++iRound) {
         // The header gives the file's size: its end needs no read that finds nothing.
@@ -640,10 +640,10 @@ void CriMvPlayer::DecodeHeaderStep()
 
 bool CriMvPlayer::OpenStream()
 {
-    const size_t uiNeeded = mHeader.uiHeaderSize + kOpenBytes;
+    const size_t uiNeeded = mHeader.header_size + kOpenBytes;
     if (mInput.Available() < uiNeeded && !mInput.PassEndQueued())
         return false;
-    mInput.Take(nullptr, mHeader.uiHeaderSize);
+    mInput.Take(nullptr, mHeader.header_size);
     const bool bOneThread = OSIsClockVirtual();
     const char* pszWhy;
     {
@@ -688,7 +688,7 @@ void CriMvPlayer::DemuxPackets()
             if (meStatus == kCriMvEasy_Error || mbStopRequested || AudioNeedsRoom())
                 return;
         }
-        const bool bWhole = mInput.Available() >= mHeader.uiMaxPacketSize + kPacketOverhead ||
+        const bool bWhole = mInput.Available() >= mHeader.max_packet_size + kPacketOverhead ||
                             mInput.PassEndQueued();
         if (!mStream.IsOpen() || mStream.QueuedVideo() >= kMaxQueuedVideo || !bWhole)
             return;

@@ -157,7 +157,7 @@ const char* CriMvStream::Open(CriMvByteQueue& input, const CriMvUsmHeader& heade
     if (static_cast<u32>(pVideo->width) != params.video[0].width ||
         static_cast<u32>(pVideo->height) != params.video[0].height)
         return "the picture's size is not the header's";
-    muiMaxPacketSize = header.uiMaxPacketSize;
+    muiMaxPacketSize = header.max_packet_size;
     muiWidth = params.video[0].width;
     muiHeight = params.video[0].height;
     for (u32 i = 0; i < params.num_audio; ++i) {

@@ -37,12 +37,12 @@ const char* CriMvDecodeUsmHeader(std::span<const u8> bytes, CriMvUsmHeader& out)
     if (in.Read<u16>() != kCriMvUsmVersion)
         return in.Ok() ? "an unknown version of the movie format" : kCriMvUsmShort;
     out = {};
-    out.uiHeaderSize = in.Read<u16>();
+    out.header_size = in.Read<u16>();
     CriMvStreamingParameters& params = out.params;
     params.file_size = in.Read<u64>();
     params.max_bitrate = in.Read<u32>();
     params.min_buffer_size = in.Read<u32>();
-    out.uiMaxPacketSize = in.Read<u32>();
+    out.max_packet_size = in.Read<u32>();
     CriMvVideoParameters& video = params.video[0];
     video.width = video.max_width = in.Read<u16>();
     video.height = video.max_height = in.Read<u16>();
@@ -56,14 +56,14 @@ const char* CriMvDecodeUsmHeader(std::span<const u8> bytes, CriMvUsmHeader& out)
         return kCriMvUsmShort;
     if (params.num_audio > kCriMvMaxAudioTracks)
         return "more than 32 audio tracks";
-    if (out.uiHeaderSize < CriMvUsmHeaderSize(params.num_audio) ||
-        out.uiHeaderSize > kCriMvUsmMaxHeaderSize)
+    if (out.header_size < CriMvUsmHeaderSize(params.num_audio) ||
+        out.header_size > kCriMvUsmMaxHeaderSize)
         return "the header's size does not fit its tracks";
-    if (params.file_size <= out.uiHeaderSize)
+    if (params.file_size <= out.header_size)
         return "the file holds no stream";
     if (const char* pszWhy = CheckVideo(video))
         return pszWhy;
-    if (out.uiMaxPacketSize == 0 || out.uiMaxPacketSize > params.file_size)
+    if (out.max_packet_size == 0 || out.max_packet_size > params.file_size)
         return "the largest packet's size is wrong";
     for (u32 i = 0; i < params.num_audio; ++i) {
         CriMvAudioParameters& track = params.audio[i];
@@ -76,7 +76,7 @@ const char* CriMvDecodeUsmHeader(std::span<const u8> bytes, CriMvUsmHeader& out)
         if (track.sampling_rate == 0 || track.num_channels == 0 || track.num_channels > 2)
             return "an audio track has no rate or neither one nor two channels";
     }
-    return bytes.size() < out.uiHeaderSize ? kCriMvUsmShort : nullptr;
+    return bytes.size() < out.header_size ? kCriMvUsmShort : nullptr;
 }
 
 std::vector<u8> CriMvEncodeUsmHeader(const CriMvUsmHeader& header)
@@ -86,11 +86,11 @@ std::vector<u8> CriMvEncodeUsmHeader(const CriMvUsmHeader& header)
     std::vector<u8> out;
     Put<u32>(out, kCriMvUsmMagic);
     Put<u16>(out, kCriMvUsmVersion);
-    Put<u16>(out, static_cast<u16>(header.uiHeaderSize));
+    Put<u16>(out, static_cast<u16>(header.header_size));
     Put<u64>(out, params.file_size);
     Put<u32>(out, params.max_bitrate);
     Put<u32>(out, params.min_buffer_size);
-    Put<u32>(out, header.uiMaxPacketSize);
+    Put<u32>(out, header.max_packet_size);
     Put<u16>(out, static_cast<u16>(video.width));
     Put<u16>(out, static_cast<u16>(video.height));
     Put<u16>(out, static_cast<u16>(video.screen_width));
@@ -104,6 +104,6 @@ std::vector<u8> CriMvEncodeUsmHeader(const CriMvUsmHeader& header)
         Put<u16>(out, 0);
         Put<u32>(out, params.audio[i].total_samples);
     }
-    out.resize(header.uiHeaderSize, 0);
+    out.resize(header.header_size, 0);
     return out;
 }

@@ -14,8 +14,8 @@ inline constexpr u32 kCriMvUsmTrackSize = 12;
 inline constexpr u32 kCriMvUsmMaxHeaderSize = 32768;
 
 struct CriMvUsmHeader {
-    u32 uiHeaderSize = 0;    ///< Where the stream begins.
-    u32 uiMaxPacketSize = 0; ///< The largest packet of the stream, in bytes.
+    u32 header_size = 0;     ///< Where the stream begins.
+    u32 max_packet_size = 0; ///< The largest packet of the stream, in bytes.
     CriMvStreamingParameters params;
 };
 

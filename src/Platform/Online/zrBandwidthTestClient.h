@@ -14,7 +14,7 @@ enum zrBandwidthTestStatus : s32 {
 };
 
 struct zrBandwidthTestResult {
-    float fBandwidth = 0.0f; ///< bytes a second
+    float m_bandwidth = 0.0f; ///< bytes a second
 };
 
 /// The client of a bandwidth test service. This console cannot start a test (the engine answers

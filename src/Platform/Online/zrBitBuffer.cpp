@@ -16,7 +16,7 @@ constexpr double kLargestStepCount = 4294967296.0;
 
 zrBitBuffer::zrBitBuffer(bool bTyped) : mbTyped(bTyped)
 {
-    PutBit(bTyped);
+    putBit(bTyped);
 }
 
 zrBitBuffer::zrBitBuffer(std::span<const u8> bytes)
@@ -37,7 +37,7 @@ u32 zrBitBuffer::rangeBits(u32 uiSpan)
     return uiSpan == 0 ? 0 : highBit(uiSpan) + 1;
 }
 
-void zrBitBuffer::PutBit(bool b)
+void zrBitBuffer::putBit(bool b)
 {
     const u8 uiBit = b ? 1 : 0;
     writeBits(&uiBit, 1);
@@ -87,7 +87,7 @@ bool zrBitBuffer::readBits(void* pData, u32 uiBits)
 void zrBitBuffer::writeDataType(zrDataType eTag)
 {
     if (mbTyped)
-        WriteRangedBits(eTag, (1u << kTagBits) - 1);
+        writeRangedBits(eTag, (1u << kTagBits) - 1);
 }
 
 bool zrBitBuffer::readDataType(zrDataType eTag)
@@ -95,14 +95,14 @@ bool zrBitBuffer::readDataType(zrDataType eTag)
     if (!mbTyped)
         return mbOk;
     u32 uiTag = 0;
-    if (!ReadRangedBits(uiTag, (1u << kTagBits) - 1))
+    if (!readRangedBits(uiTag, (1u << kTagBits) - 1))
         return false;
     if (uiTag != eTag)
         mbOk = false;
     return mbOk;
 }
 
-void zrBitBuffer::WriteRangedBits(u32 uiValue, u32 uiSpan)
+void zrBitBuffer::writeRangedBits(u32 uiValue, u32 uiSpan)
 {
     // Callers clamp the value into its span: a larger one would lose its high bits on the wire.
     BUAssert(uiValue <= uiSpan);
@@ -110,7 +110,7 @@ void zrBitBuffer::WriteRangedBits(u32 uiValue, u32 uiSpan)
     writeBits(&uiLittle, rangeBits(uiSpan));
 }
 
-bool zrBitBuffer::ReadRangedBits(u32& uiValue, u32 uiSpan)
+bool zrBitBuffer::readRangedBits(u32& uiValue, u32 uiSpan)
 {
     u32 uiLittle = 0;
     if (!readBits(&uiLittle, rangeBits(uiSpan)))
@@ -147,7 +147,7 @@ ZR_PLAIN(Float32, float, ZR_TYPE_FLOAT32)
 void zrBitBuffer::writeBool(bool b)
 {
     writeDataType(ZR_TYPE_BOOL);
-    PutBit(b);
+    putBit(b);
 }
 
 bool zrBitBuffer::readBool(bool& b)
@@ -165,7 +165,7 @@ void zrBitBuffer::writeRangedInt32(s32 v, s32 iMin, s32 iMax)
     if (iMax < iMin)
         std::swap(iMin, iMax);
     const s32 iClamped = std::clamp(v, iMin, iMax);
-    WriteRangedBits(u32(iClamped) - u32(iMin), u32(iMax) - u32(iMin));
+    writeRangedBits(u32(iClamped) - u32(iMin), u32(iMax) - u32(iMin));
 }
 
 bool zrBitBuffer::readRangedInt32(s32& v, s32 iMin, s32 iMax)
@@ -173,7 +173,7 @@ bool zrBitBuffer::readRangedInt32(s32& v, s32 iMin, s32 iMax)
     if (iMax < iMin)
         std::swap(iMin, iMax);
     u32 uiOffset = 0;
-    if (!readDataType(ZR_TYPE_RANGED_INT32) || !ReadRangedBits(uiOffset, u32(iMax) - u32(iMin)))
+    if (!readDataType(ZR_TYPE_RANGED_INT32) || !readRangedBits(uiOffset, u32(iMax) - u32(iMin)))
         return false;
     v = s32(u32(iMin) + uiOffset);
     return true;
@@ -184,7 +184,7 @@ void zrBitBuffer::writeRangedUInt32(u32 v, u32 uiMin, u32 uiMax)
     writeDataType(ZR_TYPE_RANGED_UINT32);
     if (uiMax < uiMin)
         std::swap(uiMin, uiMax);
-    WriteRangedBits(std::clamp(v, uiMin, uiMax) - uiMin, uiMax - uiMin);
+    writeRangedBits(std::clamp(v, uiMin, uiMax) - uiMin, uiMax - uiMin);
 }
 
 bool zrBitBuffer::readRangedUInt32(u32& v, u32 uiMin, u32 uiMax)
@@ -192,7 +192,7 @@ bool zrBitBuffer::readRangedUInt32(u32& v, u32 uiMin, u32 uiMax)
     if (uiMax < uiMin)
         std::swap(uiMin, uiMax);
     u32 uiOffset = 0;
-    if (!readDataType(ZR_TYPE_RANGED_UINT32) || !ReadRangedBits(uiOffset, uiMax - uiMin))
+    if (!readDataType(ZR_TYPE_RANGED_UINT32) || !readRangedBits(uiOffset, uiMax - uiMin))
         return false;
     v = uiMin + uiOffset;
     return true;
@@ -214,7 +214,7 @@ void zrBitBuffer::writeRangedFloat32(float f, float fMin, float fMax, float fPre
     const u32 uiSpan = dSteps >= kLargestStepCount ? ~0u : u32(dSteps);
     const float fClamped = std::isnan(f) ? fMin : std::clamp(f, fMin, fMax);
     const double dIndex = std::min(dSteps, double(fClamped - fMin) / fStep + 0.5);
-    WriteRangedBits(dIndex >= kLargestStepCount ? ~0u : u32(dIndex), uiSpan);
+    writeRangedBits(dIndex >= kLargestStepCount ? ~0u : u32(dIndex), uiSpan);
 }
 
 bool zrBitBuffer::readRangedFloat32(float& f, float fMin, float fMax, float fPrecision)
@@ -232,7 +232,7 @@ bool zrBitBuffer::readRangedFloat32(float& f, float fMin, float fMax, float fPre
     }
     const u32 uiSpan = dSteps >= kLargestStepCount ? ~0u : u32(dSteps);
     u32 uiIndex = 0;
-    if (!ReadRangedBits(uiIndex, uiSpan))
+    if (!readRangedBits(uiIndex, uiSpan))
         return false;
     f = std::min(fMax, float(double(fMin) + double(uiIndex) * fStep));
     return true;

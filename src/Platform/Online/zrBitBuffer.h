@@ -90,9 +90,9 @@ public:
     [[nodiscard]] u32 getBitsRemaining() const { return muiBits - muiReadBit; }
 
 private:
-    void PutBit(bool b);
-    void WriteRangedBits(u32 uiValue, u32 uiSpan);
-    [[nodiscard]] bool ReadRangedBits(u32& uiValue, u32 uiSpan);
+    void putBit(bool b);
+    void writeRangedBits(u32 uiValue, u32 uiSpan);
+    [[nodiscard]] bool readRangedBits(u32& uiValue, u32 uiSpan);
 
     std::vector<u8> mBytes;
     u32 muiBits = 0;

@@ -38,7 +38,7 @@ public:
 
     [[nodiscard]] u32 readUInt32()
     {
-        const auto bytes = Take(4);
+        const auto bytes = take(4);
         return bytes.empty() ? 0 : LoadBigEndian<u32>(bytes.data());
     }
     [[nodiscard]] s32 readInt32() { return s32(readUInt32()); }
@@ -55,7 +55,7 @@ public:
             mbOk = false;
             return {};
         }
-        return Take(uiSize);
+        return take(uiSize);
     }
     [[nodiscard]] std::string readString(u32 uiLimit = 4096)
     {
@@ -68,7 +68,7 @@ public:
     [[nodiscard]] std::span<const u8> getData() const { return mBytes; }
 
 private:
-    std::span<const u8> Take(size_t n)
+    std::span<const u8> take(size_t n)
     {
         if (!mbOk || n > mBytes.size() - muiRead) {
             mbOk = false;

@@ -17,17 +17,17 @@ bool zrConnection::connect()
         return false;
     if (!mbLocal && !mNet.getSocketRouter().getKeyMap().find(mID))
         return false;
-    return mNet.Connect(*this);
+    return mNet.connect(*this);
 }
 
 void zrConnection::disconnect()
 {
-    mNet.Disconnect(*this);
+    mNet.disconnect(*this);
 }
 
 bool zrConnection::send(const zrReference<zrMessage>& message, bool bReliable)
 {
-    return message && mNet.Send(*this, *message, bReliable);
+    return message && mNet.send(*this, *message, bReliable);
 }
 
 void zrConnection::registerListener(zrConnectionListener* pListener)
@@ -46,7 +46,7 @@ bool zrConnection::hasListener(const zrConnectionListener* pListener) const
     return std::ranges::find(mListeners, pListener) != mListeners.end();
 }
 
-void zrConnection::Notify(Event eEvent)
+void zrConnection::notify(Event_e eEvent)
 {
     // A listener may unregister itself or another while being told, and may drop the last
     // reference to this connection.
@@ -56,9 +56,9 @@ void zrConnection::Notify(Event eEvent)
         if (!hasListener(pListener))
             continue;
         switch (eEvent) {
-        case Event::Connect: pListener->onConnect(self); break;
-        case Event::ConnectFailed: pListener->onConnectFailed(self); break;
-        case Event::Disconnect: pListener->onDisconnect(self); break;
+        case Event_e::kConnect: pListener->onConnect(self); break;
+        case Event_e::kConnectFailed: pListener->onConnectFailed(self); break;
+        case Event_e::kDisconnect: pListener->onDisconnect(self); break;
         }
     }
 }

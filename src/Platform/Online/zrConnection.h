@@ -66,9 +66,9 @@ public:
 
 private:
     friend class zrNetImpl;
-    enum class Event : u8 { Connect, ConnectFailed, Disconnect };
+    enum class Event_e : u8 { kConnect, kConnectFailed, kDisconnect };
 
-    void Notify(Event eEvent);
+    void notify(Event_e eEvent);
 
     zrNetImpl& mNet;
     zrReference<zrCommonAddr> mAddress;

@@ -71,15 +71,15 @@ class zrReference {
 public:
     zrReference() = default;
     zrReference(std::nullptr_t) {}
-    zrReference(T* p) : mp(p) { Hold(); }
-    zrReference(const zrReference& o) : mp(o.mp) { Hold(); }
+    zrReference(T* p) : mp(p) { hold(); }
+    zrReference(const zrReference& o) : mp(o.mp) { hold(); }
     zrReference(zrReference&& o) noexcept : mp(std::exchange(o.mp, nullptr)) {}
     template <class U>
     zrReference(const zrReference<U>& o) : mp(o.get())
     {
-        Hold();
+        hold();
     }
-    ~zrReference() { Drop(); }
+    ~zrReference() { drop(); }
 
     zrReference& operator=(zrReference o) noexcept
     {
@@ -98,12 +98,12 @@ public:
     friend bool operator==(const zrReference& a, const zrReference& b) { return a.mp == b.mp; }
 
 private:
-    void Hold()
+    void hold()
     {
         if (mp)
             mp->addRef();
     }
-    void Drop()
+    void drop()
     {
         if (mp)
             std::exchange(mp, nullptr)->release();

@@ -6,15 +6,15 @@
 void zrGameInfo::serialize(zrBitBuffer* pBuffer) const
 {
     pBuffer->writeUInt32(m_titleId);
-    pBuffer->writeBits(m_secID.bytes.data(), 64);
-    pBuffer->writeBits(m_secKey.bytes.data(), 128);
+    pBuffer->writeBits(m_secID.m_bytes.data(), 64);
+    pBuffer->writeBits(m_secKey.m_bytes.data(), 128);
     m_hostAddress.serialize(pBuffer);
 }
 
 bool zrGameInfo::deserialize(const zrReference<zrCommonAddr>& local, zrBitBuffer* pBuffer)
 {
-    return pBuffer->readUInt32(m_titleId) && pBuffer->readBits(m_secID.bytes.data(), 64) &&
-           pBuffer->readBits(m_secKey.bytes.data(), 128) &&
+    return pBuffer->readUInt32(m_titleId) && pBuffer->readBits(m_secID.m_bytes.data(), 64) &&
+           pBuffer->readBits(m_secKey.m_bytes.data(), 128) &&
            m_hostAddress.deserialize(local, pBuffer);
 }
 

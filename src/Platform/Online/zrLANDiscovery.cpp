@@ -85,7 +85,7 @@ void zrLANDiscoveryServer::pump()
         mGameInfo->serialize(&info);
         const auto bits = info.getData();
         if (bits.size() + 4 > kMaxDatagram || datagram.size() < bits.size() + 4 ||
-            !MayAnswer(ntohl(from.sin_addr.s_addr)))
+            !mayAnswer(ntohl(from.sin_addr.s_addr)))
             return;
         std::vector<u8> answer(kAnswer, kAnswer + 4);
         answer.insert(answer.end(), bits.begin(), bits.end());
@@ -94,7 +94,7 @@ void zrLANDiscoveryServer::pump()
     });
 }
 
-bool zrLANDiscoveryServer::MayAnswer(u32 uiAddress)
+bool zrLANDiscoveryServer::mayAnswer(u32 uiAddress)
 {
     // A bucket of answers for each address, refilled at a steady rate of the wire's clock: the
     // console's (simulated time when that runs, so that a run repeats) plus the real time spent

@@ -31,7 +31,7 @@ private:
         u32 uiHeardMs = 0;     ///< `zrWire::nowMs` when it last asked
     };
 
-    [[nodiscard]] bool MayAnswer(u32 uiAddress);
+    [[nodiscard]] bool mayAnswer(u32 uiAddress);
 
     zrReference<zrGameInfo> mGameInfo;
     std::vector<Asker> mAskers;

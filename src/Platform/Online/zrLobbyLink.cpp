@@ -75,7 +75,7 @@ bool zrLobbyLink::open(const zrCommonAddr& lobby)
         return false;
     }
     enet_peer_timeout(mpPeer, 0, kLinkTimeoutMinMs, kLinkTimeoutMaxMs);
-    meState = State::Connecting;
+    meState = State_e::kConnecting;
     mbOpeningLate = false;
     return true;
 }
@@ -91,11 +91,11 @@ void zrLobbyLink::close()
     }
     mpHost = nullptr;
     mpPeer = nullptr;
-    FailAll(ZR_TASK_FAILED);
-    meState = State::Closed;
+    failAll(ZR_TASK_FAILED);
+    meState = State_e::kClosed;
 }
 
-void zrLobbyLink::FailAll(zrTaskStatus eStatus)
+void zrLobbyLink::failAll(zrTaskStatus eStatus)
 {
     auto pending = std::move(mPending);
     mPending.clear();
@@ -106,7 +106,7 @@ void zrLobbyLink::FailAll(zrTaskStatus eStatus)
 void zrLobbyLink::request(u32 uiKind, const zrByteBuffer& body,
                           const zrReference<zrRemoteTask>& task)
 {
-    if (meState == State::Closed || meState == State::Lost) {
+    if (meState == State_e::kClosed || meState == State_e::kLost) {
         task->fail(ZR_TASK_FAILED, zrLobbyProtocol::kResultRefused);
         return;
     }
@@ -119,8 +119,8 @@ void zrLobbyLink::request(u32 uiKind, const zrByteBuffer& body,
     pending.frame.insert(pending.frame.end(), body.getData().begin(), body.getData().end());
     task->setDeadlineMs(zrNetImpl::nowMs() + kReplyTimeoutMs);
     // A link is open only while its peer is there: the peer's loss makes it lost.
-    BUAssert(meState != State::Open || mpPeer != nullptr);
-    if (meState == State::Open)
+    BUAssert(meState != State_e::kOpen || mpPeer != nullptr);
+    if (meState == State_e::kOpen)
         Send(mpPeer, pending.frame);
     mPending.emplace(uiNumber, std::move(pending));
 }
@@ -129,10 +129,10 @@ void zrLobbyLink::pump()
 {
     if (!mpHost)
         return;
-    Drain();
+    drain();
     if (mpHost && !zrWire::await(
-                      mpHost->socket, zrWire::kBoundMs, [this] { return IsAwaiting(); },
-                      [this] { Drain(); })) {
+                      mpHost->socket, zrWire::kBoundMs, [this] { return isAwaiting(); },
+                      [this] { drain(); })) {
         mbOpeningLate = true;
         for (auto& [uiNumber, pending] : mPending)
             pending.bLate = true;
@@ -147,18 +147,18 @@ void zrLobbyLink::pump()
     });
 }
 
-bool zrLobbyLink::IsAwaiting() const
+bool zrLobbyLink::isAwaiting() const
 {
     if (!mpPeer)
         return false;
-    if (meState == State::Connecting)
+    if (meState == State_e::kConnecting)
         return !mbOpeningLate;
-    return meState == State::Open && std::ranges::any_of(mPending, [](const auto& entry) {
+    return meState == State_e::kOpen && std::ranges::any_of(mPending, [](const auto& entry) {
                return !entry.second.bLate && entry.second.task->getStatus() == ZR_TASK_PENDING;
            });
 }
 
-void zrLobbyLink::Drain()
+void zrLobbyLink::drain()
 {
     BUAssert(mpHost != nullptr);
     ENetEvent event;
@@ -168,17 +168,17 @@ void zrLobbyLink::Drain()
             break;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            meState = State::Open;
+            meState = State_e::kOpen;
             for (auto& [uiNumber, pending] : mPending)
                 Send(mpPeer, pending.frame);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             mpPeer = nullptr;
-            meState = State::Lost;
-            FailAll(ZR_TASK_FAILED);
+            meState = State_e::kLost;
+            failAll(ZR_TASK_FAILED);
             break;
         case ENET_EVENT_TYPE_RECEIVE:
-            OnReply({event.packet->data, event.packet->dataLength});
+            onReply({event.packet->data, event.packet->dataLength});
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_NONE: break;
@@ -188,7 +188,7 @@ void zrLobbyLink::Drain()
     }
 }
 
-void zrLobbyLink::OnReply(std::span<const u8> frame)
+void zrLobbyLink::onReply(std::span<const u8> frame)
 {
     zrByteBuffer reply(frame);
     const u32 uiKind = reply.readUInt32();

@@ -13,7 +13,7 @@ struct _ENetPeer;
 /// closing never wait: `close` ends the link at once, pumped or not. Main thread only.
 class zrLobbyLink {
 public:
-    enum class State : u8 { Closed, Connecting, Open, Lost };
+    enum class State_e : u8 { kClosed, kConnecting, kOpen, kLost };
 
     zrLobbyLink() = default;
     ~zrLobbyLink() { close(); }
@@ -28,7 +28,7 @@ public:
     /// the reply to every request sent, so that each reply is seen in the first pump after its
     /// request went out.
     void pump();
-    [[nodiscard]] State getState() const { return meState; }
+    [[nodiscard]] State_e getState() const { return meState; }
 
     /// Sends (or queues until open) a request whose reply completes `task`; the task fails when
     /// no reply comes within ten seconds or the link is lost.
@@ -42,15 +42,15 @@ private:
         bool bLate = false; ///< the wire was waited for once in vain: no more waits for it
     };
 
-    void Drain();
-    [[nodiscard]] bool IsAwaiting() const;
-    void OnReply(std::span<const u8> frame);
-    void FailAll(zrTaskStatus eStatus);
+    void drain();
+    [[nodiscard]] bool isAwaiting() const;
+    void onReply(std::span<const u8> frame);
+    void failAll(zrTaskStatus eStatus);
 
     _ENetHost* mpHost = nullptr;
     _ENetPeer* mpPeer = nullptr;
     std::map<u32, Pending> mPending;
     u32 muiNextRequest = 1;
-    State meState = State::Closed;
+    State_e meState = State_e::kClosed;
     bool mbOpeningLate = false; ///< as `Pending::bLate`, for the link's opening
 };

@@ -36,11 +36,11 @@ bool zrAuthService::authorizeNASToken(const char*, u64 uiConsoleId, u64, const c
     mbHaveInfo = false;
     mTask = zrReference<zrRemoteTask>(new zrRemoteTask([this](zrByteBuffer& reply, u32&) {
         miErrorCode = reply.readInt32();
-        mInfo.uiUserId = reply.readUInt64();
+        mInfo.m_userId = reply.readUInt64();
         const auto ticket = reply.readBlob(kTicketSize);
         if (!reply.ok() || ticket.size() != kTicketSize)
             return false;
-        std::memcpy(mInfo.ticket.data(), ticket.data(), kTicketSize);
+        std::memcpy(mInfo.m_ticket.data(), ticket.data(), kTicketSize);
         return true;
     }));
     mLink.request(kAuthenticate, body, mTask);
@@ -69,7 +69,7 @@ s32 zrAuthService::getStatus()
 
 zrLobbyService::zrLobbyService() = default;
 
-void zrLobbyService::SetStatus(zrLobbyStatus eStatus)
+void zrLobbyService::setStatus(zrLobbyStatus eStatus)
 {
     if (meStatus == eStatus)
         return;
@@ -80,56 +80,56 @@ void zrLobbyService::SetStatus(zrLobbyStatus eStatus)
 
 bool zrLobbyService::connect(const zrCommonAddr& address, const zrAuthInfo* pAuth, bool)
 {
-    if (meStatus == ZR_CONNECTING_LOBBY || meStatus == ZR_CONNECTED_LOBBY || !pAuth ||
+    if (meStatus == ZR_LOBBY_CONNECTING || meStatus == ZR_LOBBY_CONNECTED || !pAuth ||
         !mLink.open(address))
         return false;
     miErrorCode = 0;
     zrByteBuffer body;
-    body.writeUInt64(pAuth->uiUserId);
-    body.writeBlob(pAuth->ticket);
+    body.writeUInt64(pAuth->m_userId);
+    body.writeBlob(pAuth->m_ticket);
     mLogin = zrReference<zrRemoteTask>(new zrRemoteTask([this](zrByteBuffer& reply, u32&) {
         mTaskManager.muiConnectionId = reply.readUInt32();
         return reply.ok();
     }));
     mLink.request(kLogin, body, mLogin);
-    meStatus = ZR_CONNECTING_LOBBY;
+    meStatus = ZR_LOBBY_CONNECTING;
     return true;
 }
 
 void zrLobbyService::pump()
 {
     mLink.pump();
-    if (meStatus == ZR_CONNECTING_LOBBY && mLogin->getStatus() != ZR_TASK_PENDING) {
+    if (meStatus == ZR_LOBBY_CONNECTING && mLogin->getStatus() != ZR_TASK_PENDING) {
         if (mLogin->getStatus() == ZR_TASK_DONE) {
-            SetStatus(ZR_CONNECTED_LOBBY);
+            setStatus(ZR_LOBBY_CONNECTED);
         } else {
             miErrorCode = mLogin->getErrorCode();
             mLink.close();
-            SetStatus(ZR_DISCONNECTED_LOBBY);
+            setStatus(ZR_LOBBY_DISCONNECTED);
         }
         mLogin.release();
     }
-    if (meStatus == ZR_CONNECTED_LOBBY && mLink.getState() != zrLobbyLink::State::Open) {
+    if (meStatus == ZR_LOBBY_CONNECTED && mLink.getState() != zrLobbyLink::State_e::kOpen) {
         miErrorCode = kResultRefused;
         mLink.close();
-        SetStatus(ZR_DISCONNECTED_LOBBY);
+        setStatus(ZR_LOBBY_DISCONNECTED);
     }
 }
 
 void zrLobbyService::disconnect()
 {
-    if (meStatus == ZR_NOT_CONNECTED_LOBBY || meStatus == ZR_DISCONNECTED_LOBBY)
+    if (meStatus == ZR_LOBBY_NOT_CONNECTED || meStatus == ZR_LOBBY_DISCONNECTED)
         return;
     mLink.close();
     mLogin.release();
     mTaskManager.muiConnectionId = 0;
-    SetStatus(ZR_DISCONNECTED_LOBBY);
+    setStatus(ZR_LOBBY_DISCONNECTED);
 }
 
 zrReference<zrRemoteTask> zrLobbyService::request(u32 uiKind, const zrByteBuffer& body,
                                                   zrRemoteTask::Reader reader)
 {
-    if (meStatus != ZR_CONNECTED_LOBBY)
+    if (meStatus != ZR_LOBBY_CONNECTED)
         return Failed();
     zrReference<zrRemoteTask> task(new zrRemoteTask(std::move(reader)));
     mLink.request(uiKind, body, task);
@@ -189,22 +189,21 @@ zrMatchMaking::findSessions(u32 uiVersion, zrSessionSearchResult* pResults, u32 
                 return false;
             for (u32 i = 0; i < uiCount; ++i) {
                 zrSessionSearchResult& result = pResults[i];
-                result.uiSessionId = reply.readUInt64();
+                result.m_sessionId = reply.readUInt64();
                 const auto address = reply.readBlob(zrCommonAddr::kRecordSize);
                 const auto record = reply.readBlob(kMaxRecordSize);
                 if (!reply.ok() || address.size() != zrCommonAddr::kRecordSize ||
-                    !result.hostAddress.fromRecord(address.first<zrCommonAddr::kRecordSize>()))
+                    !result.m_hostAddress.fromRecord(address.first<zrCommonAddr::kRecordSize>()))
                     return false;
-                result.record.assign(record.begin(), record.end());
+                result.m_record.assign(record.begin(), record.end());
             }
             uiNumResults = uiCount;
             return true;
         });
 }
 
-zrReference<zrRemoteTask> zrStorage::listAllPublisherFiles(zrPublisherFileInfo* pFiles,
-                                                           u32 uiCapacity, u32 uiFirst,
-                                                           const char* szName)
+zrReference<zrRemoteTask> zrStorage::listAllPublisherFiles(zrFileInfo* pFiles, u32 uiCapacity,
+                                                           u32 uiFirst, const char* szName)
 {
     zrByteBuffer body;
     body.writeString(szName ? szName : "");
@@ -217,10 +216,10 @@ zrReference<zrRemoteTask> zrStorage::listAllPublisherFiles(zrPublisherFileInfo* 
                               // trusted.
                               if (!reply.ok() || uiCount > (pFiles ? uiCapacity : 0))
                                   return false;
-                              std::vector<zrPublisherFileInfo> files(uiCount);
-                              for (zrPublisherFileInfo& info : files) {
-                                  info.name = reply.readString(255);
-                                  info.uiSize = reply.readUInt32();
+                              std::vector<zrFileInfo> files(uiCount);
+                              for (zrFileInfo& info : files) {
+                                  info.m_fileName = reply.readString(255);
+                                  info.m_fileSize = reply.readUInt32();
                               }
                               if (!reply.ok())
                                   return false;
@@ -271,7 +270,7 @@ zrReference<zrRemoteTask> zrTitleUtilities::getServerTime(zrTimeStamp* pTime)
         if (!reply.ok())
             return false;
         if (pTime)
-            pTime->uiSeconds = uiSeconds;
+            pTime->m_seconds = uiSeconds;
         n = 1;
         return true;
     });

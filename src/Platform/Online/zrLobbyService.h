@@ -9,8 +9,8 @@
 
 /// What a successful authentication gives: the lobby's ticket and this user's number.
 struct zrAuthInfo {
-    std::array<u8, 16> ticket{};
-    u64 uiUserId = 0;
+    std::array<u8, 16> m_ticket{};
+    u64 m_userId = 0;
 };
 
 enum zrAuthError : s32 {
@@ -46,30 +46,31 @@ private:
 };
 
 enum zrLobbyStatus : s32 {
-    ZR_NOT_CONNECTED_LOBBY = 0,
-    ZR_CONNECTING_LOBBY = 1,
-    ZR_CONNECTED_LOBBY = 2,
-    ZR_DISCONNECTING_LOBBY = 3,
-    ZR_DISCONNECTED_LOBBY = 4,
+    ZR_LOBBY_NOT_CONNECTED = 0,
+    ZR_LOBBY_CONNECTING = 1,
+    ZR_LOBBY_CONNECTED = 2,
+    ZR_LOBBY_DISCONNECTING = 3,
+    ZR_LOBBY_DISCONNECTED = 4,
 };
 
 using zrSessionID = u64;
 
 /// Seconds since 1970, UTC, as the lobby gave them.
 struct zrTimeStamp {
-    u32 uiSeconds = 0;
+    u32 m_seconds = 0;
 };
 
 /// One advertised session as a search finds it.
 struct zrSessionSearchResult {
-    zrSessionID uiSessionId = 0;
-    zrCommonAddr hostAddress;
-    std::vector<u8> record;
+    zrSessionID m_sessionId = 0;
+    zrCommonAddr m_hostAddress;
+    std::vector<u8> m_record;
 };
 
-struct zrPublisherFileInfo {
-    std::string name;
-    u32 uiSize = 0;
+/// One of the publisher's files as a listing names it.
+struct zrFileInfo {
+    std::string m_fileName;
+    u32 m_fileSize = 0;
 };
 
 /// A buffer of the caller's that a download fills: `m_fileSize` bytes of room at `m_fileData`,
@@ -106,8 +107,8 @@ public:
     explicit zrStorage(zrLobbyService& lobby) : mLobby(lobby) {}
     /// The files named `szName` (every file when it is empty), in name order from the
     /// `uiFirst`-th, into `pFiles`: at most `uiCapacity` of them, which the task counts.
-    zrReference<zrRemoteTask> listAllPublisherFiles(zrPublisherFileInfo* pFiles, u32 uiCapacity,
-                                                    u32 uiFirst, const char* szName);
+    zrReference<zrRemoteTask> listAllPublisherFiles(zrFileInfo* pFiles, u32 uiCapacity, u32 uiFirst,
+                                                    const char* szName);
     /// The file's bytes into `pData` (at most `uiLimit` of them, else the task fails).
     zrReference<zrRemoteTask> getPublisherFile(const char* szName, std::vector<u8>* pData,
                                                u32 uiLimit);
@@ -180,7 +181,7 @@ public:
                                       zrRemoteTask::Reader reader);
 
 private:
-    void SetStatus(zrLobbyStatus eStatus);
+    void setStatus(zrLobbyStatus eStatus);
 
     zrLobbyLink mLink;
     zrMatchMaking mMatchMaking{*this};
@@ -191,5 +192,5 @@ private:
     zrReference<zrRemoteTask> mLogin;
     zrLobbyEventHandler* mpHandler = nullptr;
     s32 miErrorCode = 0;
-    zrLobbyStatus meStatus = ZR_NOT_CONNECTED_LOBBY;
+    zrLobbyStatus meStatus = ZR_LOBBY_NOT_CONNECTED;
 };

@@ -157,7 +157,7 @@ void zrNetImpl::pump()
         meStatus = ZR_NET_ERROR_SOCKET;
         return;
     }
-    mpHost->intercept = Intercept;
+    mpHost->intercept = intercept;
     HostOwners().push_back({mpHost, this});
     zrWire::consoleStarted();
     zrWire::addHost(mpHost);
@@ -208,13 +208,13 @@ void zrNetImpl::setLossStage(u32 uiSeed, float fLoss, float fReorder)
     mHeld.clear();
     if (mpHost) {
         for (size_t i = 0; i < mpHost->peerCount; ++i)
-            BePatient(&mpHost->peers[i]);
+            bePatient(&mpHost->peers[i]);
     }
 }
 
 // Through a lossy stage a resent packet and its acknowledgement may both be lost many times in a
 // row: the links then wait longer before they give up, as over a bad line.
-void zrNetImpl::BePatient(ENetPeer* pPeer) const
+void zrNetImpl::bePatient(ENetPeer* pPeer) const
 {
     constexpr u32 kLossyTimeoutLimit = 1u << 16;
     constexpr u32 kLossyTimeoutMinMs = 30'000;
@@ -225,7 +225,7 @@ void zrNetImpl::BePatient(ENetPeer* pPeer) const
         enet_peer_timeout(pPeer, 0, 0, 0);
 }
 
-float zrNetImpl::Draw()
+float zrNetImpl::draw()
 {
     return float(NextRandom(muiLossSeed) >> 8) / float(1u << 24);
 }
@@ -233,11 +233,11 @@ float zrNetImpl::Draw()
 // Returns 1 to drop the datagram ENet has just read. A datagram chosen to be held is kept back;
 // when the next one from the same sender is chosen too, the two change places, so that the held
 // one arrives after a later one.
-int zrNetImpl::Stage(ENetHost& host)
+int zrNetImpl::stage(ENetHost& host)
 {
-    if (mfLoss > 0.0f && Draw() < mfLoss)
+    if (mfLoss > 0.0f && draw() < mfLoss)
         return 1;
-    if (mfReorder <= 0.0f || Draw() >= mfReorder)
+    if (mfReorder <= 0.0f || draw() >= mfReorder)
         return 0;
     const u64 uiFrom = u64(host.receivedAddress.host) << 16 | host.receivedAddress.port;
     const std::span<const u8> arrived(host.receivedData, host.receivedDataLength);
@@ -256,13 +256,13 @@ int zrNetImpl::Stage(ENetHost& host)
 
 // Every datagram passes here before ENet reads it: the loss stage may drop it, and the prober
 // takes its own.
-int zrNetImpl::Intercept(ENetHost* pHost, ENetEvent*)
+int zrNetImpl::intercept(ENetHost* pHost, ENetEvent*)
 {
     for (const HostOwner& owner : HostOwners()) {
         if (owner.pHost != pHost)
             continue;
         zrNetImpl& net = *owner.pNet;
-        if (net.Stage(*pHost) != 0)
+        if (net.stage(*pHost) != 0)
             return 1;
         const std::span<const u8> datagram(pHost->receivedData, pHost->receivedDataLength);
         return net.mRouter.getQoSProbe()->onDatagram(SwapBytes(pHost->receivedAddress.host),
@@ -288,15 +288,15 @@ bool zrNetImpl::receiveAll()
 {
     if (!mpHost)
         return false;
-    BeginSteps();
-    const bool bOk = Service() && AwaitWire() && AwaitSteps();
-    CheckDeadlines();
+    beginSteps();
+    const bool bOk = service() && awaitWire() && awaitSteps();
+    checkDeadlines();
     return bOk;
 }
 
 // A connection on its way up or down waits for the other console's answer; so does a stranger
 // that has connected but not yet said who it is.
-bool zrNetImpl::IsAwaiting() const
+bool zrNetImpl::isAwaiting() const
 {
     const bool bStranger =
         std::ranges::any_of(mStrangers, [](const Stranger& s) { return !s.bLate; });
@@ -307,12 +307,12 @@ bool zrNetImpl::IsAwaiting() const
            });
 }
 
-bool zrNetImpl::AwaitWire()
+bool zrNetImpl::awaitWire()
 {
     bool bOk = true;
     if (!zrWire::await(
-            mpHost->socket, zrWire::kBoundMs, [this, &bOk] { return bOk && IsAwaiting(); },
-            [this, &bOk] { bOk = Service(); })) {
+            mpHost->socket, zrWire::kBoundMs, [this, &bOk] { return bOk && isAwaiting(); },
+            [this, &bOk] { bOk = service(); })) {
         for (Stranger& stranger : mStrangers)
             stranger.bLate = true;
         for (const auto& connection : mStore.mConnections)
@@ -322,7 +322,7 @@ bool zrNetImpl::AwaitWire()
     if (bOk && std::exchange(mbExpecting, false) && !mbMet) {
         (void)zrWire::await(
             mpHost->socket, kMeetingBoundMs, [this, &bOk] { return bOk && !mbMet; },
-            [this, &bOk] { bOk = Service(); });
+            [this, &bOk] { bOk = service(); });
         mbMet = true; // in vain or not, the console waits for a guest only once
     }
     return bOk;
@@ -336,7 +336,7 @@ bool zrNetImpl::AwaitWire()
 // which each message was sent. In its own step n it hands over what was sent in steps 0 to n − 1,
 // first waiting for the end of step n − 1 if that has not come.
 
-void zrNetImpl::StartStepping(zrConnection& connection)
+void zrNetImpl::startStepping(zrConnection& connection)
 {
     connection.mbStepping = zrWire::waits();
     connection.mbStepStarted = false;
@@ -347,17 +347,17 @@ void zrNetImpl::StartStepping(zrConnection& connection)
     connection.muiStepsHeard = 0;
 }
 
-void zrNetImpl::BeginSteps()
+void zrNetImpl::beginSteps()
 {
     for (const auto& connection : mStore.mConnections) {
         if (!connection->mbStepping || !connection->mbStepStarted)
             continue;
-        CloseStep(*connection);
+        closeStep(*connection);
         ++connection->muiStep;
     }
 }
 
-void zrNetImpl::CloseStep(zrConnection& connection)
+void zrNetImpl::closeStep(zrConnection& connection)
 {
     if (!connection.mbStepping || !connection.mbStepStarted ||
         connection.muiStepsClosed > connection.muiStep)
@@ -370,28 +370,28 @@ void zrNetImpl::CloseStep(zrConnection& connection)
                    enet_packet_create(frame, sizeof frame, ENET_PACKET_FLAG_RELIABLE));
 }
 
-bool zrNetImpl::IsStepAwaited(const zrConnection& connection) const
+bool zrNetImpl::isStepAwaited(const zrConnection& connection) const
 {
     return connection.mbStepping && connection.mbStepStarted && !connection.mbStepLate &&
            !connection.mbPeerGone && connection.meStatus == ZR_CONNECTED &&
            connection.muiStepsHeard < connection.muiStep;
 }
 
-bool zrNetImpl::AwaitSteps()
+bool zrNetImpl::awaitSteps()
 {
     bool bOk = true;
     const auto Awaited = [this] {
         return std::ranges::any_of(mStore.mConnections,
-                                   [this](const auto& c) { return IsStepAwaited(*c); });
+                                   [this](const auto& c) { return isStepAwaited(*c); });
     };
     if (!zrWire::await(
             mpHost->socket, zrWire::kBoundMs, [&] { return bOk && Awaited(); },
-            [this, &bOk] { bOk = Service(); })) {
+            [this, &bOk] { bOk = service(); })) {
         // A console that does not keep step (one on the real clock) is taken as it comes.
         for (const auto& connection : mStore.mConnections)
-            connection->mbStepLate |= IsStepAwaited(*connection);
+            connection->mbStepLate |= isStepAwaited(*connection);
     }
-    ReleaseSteps();
+    releaseSteps();
     for (const auto& connection : mStore.mConnections) {
         if (connection->mbStepping && connection->meStatus == ZR_CONNECTED)
             connection->mbStepStarted = true;
@@ -399,7 +399,7 @@ bool zrNetImpl::AwaitSteps()
     return bOk;
 }
 
-void zrNetImpl::ReleaseSteps()
+void zrNetImpl::releaseSteps()
 {
     for (auto it = mStepped.begin(); it != mStepped.end();) {
         zrConnection& connection = *it->item.connection;
@@ -417,7 +417,7 @@ void zrNetImpl::ReleaseSteps()
     }
 }
 
-void zrNetImpl::Hold(zrConnection& connection, Inbound item, bool bEnds)
+void zrNetImpl::hold(zrConnection& connection, Inbound item, bool bEnds)
 {
     mStepped.push_back({std::move(item), connection.muiStepsHeard, bEnds});
 }
@@ -427,13 +427,13 @@ bool zrNetImpl::sendAll()
     if (!mpHost)
         return false;
     for (const auto& connection : mStore.mConnections)
-        CloseStep(*connection);
+        closeStep(*connection);
     enet_time_set(zrWire::nowMs());
     enet_host_flush(mpHost);
-    return Service();
+    return service();
 }
 
-bool zrNetImpl::Service()
+bool zrNetImpl::service()
 {
     ENetEvent event;
     for (;;) {
@@ -444,10 +444,10 @@ bool zrNetImpl::Service()
         if (iResult == 0)
             return true;
         switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: OnConnectEvent(event.peer); break;
-        case ENET_EVENT_TYPE_DISCONNECT: OnDisconnectEvent(event.peer); break;
+        case ENET_EVENT_TYPE_CONNECT: onConnectEvent(event.peer); break;
+        case ENET_EVENT_TYPE_DISCONNECT: onDisconnectEvent(event.peer); break;
         case ENET_EVENT_TYPE_RECEIVE:
-            OnPacket(event.peer, *event.packet, event.channelID);
+            onPacket(event.peer, *event.packet, event.channelID);
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_NONE: break;
@@ -455,7 +455,7 @@ bool zrNetImpl::Service()
     }
 }
 
-zrConnection* zrNetImpl::FindByPeer(const ENetPeer* pPeer) const
+zrConnection* zrNetImpl::findByPeer(const ENetPeer* pPeer) const
 {
     for (const auto& connection : mStore.mConnections) {
         if (connection->mpPeer == pPeer)
@@ -464,10 +464,10 @@ zrConnection* zrNetImpl::FindByPeer(const ENetPeer* pPeer) const
     return nullptr;
 }
 
-void zrNetImpl::OnConnectEvent(ENetPeer* pPeer)
+void zrNetImpl::onConnectEvent(ENetPeer* pPeer)
 {
-    zrConnection* pConnection = FindByPeer(pPeer);
-    BePatient(pPeer);
+    zrConnection* pConnection = findByPeer(pPeer);
+    bePatient(pPeer);
     if (!pConnection) {
         // Someone connected to us: they have a few seconds to say who they are.
         mStrangers.push_back({pPeer, nowMs() + kConnectTimeoutMs});
@@ -477,19 +477,19 @@ void zrNetImpl::OnConnectEvent(ENetPeer* pPeer)
     u8 hello[1 + kHelloSize]{};
     hello[0] = kFrameHello;
     hello[1] = kProtocolVersion;
-    std::memcpy(&hello[2], pConnection->mID.bytes.data(), 8);
+    std::memcpy(&hello[2], pConnection->mID.m_bytes.data(), 8);
     if (pKey)
-        std::memcpy(&hello[10], pKey->bytes.data(), 16);
+        std::memcpy(&hello[10], pKey->m_bytes.data(), 16);
     const auto record = mLocal->toRecord();
     std::memcpy(&hello[26], record.data(), record.size());
     enet_peer_send(pPeer, kChannelReliable,
                    enet_packet_create(hello, sizeof hello, ENET_PACKET_FLAG_RELIABLE));
 }
 
-void zrNetImpl::OnDisconnectEvent(ENetPeer* pPeer)
+void zrNetImpl::onDisconnectEvent(ENetPeer* pPeer)
 {
     std::erase_if(mStrangers, [pPeer](const Stranger& s) { return s.pPeer == pPeer; });
-    zrConnection* pConnection = FindByPeer(pPeer);
+    zrConnection* pConnection = findByPeer(pPeer);
     if (!pConnection)
         return;
     pConnection->mpPeer = nullptr;
@@ -497,17 +497,18 @@ void zrNetImpl::OnDisconnectEvent(ENetPeer* pPeer)
         pConnection->meStatus == ZR_CONNECTED) {
         // The other console's end comes after all it sent, and is told in the step it ended in.
         pConnection->mbPeerGone = true;
-        Hold(*pConnection,
-             {zrReference<zrConnection>(pConnection), nullptr, zrConnection::Event::Disconnect,
+        hold(*pConnection,
+             {zrReference<zrConnection>(pConnection), nullptr, zrConnection::Event_e::kDisconnect,
               false},
              true);
         return;
     }
-    Finish(*pConnection, pConnection->meStatus == ZR_CONNECTING ? zrConnection::Event::ConnectFailed
-                                                                : zrConnection::Event::Disconnect);
+    finish(*pConnection, pConnection->meStatus == ZR_CONNECTING
+                             ? zrConnection::Event_e::kConnectFailed
+                             : zrConnection::Event_e::kDisconnect);
 }
 
-void zrNetImpl::Refuse(ENetPeer* pPeer, u8 uiReason)
+void zrNetImpl::refuse(ENetPeer* pPeer, u8 uiReason)
 {
     const u8 frame[2] = {kFrameRefuse, uiReason};
     enet_peer_send(pPeer, kChannelReliable,
@@ -516,26 +517,26 @@ void zrNetImpl::Refuse(ENetPeer* pPeer, u8 uiReason)
     std::erase_if(mStrangers, [pPeer](const Stranger& s) { return s.pPeer == pPeer; });
 }
 
-void zrNetImpl::OnHello(ENetPeer* pPeer, std::span<const u8> frame)
+void zrNetImpl::onHello(ENetPeer* pPeer, std::span<const u8> frame)
 {
     zrSecurityID id;
     zrSecurityKey key;
     zrCommonAddr address;
     if (frame.size() != 1 + kHelloSize || frame[1] != kProtocolVersion ||
         !address.fromRecord(frame.subspan<26, zrCommonAddr::kRecordSize>()))
-        return Refuse(pPeer, kRefuseMalformed);
-    std::memcpy(id.bytes.data(), &frame[2], 8);
-    std::memcpy(key.bytes.data(), &frame[10], 16);
+        return refuse(pPeer, kRefuseMalformed);
+    std::memcpy(id.m_bytes.data(), &frame[2], 8);
+    std::memcpy(key.m_bytes.data(), &frame[10], 16);
     // The mesh's only gate: a stranger must know a registered id and its key, and must speak from
     // the address it claims.
     if (!mRouter.getKeyMap().accepts(id, key))
-        return Refuse(pPeer, kRefuseUnknownKey);
+        return refuse(pPeer, kRefuseUnknownKey);
     if (SwapBytes(pPeer->address.host) != address.getPublicIP() ||
         pPeer->address.port != address.getPublicPort())
-        return Refuse(pPeer, kRefuseMalformed);
+        return refuse(pPeer, kRefuseMalformed);
     zrReference<zrConnection> connection = mStore.find(address);
     if (connection && (connection->mpPeer || connection->meStatus == ZR_CONNECTED))
-        return Refuse(pPeer, kRefuseDuplicate);
+        return refuse(pPeer, kRefuseDuplicate);
     if (!connection) {
         connection = zrReference<zrConnection>(new zrConnection(*this, address, id));
         mStore.mConnections.push_back(connection);
@@ -544,7 +545,7 @@ void zrNetImpl::OnHello(ENetPeer* pPeer, std::span<const u8> frame)
     connection->mpPeer = pPeer;
     const bool bWasConnecting = connection->meStatus == ZR_CONNECTING;
     connection->meStatus = ZR_CONNECTED;
-    StartStepping(*connection);
+    startStepping(*connection);
     mbMet = true;
     u8 welcome[1 + kWelcomeSize]{};
     welcome[0] = kFrameWelcome;
@@ -554,33 +555,33 @@ void zrNetImpl::OnHello(ENetPeer* pPeer, std::span<const u8> frame)
     enet_peer_send(pPeer, kChannelReliable,
                    enet_packet_create(welcome, sizeof welcome, ENET_PACKET_FLAG_RELIABLE));
     if (bWasConnecting)
-        Post(*connection, zrConnection::Event::Connect);
+        post(*connection, zrConnection::Event_e::kConnect);
 }
 
-void zrNetImpl::OnPacket(ENetPeer* pPeer, const ENetPacket& packet, u8 uiChannel)
+void zrNetImpl::onPacket(ENetPeer* pPeer, const ENetPacket& packet, u8 uiChannel)
 {
     const std::span<const u8> frame(packet.data, packet.dataLength);
     if (frame.empty())
         return;
-    zrConnection* pConnection = FindByPeer(pPeer);
+    zrConnection* pConnection = findByPeer(pPeer);
     if (!pConnection) {
         if (frame[0] == kFrameHello)
-            OnHello(pPeer, frame);
+            onHello(pPeer, frame);
         return;
     }
     switch (frame[0]) {
     case kFrameWelcome:
         if (pConnection->meStatus == ZR_CONNECTING && frame.size() == 1 + kWelcomeSize) {
             pConnection->meStatus = ZR_CONNECTED;
-            StartStepping(*pConnection);
-            Post(*pConnection, zrConnection::Event::Connect);
+            startStepping(*pConnection);
+            post(*pConnection, zrConnection::Event_e::kConnect);
         }
         break;
     case kFrameRefuse:
         if (pConnection->meStatus == ZR_CONNECTING) {
             enet_peer_reset(pPeer);
             pConnection->mpPeer = nullptr;
-            Finish(*pConnection, zrConnection::Event::ConnectFailed);
+            finish(*pConnection, zrConnection::Event_e::kConnectFailed);
         }
         break;
     case kFrameMessage:
@@ -590,7 +591,7 @@ void zrNetImpl::OnPacket(ENetPeer* pPeer, const ENetPacket& packet, u8 uiChannel
             const zrReference<zrMessage> message(
                 new zrMessage(LoadBigEndian<u16>(&frame[1]), frame.data() + kMessageHeaderSize,
                               u32(frame.size() - kMessageHeaderSize)));
-            Deliver(*pConnection, message,
+            deliver(*pConnection, message,
                     uiChannel == kChannelUnordered || frame[0] == kFrameLooseMessage);
         }
         break;
@@ -603,7 +604,7 @@ void zrNetImpl::OnPacket(ENetPeer* pPeer, const ENetPacket& packet, u8 uiChannel
     }
 }
 
-void zrNetImpl::CheckDeadlines()
+void zrNetImpl::checkDeadlines()
 {
     const u32 uiNow = nowMs();
     std::erase_if(mStrangers, [uiNow](const Stranger& s) {
@@ -622,34 +623,35 @@ void zrNetImpl::CheckDeadlines()
         if (connection.mpPeer)
             enet_peer_reset(connection.mpPeer);
         connection.mpPeer = nullptr;
-        Finish(connection, connection.meStatus == ZR_CONNECTING ? zrConnection::Event::ConnectFailed
-                                                                : zrConnection::Event::Disconnect);
+        finish(connection, connection.meStatus == ZR_CONNECTING
+                               ? zrConnection::Event_e::kConnectFailed
+                               : zrConnection::Event_e::kDisconnect);
     }
 }
 
-void zrNetImpl::Post(zrConnection& connection, zrConnection::Event eEvent)
+void zrNetImpl::post(zrConnection& connection, zrConnection::Event_e eEvent)
 {
     mInbound.push_back({zrReference<zrConnection>(&connection), nullptr, eEvent, false});
 }
 
-void zrNetImpl::Finish(zrConnection& connection, zrConnection::Event eEvent)
+void zrNetImpl::finish(zrConnection& connection, zrConnection::Event_e eEvent)
 {
     connection.meStatus = ZR_DISCONNECTED;
-    Post(connection, eEvent);
+    post(connection, eEvent);
 }
 
-void zrNetImpl::Deliver(zrConnection& connection, const zrReference<zrMessage>& message,
+void zrNetImpl::deliver(zrConnection& connection, const zrReference<zrMessage>& message,
                         bool bOutOfOrder)
 {
-    Inbound item{zrReference<zrConnection>(&connection), message, zrConnection::Event::Connect,
+    Inbound item{zrReference<zrConnection>(&connection), message, zrConnection::Event_e::kConnect,
                  bOutOfOrder};
     if (connection.mbStepping && !connection.mbStepLate)
-        Hold(connection, std::move(item), false);
+        hold(connection, std::move(item), false);
     else
         mInbound.push_back(std::move(item));
 }
 
-bool zrNetImpl::Connect(zrConnection& connection)
+bool zrNetImpl::connect(zrConnection& connection)
 {
     if (meStatus != ZR_NET_DONE)
         return false;
@@ -657,7 +659,7 @@ bool zrNetImpl::Connect(zrConnection& connection)
     connection.mbLate = false;
     if (connection.mbLocal) {
         // Nothing to wait for, but the news still arrives in the next dispatch, as any would.
-        Post(connection, zrConnection::Event::Connect);
+        post(connection, zrConnection::Event_e::kConnect);
         return true;
     }
     const zrCommonAddr& address = *connection.mAddress;
@@ -674,7 +676,7 @@ bool zrNetImpl::Connect(zrConnection& connection)
     return true;
 }
 
-void zrNetImpl::Disconnect(zrConnection& connection)
+void zrNetImpl::disconnect(zrConnection& connection)
 {
     switch (connection.meStatus) {
     case ZR_NOT_CONNECTED:
@@ -688,7 +690,7 @@ void zrNetImpl::Disconnect(zrConnection& connection)
                   [&](const Stepped& s) { return s.item.connection.get() == &connection; });
     connection.mbStepping = false;
     if (!connection.mpPeer) {
-        Finish(connection, zrConnection::Event::Disconnect);
+        finish(connection, zrConnection::Event_e::kDisconnect);
         return;
     }
     enet_peer_disconnect_later(connection.mpPeer, 0);
@@ -697,12 +699,12 @@ void zrNetImpl::Disconnect(zrConnection& connection)
     connection.muiDeadlineMs = nowMs() + kDisconnectTimeoutMs;
 }
 
-bool zrNetImpl::Send(zrConnection& connection, const zrMessage& message, bool bReliable)
+bool zrNetImpl::send(zrConnection& connection, const zrMessage& message, bool bReliable)
 {
     if (connection.meStatus != ZR_CONNECTED)
         return false;
     if (connection.mbLocal) {
-        Deliver(connection, zrReference<zrMessage>(new zrMessage(message)),
+        deliver(connection, zrReference<zrMessage>(new zrMessage(message)),
                 !bReliable && mParams.m_acceptOutOfOrder && message.getType() == kOutOfOrderType);
         return true;
     }
@@ -747,12 +749,12 @@ void zrNetImpl::dispatchAll()
         mInbound.pop_front();
         if (!item.message) {
             zrConnection& connection = *item.connection;
-            if (connection.mbLocal && item.eEvent == zrConnection::Event::Connect) {
+            if (connection.mbLocal && item.eEvent == zrConnection::Event_e::kConnect) {
                 if (connection.meStatus != ZR_CONNECTING)
                     continue;
                 connection.meStatus = ZR_CONNECTED;
             }
-            connection.Notify(item.eEvent);
+            connection.notify(item.eEvent);
             continue;
         }
         const zrReceivedMessage received(item.message, item.connection, item.bOutOfOrder);

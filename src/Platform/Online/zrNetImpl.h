@@ -105,7 +105,7 @@ private:
     struct Inbound {
         zrReference<zrConnection> connection;
         zrReference<zrMessage> message; ///< null for a connection event
-        zrConnection::Event eEvent = zrConnection::Event::Connect;
+        zrConnection::Event_e eEvent = zrConnection::Event_e::kConnect;
         bool bOutOfOrder = false;
     };
     struct Stranger {
@@ -114,33 +114,33 @@ private:
         bool bLate = false; ///< waited for in vain once
     };
 
-    bool Service();
-    [[nodiscard]] bool AwaitWire();
-    [[nodiscard]] bool IsAwaiting() const;
-    void OnConnectEvent(_ENetPeer* pPeer);
-    void OnDisconnectEvent(_ENetPeer* pPeer);
-    void OnPacket(_ENetPeer* pPeer, const _ENetPacket& packet, u8 uiChannel);
-    void OnHello(_ENetPeer* pPeer, std::span<const u8> frame);
-    void Refuse(_ENetPeer* pPeer, u8 uiReason);
-    void CheckDeadlines();
-    void Post(zrConnection& connection, zrConnection::Event eEvent);
-    void Finish(zrConnection& connection, zrConnection::Event eEvent);
-    [[nodiscard]] zrConnection* FindByPeer(const _ENetPeer* pPeer) const;
-    bool Connect(zrConnection& connection);
-    void Disconnect(zrConnection& connection);
-    bool Send(zrConnection& connection, const zrMessage& message, bool bReliable);
-    void Deliver(zrConnection& connection, const zrReference<zrMessage>& message, bool bOutOfOrder);
-    static int Intercept(_ENetHost* pHost, _ENetEvent* pEvent);
-    [[nodiscard]] int Stage(_ENetHost& host);
-    [[nodiscard]] float Draw();
-    void BePatient(_ENetPeer* pPeer) const;
-    void StartStepping(zrConnection& connection);
-    void BeginSteps();
-    [[nodiscard]] bool AwaitSteps();
-    [[nodiscard]] bool IsStepAwaited(const zrConnection& connection) const;
-    void ReleaseSteps();
-    void CloseStep(zrConnection& connection);
-    void Hold(zrConnection& connection, Inbound item, bool bEnds);
+    bool service();
+    [[nodiscard]] bool awaitWire();
+    [[nodiscard]] bool isAwaiting() const;
+    void onConnectEvent(_ENetPeer* pPeer);
+    void onDisconnectEvent(_ENetPeer* pPeer);
+    void onPacket(_ENetPeer* pPeer, const _ENetPacket& packet, u8 uiChannel);
+    void onHello(_ENetPeer* pPeer, std::span<const u8> frame);
+    void refuse(_ENetPeer* pPeer, u8 uiReason);
+    void checkDeadlines();
+    void post(zrConnection& connection, zrConnection::Event_e eEvent);
+    void finish(zrConnection& connection, zrConnection::Event_e eEvent);
+    [[nodiscard]] zrConnection* findByPeer(const _ENetPeer* pPeer) const;
+    bool connect(zrConnection& connection);
+    void disconnect(zrConnection& connection);
+    bool send(zrConnection& connection, const zrMessage& message, bool bReliable);
+    void deliver(zrConnection& connection, const zrReference<zrMessage>& message, bool bOutOfOrder);
+    static int intercept(_ENetHost* pHost, _ENetEvent* pEvent);
+    [[nodiscard]] int stage(_ENetHost& host);
+    [[nodiscard]] float draw();
+    void bePatient(_ENetPeer* pPeer) const;
+    void startStepping(zrConnection& connection);
+    void beginSteps();
+    [[nodiscard]] bool awaitSteps();
+    [[nodiscard]] bool isStepAwaited(const zrConnection& connection) const;
+    void releaseSteps();
+    void closeStep(zrConnection& connection);
+    void hold(zrConnection& connection, Inbound item, bool bEnds);
 
     zrNetStartParams mParams;
     zrConnectionStore mStore;

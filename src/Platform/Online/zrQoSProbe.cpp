@@ -16,7 +16,7 @@ constexpr u8 kKindAnswer = 2;
 constexpr size_t kSequenceOffset = 5;
 constexpr size_t kIdOffset = 9;
 constexpr size_t kKeyOffset = 17;
-constexpr size_t kProbeSize = kKeyOffset + sizeof(zrSecurityKey::bytes);
+constexpr size_t kProbeSize = kKeyOffset + sizeof(zrSecurityKey::m_bytes);
 constexpr size_t kAnswerHeaderSize = 12;
 
 } // namespace
@@ -32,7 +32,7 @@ bool zrQoSProbe::probe(const zrCommonAddr& address, u64 uiId, const zrSecurityKe
     datagram[4] = kKindProbe;
     StoreBigEndian<u32>(&datagram[kSequenceOffset], probe.uiSequence);
     StoreBigEndian<u64>(&datagram[kIdOffset], uiId);
-    std::memcpy(&datagram[kKeyOffset], key.bytes.data(), key.bytes.size());
+    std::memcpy(&datagram[kKeyOffset], key.m_bytes.data(), key.m_bytes.size());
     bool bSent = false;
     for (u32 i = 0; i < std::max(uiCount, 1u); ++i)
         bSent |= mNet.sendDatagram(address.getPublicIP(), address.getPublicPort(), datagram);
@@ -54,12 +54,12 @@ void zrQoSProbe::setData(const void* pData, u32 uiSize)
     mData.assign(pBytes, pBytes + (pBytes ? std::min(uiSize, kMaxDataSize) : 0));
 }
 
-bool zrQoSProbe::Answers(std::span<const u8> probe) const
+bool zrQoSProbe::answersProbe(std::span<const u8> probe) const
 {
     if (!mbListening || LoadBigEndian<u64>(&probe[kIdOffset]) != muiListenId)
         return false;
     zrSecurityKey key;
-    std::memcpy(key.bytes.data(), &probe[kKeyOffset], key.bytes.size());
+    std::memcpy(key.m_bytes.data(), &probe[kKeyOffset], key.m_bytes.size());
     return mNet.getSocketRouter().getKeyMap().accepts(zrSecurityID::fromSessionId(muiListenId),
                                                       key);
 }
@@ -73,7 +73,7 @@ bool zrQoSProbe::onDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram)
         if (datagram.size() != kProbeSize)
             return true;
         // A probe of another session, or with a key that is not its own, learns nothing.
-        const bool bAnswers = Answers(datagram);
+        const bool bAnswers = answersProbe(datagram);
         std::vector<u8> answer(kAnswerHeaderSize + (bAnswers ? mData.size() : 0));
         std::memcpy(answer.data(), kMagic, 4);
         answer[4] = kKindAnswer;

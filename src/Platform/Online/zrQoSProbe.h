@@ -45,7 +45,7 @@ public:
 
 private:
     /// Whether a probe (of `kProbeSize` bytes) asks about our session under its key.
-    [[nodiscard]] bool Answers(std::span<const u8> probe) const;
+    [[nodiscard]] bool answersProbe(std::span<const u8> probe) const;
 
     struct Probe {
         zrCommonAddr address;

@@ -9,20 +9,20 @@
 /// The name under which consoles connect, and the tag that goes with it. Neither is a secret: the
 /// key travels in join replies and search results.
 struct zrSecurityID {
-    std::array<u8, 8> bytes{};
+    std::array<u8, 8> m_bytes{};
     /// The id of a matchmaking session: its 64-bit number, most significant byte first.
     [[nodiscard]] static zrSecurityID fromSessionId(u64 uiSessionId)
     {
         zrSecurityID id;
         for (u32 i = 0; i < 8; ++i)
-            id.bytes[i] = u8(uiSessionId >> (56 - 8 * i));
+            id.m_bytes[i] = u8(uiSessionId >> (56 - 8 * i));
         return id;
     }
     auto operator<=>(const zrSecurityID&) const = default;
     [[nodiscard]] bool isEmpty() const { return *this == zrSecurityID{}; }
 };
 struct zrSecurityKey {
-    std::array<u8, 16> bytes{};
+    std::array<u8, 16> m_bytes{};
     auto operator<=>(const zrSecurityKey&) const = default;
 };
 

@@ -67,7 +67,7 @@ TEST(Connection, ClimbsEveryStepToConnectedAndAKilledLobbyGivesOneLostConnection
     const auto error = SessionManager::As<NetLostConnectionError_MsgData>(lost[0]);
     EXPECT_EQ(error.uiErrorGroup, kNWErrorGroup_Tarrow);
     EXPECT_EQ(error.uiErrorCode, 0u);
-    EXPECT_NE(error.iErrorDetail, s32(ZR_CONNECTED_LOBBY)); // the lobby's status when lost
+    EXPECT_NE(error.iErrorDetail, s32(ZR_LOBBY_CONNECTED)); // the lobby's status when lost
     EXPECT_TRUE(error.bFatalError);
     EXPECT_EQ(gpAPINetwork->GetNetworkStatus(), kNWStatus_NotRunning);
     EXPECT_EQ(gpAPINetwork->GetConnectionId(), 0u);

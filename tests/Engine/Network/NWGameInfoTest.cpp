@@ -94,7 +94,7 @@ TEST(MatchMakingInfo, KeepsThirtyTwoCharactersOfANameAndRoundTrips)
     NWMatchMakingInfo info;
     info.SetSessionName("0123456789012345678901234567890123456789");
     EXPECT_STREQ(info.mszMemberSessionName, "01234567890123456789012345678901");
-    info.mSecurityKey.bytes[3] = 5;
+    info.mSecurityKey.m_bytes[3] = 5;
     info.muiVersion = 7;
     info.SetGameStarted(true);
     info.m_maxPlayers = 4;

@@ -58,7 +58,7 @@ protected:
         machine.muiNumSessions = 1;
         zrSecurityID id;
         for (u32 i = 0; i < 8; ++i)
-            id.bytes[i] = u8(kSessionId >> (56 - 8 * i));
+            id.m_bytes[i] = u8(kSessionId >> (56 - 8 * i));
         other.getSocketRouter().getKeyMap().registerKey(id, kKey);
     }
     void TearDown() override

@@ -28,7 +28,7 @@ s32 Free(void*, void* pMemory)
     return 0;
 }
 
-const _criheap_vfunctiontable kHeapTable{&Alloc, &Alloc, &Alloc, &Free};
+const CriHeapVFunctionTable kHeapTable{&Alloc, &Alloc, &Alloc, &Free};
 CriHeapObj sHeap{&kHeapTable};
 
 void OnError(const char* pszWhy, u32, u32, u32*)

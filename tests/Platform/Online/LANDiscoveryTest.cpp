@@ -43,7 +43,7 @@ TEST(LANDiscovery, ASearchFindsTheHostedGameOnceAndIgnoresStrayAnswers)
     zrReference<NamedGame> hosted(new NamedGame);
     std::strcpy(hosted->szName, "courtyard");
     hosted->m_titleId = 0x5441;
-    hosted->m_secKey.bytes[15] = 9;
+    hosted->m_secKey.m_bytes[15] = 9;
     hosted->m_hostAddress = zrCommonAddr(kLoopback, 3078);
     zrLANDiscoveryServer server;
     const u16 uiPort = 50000 + u16(getpid() % 5000) + 17;
@@ -66,7 +66,7 @@ TEST(LANDiscovery, ASearchFindsTheHostedGameOnceAndIgnoresStrayAnswers)
     const auto* pFound = static_cast<const NamedGame*>(client.getFound()[0].gameInfo.get());
     EXPECT_STREQ(pFound->szName, "courtyard");
     EXPECT_EQ(pFound->m_titleId, 0x5441u);
-    EXPECT_EQ(pFound->m_secKey.bytes[15], 9);
+    EXPECT_EQ(pFound->m_secKey.m_bytes[15], 9);
     EXPECT_EQ(pFound->m_hostAddress, zrCommonAddr(kLoopback, 3078));
 }
 

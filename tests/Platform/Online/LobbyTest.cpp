@@ -53,12 +53,12 @@ protected:
     {
         const zrAuthInfo info = Authenticate(uiConsoleId, ZR_AUTH_NO_ERROR);
         ASSERT_TRUE(lobbyService.connect(address, &info, true));
-        EXPECT_EQ(lobbyService.getStatus(), ZR_CONNECTING_LOBBY);
+        EXPECT_EQ(lobbyService.getStatus(), ZR_LOBBY_CONNECTING);
         ASSERT_TRUE(Await([&] {
             lobbyService.pump();
-            return lobbyService.getStatus() != ZR_CONNECTING_LOBBY;
+            return lobbyService.getStatus() != ZR_LOBBY_CONNECTING;
         }));
-        ASSERT_EQ(lobbyService.getStatus(), ZR_CONNECTED_LOBBY);
+        ASSERT_EQ(lobbyService.getStatus(), ZR_LOBBY_CONNECTED);
         EXPECT_NE(lobbyService.getTaskManager()->getConnectionId(), 0u);
     }
 
@@ -85,19 +85,19 @@ TEST_F(Lobby, AConsoleSignsInAgainUnderItsStoredIdAndATicketServesOnce)
     ASSERT_TRUE(second.connect(address, &again, true));
     ASSERT_TRUE(Await([&] {
         second.pump();
-        return second.getStatus() != ZR_CONNECTING_LOBBY;
+        return second.getStatus() != ZR_LOBBY_CONNECTING;
     }));
-    EXPECT_EQ(second.getStatus(), ZR_CONNECTED_LOBBY);
+    EXPECT_EQ(second.getStatus(), ZR_LOBBY_CONNECTED);
     second.disconnect();
-    EXPECT_EQ(second.getStatus(), ZR_DISCONNECTED_LOBBY); // at once, unpumped
+    EXPECT_EQ(second.getStatus(), ZR_LOBBY_DISCONNECTED); // at once, unpumped
 
     zrLobbyService replay;
     ASSERT_TRUE(replay.connect(address, &again, true));
     ASSERT_TRUE(Await([&] {
         replay.pump();
-        return replay.getStatus() != ZR_CONNECTING_LOBBY;
+        return replay.getStatus() != ZR_LOBBY_CONNECTING;
     }));
-    EXPECT_EQ(replay.getStatus(), ZR_DISCONNECTED_LOBBY);
+    EXPECT_EQ(replay.getStatus(), ZR_LOBBY_DISCONNECTED);
 }
 
 TEST_F(Lobby, TellsTheServerTime)
@@ -106,7 +106,7 @@ TEST_F(Lobby, TellsTheServerTime)
     const auto task = service.getTitleUtilities()->getServerTime(&time);
     ASSERT_TRUE(Finish(service, task));
     ASSERT_EQ(task->getStatus(), ZR_TASK_DONE);
-    EXPECT_NEAR(double(time.uiSeconds), double(std::time(nullptr)), 5.0);
+    EXPECT_NEAR(double(time.m_seconds), double(std::time(nullptr)), 5.0);
 }
 
 TEST_F(Lobby, FindsSessionsOfOneVersionNoMoreThanAskedAndForgetsAVanishedHost)
@@ -130,8 +130,8 @@ TEST_F(Lobby, FindsSessionsOfOneVersionNoMoreThanAskedAndForgetsAVanishedHost)
     auto find = service.getMatchMaking()->findSessions(9, results, 4);
     ASSERT_TRUE(Finish(service, find));
     ASSERT_EQ(find->getNumResults(), 2u);
-    EXPECT_EQ(results[0].hostAddress, hostGame);
-    EXPECT_EQ(results[0].record, std::vector<u8>(record, record + 3));
+    EXPECT_EQ(results[0].m_hostAddress, hostGame);
+    EXPECT_EQ(results[0].m_record, std::vector<u8>(record, record + 3));
 
     find = service.getMatchMaking()->findSessions(9, results, 1);
     ASSERT_TRUE(Finish(service, find));
@@ -185,16 +185,16 @@ TEST_F(Lobby, ServesPublisherFilesExactlyAndOnlyFromItsDirectory)
         {"", 2, 4, {{"z.txt", 1}}},
     };
     for (const Case& c : cases) {
-        std::vector<zrPublisherFileInfo> files(4);
+        std::vector<zrFileInfo> files(4);
         const auto list = service.getStorage("")->listAllPublisherFiles(files.data(), c.uiCapacity,
                                                                         c.uiFirst, c.szName);
         ASSERT_TRUE(Finish(service, list));
         ASSERT_EQ(list->getStatus(), ZR_TASK_DONE);
         std::vector<std::pair<std::string, u32>> listed;
         for (u32 i = 0; i < list->getNumResults(); ++i)
-            listed.emplace_back(files[i].name, files[i].uiSize);
+            listed.emplace_back(files[i].m_fileName, files[i].m_fileSize);
         EXPECT_EQ(listed, c.listed) << c.szName << " " << c.uiFirst;
-        EXPECT_TRUE(files[c.listed.size()].name.empty()); // nothing past what was counted
+        EXPECT_TRUE(files[c.listed.size()].m_fileName.empty()); // nothing past what was counted
     }
 
     std::vector<u8> got;
@@ -223,7 +223,7 @@ TEST_F(Lobby, AKilledLobbyIsNoticed)
     bool bLost = false;
     for (int i = 0; i < 1200 && !bLost; ++i) {
         service.pump();
-        bLost = service.getStatus() == ZR_DISCONNECTED_LOBBY;
+        bLost = service.getStatus() == ZR_LOBBY_DISCONNECTED;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(bLost);
@@ -246,7 +246,7 @@ TEST_F(Lobby, OnTheVirtualClockAReplyIsSeenInThePumpThatSentItsRequest)
     service.pump();
     resume.join();
     EXPECT_EQ(slow->getStatus(), ZR_TASK_DONE);
-    EXPECT_GT(time.uiSeconds, 0u);
+    EXPECT_GT(time.m_seconds, 0u);
 
     // A lobby that does not answer at all is waited for once, a few seconds, and not again: its
     // request is left to the console's own timeout.

@@ -61,7 +61,9 @@ void zrSessionDataFactoryImpl::setClass(zrCreatorBase<zrSessionData>* pCreator)
 // ---------------------------------------------------------------------------------------------
 // Set-up and queries
 
-zrSession::zrSession(zrSessionHandler* pHandler, zrNetImpl& net) : mNet(net), m_handler(pHandler) {}
+zrSession::zrSession(zrSessionHandler* pHandler, zrNetImpl& net) : m_net(net), m_handler(pHandler)
+{
+}
 
 zrSession::~zrSession()
 {
@@ -153,7 +155,7 @@ bool zrSession::send(const zrArray<zrReference<zrConnection>>& connections,
 bool zrSession::sendHost(const zrReference<zrMessage>& message, bool bReliable)
 {
     if (!m_hostConnection) {
-        recordError(kZrSessionError_NoHost);
+        recordError(ZR_SESSION_ERROR_NO_HOST);
         return false;
     }
     return m_hostConnection->send(message, bReliable);
@@ -167,7 +169,7 @@ bool zrSession::startConnect(zrReference<zrConnection>& connection,
 {
     if (connection)
         return false;
-    connection = mNet.getConnectionStore().create(addr, id);
+    connection = m_net.getConnectionStore().create(addr, id);
     if (!connection)
         return false;
     return connection->getStatus() == ZR_CONNECTED || connection->getStatus() == ZR_CONNECTING ||
@@ -179,7 +181,7 @@ bool zrSession::join(const zrReference<zrCommonAddr>& hostAddr, const zrSecurity
 {
     if (m_status != ZR_SESSION_NOT_CONNECTED || !hostAddr)
         return false;
-    const zrReference<zrCommonAddr> local = mNet.getLocalCommonAddr();
+    const zrReference<zrCommonAddr> local = m_net.getLocalCommonAddr();
     if (!local)
         return false;
     const bool bHost = *hostAddr == *local;
@@ -193,14 +195,15 @@ bool zrSession::join(const zrReference<zrCommonAddr>& hostAddr, const zrSecurity
         bOk = startConnect(m_hostConnection, hostAddr, id) &&
               startConnect(m_localConnection, local, id);
         if (bOk) {
-            m_sessionJoinRequest = zrReference<zrMessage>(new zrMessage(kZrMsg_JoinRequest, false));
+            m_sessionJoinRequest =
+                zrReference<zrMessage>(new zrMessage(ZR_SESSION_MSG_JOIN_REQUEST, false));
             if (!m_sessionJoinRequest) {
-                recordError(kZrSessionError_NoJoinRequest);
+                recordError(ZR_SESSION_ERROR_NO_JOIN_REQUEST);
                 bOk = false;
             } else if (pJoinData &&
                        !m_sessionJoinRequest->append(pJoinData->getData().data(),
                                                      u32(pJoinData->getData().size()))) {
-                recordError(kZrSessionError_NoJoinData);
+                recordError(ZR_SESSION_ERROR_NO_JOIN_DATA);
                 bOk = false;
             }
         }
@@ -215,7 +218,7 @@ bool zrSession::join(const zrReference<zrCommonAddr>& hostAddr, const zrSecurity
     }
     setRole(bHost ? ZR_SESSION_HOST : ZR_SESSION_PEER);
     setStatus(bHost ? ZR_SESSION_CONNECTING_TO_PEERS : ZR_SESSION_CONNECTING_TO_HOST);
-    mNet.getConnectionStore().registerDispatchInterceptor(this);
+    m_net.getConnectionStore().registerDispatchInterceptor(this);
     m_secID = m_gameSecID = id;
     m_secKey = m_gameSecKey = key;
     m_registeredKey = false;
@@ -265,13 +268,13 @@ void zrSession::processJoinRequest(const zrReceivedMessage& message)
     zrBitBuffer reply;
     reply.writeBool(bAccepted);
     if (bAccepted) {
-        reply.writeBits(m_gameSecID.bytes.data(), 64);
-        reply.writeBits(m_gameSecKey.bytes.data(), 128);
+        reply.writeBits(m_gameSecID.m_bytes.data(), 64);
+        reply.writeBits(m_gameSecKey.m_bytes.data(), 128);
         reply.writeUChar8(u8(m_peers.size()));
         for (const zrReference<zrSessionData>& peer : m_peers)
             peer->getConnection()->getAddress()->serialize(&reply);
         m_joiningPeer = from;
-        muiJoinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
+        m_joinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
         sendPeerList(from);
     } else {
         from->unregisterListener(this);
@@ -285,9 +288,9 @@ void zrSession::processJoinRequest(const zrReceivedMessage& message)
             reply.writeBits(&uiBit, 1);
     }
     const auto bytes = reply.getData();
-    (void)from->send(
-        zrReference<zrMessage>(new zrMessage(kZrMsg_JoinReply, bytes.data(), u32(bytes.size()))),
-        true);
+    (void)from->send(zrReference<zrMessage>(
+                         new zrMessage(ZR_SESSION_MSG_JOIN_REPLY, bytes.data(), u32(bytes.size()))),
+                     true);
 }
 
 void zrSession::processNextJoinRequest()
@@ -321,11 +324,11 @@ void zrSession::onJoinReply(const zrReceivedMessage& message)
     zrSecurityID id;
     zrSecurityKey key;
     u8 uiCount = 0;
-    const bool bRead = reply->readBits(id.bytes.data(), 64) &&
-                       reply->readBits(key.bytes.data(), 128) && reply->readUChar8(uiCount) &&
+    const bool bRead = reply->readBits(id.m_bytes.data(), 64) &&
+                       reply->readBits(key.m_bytes.data(), 128) && reply->readUChar8(uiCount) &&
                        uiCount > 0 && uiCount < kMaxPeers;
     // The addresses are read before anything changes, so that a short reply changes nothing.
-    const zrReference<zrCommonAddr> local = mNet.getLocalCommonAddr();
+    const zrReference<zrCommonAddr> local = m_net.getLocalCommonAddr();
     std::vector<zrReference<zrCommonAddr>> addresses;
     for (u32 i = 0; bRead && i < uiCount; ++i) {
         zrReference<zrCommonAddr> addr(new zrCommonAddr);
@@ -339,7 +342,7 @@ void zrSession::onJoinReply(const zrReceivedMessage& message)
         return;
     }
     if (id != m_secID || key != m_secKey) {
-        if (mNet.getSocketRouter().getKeyMap().registerKey(id, key)) {
+        if (m_net.getSocketRouter().getKeyMap().registerKey(id, key)) {
             m_registeredKey = true;
             m_gameSecID = id;
             m_gameSecKey = key;
@@ -410,7 +413,7 @@ void zrSession::onConnectFailed(zrReference<zrConnection> connection)
     case ZR_SESSION_CONNECTING_TO_PEERS: setStatus(ZR_SESSION_CONNECTING_TO_PEERS_FAILED); break;
     default:
         setStatus(ZR_SESSION_NOT_CONNECTED);
-        recordError(kZrSessionError_ConnectionFailed);
+        recordError(ZR_SESSION_ERROR_CONNECTION_FAILED);
         break;
     }
     tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
@@ -450,8 +453,7 @@ void zrSession::update()
     std::erase_if(m_heldAnnouncements, expired);
     // A newcomer that never makes the session whole would hold every later join back: on the host
     // the admitted joiner, on a peer the console that announced itself.
-    if (!m_joiningPeer || m_status == ZR_SESSION_SHUTTING_DOWN ||
-        s32(uiNow - muiJoinDeadlineMs) < 0)
+    if (!m_joiningPeer || m_status == ZR_SESSION_SHUTTING_DOWN || s32(uiNow - m_joinDeadlineMs) < 0)
         return;
     const zrReference<zrConnection> joiner = m_joiningPeer;
     joiner->disconnect();
@@ -465,7 +467,7 @@ void zrSession::doLocalHash()
 {
     zrSessionData* pLocal = getLocalData();
     if (!pLocal) {
-        recordError(kZrSessionError_NoLocalEntryToHash);
+        recordError(ZR_SESSION_ERROR_NO_LOCAL_ENTRY_TO_HASH);
         return;
     }
     pLocal->calculateLocalHash(m_peers);
@@ -476,14 +478,14 @@ void zrSession::sendConsistencyUpdates()
 {
     zrSessionData* pLocal = getLocalData();
     if (!pLocal) {
-        recordError(kZrSessionError_NoLocalEntryToSend);
+        recordError(ZR_SESSION_ERROR_NO_LOCAL_ENTRY_TO_SEND);
         return;
     }
     zrBitBuffer buffer;
     pLocal->serialize(&buffer);
     const auto bytes = buffer.getData();
     const zrReference<zrMessage> message(
-        new zrMessage(kZrMsg_Consistency, bytes.data(), u32(bytes.size())));
+        new zrMessage(ZR_SESSION_MSG_CONSISTENCY, bytes.data(), u32(bytes.size())));
     for (const zrReference<zrSessionData>& peer : m_peers) {
         if (peer.get() != pLocal)
             (void)peer->getConnection()->send(message, true);
@@ -542,7 +544,7 @@ void zrSession::onConsistency(const zrReceivedMessage& message)
             sendConsistencyUpdates();
             if (m_joiningPeer != from) {
                 m_joiningPeer = from;
-                muiJoinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
+                m_joinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
             }
         }
     }
@@ -606,7 +608,7 @@ void zrSession::sendPeerList(const zrReference<zrConnection>& joiner)
     joiner->getAddress()->serialize(&list);
     const auto bytes = list.getData();
     const zrReference<zrMessage> message(
-        new zrMessage(kZrMsg_PeerList, bytes.data(), u32(bytes.size())));
+        new zrMessage(ZR_SESSION_MSG_PEER_LIST, bytes.data(), u32(bytes.size())));
     for (const zrReference<zrSessionData>& peer : m_peers) {
         if (peer->getConnection() != m_localConnection)
             (void)peer->getConnection()->send(message, true);
@@ -624,7 +626,7 @@ void zrSession::onPeerList(const zrReceivedMessage& message)
     u32 uiCount = 0;
     if (!buffer->readUInt32(uiCount) || uiCount > kMaxPeers)
         return;
-    const zrReference<zrCommonAddr> local = mNet.getLocalCommonAddr();
+    const zrReference<zrCommonAddr> local = m_net.getLocalCommonAddr();
     std::vector<zrReference<zrCommonAddr>> named;
     for (u32 i = 0; i < uiCount; ++i) {
         zrReference<zrCommonAddr> addr(new zrCommonAddr);
@@ -664,10 +666,10 @@ void zrSession::onPeerList(const zrReceivedMessage& message)
 bool zrSession::accept(const zrReceivedMessage& message)
 {
     switch (message.getMessage()->getType()) {
-    case kZrMsg_JoinRequest: onJoinRequest(message); return true;
-    case kZrMsg_JoinReply: onJoinReply(message); return true;
-    case kZrMsg_Consistency: onConsistency(message); return true;
-    case kZrMsg_PeerList: onPeerList(message); return true;
+    case ZR_SESSION_MSG_JOIN_REQUEST: onJoinRequest(message); return true;
+    case ZR_SESSION_MSG_JOIN_REPLY: onJoinReply(message); return true;
+    case ZR_SESSION_MSG_CONSISTENCY: onConsistency(message); return true;
+    case ZR_SESSION_MSG_PEER_LIST: onPeerList(message); return true;
     default: break;
     }
     if (!isPeer(message.getConnection().get()))
@@ -703,7 +705,7 @@ void zrSession::leaveGraceful()
         dropConnection(connection);
     m_pendingJoinRequests.clear();
     m_sessionJoinRequest.release();
-    mNet.getConnectionStore().unregisterDispatchInterceptor(this);
+    m_net.getConnectionStore().unregisterDispatchInterceptor(this);
     setStatus(ZR_SESSION_SHUTTING_DOWN);
 }
 
@@ -736,7 +738,7 @@ void zrSession::pumpShutdown()
 void zrSession::releaseKeys()
 {
     if (m_registeredKey)
-        mNet.getSocketRouter().getKeyMap().unregisterKey(m_gameSecID);
+        m_net.getSocketRouter().getKeyMap().unregisterKey(m_gameSecID);
     m_registeredKey = false;
     m_gameSecID = {};
     m_gameSecKey = {};
@@ -767,5 +769,5 @@ void zrSession::cleanup()
     m_secID = {};
     m_secKey = {};
     releaseKeys();
-    mNet.getConnectionStore().unregisterDispatchInterceptor(this);
+    m_net.getConnectionStore().unregisterDispatchInterceptor(this);
 }

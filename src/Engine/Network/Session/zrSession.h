@@ -25,20 +25,20 @@ enum zrSessionStatus : u8 {
 
 /// Kit message types of the peer layer.
 enum zrSessionMessage : u16 {
-    kZrMsg_JoinRequest = 10,
-    kZrMsg_JoinReply = 11,
-    kZrMsg_Consistency = 12,
-    kZrMsg_PeerList = 13,
+    ZR_SESSION_MSG_JOIN_REQUEST = 10,
+    ZR_SESSION_MSG_JOIN_REPLY = 11,
+    ZR_SESSION_MSG_CONSISTENCY = 12,
+    ZR_SESSION_MSG_PEER_LIST = 13,
 };
 
 /// Errors that the peer layer records (group of the engine, code 0).
 enum zrSessionError : u32 {
-    kZrSessionError_NoLocalEntryToSend = 1003,
-    kZrSessionError_NoLocalEntryToHash = 1004,
-    kZrSessionError_NoJoinRequest = 1005,
-    kZrSessionError_NoJoinData = 1006,
-    kZrSessionError_NoHost = 1007,
-    kZrSessionError_ConnectionFailed = 1008,
+    ZR_SESSION_ERROR_NO_LOCAL_ENTRY_TO_SEND = 1003,
+    ZR_SESSION_ERROR_NO_LOCAL_ENTRY_TO_HASH = 1004,
+    ZR_SESSION_ERROR_NO_JOIN_REQUEST = 1005,
+    ZR_SESSION_ERROR_NO_JOIN_DATA = 1006,
+    ZR_SESSION_ERROR_NO_HOST = 1007,
+    ZR_SESSION_ERROR_CONNECTION_FAILED = 1008,
 };
 
 /// What one console of the session reports of itself, compared to decide when all agree. The
@@ -166,7 +166,7 @@ public:
     }
     [[nodiscard]] u32 getLocalPeerIndex() const { return m_localPeerIndex; }
     [[nodiscard]] bool readyToConnect() const { return m_status == ZR_SESSION_NOT_CONNECTED; }
-    [[nodiscard]] zrNetImpl& getNet() const { return mNet; }
+    [[nodiscard]] zrNetImpl& getNet() const { return m_net; }
 
     void setHost(u32 uiIndex);
     /// To every listed connection, going on after a failure; true when every send succeeded.
@@ -216,7 +216,7 @@ private:
     template <class Fn>
     void tell(Fn fn);
 
-    zrNetImpl& mNet;
+    zrNetImpl& m_net;
     zrReference<zrConnection> m_hostConnection;
     zrReference<zrConnection> m_localConnection;
     zrReference<zrConnection> m_joiningPeer;
@@ -235,7 +235,7 @@ private:
     bool m_registeredKey = false;
     zrSecurityID m_gameSecID;
     zrSecurityKey m_gameSecKey;
-    u32 muiJoinDeadlineMs = 0; ///< when the host lets go of `m_joiningPeer`
+    u32 m_joinDeadlineMs = 0; ///< when the host lets go of `m_joiningPeer`
 
     /// Something a console keeps about a newcomer only until the join timeout.
     template <class T>

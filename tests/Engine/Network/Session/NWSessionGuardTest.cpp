@@ -236,11 +236,11 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
                    b.writeInt32(kCompressibleField_UInt64);
                    b.writeUInt32(1);
                })},
-        {"a join reply replayed by the host outside a join", fromHost, kZrMsg_JoinReply,
+        {"a join reply replayed by the host outside a join", fromHost, ZR_SESSION_MSG_JOIN_REPLY,
          [&](zrBitBuffer& b) {
              b.writeBool(true);
-             b.writeBits(forgedID.bytes.data(), 64);
-             b.writeBits(mGameKey.bytes.data(), 128);
+             b.writeBits(forgedID.m_bytes.data(), 64);
+             b.writeBits(mGameKey.m_bytes.data(), 128);
              b.writeUChar8(1);
              fromHost->getAddress()->serialize(&b);
              b.writeUChar8(6);
@@ -316,10 +316,10 @@ TEST_F(SessionConsoles, AReplyThatNamesAnIdentityBeyondEightEndsTheJoin)
     TestConsole& joiner = Add();
     ReachTheHost(host, joiner, [&](int i) { Run(i); });
     const zrReference<zrConnection> fromHost = joiner.session->getHost();
-    const auto reply = Message(kZrMsg_JoinReply, [&](zrBitBuffer& b) {
+    const auto reply = Message(ZR_SESSION_MSG_JOIN_REPLY, [&](zrBitBuffer& b) {
         b.writeBool(true);
-        b.writeBits(mGameID.bytes.data(), 64);
-        b.writeBits(mGameKey.bytes.data(), 128);
+        b.writeBits(mGameID.m_bytes.data(), 64);
+        b.writeBits(mGameKey.m_bytes.data(), 128);
         b.writeUChar8(1);
         host.net.getLocalCommonAddr()->serialize(&b);
         b.writeUChar8(9);
@@ -341,10 +341,10 @@ TEST_F(SessionConsoles, AJoinReplyCountsOnlyFromTheHostDuringTheJoin)
     const zrReference<zrConnection> stranger = joiner.net.getConnectionStore().create(
         zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, 9)), mGameID);
     const zrSecurityID forgedID{{6, 6, 6, 6, 6, 6, 6, 6}};
-    const auto reply = Message(kZrMsg_JoinReply, [&](zrBitBuffer& b) {
+    const auto reply = Message(ZR_SESSION_MSG_JOIN_REPLY, [&](zrBitBuffer& b) {
         b.writeBool(true);
-        b.writeBits(forgedID.bytes.data(), 64);
-        b.writeBits(mGameKey.bytes.data(), 128);
+        b.writeBits(forgedID.m_bytes.data(), 64);
+        b.writeBits(mGameKey.m_bytes.data(), 128);
         b.writeUChar8(1);
         zrCommonAddr(0x7F000001, 9).serialize(&b);
         b.writeUChar8(0);
@@ -383,8 +383,8 @@ TEST_F(SessionConsoles, ASilentJoinerIsLetGoAndRepeatedRequestsWaitOnce)
     pump(20);
     ASSERT_EQ(link->getStatus(), ZR_CONNECTED);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(
-            link->send(zrReference<zrMessage>(new zrMessage(kZrMsg_JoinRequest, false)), true));
+        EXPECT_TRUE(link->send(
+            zrReference<zrMessage>(new zrMessage(ZR_SESSION_MSG_JOIN_REQUEST, false)), true));
     pump(10);
 
     // An honest joiner waits behind the silent one, then gets in once it has been let go.
@@ -509,7 +509,7 @@ TEST_F(SessionConsoles, AGuestTakesInOnlyTheNewcomersItsHostHasNamed)
     crate.writeUInt32(8);
     guest.messages.clear();
     for (int i = 0; i < 3; ++i) {
-        for (const auto& [uiType, buffer] : {std::pair{u16(kZrMsg_Consistency), &account},
+        for (const auto& [uiType, buffer] : {std::pair{u16(ZR_SESSION_MSG_CONSISTENCY), &account},
                                              {u16(kNWKitMsg_Logic), &logic},
                                              {u16(kNWKitMsg_FullReplicaFrame), &crate}}) {
             const auto bytes = buffer->getData();
@@ -568,7 +568,7 @@ zrReceivedMessage PeerList(const TestConsole& peer, const std::vector<zrCommonAd
     for (const zrCommonAddr& addr : newcomers)
         addr.serialize(&b);
     const auto bytes = b.getData();
-    return zrReceivedMessage(RawMessage(kZrMsg_PeerList, {bytes.begin(), bytes.end()}),
+    return zrReceivedMessage(RawMessage(ZR_SESSION_MSG_PEER_LIST, {bytes.begin(), bytes.end()}),
                              from ? from : peer.session->getHost(), false);
 }
 
@@ -578,8 +578,8 @@ zrReceivedMessage Announcement(const zrReference<zrConnection>& from)
     b.writeUChar8(3);
     b.writeUInt32(0);
     const auto bytes = b.getData();
-    return zrReceivedMessage(RawMessage(kZrMsg_Consistency, {bytes.begin(), bytes.end()}), from,
-                             false);
+    return zrReceivedMessage(RawMessage(ZR_SESSION_MSG_CONSISTENCY, {bytes.begin(), bytes.end()}),
+                             from, false);
 }
 
 } // namespace
@@ -685,7 +685,7 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
         WriteBallEntry(b, hData, 1.0f, 7, 8);
     };
     const std::pair<u16, std::vector<u8>> seeds[] = {
-        {kZrMsg_Consistency, BytesOf([&](zrBitBuffer& b) {
+        {ZR_SESSION_MSG_CONSISTENCY, BytesOf([&](zrBitBuffer& b) {
              b.writeUChar8(1);
              b.writeUInt32(1);
              fromA->getAddress()->serialize(&b);
@@ -732,7 +732,7 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
          })},
         {kNWKitMsg_GameInfoChanged, BytesOf([](zrBitBuffer& b) { NWGameInfo().serializeInfo(b); })},
         {kNWKitMsg_ReplicaRequest, {0}},
-        {kZrMsg_JoinReply, BytesOf([](zrBitBuffer& b) { b.writeBool(false); })},
+        {ZR_SESSION_MSG_JOIN_REPLY, BytesOf([](zrBitBuffer& b) { b.writeBool(false); })},
     };
 
     const std::vector<u8> theirs = SnapshotOf(victim, fromHost.get());
@@ -774,9 +774,10 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
     zrBitBuffer honest;
     a.session->getSessionData()[a.session->getLocalPeerIndex()]->serialize(&honest);
     const auto bytes = honest.getData();
-    victim.session->accept(zrReceivedMessage(
-        zrReference<zrMessage>(new zrMessage(kZrMsg_Consistency, bytes.data(), u32(bytes.size()))),
-        fromA, false));
+    victim.session->accept(
+        zrReceivedMessage(zrReference<zrMessage>(new zrMessage(ZR_SESSION_MSG_CONSISTENCY,
+                                                               bytes.data(), u32(bytes.size()))),
+                          fromA, false));
     EXPECT_EQ(victim.session->getStatus(), ZR_SESSION_READY);
     victim.collection.DestroyLocalReplica(hOfVictim);
     Run(60);
@@ -804,8 +805,8 @@ TEST_F(SessionConsoles, OnlyFifteenUnbrokenSecondsOfDisagreementRaiseAnError)
         }
         const auto bytes = b.getData();
         host.session->accept(
-            zrReceivedMessage(zrReference<zrMessage>(new zrMessage(kZrMsg_Consistency, bytes.data(),
-                                                                   u32(bytes.size()))),
+            zrReceivedMessage(zrReference<zrMessage>(new zrMessage(
+                                  ZR_SESSION_MSG_CONSISTENCY, bytes.data(), u32(bytes.size()))),
                               fromGuest, false));
     };
     const int iSecond = 60; // frames
@@ -998,23 +999,23 @@ TEST_F(SessionConsoles, APairPlaysOnWhileAThirdPartySendsJunkToBoth)
         WriteBallEntry(b, hData, 9.0f, 6, 6);
     };
     const std::pair<u16, std::vector<u8>> seeds[] = {
-        {kZrMsg_Consistency, BytesOf([&](zrBitBuffer& b) {
+        {ZR_SESSION_MSG_CONSISTENCY, BytesOf([&](zrBitBuffer& b) {
              b.writeUChar8(2);
              b.writeUInt32(3);
              addresses(b, true);
          })},
-        {kZrMsg_Consistency, AccountOf(guest)},
-        {kZrMsg_JoinRequest, {0}},
-        {kZrMsg_JoinReply, BytesOf([&](zrBitBuffer& b) {
+        {ZR_SESSION_MSG_CONSISTENCY, AccountOf(guest)},
+        {ZR_SESSION_MSG_JOIN_REQUEST, {0}},
+        {ZR_SESSION_MSG_JOIN_REPLY, BytesOf([&](zrBitBuffer& b) {
              b.writeBool(true);
-             b.writeBits(mGameID.bytes.data(), 64);
-             b.writeBits(mGameKey.bytes.data(), 128);
+             b.writeBits(mGameID.m_bytes.data(), 64);
+             b.writeBits(mGameKey.m_bytes.data(), 128);
              b.writeUChar8(1);
              stranger.net.getLocalCommonAddr()->serialize(&b);
              b.writeUChar8(1);
              b.writeUInt32(0);
          })},
-        {kZrMsg_PeerList, BytesOf([&](zrBitBuffer& b) {
+        {ZR_SESSION_MSG_PEER_LIST, BytesOf([&](zrBitBuffer& b) {
              b.writeUInt32(3);
              addresses(b, false);
          })},

@@ -264,7 +264,7 @@ TEST_F(SessionConsoles, AMatchmadeJoinFindsTheHostFromItsRecordAndSaysSo)
     TestConsole& host = Add();
     zrReference<NWGameInfo> game = host.Game();
     game->m_secID = zrSecurityID::fromSessionId(kSessionId);
-    ASSERT_EQ(game->m_secID.bytes[0], 1);
+    ASSERT_EQ(game->m_secID.m_bytes[0], 1);
     ASSERT_TRUE(host.session->Join(game));
     ASSERT_TRUE(RunUntil([&] { return AllReady(); }));
 
