@@ -29,7 +29,7 @@ inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
 
 /// (1 − f)·a + s·f·b, s the sign that takes the short way round, before it is normalised.
 inline BUQuaternion BlendRotationUnnormalised(const BUQuaternion& a, const BUQuaternion& b,
-                                             float fFactor)
+                                              float fFactor)
 {
     const float fSign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
     return a * (1.0f - fFactor) + b * (fSign * fFactor);
@@ -120,42 +120,35 @@ inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
     const __m128 wScale = _mm_loadu_ps(&trs.rot.w); // (w, sx, sy, sz)
 
     // Row 0: (1 − 2(yy + zz), 2(xy + zw), 2(xz − yw)).
-    _mm_storeu_ps(dest.m[0],
-                  AxisRow(_mm_mul_ps(Shuffle<1, 0, 0, 3>(q), Shuffle<1, 1, 2, 3>(q)),
-                          _mm_mul_ps(Shuffle<2, 2, 1, 3>(q), Shuffle<2, 3, 3, 3>(q)),
-                          Mask(0, 0, ~0u, 0), Mask(~0u, 0, 0, 0),
-                          Splat<1>(wScale)));
+    _mm_storeu_ps(dest.m[0], AxisRow(_mm_mul_ps(Shuffle<1, 0, 0, 3>(q), Shuffle<1, 1, 2, 3>(q)),
+                                     _mm_mul_ps(Shuffle<2, 2, 1, 3>(q), Shuffle<2, 3, 3, 3>(q)),
+                                     Mask(0, 0, ~0u, 0), Mask(~0u, 0, 0, 0), Splat<1>(wScale)));
     // Row 1: (2(xy − zw), 1 − 2(xx + zz), 2(yz + xw)).
-    _mm_storeu_ps(dest.m[1],
-                  AxisRow(_mm_mul_ps(Shuffle<0, 0, 1, 3>(q), Shuffle<1, 0, 2, 3>(q)),
-                          _mm_mul_ps(Shuffle<2, 2, 0, 3>(q), Shuffle<3, 2, 3, 3>(q)),
-                          Mask(~0u, 0, 0, 0), Mask(0, ~0u, 0, 0),
-                          Splat<2>(wScale)));
+    _mm_storeu_ps(dest.m[1], AxisRow(_mm_mul_ps(Shuffle<0, 0, 1, 3>(q), Shuffle<1, 0, 2, 3>(q)),
+                                     _mm_mul_ps(Shuffle<2, 2, 0, 3>(q), Shuffle<3, 2, 3, 3>(q)),
+                                     Mask(~0u, 0, 0, 0), Mask(0, ~0u, 0, 0), Splat<2>(wScale)));
     // Row 2: (2(xz + yw), 2(yz − xw), 1 − 2(xx + yy)).
-    _mm_storeu_ps(dest.m[2],
-                  AxisRow(_mm_mul_ps(Shuffle<0, 1, 0, 3>(q), Shuffle<2, 2, 0, 3>(q)),
-                          _mm_mul_ps(Shuffle<1, 0, 1, 3>(q), Shuffle<3, 3, 1, 3>(q)),
-                          Mask(0, ~0u, 0, 0), Mask(0, 0, ~0u, 0),
-                          Splat<3>(wScale)));
+    _mm_storeu_ps(dest.m[2], AxisRow(_mm_mul_ps(Shuffle<0, 1, 0, 3>(q), Shuffle<2, 2, 0, 3>(q)),
+                                     _mm_mul_ps(Shuffle<1, 0, 1, 3>(q), Shuffle<3, 3, 1, 3>(q)),
+                                     Mask(0, ~0u, 0, 0), Mask(0, 0, ~0u, 0), Splat<3>(wScale)));
     dest.m[3][0] = trs.trans.x;
     dest.m[3][1] = trs.trans.y;
     dest.m[3][2] = trs.trans.z;
     dest.m[3][3] = 1.0f;
 }
 
-[[gnu::always_inline]] inline __m128 BlendRotationUnnormalised(__m128 qa, __m128 qb,
-                                                               float fFactor)
+[[gnu::always_inline]] inline __m128 BlendRotationUnnormalised(__m128 qa, __m128 qb, float fFactor)
 {
     // The short way round: b's sign flips where the dot product is below zero.
     const __m128 dot = SumInOrder(_mm_mul_ps(qa, qb));
-    const __m128 sign = Select(_mm_cmplt_ss(dot, _mm_setzero_ps()), _mm_set_ss(-1.0f),
-                               _mm_set_ss(1.0f));
+    const __m128 sign =
+        Select(_mm_cmplt_ss(dot, _mm_setzero_ps()), _mm_set_ss(-1.0f), _mm_set_ss(1.0f));
     const __m128 fB = _mm_mul_ss(sign, _mm_set_ss(fFactor));
     return _mm_add_ps(_mm_mul_ps(qa, _mm_set1_ps(1.0f - fFactor)), _mm_mul_ps(qb, Splat<0>(fB)));
 }
 
 inline BUQuaternion BlendRotationUnnormalised(const BUQuaternion& a, const BUQuaternion& b,
-                                             float fFactor)
+                                              float fFactor)
 {
     BUQuaternion q;
     _mm_storeu_ps(&q.x, BlendRotationUnnormalised(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x), fFactor));
@@ -241,14 +234,14 @@ private:
 
 using Sse::BlendRotation;
 using Sse::BlendRotationUnnormalised;
-using Sse::RotationWriter;
 using Sse::Multiply;
+using Sse::RotationWriter;
 using Sse::TRSToMatrix;
 #else
 using Plain::BlendRotation;
 using Plain::BlendRotationUnnormalised;
-using Plain::RotationWriter;
 using Plain::Multiply;
+using Plain::RotationWriter;
 using Plain::TRSToMatrix;
 #endif
 

@@ -21,8 +21,17 @@ bool SameBits(const T& a, const T& b)
 /// subnormals, values whose squares overflow, exact ones.
 float Tricky(TestRandom& random)
 {
-    constexpr float kafSpecial[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-40f, -1e-40f, 3e19f, -3e19f,
-                                    0.5f, 1e-20f, std::numeric_limits<float>::infinity()};
+    constexpr float kafSpecial[] = {0.0f,
+                                    -0.0f,
+                                    1.0f,
+                                    -1.0f,
+                                    1e-40f,
+                                    -1e-40f,
+                                    3e19f,
+                                    -3e19f,
+                                    0.5f,
+                                    1e-20f,
+                                    std::numeric_limits<float>::infinity()};
     return random.Index(4) == 0 ? kafSpecial[random.Index(std::size(kafSpecial))]
                                 : random.Float(-2.0f, 2.0f);
 }

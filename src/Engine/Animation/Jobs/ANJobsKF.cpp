@@ -202,8 +202,8 @@ template <class Value>
         const float fT = ANJobsKF::LinearInterpolation(fTime, channel.fInitTime,
                                                        channel.fEndTime - channel.fInitTime);
         if (fT < 1.0f) {
-            rotations.Put(dest, BUPoseMath::BlendRotationUnnormalised(channel.init, channel.slope, fT),
-                          true);
+            rotations.Put(
+                dest, BUPoseMath::BlendRotationUnnormalised(channel.init, channel.slope, fT), true);
             return;
         }
     }
@@ -467,4 +467,3 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
         }
     }
 }
-
