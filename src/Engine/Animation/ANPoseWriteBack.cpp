@@ -12,7 +12,7 @@ bool ANPoseWriteBack::WriteBones(const ANAnimBuffer& pose, std::span<BUFrame> fr
     for (u32 i = uiFirstBone; i < uiCount; ++i) {
         BUFrame& bone = frames[i];
         if (pose.HasBone(i)) {
-            BUTransform::TRSToMatrix(pose.pTRS[i], bone.mLocalMat);
+            BUPoseMath::TRSToMatrix(pose.pTRS[i], bone.mLocalMat);
             bChanged = true;
         }
         UpdateWorld(bone);

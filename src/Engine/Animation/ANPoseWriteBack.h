@@ -4,6 +4,7 @@
 // and the sphere around its bones.
 
 #include "BaseUtils/Math/BUFrame.h"
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "BaseUtils/Math/BUShapes.h"
 
 #include <span>
@@ -23,8 +24,10 @@ public:
     /// Parents come before their children.
     static void UpdateWorld(BUFrame& bone)
     {
-        bone.mWorldMat = bone.mpParent == bone.mpRoot ? bone.mLocalMat
-                                                      : bone.mLocalMat * bone.mpParent->mWorldMat;
+        if (bone.mpParent == bone.mpRoot)
+            bone.mWorldMat = bone.mLocalMat;
+        else
+            BUPoseMath::Multiply(bone.mLocalMat, bone.mpParent->mWorldMat, bone.mWorldMat);
     }
 
     /// A bone whose sphere has no radius adds nothing; the first that has one starts the result.

@@ -1,5 +1,6 @@
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 #include "Platform/Assert.h"
 
@@ -48,12 +49,7 @@ void Copy(ANAnimBuffer& result, u32 uiBone, const CMTransforms& trs)
     result.SetBone(uiBone);
 }
 
-/// q = (1 − f)·a + s·f·b, s the sign that takes the short way, normalised.
-BUQuaternion BlendRotation(const BUQuaternion& a, const BUQuaternion& b, float fFactor)
-{
-    const float fSign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
-    return Normalized(a * (1.0f - fFactor) + b * (fSign * fFactor));
-}
+using BUPoseMath::BlendRotation;
 
 CMTransforms BlendTRS(const CMTransforms& a, const CMTransforms& b, float fFactor)
 {
@@ -62,6 +58,16 @@ CMTransforms BlendTRS(const CMTransforms& a, const CMTransforms& b, float fFacto
 }
 
 /// b applied after a, as the layers compose.
+/// BlendTRS into the result's bone, its rotation normalised as the writer puts it in place.
+void BlendInto(CMTransforms& out, const CMTransforms& a, const CMTransforms& b, float fFactor,
+               BUPoseMath::RotationWriter& rotations)
+{
+    const BUQuaternion qBlend = BUPoseMath::BlendRotationUnnormalised(a.rot, b.rot, fFactor);
+    out.trans = Lerp(a.trans, b.trans, fFactor);
+    out.scale = Lerp(a.scale, b.scale, fFactor);
+    rotations.Put(out.rot, qBlend, true);
+}
+
 CMTransforms Compose(const CMTransforms& a, const CMTransforms& b)
 {
     return {a.trans + b.trans, a.rot * b.rot, Mul(a.scale, b.scale)};
@@ -259,6 +265,8 @@ void ANJobsBlend::Blend(ANAnimBuffer& result, const ANAnimBuffer& left, const AN
 
     const BoneRange range = Visited(result, left, right);
     bool bWrote = false;
+    // Each bone is written once, so a rotation may wait in the writer while later bones go on.
+    BUPoseMath::RotationWriter rotations;
     for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
         const bool bInLeft = left.HasBone(i);
         const bool bInRight = right.HasBone(i);
@@ -269,11 +277,13 @@ void ANJobsBlend::Blend(ANAnimBuffer& result, const ANAnimBuffer& left, const AN
             Copy(result, i, bInLeft ? left.pTRS[i] : right.pTRS[i]);
         else if (fFactor > 1.0f - kfNoBlend)
             Copy(result, i, bInRight ? right.pTRS[i] : left.pTRS[i]);
-        else if (bInLeft && bInRight)
-            Copy(result, i, BlendTRS(left.pTRS[i], right.pTRS[i], fFactor));
-        else
+        else if (bInLeft && bInRight) {
+            BlendInto(result.pTRS[i], left.pTRS[i], right.pTRS[i], fFactor, rotations);
+            result.SetBone(i);
+        } else
             Copy(result, i, bInLeft ? left.pTRS[i] : right.pTRS[i]);
     }
+    rotations.Flush();
     if (bWrote) {
         MergeRange(result, range);
         result.uiBufferFlags &= ~kANBufferFlag_Additive;

@@ -1,5 +1,6 @@
 #include "Engine/Animation/Jobs/ANJobsKF.h"
 
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Animation/Jobs/ANKeyframeFormat.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
@@ -185,17 +186,38 @@ template <class Value>
     if (channel.fInitTime <= fTime && fTime < channel.fEndTime) {
         const float fT = ANJobsKF::LinearInterpolation(fTime, channel.fInitTime,
                                                        channel.fEndTime - channel.fInitTime);
-        if (fT < 1.0f) {
-            if constexpr (std::is_same_v<Value, BUQuaternion>) {
-                // q = (1 − f)·a + s·f·b, s the sign that takes the short way, then normalised.
-                const float fSign = Dot(channel.init, channel.slope) < 0.0f ? -1.0f : 1.0f;
-                return Normalized(channel.init * (1.0f - fT) + channel.slope * (fSign * fT));
-            } else {
-                return channel.init + (channel.slope - channel.init) * fT;
-            }
-        }
+        if (fT < 1.0f)
+            return channel.init + (channel.slope - channel.init) * fT;
     }
     return channel.slope;
+}
+
+/// As EvaluateChannel, for a rotation: between its keys it takes the short way round and is
+/// normalised as the writer puts it in place.
+[[gnu::always_inline]] inline void EvaluateRotation(const ANRotationKF& channel, bool bHasEnd,
+                                                    float fTime, BUQuaternion& dest,
+                                                    BUPoseMath::RotationWriter& rotations)
+{
+    if (bHasEnd && channel.fInitTime <= fTime && fTime < channel.fEndTime) {
+        const float fT = ANJobsKF::LinearInterpolation(fTime, channel.fInitTime,
+                                                       channel.fEndTime - channel.fInitTime);
+        if (fT < 1.0f) {
+            rotations.Put(
+                dest, BUPoseMath::BlendRotationUnnormalised(channel.init, channel.slope, fT), true);
+            return;
+        }
+    }
+    rotations.Put(dest, bHasEnd ? channel.slope : channel.init, false);
+}
+
+/// One bone's pose at a time. The rotation may reach the pose only when the writer flushes.
+void EvaluateBone(float fTime, const ANBoneKF& bone, CMTransforms& trs,
+                  BUPoseMath::RotationWriter& rotations)
+{
+    BUPrefetch(&trs + 1);
+    trs.trans = EvaluateChannel(bone.trans, bone.uiFlags & kANBoneKF_TransEnd, fTime);
+    EvaluateRotation(bone.rot, bone.uiFlags & kANBoneKF_RotEnd, fTime, trs.rot, rotations);
+    trs.scale = EvaluateChannel(bone.scale, bone.uiFlags & kANBoneKF_ScaleEnd, fTime);
 }
 
 } // namespace
@@ -405,6 +427,7 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
         buffer.uiBufferFlags |= kANBufferFlag_HasContent;
         u32 uiFirst = out.uiBonesMapCount;
         u32 uiLast = 0;
+        BUPoseMath::RotationWriter rotations;
         for (u32 i = 0; i < out.uiBonesMapCount; ++i) {
             const u32 uiBone = out.puiBonesMap[i];
             if (uiBone >= buffer.uiBonesCount)
@@ -415,11 +438,12 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
                 buffer.ClearBone(uiBone);
                 continue;
             }
-            JobUpdateBufBone(out, fTime, &state, buffer.pTRS[uiBone], uiBone);
+            EvaluateBone(fTime, state, buffer.pTRS[uiBone], rotations);
             buffer.SetBone(uiBone);
             uiFirst = BUMin(uiFirst, uiBone);
             uiLast = BUMax(uiLast, uiBone);
         }
+        rotations.Flush();
         buffer.uiFirstUsedBone = uiFirst;
         buffer.uiLastUsedBone = uiLast;
     }
@@ -442,13 +466,4 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
                                            : state.fInitValue;
         }
     }
-}
-
-void ANJobsKF::JobUpdateBufBone(ANJobReadKF_OUT& /*out*/, float fTime, const ANBoneKF* pBone,
-                                CMTransforms& trs, u32 /*uiBone*/)
-{
-    BUPrefetch(&trs + 1);
-    trs.trans = EvaluateChannel(pBone->trans, pBone->uiFlags & kANBoneKF_TransEnd, fTime);
-    trs.rot = EvaluateChannel(pBone->rot, pBone->uiFlags & kANBoneKF_RotEnd, fTime);
-    trs.scale = EvaluateChannel(pBone->scale, pBone->uiFlags & kANBoneKF_ScaleEnd, fTime);
 }

@@ -191,8 +191,6 @@ public:
                                 ANJobReadKF_OUT& out);
 
     static void JobUpdateBuf(ANJobReadKF_OUT& out);
-    static void JobUpdateBufBone(ANJobReadKF_OUT& out, float fTime, const ANBoneKF* pBone,
-                                 CMTransforms& trs, u32 uiBone);
 
     /// The displacement since the last update, in the bone's orientation at that update and
     /// weighed by the move weight; the state moves on to the current pose. A pose without the

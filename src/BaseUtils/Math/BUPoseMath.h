@@ -1,0 +1,248 @@
+#pragma once
+
+// The maths that runs for every bone of every pose in every frame: a transform to its matrix, a
+// bone's matrix under its parent's, and the blend of two rotations. Each comes as a plain version
+// and, where the host has SSE2, a four-wide one that computes every element with the same
+// operations in the same order, so that the two agree to the bit. The plain one decides what the
+// result is; the tests hold the other to it.
+
+#include "BaseUtils/Math/BUTransform.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace BUPoseMath {
+
+namespace Plain {
+
+/// dest = a * b: a applied first. dest may be a, but not b.
+inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
+{
+    dest = a * b;
+}
+
+inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
+{
+    dest = BUTransform::TRSToMatrix(trs);
+}
+
+/// (1 − f)·a + s·f·b, s the sign that takes the short way round, before it is normalised.
+inline BUQuaternion BlendRotationUnnormalised(const BUQuaternion& a, const BUQuaternion& b,
+                                              float fFactor)
+{
+    const float fSign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
+    return a * (1.0f - fFactor) + b * (fSign * fFactor);
+}
+
+/// The blend above, normalised.
+inline BUQuaternion BlendRotation(const BUQuaternion& a, const BUQuaternion& b, float fFactor)
+{
+    return Normalized(BlendRotationUnnormalised(a, b, fFactor));
+}
+
+/// Rotations written in order, some of them normalised on the way. This one writes each at once.
+class RotationWriter {
+public:
+    void Put(BUQuaternion& dest, const BUQuaternion& q, bool bNormalise)
+    {
+        dest = bNormalise ? Normalized(q) : q;
+    }
+    void Flush() {}
+};
+
+} // namespace Plain
+
+#if defined(__SSE2__)
+namespace Sse {
+
+template <int X, int Y, int Z, int W>
+[[gnu::always_inline]] inline __m128 Shuffle(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(W, Z, Y, X));
+}
+
+/// Every lane holds lane I of v.
+template <int I>
+[[gnu::always_inline]] inline __m128 Splat(__m128 v)
+{
+    return Shuffle<I, I, I, I>(v);
+}
+
+/// ((v.x + v.y) + v.z) + v.w in the lowest lane, the order of the plain dot product.
+[[gnu::always_inline]] inline __m128 SumInOrder(__m128 v)
+{
+    const __m128 fXY = _mm_add_ss(v, Splat<1>(v));
+    const __m128 fXYZ = _mm_add_ss(fXY, _mm_movehl_ps(v, v));
+    return _mm_add_ss(fXYZ, Splat<3>(v));
+}
+
+[[gnu::always_inline]] inline __m128 Select(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+[[gnu::always_inline]] inline __m128 Mask(u32 x, u32 y, u32 z, u32 w)
+{
+    return _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(x), static_cast<int>(y),
+                                           static_cast<int>(z), static_cast<int>(w)));
+}
+
+inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
+{
+    const __m128 b0 = _mm_loadu_ps(b.m[0]);
+    const __m128 b1 = _mm_loadu_ps(b.m[1]);
+    const __m128 b2 = _mm_loadu_ps(b.m[2]);
+    const __m128 b3 = _mm_loadu_ps(b.m[3]);
+    for (u32 i = 0; i < 4; ++i) {
+        const __m128 row = _mm_loadu_ps(a.m[i]);
+        __m128 sum = _mm_add_ps(_mm_mul_ps(b0, Splat<0>(row)), _mm_mul_ps(b1, Splat<1>(row)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(b2, Splat<2>(row)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(b3, Splat<3>(row)));
+        _mm_storeu_ps(dest.m[i], sum);
+    }
+}
+
+/// One row of a rotation's axes, scaled: lane i is 2·(a − b) where `subtract` is set and
+/// 2·(a + b) elsewhere, and 1 − that on the diagonal lane. The fourth lane is zero.
+[[gnu::always_inline]] inline __m128 AxisRow(__m128 a, __m128 b, __m128 subtract, __m128 diagonal,
+                                             __m128 scale)
+{
+    const __m128 sum = Select(subtract, _mm_sub_ps(a, b), _mm_add_ps(a, b));
+    const __m128 twice = _mm_mul_ps(_mm_set1_ps(2.0f), sum);
+    const __m128 axis = Select(diagonal, _mm_sub_ps(_mm_set1_ps(1.0f), twice), twice);
+    return _mm_and_ps(_mm_mul_ps(axis, scale), Mask(~0u, ~0u, ~0u, 0));
+}
+
+inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
+{
+    const __m128 q = _mm_loadu_ps(&trs.rot.x);
+    const __m128 wScale = _mm_loadu_ps(&trs.rot.w); // (w, sx, sy, sz)
+
+    // Row 0: (1 − 2(yy + zz), 2(xy + zw), 2(xz − yw)).
+    _mm_storeu_ps(dest.m[0], AxisRow(_mm_mul_ps(Shuffle<1, 0, 0, 3>(q), Shuffle<1, 1, 2, 3>(q)),
+                                     _mm_mul_ps(Shuffle<2, 2, 1, 3>(q), Shuffle<2, 3, 3, 3>(q)),
+                                     Mask(0, 0, ~0u, 0), Mask(~0u, 0, 0, 0), Splat<1>(wScale)));
+    // Row 1: (2(xy − zw), 1 − 2(xx + zz), 2(yz + xw)).
+    _mm_storeu_ps(dest.m[1], AxisRow(_mm_mul_ps(Shuffle<0, 0, 1, 3>(q), Shuffle<1, 0, 2, 3>(q)),
+                                     _mm_mul_ps(Shuffle<2, 2, 0, 3>(q), Shuffle<3, 2, 3, 3>(q)),
+                                     Mask(~0u, 0, 0, 0), Mask(0, ~0u, 0, 0), Splat<2>(wScale)));
+    // Row 2: (2(xz + yw), 2(yz − xw), 1 − 2(xx + yy)).
+    _mm_storeu_ps(dest.m[2], AxisRow(_mm_mul_ps(Shuffle<0, 1, 0, 3>(q), Shuffle<2, 2, 0, 3>(q)),
+                                     _mm_mul_ps(Shuffle<1, 0, 1, 3>(q), Shuffle<3, 3, 1, 3>(q)),
+                                     Mask(0, ~0u, 0, 0), Mask(0, 0, ~0u, 0), Splat<3>(wScale)));
+    dest.m[3][0] = trs.trans.x;
+    dest.m[3][1] = trs.trans.y;
+    dest.m[3][2] = trs.trans.z;
+    dest.m[3][3] = 1.0f;
+}
+
+[[gnu::always_inline]] inline __m128 BlendRotationUnnormalised(__m128 qa, __m128 qb, float fFactor)
+{
+    // The short way round: b's sign flips where the dot product is below zero.
+    const __m128 dot = SumInOrder(_mm_mul_ps(qa, qb));
+    const __m128 sign =
+        Select(_mm_cmplt_ss(dot, _mm_setzero_ps()), _mm_set_ss(-1.0f), _mm_set_ss(1.0f));
+    const __m128 fB = _mm_mul_ss(sign, _mm_set_ss(fFactor));
+    return _mm_add_ps(_mm_mul_ps(qa, _mm_set1_ps(1.0f - fFactor)), _mm_mul_ps(qb, Splat<0>(fB)));
+}
+
+inline BUQuaternion BlendRotationUnnormalised(const BUQuaternion& a, const BUQuaternion& b,
+                                              float fFactor)
+{
+    BUQuaternion q;
+    _mm_storeu_ps(&q.x, BlendRotationUnnormalised(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x), fFactor));
+    return q;
+}
+
+inline BUQuaternion BlendRotation(const BUQuaternion& a, const BUQuaternion& b, float fFactor)
+{
+    const __m128 blend = BlendRotationUnnormalised(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x), fFactor);
+    const __m128 length =
+        _mm_add_ss(_mm_sqrt_ss(SumInOrder(_mm_mul_ps(blend, blend))), _mm_setzero_ps());
+    const __m128 inverse = _mm_div_ss(_mm_set_ss(1.0f), length);
+    const __m128 positive = Splat<0>(_mm_cmpgt_ss(length, _mm_setzero_ps()));
+    BUQuaternion q;
+    _mm_storeu_ps(&q.x, Select(positive, _mm_mul_ps(blend, Splat<0>(inverse)),
+                               _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f)));
+    return q;
+}
+
+/// Rotations written in order, some of them normalised on the way. They wait in groups of four,
+/// so that four square roots and four divisions run side by side; Flush writes what waits, and
+/// nothing may read a destination before then.
+class RotationWriter {
+public:
+    RotationWriter() = default;
+    RotationWriter(const RotationWriter&) = delete;
+    RotationWriter& operator=(const RotationWriter&) = delete;
+    ~RotationWriter() { Flush(); }
+
+    void Put(BUQuaternion& dest, const BUQuaternion& q, bool bNormalise)
+    {
+        maq[muiCount] = q;
+        mapDest[muiCount] = &dest;
+        mauiNormalise[muiCount] = bNormalise ? ~0u : 0u;
+        if (++muiCount == kBatch)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (muiCount == 0)
+            return;
+        for (u32 i = muiCount; i < kBatch; ++i) {
+            maq[i] = BUQuaternion::Identity();
+            mauiNormalise[i] = 0;
+        }
+        // One component of the four rotations in each register.
+        __m128 x = _mm_load_ps(&maq[0].x), y = _mm_load_ps(&maq[1].x);
+        __m128 z = _mm_load_ps(&maq[2].x), w = _mm_load_ps(&maq[3].x);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 dot =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)),
+                       _mm_mul_ps(w, w));
+        const __m128 length = _mm_add_ps(_mm_sqrt_ps(dot), zero);
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), length);
+        const __m128 normalise = _mm_load_ps(reinterpret_cast<const float*>(mauiNormalise));
+        const __m128 positive = _mm_cmpgt_ps(length, zero);
+        // A rotation of no length becomes the identity; one that needs no normalising stays.
+        const auto Normalise = [&](__m128 v, __m128 vIdentity) {
+            return Select(normalise, Select(positive, _mm_mul_ps(v, inverse), vIdentity), v);
+        };
+        x = Normalise(x, zero);
+        y = Normalise(y, zero);
+        z = Normalise(z, zero);
+        w = Normalise(w, _mm_set1_ps(1.0f));
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 aResults[kBatch] = {x, y, z, w};
+        for (u32 i = 0; i < muiCount; ++i)
+            _mm_storeu_ps(&mapDest[i]->x, aResults[i]);
+        muiCount = 0;
+    }
+
+private:
+    static constexpr u32 kBatch = 4;
+    alignas(16) BUQuaternion maq[kBatch];
+    alignas(16) u32 mauiNormalise[kBatch];
+    BUQuaternion* mapDest[kBatch];
+    u32 muiCount = 0;
+};
+
+} // namespace Sse
+
+using Sse::BlendRotation;
+using Sse::BlendRotationUnnormalised;
+using Sse::Multiply;
+using Sse::RotationWriter;
+using Sse::TRSToMatrix;
+#else
+using Plain::BlendRotation;
+using Plain::BlendRotationUnnormalised;
+using Plain::Multiply;
+using Plain::RotationWriter;
+using Plain::TRSToMatrix;
+#endif
+
+} // namespace BUPoseMath

@@ -1,0 +1,133 @@
+#include "BaseUtils/Math/BUPoseMath.h"
+#include "Support/TestRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+
+namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+/// Mostly ordinary values, with the ones where the order of operations shows: signed zeros,
+/// subnormals, values whose squares overflow, exact ones.
+float Tricky(TestRandom& random)
+{
+    constexpr float kafSpecial[] = {0.0f,
+                                    -0.0f,
+                                    1.0f,
+                                    -1.0f,
+                                    1e-40f,
+                                    -1e-40f,
+                                    3e19f,
+                                    -3e19f,
+                                    0.5f,
+                                    1e-20f,
+                                    std::numeric_limits<float>::infinity()};
+    return random.Index(4) == 0 ? kafSpecial[random.Index(std::size(kafSpecial))]
+                                : random.Float(-2.0f, 2.0f);
+}
+
+BUQuaternion TrickyQuaternion(TestRandom& random)
+{
+    if (random.Index(3) == 0)
+        return random.Rotation();
+    return {Tricky(random), Tricky(random), Tricky(random), Tricky(random)};
+}
+
+BUMatrix TrickyMatrix(TestRandom& random)
+{
+    BUMatrix mat;
+    for (auto& row : mat.m)
+        for (float& f : row)
+            f = Tricky(random);
+    return mat;
+}
+
+constexpr int kCases = 20000;
+
+TEST(PoseMath, FourWideMatrixWritesMatchThePlainOnesBitForBit)
+{
+    TestRandom random(7);
+    for (int i = 0; i < kCases; ++i) {
+        const CMTransforms trs = {{Tricky(random), Tricky(random), Tricky(random)},
+                                  TrickyQuaternion(random),
+                                  {Tricky(random), Tricky(random), Tricky(random)}};
+        BUMatrix plain, wide;
+        std::memset(&wide, 0xA5, sizeof(wide));
+        BUPoseMath::Plain::TRSToMatrix(trs, plain);
+        BUPoseMath::Sse::TRSToMatrix(trs, wide);
+        ASSERT_TRUE(SameBits(plain, wide)) << "transform " << i;
+
+        const BUMatrix a = random.Index(2) ? TrickyMatrix(random) : random.Pose(5.0f);
+        const BUMatrix b = random.Index(2) ? TrickyMatrix(random) : random.Pose(5.0f);
+        BUPoseMath::Plain::Multiply(a, b, plain);
+        BUPoseMath::Sse::Multiply(a, b, wide);
+        ASSERT_TRUE(SameBits(plain, wide)) << "product " << i;
+        BUMatrix inPlace = a; // The destination may be the first operand.
+        BUPoseMath::Sse::Multiply(inPlace, b, inPlace);
+        ASSERT_TRUE(SameBits(plain, inPlace)) << "product in place " << i;
+    }
+}
+
+TEST(PoseMath, FourWideRotationBlendsMatchThePlainOnesBitForBit)
+{
+    TestRandom random(8);
+    for (int i = 0; i < kCases; ++i) {
+        const BUQuaternion a = TrickyQuaternion(random);
+        // Opposite, equal and zero rotations give the short way's sign and the zero length.
+        const u32 uiPick = random.Index(8);
+        const BUQuaternion b = uiPick == 0   ? -a
+                               : uiPick == 1 ? a
+                               : uiPick == 2 ? BUQuaternion(0.0f, 0.0f, 0.0f, 0.0f)
+                                             : TrickyQuaternion(random);
+        const float fFactor = random.Index(5) == 0 ? Tricky(random) : random.Float(0.0f, 1.0f);
+        ASSERT_TRUE(SameBits(BUPoseMath::Plain::BlendRotationUnnormalised(a, b, fFactor),
+                             BUPoseMath::Sse::BlendRotationUnnormalised(a, b, fFactor)))
+            << i;
+        ASSERT_TRUE(SameBits(BUPoseMath::Plain::BlendRotation(a, b, fFactor),
+                             BUPoseMath::Sse::BlendRotation(a, b, fFactor)))
+            << i;
+    }
+}
+
+/// Runs of every length up to a few groups, some rotations normalised and some not, and some
+/// destinations written twice: the last write stands, as it does when each is written at once.
+TEST(PoseMath, BatchedRotationWritesMatchWritingEachAtOnce)
+{
+    TestRandom random(9);
+    for (u32 uiRun = 0; uiRun < 2000; ++uiRun) {
+        const u32 uiCount = uiRun % 13;
+        constexpr u32 kDestinations = 9;
+        std::vector<BUQuaternion> plain(kDestinations, {9.0f, 9.0f, 9.0f, 9.0f});
+        std::vector<BUQuaternion> wide = plain;
+        BUPoseMath::Plain::RotationWriter plainWriter;
+        {
+            BUPoseMath::Sse::RotationWriter wideWriter;
+            for (u32 i = 0; i < uiCount; ++i) {
+                const u32 uiDest = random.Index(kDestinations);
+                const BUQuaternion q = random.Index(6) == 0 ? BUQuaternion(0.0f, 0.0f, 0.0f, 0.0f)
+                                                            : TrickyQuaternion(random);
+                const bool bNormalise = random.Index(3) != 0;
+                plainWriter.Put(plain[uiDest], q, bNormalise);
+                wideWriter.Put(wide[uiDest], q, bNormalise);
+            }
+            if (uiRun % 2)
+                wideWriter.Flush(); // Else going out of scope writes what waits.
+        }
+        for (u32 i = 0; i < kDestinations; ++i)
+            ASSERT_TRUE(SameBits(plain[i], wide[i])) << "run " << uiRun << ", rotation " << i;
+    }
+}
+
+} // namespace
+
+#endif
