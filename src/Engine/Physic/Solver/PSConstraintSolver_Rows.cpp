@@ -57,11 +57,6 @@ struct PSConstraintSolver::Side {
         return inverseInertia.TransformVector(vAxis) * body.mfAngularFactor;
     }
 
-    [[nodiscard]] BUVector3 GetArm(const BUVector3& vPoint) const
-    {
-        return vPoint - body.mTransform.Trans();
-    }
-
     /// Completes a row whose axes are set, all but its target.
     static void Connect(PSSolverConstraint& row, const Side& side0, const Side& side1)
     {
@@ -93,21 +88,32 @@ struct PSConstraintSolver::Side {
                                      PSSolverLanes vArm1, float fFriction, const Side& side0,
                                      const Side& side1)
     {
-        PSSolverLaneRow row = ToLanes(PSSolverConstraint{});
-        row.vNormal = vDirection;
-        row.vRelPos0CrossNormal = Cross(vArm0, vDirection);
-        row.vRelPos1CrossNormal = Cross(vArm1, -vDirection);
-        row.fFriction = fFriction;
-        row.uiBody0 = static_cast<u16>(side0.iId);
-        row.uiBody1 = static_cast<u16>(side1.iId);
-        row.fInverseMass0 = side0.fInverseMass;
-        row.fInverseMass1 = side1.fInverseMass;
-        row.vAngularComponent0 = side0.GetSpin(row.vRelPos0CrossNormal);
-        row.vAngularComponent1 = side1.GetSpin(row.vRelPos1CrossNormal);
-        row.fJacobianDiagInverse = GetInverseResponse(
-            side0.fInverseMass + Dot(row.vRelPos0CrossNormal, row.vAngularComponent0) +
-            side1.fInverseMass + Dot(row.vRelPos1CrossNormal, row.vAngularComponent1));
-        return row;
+        const PSSolverLanes vAxis0 = Cross(vArm0, vDirection);
+        const PSSolverLanes vAxis1 = Cross(vArm1, -vDirection);
+        const PSSolverLanes vSpin0 = side0.GetSpin(vAxis0);
+        const PSSolverLanes vSpin1 = side1.GetSpin(vAxis1);
+        const float fResponse = side0.fInverseMass + Dot(vAxis0, vSpin0) + side1.fInverseMass +
+                                Dot(vAxis1, vSpin1);
+        // The rest as a row starts out.
+        const PSSolverConstraint blank;
+        return {.vNormal = vDirection,
+                .vRelPos0CrossNormal = vAxis0,
+                .vRelPos1CrossNormal = vAxis1,
+                .vAngularComponent0 = vSpin0,
+                .vAngularComponent1 = vSpin1,
+                .fInverseMass0 = side0.fInverseMass,
+                .fInverseMass1 = side1.fInverseMass,
+                .fJacobianDiagInverse = GetInverseResponse(fResponse),
+                .fCFM = blank.mfCFM,
+                .fRHSImpulse = blank.mfRHSImpulse,
+                .fLowerLimit = blank.mfLowerLimit,
+                .fUpperLimit = blank.mfUpperLimit,
+                .fAppliedImpulse = blank.mfAppliedImpulse,
+                .fRHSPenetration = blank.mfRHSPenetration,
+                .fAppliedPushImpulse = blank.mfAppliedPushImpulse,
+                .fFriction = fFriction,
+                .uiBody0 = static_cast<u16>(side0.iId),
+                .uiBody1 = static_cast<u16>(side1.iId)};
     }
 
     /// The impulse for a unit of relative speed, from the relative speed that a unit of impulse
