@@ -92,8 +92,8 @@ struct PSConstraintSolver::Side {
         const PSSolverLanes vAxis1 = Cross(vArm1, -vDirection);
         const PSSolverLanes vSpin0 = side0.GetSpin(vAxis0);
         const PSSolverLanes vSpin1 = side1.GetSpin(vAxis1);
-        const float fResponse = side0.fInverseMass + Dot(vAxis0, vSpin0) + side1.fInverseMass +
-                                Dot(vAxis1, vSpin1);
+        const float fResponse =
+            side0.fInverseMass + Dot(vAxis0, vSpin0) + side1.fInverseMass + Dot(vAxis1, vSpin1);
         // The rest as a row starts out.
         const PSSolverConstraint blank;
         return {.vNormal = vDirection,
