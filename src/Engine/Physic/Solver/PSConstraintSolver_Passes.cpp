@@ -7,12 +7,6 @@ namespace {
 /// A row that changes no body's speed by more than this has settled.
 constexpr float kfSettledSpeed = 1e-4f;
 
-/// Each product's three lanes, added as a dot product adds them.
-[[gnu::always_inline]] inline float SumOfLanes(PSSolverLanes v)
-{
-    return (v[0] + v[1]) + v[2];
-}
-
 /// Adds the impulse that brings a row to its target, as far as the total stays within bounds.
 /// Returns whether that made a difference. Every sum and product is the one that the row's own
 /// GetSpeed and Apply make, in the same order, so the lanes change no result.
@@ -33,11 +27,6 @@ constexpr float kfSettledSpeed = 1e-4f;
     body1.vLinear -= row.vNormal * (row.fInverseMass1 * fImpulse);
     body1.vAngular += row.vAngularComponent1 * fImpulse;
     return BUMax(row.fInverseMass0, row.fInverseMass1) * BUAbs(fImpulse) > kfSettledSpeed;
-}
-
-BUVector3 FromLanes(PSSolverLanes v)
-{
-    return {v[0], v[1], v[2]};
 }
 
 PSSolverLaneVelocity ToLanes(const PSSolverVelocity& velocity)

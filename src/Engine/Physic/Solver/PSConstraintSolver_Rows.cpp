@@ -57,11 +57,6 @@ struct PSConstraintSolver::Side {
         return inverseInertia.TransformVector(vAxis) * body.mfAngularFactor;
     }
 
-    [[nodiscard]] BUVector3 GetArm(const BUVector3& vPoint) const
-    {
-        return vPoint - body.mTransform.Trans();
-    }
-
     /// Completes a row whose axes are set, all but its target.
     static void Connect(PSSolverConstraint& row, const Side& side0, const Side& side1)
     {
@@ -73,31 +68,78 @@ struct PSConstraintSolver::Side {
         row.mAngularComponent1 = side1.GetSpin(row.mRelPos1CrossNormal);
     }
 
-    /// Makes a row along a direction at a contact. If neither body can move so, it has no effect.
-    static void ConnectAt(PSSolverConstraint& row, const PSManifoldPoint& point,
-                          const BUVector3& vDirection, const Side& side0, const Side& side1)
+    /// The spin that a unit of impulse about an axis gives it, in lanes.
+    [[nodiscard]] PSSolverLanes GetSpin(PSSolverLanes vAxis) const
     {
-        row.mNormal = vDirection;
-        row.mRelPos0CrossNormal = Cross(side0.GetArm(point.mWorldPoint0), vDirection);
-        row.mRelPos1CrossNormal = Cross(side1.GetArm(point.mWorldPoint1), -vDirection);
-        row.mfFriction = point.mfCombinedFriction;
-        Connect(row, side0, side1);
-        SetResponse(row, side0.fInverseMass + Dot(row.mRelPos0CrossNormal, row.mAngularComponent0) +
-                             side1.fInverseMass +
-                             Dot(row.mRelPos1CrossNormal, row.mAngularComponent1));
+        return TransformVector(laneInverseInertia, vAxis) * Broadcast(body.mfAngularFactor);
+    }
+
+    [[nodiscard]] PSSolverLanes GetArm(PSSolverLanes vPoint) const { return vPoint - vOrigin; }
+
+    /// Its speed at a point at the end of an arm from its centre.
+    [[nodiscard]] PSSolverLanes GetVelocityAt(PSSolverLanes vArm) const
+    {
+        return vLinearVelocity + Cross(vAngularVelocity, vArm);
+    }
+
+    /// Makes a row along a direction at a contact, with the arms from each body's centre to its
+    /// side of the contact. If neither body can move so, it has no effect.
+    static PSSolverLaneRow ConnectAt(PSSolverLanes vDirection, PSSolverLanes vArm0,
+                                     PSSolverLanes vArm1, float fFriction, const Side& side0,
+                                     const Side& side1)
+    {
+        const PSSolverLanes vAxis0 = Cross(vArm0, vDirection);
+        const PSSolverLanes vAxis1 = Cross(vArm1, -vDirection);
+        const PSSolverLanes vSpin0 = side0.GetSpin(vAxis0);
+        const PSSolverLanes vSpin1 = side1.GetSpin(vAxis1);
+        const float fResponse =
+            side0.fInverseMass + Dot(vAxis0, vSpin0) + side1.fInverseMass + Dot(vAxis1, vSpin1);
+        // The rest as a row starts out.
+        const PSSolverConstraint blank;
+        return {.vNormal = vDirection,
+                .vRelPos0CrossNormal = vAxis0,
+                .vRelPos1CrossNormal = vAxis1,
+                .vAngularComponent0 = vSpin0,
+                .vAngularComponent1 = vSpin1,
+                .fInverseMass0 = side0.fInverseMass,
+                .fInverseMass1 = side1.fInverseMass,
+                .fJacobianDiagInverse = GetInverseResponse(fResponse),
+                .fCFM = blank.mfCFM,
+                .fRHSImpulse = blank.mfRHSImpulse,
+                .fLowerLimit = blank.mfLowerLimit,
+                .fUpperLimit = blank.mfUpperLimit,
+                .fAppliedImpulse = blank.mfAppliedImpulse,
+                .fRHSPenetration = blank.mfRHSPenetration,
+                .fAppliedPushImpulse = blank.mfAppliedPushImpulse,
+                .fFriction = fFriction,
+                .uiBody0 = static_cast<u16>(side0.iId),
+                .uiBody1 = static_cast<u16>(side1.iId)};
+    }
+
+    /// The impulse for a unit of relative speed, from the relative speed that a unit of impulse
+    /// gives.
+    static float GetInverseResponse(float fResponse)
+    {
+        constexpr float kfMinResponse = 1e-30f;
+        return fResponse > kfMinResponse ? 1.0f / fResponse : 0.0f;
     }
 
     /// Takes the relative speed that a unit of impulse gives.
     static void SetResponse(PSSolverConstraint& row, float fResponse)
     {
-        constexpr float kfMinResponse = 1e-30f;
-        row.mfJacobianDiagInverse = fResponse > kfMinResponse ? 1.0f / fResponse : 0.0f;
+        row.mfJacobianDiagInverse = GetInverseResponse(fResponse);
     }
 
     const PSRigidBody& body;
     s16 iId;
     float fInverseMass;
     BUMatrix3 inverseInertia;
+
+    // The same in lanes, for the contacts' rows.
+    PSSolverLaneMatrix laneInverseInertia = ToLanes(inverseInertia);
+    PSSolverLanes vOrigin = ToLanes(body.mTransform.Trans());
+    PSSolverLanes vLinearVelocity = ToLanes(body.mLinearVelocity);
+    PSSolverLanes vAngularVelocity = ToLanes(body.mAngularVelocity);
 };
 
 s16 PSConstraintSolver::GetSolverBodyId(PSRigidBody& body)
@@ -228,41 +270,54 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
                                               const Side& side1, float fCorrectionRate,
                                               float fWarmFactor)
 {
-    PSSolverConstraint row;
-    Side::ConnectAt(row, point, point.mNormal, side0, side1);
-    if (row.mfJacobianDiagInverse == 0.0f)
+    const PSSolverLanes vNormal = ToLanes(point.mNormal);
+    const PSSolverLanes vArm0 = side0.GetArm(ToLanes(point.mWorldPoint0));
+    const PSSolverLanes vArm1 = side1.GetArm(ToLanes(point.mWorldPoint1));
+    PSSolverLaneRow row =
+        Side::ConnectAt(vNormal, vArm0, vArm1, point.mfCombinedFriction, side0, side1);
+    if (row.fJacobianDiagInverse == 0.0f)
         return;
-    row.mfLowerLimit = 0.0f;
+    row.fLowerLimit = 0.0f;
 
-    const BUVector3 vRelativeVelocity =
-        side0.body.GetVelocityInLocalPoint(side0.GetArm(point.mWorldPoint0)) -
-        side1.body.GetVelocityInLocalPoint(side1.GetArm(point.mWorldPoint1));
-    const float fSpeed = Dot(point.mNormal, vRelativeVelocity);
+    const PSSolverLanes vRelativeVelocity = side0.GetVelocityAt(vArm0) - side1.GetVelocityAt(vArm1);
+    const float fSpeed = Dot(vNormal, vRelativeVelocity);
     const float fBounce = point.muiLifetime <= kMaxBouncingLifetime
                               ? BUMax(0.0f, -fSpeed * point.mfCombinedRestitution)
                               : 0.0f;
-    row.mfRHSImpulse = (fBounce - fSpeed) * row.mfJacobianDiagInverse;
+    row.fRHSImpulse = (fBounce - fSpeed) * row.fJacobianDiagInverse;
 
     // Across a gap this is negative, and lets the bodies close a part of it.
-    const float fCorrection = -point.mfDistance * fCorrectionRate * row.mfJacobianDiagInverse;
+    const float fCorrection = -point.mfDistance * fCorrectionRate * row.fJacobianDiagInverse;
     if (mbUseSplitImpulse && point.mfDistance <= 0.0f)
-        row.mfRHSPenetration = fCorrection;
+        row.fRHSPenetration = fCorrection;
     else
-        row.mfRHSImpulse += fCorrection;
+        row.fRHSImpulse += fCorrection;
 
-    row.mfAppliedImpulse = point.mfAppliedImpulseOnPt * fWarmFactor;
-    row.Apply(row.mfAppliedImpulse, mpBuilding->mpSolverBodies[side0.iId].mDeltaVelocity,
-              mpBuilding->mpSolverBodies[side1.iId].mDeltaVelocity);
-    mpBuilding->mpLaneContacts.Append(ToLanes(row));
+    // Warm start: the bodies take the impulse from the start, as the row's Apply gives it.
+    const float fImpulse = point.mfAppliedImpulseOnPt * fWarmFactor;
+    row.fAppliedImpulse = fImpulse;
+    PSSolverVelocity& delta0 = mpBuilding->mpSolverBodies[side0.iId].mDeltaVelocity;
+    delta0.vLinear =
+        FromLanes(ToLanes(delta0.vLinear) + row.vNormal * Broadcast(row.fInverseMass0 * fImpulse));
+    delta0.vAngular =
+        FromLanes(ToLanes(delta0.vAngular) + row.vAngularComponent0 * Broadcast(fImpulse));
+    PSSolverVelocity& delta1 = mpBuilding->mpSolverBodies[side1.iId].mDeltaVelocity;
+    delta1.vLinear =
+        FromLanes(ToLanes(delta1.vLinear) - row.vNormal * Broadcast(row.fInverseMass1 * fImpulse));
+    delta1.vAngular =
+        FromLanes(ToLanes(delta1.vAngular) + row.vAngularComponent1 * Broadcast(fImpulse));
+    mpBuilding->mpLaneContacts.Append(row);
     mpBuilding->mpContactPoints.Append(&point);
-    AddFrictionConstraint(point, side0, side1, vRelativeVelocity);
+    AddFrictionConstraint(point, side0, side1, vArm0, vArm1, vRelativeVelocity);
 }
 
 void PSConstraintSolver::AddFrictionConstraint(PSManifoldPoint& point, const Side& side0,
-                                               const Side& side1,
-                                               const BUVector3& vRelativeVelocity)
+                                               const Side& side1, PSSolverLanes vArm0,
+                                               PSSolverLanes vArm1, PSSolverLanes vRelativeVelocity)
 {
-    const BUVector3 vSliding = ProjectOnPlane(vRelativeVelocity, point.mNormal);
+    const PSSolverLanes vNormal = ToLanes(point.mNormal);
+    const BUVector3 vSliding =
+        FromLanes(vRelativeVelocity - vNormal * Broadcast(Dot(vRelativeVelocity, vNormal)));
     if (SqrLength(vSliding) > kfMinSqrSlidingSpeed) {
         point.mLateralFrictionDir1 = Normalized(vSliding);
     } else {
@@ -270,8 +325,8 @@ void PSConstraintSolver::AddFrictionConstraint(PSManifoldPoint& point, const Sid
                                 point.mLateralFrictionDir2);
     }
 
-    PSSolverConstraint row;
-    Side::ConnectAt(row, point, point.mLateralFrictionDir1, side0, side1);
-    row.mfRHSImpulse = -Dot(row.mNormal, vRelativeVelocity) * row.mfJacobianDiagInverse;
-    mpBuilding->mpLaneFrictions.Append(ToLanes(row));
+    PSSolverLaneRow row = Side::ConnectAt(ToLanes(point.mLateralFrictionDir1), vArm0, vArm1,
+                                          point.mfCombinedFriction, side0, side1);
+    row.fRHSImpulse = -Dot(row.vNormal, vRelativeVelocity) * row.fJacobianDiagInverse;
+    mpBuilding->mpLaneFrictions.Append(row);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseUtils/Math/BUVector3.h"
+#include "BaseUtils/Math/BUMatrix3.h"
 
 struct PSSolverVelocity {
     BUVector3 vLinear{0.0f};
@@ -90,6 +90,56 @@ struct PSSolverLaneRow {
 [[nodiscard]] inline PSSolverLanes ToLanes(const BUVector3& v)
 {
     return PSSolverLanes{v.x, v.y, v.z, 0.0f};
+}
+
+[[nodiscard]] inline BUVector3 FromLanes(PSSolverLanes v)
+{
+    return {v[0], v[1], v[2]};
+}
+
+// The vector maths of BUVector3 and BUMatrix3 in lanes: each lane is worked out with the same
+// products and sums, in the same order, as the matching member of the scalar result.
+
+/// A dot product's three products, added as Dot adds them.
+[[nodiscard, gnu::always_inline]] inline float SumOfLanes(PSSolverLanes v)
+{
+    return (v[0] + v[1]) + v[2];
+}
+
+[[nodiscard, gnu::always_inline]] inline float Dot(PSSolverLanes a, PSSolverLanes b)
+{
+    return SumOfLanes(a * b);
+}
+
+[[nodiscard, gnu::always_inline]] inline PSSolverLanes Broadcast(float f)
+{
+    return PSSolverLanes{f, f, f, f};
+}
+
+[[nodiscard, gnu::always_inline]] inline PSSolverLanes Cross(PSSolverLanes a, PSSolverLanes b)
+{
+    const PSSolverLanes aYZX = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const PSSolverLanes aZXY = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const PSSolverLanes bYZX = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    const PSSolverLanes bZXY = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    return aYZX * bZXY - aZXY * bYZX;
+}
+
+/// A BUMatrix3's rows in lanes.
+struct PSSolverLaneMatrix {
+    PSSolverLanes rows[3];
+};
+
+[[nodiscard]] inline PSSolverLaneMatrix ToLanes(const BUMatrix3& m)
+{
+    return {{ToLanes(m.rows[0]), ToLanes(m.rows[1]), ToLanes(m.rows[2])}};
+}
+
+[[nodiscard, gnu::always_inline]] inline PSSolverLanes TransformVector(const PSSolverLaneMatrix& m,
+                                                                       PSSolverLanes v)
+{
+    return (m.rows[0] * Broadcast(v[0]) + m.rows[1] * Broadcast(v[1])) +
+           m.rows[2] * Broadcast(v[2]);
 }
 
 [[nodiscard]] inline PSSolverLaneRow ToLanes(const PSSolverConstraint& row)

@@ -6,7 +6,10 @@
 #include "Support/MathMatchers.h"
 #include "Support/TestPhysics.h"
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -112,6 +115,38 @@ TEST(Solver, AJointWeighsABodyThatDoesNotYieldAsThoughItCouldTurn)
     EXPECT_THAT(ball->mAngularVelocity, IsNear(kvZero, 1e-6f));
     EXPECT_THAT(post->mLinearVelocity, IsNear(kvZero, 1e-6f));
     EXPECT_THAT(post->mAngularVelocity, IsNear(kvZero, 1e-6f));
+}
+
+TEST(Solver, ItsLanesWorkOutVectorMathsToTheBitAsTheScalarTypesDo)
+{
+    // Values of every size, with the ones whose sums and products round, vanish or overflow.
+    constexpr float kfInf = std::numeric_limits<float>::infinity();
+    const float kSpecials[] = {0.0f,  -0.0f,  1.0f,  -1.0f,  1e-45f, -1e-42f, 1e-38f,
+                               3e38f, -3e38f, kfInf, -kfInf, 1e-7f,  0.1f,    1e7f};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> exponent(-60, 60), special(0, std::size(kSpecials) - 1);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    const auto next = [&] {
+        return random() % 8 == 0 ? kSpecials[special(random)]
+                                 : std::ldexp(mantissa(random), exponent(random));
+    };
+    const auto nextVector = [&] { return BUVector3(next(), next(), next()); };
+    const auto bits = [](float f) { return std::bit_cast<u32>(f); };
+    const auto sameBits = [&](const BUVector3& expected, PSSolverLanes lanes) {
+        const BUVector3 v = FromLanes(lanes);
+        return bits(v.x) == bits(expected.x) && bits(v.y) == bits(expected.y) &&
+               bits(v.z) == bits(expected.z);
+    };
+
+    for (int i = 0; i < 20000; ++i) {
+        const BUVector3 a = nextVector(), b = nextVector();
+        const BUMatrix3 m{nextVector(), nextVector(), nextVector()};
+        ASSERT_EQ(bits(Dot(ToLanes(a), ToLanes(b))), bits(Dot(a, b))) << a << b;
+        ASSERT_TRUE(sameBits(Cross(a, b), Cross(ToLanes(a), ToLanes(b)))) << a << b;
+        ASSERT_TRUE(sameBits(m.TransformVector(a), TransformVector(ToLanes(m), ToLanes(a))))
+            << m << a;
+        ASSERT_TRUE(sameBits(a * b.x, ToLanes(a) * Broadcast(b.x))) << a << b;
+    }
 }
 
 } // namespace
