@@ -307,10 +307,15 @@ void WriteLobby(const fs::path& dir)
     write(kLogEvent, [](zrByteBuffer&) {});
     write(kListPublisherFiles, [](zrByteBuffer& b) {
         b.writeUInt32(2);
-        b.writeString("motd");
-        b.writeUInt32(12);
-        b.writeString("news");
-        b.writeUInt32(0);
+        for (const char* szName : {"motd", "news"}) {
+            b.writeUInt64(0x1234'5678'9ABC'DEF0);
+            b.writeUInt32(1'600'000'000);
+            b.writeUInt32(1'700'000'000);
+            b.writeUInt32(0);
+            b.writeUInt64(0);
+            b.writeString(szName);
+            b.writeUInt32(12);
+        }
     });
     write(kGetPublisherFile, [&](zrByteBuffer& b) { b.writeBlob(record); });
     write(

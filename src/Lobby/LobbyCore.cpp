@@ -11,9 +11,39 @@
 #include <iterator>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace zrLobbyProtocol;
 
 namespace {
+
+/// Everybody sees the publisher's files, and no user owns them.
+constexpr u32 kPublicFile = 0;
+constexpr u64 kPublisherOwner = 0;
+
+struct ListedFile {
+    std::string name;
+    u32 uiCreated = 0;
+    u32 uiModified = 0;
+    u32 uiSize = 0;
+};
+
+/// A file's id, from its name alone (FNV-1a): the same in every listing and after every restart,
+/// also when the file is written anew, since consoles fetch files by name.
+u64 FileId(std::string_view name)
+{
+    u64 uiHash = 0xCBF29CE484222325;
+    for (const char c : name)
+        uiHash = (uiHash ^ u8(c)) * 0x100000001B3;
+    return uiHash;
+}
+
+/// Seconds since 1970 as a listing gives them: before 1970 as 0, past 2106 as the last second.
+u32 Seconds(const struct statx_timestamp& time)
+{
+    return u32(std::clamp<s64>(time.tv_sec, 0, s64(~0u)));
+}
 
 bool IsPlainName(const std::string& name)
 {
@@ -315,37 +345,57 @@ s32 LobbyCore::LogEvent(LinkId link, zrByteBuffer& in)
 
 s32 LobbyCore::ListFiles(zrByteBuffer& in, zrByteBuffer& out) const
 {
-    const std::string wanted = in.readString(255);
+    const std::string wanted = in.readString(kMaxNameSize);
     const u32 uiFirst = in.readUInt32();
     const u32 uiMost = std::min(in.readUInt32(), kMaxResults);
     if (!in.ok())
         return kResultMalformed;
-    std::vector<std::pair<std::string, u32>> files;
+    std::vector<ListedFile> files;
     std::error_code error;
     if (!mOptions.publisherFiles.empty()) {
         for (const auto& entry :
              std::filesystem::directory_iterator(mOptions.publisherFiles, error)) {
             std::string name = entry.path().filename().string();
-            if ((wanted.empty() || name == wanted) && entry.is_regular_file(error) &&
-                !entry.is_symlink(error) && entry.file_size(error) <= kMaxFileSize)
-                files.emplace_back(std::move(name), u32(entry.file_size(error)));
+            // A name that a console could not keep whole is not listed, so that it spoils no
+            // listing of the others.
+            if ((!wanted.empty() && name != wanted) || name.size() > kMaxListedNameSize)
+                continue;
+            // Regular files only, and none through a link.
+            struct statx status {};
+            if (statx(AT_FDCWD, entry.path().c_str(), AT_SYMLINK_NOFOLLOW,
+                      STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) != 0 ||
+                !S_ISREG(status.stx_mode) || status.stx_size > kMaxFileSize)
+                continue;
+            // A file system that keeps no birth time gives the last change of the contents,
+            // the latest that the file can have been made.
+            const bool bBorn = (status.stx_mask & STATX_BTIME) != 0;
+            files.push_back({.name = std::move(name),
+                             .uiCreated = Seconds(bBorn ? status.stx_btime : status.stx_mtime),
+                             .uiModified = Seconds(status.stx_mtime),
+                             .uiSize = u32(status.stx_size)});
         }
     }
-    std::sort(files.begin(), files.end());
+    std::ranges::sort(files, {}, &ListedFile::name);
     // Never more than the caller has room for, from the first it asked for.
     const size_t uiBegin = std::min<size_t>(uiFirst, files.size());
     const size_t uiEnd = uiBegin + std::min<size_t>(uiMost, files.size() - uiBegin);
     out.writeUInt32(u32(uiEnd - uiBegin));
     for (size_t i = uiBegin; i < uiEnd; ++i) {
-        out.writeString(files[i].first);
-        out.writeUInt32(files[i].second);
+        const ListedFile& file = files[i];
+        out.writeUInt64(FileId(file.name));
+        out.writeUInt32(file.uiCreated);
+        out.writeUInt32(file.uiModified);
+        out.writeUInt32(kPublicFile);
+        out.writeUInt64(kPublisherOwner);
+        out.writeString(file.name);
+        out.writeUInt32(file.uiSize);
     }
     return kResultOk;
 }
 
 s32 LobbyCore::GetFile(zrByteBuffer& in, zrByteBuffer& out) const
 {
-    const std::string name = in.readString(255);
+    const std::string name = in.readString(kMaxNameSize);
     if (!in.ok())
         return kResultMalformed;
     // Only a plain name inside the one directory: no separators, no way up, no links out.

@@ -58,13 +58,13 @@ NWTaskStatus_e NWStorageFile::PumpDownloadFile()
     if (!m_fileData) {
         // The listing has ended: a size of 0 is no match. Then the listed file is fetched.
         if (mFileInfo.m_fileSize == 0 || mFileInfo.m_fileSize > kMaxFileSize ||
-            mFileInfo.m_fileName.empty() || !mpStorageService) {
+            mFileInfo.m_fileName[0] == '\0' || !mpStorageService) {
             Abandon();
             return kNWTaskStatus_Failed;
         }
         m_fileData = NWNetworkMgrBC::AlignedAllocate(mFileInfo.m_fileSize, kBufferAlignment);
         m_fileSize = mFileInfo.m_fileSize;
-        mpRemoteTask = mpStorageService->getPublisherFile(mFileInfo.m_fileName.c_str(), this);
+        mpRemoteTask = mpStorageService->getPublisherFile(mFileInfo.m_fileName, this);
         return kNWTaskStatus_Pending;
     }
 

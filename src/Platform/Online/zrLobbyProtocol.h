@@ -19,7 +19,8 @@ enum Kind : u32 {
     kFindSessions = 7,  ///< u32 version, u32 most -> u32 n, n x (u64 id, blob address, blob record)
     kLogEvent = 8,      ///< u32 category, blob deflated JSON
     kListPublisherFiles = 9, ///< string name (empty: all), u32 first, u32 most
-                             ///< -> u32 n (at most `most`), n x (string name, u32 size)
+                             ///< -> u32 n (at most `most`), n x (u64 id, u32 created,
+                             ///< u32 modified, u32 visibility, u64 owner, string name, u32 size)
     kGetPublisherFile = 10,  ///< string name -> blob bytes
 };
 
@@ -39,6 +40,11 @@ constexpr u32 kTicketSize = 16;
 constexpr u32 kSecretSize = 16;
 constexpr u32 kMaxRecordSize = 4096;
 constexpr u32 kMaxFileSize = 8 * 1024 * 1024;
+/// A file's name in a request or a reply.
+constexpr u32 kMaxNameSize = 255;
+/// A listing names no file whose name is longer: a console's record keeps a name of at most
+/// this many bytes and its terminator.
+constexpr u32 kMaxListedNameSize = 127;
 constexpr u32 kMaxEventSize = 0x20000;
 constexpr u32 kNumChannels = 1;
 constexpr u32 kConnectMagic = 0x5A52'4C42;

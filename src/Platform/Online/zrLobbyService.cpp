@@ -211,22 +211,39 @@ zrReference<zrRemoteTask> zrStorage::listAllPublisherFiles(zrFileInfo* pFiles, u
     body.writeUInt32(pFiles ? uiCapacity : 0);
     return mLobby.request(kListPublisherFiles, body,
                           [pFiles, uiCapacity](zrByteBuffer& reply, u32& n) {
-                              const u32 uiCount = reply.readUInt32();
-                              // The lobby promises no more than asked for; a longer answer is not
-                              // trusted.
-                              if (!reply.ok() || uiCount > (pFiles ? uiCapacity : 0))
-                                  return false;
-                              std::vector<zrFileInfo> files(uiCount);
-                              for (zrFileInfo& info : files) {
-                                  info.m_fileName = reply.readString(255);
-                                  info.m_fileSize = reply.readUInt32();
-                              }
-                              if (!reply.ok())
-                                  return false;
-                              std::ranges::move(files, pFiles);
-                              n = uiCount;
-                              return true;
+                              return readFileListing(reply, pFiles, uiCapacity, n);
                           });
+}
+
+static_assert(zrFileInfo::kMaxNameSize == kMaxListedNameSize + 1);
+
+bool zrStorage::readFileListing(zrByteBuffer& reply, zrFileInfo* pFiles, u32 uiCapacity,
+                                u32& uiNumResults)
+{
+    const u32 uiCount = reply.readUInt32();
+    // The lobby promises no more than asked for; a longer answer is not trusted.
+    if (!reply.ok() || uiCount > (pFiles ? uiCapacity : 0))
+        return false;
+    std::vector<zrFileInfo> files(uiCount);
+    for (zrFileInfo& info : files) {
+        info.m_fileID = reply.readUInt64();
+        info.m_createTime = reply.readUInt32();
+        info.m_modifedTime = reply.readUInt32();
+        const u32 uiVisibility = reply.readUInt32();
+        info.m_ownerID = reply.readUInt64();
+        const std::string name = reply.readString(zrLobbyProtocol::kMaxNameSize);
+        info.m_fileSize = reply.readUInt32();
+        // A name is kept whole with its terminator or not at all: cut short, or cut at a zero
+        // byte inside it, it would name another file.
+        if (!reply.ok() || uiVisibility != ZR_FILE_VISIBILITY_PUBLIC ||
+            name.size() >= zrFileInfo::kMaxNameSize || name.find('\0') != std::string::npos)
+            return false;
+        info.m_visibility = zrFileVisibility(uiVisibility);
+        std::memcpy(info.m_fileName, name.data(), name.size());
+    }
+    std::ranges::copy(files, pFiles);
+    uiNumResults = uiCount;
+    return true;
 }
 
 zrReference<zrRemoteTask> zrStorage::getPublisherFile(const char* szName, std::vector<u8>* pData,

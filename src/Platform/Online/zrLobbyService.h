@@ -67,9 +67,22 @@ struct zrSessionSearchResult {
     std::vector<u8> m_record;
 };
 
-/// One of the publisher's files as a listing names it.
+/// Who may see a stored file. The publisher's files are seen by everybody.
+enum zrFileVisibility : u32 {
+    ZR_FILE_VISIBILITY_PUBLIC = 0,
+};
+
+/// One of the publisher's files as a listing names it. The times are seconds since 1970, UTC;
+/// the owner is the user who stored the file, 0 for the publisher, whom no user stands for.
 struct zrFileInfo {
-    std::string m_fileName;
+    static constexpr u32 kMaxNameSize = 128; ///< with the terminator
+
+    u64 m_fileID = 0; ///< the same for the same file in every listing
+    u32 m_createTime = 0;
+    u32 m_modifedTime = 0;
+    zrFileVisibility m_visibility = ZR_FILE_VISIBILITY_PUBLIC;
+    u64 m_ownerID = 0;
+    char m_fileName[kMaxNameSize] = {}; ///< terminated; empty for no file
     u32 m_fileSize = 0;
 };
 
@@ -109,6 +122,11 @@ public:
     /// `uiFirst`-th, into `pFiles`: at most `uiCapacity` of them, which the task counts.
     zrReference<zrRemoteTask> listAllPublisherFiles(zrFileInfo* pFiles, u32 uiCapacity, u32 uiFirst,
                                                     const char* szName);
+    /// Takes a listing's reply into `pFiles` and counts them in `uiNumResults`; false, with
+    /// `pFiles` untouched, for a reply that lists more than `uiCapacity` files, is cut short, or
+    /// gives a name that does not fit a record or a visibility that none has.
+    [[nodiscard]] static bool readFileListing(zrByteBuffer& reply, zrFileInfo* pFiles,
+                                              u32 uiCapacity, u32& uiNumResults);
     /// The file's bytes into `pData` (at most `uiLimit` of them, else the task fails).
     zrReference<zrRemoteTask> getPublisherFile(const char* szName, std::vector<u8>* pData,
                                                u32 uiLimit);

@@ -14,6 +14,9 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 /// Polls until `done` or two seconds of real time have passed (the lobby runs on the real clock).
@@ -194,7 +197,7 @@ TEST_F(Lobby, ServesPublisherFilesExactlyAndOnlyFromItsDirectory)
         for (u32 i = 0; i < list->getNumResults(); ++i)
             listed.emplace_back(files[i].m_fileName, files[i].m_fileSize);
         EXPECT_EQ(listed, c.listed) << c.szName << " " << c.uiFirst;
-        EXPECT_TRUE(files[c.listed.size()].m_fileName.empty()); // nothing past what was counted
+        EXPECT_STREQ(files[c.listed.size()].m_fileName, ""); // nothing past what was counted
     }
 
     std::vector<u8> got;
@@ -214,6 +217,141 @@ TEST_F(Lobby, ServesPublisherFilesExactlyAndOnlyFromItsDirectory)
     get = service.getStorage("")->getPublisherFile("news.bin", &got, 1000);
     ASSERT_TRUE(Finish(service, get));
     EXPECT_EQ(get->getStatus(), ZR_TASK_FAILED);
+}
+
+// Each listed file carries its record: an id that stays with its name, its times from the file
+// system, and the publisher's visibility and owner. A name too long for a console's record is left
+// out and spoils nothing else.
+TEST_F(Lobby, AListingGivesEveryFieldOfEachFile)
+{
+    const std::filesystem::path files = dir.Path() / "files";
+    const auto write = [&](const std::string& name, const std::string& text, s64 iModified) {
+        std::ofstream(files / name) << text;
+        const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                                   {.tv_sec = iModified, .tv_nsec = 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (files / name).c_str(), times, 0), 0) << name;
+    };
+    const std::string longest(127, 'n');
+    const u32 uiBefore = u32(time(nullptr));
+    write("news.bin", "hello", 1'600'000'000);
+    write("old.txt", "ab", -5); // before 1970
+    write(longest, "x", 1'700'000'000);
+    write(std::string(128, 'm'), "too long", 1'700'000'000);
+    const u32 uiAfter = u32(time(nullptr));
+
+    struct statx born {};
+    ASSERT_EQ(statx(AT_FDCWD, (files / "news.bin").c_str(), 0, STATX_BTIME, &born), 0);
+    const bool bKeepsBirth = (born.stx_mask & STATX_BTIME) != 0;
+
+    const auto list = [&](const char* szName) {
+        std::vector<zrFileInfo> found(8);
+        const auto task = service.getStorage("")->listAllPublisherFiles(found.data(), 8, 0, szName);
+        EXPECT_TRUE(Finish(service, task));
+        EXPECT_EQ(task->getStatus(), ZR_TASK_DONE) << szName;
+        found.resize(task->getNumResults());
+        return found;
+    };
+    const std::vector<zrFileInfo> all = list("");
+    ASSERT_EQ(all.size(), 3u);
+    struct Expected {
+        std::string name;
+        u32 uiSize;
+        u32 uiModified;
+    };
+    const Expected expected[] = {
+        {"news.bin", 5, 1'600'000'000}, {longest, 1, 1'700'000'000}, {"old.txt", 2, 0}};
+    for (size_t i = 0; i < all.size(); ++i) {
+        const zrFileInfo& info = all[i];
+        EXPECT_EQ(info.m_fileName, expected[i].name);
+        EXPECT_EQ(info.m_fileSize, expected[i].uiSize) << info.m_fileName;
+        EXPECT_EQ(info.m_modifedTime, expected[i].uiModified) << info.m_fileName;
+        // The times were set back after the files were made; without a birth time the creation
+        // is the last change.
+        if (bKeepsBirth) {
+            EXPECT_GE(info.m_createTime, uiBefore) << info.m_fileName;
+            EXPECT_LE(info.m_createTime, uiAfter) << info.m_fileName;
+        } else {
+            EXPECT_EQ(info.m_createTime, info.m_modifedTime) << info.m_fileName;
+        }
+        EXPECT_EQ(info.m_visibility, ZR_FILE_VISIBILITY_PUBLIC);
+        EXPECT_EQ(info.m_ownerID, 0u);
+        EXPECT_NE(info.m_fileID, 0u);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(info.m_fileID, all[j].m_fileID);
+    }
+
+    // Written anew, a file keeps its id; listed by name it gives the same record.
+    std::filesystem::remove(files / "news.bin");
+    write("news.bin", "hello again", 1'650'000'000);
+    const std::vector<zrFileInfo> one = list("news.bin");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].m_fileID, all[0].m_fileID);
+    EXPECT_EQ(one[0].m_fileSize, 11u);
+    EXPECT_EQ(one[0].m_modifedTime, 1'650'000'000u);
+    EXPECT_TRUE(list(std::string(128, 'm').c_str()).empty());
+}
+
+// The console keeps a listing only when all of it fits the records it has; otherwise the task
+// fails and the records stay as they were.
+TEST(LobbyListing, RefusesARecordThatDoesNotFit)
+{
+    struct Entry {
+        u32 uiVisibility = ZR_FILE_VISIBILITY_PUBLIC;
+        std::string name = "motd";
+    };
+    struct Case {
+        const char* szWhat;
+        std::vector<Entry> entries;
+        u32 uiCapacity;
+        bool bCut;
+        bool bTaken;
+    };
+    const Case cases[] = {
+        {"a name of 127 bytes", {{.name = std::string(127, 'a')}, {}}, 2, false, true},
+        {"a name of 128 bytes", {{}, {.name = std::string(128, 'a')}}, 2, false, false},
+        {"a name with a zero byte", {{.name = std::string("mo\0td", 5)}}, 2, false, false},
+        {"an unknown visibility", {{.uiVisibility = 1}}, 2, false, false},
+        {"more files than room", {{}, {}}, 1, false, false},
+        {"a reply cut short", {{}}, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        zrByteBuffer reply;
+        reply.writeUInt32(u32(c.entries.size()));
+        u64 uiId = 100;
+        for (const Entry& entry : c.entries) {
+            reply.writeUInt64(++uiId);
+            reply.writeUInt32(1'000);
+            reply.writeUInt32(2'000);
+            reply.writeUInt32(entry.uiVisibility);
+            reply.writeUInt64(7);
+            reply.writeString(entry.name);
+            reply.writeUInt32(42);
+        }
+        std::vector<u8> bytes(reply.getData().begin(), reply.getData().end());
+        if (c.bCut)
+            bytes.resize(bytes.size() - 1);
+        zrByteBuffer in(bytes);
+        zrFileInfo files[2];
+        files[1].m_fileSize = 99;
+        u32 uiCount = 1234;
+        EXPECT_EQ(zrStorage::readFileListing(in, files, c.uiCapacity, uiCount), c.bTaken)
+            << c.szWhat;
+        if (!c.bTaken) {
+            EXPECT_EQ(uiCount, 1234u) << c.szWhat;
+            EXPECT_STREQ(files[0].m_fileName, "") << c.szWhat;
+            EXPECT_EQ(files[1].m_fileSize, 99u) << c.szWhat;
+            continue;
+        }
+        ASSERT_EQ(uiCount, 2u);
+        EXPECT_EQ(files[0].m_fileName, std::string(127, 'a'));
+        EXPECT_EQ(files[0].m_fileID, 101u);
+        EXPECT_EQ(files[0].m_createTime, 1'000u);
+        EXPECT_EQ(files[0].m_modifedTime, 2'000u);
+        EXPECT_EQ(files[0].m_ownerID, 7u);
+        EXPECT_EQ(files[0].m_fileSize, 42u);
+        EXPECT_STREQ(files[1].m_fileName, "motd");
+        EXPECT_EQ(files[1].m_fileID, 102u);
+    }
 }
 
 TEST_F(Lobby, AKilledLobbyIsNoticed)
