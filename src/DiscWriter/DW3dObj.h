@@ -14,6 +14,7 @@ struct DW3dObj {
     std::string hierarchy = {};
     std::vector<std::string> auxGeometries = {}; ///< One for each further slot.
     std::string instanceOf = {};                 ///< A 3D object, whose look it then shares.
+    std::string blendTree = {}; ///< The tree that animates it; named, the record is version 2.
 
     u32 uiFlags = 0; ///< GO3dObjFlags_e
     u32 uiRenderCamMask = 0xF;

@@ -8,6 +8,8 @@ namespace {
 constexpr u32 kNone = 0xFFFFFFFF;
 constexpr u32 kFlag_Active = 0x1;
 constexpr size_t kVariableNameSize = 64;
+/// A 3D object's record that ends with the name of its blend tree.
+constexpr u16 k3dObjRecordVersion_BlendTree = 2;
 
 u32 OptionalName(const std::string& name)
 {
@@ -61,7 +63,11 @@ DWChunk DW3dObj::Chunk() const
     out.U32(1 + auxGeometries.size()).U32(OptionalName(geometry));
     for (const std::string& name : auxGeometries)
         out.U32(OptionalName(name));
-    return {kCMChunkType_GO_3dObj, out};
+    // Without a tree the record keeps its first layout, byte for byte.
+    if (blendTree.empty())
+        return {kCMChunkType_GO_3dObj, out};
+    out.U32(DWNameCRC(blendTree));
+    return DWChunk(kCMChunkType_GO_3dObj, out).Version(k3dObjRecordVersion_BlendTree);
 }
 
 DWChunk DWCamera::Chunk() const

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.5f;
+/// From this version on the record ends with the name of a blend tree.
+constexpr u16 kRecordVersion_BlendTree = 2;
 
 /// The components that are plain floats.
 constexpr u32 kFloatComponents[] = {k3dObjComponent_FadeDistance, k3dObjComponent_Opacity,
@@ -104,6 +106,11 @@ bool GO3dObjBC::LoadRecord(LDChunk& chunk, BUStream& stream)
             return BUFail("a 3D object's record is cut short");
         if (!LoadSlot(i, uiGeometryCRC, i == 0 ? uiHierarchyCRC : kNoCRC))
             return false;
+    }
+    if (in.Version() >= kRecordVersion_BlendTree) {
+        muiBlendTreeCRC = in.U32();
+        if (!in.Ok())
+            return BUFail("a 3D object's record is cut short");
     }
     return true;
 }

@@ -105,6 +105,8 @@ public:
 
     void ResolveCRC() override;
     void Init() override;
+    /// Gives the object the blend tree that its record names.
+    void InitOnMainThread() override;
     void Update(float fDeltaT) override;
 
     // Instances: they show their source's geometries, pose and materials in a place of their own.
@@ -363,7 +365,8 @@ private:
     DistanceFade mFades[kMaxRenderCams];
     ANMaterialAnim* mpUpdatingAnim = nullptr;
 
-    u32 muiSourceCRC = kNoCRC; ///< From the record, until it is resolved.
+    u32 muiSourceCRC = kNoCRC;    ///< From the record, until it is resolved.
+    u32 muiBlendTreeCRC = kNoCRC; ///< From the record, until the object takes the tree.
     GO3dObjBC* mpFirstInstance = nullptr;
     GO3dObjBC* mpNextInstance = nullptr;
 

@@ -2,9 +2,14 @@
 
 #include "Engine/Animation/ANAnimEvents.h"
 #include "Engine/Animation/ANAnimationHandler.h"
+#include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Graphics/FX/GRMotionTrailMgr.h"
 #include "Engine/Graphics/FX/GRTrailSystem.h"
+#include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Host/HostExit.h"
+
+#include <utility>
 
 void GO3dObjBC::FitAnimationHandler()
 {
@@ -27,6 +32,28 @@ void GO3dObjBC::DestroyAnimationHandler()
         pHandler->Terminate();
         delete pHandler;
     }
+}
+
+void GO3dObjBC::InitOnMainThread()
+{
+    // The tree is built here and not where the record is read: its poses belong to the main
+    // thread. A logic that gave the object a tree during its init has the last word, as it
+    // would had the tree come first.
+    const u32 uiTreeCRC = std::exchange(muiBlendTreeCRC, kNoCRC);
+    if (uiTreeCRC == kNoCRC)
+        return;
+    const ResourceHandle hTree =
+        gpResourceMgrPtr->GetResourceHandleByCRC(kCMResourceType_AnimTree, uiTreeCRC);
+    if (hTree == kResourceHandleInvalid) {
+        HostWarn("3D object %08X names %08X, which is not a loaded blend tree: it has no tree",
+                 muiGOCRC, uiTreeCRC);
+        return;
+    }
+    if (mpAnimationHandler && mpAnimationHandler->GetResource())
+        return;
+    if (!gpAnimationMgrPtr->TreeInitializeFromResourceID(this, hTree))
+        HostWarn("3D object %08X cannot be animated by blend tree %08X: it has no tree", muiGOCRC,
+                 uiTreeCRC);
 }
 
 void GO3dObjBC::UpdateAnims(float fDeltaT)

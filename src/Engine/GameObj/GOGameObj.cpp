@@ -92,6 +92,7 @@ void GOGameObj::PostInit()
     if (meStage != kStage_Inited)
         return;
     meStage = kStage_PostInited;
+    InitOnMainThread();
     GetLogic().PostInit();
     gpGameObjMgrPtr->NotifyInitialised(*this);
 }

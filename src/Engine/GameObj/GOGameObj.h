@@ -57,7 +57,10 @@ public:
     virtual void ResolveCRC();
     void ConstructLogic(const BaseArgs* pArgs = nullptr) { GetLogic().Construct(pArgs); }
     virtual void Init();
+    /// On the main thread, once the object's package has loaded or the copy is made.
     void PostInit();
+    /// Called by PostInit before the logic hears of it: for what the loading thread may not do.
+    virtual void InitOnMainThread() {}
     /// Once a frame, while it is registered and not paused.
     virtual void Update(float fDeltaT) { BaseUpdate(fDeltaT); }
     /// Its logic stops now; it is deleted before the next package phase.

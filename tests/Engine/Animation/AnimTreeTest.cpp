@@ -8,6 +8,7 @@
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZAnimTree.h"
 
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -312,6 +313,68 @@ TEST_F(LogicEvents, AnEventGivenASizeButNoDataCarriesNone)
     for (int i = 0; i < 40; ++i)
         engine->RunFrames();
     EXPECT_THAT(heard, testing::ElementsAre(std::pair<const void*, u32>(nullptr, 0u)));
+}
+
+/// Figures whose records name their trees: "fig" one that is there, "lost" one that is not,
+/// "odd" a cue, which is no tree, and "own" one that its logic replaces in its init.
+class NamedTree : public AnimRig {
+protected:
+    NamedTree()
+    {
+        AddAnim("a", 7.0f, 1.0f);
+        AddAnim("b", 3.0f, 1.0f);
+        level.Add(DWAnimTree("tree", {"root", "", 0x1, 1.0f, {{"one", "aCue"}}}));
+        level.Add(DWAnimTree("other", {"root", "", 0x1, 1.0f, {{"two", "bCue"}}}));
+        for (const auto& [name, tree] : {std::pair{"fig", "tree"}, std::pair{"lost", "missing"},
+                                         std::pair{"odd", "aCue"}, std::pair{"own", "tree"}}) {
+            const DWGameObj obj{.name = name,
+                                .logics = {{"Probe"}},
+                                .references = {{kCMResourceType_AnimTree, "tree"},
+                                               {kCMResourceType_AnimTree, "other"},
+                                               {kCMResourceType_AnimCue, "aCue"},
+                                               {kCMResourceType_AnimCue, "bCue"}}};
+            logic.AddObject(
+                level,
+                obj.Resource(DW3dObj{.geometry = "body", .hierarchy = "bones", .blendTree = tree}));
+        }
+    }
+
+    static std::string Hex(const std::string& name)
+    {
+        char szHex[9];
+        std::snprintf(szHex, sizeof szHex, "%08X", DWNameCRC(name));
+        return szHex;
+    }
+};
+
+TEST_F(NamedTree, AnObjectTakesTheTreeThatItsRecordNamesBeforeItsLogicsPostInit)
+{
+    u32 uiTreeAtPostInit = 0;
+    logic.onStep = [&](const std::string& name, std::string_view step) {
+        if (name == "fig" && step == "PostInit")
+            uiTreeAtPostInit = API().BlendTreeGetCRC(kGameObjHandleCurrent, nullptr);
+        if (name == "own" && step == "Init")
+            API().TreeInitializeFromResourceID(kGameObjHandleCurrent, nullptr, Res("other"));
+    };
+    testing::internal::CaptureStderr();
+    StartFigure(false);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(uiTreeAtPostInit, DWNameCRC("tree"));
+    Play("one", "a");
+    engine->RunFrames(2);
+    EXPECT_FLOAT_EQ(Pose().x, 7.0f);
+    EXPECT_EQ(API().BlendTreeGetCRC(logic.Find("own"), nullptr), DWNameCRC("other"));
+
+    // The others load, without a tree and with a word about it.
+    for (const char* pszName : {"lost", "odd"}) {
+        const GameObjHandle hObj = logic.Find(pszName);
+        ASSERT_NE(hObj, kGameObjHandleInvalid) << pszName;
+        EXPECT_EQ(API().BlendTreeGetCRC(hObj, nullptr), 0xFFFFFFFFu) << pszName;
+        EXPECT_THAT(warnings, testing::HasSubstr("3D object " + Hex(pszName))) << pszName;
+    }
+    for (const char* pszName : {"fig", "own"})
+        EXPECT_THAT(warnings, testing::Not(testing::HasSubstr(Hex(pszName)))) << pszName;
 }
 
 } // namespace
