@@ -145,9 +145,9 @@ private:
     PSOctree mOctree;
     BUHeapArray<Leaf> mLeaves;
     BUHeapArray<PSEnvMapColTri*> mTriangleRefs;
+    BUHeapArray<RayLeaf> mRayLeaves; ///< Leaf for leaf beside mLeaves.
     /// The planes of each leaf's triangles, copied at load so that a leaf's lie side by side, in
     /// blocks of their own. A thin ray reads nothing else of a triangle that it misses.
-    BUHeapArray<RayLeaf> mRayLeaves; ///< Leaf for leaf beside mLeaves.
     BUHeapArray<PSRayTriangleBlock> mRayBlocks;
     BUHeapArray<RayTriangleHit> mRayHits; ///< Lane for lane beside mRayBlocks.
     BUHeapArray<PSEnvColPrimInstances*> mInstanceRefs;
