@@ -6,6 +6,7 @@
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Physic/Collision/PSEnvColPrim.h"
 #include "Engine/Physic/Collision/PSOctree.h"
+#include "Engine/Physic/Collision/PSRayTriangleBlock.h"
 #include "Engine/Physic/Collision/PSShapeDef.h"
 
 class BUStream;
@@ -101,6 +102,10 @@ public:
     BUDbvtNode<PSCollisionMap>* mpNode = nullptr; ///< In the physics manager's tree, if registered.
     u32 muiPrimSearchCount = 2000;                ///< The mark of the latest search.
 
+    /// Makes thin rays test a leaf's triangles one by one from their own records, without the
+    /// blocks, so that a test can compare the two ways.
+    static inline bool sbRayTrianglesOneByOne = false;
+
 private:
     class Loader;
 
@@ -110,11 +115,15 @@ private:
         std::span<PSEnvColPrim* const> prims;
     };
 
-    /// What a thin ray reads of a triangle, copied at load into the order of the leaves, so that a
-    /// leaf's triangles lie side by side.
-    struct RayTriangle {
-        BUPlane plane;
-        BUPlane edges[3];
+    /// What a thin ray reads of a leaf, kept small so that all of them stay in the cache.
+    struct RayLeaf {
+        u32 uiFirstBlock; ///< In mRayBlocks; the leaf's triangles fill its lanes in their order.
+        u32 uiNbTriangles;
+        bool bHasShapes; ///< Whether the leaf also lists primitives or instances.
+    };
+
+    /// What a thin ray needs of a triangle only once it crosses it.
+    struct RayTriangleHit {
         PSEnvMapColTri* pTriangle;
         PSEnvColMaterial* pMaterial;
     };
@@ -122,9 +131,12 @@ private:
     /// A mark that no element carries. An element may lie in many leaves, and is taken only once.
     u32 BeginSearch();
 
-    bool CheckThinRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
+    bool CheckThinRayIntersectionLeaf(u32 uiLeaf, const PSRayIntersectIn& in,
                                       PSRayIntersectOut& out, float& fMaxK,
                                       PSEnvRayContact& contact) const;
+    /// The leaf's primitives and instances, if it has any.
+    bool TestShapes(const RayLeaf& leaf, u32 uiLeaf, const PSRayIntersectIn& in,
+                    PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact) const;
     bool CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
                                   PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact,
                                   bool bWithRadius) const;
@@ -133,7 +145,11 @@ private:
     PSOctree mOctree;
     BUHeapArray<Leaf> mLeaves;
     BUHeapArray<PSEnvMapColTri*> mTriangleRefs;
-    BUHeapArray<RayTriangle> mRayTriangles; ///< Entry for entry beside mTriangleRefs.
+    BUHeapArray<RayLeaf> mRayLeaves; ///< Leaf for leaf beside mLeaves.
+    /// The planes of each leaf's triangles, copied at load so that a leaf's lie side by side, in
+    /// blocks of their own. A thin ray reads nothing else of a triangle that it misses.
+    BUHeapArray<PSRayTriangleBlock> mRayBlocks;
+    BUHeapArray<RayTriangleHit> mRayHits; ///< Lane for lane beside mRayBlocks.
     BUHeapArray<PSEnvColPrimInstances*> mInstanceRefs;
     BUHeapArray<PSEnvColPrim*> mPrimRefs;
     BUHeapArray<PSShapeDef> mShapeDefs;

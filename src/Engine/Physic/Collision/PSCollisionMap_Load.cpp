@@ -158,6 +158,7 @@ private:
     bool ReadLists(BUByteReader in);
     bool ReadInstances(BUByteReader in);
     bool ReadOctree(const BUByteReader& blob);
+    void CopyRayBlocks();
 
     PSCollisionMapBC& mMap;
     CMChunkCOctreeInfo mInfo{};
@@ -353,12 +354,34 @@ bool PSCollisionMapBC::Loader::ReadOctree(const BUByteReader& blob)
         !Resolve(kList_Prims, mMap.mEnvColPrims, mMap.mPrimRefs, &Leaf::prims))
         return false;
 
-    mMap.mRayTriangles.Allocate(mMap.mTriangleRefs.GetCount(), kMemoryHeap_Custom);
-    for (u32 i = 0; i < mMap.mTriangleRefs.GetCount(); ++i) {
-        PSEnvMapColTri& tri = *mMap.mTriangleRefs[i];
-        const PSEnvColTriangleData& data = tri.mPrim;
-        mMap.mRayTriangles[i] = {
-            data.Plane, {data.Edges[0], data.Edges[1], data.Edges[2]}, &tri, tri.pColMaterial};
-    }
+    CopyRayBlocks();
     return true;
+}
+
+void PSCollisionMapBC::Loader::CopyRayBlocks()
+{
+    constexpr u32 kLanes = PSRayTriangleBlock::kLanes;
+    constexpr u32 kCacheLine = 64;
+
+    mMap.mRayLeaves.Allocate(mMap.mLeaves.GetCount(), kMemoryHeap_Custom);
+    u32 uiNbBlocks = 0;
+    for (u32 uiLeaf = 0; uiLeaf < mMap.mLeaves.GetCount(); ++uiLeaf) {
+        const Leaf& leaf = mMap.mLeaves[uiLeaf];
+        const auto uiNbTriangles = static_cast<u32>(leaf.triangles.size());
+        mMap.mRayLeaves[uiLeaf] = {uiNbBlocks, uiNbTriangles,
+                                   !leaf.prims.empty() || !leaf.instances.empty()};
+        uiNbBlocks += (uiNbTriangles + kLanes - 1) / kLanes;
+    }
+    mMap.mRayBlocks.Allocate(uiNbBlocks, kMemoryHeap_Custom, kCacheLine);
+    mMap.mRayHits.Allocate(uiNbBlocks * kLanes, kMemoryHeap_Custom, kCacheLine);
+    for (u32 uiLeaf = 0; uiLeaf < mMap.mLeaves.GetCount(); ++uiLeaf) {
+        const std::span<PSEnvMapColTri* const> triangles = mMap.mLeaves[uiLeaf].triangles;
+        for (u32 i = 0; i < triangles.size(); ++i) {
+            PSEnvMapColTri& tri = *triangles[i];
+            const PSEnvColTriangleData& data = tri.mPrim;
+            const u32 uiLane = mMap.mRayLeaves[uiLeaf].uiFirstBlock * kLanes + i;
+            mMap.mRayBlocks[uiLane / kLanes].Set(uiLane % kLanes, data.Plane, data.Edges);
+            mMap.mRayHits[uiLane] = {&tri, tri.pColMaterial};
+        }
+    }
 }

@@ -65,10 +65,9 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
 {
     PSEnvRayContact contact;
     const auto Hits = [&](const PSOctreeNode& node) {
-        const Leaf& leaf = mLeaves[node.uiIndex];
         if (in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles)
-            return CheckRayIntersectionLeaf(leaf, in, out, fMaxK, contact, false);
-        return CheckThinRayIntersectionLeaf(leaf, in, out, fMaxK, contact);
+            return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false);
+        return CheckThinRayIntersectionLeaf(node.uiIndex, in, out, fMaxK, contact);
     };
     const bool bStopAtFirst = in.uiIntersectFlag & kIntersectFlag_FirstContact;
     return mOctree.CastRay(in.origin, in.ray, fMaxK, bStopAtFirst, Hits);
@@ -95,31 +94,69 @@ bool PSCollisionMapBC::CheckRayIntersectionWithRadius(const PSRayIntersectIn& in
     return bHit;
 }
 
-bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
+bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(u32 uiLeaf, const PSRayIntersectIn& in,
                                                     PSRayIntersectOut& out, float& fMaxK,
                                                     PSEnvRayContact& contact) const
 {
-    // Most triangles fail on their planes alone; the triangle itself is read only for a hit.
+    const RayLeaf& leaf = mRayLeaves[uiLeaf];
+    if (sbRayTrianglesOneByOne) {
+        bool bHit = false;
+        for (PSEnvMapColTri* pTri : mLeaves[uiLeaf].triangles)
+            bHit |= PSRequestUtils::CheckRayIntersectionNoRadius(*pTri, in, out, fMaxK, contact);
+        return TestShapes(leaf, uiLeaf, in, out, fMaxK, contact) || bHit;
+    }
+
+    // The blocks hold the planes alone: the triangle itself is read only for a hit.
+    constexpr u32 kLanes = PSRayTriangleBlock::kLanes;
+    const u32 uiNbTriangles = leaf.uiNbTriangles;
+    const u32 uiNbBlocks = (uiNbTriangles + kLanes - 1) / kLanes;
+    const PSRayTriangleBlock* pBlocks = mRayBlocks.data() + leaf.uiFirstBlock;
+    const RayTriangleHit* pHits = mRayHits.data() + leaf.uiFirstBlock * kLanes;
+
+    // The leaf's stretch of blocks is loaded at once rather than line after line, and with it
+    // the hit records, which a crossing would otherwise wait for.
+    const auto* pBytes = reinterpret_cast<const char*>(pBlocks);
+    for (size_t uiByte = 0; uiByte < uiNbBlocks * sizeof(PSRayTriangleBlock); uiByte += kCacheLine)
+        __builtin_prefetch(pBytes + uiByte, 0, 0);
+    const auto* pHitBytes = reinterpret_cast<const char*>(pHits);
+    for (size_t uiByte = 0; uiByte < uiNbTriangles * sizeof(RayTriangleHit); uiByte += kCacheLine)
+        __builtin_prefetch(pHitBytes + uiByte, 0, 0);
+
     bool bHit = false;
-    if (!leaf.triangles.empty()) {
-        const std::span<const RayTriangle> tris(mRayTriangles.data() +
-                                                    (leaf.triangles.data() - mTriangleRefs.data()),
-                                                leaf.triangles.size());
-        // The leaf's stretch of records is loaded at once rather than line after line.
-        const auto* pBytes = reinterpret_cast<const char*>(tris.data());
-        for (size_t uiByte = 0; uiByte < tris.size_bytes(); uiByte += kCacheLine)
-            __builtin_prefetch(pBytes + uiByte);
-        for (const RayTriangle& tri : tris) {
-            PSRequestUtils::ThinRayCrossing crossing;
-            if (PSRequestUtils::CrossesTriangle(tri.plane, tri.edges, in, fMaxK, crossing))
-                bHit |= PSRequestUtils::TakeThinRayHit(*tri.pTriangle, *tri.pMaterial,
-                                                       tri.plane.mNormal, in, crossing, out, fMaxK,
-                                                       contact);
+    for (u32 uiBlock = 0; uiBlock < uiNbBlocks; ++uiBlock) {
+        const PSRayTriangleBlock& block = pBlocks[uiBlock];
+        const u32 uiFilled = BUMin(uiNbTriangles - uiBlock * kLanes, kLanes);
+        PSRayTriangleCrossings crossings;
+        u32 uiCrossed = PSCrossTriangleBlock(block, in, fMaxK, crossings) & ((1u << uiFilled) - 1);
+
+        // One triangle after another, as if tested alone: a hit lowers the reach of the next.
+        for (; uiCrossed != 0; uiCrossed &= uiCrossed - 1) {
+            const u32 uiLane = static_cast<u32>(__builtin_ctz(uiCrossed));
+            if (!(crossings.fK[uiLane] <= fMaxK))
+                continue;
+            const PSRequestUtils::ThinRayCrossing crossing{crossings.fAlongNormal[uiLane],
+                                                           crossings.fK[uiLane],
+                                                           {crossings.fPoint[0][uiLane],
+                                                            crossings.fPoint[1][uiLane],
+                                                            crossings.fPoint[2][uiLane]}};
+            const RayTriangleHit& hit = pHits[uiBlock * kLanes + uiLane];
+            bHit |= PSRequestUtils::TakeThinRayHit(*hit.pTriangle, *hit.pMaterial,
+                                                   block.GetNormal(uiLane), in, crossing, out,
+                                                   fMaxK, contact);
         }
     }
-    return PSRequestUtils::CheckRayIntersectionEnvColPrim(in, out, leaf.prims, leaf.instances,
-                                                          fMaxK, contact) ||
-           bHit;
+    return TestShapes(leaf, uiLeaf, in, out, fMaxK, contact) || bHit;
+}
+
+bool PSCollisionMapBC::TestShapes(const RayLeaf& leaf, u32 uiLeaf, const PSRayIntersectIn& in,
+                                  PSRayIntersectOut& out, float& fMaxK,
+                                  PSEnvRayContact& contact) const
+{
+    if (!leaf.bHasShapes)
+        return false;
+    const Leaf& lists = mLeaves[uiLeaf];
+    return PSRequestUtils::CheckRayIntersectionEnvColPrim(in, out, lists.prims, lists.instances,
+                                                          fMaxK, contact);
 }
 
 bool PSCollisionMapBC::CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,

@@ -3,6 +3,19 @@
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Math/BUMathDecode.h"
 
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Keeps rounding from losing a box that the ray only grazes.
+constexpr float kfGrazingSlack = 1.00001f;
+
+} // namespace
+
 /// Turns stored nodes into an array in which siblings lie side by side.
 class PSOctree::Decoder {
 public:
@@ -84,24 +97,34 @@ PSOctree::Ray::Ray(const BUVector3& vStart, const BUVector3& vRay)
 {
     // The inverse of anything less could overflow.
     constexpr float kfMinMotion = 1e-20f;
+    bSlanted = true;
     for (u32 i = 0; i < 3; ++i) {
         fOrigin[i] = vStart[i];
         fInverse[i] = BUAbs(vRay[i]) > kfMinMotion ? 1.0f / vRay[i] : 0.0f;
+        fAbsInverse[i] = BUAbs(fInverse[i]);
+        bSlanted &= fInverse[i] != 0.0f;
     }
+    fOrigin[3] = fInverse[3] = fAbsInverse[3] = 0.0f;
 }
 
 bool PSOctree::Ray::Enter(const BUBox& box, float fMaxK, Crossing& crossing) const
 {
-    // Keeps rounding from losing a box that the ray only grazes.
-    constexpr float kfGrazingSlack = 1.00001f;
+#if defined(__SSE2__)
+    if (bSlanted && !gbPSOctreePlainEntry)
+        return EnterSlanted(box, fMaxK, crossing);
+#endif
+    return EnterPlain(box, fMaxK, crossing);
+}
 
+bool PSOctree::Ray::EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing) const
+{
     float fEntryK = 0.0f;
     float fExitK = kfFloatMax;
     float fToCenter[3];
     for (u32 i = 0; i < 3; ++i) {
         fToCenter[i] = box.mOrigin[i] - fOrigin[i];
         if (fInverse[i] != 0.0f) {
-            const float fHalfSpan = box.mHalfDims[i] * BUAbs(fInverse[i]);
+            const float fHalfSpan = box.mHalfDims[i] * fAbsInverse[i];
             fEntryK = BUMax(fEntryK, fToCenter[i] * fInverse[i] - fHalfSpan);
             fExitK = BUMin(fExitK, fToCenter[i] * fInverse[i] + fHalfSpan);
         } else if (BUAbs(fToCenter[i]) > box.mHalfDims[i] * kfGrazingSlack) {
@@ -123,4 +146,47 @@ bool PSOctree::Ray::Enter(const BUBox& box, float fMaxK, Crossing& crossing) con
         crossing.fMiddleK[i] = bYetToPass ? fMiddleK : kfFloatMax;
     }
     return true;
+}
+
+bool PSOctree::Ray::EnterSlanted(const BUBox& box, float fMaxK, Crossing& crossing) const
+{
+#if defined(__SSE2__)
+    // The three axes in three lanes, each the plain form's arithmetic. The limits are then folded
+    // in the plain form's order with maxss and minss, which are BUMax and BUMin, NaN and zeros
+    // included. The fourth lane is never read.
+    static_assert(offsetof(BUBox, mHalfDims) == 3 * sizeof(float));
+    const float* pBox = &box.mOrigin.x;
+    const __m128 vToCenter = _mm_sub_ps(_mm_loadu_ps(pBox), _mm_load_ps(fOrigin));
+    const __m128 vHalfSpan = _mm_mul_ps(_mm_loadu_ps(pBox + 3), _mm_load_ps(fAbsInverse));
+    const __m128 vInverse = _mm_load_ps(fInverse);
+    const __m128 vMiddleK = _mm_mul_ps(vToCenter, vInverse);
+    const __m128 vLow = _mm_sub_ps(vMiddleK, vHalfSpan);
+    const __m128 vHigh = _mm_add_ps(vMiddleK, vHalfSpan);
+
+    const auto Lane = [](__m128 v, int i) {
+        return i == 0 ? v : i == 1 ? _mm_shuffle_ps(v, v, 1) : _mm_shuffle_ps(v, v, 2);
+    };
+    __m128 vEntryK = _mm_max_ss(_mm_setzero_ps(), vLow);
+    __m128 vExitK = _mm_min_ss(_mm_set_ss(kfFloatMax), vHigh);
+    for (int i = 1; i < 3; ++i) {
+        vEntryK = _mm_max_ss(vEntryK, Lane(vLow, i));
+        vExitK = _mm_min_ss(vExitK, Lane(vHigh, i));
+    }
+    const float fEntryK = _mm_cvtss_f32(vEntryK);
+    crossing.fExitK = _mm_cvtss_f32(vExitK) * kfGrazingSlack;
+    if (fEntryK > BUMin(fMaxK, crossing.fExitK))
+        return false;
+
+    const __m128 vYetToPass = _mm_cmpge_ps(vMiddleK, _mm_set1_ps(fEntryK));
+    const __m128 vPositive = _mm_xor_ps(vYetToPass, _mm_cmpgt_ps(vInverse, _mm_setzero_ps()));
+    crossing.uiOctant = static_cast<u32>(_mm_movemask_ps(vPositive)) & 7;
+    alignas(16) float fMiddleK[4];
+    _mm_store_ps(fMiddleK, _mm_or_ps(_mm_and_ps(vYetToPass, vMiddleK),
+                                     _mm_andnot_ps(vYetToPass, _mm_set1_ps(kfFloatMax))));
+    for (u32 i = 0; i < 3; ++i)
+        crossing.fMiddleK[i] = fMiddleK[i];
+    return true;
+#else
+    return EnterPlain(box, fMaxK, crossing);
+#endif
 }

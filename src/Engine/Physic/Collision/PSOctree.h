@@ -20,6 +20,10 @@ struct PSOctreeNode {
     u32 uiIndex; ///< A leaf's number, or else the first of the node's children, which lie in a row.
 };
 
+/// Makes rays enter octree nodes one axis after another, as on hosts without vector registers,
+/// so that a test can compare the two.
+inline bool gbPSOctreePlainEntry = false;
+
 /// The nodes of a collision map or a navigation map. What a leaf holds is its owner's business: the
 /// tree knows only the leaf's number. Read-only once decoded, and walks may nest.
 class PSOctree {
@@ -91,11 +95,19 @@ private:
         /// False if the ray does not reach the box by `fMaxK`.
         bool Enter(const BUBox& box, float fMaxK, Crossing& crossing) const;
 
-        float fOrigin[3];
-        float fInverse[3]; ///< 0 along an axis on which the ray does not move.
+        /// The same, one axis after another; EnterSlanted gives its bits when `bSlanted` holds.
+        bool EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing) const;
+        bool EnterSlanted(const BUBox& box, float fMaxK, Crossing& crossing) const;
+
+        alignas(16) float fOrigin[4];  ///< The fourth of each is 0, for vector registers.
+        alignas(16) float fInverse[4]; ///< 0 along an axis on which the ray does not move.
+        alignas(16) float fAbsInverse[4];
+        bool bSlanted; ///< Whether the ray moves along all three axes.
     };
 
     class Decoder;
+
+    static constexpr u32 kCacheLine = 64;
 
     /// The number of bits set in each byte. This host's baseline has no instruction for it, and a
     /// ray asks for it at every node that it passes through.
@@ -133,6 +145,14 @@ private:
             return false;
         if (node.IsLeaf())
             return Hits(node);
+
+        // The children lie in a row; the ray enters several of them, so all are fetched at once.
+        const PSOctreeNode* pFirst = &mNodes[node.uiIndex];
+        const u32 uiNbChildren = kBitsInByte[node.uiFlags & PSOctreeNode::kChildrenMask];
+        const auto uiEnd = reinterpret_cast<uintptr_t>(pFirst + uiNbChildren);
+        for (auto uiLine = reinterpret_cast<uintptr_t>(pFirst) & ~uintptr_t{kCacheLine - 1};
+             uiLine < uiEnd; uiLine += kCacheLine)
+            __builtin_prefetch(reinterpret_cast<const void*>(uiLine));
 
         bool bHit = false;
         do {

@@ -1,0 +1,202 @@
+// Thin rays test four triangles at a time and enter octree nodes three axes at a time; both must
+// give what the one-at-a-time forms give, to the bit.
+
+#include "Engine/Physic/Collision/PSCollisionMap.h"
+#include "Engine/Physic/Collision/PSRayTriangleBlock.h"
+#include "Engine/Physic/PSRaycastMgr.h"
+#include "Engine/Physic/PSRequestUtils.h"
+#include "Support/TestMaps.h"
+#include "Support/TestRandom.h"
+
+#include <gmock/gmock.h>
+
+#include <bit>
+
+namespace {
+
+using Crossing = PSRequestUtils::ThinRayCrossing;
+
+std::vector<u32> BitsOf(const Crossing& crossing)
+{
+    return {std::bit_cast<u32>(crossing.fAlongNormal), std::bit_cast<u32>(crossing.fK),
+            std::bit_cast<u32>(crossing.vPoint.x), std::bit_cast<u32>(crossing.vPoint.y),
+            std::bit_cast<u32>(crossing.vPoint.z)};
+}
+
+Crossing LaneOf(const PSRayTriangleCrossings& crossings, u32 uiLane)
+{
+    return {
+        crossings.fAlongNormal[uiLane],
+        crossings.fK[uiLane],
+        {crossings.fPoint[0][uiLane], crossings.fPoint[1][uiLane], crossings.fPoint[2][uiLane]}};
+}
+
+/// Triangles of hills, whose neighbours share edges, among loose ones, slivers and tiny ones.
+std::vector<PSEnvColTriangleData> SomeTriangles(TestRandom& random)
+{
+    std::vector<PSEnvColTriangleData> triangles;
+    const auto Add = [&](const BUVector3& a, const BUVector3& b, const BUVector3& c) {
+        PSEnvColTriangleData data;
+        if (data.SetVertices(a, b, c))
+            triangles.push_back(data);
+    };
+    for (const DWTriangle& corners : Hills(6))
+        Add(corners[0], corners[1], corners[2]);
+    for (u32 i = 0; i < 200; ++i) {
+        const BUVector3 v = random.Point(4.0f);
+        const float fSize = i % 4 == 0 ? 1e-3f : 3.0f;
+        const BUVector3 vSide = random.Point(fSize);
+        Add(v, v + vSide,
+            i % 5 == 0 ? v + vSide * 2.0f + random.Point(1e-3f) : v + random.Point(fSize));
+    }
+    return triangles;
+}
+
+/// A ray aimed at a corner, an edge or the inside of the triangle, or anywhere, or along it.
+PSRayIntersectIn SomeRay(TestRandom& random, const PSEnvColTriangleData& tri)
+{
+    const auto& [a, b, c] = tri.Vertex;
+    const float u = random.Float(0, 1);
+    const BUVector3 kTargets[] = {a, b + (c - b) * u, a + (b - a) * u + (c - a) * (1 - u) * 0.5f,
+                                  random.Point(4.0f)};
+    const BUVector3 vTarget = kTargets[random.Index(4)];
+    const BUVector3 vOrigin = random.Index(6) == 0 ? a : random.Point(5.0f);
+    BUVector3 vRay = (vTarget - vOrigin) * random.Float(0.5f, 2.0f);
+    if (random.Index(8) == 0)
+        vRay = (b - a) * random.Float(-2, 2); // in the triangle's plane
+    if (random.Index(8) == 0)
+        vRay = BUVector3::Axis(random.Index(3)) * random.Float(-9, 9);
+    return EnvRay(vOrigin, vRay, random.Index(4) == 0 ? random.Float(0, 0.5f) : 0.0f);
+}
+
+TEST(RayTriangleBlock, LanesGiveTheBitsOfTheOneTriangleTest)
+{
+    TestRandom random;
+    const std::vector<PSEnvColTriangleData> triangles = SomeTriangles(random);
+    const auto uiNbTriangles = static_cast<u32>(triangles.size());
+
+    u32 uiNbCrossings = 0;
+    for (u32 uiCase = 0; uiCase < 40000; ++uiCase) {
+        SCOPED_TRACE(uiCase);
+        const PSEnvColTriangleData* pLanes[PSRayTriangleBlock::kLanes];
+        PSRayTriangleBlock block{};
+        for (u32 uiLane = 0; uiLane < PSRayTriangleBlock::kLanes; ++uiLane) {
+            pLanes[uiLane] = &triangles[random.Index(uiNbTriangles)];
+            block.Set(uiLane, pLanes[uiLane]->Plane, pLanes[uiLane]->Edges);
+        }
+        const PSRayIntersectIn in = SomeRay(random, *pLanes[random.Index(4)]);
+        const float kfMaxKs[] = {1.0f, random.Float(0, 1), 0.0f};
+        const float fMaxK = kfMaxKs[uiCase % 3];
+
+        PSRayTriangleCrossings lanes, plain;
+        const u32 uiCrossed = PSCrossTriangleBlock(block, in, fMaxK, lanes);
+        ASSERT_EQ(PSCrossTriangleBlockPlain(block, in, fMaxK, plain), uiCrossed);
+        for (u32 uiLane = 0; uiLane < PSRayTriangleBlock::kLanes; ++uiLane) {
+            Crossing alone;
+            const bool bAlone = PSRequestUtils::CrossesTriangle(
+                pLanes[uiLane]->Plane, pLanes[uiLane]->Edges, in, fMaxK, alone);
+            ASSERT_EQ((uiCrossed >> uiLane & 1) != 0, bAlone) << "lane " << uiLane;
+            if (!bAlone)
+                continue;
+            ++uiNbCrossings;
+            ASSERT_EQ(BitsOf(LaneOf(lanes, uiLane)), BitsOf(alone)) << "lane " << uiLane;
+            ASSERT_EQ(BitsOf(LaneOf(plain, uiLane)), BitsOf(alone)) << "lane " << uiLane;
+        }
+    }
+    EXPECT_GT(uiNbCrossings, 6000u);
+}
+
+/// Everything that a query reports, as bits.
+std::vector<u64> BitsOf(RayIntersectResults_e result, const PSRayIntersectOut& out)
+{
+    std::vector<u64> bits{result,
+                          out.uiCollisionType,
+                          out.uiEnvColMatIndex,
+                          out.hEnvHandle,
+                          reinterpret_cast<uintptr_t>(out.pTriangleHit),
+                          out.uiPrimID};
+    for (const float f : {out.intersectionPoint.x, out.intersectionPoint.y, out.intersectionPoint.z,
+                          out.normal.x, out.normal.y, out.normal.z, out.fK})
+        bits.push_back(std::bit_cast<u32>(f));
+    return bits;
+}
+
+class RayLanes : public testing::Test {
+protected:
+    RayLanes() : mEngine(Map()) {}
+
+    ~RayLanes() override
+    {
+        PSCollisionMap::sbRayTrianglesOneByOne = false;
+        gbPSOctreePlainEntry = false;
+    }
+
+    /// Hills, with loose triangles of all four materials, some two-sided, and a few shapes.
+    std::vector<DWChunk> Map()
+    {
+        DWCollisionMap map;
+        for (u32 i = 0; i < 4; ++i)
+            map.AddMaterial({.name = std::to_string(i), .uiCollisionType = 1u << i});
+        map.AddTriangles(Hills(40));
+        for (u32 i = 0; i < 400; ++i) {
+            const BUVector3 v = mRandom.Point(18.0f);
+            const DWTriangle corners{v, v + mRandom.Point(2.0f), v + mRandom.Point(2.0f)};
+            map.AddTriangles({&corners, 1}, i % 4, i % 3 == 0);
+        }
+        for (u32 i = 0; i < 8; ++i)
+            map.AddShape({DWShape::Box(BUVector3(0.5f)), mRandom.Pose(15.0f), i % 4});
+        return {map.Chunk()};
+    }
+
+    /// Slanted, upright and level rays, some from corners of the grid, with options that change
+    /// which triangle wins.
+    PSRayIntersectIn SomeRay(u32 i)
+    {
+        BUVector3 vOrigin{mRandom.Float(-19, 19), mRandom.Float(0, 8), mRandom.Float(-19, 19)};
+        if (i % 4 == 0) {
+            // On the middle planes of nodes, where a ray starts level with a node's middle.
+            const BUAABB bounds = TestMaps::CollisionMap().GetBounds();
+            const BUVector3 vHalf = bounds.GetSize() * 0.5f;
+            for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis) {
+                const auto fSixteenths = static_cast<float>(mRandom.Index(31)) - 15.0f;
+                vOrigin[uiAxis] = bounds.GetCenter()[uiAxis] + vHalf[uiAxis] * fSixteenths / 16;
+            }
+        }
+        BUVector3 vRay = mRandom.Point(30.0f);
+        vRay.y = -BUAbs(vRay.y) * 0.3f;
+        if (i % 5 == 0)
+            vRay = BUVector3::Axis(i % 3) * mRandom.Float(-30, 30);
+        else if (i % 5 == 1)
+            vRay.y = 0.0f;
+        PSRayIntersectIn in = EnvRay(vOrigin, vRay);
+        in.uiEnvCollideWithFlags = i % 7 == 0 ? 0b0110 : ~u64{0};
+        const u32 kFlags[] = {0, kIntersectFlag_TwoSided, kIntersectFlag_FirstContact,
+                              kIntersectFlag_KeepTriangleNormal};
+        in.uiIntersectFlag = kFlags[i % 4];
+        return in;
+    }
+
+    TestRandom mRandom;
+    TestMaps mEngine;
+};
+
+TEST_F(RayLanes, WholeQueriesGiveTheSameBitsAsOneAtATime)
+{
+    u32 uiNbHits = 0;
+    for (u32 i = 0; i < 6000; ++i) {
+        SCOPED_TRACE(i);
+        const PSRayIntersectIn in = SomeRay(i);
+        PSRayIntersectOut lanes, alone;
+        PSCollisionMap::sbRayTrianglesOneByOne = false;
+        gbPSOctreePlainEntry = false;
+        const RayIntersectResults_e result = gpRaycastMgrPtr->TestRayIntersection(in, lanes);
+        PSCollisionMap::sbRayTrianglesOneByOne = true;
+        gbPSOctreePlainEntry = true;
+        ASSERT_EQ(BitsOf(result, lanes),
+                  BitsOf(gpRaycastMgrPtr->TestRayIntersection(in, alone), alone));
+        uiNbHits += result != kRayIntersectResult_NoCollision;
+    }
+    EXPECT_GT(uiNbHits, 1200u);
+}
+
+} // namespace
