@@ -345,3 +345,34 @@ TEST_F(LobbyServer, RequestsLargerThanTheLargestAreRefusedBeforeTheyAreHeldWhole
     ASSERT_TRUE(console.IsOpen());
     console.SignIn(0xC0);
 }
+
+// Consoles that ask for the largest file and never take it hold the lobby's memory only up to
+// one bound for them all: the links that have taken nothing for the longest make room, and a
+// console that reads still gets the file whole.
+TEST_F(LobbyServer, LinksThatNeverTakeTheirFilesHoldNoMoreThanOneBoundTogether)
+{
+    constexpr size_t kFileBytes = 4u << 20;
+    std::ofstream(dir.Path() / "files" / "big.bin", std::ios::binary)
+        << std::string(kFileBytes, 'F');
+    zrByteBuffer ask;
+    ask.writeString("big.bin");
+
+    // Sixty of them, from two addresses, each with a file's worth untaken.
+    std::vector<std::unique_ptr<RawLink>> greedy;
+    for (u32 i = 0; i < 60; ++i) {
+        greedy.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 1 + i % 2));
+        ASSERT_TRUE(greedy.back()->IsOpen()) << i;
+        ASSERT_NO_FATAL_FAILURE(greedy.back()->SignIn(0x2000 + i));
+        greedy.back()->Send(kGetPublisherFile, ask);
+        greedy.back()->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(PeakMemory(lobby->Pid()), size_t{128} << 20);
+
+    RawLink reader(lobby->Port());
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(reader.SignIn(0xC0));
+    zrByteBuffer file;
+    ASSERT_EQ(reader.Ask(kGetPublisherFile, ask, &file), kResultOk);
+    EXPECT_EQ(file.readBlob(kMaxFileSize).size(), kFileBytes);
+}
