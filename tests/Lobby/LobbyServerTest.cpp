@@ -351,6 +351,18 @@ TEST_F(LobbyServer, RequestsLargerThanTheLargestAreRefusedBeforeTheyAreHeldWhole
 // console that reads still gets the file whole.
 TEST_F(LobbyServer, LinksThatNeverTakeTheirFilesHoldNoMoreThanOneBoundTogether)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // As above: a lobby without the sanitizer's quarantine, which takes about twice what it holds.
+    const char* szOptions = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
+    lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
+    constexpr size_t kBound = 256u << 20;
+#elif defined(__SANITIZE_THREAD__)
+    constexpr size_t kBound = 256u << 20;
+#else
+    constexpr size_t kBound = 128u << 20;
+#endif
     constexpr size_t kFileBytes = 4u << 20;
     std::ofstream(dir.Path() / "files" / "big.bin", std::ios::binary)
         << std::string(kFileBytes, 'F');
@@ -367,7 +379,7 @@ TEST_F(LobbyServer, LinksThatNeverTakeTheirFilesHoldNoMoreThanOneBoundTogether)
         greedy.back()->Flush();
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LT(PeakMemory(lobby->Pid()), size_t{128} << 20);
+    EXPECT_LT(PeakMemory(lobby->Pid()), kBound);
 
     RawLink reader(lobby->Port());
     ASSERT_TRUE(reader.IsOpen());
