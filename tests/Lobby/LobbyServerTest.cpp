@@ -153,6 +153,26 @@ protected:
     }
     void TearDown() override { enet_deinitialize(); }
 
+    /// What a peak of `uiBound` bytes may become in this build, the lobby started so that its
+    /// peak can be measured.
+    size_t MeasuredBound(size_t uiBound)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer keeps what was freed for a while and adds its own books: a lobby
+        // of this build, started without that quarantine, may take about twice what it holds.
+        const char* szOptions = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
+        lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
+        return 2 * uiBound;
+#elif defined(__SANITIZE_THREAD__)
+        // The thread sanitizer keeps a shadow of every word that the lobby touches.
+        return 2 * uiBound;
+#else
+        return uiBound;
+#endif
+    }
+
     TempDir dir;
     std::unique_ptr<LobbyProcess> lobby;
 };
@@ -161,20 +181,7 @@ protected:
 
 TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndUnreadFinds)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer keeps what was freed for a while and adds its own books: a lobby of
-    // this build, started without that quarantine, may take about twice what it holds.
-    const char* szOptions = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS",
-           (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
-    lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
-    constexpr size_t kBound = 128u << 20;
-#elif defined(__SANITIZE_THREAD__)
-    // The thread sanitizer keeps a shadow of every word that the lobby touches.
-    constexpr size_t kBound = 128u << 20;
-#else
-    constexpr size_t kBound = 64u << 20;
-#endif
+    const size_t kBound = MeasuredBound(64u << 20);
     // Thirty thousand authentications that never sign in.
     {
         RawLink link(lobby->Port());
@@ -351,18 +358,7 @@ TEST_F(LobbyServer, RequestsLargerThanTheLargestAreRefusedBeforeTheyAreHeldWhole
 // console that reads still gets the file whole.
 TEST_F(LobbyServer, LinksThatNeverTakeTheirFilesHoldNoMoreThanOneBoundTogether)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // As above: a lobby without the sanitizer's quarantine, which takes about twice what it holds.
-    const char* szOptions = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS",
-           (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
-    lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
-    constexpr size_t kBound = 256u << 20;
-#elif defined(__SANITIZE_THREAD__)
-    constexpr size_t kBound = 256u << 20;
-#else
-    constexpr size_t kBound = 128u << 20;
-#endif
+    const size_t kBound = MeasuredBound(128u << 20);
     constexpr size_t kFileBytes = 4u << 20;
     std::ofstream(dir.Path() / "files" / "big.bin", std::ios::binary)
         << std::string(kFileBytes, 'F');
