@@ -186,11 +186,13 @@ void Chimes::Hold() const
 {
     const GameObjHandle hBell = gpAPIAudio2->GetGameObj(mhLast);
     gpAPIAudio2->PauseHandlesOnOwner(true, hBell, nullptr, kFade, kADAPICurveInterpolation_Sine);
+    SetSoundsHeld(hBell, true);
 }
 
 void Chimes::Release() const
 {
     gpAPIAudio2->PauseHandle(false, mhLast, kFade, kADAPICurveInterpolation_Sine);
+    SetSoundsHeld(gpAPIAudio2->GetGameObj(mhLast), false);
     if (muiPhrases > 0)
         return;
     std::printf("The chimes hold their last note at %.2f s of its %.2f s, %.2f s after its "

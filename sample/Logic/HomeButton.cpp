@@ -112,6 +112,12 @@ private:
         GetObjParams everyObject;
         gpAPIAudio2->PauseHandlesOnOwner(bHold, kGameObjHandleGetAll, &everyObject, kSoundFade,
                                          kADAPICurveInterpolation_Sine);
+        // What the game held before the menu opened stays held, without a sound in between.
+        if (!bHold) {
+            for (const GameObjHandle hOwner : SoundsHeld())
+                gpAPIAudio2->PauseHandlesOnOwner(true, hOwner, nullptr, 0.0f,
+                                                 kADAPICurveInterpolation_Linear);
+        }
         // The title movie keeps its own clock; a movie that its scene has paused stays so.
         if (bHold && gpAPIMovie->IsMoviePlaying(kMovieHandleStream) &&
             !gpAPIMovie->IsMoviePaused(kMovieHandleStream)) {

@@ -6,6 +6,7 @@
 #include "API/APIPackage.h"
 #include "BaseUtils/BUCRC.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -34,8 +35,25 @@ namespace {
 bool sbHomeMenuOpen = false;
 bool sbGardenSceneSeen = false;
 u32 suiGlobalPause = 0;
+std::array<GameObjHandle, 4> sHeldSounds{};
+u32 suiHeldSounds = 0;
 
 } // namespace
+
+void SetSoundsHeld(GameObjHandle hOwner, bool bHeld)
+{
+    const auto held = std::span(sHeldSounds).first(suiHeldSounds);
+    const auto pFound = std::ranges::find(held, hOwner);
+    if (bHeld && pFound == held.end() && suiHeldSounds < sHeldSounds.size())
+        sHeldSounds[suiHeldSounds++] = hOwner;
+    else if (!bHeld && pFound != held.end())
+        sHeldSounds[pFound - held.begin()] = sHeldSounds[--suiHeldSounds];
+}
+
+std::span<const GameObjHandle> SoundsHeld()
+{
+    return std::span(sHeldSounds).first(suiHeldSounds);
+}
 
 const float* GamePad(bool bLastFrame)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "API/APIGameObjTypes.h"
 #include "API/BaseObject.h"
 #include "API/LogicModule.h"
 #include "BaseUtils/BUByteReader.h"
 #include "BaseUtils/Math/BUVector3.h"
+
+#include <span>
 
 /// Makes a class known to the engine by its name. A class is one source file that ends with
 ///
@@ -47,6 +50,11 @@ void TellHud(SampleMessages_e eMessage);
 void SetHomeMenuOpen(bool bOpen);
 /// Whether the HOME menu is open: the game then stands still under it.
 [[nodiscard]] bool IsHomeMenuOpen();
+
+/// Objects whose sounds the game itself holds paused, whatever the HOME menu does: closing, it lets
+/// every other sound go on. A few at a time; one more than that is not kept.
+void SetSoundsHeld(GameObjHandle hOwner, bool bHeld);
+[[nodiscard]] std::span<const GameObjHandle> SoundsHeld();
 
 /// The bits of the pause of every package that the sample's objects set, each for its own reason;
 /// an object pauses while any is set.

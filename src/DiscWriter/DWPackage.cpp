@@ -11,19 +11,31 @@ constexpr size_t kResourceNameSize = 64;
 constexpr size_t kResourceHeaderPadding = 4;
 constexpr u16 kLibraryVersion = 4;
 
-/// Loaders look up what they use while they read, so the order of these chunks matters.
+/// Loaders look up what they use while they read, so the order of these chunks matters: materials
+/// and HUD elements, for one, find their strings by name as they load.
 /// kCMChunkType_Invalid stands for all types that are not listed.
 constexpr CMChunkTypes_e kChunkOrder[] = {
-    kCMChunkType_Gen_LevelHeader,        kCMChunkType_Gen_ExportContext,
-    kCMChunkType_Gen_PackagesInfo,       kCMChunkType_Gen_TextureLibrary,
-    kCMChunkType_Gen_CurveLibrary,       kCMChunkType_Gen_FontLibrary,
-    kCMChunkType_Gen_TextStyleLibrary,   kCMChunkType_Gen_HierarchyLibrary,
-    kCMChunkType_Gen_GeometryLibrary,    kCMChunkType_Gen_WwiseMediaLibrary,
-    kCMChunkType_Gen_WwiseAudioLibrary,  kCMChunkType_Gen_WwiseAudioCutsceneLibrary,
-    kCMChunkType_Gen_HAnimLibrary,       kCMChunkType_Gen_AnimCueLibrary,
-    kCMChunkType_Gen_AnimTreeLibrary,    kCMChunkType_Invalid,
-    kCMChunkType_Gen_EnvironmentLibrary, kCMChunkType_Gen_FoliageLibrary,
-    kCMChunkType_Gen_HUDLibrary,         kCMChunkType_Gen_Hud3dLibrary,
+    kCMChunkType_Gen_LevelHeader,
+    kCMChunkType_Gen_ExportContext,
+    kCMChunkType_Gen_PackagesInfo,
+    kCMChunkType_Gen_StringTableLibrary,
+    kCMChunkType_Gen_TextureLibrary,
+    kCMChunkType_Gen_CurveLibrary,
+    kCMChunkType_Gen_FontLibrary,
+    kCMChunkType_Gen_TextStyleLibrary,
+    kCMChunkType_Gen_HierarchyLibrary,
+    kCMChunkType_Gen_GeometryLibrary,
+    kCMChunkType_Gen_WwiseMediaLibrary,
+    kCMChunkType_Gen_WwiseAudioLibrary,
+    kCMChunkType_Gen_WwiseAudioCutsceneLibrary,
+    kCMChunkType_Gen_HAnimLibrary,
+    kCMChunkType_Gen_AnimCueLibrary,
+    kCMChunkType_Gen_AnimTreeLibrary,
+    kCMChunkType_Invalid,
+    kCMChunkType_Gen_EnvironmentLibrary,
+    kCMChunkType_Gen_FoliageLibrary,
+    kCMChunkType_Gen_HUDLibrary,
+    kCMChunkType_Gen_Hud3dLibrary,
     kCMChunkType_Gen_GameObjLibrary,
 };
 

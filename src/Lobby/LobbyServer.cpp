@@ -144,7 +144,8 @@ void LobbyServer::OnConnect(ENetPeer* pPeer, u64 uiNowMs)
         Drop(pIdlest);
     }
     enet_peer_timeout(pPeer, 0, kClientTimeoutMinMs, kClientTimeoutMaxMs);
-    mLinks[pPeer] = Link{.id = muiNextLink++, .uiAddress = uiAddress, .uiHeardMs = uiNowMs};
+    mLinks[pPeer] = Link{
+        .id = muiNextLink++, .uiAddress = uiAddress, .uiHeardMs = uiNowMs, .uiTookMs = uiNowMs};
 }
 
 ENetPeer* LobbyServer::Idlest(u32 uiAddress) const
@@ -238,7 +239,9 @@ void LobbyServer::OnRequest(ENetPeer* pPeer, std::span<const u8> frame, u64 uiNo
     if (!link.held.empty() || link.uiUnread > kMaxUnreadBytes) {
         if (link.held.size() >= kMaxHeldRequests)
             return Drop(pPeer);
+        MakeRoom(frame.size(), pPeer);
         link.held.emplace_back(frame.begin(), frame.end());
+        link.uiHeldBytes += frame.size();
         return;
     }
     Reply(pPeer, link, frame, uiNowMs);
@@ -250,6 +253,7 @@ void LobbyServer::ServeHeld(u64 uiNowMs)
         while (!link.held.empty() && link.uiUnread <= kMaxUnreadBytes) {
             const std::vector<u8> frame = std::move(link.held.front());
             link.held.pop_front();
+            link.uiHeldBytes -= frame.size();
             Reply(pPeer, link, frame, uiNowMs);
         }
     }
@@ -263,8 +267,9 @@ void LobbyServer::Reply(ENetPeer* pPeer, Link& link, std::span<const u8> frame, 
     ENetPacket* pPacket = enet_packet_create(reply.data(), reply.size(), ENET_PACKET_FLAG_RELIABLE);
     if (!pPacket)
         return;
+    MakeRoom(reply.size(), pPeer);
     // ENet frees a reliable packet once the other end has acknowledged all of it.
-    pPacket->userData = &link.uiUnread;
+    pPacket->userData = &link;
     pPacket->freeCallback = &LobbyServer::OnPacketFreed;
     link.uiUnread += reply.size();
     // The library's one size bounds what goes out as well: only a reply may be as large as a file.
@@ -277,5 +282,30 @@ void LobbyServer::Reply(ENetPeer* pPeer, Link& link, std::span<const u8> frame, 
 
 void LobbyServer::OnPacketFreed(ENetPacket* pPacket)
 {
-    *static_cast<size_t*>(pPacket->userData) -= pPacket->dataLength;
+    Link& link = *static_cast<Link*>(pPacket->userData);
+    link.uiUnread -= pPacket->dataLength;
+    link.uiTookMs = NowMs();
+}
+
+void LobbyServer::MakeRoom(size_t uiMore, const ENetPeer* pKeep)
+{
+    const auto inAll = [this] {
+        size_t uiBytes = 0;
+        for (const auto& entry : mLinks)
+            uiBytes += entry.second.uiUnread + entry.second.uiHeldBytes;
+        return uiBytes;
+    };
+    while (inAll() + uiMore > kMaxBytesInAll) {
+        ENetPeer* pStalest = nullptr;
+        u64 uiTookMs = 0;
+        for (const auto& [pPeer, link] : mLinks) {
+            if (pPeer == pKeep || link.uiUnread + link.uiHeldBytes == 0)
+                continue;
+            if (!pStalest || link.uiTookMs < uiTookMs)
+                std::tie(pStalest, uiTookMs) = std::tuple(pPeer, link.uiTookMs);
+        }
+        if (!pStalest)
+            return;
+        Drop(pStalest);
+    }
 }

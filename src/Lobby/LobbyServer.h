@@ -35,6 +35,9 @@ public:
     /// kMaxHeldRequests of those the link is dropped.
     static constexpr size_t kMaxUnreadBytes = 1 << 20;
     static constexpr size_t kMaxHeldRequests = 16;
+    /// Reply bytes untaken and request bytes held, by all links together: past them, the link
+    /// that has taken nothing for the longest is dropped to make room. The largest file fits.
+    static constexpr size_t kMaxBytesInAll = 64u << 20;
     /// Handshakes that strangers begin and never finish hold the network library's slots for
     /// many seconds: when fewer than this many slots are free, those older than
     /// kHalfOpenGraceMs are given up, the oldest first.
@@ -58,7 +61,9 @@ private:
         u32 uiAddress = 0;
         u64 uiHeardMs = 0;   ///< when it last asked something, or connected
         size_t uiUnread = 0; ///< bytes of replies sent and not yet acknowledged
+        u64 uiTookMs = 0;    ///< when it last took a reply, or connected
         std::deque<std::vector<u8>> held;
+        size_t uiHeldBytes = 0;
     };
 
     void OnConnect(_ENetPeer* pPeer, u64 uiNowMs);
@@ -67,6 +72,9 @@ private:
     void ServeHeld(u64 uiNowMs);
     void DropStrangers(u64 uiNowMs);
     void DropHalfOpen(u64 uiNowMs);
+    /// Drops the links that have taken nothing for the longest, all but `pKeep`, until `uiMore`
+    /// bytes fit within kMaxBytesInAll or none is left that holds any.
+    void MakeRoom(size_t uiMore, const _ENetPeer* pKeep);
     /// Ends the link at once; the core forgets it.
     void Drop(_ENetPeer* pPeer);
     /// The link that can best be spared among those of `uiAddress` (any address for 0): a

@@ -103,3 +103,19 @@ TEST(Chimes, RingTheirTuneHoldItsLastNoteAndHangUnderTheBeam)
     EXPECT_GT(uiUnder, 100u);
     EXPECT_LT(uiElsewhere, uiUnder / 4);
 }
+
+// The HOME menu, opened while the last note is held and closed again, lets the game's sounds go
+// on but leaves the held one held until the chimes let it go.
+TEST(Chimes, ANoteHeldWhenTheHomeMenuOpensStaysHeldAfterItCloses)
+{
+    const RunResult run = PlayWithInput(300,
+                                        "0 0 stick 0 0\n125 0 press home\n126 0 release home\n"
+                                        "165 0 press a\n166 0 release a\n",
+                                        {"-Scene", "effects"});
+    ASSERT_EQ(run.iStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("The HOME menu has closed."), std::string::npos) << run.out;
+    const std::regex held(R"(The chimes hold their last note at ([0-9.]+) s)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.out, match, held)) << run.out;
+    EXPECT_LT(std::stof(match[1]), 0.75f) << "the note sounded on after the menu closed";
+}

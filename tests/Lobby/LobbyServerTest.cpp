@@ -153,6 +153,26 @@ protected:
     }
     void TearDown() override { enet_deinitialize(); }
 
+    /// What a peak of `uiBound` bytes may become in this build, the lobby started so that its
+    /// peak can be measured.
+    size_t MeasuredBound(size_t uiBound)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer keeps what was freed for a while and adds its own books: a lobby
+        // of this build, started without that quarantine, may take about twice what it holds.
+        const char* szOptions = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
+        lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
+        return 2 * uiBound;
+#elif defined(__SANITIZE_THREAD__)
+        // The thread sanitizer keeps a shadow of every word that the lobby touches.
+        return 2 * uiBound;
+#else
+        return uiBound;
+#endif
+    }
+
     TempDir dir;
     std::unique_ptr<LobbyProcess> lobby;
 };
@@ -161,20 +181,7 @@ protected:
 
 TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndUnreadFinds)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer keeps what was freed for a while and adds its own books: a lobby of
-    // this build, started without that quarantine, may take about twice what it holds.
-    const char* szOptions = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS",
-           (std::string(szOptions ? szOptions : "") + ":quarantine_size_mb=0").c_str(), 1);
-    lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
-    constexpr size_t kBound = 128u << 20;
-#elif defined(__SANITIZE_THREAD__)
-    // The thread sanitizer keeps a shadow of every word that the lobby touches.
-    constexpr size_t kBound = 128u << 20;
-#else
-    constexpr size_t kBound = 64u << 20;
-#endif
+    const size_t kBound = MeasuredBound(64u << 20);
     // Thirty thousand authentications that never sign in.
     {
         RawLink link(lobby->Port());
@@ -344,4 +351,36 @@ TEST_F(LobbyServer, RequestsLargerThanTheLargestAreRefusedBeforeTheyAreHeldWhole
     RawLink console(lobby->Port());
     ASSERT_TRUE(console.IsOpen());
     console.SignIn(0xC0);
+}
+
+// Consoles that ask for the largest file and never take it hold the lobby's memory only up to
+// one bound for them all: the links that have taken nothing for the longest make room, and a
+// console that reads still gets the file whole.
+TEST_F(LobbyServer, LinksThatNeverTakeTheirFilesHoldNoMoreThanOneBoundTogether)
+{
+    const size_t kBound = MeasuredBound(128u << 20);
+    constexpr size_t kFileBytes = 4u << 20;
+    std::ofstream(dir.Path() / "files" / "big.bin", std::ios::binary)
+        << std::string(kFileBytes, 'F');
+    zrByteBuffer ask;
+    ask.writeString("big.bin");
+
+    // Sixty of them, from two addresses, each with a file's worth untaken.
+    std::vector<std::unique_ptr<RawLink>> greedy;
+    for (u32 i = 0; i < 60; ++i) {
+        greedy.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 1 + i % 2));
+        ASSERT_TRUE(greedy.back()->IsOpen()) << i;
+        ASSERT_NO_FATAL_FAILURE(greedy.back()->SignIn(0x2000 + i));
+        greedy.back()->Send(kGetPublisherFile, ask);
+        greedy.back()->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(PeakMemory(lobby->Pid()), kBound);
+
+    RawLink reader(lobby->Port());
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(reader.SignIn(0xC0));
+    zrByteBuffer file;
+    ASSERT_EQ(reader.Ask(kGetPublisherFile, ask, &file), kResultOk);
+    EXPECT_EQ(file.readBlob(kMaxFileSize).size(), kFileBytes);
 }

@@ -152,7 +152,19 @@ public:
     bool LoadExtraHeaderInfos(const CMExtraHeader& header, BUStream& stream, u32 uiPakId);
     /// Frees the header and its slots. Nothing for an unknown file.
     void UnloadExtraHeaderInfos(u32 uiFileCRC);
+    /// The record may be unloaded by a loading thread as soon as this returns: only a caller that
+    /// owns its loading may read it. Others ask for what they need below.
     [[nodiscard]] ADExtraHeaderInfos* GetExtraHeaderInfos(u32 uiFileCRC) const;
+    /// What a marker of the file needs of its extra header, copied under the table's lock.
+    struct ExtraHeaderSummary {
+        bool bFound = false;
+        bool bHasData = false;
+        u32 uiAnimCRC = 0xFFFFFFFF; ///< 0xFFFFFFFF without data.
+        StringHandle hString = kStringHandleInvalid;
+        PhonemeHandle hPhonemes = kPhonemeHandleInvalid;
+        u32 uiPhonemeDataSize = 0;
+    };
+    [[nodiscard]] ExtraHeaderSummary SummariseExtraHeader(u32 uiFileCRC) const;
 
     /// The subtitle of a string handle of package 0, or null: handles count from 1.
     [[nodiscard]] const ADLocalizedStringEntries* GetSubtitle(StringHandle hString) const;

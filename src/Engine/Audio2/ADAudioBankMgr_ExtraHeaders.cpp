@@ -228,6 +228,21 @@ ADExtraHeaderInfos* ADAudioBankMgr::GetExtraHeaderInfos(u32 uiFileCRC) const
     return mHashExtraHeaders.Get(uiFileCRC);
 }
 
+ADAudioBankMgr::ExtraHeaderSummary ADAudioBankMgr::SummariseExtraHeader(u32 uiFileCRC) const
+{
+    const BUScopedLock lock(mExtraHeadersCritical);
+    const ADExtraHeaderInfos* pInfos = mHashExtraHeaders.Get(uiFileCRC);
+    if (!pInfos)
+        return {};
+    const bool bHasData = !pInfos->pExtraHeaderData.IsEmpty();
+    return {.bFound = true,
+            .bHasData = bHasData,
+            .uiAnimCRC = bHasData ? pInfos->headerSpecs.uiAnimCRC : 0xFFFFFFFF,
+            .hString = pInfos->hLocalizedStringHandle,
+            .hPhonemes = pInfos->hPhonemeHandle,
+            .uiPhonemeDataSize = pInfos->headerSpecs.uiPhonemeDataSize};
+}
+
 const ADLocalizedStringEntries* ADAudioBankMgr::GetSubtitle(StringHandle hString) const
 {
     const u32 uiSlot = hString - 1;

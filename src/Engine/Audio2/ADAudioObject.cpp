@@ -581,7 +581,7 @@ void ADAudioObject::CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel)
         return;
     }
     u32 uiFileCRC = 0;
-    const ADExtraHeaderInfos* pExtra = nullptr;
+    ADAudioBankMgr::ExtraHeaderSummary extra;
     if (pszLabel) {
         // "name[suffix]" names the file "name"; a label without a closing bracket is all name.
         size_t uiLength = std::strlen(pszLabel);
@@ -590,10 +590,10 @@ void ADAudioObject::CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel)
             uiLength = pOpen ? static_cast<size_t>(pOpen - pszLabel) : 0;
         }
         uiFileCRC = BUCRCGenerate(pszLabel, static_cast<u32>(uiLength));
-        pExtra = gpAudioBankMgrPtr->GetExtraHeaderInfos(uiFileCRC);
+        // A loading thread may unload the header meanwhile, so its values are copied.
+        extra = gpAudioBankMgrPtr->SummariseExtraHeader(uiFileCRC);
     }
-    const bool bHasData = pExtra && !pExtra->pExtraHeaderData.IsEmpty();
-    const u32 uiAnimCRC = bHasData ? pExtra->headerSpecs.uiAnimCRC : 0xFFFFFFFF;
+    const u32 uiAnimCRC = extra.uiAnimCRC;
 
     if (pHandle->muiAPIFlags & kADTrigger_StartMessageAtMarkers) {
         const SoundStart_MsgData message{pHandle->mhHandle,
@@ -608,27 +608,27 @@ void ADAudioObject::CallbackMarker(ADAudioHandle* pHandle, const char* pszLabel)
     if (uiAnimCRC != 0xFFFFFFFF)
         NotifyAnimHandlerOfVOAnimation(pHandle, uiAnimCRC);
 
-    if (!(pHandle->muiAPIFlags & kADTrigger_NoSubtitles) && pExtra &&
-        pExtra->hLocalizedStringHandle != kStringHandleInvalid) {
+    if (!(pHandle->muiAPIFlags & kADTrigger_NoSubtitles) && extra.bFound &&
+        extra.hString != kStringHandleInvalid) {
         HUDTxtMgr::CheckForSubtitle2(
-            pExtra->hLocalizedStringHandle, pHandle->GetCurSoundDuration(), pHandle->mhHandle,
+            extra.hString, pHandle->GetCurSoundDuration(), pHandle->mhHandle,
             pHandle->mpAudioEventRes ? pHandle->mpAudioEventRes->GetHandle()
                                      : kResourceHandleInvalid,
             pHandle->muiSubtitlesSentCount);
         ++pHandle->muiSubtitlesSentCount;
     }
 
-    const bool bPhonemes = bHasData && pExtra->hPhonemeHandle != 0xFFFFFFFF &&
-                           pExtra->headerSpecs.uiPhonemeDataSize != 0;
+    const bool bPhonemes =
+        extra.bHasData && extra.hPhonemes != 0xFFFFFFFF && extra.uiPhonemeDataSize != 0;
     mCurrentPhoneme = {};
     mhCurrentPhonemes = kPhonemeHandleInvalid;
     if (bPhonemes) {
-        if (pExtra->hPhonemeHandle == 0) {
+        if (extra.hPhonemes == 0) {
             mCurrentPhoneme.uiNbMorphsCRC = 0xFFFFFFFF;
         } else if (const CMPhonemeMorphData* pSlot =
-                       gpAudioBankMgrPtr->GetPhonemes(pExtra->hPhonemeHandle)) {
+                       gpAudioBankMgrPtr->GetPhonemes(extra.hPhonemes)) {
             mCurrentPhoneme = *pSlot;
-            mhCurrentPhonemes = pExtra->hPhonemeHandle;
+            mhCurrentPhonemes = extra.hPhonemes;
         }
     }
     mhLastAudioHandleMarkerCallback = pHandle->mhHandle;

@@ -28,7 +28,7 @@ public:
 private:
     friend class GLParamBlock;
 
-    static constexpr u32 kNbBuckets = 1021;
+    static constexpr u32 kNbBuckets = 509;
 
     GLParamBlock* Share(std::span<const u8> stored);
     void Release(const GLParamBlock& block);

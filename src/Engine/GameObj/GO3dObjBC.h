@@ -49,7 +49,6 @@ enum GO3dObjOptFlags_e : u32 {
     k3dObjOptFlag_Animated =
         0x1, ///< It has an animation handler, which records the bones it writes.
     k3dObjOptFlag_LightShadowCaster = 0x20, ///< In the light shadows' list of casters.
-    k3dObjOptFlag_ShadowTexelsHeld = 0x40,  ///< It holds its shadow texture's texels.
 };
 
 /// The ids in GO3dObjBC::m3dObjComponents.
@@ -229,14 +228,19 @@ public:
         mInfo.mfCustomDistance = fDistance;
     }
 
-    // Shadows: those of an instance are its source's.
+    // Shadows: an instance casts and receives as its source does.
 
     [[nodiscard]] const GOShadowSourceParams& GetShadowSourceParams() const
     {
         return mpInstanceInfo->shadowParams;
     }
-    /// Also takes or gives up the texture's texels while it is registered.
+    /// Stores the settings in the object's own data: those of an instance's source stay as they
+    /// are. The hold on a shadow texture's texels is the caller's, through HoldShadowTexels.
     void SetShadowSourceParams(const GOShadowSourceParams& params);
+    /// Gives back the texels that the object asked for before, if any, then asks for those of
+    /// the texture given (none with null). The object remembers which texture it asked for, so
+    /// that what it gives back is always what it took, whatever its settings say by then.
+    void HoldShadowTexels(RZTexture* pTexture);
 
     /// Null while it casts no projected shadow.
     [[nodiscard]] GO3dObjShadow* GetObjShadow() const { return mpObjShadow.Get(); }
@@ -362,6 +366,7 @@ private:
 
     GO3dObjSourceInfo mInfo;
     BUOwned<GO3dObjShadow> mpObjShadow;
+    GOTextureUsage mShadowTexels; ///< The texture whose texels the object has asked for.
     DistanceFade mFades[kMaxRenderCams];
     ANMaterialAnim* mpUpdatingAnim = nullptr;
 

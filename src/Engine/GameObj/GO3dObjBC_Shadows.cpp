@@ -71,7 +71,7 @@ void GO3dObjBC::SetShadowSourceParams(const GOShadowSourceParams& params)
     // beyond the end of the volume would have no room to fall off in.
     constexpr float kfEnvFadeShare = 0.99f;
     constexpr u8 kLastCasterLOD = 15;
-    GOShadowSourceParams& own = mpInstanceInfo->shadowParams;
+    GOShadowSourceParams& own = mInfo.shadowParams;
     own = params;
     if (own.f3dObjShadowSize <= 0.0f)
         own.f3dObjShadowSize = 1.0f;
@@ -79,6 +79,15 @@ void GO3dObjBC::SetShadowSourceParams(const GOShadowSourceParams& params)
         own.f3dObjShadowEnvFadeDistance = kfEnvFadeShare * own.f3dObjShadowEnvClipDistance;
     if (own.ui3dObjShadowCasterLOD >= GetNbLODs(0))
         own.ui3dObjShadowCasterLOD = kLastCasterLOD;
+}
+
+void GO3dObjBC::HoldShadowTexels(RZTexture* pTexture)
+{
+    if (mShadowTexels)
+        gpResourceMgrPtr->ReleaseDiscardableData(mShadowTexels, false);
+    if (pTexture)
+        gpResourceMgrPtr->AcquireDiscardableData(pTexture, kResDiscardablePriority_Medium, false);
+    mShadowTexels.Set(pTexture);
 }
 
 void GO3dObjBC::UpdateShadowClipping()
@@ -113,16 +122,10 @@ void GO3dObjBC::RegisterShadows(bool bRegister)
     else if (!bRegister)
         graphics.mLightShadowsMgr.RemoveCaster(pSelf);
 
-    const bool bHeld = mui3dObjOptFlags & k3dObjOptFlag_ShadowTexelsHeld;
-    if (bRegister && !bHeld && params.p3dObjShadowTexture) {
-        gpResourceMgrPtr->AcquireDiscardableData(params.p3dObjShadowTexture,
-                                                 kResDiscardablePriority_Medium, false);
-        mui3dObjOptFlags |= k3dObjOptFlag_ShadowTexelsHeld;
-    } else if (!bRegister && bHeld) {
-        if (params.p3dObjShadowTexture)
-            gpResourceMgrPtr->ReleaseDiscardableData(params.p3dObjShadowTexture, false);
-        mui3dObjOptFlags &= ~k3dObjOptFlag_ShadowTexelsHeld;
-    }
+    if (bRegister && !mShadowTexels && params.p3dObjShadowTexture)
+        HoldShadowTexels(params.p3dObjShadowTexture);
+    else if (!bRegister)
+        HoldShadowTexels(nullptr);
 
     if (bRegister)
         UpdateShadowClipping();

@@ -14,8 +14,12 @@ using Table = GO3dObjBC * [GOGameObjMgr::kMaxPhysicAnimObjs];
 constexpr u32 kRunningMask = 0x20000087;
 constexpr u32 kRunning = 0x81;
 
+// An empty entry holds null, so null is looked for as no object at all.
+
 bool Add(Table& table, GO3dObjBC* pObj)
 {
+    if (!pObj)
+        return false;
     for (GO3dObjBC*& pEntry : table) {
         if (pEntry == pObj)
             return true;
@@ -29,6 +33,8 @@ bool Add(Table& table, GO3dObjBC* pObj)
 
 bool Remove(Table& table, GO3dObjBC* pObj)
 {
+    if (!pObj)
+        return false;
     GO3dObjBC** pEnd = std::end(table);
     GO3dObjBC** pFound = std::find(std::begin(table), pEnd, pObj);
     if (pFound == pEnd)

@@ -192,7 +192,8 @@ void GEEngineMgrImp::UpdateImpl()
     if (IsStorageIdle() && mbPowerAndResetAllowedByGL)
         ServeLeaveRequests();
 
-    mHomeMenu.Update(mEngineTimer.mfUnclampedUnscaledDelta);
+    // Clamped, so that a stall does not skip the menu's fade or its delay in a single frame.
+    mHomeMenu.Update(mEngineTimer.mfUnscaledDelta);
 
     // The movie's decoder is less urgent than this thread.
     if (gpMovieMgr->IsStreamingMoviePlaying())

@@ -54,7 +54,8 @@ void GXBeginCapture();
 /// None if the capture carried something out.
 [[nodiscard]] std::optional<GXDigest> GXEndCapture();
 /// Sets the state back to what it was at the last GXBeginCapture, so that the same calls may be
-/// made again to be carried out.
+/// made again to be carried out. The refusals counted since are taken back, as those calls count
+/// them again.
 void GXRestoreCapturedState();
 
 /// Whether a copy of the frame buffer still stands at that address, its memory untouched since.

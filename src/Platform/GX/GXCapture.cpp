@@ -2,6 +2,7 @@
 
 #include "Platform/Assert.h"
 #include "Platform/GX/GXMesh.h"
+#include "Platform/GX/GXReport.h"
 #include "Platform/GX/GXShaderCache.h"
 #include "Platform/GX/GXTextureCache.h"
 
@@ -61,6 +62,7 @@ void GXCapture::Begin(const GXState& state)
     mBytes.clear();
     mCopiedTo.clear();
     mStateAtBegin = state;
+    muiRefusalsAtBegin = gGXCounters.uiRefusals;
 }
 
 std::optional<GXDigest> GXCapture::End()

@@ -20,6 +20,8 @@ public:
 
     [[nodiscard]] bool IsOpen() const { return mbOpen; }
     [[nodiscard]] const GXState& GetStateAtBegin() const { return mStateAtBegin; }
+    /// The running count of refusals when the capture began.
+    [[nodiscard]] u64 GetRefusalsAtBegin() const { return muiRefusalsAtBegin; }
 
     /// The bytes of the pipe's commands or of a display list, as they are about to be parsed.
     void AddCommands(GXBytes bytes);
@@ -42,6 +44,7 @@ private:
     std::vector<u8> mBytes;
     std::vector<const void*> mCopiedTo; ///< Texels that are this capture's own copies.
     GXState mStateAtBegin;
+    u64 muiRefusalsAtBegin = 0;
     bool mbOpen = false;
     bool mbSpoiled = false;
 };

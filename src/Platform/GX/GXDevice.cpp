@@ -183,6 +183,8 @@ void GXDevice::CopyToDisplay(const void* pDisplayBuffer, bool bClear)
 void GXDevice::RestoreCapturedState()
 {
     mState = mCapture.GetStateAtBegin();
+    // The calls are made again, and refuse again what they refused while they were weighed.
+    gGXCounters.uiRefusals = mCapture.GetRefusalsAtBegin();
     mState.bShaderChanged = true;
     mState.bRasterChanged = true;
 }

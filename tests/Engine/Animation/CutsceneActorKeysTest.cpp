@@ -60,6 +60,12 @@ protected:
             uiFreed += uiMessage == kMessage_CutsceneFreed;
             if (uiMessage == kMessage_CutsceneObjectStart && bSubstitute)
                 static_cast<CutSceneObjectStart_MsgData*>(pData)->hObjectHandle = hStand;
+            if (uiMessage == kMessage_CutsceneObjectStart && fMoveIn > 0.0f) {
+                auto& start = *static_cast<CutSceneObjectStart_MsgData*>(pData);
+                start.uiObjectStartFlags = static_cast<CutsceneObjStartFlags_e>(
+                    start.uiObjectStartFlags | kCutObjStart_MoveIntoFirstFrame);
+                start.fPositionInterpolationDuration = fMoveIn;
+            }
             if (uiMessage == kMessage_CutsceneObjectStop)
                 static_cast<CutSceneObjectStop_MsgData*>(pData)->fAnimationInterpolationDuration =
                     fBlendOut;
@@ -110,6 +116,7 @@ protected:
     GameObjHandle hStand = kGameObjHandleInvalid;
     u32 uiFreed = 0;
     float fBlendOut = 0.0f;
+    float fMoveIn = 0.0f; ///< Seconds of moving into the first frame, none when 0.
 };
 
 TEST_F(Actor, AStandInThatTheLogicPutsInTheActorsPlaceReadsTheActorsKeys)
@@ -121,6 +128,19 @@ TEST_F(Actor, AStandInThatTheLogicPutsInTheActorsPlaceReadsTheActorsKeys)
     EXPECT_TRUE(static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hStand))->IsPlayingCutscene());
     EXPECT_FALSE(Fig().IsPlayingCutscene());
     EXPECT_NEAR(HipX(hStand), 2.0f, 1e-4f);
+}
+
+TEST_F(Actor, AStandInMovesIntoTheFirstFrameOfTheActorsKeys)
+{
+    StartScenes(true);
+    fMoveIn = 0.25f;
+    // The actor's first frame puts its hip at x = 2, where the stand-in, from x = -4, goes.
+    auto& stand = *static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(hStand));
+    stand.SetLocalTransform({BUQuaternion::Identity(), {-4, 0, 0}}, true, true, false, true);
+    (void)Begin("scene");
+    ASSERT_TRUE(engine->RunUntil([&] { return stand.IsPlayingCutscene(); }));
+    engine->RunFrames(30);
+    EXPECT_NEAR(stand.GetWorldMat().Trans().x, 2.0f, 1e-4f);
 }
 
 TEST_F(Actor, AnObjectThatTwoRecordsTakeInTurnPlaysTheKeysOfEach)

@@ -143,8 +143,10 @@ TEST_F(Procedural, TheNewestRunsFirstAndAStoppedOneLeavesItsChainWhateverItsFlag
     API().AnimCueStop(hFig, nullptr, Cue("look"));
     engine->RunFrames(2);
     EXPECT_TRUE(PostChain().empty());
-    // With its chain empty, the figure is no longer in the manager's list.
+    // With its chain empty, the figure is no longer in the manager's list; no object never is.
     EXPECT_FALSE(gpGameObjMgrPtr->RemovePostPhysicAnim(&Fig()));
+    EXPECT_FALSE(gpGameObjMgrPtr->RemovePostPhysicAnim(nullptr));
+    EXPECT_FALSE(gpGameObjMgrPtr->RemovePrePhysicAnim(nullptr));
 }
 
 /// The world matrix of a bone as the figure shows it.

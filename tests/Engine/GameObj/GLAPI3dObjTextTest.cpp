@@ -131,6 +131,32 @@ TEST_F(Obj3dTextInTwoLanguages, APlainTextFollowsTheLanguageAndTheLogicsOwnStays
     EXPECT_EQ(Text("b"), u"mine");
 }
 
+/// A sign whose material names a string of the same package.
+class Obj3dAuthoredText : public Obj3d {
+protected:
+    Obj3dAuthoredText()
+    {
+        Add(DWStringTable("Texts", {{"Hello", {{u"hello"}}}}, 1));
+        DWMaterial sign = DWMaterial::Plain("sign", kOpaqueRed);
+        sign.uiFlags |= kMaterialFlag_Text3D;
+        sign.text = "Hello";
+        sign.textRect = {.vSize = {2, 2}, .vRight = kvAxisX, .vDown = -kvAxisY};
+        Add(DWGeometry("sign", Square(), DWGeomMaterial{"sign", sign.Chunk()}));
+        Add({.name = "a", .local = Place(0)}, {.geometry = "sign"});
+        Start();
+    }
+};
+
+TEST_F(Obj3dAuthoredText, ResettingBringsBackTheStringTheMaterialNames)
+{
+    const GameObjHandle hA = Obj("a").GetHandle();
+    API().MaterialSetFormatedText(hA, nullptr, 0, u"mine");
+    API().MaterialResetText(hA, nullptr, 0xFFFFFFFF, 0xFFFFFFFF);
+    char16_t buffer[16] = {};
+    API().MaterialGetText(hA, nullptr, 0, buffer, 16);
+    EXPECT_EQ(std::u16string(buffer), u"hello");
+}
+
 TEST_F(Obj3dText, AMaterialsTextIsDrawnInPlaceOfItsPrimitive)
 {
     // Without a text the sign shows nothing.

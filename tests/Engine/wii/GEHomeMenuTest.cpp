@@ -129,6 +129,19 @@ TEST_F(HomeMenu, ClosingTellsTheLogicAndTheRumbleWaitsUntilTheMenuIsGone)
     EXPECT_EQ(news, "10");
 }
 
+TEST_F(HomeMenu, AStalledFrameCountsAsNoMoreThanATenthOfASecond)
+{
+    Start();
+    ASSERT_TRUE(Open());
+    Press(kWPADButton_Home);
+    ASSERT_TRUE(engine->RunUntil([] { return Menu().miState == kHomeMenuState_Closing; }, 30));
+    // Three seconds pass in one frame: the menu fades on as if a tenth of a second had.
+    OSSleepMilliseconds(3000);
+    engine->RunFrames();
+    EXPECT_EQ(Menu().miState, kHomeMenuState_Closing);
+    EXPECT_TRUE(engine->RunUntil([] { return Menu().miState == kHomeMenuState_Inactive; }, 60));
+}
+
 TEST_F(HomeMenu, OpensAfterItsSoundAndHomeDuringTheClosingSoundDoesNotReopenIt)
 {
     AddChime(disc.Main());

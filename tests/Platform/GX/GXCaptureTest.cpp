@@ -77,3 +77,23 @@ TEST_F(GXCaptures, ThatCarryAnythingOutHaveNoDigest)
     EXPECT_FALSE(GXEndCapture());
     EXPECT_TRUE(Weigh()) << "the next one has";
 }
+
+TEST_F(GXCaptures, CountARefusalOnceWhetherTheCallsAreMadeAgainOrNot)
+{
+    // A display list that lies nowhere in memory is refused.
+    constexpr u32 kListSize = 32;
+    const auto refusals = [] { return GXGetCounters().uiRefusals; };
+    const u64 uiBefore = refusals();
+    for (const bool bMadeAgain : {true, false}) {
+        const u64 uiStart = refusals();
+        GXBeginCapture();
+        GXCallDisplayList(nullptr, kListSize);
+        (void)GXEndCapture();
+        if (bMadeAgain) {
+            GXRestoreCapturedState();
+            GXCallDisplayList(nullptr, kListSize);
+        }
+        EXPECT_EQ(refusals(), uiStart + 1) << bMadeAgain;
+    }
+    EXPECT_EQ(refusals(), uiBefore + 2);
+}

@@ -57,7 +57,7 @@ void GiveStates(State* pStates, u32 uiCount, bool bWorkBuffer)
 // The cursor.
 
 bool ANAnimKFData::Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromCutscene,
-                        RZCutScene* pCutscene)
+                        RZCutScene* pCutscene, u8 uiRecord)
 {
     muiCurBufferOffset = 0;
     muiAnimCurBufferIndex = 0;
@@ -75,11 +75,17 @@ bool ANAnimKFData::Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromC
         muiFromCutscene = 1;
         mpCutSceneQuery = pCutscene;
         muiCutSceneObjIndexInsideCut = kNotInCutscene;
-        const GameObjHandle hObj = handler.GetObj().GetHandle();
-        for (u32 i = 0; i < pCutscene->mpCutSceneObj.GetCount() && i < kNotInCutscene; ++i) {
-            if (pCutscene->mpCutSceneObj[i].uiObjHandle == hObj) {
-                muiCutSceneObjIndexInsideCut = static_cast<u8>(i);
-                break;
+        const u32 uiCount = pCutscene->mpCutSceneObj.GetCount();
+        if (uiRecord != kNotInCutscene) {
+            if (uiRecord < uiCount)
+                muiCutSceneObjIndexInsideCut = uiRecord;
+        } else {
+            const GameObjHandle hObj = handler.GetObj().GetHandle();
+            for (u32 i = 0; i < uiCount && i < kNotInCutscene; ++i) {
+                if (pCutscene->mpCutSceneObj[i].uiObjHandle == hObj) {
+                    muiCutSceneObjIndexInsideCut = static_cast<u8>(i);
+                    break;
+                }
             }
         }
         muiAnimBuffersCount =
@@ -529,7 +535,7 @@ bool ANAnimationKF::UpdateBSphere(ANAnimationHandler& handler, BUSphere& sphere)
 }
 
 bool ANAnimationKF::FillBuffer(ANAnimationHandler& handler, ANAnimBuffer& buffer,
-                               AnimCueParams& params, RZCutScene* pCutscene)
+                               AnimCueParams& params, RZCutScene* pCutscene, u8 uiRecord)
 {
     RZResource* pResource = RZResourceMgrBC::sHandles.GetObj(params.hAnimCueHandle);
     if (!pResource || pResource->muiType != kCMResourceType_HAnim)
@@ -539,7 +545,8 @@ bool ANAnimationKF::FillBuffer(ANAnimationHandler& handler, ANAnimBuffer& buffer
     mpResource = pResource;
     RZHAnim& anim = *GetAnim();
 
-    mAnimData.Init(handler, &anim, params.uiAnimCueFlags & kAnimCueFlag_FromCutscene, pCutscene);
+    mAnimData.Init(handler, &anim, params.uiAnimCueFlags & kAnimCueFlag_FromCutscene, pCutscene,
+                   uiRecord);
     InitializeKFData(handler, true);
     ANJobsBlend::ResetUpdate(&buffer);
     buffer.uiBufferFlags &= ~kANBufferFlag_Additive;

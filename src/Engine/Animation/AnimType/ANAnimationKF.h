@@ -28,9 +28,10 @@ enum ANJobReadKStates_e : u32 {
 struct ANAnimKFData {
     static constexpr u8 kNotInCutscene = 255;
 
-    /// False if there are no keys to read yet.
+    /// False if there are no keys to read yet. Keys read from a resource without the actor are
+    /// those of record `uiRecord`, or with kNotInCutscene of the record that names the object.
     bool Init(ANAnimationHandler& handler, RZHAnim* pAnim, bool bFromCutscene,
-              RZCutScene* pCutscene);
+              RZCutScene* pCutscene, u8 uiRecord = kNotInCutscene);
     /// On to the next buffer; false if there is none with keys.
     bool ChangeBuffer(ANAnimationHandler& handler, RZHAnim* pAnim);
     /// The current buffer's keys; empty without.
@@ -115,7 +116,7 @@ public:
     /// The animation of the record at its start time, into any buffer. False, changing nothing,
     /// for a handle that names no animation.
     bool FillBuffer(ANAnimationHandler& handler, ANAnimBuffer& buffer, AnimCueParams& params,
-                    RZCutScene* pCutscene);
+                    RZCutScene* pCutscene, u8 uiRecord = ANAnimKFData::kNotInCutscene);
 
     // Root motion.
     void MoveByAnimInit(ANAnimationHandler& handler);

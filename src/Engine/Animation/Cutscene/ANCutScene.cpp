@@ -50,11 +50,16 @@ void RunOneStep(GO3dObj& obj, float fStep)
     pHandler->UpdateEnd(info);
 }
 
+bool IsFirstChunkLoaded(const RZCutScene* pResource)
+{
+    return pResource && !pResource->mpCutSceneChunks.IsEmpty() &&
+           pResource->mpCutSceneChunks[0].uiCurrentState == RZCutSceneChunk::kState_Loaded;
+}
+
 /// The record of an object in a resource whose first chunk is in memory; null if none.
 const RZCutSceneObj* FirstFrameRecord(const GO3dObj* pObj, const RZCutScene* pResource)
 {
-    if (!pObj || !pResource || pResource->mpCutSceneChunks.IsEmpty() ||
-        pResource->mpCutSceneChunks[0].uiCurrentState != RZCutSceneChunk::kState_Loaded)
+    if (!pObj || !IsFirstChunkLoaded(pResource))
         return nullptr;
     for (const RZCutSceneObj& info : pResource->mpCutSceneObj) {
         if (info.uiObjHandle == pObj->GetHandle())
@@ -70,13 +75,24 @@ bool ANCutScene::GetBoneFirstFramePosition(GO3dObj* pObj, RZCutScene* pResource,
                                            BUVector3* pTrans)
 {
     const RZCutSceneObj* pInfo = FirstFrameRecord(pObj, pResource);
+    return pInfo &&
+           GetBoneFirstFramePosition(pObj, pResource, *pInfo, uiBone, pRight, pUp, pAt, pTrans);
+}
+
+bool ANCutScene::GetBoneFirstFramePosition(GO3dObj* pObj, RZCutScene* pResource,
+                                           const RZCutSceneObj& record, BoneID uiBone,
+                                           BUVector3* pRight, BUVector3* pUp, BUVector3* pAt,
+                                           BUVector3* pTrans)
+{
     ANAnimationHandler* pHandler = pObj ? pObj->GetAnimHandler() : nullptr;
-    if (!pInfo || !pHandler)
+    const size_t uiRecord = static_cast<size_t>(&record - pResource->mpCutSceneObj.begin());
+    if (!pHandler || !record.pAnim || !IsFirstChunkLoaded(pResource) ||
+        uiRecord >= ANUtils::kRecordOfTheObject)
         return false;
     ANAnimBuffer* pBuffer = pHandler->BufferGetTemp();
     BUMatrix mat = BUMatrix::Identity();
-    const bool bFilled = ANUtils::FillBufferWithAnim(*pHandler, *pBuffer, pInfo->pAnim->GetHandle(),
-                                                     0.0f, pResource);
+    const bool bFilled = ANUtils::FillBufferWithAnim(*pHandler, *pBuffer, record.pAnim->GetHandle(),
+                                                     0.0f, pResource, static_cast<u8>(uiRecord));
     if (bFilled)
         ANUtils::ComputeObjSpaceMatrix(*pHandler, *pBuffer, uiBone, &mat);
     pHandler->BufferReleaseTemp(pBuffer);

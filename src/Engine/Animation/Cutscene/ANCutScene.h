@@ -7,6 +7,7 @@
 class ANCutSceneObject;
 class GO3dObj;
 class RZCutScene;
+struct RZCutSceneObj;
 struct BUVector3;
 
 enum CutsceneStatus_e : u32 {
@@ -65,8 +66,14 @@ public:
     /// To its notify object; the cutscene's resource and handle go into the record first.
     void SendMessage(u32 uiMessage, Cutscene_MsgData& data) const;
 
-    /// Where a bone of an object is in a resource's first frame, in object space.
+    /// Where a bone of an object is in a resource's first frame, in object space, by the record
+    /// that names the object.
     static bool GetBoneFirstFramePosition(GO3dObj* pObj, RZCutScene* pResource, BoneID uiBone,
+                                          BUVector3* pRight, BUVector3* pUp, BUVector3* pAt,
+                                          BUVector3* pTrans);
+    /// The same by one record of the resource, whichever object plays it.
+    static bool GetBoneFirstFramePosition(GO3dObj* pObj, RZCutScene* pResource,
+                                          const RZCutSceneObj& record, BoneID uiBone,
                                           BUVector3* pRight, BUVector3* pUp, BUVector3* pAt,
                                           BUVector3* pTrans);
     static bool GetFirstFrameFOV(GO3dObj* pObj, RZCutScene* pResource, float& fFOV);

@@ -310,8 +310,9 @@ void ANCutSceneObject::SetStartPosition(CutSceneObjectStart_MsgData& record)
         mMatInterpolationBegin = mpObj3d->GetWorldMat();
         if (!(uiFlags & kCutObjStart_AnimDrivesRoot)) {
             BUVector3 vRight, vUp, vAt, vTrans;
-            if (ANCutScene::GetBoneFirstFramePosition(mpObj3d, GetResource(), 0, &vRight, &vUp,
-                                                      &vAt, &vTrans))
+            // The first frame of the record that took the object, whoever the object is.
+            if (ANCutScene::GetBoneFirstFramePosition(mpObj3d, GetResource(), *mpObjInfo, 0,
+                                                      &vRight, &vUp, &vAt, &vTrans))
                 mMatInterpolationEnd = {vRight, vUp, vAt, vTrans};
         }
         mfPosInterpolationDuration = record.fPositionInterpolationDuration;

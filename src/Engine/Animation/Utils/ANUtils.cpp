@@ -138,22 +138,25 @@ void ANUtils::ProjectOnPlane(const BUVector3& v, const BUVector3& vNormal, BUVec
     vProjection = v - vDifference;
 }
 
+static_assert(ANUtils::kRecordOfTheObject == ANAnimKFData::kNotInCutscene);
+
 bool ANUtils::FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
-                                 ResourceHandle hAnim, float fTime, RZCutScene* pCutscene)
+                                 ResourceHandle hAnim, float fTime, RZCutScene* pCutscene,
+                                 u8 uiRecord)
 {
     float fFOV;
-    return FillBufferWithAnim(handler, buffer, hAnim, fTime, fFOV, pCutscene);
+    return FillBufferWithAnim(handler, buffer, hAnim, fTime, fFOV, pCutscene, uiRecord);
 }
 
 bool ANUtils::FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
                                  ResourceHandle hAnim, float fTime, float& fFOV,
-                                 RZCutScene* pCutscene)
+                                 RZCutScene* pCutscene, u8 uiRecord)
 {
     AnimCueParams params;
     params.hAnimCueHandle = hAnim;
     params.fStartTime = fTime;
     ANAnimationKF slot;
-    const bool bFilled = slot.FillBuffer(handler, buffer, params, pCutscene);
+    const bool bFilled = slot.FillBuffer(handler, buffer, params, pCutscene, uiRecord);
     fFOV = bFilled ? slot.GetCamera().GetFOV(fTime) : 0.0f;
     return bFilled;
 }

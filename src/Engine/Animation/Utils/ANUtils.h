@@ -27,11 +27,15 @@ struct ANUtils {
     static void FillBufferWithCurrentBonePos(ANAnimationHandler& handler, ANAnimBuffer& buffer);
     /// The animation at that time into the buffer; false for a handle that names none. The
     /// second form also gives the vertical field of view of a camera animation then, 0 without.
+    /// From a cutscene, the keys are those of record `uiRecord`, or with kRecordOfTheObject of
+    /// the record that names the object.
+    static constexpr u8 kRecordOfTheObject = 255;
     static bool FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
-                                   ResourceHandle hAnim, float fTime, RZCutScene* pCutscene);
+                                   ResourceHandle hAnim, float fTime, RZCutScene* pCutscene,
+                                   u8 uiRecord = kRecordOfTheObject);
     static bool FillBufferWithAnim(ANAnimationHandler& handler, ANAnimBuffer& buffer,
                                    ResourceHandle hAnim, float fTime, float& fFOV,
-                                   RZCutScene* pCutscene);
+                                   RZCutScene* pCutscene, u8 uiRecord = kRecordOfTheObject);
     /// An attached object's parent: the animated world matrix of the bone it hangs on, or the
     /// parent's own local matrix.
     static void ComputeParentObjectWorldMatrix(GO3dObjBC& obj, const BUFrame* pParentFrame,

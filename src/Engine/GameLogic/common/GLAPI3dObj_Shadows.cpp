@@ -50,28 +50,17 @@ u32 FromRecord(const Shadow3dObjParams& in)
            in.uiBlurrinessLevel << k3dObjShadowBlurShift;
 }
 
-/// Gives up the texture that the settings hold, and takes the one that the handle names.
+/// Gives up the texture that the settings hold, and takes the one that the handle names; a
+/// registered object also gives back the texels it asked for and asks for the new texture's.
 void ReplaceTexture(GO3dObj& obj, GOShadowSourceParams& params, ResourceHandle hTexture)
 {
-    const bool bRegistered = obj.IsGORegistered();
-    if (params.p3dObjShadowTexture) {
-        if (bRegistered && (obj.mui3dObjOptFlags & k3dObjOptFlag_ShadowTexelsHeld))
-            gpResourceMgrPtr->ReleaseDiscardableData(params.p3dObjShadowTexture, false);
-        params.p3dObjShadowTexture.Set(nullptr);
-    }
-    obj.mui3dObjOptFlags &= ~k3dObjOptFlag_ShadowTexelsHeld;
-    if (hTexture == kResourceHandleInvalid)
-        return;
-
-    RZResource* pRez = gpResourceMgrPtr->GetRes(hTexture);
-    if (RZTexture* pTexture = pRez ? pRez->As<RZTexture>() : nullptr) {
-        params.p3dObjShadowTexture.Set(pTexture);
-        if (bRegistered) {
-            gpResourceMgrPtr->AcquireDiscardableData(pTexture, kResDiscardablePriority_Medium,
-                                                     false);
-            obj.mui3dObjOptFlags |= k3dObjOptFlag_ShadowTexelsHeld;
-        }
-    }
+    params.p3dObjShadowTexture.Set(nullptr);
+    RZResource* pRez =
+        hTexture != kResourceHandleInvalid ? gpResourceMgrPtr->GetRes(hTexture) : nullptr;
+    RZTexture* pTexture = pRez ? pRez->As<RZTexture>() : nullptr;
+    params.p3dObjShadowTexture.Set(pTexture);
+    if (obj.IsGORegistered())
+        obj.HoldShadowTexels(pTexture);
     RZSafeRelease(pRez);
 }
 

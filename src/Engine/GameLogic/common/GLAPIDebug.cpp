@@ -2,6 +2,7 @@
 
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Containers/BUHandle.h"
+#include "BaseUtils/Math/BUMath.h"
 #include "BaseUtils/Stream/BUFileStream.h"
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
@@ -91,6 +92,7 @@ DebugFileHandle GLAPIDebug::OpenBinaryFile(const char* pszPath)
 {
     if (!pszPath || sFiles.GetNbFree() == 0)
         return kDebugFileHandleNone;
+    BUSimulateDVDSeekTime();
     auto* pFile = new BUFileStream;
     pFile->Open(pszPath, BUStream::kR);
     if (!pFile->Fail())

@@ -207,8 +207,9 @@ void GLAPIHUD::SpriteSet(HUDWndHandle hWindow, const HUDSprite* pSprites, u32 ui
         if (!pSprite)
             continue;
         for (u32 k = 0; k < 4; ++k)
-            pSprite->mpPoints[k] = {in.coords[k].x, in.coords[k].y, in.colors[k].ToRGBA(),
-                                    in.uvs[k].x, in.uvs[k].y};
+            pSprite->mpPoints[k] = {in.coords[k].x, in.coords[k].y,
+                                    HUDColorFromLogic(in.colors[k]).ToRGBA(), in.uvs[k].x,
+                                    in.uvs[k].y};
         // Written sprites are in use and filled; the logic decides only whether they show.
         pSprite->muiFlags = in.uiFlags | kHUDSpriteFlag_InUse | kHUDSpriteFlag_Filled;
     }

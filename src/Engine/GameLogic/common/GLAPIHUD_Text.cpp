@@ -183,7 +183,7 @@ void GLAPIHUD::TextWndSetAlternateColor(HUDWndHandle hWindow, u32 uiColorId,
     HUDTextWindow* pText = TextToSet(hWindow);
     if (!pText || uiColorId >= HUDTextWindow::kAlternateColorCount)
         return;
-    pText->mAlternateColors[uiColorId] = Quantised(vColor);
+    pText->mAlternateColors[uiColorId] = Quantised(HUDColorFromLogic(vColor));
     Relayout(*pText);
 }
 
@@ -191,7 +191,7 @@ void GLAPIHUD::TextWndGetAlternateColor(HUDWndHandle hWindow, u32 uiColorId, BUV
 {
     const HUDTextWindow* pText = TextToGet(hWindow);
     if (pText && uiColorId < HUDTextWindow::kAlternateColorCount)
-        vColor = Quantised(pText->mAlternateColors[uiColorId]);
+        vColor = HUDColorToLogic(Quantised(pText->mAlternateColors[uiColorId]));
 }
 
 void GLAPIHUD::TextWndSetLinesToPrint(HUDWndHandle hWindow, u32 uiFirstLine, u32 uiLineCount)
@@ -321,13 +321,13 @@ void GLAPIHUD::TextStyleGetShadowOffset(ResourceHandle hStyle, BUVector2& vOffse
 void GLAPIHUD::TextStyleGetShadowColor(ResourceHandle hStyle, BUVector4& vColor)
 {
     if (const HeldStyle style(hStyle); style)
-        vColor = style->mvShadowColor;
+        vColor = HUDColorToLogic(style->mvShadowColor);
 }
 
 void GLAPIHUD::TextStyleGetColor(ResourceHandle hStyle, BUVector4& vColor)
 {
     if (const HeldStyle style(hStyle); style)
-        vColor = style->mvDefaultColor;
+        vColor = HUDColorToLogic(style->mvDefaultColor);
 }
 
 float GLAPIHUD::TextStyleGetLineHeightScale(ResourceHandle hStyle)

@@ -110,10 +110,10 @@ void GLAPIHUD::WndSetColors(HUDWndHandle hWindow, const BUVector4& topLeft,
     if (!pWindow)
         return;
     // The window keeps its corners round the rectangle, so the last two change places.
-    pWindow->mBaseColor[0] = topLeft;
-    pWindow->mBaseColor[1] = topRight;
-    pWindow->mBaseColor[2] = bottomRight;
-    pWindow->mBaseColor[3] = bottomLeft;
+    pWindow->mBaseColor[0] = HUDColorFromLogic(topLeft);
+    pWindow->mBaseColor[1] = HUDColorFromLogic(topRight);
+    pWindow->mBaseColor[2] = HUDColorFromLogic(bottomRight);
+    pWindow->mBaseColor[3] = HUDColorFromLogic(bottomLeft);
     pWindow->SetColorDirty();
 }
 
@@ -126,7 +126,7 @@ void GLAPIHUD::WndGetColors(HUDWndHandle hWindow, BUVector4* pTopLeft, BUVector4
     BUVector4* const outputs[4] = {pTopLeft, pTopRight, pBottomRight, pBottomLeft};
     for (u32 k = 0; k < 4; ++k)
         if (outputs[k])
-            *outputs[k] = pWindow->mBaseColor[k];
+            *outputs[k] = HUDColorToLogic(pWindow->mBaseColor[k]);
 }
 
 s32 GLAPIHUD::WndGetPriority(HUDWndHandle hWindow)

@@ -343,28 +343,43 @@ TEST(ObjectShadowTable, MendsSettingsThatWouldLeaveTheShadowNoRoom)
     EXPECT_THAT(picture.See(Ring({0, 0, 0}, 0.85f * kR)), AllNear(kShaded));
 }
 
-TEST(ObjectShadowTable, AnInstanceChangesTheSettingsItSharesWithoutLosingAUsage)
+TEST(ObjectShadowTable, AnInstanceKeepsItsSourcesSettingsAndGivesBackTheTexelsItTook)
 {
-    ShadowScene picture({.bCopy = true});
+    DW3dObjShadow textured = kStraightDown;
+    textured.texture = "Blot";
+    ShadowScene picture({.shadow = textured, .bCopy = true});
     auto* pBlot = FindResource<RZTexture>("Blot");
     ASSERT_NE(pBlot, nullptr);
+    // Each of the two registered objects asks for the texels once.
+    const auto loads = [&] {
+        picture.RunFrames(3);
+        return pBlot->GetResRefArray()->GetLoadCount();
+    };
+    const s32 iBoth = loads();
+
     Shadow3dObjParams params;
     gpAPI3dObj->GetShadow3dObjParams(ShadowScene::Handle("Copy"), nullptr, params);
+    EXPECT_EQ(params.hResTexture, pBlot->GetHandle());
+    params.bCastShadow = false;
+    params.hResTexture = kResourceHandleInvalid;
+    gpAPI3dObj->SetShadow3dObjParams(ShadowScene::Handle("Copy"), nullptr, params);
+    const GOShadowSourceParams& ball = ShadowScene::Ball().GetShadowSourceParams();
+    EXPECT_EQ(ball.p3dObjShadowTexture.Get(), pBlot);
+    EXPECT_TRUE(ball.uiShadowFlags & k3dObjShadowFlag_Casts);
+    EXPECT_NE(ShadowScene::Ball().GetObjShadow(), nullptr);
+    EXPECT_EQ(loads(), iBoth - 1) << "the copy gave its texels back";
 
-    // Requests for texels hold usages until they are served, a frame or two later.
-    const auto set = [&](ResourceHandle hTexture) {
-        params.hResTexture = hTexture;
-        gpAPI3dObj->SetShadow3dObjParams(ShadowScene::Handle("Copy"), nullptr, params);
-        picture.RunFrames(3);
-        return pBlot->miRefCount;
-    };
-    const s32 iBefore = pBlot->miRefCount;
-    const s32 iHeld = set(pBlot->GetHandle());
-    EXPECT_GT(iHeld, iBefore) << "by the settings that both share";
-    EXPECT_EQ(set(pBlot->GetHandle()), iHeld) << "whether or not the texture changes";
-    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture.Get(), pBlot);
-    EXPECT_EQ(set(kResourceHandleInvalid), iHeld - 1);
-    EXPECT_EQ(ShadowScene::Ball().GetShadowSourceParams().p3dObjShadowTexture.Get(), nullptr);
+    // The copy asks again, for the texture that its source goes on showing; then the source lets
+    // its own go, and the copy, unregistered, gives back what it took.
+    params.hResTexture = pBlot->GetHandle();
+    gpAPI3dObj->SetShadow3dObjParams(ShadowScene::Handle("Copy"), nullptr, params);
+    EXPECT_EQ(loads(), iBoth);
+    gpAPI3dObj->GetShadow3dObjParams(ShadowScene::Handle(), nullptr, params);
+    params.hResTexture = kResourceHandleInvalid;
+    gpAPI3dObj->SetShadow3dObjParams(ShadowScene::Handle(), nullptr, params);
+    EXPECT_EQ(loads(), iBoth - 1);
+    ShadowScene::Ball("Copy").DeActivate(0);
+    EXPECT_EQ(loads(), iBoth - 2);
 }
 
 TEST(ObjectShadowRecord, IsReadFieldByField)
