@@ -44,7 +44,7 @@ private:
     enum States_e : u32 { kState_Singing, kState_Count };
     static constexpr u32 kNoMaterial = 0xFFFFFFFF;
     /// The sound material's flag that lets rays through its triangles as if they were not there.
-    static constexpr u32 kFlag_Open = 0x1;
+    static constexpr ADOcclusionMatFlags_e kFlag_Open = kOcclusionMatFlag_Transparent;
     static constexpr float kTurn = 3.0f;       ///< Seconds between two moves of the hatch.
     static constexpr float kFirstTurn = 5.0f;  ///< Seconds before it first opens.
     static constexpr float kOpenAngle = 1.4f;  ///< Radians about the hinge.

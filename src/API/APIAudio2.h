@@ -43,14 +43,15 @@
                                    float& fCurrentSoundTime, float& fCumulHandleTime))             \
     /* The environment's occlusion material of that CRC; 0xFFFFFFFF if none. */                    \
     ENTRY(AudioOcclusionMaterialFindIndexFromCRC, u32(EnvironmentHandle, u32 uiCRC))               \
-    /* That occlusion material's ADOcclusionMatFlags_e bits; 0 if none. */                         \
-    ENTRY(AudioOcclusionMaterialGetFlags, u32(EnvironmentHandle, u32 uiAudioOccMatIndex))          \
+    /* That occlusion material's flags; none if there is no such material. */                      \
+    ENTRY(AudioOcclusionMaterialGetFlags,                                                          \
+          ADOcclusionMatFlags_e(EnvironmentHandle, u32 uiAudioOccMatIndex))                        \
     /* Sets bits on that occlusion material; nothing if none. */                                   \
     ENTRY(AudioOcclusionMaterialAddFlags,                                                          \
-          void(EnvironmentHandle, u32 uiAudioOccMatIndex, u32 uiFlagsToAdd))                       \
+          void(EnvironmentHandle, u32 uiAudioOccMatIndex, ADOcclusionMatFlags_e uiFlagsToAdd))     \
     /* Clears bits on that occlusion material; nothing if none. */                                 \
     ENTRY(AudioOcclusionMaterialRemoveFlags,                                                       \
-          void(EnvironmentHandle, u32 uiAudioOccMatIndex, u32 uiFlagsToRemove))                    \
+          void(EnvironmentHandle, u32 uiAudioOccMatIndex, ADOcclusionMatFlags_e uiFlagsToRemove))  \
     /* The collision flags whose primitives the reverb zones' rays meet. */                        \
     ENTRY(SetReverbCollisionFlags, void(u64 uiFlags))                                              \
     /* The zone's reverb priority; 0 if it is no zone. */                                          \

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
+
+/// The flags of a material that occludes sound.
+enum ADOcclusionMatFlags_e : u32 {
+    kOcclusionMatFlag_None = 0,
+    kOcclusionMatFlag_Transparent = 0x1, ///< Rays pass its triangles as if they were not there.
+};
+API_FLAG_OPERATORS(ADOcclusionMatFlags_e)
 
 /// A sound that plays: its slot in the upper half, the slot's generation in the lower.
 using AudioHandle = u32;

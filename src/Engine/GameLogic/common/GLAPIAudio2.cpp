@@ -241,31 +241,30 @@ u32 GLAPIAudio2::AudioOcclusionMaterialFindIndexFromCRC(EnvironmentHandle hEnv, 
                : 0xFFFFFFFF;
 }
 
-u32 GLAPIAudio2::AudioOcclusionMaterialGetFlags(EnvironmentHandle hEnv, u32 uiAudioOccMatIndex)
+ADOcclusionMatFlags_e GLAPIAudio2::AudioOcclusionMaterialGetFlags(EnvironmentHandle hEnv,
+                                                                  u32 uiAudioOccMatIndex)
 {
     const ADOcclusionMap* pMap = FindOcclusionMap(hEnv);
     const CMEnvSoundPrimAttrib* pMaterial = pMap ? pMap->GetMaterial(uiAudioOccMatIndex) : nullptr;
-    return pMaterial ? static_cast<u32>(pMaterial->uiFlags) : 0u;
+    return pMaterial ? pMaterial->uiFlags : kOcclusionMatFlag_None;
 }
 
 void GLAPIAudio2::AudioOcclusionMaterialAddFlags(EnvironmentHandle hEnv, u32 uiAudioOccMatIndex,
-                                                 u32 uiFlagsToAdd)
+                                                 ADOcclusionMatFlags_e uiFlagsToAdd)
 {
     if (ADOcclusionMap* pMap = FindOcclusionMap(hEnv))
         pMap->AudioOcclusionMaterialSetFlags(
             uiAudioOccMatIndex,
-            static_cast<ADOcclusionMatFlags_e>(
-                AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) | uiFlagsToAdd));
+            AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) | uiFlagsToAdd);
 }
 
 void GLAPIAudio2::AudioOcclusionMaterialRemoveFlags(EnvironmentHandle hEnv, u32 uiAudioOccMatIndex,
-                                                    u32 uiFlagsToRemove)
+                                                    ADOcclusionMatFlags_e uiFlagsToRemove)
 {
     if (ADOcclusionMap* pMap = FindOcclusionMap(hEnv))
         pMap->AudioOcclusionMaterialSetFlags(
             uiAudioOccMatIndex,
-            static_cast<ADOcclusionMatFlags_e>(
-                AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) & ~uiFlagsToRemove));
+            AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) & ~uiFlagsToRemove);
 }
 
 void GLAPIAudio2::SetReverbCollisionFlags(u64 uiFlags)

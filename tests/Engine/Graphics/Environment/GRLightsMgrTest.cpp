@@ -225,7 +225,7 @@ TEST(LightTable, ReportsTheStrongestLightsOnAPoint)
                                  .uiLightsToRetrieveCount = 1,
                                  .pLightBuffer = &hLight,
                                  .pfIntensityBuffer = &fIntensity};
-        AffectingLightsParams params{.uiFlags = uiFlags,
+        AffectingLightsParams params{.uiFlags = AffectingLightsFlags_e(uiFlags),
                                      .uiLightMask = uiLightMask,
                                      .uiInputArraySize = 1,
                                      .pElemBuffer = &elem};

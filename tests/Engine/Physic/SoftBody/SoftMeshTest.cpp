@@ -94,11 +94,13 @@ TEST(SoftMesh, IsDrawnHangingFromItsObject)
 
     const GameObjHandle hPole =
         gpGameObjMgrPtr->FindGameObjFromCRC(GO3dObj::kType, DWNameCRC("pole"), false);
-    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 1, 0), kSoftBodyHandleInvalid);
+    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 1, kSBCreationFlag_None),
+              kSoftBodyHandleInvalid);
     const SoftBodyHandle hMesh =
         gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, kSBCreationFlag_Quick);
     ASSERT_NE(hMesh, kSoftBodyHandleInvalid);
-    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, 0), kSoftBodyHandleInvalid);
+    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, kSBCreationFlag_None),
+              kSoftBodyHandleInvalid);
     gpAPISoftBody->SpringSysSetParams(hMesh, {.fDamping = 0.05f});
     TestPhysics::Step(600);
 

@@ -307,7 +307,7 @@ TEST(Contacts, ABoxFallsOnceWhatCarriedItNoLongerDoes)
         world.Step(150);
         world.CollisionMap().ColMaterialSetFlags(0, kEnvColFlag_Disabled);
     });
-    world.CollisionMap().ColMaterialSetFlags(0, 0);
+    world.CollisionMap().ColMaterialSetFlags(0, kEnvColFlag_None);
     expectFall("map", 0.0f, [&](const TestPhysicObj&) { world.Activate(0, false); });
 }
 
