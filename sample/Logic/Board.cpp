@@ -620,7 +620,7 @@ private:
         gpAPIHUD->Wnd3DSetScaling(mhView, fBreath);
         BUVector2 vTop{};
         const float fRadius = 0.5f * gpAPIHUD->Wnd3DGetScaling(mhView);
-        gpAPIHUD->Wnd3DGetScreenCoordFrom3d(mhView, 0, {0.0f, fRadius, 0.0f}, vTop);
+        gpAPIHUD->Wnd3DGetScreenCoordFrom3d(mhView, kScreenCoord_None, {0.0f, fRadius, 0.0f}, vTop);
         gpAPIHUD->WndSetPos(mhSpark, {vTop.x, vTop.y, 0.06f, 0.05f});
         if (!mbViewReported) {
             mbViewReported = true;

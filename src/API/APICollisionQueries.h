@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APICollision.h"
+#include "API/APIFlags.h"
 
 // What the logic gives to ray and arc queries and gets back. Each record starts with its id and
 // size.

@@ -133,6 +133,14 @@ enum CMHUD2DWndFlags_e : u32 {
 };
 API_FLAG_OPERATORS(CMHUD2DWndFlags_e)
 
+/// Where a point of a 3D view falls: in fractions of the window without either flag.
+enum HUDScreenCoordFlags_e : u32 {
+    kScreenCoord_None = 0,
+    kScreenCoord_AddWindowOrigin = 0x1, ///< Measured from the screen's corner, not the window's.
+    kScreenCoord_Pixels = 0x2,          ///< In pixels, not in fractions of the window.
+};
+API_FLAG_OPERATORS(HUDScreenCoordFlags_e)
+
 enum HUDStructIds_e : u32 {
     kHUDStructId_HUDWndParam = 0xC3D40000,
     kHUDStructId_HUDTextWndParam = 0xC3D40001,

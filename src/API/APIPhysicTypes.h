@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APICollisionQueries.h"
+#include "API/APIFlags.h"
 
 // What the logic and the simulation tell each other about bodies.
 

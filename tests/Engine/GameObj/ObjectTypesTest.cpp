@@ -123,7 +123,7 @@ TEST_F(ObjectTypes, ACopyOfAGraphHasLinksOfItsOwn)
         DWGraph{{{.name = "gate", .links = {{1}}},
                  {.name = "well", .local = At(0, 0, 3), .links = {{1}, {0, cost}}}}});
     Start();
-    const GameObjHandle h = API().Copy(H("g"), nullptr, nullptr, 0);
+    const GameObjHandle h = API().Copy(H("g"), nullptr, nullptr, kCopyFlag_None);
     API().Kill(H("g"), nullptr);
     engine->RunFrames(2);
 
