@@ -76,8 +76,9 @@ private:
         // It sings from the first opening on, after the chimes' first phrase.
         if (muiMoves > 0 && !gpAPIAudio2->IsHandleActive(mhSinging) &&
             gpAPIResource->IsLoaded(mhSong, true))
-            mhSinging = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone,
-                                                  mhSong, kGameObjHandleCurrent, nullptr, 0);
+            mhSinging =
+                gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, mhSong,
+                                          kGameObjHandleCurrent, nullptr, kADTrigger_None);
         mfClock += fDelta;
         if (mfClock >= (muiMoves == 0 ? kFirstTurn : kTurn)) {
             mfClock = 0.0f;

@@ -89,12 +89,12 @@
      * loaded. */                                                                                  \
     ENTRY(TriggerEvent,                                                                            \
           AudioHandle(GameObjHandle hOwner, GetObjParams*, BoneID, ResourceHandle hEvent,          \
-                      GameObjHandle hToNotify, GetObjParams*, u32 uiTriggerFlags))                 \
+                      GameObjHandle hToNotify, GetObjParams*, ADTriggerFlags_e uiTriggerFlags))    \
     /* Plays the event from a point facing vAt, in metres; the invalid handle if the event is not  \
      * loaded. */                                                                                  \
     ENTRY(TriggerEventAtPos,                                                                       \
           AudioHandle(const BUVector3& vPos, const BUVector3& vAt, ResourceHandle hEvent,          \
-                      GameObjHandle hToNotify, GetObjParams*, u32 uiTriggerFlags))                 \
+                      GameObjHandle hToNotify, GetObjParams*, ADTriggerFlags_e uiTriggerFlags))    \
     /* How many samples the event can play; 0 if it is no event. */                                \
     ENTRY(GetSamplesCountInEvent, u32(ResourceHandle hEvent))                                      \
     /* Turns the reverb zones on or off; only from the main thread, elsewhere ignored. */          \
@@ -118,7 +118,7 @@
     ENTRY(TriggerEventAtPosWithOwner,                                                              \
           AudioHandle(const BUVector3& vPos, const BUVector3& vAt, GameObjHandle hOwner,           \
                       GetObjParams*, ResourceHandle hEvent, GameObjHandle hToNotify,               \
-                      GetObjParams*, u32 uiTriggerFlags))                                          \
+                      GetObjParams*, ADTriggerFlags_e uiTriggerFlags))                             \
     /* Swaps that listener's left and right; other indices are ignored. */                         \
     ENTRY(SetListenerMirrored, void(u32 uiListenerIndex, bool bMirrored))                          \
     /* Whether that listener is mirrored; false for other indices. */                              \

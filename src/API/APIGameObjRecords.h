@@ -4,6 +4,7 @@
 
 #include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
+#include "API/APILogicTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 
 struct BaseArgs;
@@ -66,13 +67,6 @@ enum ActivateRequests_e : u32 {
     kActivateRequest_Marked = 0x8, ///< The logic's Deactivate sees kActivationFlag_Marked.
 };
 API_FLAG_OPERATORS(ActivateRequests_e)
-
-/// What the logic is told about a change of activation, beside kDeactivateFlag_KeepLogicStates.
-enum ActivationFlags_e : u32 {
-    kActivationFlag_ByLogic = 0x40,
-    kActivationFlag_ByCutscene = 0x80,
-    kActivationFlag_Marked = 0x200,
-};
 
 /// How objects are copied.
 enum GOCopyFlags_e : u32 {

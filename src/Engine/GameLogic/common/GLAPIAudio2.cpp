@@ -86,16 +86,16 @@ bool PrepareTrigger(ResourceHandle hEvent, TriggerInfo& out)
 }
 
 AudioHandle StartTrigger(ADAudioObject* pObject, const TriggerInfo& event, GameObjHandle hNotify,
-                         u32 uiTriggerFlags)
+                         ADTriggerFlags_e uiTriggerFlags)
 {
     const AudioHandle hHandle =
         gpAudio2MgrPtr->GetNewAudioHandle(pObject, event.hEvent, event.fMaxDistance, hNotify);
     if (hHandle == kAudioHandleInvalid)
         return kAudioHandleInvalid;
     auto* pCall = new APIAudio2Parameters(kAPIAudioCallType_TriggerEvent, hHandle);
-    pCall->parameters.triggerEvent = {pObject->GetHandle(), event.uiFlags, event.hEvent,
-                                      event.uiCRC,
-                                      uiTriggerFlags | (event.bSilent ? kADTrigger_DoNotPost : 0u)};
+    pCall->parameters.triggerEvent = {
+        pObject->GetHandle(), event.uiFlags, event.hEvent, event.uiCRC,
+        uiTriggerFlags | (event.bSilent ? kADTrigger_DoNotPost : kADTrigger_None)};
     gpAudio2MgrPtr->SubmitAPICall(pCall);
     return hHandle;
 }
@@ -408,7 +408,8 @@ void GLAPIAudio2::SetOneObjectSwitch(GameObjHandle hOwner, GetObjParams* pParams
 
 AudioHandle GLAPIAudio2::TriggerEvent(GameObjHandle hOwner, GetObjParams* pOwnerParams,
                                       BoneID uiBone, ResourceHandle hEvent, GameObjHandle hToNotify,
-                                      GetObjParams* pToNotifyParams, u32 uiTriggerFlags)
+                                      GetObjParams* pToNotifyParams,
+                                      ADTriggerFlags_e uiTriggerFlags)
 {
     TriggerInfo event;
     if (!PrepareTrigger(hEvent, event))
@@ -425,7 +426,8 @@ AudioHandle GLAPIAudio2::TriggerEvent(GameObjHandle hOwner, GetObjParams* pOwner
 
 AudioHandle GLAPIAudio2::TriggerEventAtPos(const BUVector3& vPos, const BUVector3& vAt,
                                            ResourceHandle hEvent, GameObjHandle hToNotify,
-                                           GetObjParams* pToNotifyParams, u32 uiTriggerFlags)
+                                           GetObjParams* pToNotifyParams,
+                                           ADTriggerFlags_e uiTriggerFlags)
 {
     TriggerInfo event;
     if (!PrepareTrigger(hEvent, event))
@@ -484,7 +486,7 @@ AudioHandle GLAPIAudio2::TriggerEventAtPosWithOwner(const BUVector3& vPos, const
                                                     GetObjParams* pOwnerParams,
                                                     ResourceHandle hEvent, GameObjHandle hToNotify,
                                                     GetObjParams* pToNotifyParams,
-                                                    u32 uiTriggerFlags)
+                                                    ADTriggerFlags_e uiTriggerFlags)
 {
     TriggerInfo event;
     if (!PrepareTrigger(hEvent, event))

@@ -31,7 +31,7 @@ struct Thing : GOGameObj {
     PSRigidBodyGO body;
 };
 
-Thing Ball(const BUVector3& vPosition, u32 uiFlags = kPhysicFlag_Rotates)
+Thing Ball(const BUVector3& vPosition, PSPhysicFlags_e uiFlags = kPhysicFlag_Rotates)
 {
     return {{.prims = {{DWShape::Sphere(0.5f), 2.0f}}, .uiFlags = uiFlags},
             BUMatrix::Translation(vPosition)};

@@ -161,7 +161,7 @@ TEST(SoftMesh, LeavesAMarkedShapeTheWayItFaces)
         const DWBodyPrim ball{.shape = DWShape::Sphere(1.0f),
                               .fMass = 0.0f,
                               .pose = BUMatrix::Translation({0, 0.5f, 0}),
-                              .uiFlags = uiFlags};
+                              .uiFlags = PSPrimFlags_e(uiFlags)};
         disc.Main().Add(DWGameObj{.name = pszName,
                                   .local = BUMatrix::Translation({fX, 0, 0}),
                                   .chunks = {DWBody{.prims = {ball}}.Chunk()}}

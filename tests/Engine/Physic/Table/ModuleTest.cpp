@@ -200,8 +200,8 @@ TEST(Modules, APointOnASplineLoopsOrStops)
     TestMaps engine({}, std::move(disc));
     TestPhysicObj ball({.prims = {{DWShape::Box(BUVector3(1.0f))}}}, BUMatrix::Identity());
 
-    for (const auto& [uiFlags, fExpected] :
-         {std::pair{0u, 10.0f}, {PSBSplineMoveParams::kFlag_Loop, 2.0f}}) {
+    for (const auto& [uiFlags, fExpected] : {std::pair{PSBSplineMoveParams::kFlag_None, 10.0f},
+                                             {PSBSplineMoveParams::kFlag_Loop, 2.0f}}) {
         PSBSplineMoveParams params{.hSplineObj =
                                        FindFirst<GOGameObj>(kGameObjectType_Spline).GetHandle(),
                                    .fSpeed = 12.0f,

@@ -193,7 +193,8 @@ TEST(ContactMessages, BoxesWithoutResponseReportOnceInAStepAndDoNotPush)
 
 TEST(ContactMessages, HandlersMayDestroyWhatIsBeingWalked)
 {
-    constexpr u32 kNotify = kPrimFlag_Active | kPrimFlag_NotifyOwner | kPrimFlag_NotifyEnv;
+    constexpr PSPrimFlags_e kNotify =
+        kPrimFlag_Active | kPrimFlag_NotifyOwner | kPrimFlag_NotifyEnv;
     const DWBody noisyBox{.prims = {{.shape = DWShape::Box(BUVector3(0.5f)), .uiFlags = kNotify}}};
     TestPhysics world({FloorMap()});
     for (const bool bFromModule : {false, true}) {
