@@ -15,7 +15,7 @@ struct DW3dObj {
     std::vector<std::string> auxGeometries = {}; ///< One for each further slot.
     std::string instanceOf = {};                 ///< A 3D object, whose look it then shares.
 
-    u32 uiFlags = 0; ///< GO3dObjFlags_e
+    GO3dObjFlags_e uiFlags = k3dObjFlag_None;
     u32 uiRenderCamMask = 0xF;
     u32 uiLightMask = 0xFFFFFFFF;
     float fOpacity = 1.0f;

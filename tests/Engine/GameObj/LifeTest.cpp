@@ -373,7 +373,7 @@ TEST_F(Life, AMalformedObjectFailsItsPackageAndLeavesNothing)
              .Resource(),
          "variable"},
         {bad.Resource(DWCamera{.fNear = 0}), "camera"},
-        {bad.Resource(DWLight{.uiFlags = 0}), "light"},
+        {bad.Resource(DWLight{.uiFlags = kLightFlag_None}), "light"},
         {bad.Resource(DWZone{{{0, 0}, {1, 1}}}), "zone"},
         {bad.Resource(DWSpline{{DWSpline::Node()}}), "spline"},
         {bad.Resource(DWGraph{{{.name = "n", .links = {{1}}}}}), "graph"},
