@@ -169,12 +169,3 @@ enum EmitterFlags_e : u32 {
     kEmitterFlag_NoDepthTest = 0x2000,
 };
 API_FLAG_OPERATORS(EmitterFlags_e)
-
-/// The bits of a particle type's flags that the engine reads; the others are carried.
-enum ParticleTypeFlags_e : u32 {
-    kParticleFlag_None = 0,
-    kParticleFlag_Oriented = 0x1,  ///< Lies in the type's plane instead of facing the camera.
-    kParticleFlag_Additive = 0x40, ///< Adds its light instead of covering what lies behind.
-    kParticleFlag_Subtractive = 0x200000, ///< Takes its light away; never with the one above.
-};
-API_FLAG_OPERATORS(ParticleTypeFlags_e)
