@@ -9,15 +9,15 @@ namespace {
 void StepCloth(benchmark::State& state)
 {
     constexpr u32 kSubdivisions = 18;
-    constexpr u32 kFlags = kSBClothFlag_Pin00 | kSBClothFlag_Pin01 | kSBClothFlag_Pin10 |
-                           kSBClothFlag_Pin11 | kSBClothFlag_Shear;
+    constexpr SBClothFlags_e kFlags = kSBClothFlag_Pin00 | kSBClothFlag_Pin01 | kSBClothFlag_Pin10 |
+                                      kSBClothFlag_Pin11 | kSBClothFlag_Shear;
     static TestPhysics world;
     world.RemoveAll();
     world.AddBall({0.0f, -0.8f, 0.0f}, 1.0f, 0.0f);
     SBClothParams params{{-2, 0, -2}, {-2, 0, 2},    {2, 0, -2},   {2, 0, 2},
                          kFlags,      kSubdivisions, kSubdivisions};
     const SoftBodyHandle hCloth =
-        gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Cloth, &params, 0);
+        gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Cloth, &params, kSBCreationFlag_None);
     gpAPISoftBody->SpringSysAddCollisionObjFlags(hCloth, 1);
     gpAPISoftBody->SetActivationState(hCloth, kPSActivationState_AlwaysActive);
     world.Step(60);

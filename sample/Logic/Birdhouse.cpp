@@ -44,7 +44,7 @@ private:
     enum States_e : u32 { kState_Singing, kState_Count };
     static constexpr u32 kNoMaterial = 0xFFFFFFFF;
     /// The sound material's flag that lets rays through its triangles as if they were not there.
-    static constexpr u32 kFlag_Open = 0x1;
+    static constexpr ADOcclusionMatFlags_e kFlag_Open = kOcclusionMatFlag_Transparent;
     static constexpr float kTurn = 3.0f;       ///< Seconds between two moves of the hatch.
     static constexpr float kFirstTurn = 5.0f;  ///< Seconds before it first opens.
     static constexpr float kOpenAngle = 1.4f;  ///< Radians about the hinge.
@@ -76,8 +76,9 @@ private:
         // It sings from the first opening on, after the chimes' first phrase.
         if (muiMoves > 0 && !gpAPIAudio2->IsHandleActive(mhSinging) &&
             gpAPIResource->IsLoaded(mhSong, true))
-            mhSinging = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone,
-                                                  mhSong, kGameObjHandleCurrent, nullptr, 0);
+            mhSinging =
+                gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, mhSong,
+                                          kGameObjHandleCurrent, nullptr, kADTrigger_None);
         mfClock += fDelta;
         if (mfClock >= (muiMoves == 0 ? kFirstTurn : kTurn)) {
             mfClock = 0.0f;

@@ -44,7 +44,7 @@ private:
     static constexpr HUDWndFlags_e kHitTest = kHUDWndFlag_HitTest;
     /// Its own clip, and its descendants' too.
     static constexpr HUDWndFlags_e kClipped = kHUDWndFlag_OwnClip | kHUDWndFlag_ClipToParent;
-    static constexpr u32 kSpriteShown = 0x2;
+    static constexpr HUDSpriteFlags_e kSpriteShown = kHUDSpriteFlag_Shown;
     static constexpr u32 kRemotes = 0xF; ///< The pads that are remotes.
     /// Where the chips stand in their window: the first one's left, the step, the width.
     static constexpr float kChipLeft = 0.01f, kChipStep = 0.099f, kChipWidth = 0.09f;
@@ -620,7 +620,7 @@ private:
         gpAPIHUD->Wnd3DSetScaling(mhView, fBreath);
         BUVector2 vTop{};
         const float fRadius = 0.5f * gpAPIHUD->Wnd3DGetScaling(mhView);
-        gpAPIHUD->Wnd3DGetScreenCoordFrom3d(mhView, 0, {0.0f, fRadius, 0.0f}, vTop);
+        gpAPIHUD->Wnd3DGetScreenCoordFrom3d(mhView, kScreenCoord_None, {0.0f, fRadius, 0.0f}, vTop);
         gpAPIHUD->WndSetPos(mhSpark, {vTop.x, vTop.y, 0.06f, 0.05f});
         if (!mbViewReported) {
             mbViewReported = true;

@@ -32,7 +32,7 @@ enum RiderHalves_e : u32 { kHalf_Even = 1, kHalf_Odd = 2 };
 u32 suiKillsSeen = 0;
 u32 suiCopiesSeen = 0;
 
-GameObjHandle CountCopy(GameObjHandle, GetObjParams*, const BaseArgs*, u32)
+GameObjHandle CountCopy(GameObjHandle, GetObjParams*, const BaseArgs*, GOCopyFlags_e)
 {
     ++suiCopiesSeen;
     return kGameObjHandleInvalid; // Let the engine copy as usual.
@@ -196,7 +196,7 @@ private:
         gpAPIGameObj->AutoDeactivationAddReferenceObject(kGameObjHandleCurrent, nullptr);
         mhRiders[0] = mhOriginal;
         for (u32 i = 1; i < muiSeats && gpAPIGameObj->IsCopyAllowed(); ++i)
-            mhRiders[i] = gpAPIGameObj->Copy(mhOriginal, nullptr, nullptr, 0);
+            mhRiders[i] = gpAPIGameObj->Copy(mhOriginal, nullptr, nullptr, kCopyFlag_None);
         for (u32 i = 0; i < muiSeats; ++i)
             Seat(mhRiders[i], i);
 
@@ -391,9 +391,10 @@ private:
         const bool bGone = gpAPIGameObj->IsKilled(mhRunaway, nullptr);
         mhRunaway = kGameObjHandleInvalid;
         const bool bLooks = gpAPIGameObj->IsUsedResourcesDiscardableDataLoaded(mhOriginal, nullptr);
-        const GameObjHandle hFresh = gpAPIGameObj->IsCopyAllowed() && bLooks
-                                         ? gpAPIGameObj->Copy(mhOriginal, nullptr, nullptr, 0)
-                                         : kGameObjHandleInvalid;
+        const GameObjHandle hFresh =
+            gpAPIGameObj->IsCopyAllowed() && bLooks
+                ? gpAPIGameObj->Copy(mhOriginal, nullptr, nullptr, kCopyFlag_None)
+                : kGameObjHandleInvalid;
         if (hFresh != kGameObjHandleInvalid)
             Seat(hFresh, muiSeats - 1);
         std::printf("The runaway is %s (%u kill%s through the hook) and a fresh rider takes its "

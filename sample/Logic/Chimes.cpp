@@ -163,7 +163,7 @@ void Chimes::Strike(u32 uiNote)
     BUVector3 vBell{};
     gpAPIGameObj->GetPos(hBell, nullptr, nullptr, nullptr, nullptr, &vBell);
     const AudioHandle hRing = gpAPIAudio2->TriggerEventAtPosWithOwner(
-        vBell, kvAxisZ, hBell, nullptr, mhEvent, kGameObjHandleCurrent, nullptr, 0);
+        vBell, kvAxisZ, hBell, nullptr, mhEvent, kGameObjHandleCurrent, nullptr, kADTrigger_None);
     mhRinging[uiBell] = hRing;
     if (muiNext == kTune.size())
         mhLast = hRing;

@@ -27,8 +27,8 @@ private:
 
     void Raise(u32)
     {
-        const SoftBodyHandle hCloth =
-            gpAPISoftBody->CreateDynamicMesh(kGameObjHandleCurrent, nullptr, kClothMaterial, 0);
+        const SoftBodyHandle hCloth = gpAPISoftBody->CreateDynamicMesh(
+            kGameObjHandleCurrent, nullptr, kClothMaterial, kSBCreationFlag_None);
         if (hCloth == kSoftBodyHandleInvalid)
             return;
         gpAPISoftBody->SpringSysSetParams(hCloth, {.fDamping = 0.02f});

@@ -95,7 +95,8 @@ private:
                             .uiNbSubdivisionsX = kColumns - 2,
                             .uiNbSubdivisionsY = kRows - 2,
                             .uiBendingConstraintDistance = 2};
-        mhCloth = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Cloth, &cloth, 0);
+        mhCloth =
+            gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Cloth, &cloth, kSBCreationFlag_None);
         if (mhCloth == kSoftBodyHandleInvalid)
             return;
 
@@ -168,7 +169,8 @@ private:
     {
         const GameObjHandle hTowel =
             gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "Towel"_crc);
-        mhTowel = gpAPISoftBody->CreateDynamicMeshByGeom(hTowel, nullptr, 0, 0, 0);
+        mhTowel =
+            gpAPISoftBody->CreateDynamicMeshByGeom(hTowel, nullptr, 0, 0, kSBCreationFlag_None);
         if (mhTowel == kSoftBodyHandleInvalid)
             return;
         PSWindParams global;
@@ -283,7 +285,8 @@ private:
     /// Three pebbles of a system of free particles, flung from under the ball.
     void TossPebbles()
     {
-        mhPebbles = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Generic, nullptr, 0);
+        mhPebbles = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Generic, nullptr,
+                                                   kSBCreationFlag_None);
         if (mhPebbles == kSoftBodyHandleInvalid)
             return;
         gpAPISoftBody->SpringSysSetNbParticles(mhPebbles, mhPebbleObjs.size());

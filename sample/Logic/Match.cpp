@@ -70,8 +70,6 @@ ReplicaClassDesc ThingClass()
 constexpr u32 kConnectionStep_Connected = 7;
 constexpr u32 kMode_Online = 0;
 constexpr u32 kMode_AdHoc = 1;
-constexpr u32 kTask_Advertise = 1;
-constexpr u32 kTask_FindSessions = 2;
 constexpr u32 kDirectJoinGameType = 1;
 constexpr u32 kAnalyticsCategory = 1;
 constexpr u32 kNetworkStatus_Error = 2;
@@ -421,7 +419,7 @@ void Match::Connected()
     if (mbLan)
         gpAPINetwork->DiscoveryStartAdvertising();
     else
-        (void)gpAPINetwork->MatchMakingStartTask(kTask_Advertise);
+        (void)gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_AdvertiseSession);
     mhOwnBall = Replicate(mhBall, kBallKind);
     for (u32 i = 0; i < kCrateCount; ++i)
         mhCrateReplicas[i] = Replicate(mhCrates[i], i + 1);
@@ -489,7 +487,8 @@ void Match::Search()
         return;
     }
     gpAPINetwork->MatchMakingSetMaxNbGroups(4);
-    (void)gpAPINetwork->MatchMakingStartTaskEx(kTask_FindSessions, kDirectJoinGameType);
+    (void)gpAPINetwork->MatchMakingStartTaskEx(kNWMatchmakingTask_FindSessionsByGameType,
+                                               kDirectJoinGameType);
     mfRetry = 1e9f; // until the search has ended
 }
 
@@ -518,7 +517,7 @@ void Match::Found()
         std::printf("Found the courtyard through the lobby, with %u of %u players.\n", uiPlayers,
                     uiMax);
         std::fflush(stdout);
-        gpAPINetwork->MatchMakingCancelTask(kTask_FindSessions);
+        gpAPINetwork->MatchMakingCancelTask(kNWMatchmakingTask_FindSessionsByGameType);
         gpAPINetwork->ProbeHostQoS();
         return Join(i);
     }
@@ -543,9 +542,11 @@ u32 Match::HandleMessage(u32 uiMessage, void* pData)
     }
     case kMessage_NetMatchMakingTaskNotification: {
         const auto& note = *static_cast<const NetMatchMakingTaskNotification_MsgData*>(pData);
-        if (note.currentTask == kTask_Advertise && note.taskStatus == kNWTaskStatus_Done)
+        if (note.currentTask == kNWMatchmakingTask_AdvertiseSession &&
+            note.taskStatus == kNWTaskStatus_Done)
             Say("The lobby lists the courtyard.");
-        if (note.currentTask != kTask_FindSessions || meStep != Step::Searching)
+        if (note.currentTask != kNWMatchmakingTask_FindSessionsByGameType ||
+            meStep != Step::Searching)
             return 1;
         if (note.taskStatus == kNWTaskStatus_Done)
             Found();

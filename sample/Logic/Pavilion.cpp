@@ -31,7 +31,7 @@ public:
 
 private:
     enum States_e : u32 { kState_Coming, kState_Shown, kState_Gone, kState_Count };
-    static constexpr u32 kLoadFlags = kPKLoadFlag_HiResTexturesWanted;
+    static constexpr PKLoadFlags_e kLoadFlags = kPKLoadFlag_HiResTexturesWanted;
     static constexpr u32 kCachePriority = 10; ///< Low: it is a small package.
     static constexpr u32 kEveryCamera = 0xFFFFFFFF;
     static constexpr float kSlowAt = 3.0f; ///< Seconds into the first visit.

@@ -42,8 +42,8 @@ private:
         // It starts asleep where it was placed, and would not feel the push.
         gpAPIPhysic->SetActivationState(kGameObjHandleCurrent, nullptr,
                                         kPSActivationState_AlwaysActive);
-        gpAPIPhysic->ApplyImpulse(kGameObjHandleCurrent, nullptr, {kPush, 0.0f, kPush * 0.6f}, 0,
-                                  nullptr, 0);
+        gpAPIPhysic->ApplyImpulse(kGameObjHandleCurrent, nullptr, {kPush, 0.0f, kPush * 0.6f},
+                                  kImpulseFlag_None, nullptr, kImpulseFlag_None);
     }
 
     void* mpJoint = nullptr;

@@ -82,7 +82,8 @@ private:
                             .vEndPos = mvRopeEnd,
                             .uiFlags = kSBRopeFlag_PinStart | kSBRopeFlag_PinEnd,
                             .uiNbSubdivisions = 14};
-        mhRope = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Rope, &params, 0);
+        mhRope =
+            gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Rope, &params, kSBCreationFlag_None);
         const ResourceHandle hTexture =
             gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, "Rope"_crc);
         if (mhRope != kSoftBodyHandleInvalid)

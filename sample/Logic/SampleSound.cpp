@@ -16,7 +16,7 @@ bool SampleSound::Ready()
     return gpAPIResource->IsLoaded(mhEvent, true);
 }
 
-AudioHandle SampleSound::PlayHere(u32 uiTriggerFlags, BoneID uiBone)
+AudioHandle SampleSound::PlayHere(ADTriggerFlags_e uiTriggerFlags, BoneID uiBone)
 {
     if (!Ready())
         return kAudioHandleInvalid;
@@ -29,5 +29,5 @@ AudioHandle SampleSound::PlayAt(const BUVector3& vPlace)
     if (!Ready())
         return kAudioHandleInvalid;
     return gpAPIAudio2->TriggerEventAtPos(vPlace, kvAxisZ, mhEvent, kGameObjHandleInvalid, nullptr,
-                                          0);
+                                          kADTrigger_None);
 }

@@ -14,7 +14,8 @@ public:
     [[nodiscard]] bool Ready();
     /// On the object that runs the logic (from that bone of it, if one is given), which hears of
     /// its end (message 152). Invalid if it is not ready.
-    AudioHandle PlayHere(u32 uiTriggerFlags = 0, BoneID uiBone = kBoneIDNone);
+    AudioHandle PlayHere(ADTriggerFlags_e uiTriggerFlags = kADTrigger_None,
+                         BoneID uiBone = kBoneIDNone);
     /// At a place of its own, facing along z.
     AudioHandle PlayAt(const BUVector3& vPlace);
 

@@ -206,7 +206,7 @@ private:
         std::fflush(stdout);
     }
 
-    void Play(Leaves_e eLeaf, ResourceHandle hCue, u32 uiFlags) const
+    void Play(Leaves_e eLeaf, ResourceHandle hCue, AnimCueFlags_e uiFlags) const
     {
         AnimCuePlayParams params;
         params.hAnimCueHandle = hCue;

@@ -231,8 +231,8 @@ private:
         gpAPIEnvironment->MaterialAnimSetSpeedScale(mhYard, muiLamp, fPace);
         if (uiGroup == muiMatGroup && !bFirst) {
             // The flare, then the pulse again once it is over.
-            gpAPIEnvironment->MaterialAnimPlay(mhYard, muiLamp, mhFlare, 0, kGameObjHandleInvalid,
-                                               nullptr);
+            gpAPIEnvironment->MaterialAnimPlay(mhYard, muiLamp, mhFlare, kMaterialAnimPlay_None,
+                                               kGameObjHandleInvalid, nullptr);
             gpAPIEnvironment->MaterialAnimPlay(mhYard, muiLamp, mhPulse,
                                                kMaterialAnimPlay_Loop | kMaterialAnimPlay_Chain,
                                                kGameObjHandleInvalid, nullptr);

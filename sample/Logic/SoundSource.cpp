@@ -15,7 +15,7 @@ public:
     {
         BUByteReader in = ReadParams(pArgs, "SoundSource"_crc);
         const u32 uiEventCRC = in.U32();
-        muiTriggerFlags = in.U32();
+        muiTriggerFlags = ADTriggerFlags_e(in.U32());
         mSound = SampleSound(in.Ok() ? uiEventCRC : 0);
         SetStateFn(kState_Waiting, StateFn(&SoundSource::Wait));
         SetStateFn(kState_Playing, nullptr);
@@ -32,7 +32,7 @@ private:
     }
 
     SampleSound mSound{0};
-    u32 muiTriggerFlags = 0;
+    ADTriggerFlags_e muiTriggerFlags = kADTrigger_None;
 };
 
 } // namespace

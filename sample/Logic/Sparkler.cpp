@@ -11,7 +11,7 @@
 namespace {
 
 /// The particle-type flag by which a particle adds its light to what lies behind.
-constexpr u32 kParticleAddsLight = 0x40;
+constexpr ParticleTypeFlags_e kParticleAddsLight = kParticleFlag_Additive;
 
 /// Runs the brazier's fire. A breeze veers to and fro and gusts, and the emission's box grows to
 /// take in how far it blows the sparks. When the ball rolls through them it snuffs them: they go,

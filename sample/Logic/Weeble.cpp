@@ -466,8 +466,8 @@ private:
         // Across the view, one way and then the other.
         const BUVector3 vAcross =
             Normalized(BUVector3(0.88f, 0.0f, 0.48f)) * (muiKnock % 2 ? 1.0f : -1.0f);
-        gpAPIPhysic->ApplyImpulse(kGameObjHandleCurrent, nullptr, vAcross * fImpulse, 0, &vOffset,
-                                  0);
+        gpAPIPhysic->ApplyImpulse(kGameObjHandleCurrent, nullptr, vAcross * fImpulse,
+                                  kImpulseFlag_None, &vOffset, kImpulseFlag_None);
         mbResting = false;
         muiStepsAtKnock = gpAPIPhysic->GetPhysicFrameCount();
     }

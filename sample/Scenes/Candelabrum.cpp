@@ -7,7 +7,6 @@
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWLightGrid.h"
 #include "DiscWriter/DWMaterial.h"
-#include "Engine/Graphics/wii/Render/PostEffects/GRHaloFlags.h"
 
 #include <array>
 

@@ -367,7 +367,7 @@ DWChunk FigureBody()
     constexpr float kHeight = kShoulderHeight + 0.35f;
     return DWBody{.prims = {{DWShape::Capsule(kRadius, 0.5f * kHeight - kRadius), 60.0f,
                              BUMatrix::Translation({0, 0.5f * kHeight, 0})}},
-                  .uiFlags = 0}
+                  .uiFlags = kPhysicFlag_None}
         .Chunk();
 }
 

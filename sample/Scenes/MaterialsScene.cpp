@@ -196,8 +196,8 @@ void AddRow(DWPackage& package)
         std::vector<DWLogic> logics;
         if (!material.animations.empty())
             logics.push_back({"MaterialPlayer"});
-        const u32 uiFlags =
-            material.uiFlags & kMaterialFlag_LightGrid ? u32{k3dObjFlag_LightGrid} : 0u;
+        const GO3dObjFlags_e uiFlags =
+            material.uiFlags & kMaterialFlag_LightGrid ? k3dObjFlag_LightGrid : k3dObjFlag_None;
         // Each light lifts the place on a cel ramp, so the full sky alone would hold every pixel
         // in the top band: the cel-shaded ball is lit by the lamps and the sun only.
         const u32 uiLightMask =

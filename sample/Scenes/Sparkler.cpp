@@ -5,7 +5,6 @@
 #include "DiscWriter/DWEmitter.h"
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWParticleType.h"
-#include "Engine/GameObj/wii/GOEmitter_wii.h"
 #include "Scenes/Art.h"
 #include "Scenes/Stage.h"
 

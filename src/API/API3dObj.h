@@ -151,7 +151,7 @@
      * handle, or invalid. */                                                                      \
     ENTRY(CopyAndSetHierarchy,                                                                     \
           GameObjHandle(GameObjHandle, GetObjParams*, const BaseArgs* pLogicArgs,                  \
-                        ResourceHandle hHier, u32 uiFlags))                                        \
+                        ResourceHandle hHier, GOCopyFlags_e uiFlags))                              \
     /* Sets a geometry's switch distance in metres for one level; nothing for a bad level. */      \
     ENTRY(SetGeometryLODDistance, void(ResourceHandle hGeometry, u32 uiLOD, float fDist))          \
     /* How many sub-models the geometry has; 0 for a bad handle. */                                \
@@ -355,10 +355,10 @@
           void(GameObjHandle, GetObjParams*, u32 uiMatId, float fSpeedScale))                      \
     /* That speed scale; 0 with no animation playing or for none. */                               \
     ENTRY(MaterialAnimGetSpeedScale, float(GameObjHandle, GetObjParams*, u32 uiMatId))             \
-    /* Plays a material animation (MaterialAnimPlayFlags_e); the notify object may be invalid. */  \
-    ENTRY(MaterialAnimPlay,                                                                        \
-          void(GameObjHandle, GetObjParams*, u32, MaterialAnimHandle, u32 uiFlags,                 \
-               GameObjHandle hNotify, GetObjParams * pNotifyParams))                               \
+    /* Plays a material animation; the notify object may be invalid. */                            \
+    ENTRY(MaterialAnimPlay, void(GameObjHandle, GetObjParams*, u32, MaterialAnimHandle,            \
+                                 MaterialAnimPlayFlags_e uiFlags, GameObjHandle hNotify,           \
+                                 GetObjParams * pNotifyParams))                                    \
     /* The playing animation's length in seconds; 0 with none playing. */                          \
     ENTRY(MaterialAnimGetDuration, float(GameObjHandle, GetObjParams*, u32 uiMatId))               \
     /* Keeps an update-frequency flag that nothing on this console reads. */                       \
@@ -376,7 +376,8 @@
     /* MaterialAnimPlay on a material and animation named by CRC, in one slot. */                  \
     ENTRY(MaterialAnimPlayByGeomAndCRC,                                                            \
           void(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiMatCRC, u32 uiAnimCRC,            \
-               u32 uiFlags, GameObjHandle hNotify, GetObjParams * pNotifyParams))                  \
+               MaterialAnimPlayFlags_e uiFlags, GameObjHandle hNotify,                             \
+               GetObjParams * pNotifyParams))                                                      \
     /* MaterialAnimStop on a material named by CRC, in one slot. */                                \
     ENTRY(MaterialAnimStopByGeomAndCRC,                                                            \
           void(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiMatCRC))                          \
@@ -424,9 +425,9 @@
     ENTRY(MaterialAnimGetSpeedScaleByGeom,                                                         \
           float(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiMatId))                          \
     /* MaterialAnimPlay for one geometry slot. */                                                  \
-    ENTRY(MaterialAnimPlayByGeom,                                                                  \
-          void(GameObjHandle, GetObjParams*, u32 uiGeomId, u32, MaterialAnimHandle, u32 uiFlags,   \
-               GameObjHandle hNotify, GetObjParams * pNotifyParams))                               \
+    ENTRY(MaterialAnimPlayByGeom, void(GameObjHandle, GetObjParams*, u32 uiGeomId, u32,            \
+                                       MaterialAnimHandle, MaterialAnimPlayFlags_e uiFlags,        \
+                                       GameObjHandle hNotify, GetObjParams * pNotifyParams))       \
     /* MaterialAnimGetDuration for one geometry slot. */                                           \
     ENTRY(MaterialAnimGetDurationByGeom,                                                           \
           float(GameObjHandle, GetObjParams*, u32 uiGeomId, u32 uiMatId))                          \

@@ -106,7 +106,8 @@
     ENTRY(AnimCueUpdateTargetProc, void(GameObjHandle, GetObjParams*, const AnimCueGetParams&,     \
                                         const AnimCuePlayParams*, u32 uiCount))                    \
     /* Replaces the cue's play flags on each object. */                                            \
-    ENTRY(AnimCueChangeFlags, void(GameObjHandle, GetObjParams*, const AnimCueGetParams&, u32))    \
+    ENTRY(AnimCueChangeFlags,                                                                      \
+          void(GameObjHandle, GetObjParams*, const AnimCueGetParams&, AnimCueFlags_e))             \
     /* Does nothing: ragdolls hand back to animation by themselves on this console. */             \
     ENTRY(RagdollExitWithAnim,                                                                     \
           void(GameObjHandle, GetObjParams*, const AnimCueGetParams&, const AnimCuePlayParams*))   \

@@ -4,6 +4,7 @@
 // and blenders are named, and the messages that animation sends back. They are native structs:
 // those without pointers keep their console size, the others are compared by sizeof.
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Math/BXMatrix.h"
@@ -95,6 +96,7 @@ enum Transitions_e : u32 {
 
 /// The bits of a play's uiAnimCueFlags.
 enum AnimCueFlags_e : u32 {
+    kAnimCueFlag_None = 0,
     kAnimCueFlag_Loop = 0x1,
     kAnimCueFlag_SyncSource = 0x2,
     kAnimCueFlag_HoldLastFrame = 0x8,
@@ -112,14 +114,19 @@ enum AnimCueFlags_e : u32 {
     kAnimCueFlag_PrePhysic = 0x40000,
     kAnimCueFlag_PrePhysicWeighted = 0x80000, ///< The pre-physics result is blended by weight.
     kAnimCueFlag_KeepForcedIndex = 0x100000,  ///< Set by the engine on its own requests.
+    /// A bone transition places the object without checking for walls on the way.
+    kAnimCueFlag_UnsafeSetPos = 0x200000,
 };
+API_FLAG_OPERATORS(AnimCueFlags_e)
 
 /// The bits of uiTransitionBlenderFlags.
 enum AnimTransitionBlenderFlags_e : u32 {
+    kTransitionBlender_None = 0,
     kTransitionBlender_MoveIncoming = 0x1,
     kTransitionBlender_MoveOutgoing = 0x2,
     kTransitionBlender_RelativeDuration = 0x4, ///< Of what is left of the new animation.
 };
+API_FLAG_OPERATORS(AnimTransitionBlenderFlags_e)
 
 /// A duration without end, in seconds.
 inline constexpr float kfAnimDurationForever = 3153600000.0f;
@@ -159,14 +166,15 @@ static_assert(sizeof(BlenderGetParams) == 16);
 
 /// How a cue plays an animation.
 struct AnimCueParams : AnimationParams {
-    u32 uiAnimCueFlags = 0; ///< AnimCueFlags_e
+    AnimCueFlags_e uiAnimCueFlags = kAnimCueFlag_None;
     ResourceHandle hAnimCueHandle = kResourceHandleInvalid;
     float fStartTime = 0.0f; ///< Seconds, or a fraction with kAnimCueFlag_StartTimeIsFraction.
     float fStartSpeed = 1.0f;
     float fAdditiveFactor = 1.0f;
     Transitions_e transition = kTransition_None;
-    float fTransitionDuration = 0.0f;   ///< Seconds.
-    u32 uiTransitionBlenderFlags = 0x3; ///< AnimTransitionBlenderFlags_e
+    float fTransitionDuration = 0.0f; ///< Seconds.
+    AnimTransitionBlenderFlags_e uiTransitionBlenderFlags =
+        kTransitionBlender_MoveIncoming | kTransitionBlender_MoveOutgoing;
 
     AnimCueParams(AnimationStructIds_e eId = kSId_AnimCueParams, u32 uiSize = 40)
         : AnimationParams{eId, uiSize}
@@ -271,14 +279,16 @@ static_assert(sizeof(AnimCueProcIK) == 88);
 
 /// The bits of AnimCueProcBanking::uiBankingFlags.
 enum AnimBankingFlags_e : u32 {
+    kAnimBanking_None = 0,
     kAnimBanking_Bank = 0x1,
     kAnimBanking_Pitch = 0x2,
 };
+API_FLAG_OPERATORS(AnimBankingFlags_e)
 
 /// Tilts one bone from the object's own motion. Angles in radians, speed in radians a second.
 struct AnimCueProcBanking : AnimCueProcPlayParams {
     BoneID uiBankingBoneID = kBoneIDNone;
-    AnimBankingFlags_e uiBankingFlags = static_cast<AnimBankingFlags_e>(0x3);
+    AnimBankingFlags_e uiBankingFlags = kAnimBanking_Bank | kAnimBanking_Pitch;
     float fReactionSpeed = 0.19634955f; ///< A sixteenth of a half turn.
     float fMaximumPitchAngle = 0.7853982f;
     float fMaximumBankAngle = 0.7853982f;
@@ -291,14 +301,16 @@ static_assert(sizeof(AnimCueProcBanking) == 72);
 
 /// The bits of AnimCueProcInertia::uiInertiaFlags.
 enum AnimInertiaFlags_e : u32 {
+    kAnimInertia_None = 0,
     kAnimInertia_UseConstraints = 0x1, ///< Bones turn through their joint limits.
     kAnimInertia_Stretch = 0x2,        ///< Bones take the length between their particles.
 };
+API_FLAG_OPERATORS(AnimInertiaFlags_e)
 
 /// Makes chains of bones lag and swing. The arrays are the caller's, one entry a chain, and are
 /// read only while the controller starts.
 struct AnimCueProcInertia : AnimCueProcPlayParams {
-    AnimInertiaFlags_e uiInertiaFlags = static_cast<AnimInertiaFlags_e>(0);
+    AnimInertiaFlags_e uiInertiaFlags = kAnimInertia_None;
     u32 uiNbInertiaObjects = 0;
     u32* puiNbBones = nullptr;
     u32** ppBonesWithInertia = nullptr;   ///< Per chain, its bones from its root outward.
@@ -322,6 +334,13 @@ struct AnimAutoAddDef {
 };
 static_assert(sizeof(AnimAutoAddDef) == 8);
 
+/// The bits of AnimCueProcAutoAdd::uiFlags.
+enum AnimAutoAddFlags_e : u32 {
+    kAnimAutoAdd_None = 0,
+    kAnimAutoAdd_ForwardIsX = 0x1, ///< The object faces along its X axis, not its Z axis.
+};
+API_FLAG_OPERATORS(AnimAutoAddFlags_e)
+
 /// Looks toward a target by mixing directional additive animations: one side, the other, up
 /// and down.
 struct AnimCueProcAutoAdd : AnimCueProcPlayParams {
@@ -330,7 +349,7 @@ struct AnimCueProcAutoAdd : AnimCueProcPlayParams {
     BoneID uiAnimBoneID = kBoneIDNone;
     ProceduralTarget target;
     AnimTargetsOffset_e uiAnimBoneOffset = kAnimTargetOffset_None;
-    u32 uiFlags = 0; ///< 0x1: the object faces along its X axis.
+    AnimAutoAddFlags_e uiFlags = kAnimAutoAdd_None;
 
     AnimCueProcAutoAdd() : AnimCueProcPlayParams(kSId_ProceduralAutoAdd, sizeof(AnimCueProcAutoAdd))
     {
@@ -341,12 +360,20 @@ static_assert(sizeof(AnimCueProcAutoAdd) == 140);
 /// The earlier layout, without uiFlags.
 inline constexpr u32 kAnimCueProcAutoAddV1Size = 136;
 
+/// The bits of AnimCueProcAutoAddInertia::uiAAFlags.
+enum AnimAutoAddInertiaFlags_e : u32 {
+    kAnimAutoAddInertia_None = 0,
+    kAnimAutoAddInertia_ImpulseOnStart = 0x1, ///< An impulse when the object starts to move.
+    kAnimAutoAddInertia_ImpulseOnStop = 0x2,  ///< An impulse when it stops.
+};
+API_FLAG_OPERATORS(AnimAutoAddInertiaFlags_e)
+
 /// Sways with the object's starts, stops and turns through four additive animations: forward,
 /// back, right and left.
 struct AnimCueProcAutoAddInertia : AnimCueProcPlayParams {
     ResourceHandle pAnimKFAddHandles[4] = {kResourceHandleInvalid, kResourceHandleInvalid,
                                            kResourceHandleInvalid, kResourceHandleInvalid};
-    u32 uiAAFlags = 0; ///< 0x1: an impulse on starting to move; 0x2: on stopping.
+    AnimAutoAddInertiaFlags_e uiAAFlags = kAnimAutoAddInertia_None;
 
     AnimCueProcAutoAddInertia()
         : AnimCueProcPlayParams(kSId_ProceduralAutoAddInertia, sizeof(AnimCueProcAutoAddInertia))
@@ -407,18 +434,24 @@ struct AnimCueProcTransitionAuto : AnimCueProcPlayParams {
 };
 static_assert(sizeof(AnimCueProcTransitionAuto) == 56);
 
+/// How a blender's value fades. A cue's additive fade (AnimFade) reads only the two low bits.
 enum BlenderFadeFlags_e : u32 {
-    kBlenderFade_Carried = 0x01000000,     ///< Kept and handed on, with no effect here.
+    kBlenderFade_None = 0,
+    /// Of an additive fade: the duration is that of a fade over the whole range.
+    kBlenderFade_AddDurationByDistance = 0x1,
+    kBlenderFade_AddStopAtZero = 0x2,  ///< Of an additive fade: the cue stops once it reaches 0.
+    kBlenderFade_Carried = 0x01000000, ///< Kept and handed on, with no effect here.
     kBlenderFade_SkipLeftOut = 0x02000000, ///< What the blend value leaves out is not updated.
     kBlenderFade_PerUnit = 0x04000000,     ///< The duration is per unit of blend value.
     kBlenderFade_Linear = 0x08000000,      ///< Else smooth.
     kBlenderFade_NoFadedOutEnd = 0x10000000,
     kBlenderFade_Mask = 0x1F000000,
 };
+API_FLAG_OPERATORS(BlenderFadeFlags_e)
 
 /// Fades a blender's value toward a target; also the additive fade of a cue (AnimFade).
 struct BlenderFadeParams : AnimationParams {
-    u32 uiFadeFlags = 0; ///< BlenderFadeFlags_e
+    BlenderFadeFlags_e uiFadeFlags = kBlenderFade_None;
     float fFadeTarget = 0.0f;
     float fFadeDuration = 0.0f; ///< Seconds.
 
@@ -492,7 +525,7 @@ struct AnimTransitionEnd_MsgData {
     u32 uiTreeNodeCueCRC = 0xFFFFFFFF;
     u32 uiTreeCRC = 0;
     ResourceHandle hAnimCueHandle = kResourceHandleInvalid;
-    u32 uiAnimCueFlags = 0;
+    AnimCueFlags_e uiAnimCueFlags = kAnimCueFlag_None;
 };
 static_assert(sizeof(AnimTransitionEnd_MsgData) == 24);
 
@@ -534,7 +567,7 @@ struct AnimCueProcUser_MsgData : AnimationParams {
         kFlag_PrePhysic = 2,
     };
 
-    u32 uiFlags = kFlag_Tree;
+    Flags_e uiFlags = kFlag_Tree; ///< When it runs: one of these, not a set of bits.
     float fDeltaT = 0.0f;
     u32 uiUserTag = 0;
     AnimProcToken uiAnimProc = 0;

@@ -43,14 +43,15 @@
                                    float& fCurrentSoundTime, float& fCumulHandleTime))             \
     /* The environment's occlusion material of that CRC; 0xFFFFFFFF if none. */                    \
     ENTRY(AudioOcclusionMaterialFindIndexFromCRC, u32(EnvironmentHandle, u32 uiCRC))               \
-    /* That occlusion material's ADOcclusionMatFlags_e bits; 0 if none. */                         \
-    ENTRY(AudioOcclusionMaterialGetFlags, u32(EnvironmentHandle, u32 uiAudioOccMatIndex))          \
+    /* That occlusion material's flags; none if there is no such material. */                      \
+    ENTRY(AudioOcclusionMaterialGetFlags,                                                          \
+          ADOcclusionMatFlags_e(EnvironmentHandle, u32 uiAudioOccMatIndex))                        \
     /* Sets bits on that occlusion material; nothing if none. */                                   \
     ENTRY(AudioOcclusionMaterialAddFlags,                                                          \
-          void(EnvironmentHandle, u32 uiAudioOccMatIndex, u32 uiFlagsToAdd))                       \
+          void(EnvironmentHandle, u32 uiAudioOccMatIndex, ADOcclusionMatFlags_e uiFlagsToAdd))     \
     /* Clears bits on that occlusion material; nothing if none. */                                 \
     ENTRY(AudioOcclusionMaterialRemoveFlags,                                                       \
-          void(EnvironmentHandle, u32 uiAudioOccMatIndex, u32 uiFlagsToRemove))                    \
+          void(EnvironmentHandle, u32 uiAudioOccMatIndex, ADOcclusionMatFlags_e uiFlagsToRemove))  \
     /* The collision flags whose primitives the reverb zones' rays meet. */                        \
     ENTRY(SetReverbCollisionFlags, void(u64 uiFlags))                                              \
     /* The zone's reverb priority; 0 if it is no zone. */                                          \
@@ -88,12 +89,12 @@
      * loaded. */                                                                                  \
     ENTRY(TriggerEvent,                                                                            \
           AudioHandle(GameObjHandle hOwner, GetObjParams*, BoneID, ResourceHandle hEvent,          \
-                      GameObjHandle hToNotify, GetObjParams*, u32 uiTriggerFlags))                 \
+                      GameObjHandle hToNotify, GetObjParams*, ADTriggerFlags_e uiTriggerFlags))    \
     /* Plays the event from a point facing vAt, in metres; the invalid handle if the event is not  \
      * loaded. */                                                                                  \
     ENTRY(TriggerEventAtPos,                                                                       \
           AudioHandle(const BUVector3& vPos, const BUVector3& vAt, ResourceHandle hEvent,          \
-                      GameObjHandle hToNotify, GetObjParams*, u32 uiTriggerFlags))                 \
+                      GameObjHandle hToNotify, GetObjParams*, ADTriggerFlags_e uiTriggerFlags))    \
     /* How many samples the event can play; 0 if it is no event. */                                \
     ENTRY(GetSamplesCountInEvent, u32(ResourceHandle hEvent))                                      \
     /* Turns the reverb zones on or off; only from the main thread, elsewhere ignored. */          \
@@ -117,7 +118,7 @@
     ENTRY(TriggerEventAtPosWithOwner,                                                              \
           AudioHandle(const BUVector3& vPos, const BUVector3& vAt, GameObjHandle hOwner,           \
                       GetObjParams*, ResourceHandle hEvent, GameObjHandle hToNotify,               \
-                      GetObjParams*, u32 uiTriggerFlags))                                          \
+                      GetObjParams*, ADTriggerFlags_e uiTriggerFlags))                             \
     /* Swaps that listener's left and right; other indices are ignored. */                         \
     ENTRY(SetListenerMirrored, void(u32 uiListenerIndex, bool bMirrored))                          \
     /* Whether that listener is mirrored; false for other indices. */                              \

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
+
+/// The flags of a material that occludes sound.
+enum ADOcclusionMatFlags_e : u32 {
+    kOcclusionMatFlag_None = 0,
+    kOcclusionMatFlag_Transparent = 0x1, ///< Rays pass its triangles as if they were not there.
+};
+API_FLAG_OPERATORS(ADOcclusionMatFlags_e)
 
 /// A sound that plays: its slot in the upper half, the slot's generation in the lower.
 using AudioHandle = u32;
@@ -33,6 +41,7 @@ enum ADAPIStopHandleType : u32 {
 
 /// What a trigger asks of the sound that it starts.
 enum ADTriggerFlags_e : u32 {
+    kADTrigger_None = 0,
     kADTrigger_StartMessageAtMarkers = 0x1, ///< Message 124 at every marker.
     kADTrigger_DoNotPost = 0x2,             ///< The sound ends at once.
     kADTrigger_NoSubtitles = 0x4,
@@ -40,6 +49,7 @@ enum ADTriggerFlags_e : u32 {
     kADTrigger_SpeakerExtraBit = 0x800000, ///< With speakers: the console's output too.
     kADTrigger_SpeakerMaskShift = 24,      ///< Bits 24-31: the remote speakers that play it.
 };
+API_FLAG_OPERATORS(ADTriggerFlags_e)
 
 /// A switch given to every bone of a 3D object, so that emitters made later get it too.
 struct WWiseSwitchStateInfo {

@@ -1,19 +1,27 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjRecords.h"
 #include "API/APITable.h"
 #include "BaseUtils/Math/BXMatrix.h"
 
 enum BSplineStructIds_e : u32 { kSId_BSplineDefinition = 0xE5F60000 };
 
-inline constexpr u32 kBSplineFlag_Circular = 0x1; ///< The last node joins the first.
+/// The flags of a spline's definition.
+enum BSplineFlags_e : u32 {
+    kBSplineFlag_None = 0,
+    kBSplineFlag_Circular = 0x1, ///< The last node joins the first.
+};
+API_FLAG_OPERATORS(BSplineFlags_e)
 
 /// The axis that a search for the nearest point leaves out. Only the lowest bit set counts.
 enum BSplineNearestFlags_e : u32 {
+    kBSplineNearest_None = 0,
     kBSplineNearest_IgnoreZ = 0x1,
     kBSplineNearest_IgnoreY = 0x2,
     kBSplineNearest_IgnoreX = 0x4,
 };
+API_FLAG_OPERATORS(BSplineNearestFlags_e)
 
 /// A node and its two Bezier handles, which are points and not offsets.
 struct BSplinePoint {
@@ -35,7 +43,7 @@ struct BSplineDefinition {
     BXMatrix3 matOrientation = ToBXMatrix(BUMatrix3::Identity());
     BUVector3 vPosition{0.0f};
     u32 uiLOD = 0; ///< Samples between two nodes.
-    u32 uiDefFlags = 0;
+    BSplineFlags_e uiDefFlags = kBSplineFlag_None;
     BSplineStructIds_e uiStructId = kSId_BSplineDefinition;
     u32 uiSizeof = sizeof(BSplineDefinition);
 };
@@ -60,8 +68,8 @@ struct BSplineDefinition {
     /* The place nearest a world point (kBSplineNearest_Ignore* leaves an axis out), with its      \
      * point and tangent; 0 for none. */                                                           \
     ENTRY(GetNearestPoint,                                                                         \
-          float(GameObjHandle, GetObjParams*, u32 uiFlags, const BUVector3& vPoint,                \
-                BUVector3* pPosition, BUVector3* pTangent))                                        \
+          float(GameObjHandle, GetObjParams*, BSplineNearestFlags_e uiFlags,                       \
+                const BUVector3& vPoint, BUVector3* pPosition, BUVector3* pTangent))               \
     /* How many samples it takes between two nodes; 0 for none. */                                 \
     ENTRY(GetLOD, u32(GameObjHandle, GetObjParams*))                                               \
     /* How many samples it takes between two nodes, up to 255. */                                  \
@@ -98,7 +106,7 @@ struct BSplineDefinition {
     /* A spline of the calling logic's package from the definition; invalid outside logic. */      \
     ENTRY(Create, GameObjHandle(const BSplineDefinition&))                                         \
     /* GetNearestPoint going on from the cursor for as long as it comes nearer. */                 \
-    ENTRY(GetNextNearestPoint,                                                                     \
-          float(GameObjHandle, GetObjParams*, u32 uiFlags, const BUVector3& vPoint,                \
-                BUVector3* pPosition, BUVector3* pTangent, BSplineCursor*))
+    ENTRY(GetNextNearestPoint, float(GameObjHandle, GetObjParams*, BSplineNearestFlags_e uiFlags,  \
+                                     const BUVector3& vPoint, BUVector3* pPosition,                \
+                                     BUVector3* pTangent, BSplineCursor*))
 API_DECLARE_TABLE(APIBSpline, 20);

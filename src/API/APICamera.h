@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIGraphicsTypes.h"
 #include "API/APIHUDTypes.h"
@@ -22,7 +23,12 @@ enum CameraRenderingMode_e : u32 {
     kCameraRenderingMode_DeferredLighting,
 };
 
-enum WorldToScreenFlags_e : u32 { kWorldToScreen_Unclamped = 0x1 };
+/// How WorldToScreen reports a point.
+enum WorldToScreenFlags_e : u32 {
+    kWorldToScreen_None = 0,
+    kWorldToScreen_Unclamped = 0x1, ///< A point off the view is not brought back to its edge.
+};
+API_FLAG_OPERATORS(WorldToScreenFlags_e)
 
 struct VisibilityQueryParams {
     GameObjHandle hCamera = kGameObjHandleInvalid;
@@ -179,8 +185,8 @@ static_assert(offsetof(ShadowMapParams, fFarDist) == 112);
     ENTRY(GetCamScreen, Screens_e(GameObjHandle, GetObjParams*))                                   \
     /* A world point as fractions of its view from the top left, and depth; (0, 0, -1) for none.   \
      */                                                                                            \
-    ENTRY(WorldToScreen, void(GameObjHandle, GetObjParams*, const BUVector3& vPoint, u32 uiFlags,  \
-                              BUVector3& vOnScreen))                                               \
+    ENTRY(WorldToScreen, void(GameObjHandle, GetObjParams*, const BUVector3& vPoint,               \
+                              WorldToScreenFlags_e uiFlags, BUVector3& vOnScreen))                 \
     /* Copies its bloom settings; whether the effect is on. */                                     \
     ENTRY(PostFxGetBloom, bool(GameObjHandle, GetObjParams*, PostFx_HDR&))                         \
     /* Sets its bloom; null switches it off. */                                                    \

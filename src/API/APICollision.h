@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIPackageTypes.h"
 #include "BaseUtils/Math/BUShapes.h"
@@ -33,6 +34,7 @@ enum RayIntersectResults_e : u32 {
 
 /// The options of rays and sphere casts, for `uiIntersectFlag`.
 enum PSIntersectFlags_e : u32 {
+    kIntersectFlag_None = 0,
     /// One-sided triangles are hit from behind too.
     kIntersectFlag_TwoSided = 0x1,
     /// Hits only the bodies that have entity flag 0x80; without it, only the others.
@@ -62,6 +64,7 @@ enum PSIntersectFlags_e : u32 {
     /// The ray is cast again at once, as its owner's result handler left it.
     kIntersectFlag_Chained = 0x4000,
 };
+API_FLAG_OPERATORS(PSIntersectFlags_e)
 
 /// Stands for "none" where a primitive or a material is named by its index.
 inline constexpr u32 kPrimIdNone = 0xFFFFFFFF;
@@ -77,7 +80,7 @@ struct PSRayIntersectIn {
     u64 uiEnvCollideWithFlags = 0; ///< 0: the environment is not tested.
     u64 uiEnvExcludeCollisionFlags = 0;
     GameObjHandle hExcludeObj = kGameObjHandleInvalid;
-    u32 uiIntersectFlag = 0;        ///< PSIntersectFlags_e
+    PSIntersectFlags_e uiIntersectFlag = kIntersectFlag_None;
     PSColSphere* pSphere = nullptr; ///< The sphere of a thick ray; set by the query itself.
     u32 uiTag = 0;                  ///< The caller's; comes back with the results.
     GameObjHandle hRaycastOwner = kGameObjHandleInvalid; ///< Receives the result messages.
@@ -104,7 +107,7 @@ struct PSSphereCastIn {
     GameObjHandle hOwner = kGameObjHandleInvalid;
     BUVector3 origin{0.0f};
     float fRadius = 0.0f;
-    u32 uiIntersectFlag = 0; ///< PSIntersectFlags_e
+    PSIntersectFlags_e uiIntersectFlag = kIntersectFlag_None;
     u64 uiObjCollisionWithType = 0;
     u64 uiEnvCollisionWithType = 0;
     u64 uiObjExcludeCollisionFlags = 0;
@@ -145,16 +148,19 @@ struct TestArcCircleCollisionIn {
     }
 };
 
+/// The flags of a surface of the environment.
 enum PSEnvColFlags_e : u32 {
+    kEnvColFlag_None = 0,
     kEnvColFlag_Disabled = 0x10000,   ///< Takes part in no query and no collision.
     kEnvColFlag_Changed = 0x10000000, ///< The flags or the collision type changed at run time.
 };
+API_FLAG_OPERATORS(PSEnvColFlags_e)
 
 /// What a surface of the environment is made of.
 struct PSEnvColAttrib {
-    u16 uiTag = 0;   ///< The designer's.
-    u16 uiType = 0;  ///< The surface type.
-    u32 uiFlags = 0; ///< PSEnvColFlags_e
+    u16 uiTag = 0;  ///< The designer's.
+    u16 uiType = 0; ///< The surface type.
+    PSEnvColFlags_e uiFlags = kEnvColFlag_None;
     u64 uiCollisionType = 0;
     float fFriction = 0.0f;
     float fHardness = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APICollision.h"
+#include "API/APIFlags.h"
 
 // What the logic gives to ray and arc queries and gets back. Each record starts with its id and
 // size.
@@ -27,7 +28,7 @@ struct PSRayIntersectionIn {
     BUVector3 start{0.0f};
     BUVector3 ray = kvAxisZ;
     float fRadius = 0.0f;
-    u32 uiFlags = 0; ///< PSIntersectFlags_e
+    PSIntersectFlags_e uiFlags = kIntersectFlag_None;
     u64 uiObjCollisionWithType = 0;
     u64 uiEnvCollisionWithType = 0;
     u64 uiObjExcludeCollisionWithType = 0;
@@ -39,13 +40,17 @@ struct PSRayIntersectionIn {
 };
 static_assert(sizeof(PSRayIntersectionIn) == 88);
 
-/// In the `uiFlags` of a result: its `triangleHit` is valid.
-inline constexpr u32 kResultFlag_HasTriangle = 0x1;
+/// The flags of a query's result.
+enum PSResultFlags_e : u32 {
+    kResultFlag_None = 0,
+    kResultFlag_HasTriangle = 0x1, ///< Its `triangleHit` is valid.
+};
+API_FLAG_OPERATORS(PSResultFlags_e)
 
 struct PSRayIntersectionOut {
     u32 uiStructId = 0x4E3F0004;
     u32 uiSizeof = sizeof(PSRayIntersectionOut);
-    u32 uiFlags = 0;
+    PSResultFlags_e uiFlags = kResultFlag_None;
     BUVector3 colPos{0.0f};
     BUVector3 normal{0.0f, 0.0f, -1.0f};
     GameObjHandle hGameObj = kGameObjHandleInvalid;
@@ -88,7 +93,7 @@ static_assert(sizeof(TestArcCircleCollisionInputData) == 88);
 struct TestArcCircleCollisionOutputData {
     u32 uiStructId = 0x4E3F0015;
     u32 uiSizeOf = sizeof(TestArcCircleCollisionOutputData);
-    u32 uiFlags = 0;
+    PSResultFlags_e uiFlags = kResultFlag_None;
     BUVector3 vColPos{0.0f};
     BUVector3 vNormal = kvAxisY; ///< Only triangles give one.
     float fOutDistance = 0.0f;   ///< From the centre.

@@ -3,6 +3,7 @@
 // The records that the logic and the engine exchange about cutscenes, and the messages that
 // report on them. All are plain 32-bit words, with the sizes the module was built for.
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjRecords.h"
 #include "API/APIModelRecords.h"
 #include "API/APIPhysicTypes.h"
@@ -46,12 +47,14 @@ inline constexpr u32 kCutsceneMaxSoundtracks = 4;
 
 /// Bits of CutscenePlayParams::uiCutsceneFlags.
 enum CutsceneFlags_e : u32 {
+    kCutsceneFlag_None = 0,
     kCutsceneFlag_FollowSoundtracks = 0x1, ///< Its clock runs with the sound that has played.
 };
+API_FLAG_OPERATORS(CutsceneFlags_e)
 
 struct CutscenePlayParams : CutsceneParams {
     ResourceHandle hResCutscene = kResourceHandleInvalid;
-    CutsceneFlags_e uiCutsceneFlags = {};
+    CutsceneFlags_e uiCutsceneFlags = kCutsceneFlag_None;
     GameObjHandle hNotifyObj = kGameObjHandleInvalid; ///< Told of its progress.
     CutsceneSoundtrackParams pSoundtracks[kCutsceneMaxSoundtracks] = {};
     u32 uiSoundtracksCount = 0; ///< Beyond 4 counts as 4.
@@ -104,7 +107,7 @@ struct CutscenePrepared_MsgData : Cutscene_MsgData {
 static_assert(sizeof(CutscenePrepared_MsgData) == 20);
 
 struct CutsceneEnd_MsgData : Cutscene_MsgData {
-    u32 uiCutsceneFlags = 0;
+    CutsceneFlags_e uiCutsceneFlags = kCutsceneFlag_None;
     CutsceneHandle hNextPreparedCutscene = kCutsceneHandleInvalid;
 };
 static_assert(sizeof(CutsceneEnd_MsgData) == 24);

@@ -9,17 +9,17 @@
 /// nothing, changes nothing and reads as its line says. Every query may be null.
 #define APIEmitter_ENTRIES(ENTRY, UNAVAILABLE)                                                     \
     /* Sets these emitter flags. */                                                                \
-    ENTRY(AddFlags, void(GameObjHandle, GetObjParams*, u32 uiFlagsToAdd))                          \
+    ENTRY(AddFlags, void(GameObjHandle, GetObjParams*, EmitterFlags_e uiFlagsToAdd))               \
     /* Clears these emitter flags. */                                                              \
-    ENTRY(RemoveFlags, void(GameObjHandle, GetObjParams*, u32 uiFlagsToRemove))                    \
-    /* Its emitter flags; 0 for none. */                                                           \
-    ENTRY(GetFlags, u32(GameObjHandle, GetObjParams*))                                             \
+    ENTRY(RemoveFlags, void(GameObjHandle, GetObjParams*, EmitterFlags_e uiFlagsToRemove))         \
+    /* Its emitter flags; none for no emitter. */                                                  \
+    ENTRY(GetFlags, EmitterFlags_e(GameObjHandle, GetObjParams*))                                  \
     /* Sets these flags of a particle type. */                                                     \
-    ENTRY(ParticleAddFlags, void(ResourceHandle hType, u32 uiFlagsToAdd))                          \
+    ENTRY(ParticleAddFlags, void(ResourceHandle hType, ParticleTypeFlags_e uiFlagsToAdd))          \
     /* Clears these flags of a particle type. */                                                   \
-    ENTRY(ParticleRemoveFlags, void(ResourceHandle hType, u32 uiFlagsToRemove))                    \
-    /* A particle type's flags; 0 for a bad handle. */                                             \
-    ENTRY(ParticleGetFlags, u32(ResourceHandle hType))                                             \
+    ENTRY(ParticleRemoveFlags, void(ResourceHandle hType, ParticleTypeFlags_e uiFlagsToRemove))    \
+    /* A particle type's flags; none for a bad handle. */                                          \
+    ENTRY(ParticleGetFlags, ParticleTypeFlags_e(ResourceHandle hType))                             \
     /* Runs its particles this many steps of this many seconds each, now; nothing for an instance. \
      */                                                                                            \
     ENTRY(SimulateUpdate, void(GameObjHandle, GetObjParams*, u32 uiNbFrames, float fFrameTime))    \

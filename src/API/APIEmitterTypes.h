@@ -2,6 +2,7 @@
 
 // What the logic exchanges with the engine about particle emitters.
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjRecords.h"
 #include "API/APIModelRecords.h"
 #include "API/APIUpdateFrequency.h"
@@ -66,14 +67,16 @@ struct EmissionParamsV2 {
 static_assert(sizeof(EmissionParamsV2) == 152);
 
 enum EmitterCollideFlags_e : u32 {
+    kEmitterCollideFlag_None = 0,
     kEmitterCollideFlag_AlphaTest = 0x2, ///< Particles fainter than the threshold do not count.
 };
+API_FLAG_OPERATORS(EmitterCollideFlags_e)
 
 /// A sphere to test against an emitter's particles.
 struct EmitterCollideParams {
     u32 uiStructId = kEmitterStructId_EmitterCollideParams;
     u32 uiSizeof = sizeof(EmitterCollideParams);
-    u32 uiFlags = 0;
+    EmitterCollideFlags_e uiFlags = kEmitterCollideFlag_None;
     float fAlphaTreshold = 0.0f;
     float fRadius = 0.0f;
     BUVector3 vecOrigin = {};
@@ -99,9 +102,11 @@ enum EmitterField_SpaceType_e : u32 {
 
 /// Which of its volumes a field is limited to; without either it acts everywhere.
 enum EmitterField_BoundingVolume_e : u16 {
+    kEmitterField_BoundingVolume_None = 0,
     kEmitterField_BoundingVolume_Box = 0x1,
     kEmitterField_BoundingVolume_Sphere = 0x2,
 };
+API_FLAG_OPERATORS(EmitterField_BoundingVolume_e)
 
 /// What every force field has. Its volumes are in the field's space.
 struct APIEmitterField_Base {
@@ -111,7 +116,7 @@ struct APIEmitterField_Base {
     BUVector3 direction = {0.0f, -1.0f, 0.0f};
     BUVector3 up = {0.0f, 0.0f, 1.0f};
     u16 uiFlags = 0;
-    u16 uiBoundingVolumeMask = 0; ///< EmitterField_BoundingVolume_e
+    EmitterField_BoundingVolume_e uiBoundingVolumeMask = kEmitterField_BoundingVolume_None;
     BUVector3 effectBoxPosition = {};
     BUVector3 effectBoxDimentions = {}; ///< Half extents.
     BUVector3 effectSpherePosition = {};
@@ -156,9 +161,11 @@ struct APIEmitterField_Vortex : APIEmitterField_Base {
 
 /// The bits of an emitter's flags that the logic may use.
 enum EmitterFlags_e : u32 {
+    kEmitterFlag_None = 0,
     kEmitterFlag_Hidden = 0x4,       ///< Not drawn.
     kEmitterFlag_Instance = 0x10,    ///< Shows the particles of another emitter.
     kEmitterFlag_NoInstances = 0x20, ///< May not be made an instance.
     kEmitterFlag_HeatHaze = 0x400,
     kEmitterFlag_NoDepthTest = 0x2000,
 };
+API_FLAG_OPERATORS(EmitterFlags_e)

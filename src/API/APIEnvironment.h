@@ -25,8 +25,8 @@ static_assert(sizeof(FadinvEnvInstanceRaycastInput) == 28);
 #define APIEnvironment_ENTRIES(ENTRY, UNAVAILABLE)                                                 \
     /* The loaded environment of that name; kEnvironmentHandleInvalid if none. */                  \
     ENTRY(FindEnvironmentFromCRC, EnvironmentHandle(u32 uiCRC))                                    \
-    /* Switches on these parts (EnvironmentTypes_e) of an environment and off the others. */       \
-    ENTRY(Activate, void(EnvironmentHandle, u32 uiTypes))                                          \
+    /* Switches on these parts of an environment and off the others. */                            \
+    ENTRY(Activate, void(EnvironmentHandle, EnvironmentTypes_e uiTypes))                           \
     /* Which cameras draw the environment: those whose mask shares a bit with this. */             \
     ENTRY(SetRenderCamMask, void(EnvironmentHandle, u32 uiMask))                                   \
     /* Its camera mask; 0 for a bad handle. */                                                     \
@@ -42,9 +42,10 @@ static_assert(sizeof(FadinvEnvInstanceRaycastInput) == 28);
     /* A material's animation of that name; kMaterialAnimHandleInvalid if none. */                 \
     ENTRY(FindMaterialAnimHandleFromCRC,                                                           \
           MaterialAnimHandle(EnvironmentHandle, u32 uiMaterial, u32 uiCRC))                        \
-    /* Plays a material animation (MaterialAnimPlayFlags_e); the notify object may be invalid. */  \
-    ENTRY(MaterialAnimPlay, void(EnvironmentHandle, u32 uiMaterial, MaterialAnimHandle,            \
-                                 u32 uiFlags, GameObjHandle hNotify, GetObjParams*))               \
+    /* Plays a material animation; the notify object may be invalid. */                            \
+    ENTRY(MaterialAnimPlay,                                                                        \
+          void(EnvironmentHandle, u32 uiMaterial, MaterialAnimHandle,                              \
+               MaterialAnimPlayFlags_e uiFlags, GameObjHandle hNotify, GetObjParams*))             \
     /* Pauses or resumes the animation on a material. */                                           \
     ENTRY(MaterialAnimPause, void(EnvironmentHandle, u32 uiMaterial, bool bPause))                 \
     /* Stops the animation on a material. */                                                       \

@@ -13,7 +13,7 @@
     /* Copies each object selected (kCopyFlag_WithChildren: with its children) with new logic      \
      * arguments; the last copy, or invalid. */                                                    \
     ENTRY(Copy, GameObjHandle(GameObjHandle, GetObjParams*, const BaseArgs* pLogicArgs,            \
-                              u32 uiCopyFlags))                                                    \
+                              GOCopyFlags_e uiCopyFlags))                                          \
     /* The handle of the first object selected; kGameObjHandleInvalid if none. */                  \
     ENTRY(GetGameObj, GameObjHandle(GameObjHandle, GetObjParams*))                                 \
     /* Names are not kept: the empty name gives the first object, any other kGameObjHandleInvalid. \
@@ -81,9 +81,8 @@
     ENTRY(SetScaleWithEngine, void(GameObjHandle, GetObjParams*, bool bFollow))                    \
     /* Whether its time follows the engine's time scale; false for none. */                        \
     ENTRY(GetScaleWithEngine, bool(GameObjHandle, GetObjParams*))                                  \
-    /* Activates it, or deactivates it (ActivateRequests_e); queued to a safe point when needed.   \
-     */                                                                                            \
-    ENTRY(Activate, void(GameObjHandle, GetObjParams*, u32 uiRequest))                             \
+    /* Activates it, or deactivates it; queued to a safe point when needed. */                     \
+    ENTRY(Activate, void(GameObjHandle, GetObjParams*, ActivateRequests_e uiRequest))              \
     /* Whether it is active and running. */                                                        \
     ENTRY(IsActive, bool(GameObjHandle, GetObjParams*))                                            \
     /* As AutoDeactivationAddReferenceObject. */                                                   \

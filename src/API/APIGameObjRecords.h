@@ -2,19 +2,16 @@
 
 // What the logic and the game objects tell each other.
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
+#include "API/APILogicTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 
 struct BaseArgs;
 
-/// The bit of GetObjParams::uiFlags that admits a type.
-constexpr u32 GetObjTypeFlag(GameObjectTypes_e type)
-{
-    return 1u << (type - kGameObjectType_Base);
-}
-
 /// The criteria of a query. An object must meet all that are set, and be of an admitted type.
 enum GetObjFlags_e : u32 {
+    kGetObjFlag_None = 0,
     kGetObjFlag_AllTypes = 0x1FF,
     kGetObjFlag_GroupID = 0x200,
     kGetObjFlag_GroupMask = 0x400,    ///< It shares a bit with uiGroupMask.
@@ -27,6 +24,13 @@ enum GetObjFlags_e : u32 {
     kGetObjFlag_IncludeKilled = 0x400000, ///< For an object's own handle, children and siblings.
     kGetObjFlag_Hierarchy = 0x1000000,    ///< A handle selects its object and all below it.
 };
+API_FLAG_OPERATORS(GetObjFlags_e)
+
+/// The bit of GetObjParams::uiFlags that admits a type.
+constexpr GetObjFlags_e GetObjTypeFlag(GameObjectTypes_e type)
+{
+    return GetObjFlags_e(1u << (type - kGameObjectType_Base));
+}
 
 /// Goes with a handle to select objects, and remembers where the search stands.
 ///
@@ -35,7 +39,7 @@ enum GetObjFlags_e : u32 {
 struct GetObjParams {
     u32 uiStructId = 0x33A60000;
     u32 uiSizeof = sizeof(GetObjParams);
-    u32 uiFlags = kGetObjFlag_AllTypes;
+    GetObjFlags_e uiFlags = kGetObjFlag_AllTypes;
     BUVector3 origin{0.0f};
     float fSphereRadius = 0.0f;
     u32 uiGroupID = 0;
@@ -56,23 +60,24 @@ struct GODeactivableDistances {
 
 /// Any request but kActivateRequest_Activate deactivates, with these options.
 enum ActivateRequests_e : u32 {
+    kActivateRequest_None = 0,
     kActivateRequest_Deactivate = 0x1,
     kActivateRequest_Activate = 0x2,
     kActivateRequest_KeepLogicStates = 0x4,
     kActivateRequest_Marked = 0x8, ///< The logic's Deactivate sees kActivationFlag_Marked.
 };
+API_FLAG_OPERATORS(ActivateRequests_e)
 
-/// What the logic is told about a change of activation, beside kDeactivateFlag_KeepLogicStates.
-enum ActivationFlags_e : u32 {
-    kActivationFlag_ByLogic = 0x40,
-    kActivationFlag_ByCutscene = 0x80,
-    kActivationFlag_Marked = 0x200,
+/// How objects are copied.
+enum GOCopyFlags_e : u32 {
+    kCopyFlag_None = 0,
+    kCopyFlag_WithChildren = 0x1, ///< With its children, and theirs.
 };
-
-inline constexpr u32 kCopyFlag_WithChildren = 0x1;
+API_FLAG_OPERATORS(GOCopyFlags_e)
 
 /// They run before a copy or a kill, and answer kGameObjHandleInvalid or false to let it go ahead.
-using GOCopyCallback = GameObjHandle (*)(GameObjHandle, GetObjParams*, const BaseArgs*, u32);
+using GOCopyCallback = GameObjHandle (*)(GameObjHandle, GetObjParams*, const BaseArgs*,
+                                         GOCopyFlags_e);
 using GOKillCallback = bool (*)(GameObjHandle, GetObjParams*);
 
 enum GLVariablesTypes_e : u32 {

@@ -1,7 +1,20 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Math/BUVector2.h"
 #include "BaseUtils/Math/BUVector3.h"
+
+/// The bits of GRMotionTrailLoadInfo::uiFlags.
+enum GRMotionTrailLoadFlags_e : u32 {
+    kMTLoadFlag_None = 0,
+    kMTLoadFlag_Enabled = 0x1,
+    kMTLoadFlag_FollowAnim =
+        0x2,                ///< Advances only in frames in which the animation was worked out.
+    kMTLoadFlag_Copy = 0x4, ///< Draws a parent's frames through its own transform.
+    kMTLoadFlag_GLNewPosition = 0x8, ///< The logic has given a position for the next frame.
+    kMTLoadFlag_RealTime = 0x10,     ///< Slow motion does not slow it.
+};
+API_FLAG_OPERATORS(GRMotionTrailLoadFlags_e)
 
 enum Screens_e : u32 { kScreen_Main, kScreen_Count };
 

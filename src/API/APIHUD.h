@@ -160,8 +160,8 @@ struct BaseArgs;
     /* The height the text would take, wrapped in this window, in heights of its text's box. */    \
     ENTRY(TextWndGetStringHeight, float(HUDWndHandle, const char16_t*))                            \
     /* Where a point of the 3D view's object space falls, in fractions of the window. */           \
-    ENTRY(Wnd3DGetScreenCoordFrom3d,                                                               \
-          void(HUDWndHandle, u32 uiFlags, const BUVector3& vPos, BUVector2& vScreen))              \
+    ENTRY(Wnd3DGetScreenCoordFrom3d, void(HUDWndHandle, HUDScreenCoordFlags_e uiFlags,             \
+                                          const BUVector3& vPos, BUVector2& vScreen))              \
     /* The largest scale from fMinScale to fMaxScale at which the text fits uiLineCount lines of   \
      * the given fractions of the window. */                                                       \
     ENTRY(TextWndGetBestScaleToFit,                                                                \

@@ -133,6 +133,14 @@ enum CMHUD2DWndFlags_e : u32 {
 };
 API_FLAG_OPERATORS(CMHUD2DWndFlags_e)
 
+/// Where a point of a 3D view falls: in fractions of the window without either flag.
+enum HUDScreenCoordFlags_e : u32 {
+    kScreenCoord_None = 0,
+    kScreenCoord_AddWindowOrigin = 0x1, ///< Measured from the screen's corner, not the window's.
+    kScreenCoord_Pixels = 0x2,          ///< In pixels, not in fractions of the window.
+};
+API_FLAG_OPERATORS(HUDScreenCoordFlags_e)
+
 enum HUDStructIds_e : u32 {
     kHUDStructId_HUDWndParam = 0xC3D40000,
     kHUDStructId_HUDTextWndParam = 0xC3D40001,
@@ -222,12 +230,22 @@ struct HUD3dWndLoadParam : HUD3dWndParam {
     u32 uiGameObjCRC = 0xFFFFFFFF;
 };
 
+/// The bits of a sprite's flag word. A sprite is drawn with all three; the logic sets only
+/// kHUDSpriteFlag_Shown, and may keep bits of its own beside it.
+enum HUDSpriteFlags_e : u32 {
+    kHUDSpriteFlag_None = 0,
+    kHUDSpriteFlag_InUse = 0x1, ///< The engine's.
+    kHUDSpriteFlag_Shown = 0x2,
+    kHUDSpriteFlag_Filled = 0x4, ///< The engine's: the logic has set it once.
+    kHUDSpriteFlags_Drawn = kHUDSpriteFlag_InUse | kHUDSpriteFlag_Shown | kHUDSpriteFlag_Filled,
+};
+API_FLAG_OPERATORS(HUDSpriteFlags_e)
+
 /// One sprite as the logic reads and writes it; corner k of each array is the sprite's corner k.
-/// Of the flags, 0x2 shows the sprite.
 struct HUDSprite {
     SpriteHandle hSprite = kSpriteHandleInvalid;
     BUVector2 coords[4];
     BUVector2 uvs[4];
     BUVector4 colors[4];
-    u32 uiFlags = 0;
+    HUDSpriteFlags_e uiFlags = kHUDSpriteFlag_None;
 };

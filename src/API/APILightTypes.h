@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjRecords.h"
 #include "API/APIResourceTypes.h"
 
@@ -85,7 +86,9 @@ struct RadiosityCast {
 };
 static_assert(sizeof(RadiosityCast) == 16);
 
+/// What a search for the lights that reach a point takes in, and how it weighs them.
 enum AffectingLightsFlags_e : u32 {
+    kAffectingLights_None = 0,
     kAffectingLights_Directional = 0x1,
     kAffectingLights_Spot = 0x2,
     kAffectingLights_Point = 0x4,
@@ -97,6 +100,7 @@ enum AffectingLightsFlags_e : u32 {
     kAffectingLights_Area = 0x100,
     kAffectingLights_IrradianceEnv = 0x200,
 };
+API_FLAG_OPERATORS(AffectingLightsFlags_e)
 
 /// A point, and room for the strongest lights that reach it. They come in no order.
 struct AffectingLightsElem {
@@ -116,7 +120,7 @@ struct AffectingLightsParams {
     u32 uiSizeOf = sizeof(AffectingLightsParams);
     GameObjHandle hLightsToFind = kGameObjHandleGetAll; ///< These two are not consulted.
     GetObjParams objParams{};
-    u32 uiFlags = 0; ///< AffectingLightsFlags_e
+    AffectingLightsFlags_e uiFlags = kAffectingLights_None;
     u32 uiLightMask = 0xFFFFFFFF;
     u32 uiRenderCamMask = 0xFFFFFFFF;
     float fForcedIntensity = 1.0f;

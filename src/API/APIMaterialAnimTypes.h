@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 
 /// One animation of one material of an object or an environment.
@@ -33,12 +34,15 @@ enum CMMaterialAnimationTypes_e : u32 {
     kCMMaterialAnimationType_RadiosityEmissive,
 };
 
+/// How a material animation plays.
 enum MaterialAnimPlayFlags_e : u32 {
+    kMaterialAnimPlay_None = 0,
     kMaterialAnimPlay_Loop = 0x1,
     kMaterialAnimPlay_Chain = 0x2,       ///< Begins when the current one has finished its cycle.
     kMaterialAnimPlay_Notify = 0x4,      ///< The given object hears of its end.
     kMaterialAnimPlay_NoInterrupt = 0x8, ///< Does nothing if one is playing.
 };
+API_FLAG_OPERATORS(MaterialAnimPlayFlags_e)
 
 struct ANMaterialAnimEnd_MsgData {
     MaterialAnimHandle hMaterialAnim;

@@ -2,6 +2,7 @@
 
 // What geometries, particle types, animation trees and cutscenes exchange with the logic.
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Math/BUVector2.h"
@@ -33,11 +34,20 @@ enum EmitterStructIds_e : u32 {
 /// A particle's curves have this many keys. The first is at its birth.
 inline constexpr u32 kParticleKeyCount = 4;
 
+/// The bits of a particle type's flags that the engine reads; the others are carried.
+enum ParticleTypeFlags_e : u32 {
+    kParticleFlag_None = 0,
+    kParticleFlag_Oriented = 0x1,  ///< Lies in the type's plane instead of facing the camera.
+    kParticleFlag_Additive = 0x40, ///< Adds its light instead of covering what lies behind.
+    kParticleFlag_Subtractive = 0x200000, ///< Takes its light away; never with the one above.
+};
+API_FLAG_OPERATORS(ParticleTypeFlags_e)
+
 /// The parameters of a particle type that the logic may read and replace.
 struct ParticleTypeDesc {
     u32 uiStructId = kEmitterStructId_ParticleTypeDesc;
     u32 uiSizeof = sizeof(ParticleTypeDesc);
-    u32 uiFlags = 0;
+    ParticleTypeFlags_e uiFlags = kParticleFlag_None;
     u32 uiFlags2 = 0; ///< Neither read nor written by the engine.
     float fMinLifeTime = 0.0f;
     float fMaxLifeTime = 0.0f;

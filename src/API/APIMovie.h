@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIGraphicsTypes.h"
 #include "API/APIPackageTypes.h"
@@ -16,12 +17,14 @@ enum MovieHandle : u32 {
 };
 
 enum MovieFlags_e : u32 {
+    kMovieFlag_None = 0,
     kMovieFlag_16x9 = 0x1, ///< Shown at 16:9, unless the picture is 640 x 360 and its own width.
     kMovieFlag_Loop = 0x2,
     kMovieFlag_OverwriteTexture = 0x4, ///< Frames go into the texture's own memory if it fits.
     kMovieFlag_ReplaceMainTrack = 0x8, ///< The extra track plays instead of the main one.
     kMovieFlag_NoTimeScale = 0x10,     ///< Runs on unscaled time.
 };
+API_FLAG_OPERATORS(MovieFlags_e)
 
 struct MovieSubtitleParams {
     StringHandle uiSubtitleStringId = 0xFFFFFFFF;
@@ -41,7 +44,7 @@ struct MovieParams {
     u32 uiSoundTrack = kMovieNoTrack;                    ///< Extra audio track, 1 to 31.
     ResourceHandle hResTexture = kResourceHandleInvalid; ///< Frames go here, not on the screen.
     MovieSubtitleParams SubtitleParams;
-    MovieFlags_e uiMovieFlags = static_cast<MovieFlags_e>(0);
+    MovieFlags_e uiMovieFlags = kMovieFlag_None;
     bool bDisableUserCustomMusic = true;
     Screens_e screenWhereToRender = kScreen_Main;
     float fBufferingTime = 1.5f; ///< Seconds of data that the read buffers hold.

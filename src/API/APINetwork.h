@@ -72,13 +72,13 @@
     ENTRY(GetLastError, bool(NetLostConnectionError_MsgData * pOut))                               \
     /* Queues a matchmaking task (NWMatchmakingTask_e): ready when queued, pending when one of     \
      * that type is queued already, failed when not connected. */                                  \
-    ENTRY(MatchMakingStartTask, NWTaskStatus_e(u32 uiTask))                                        \
+    ENTRY(MatchMakingStartTask, NWTaskStatus_e(NWMatchmakingTask_e uiTask))                        \
     /* MatchMakingStartTask with the task's parameter (an index or a count). */                    \
-    ENTRY(MatchMakingStartTaskEx, NWTaskStatus_e(u32 uiTask, u32 uiParameter))                     \
+    ENTRY(MatchMakingStartTaskEx, NWTaskStatus_e(NWMatchmakingTask_e uiTask, u32 uiParameter))     \
     /* Connects to the found session at that index. */                                             \
     ENTRY(MatchMakingJoinGroup, NWTaskStatus_e(u32 uiIndex))                                       \
     /* Removes queued tasks of that type without a message. */                                     \
-    ENTRY(MatchMakingCancelTask, void(u32 uiTask))                                                 \
+    ENTRY(MatchMakingCancelTask, void(NWMatchmakingTask_e uiTask))                                 \
     /* Room for that many found sessions (grows only). */                                          \
     ENTRY(MatchMakingSetMaxNbGroups, void(u32 uiCount))                                            \
     /* The found session's type, most and current players, name (33 bytes); false past the end. */ \

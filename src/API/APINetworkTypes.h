@@ -154,11 +154,35 @@ struct NetAdvertiseSessionRequest_MsgData {
     u32 uiGameType;
 };
 
+/// The tasks of matchmaking, which the logic queues and hears the end of.
+enum NWMatchmakingTask_e : u32 {
+    kNWMatchmakingTask_Idle = 0,
+    kNWMatchmakingTask_AdvertiseSession = 1,
+    kNWMatchmakingTask_FindSessionsByGameType = 2,
+    kNWMatchmakingTask_ConnectToFoundSession = 3,
+    kNWMatchmakingTask_ListenForIncoming = 4,
+    kNWMatchmakingTask_WaitForSessionCreation = 5,
+    kNWMatchmakingTask_QOSProbeSessions = 6,
+    kNWMatchmakingTask_ConnectToGroup = 7,
+    kNWMatchmakingTask_DisconnectFromGroup = 8,
+    kNWMatchmakingTask_SendHandshakeToGroupHost = 9,
+    kNWMatchmakingTask_InviteGroupMembersToSession = 10,
+    kNWMatchmakingTask_RemoveAdvertisedSession = 11,
+    kNWMatchmakingTask_StopMatchMaking = 12,
+    kNWMatchmakingTask_RemoveGroupConnection = 13,
+    kNWMatchmakingTask_SendCommitmentRequests = 14,
+    kNWMatchmakingTask_WaitForCommitment = 15,
+    kNWMatchmakingTask_SendHandshakeAck = 16,
+    kNWMatchmakingTask_AcceptCommitment = 17,
+    kNWMatchmakingTask_UpdateSessionInfo = 18,
+};
+
 struct NetMatchMakingTaskNotification_MsgData {
-    u32 currentTask; ///< NWMatchmakingTask_e
+    NWMatchmakingTask_e currentTask;
     NWTaskStatus_e taskStatus;
     u32 postTaskCustomData;
 };
+static_assert(sizeof(NetMatchMakingTaskNotification_MsgData) == 12);
 
 /// The result of probing one found session.
 struct NWMMQOSResult {

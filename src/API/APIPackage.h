@@ -9,10 +9,10 @@
 #define APIPackage_ENTRIES(ENTRY, UNAVAILABLE)                                                     \
     /* Takes a load reference on a package, loading it with its dependencies; nothing for a        \
      * priority past Background. */                                                                \
-    ENTRY(Load, void(u32 uiPackageID, u32 uiLoadFlags, LoadingPriorities_e))                       \
+    ENTRY(Load, void(u32 uiPackageID, PKLoadFlags_e uiLoadFlags, LoadingPriorities_e))             \
     /* Loads a package afresh with these flags once it has unloaded; nothing for one not loaded.   \
      */                                                                                            \
-    ENTRY(Reload, void(u32 uiPackageID, u32 uiLoadFlags, LoadingPriorities_e))                     \
+    ENTRY(Reload, void(u32 uiPackageID, PKLoadFlags_e uiLoadFlags, LoadingPriorities_e))           \
     /* Gives a load reference back; the last one kills the package. */                             \
     ENTRY(Unload, void(u32 uiPackageID))                                                           \
     /* Takes or gives back an activation reference, dependencies first; false for a failed,        \
@@ -21,7 +21,7 @@
     /* Asks for a package's file to be kept in the cache; this console caches none. */             \
     ENTRY(Cache, void(u32 uiPackageID))                                                            \
     /* Replaces a package's load flags. */                                                         \
-    ENTRY(SetLoadFlags, void(u32 uiPackageID, u32 uiLoadFlags))                                    \
+    ENTRY(SetLoadFlags, void(u32 uiPackageID, PKLoadFlags_e uiLoadFlags))                          \
     /* How much a package's file is worth keeping in the cache. */                                 \
     ENTRY(SetCachePriority, void(u32 uiPackageID, u32 uiPriority))                                 \
     /* Pause bits of every package at once; an object pauses while these or its package's meet its \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Platform/Types.h"
 
 inline constexpr u32 kMaxPackages = 4096;
@@ -19,6 +20,7 @@ enum LoadingPriorities_e : u32 {
 
 /// How a package is loaded. Its description gives the defaults, and a request may add more.
 enum PKLoadFlags_e : u32 {
+    kPKLoadFlag_None = 0,
     kPKLoadFlag_Cache = 0x001,    ///< Outlives every later change of the flags.
     kPKLoadFlag_Activate = 0x002, ///< Activates the package as soon as it has finished.
     kPKLoadFlag_HiResTextures = 0x004,
@@ -29,9 +31,11 @@ enum PKLoadFlags_e : u32 {
     kPKLoadFlag_CloseStream = 0x100,   ///< Closes the file at the next chance, however busy.
     kPKLoadFlag_FromMemory = 0x200,
 };
+API_FLAG_OPERATORS(PKLoadFlags_e)
 
 /// The parts of an environment that can be switched on and off.
 enum EnvironmentTypes_e : u32 {
+    kEnvType_None = 0,
     kEnvType_Render = 0x001,
     kEnvType_Collision = 0x002,
     kEnvType_Occlusion = 0x004,
@@ -41,6 +45,7 @@ enum EnvironmentTypes_e : u32 {
     kEnvType_ProbeSets = 0x200,
     kEnvType_All = 0x3FF,
 };
+API_FLAG_OPERATORS(EnvironmentTypes_e)
 
 /// Names an environment: its package in the upper 16 bits, its index there in the lower.
 using EnvironmentHandle = u32;

@@ -66,7 +66,7 @@ struct PSRayIntersectionVsGOIn {
     BUVector3 ray = kvAxisZ;
     float fRadius = 0.0f;
     u64 uiObjCollisionWithType = 0;
-    u32 uiIntersectFlag = 0; ///< PSIntersectFlags_e
+    PSIntersectFlags_e uiIntersectFlag = kIntersectFlag_None;
     u64 uiObjExcludeCollisionWithType = 0;
 };
 static_assert(sizeof(PSRayIntersectionVsGOIn) == 64);
@@ -95,9 +95,10 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     /* The height in metres below which a body's owner hears kMessage_BelowPhysicFloor. */         \
     ENTRY(SetWorldLowestLimit, void(float fY))                                                     \
     /* Sets these flags of an environment collision material; nothing for a bad one. */            \
-    ENTRY(ColMaterialAddFlags, void(EnvironmentHandle, u32 uiMaterial, u32 uiFlags))               \
+    ENTRY(ColMaterialAddFlags, void(EnvironmentHandle, u32 uiMaterial, PSEnvColFlags_e uiFlags))   \
     /* Clears these flags of an environment collision material. */                                 \
-    ENTRY(ColMaterialRemoveFlags, void(EnvironmentHandle, u32 uiMaterial, u32 uiFlags))            \
+    ENTRY(ColMaterialRemoveFlags,                                                                  \
+          void(EnvironmentHandle, u32 uiMaterial, PSEnvColFlags_e uiFlags))                        \
     /* Sets a collision material's friction, rebound, hardness and surface type. */                \
     ENTRY(ColMaterialSetParams,                                                                    \
           void(EnvironmentHandle, u32 uiMaterial, const PSColMaterialParams&))                     \
@@ -131,18 +132,18 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     ENTRY(ManifoldGetNbContactPoints, u32(void* pManifold))                                        \
     /* Fills one record for each of its contacts and gives their count; 0 if either is null. */    \
     ENTRY(ManifoldGetContactPointInfo, u32(void* pManifold, PSContactPoint_Info* pPoints))         \
-    /* Sets these PSPhysicFlags_e of its body; the engine's own bits are ignored. */               \
-    ENTRY(AddFlags, void(GameObjHandle, GetObjParams*, u32 uiFlags))                               \
-    /* Clears these PSPhysicFlags_e of its body; the engine's own bits are ignored. */             \
-    ENTRY(RemoveFlags, void(GameObjHandle, GetObjParams*, u32 uiFlags))                            \
-    /* Its body's PSPhysicFlags_e that the logic may use; 0 for no body. */                        \
-    ENTRY(GetFlags, u32(GameObjHandle, GetObjParams*))                                             \
-    /* Sets these PSEntityFlags_e of its body; the engine's own bits are ignored. */               \
-    ENTRY(CollidableFlagsAdd, void(GameObjHandle, GetObjParams*, u32 uiFlags))                     \
-    /* Clears these PSEntityFlags_e of its body; the engine's own bits are ignored. */             \
-    ENTRY(CollidableFlagsRemove, void(GameObjHandle, GetObjParams*, u32 uiFlags))                  \
-    /* Its body's PSEntityFlags_e; 0 for no body. */                                               \
-    ENTRY(CollidableFlagsGet, u32(GameObjHandle, GetObjParams*))                                   \
+    /* Sets these flags of its body; the engine's own bits are ignored. */                         \
+    ENTRY(AddFlags, void(GameObjHandle, GetObjParams*, PSPhysicFlags_e uiFlags))                   \
+    /* Clears these flags of its body; the engine's own bits are ignored. */                       \
+    ENTRY(RemoveFlags, void(GameObjHandle, GetObjParams*, PSPhysicFlags_e uiFlags))                \
+    /* Its body's flags that the logic may use; none for no body. */                               \
+    ENTRY(GetFlags, PSPhysicFlags_e(GameObjHandle, GetObjParams*))                                 \
+    /* Sets these collidable flags of its body; the engine's own bits are ignored. */              \
+    ENTRY(CollidableFlagsAdd, void(GameObjHandle, GetObjParams*, PSEntityFlags_e uiFlags))         \
+    /* Clears these collidable flags of its body; the engine's own bits are ignored. */            \
+    ENTRY(CollidableFlagsRemove, void(GameObjHandle, GetObjParams*, PSEntityFlags_e uiFlags))      \
+    /* Its body's collidable flags; none for no body. */                                           \
+    ENTRY(CollidableFlagsGet, PSEntityFlags_e(GameObjHandle, GetObjParams*))                       \
     /* Wakes its body, puts it to sleep, or takes it out of the simulation. */                     \
     ENTRY(SetActivationState, void(GameObjHandle, GetObjParams*, PSActivationState_e))             \
     /* Its body's activation state; kPSActivationState_Disabled for no body. */                    \
@@ -152,7 +153,7 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     /* Its body's context; 0 for no body. */                                                       \
     ENTRY(GetContext, u32(GameObjHandle, GetObjParams*))                                           \
     /* A primitive's flags; 0 for a bad primitive or none. */                                      \
-    ENTRY(ColPrimGetFlags, u32(GameObjHandle, GetObjParams*, u32 uiPrim))                          \
+    ENTRY(ColPrimGetFlags, PSPrimFlags_e(GameObjHandle, GetObjParams*, u32 uiPrim))                \
     /* How many primitives its own body has, limbs not counted; 0 for no body. */                  \
     ENTRY(ColPrimGetNb, u32(GameObjHandle, GetObjParams*))                                         \
     /* A primitive's size in metres: radius, swept length, or box half sizes; zero for none. */    \
@@ -162,9 +163,10 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     ENTRY(ColPrimGetWorldPos,                                                                      \
           void(GameObjHandle, GetObjParams*, u32 uiPrim, BUVector3 & vPosition))                   \
     /* Sets these flags of one primitive. */                                                       \
-    ENTRY(ColPrimFlagsAdd, void(GameObjHandle, GetObjParams*, u32 uiPrim, u32 uiFlags))            \
+    ENTRY(ColPrimFlagsAdd, void(GameObjHandle, GetObjParams*, u32 uiPrim, PSPrimFlags_e uiFlags))  \
     /* Clears these flags of one primitive; contacts that it loses go at the next step. */         \
-    ENTRY(ColPrimFlagsRemove, void(GameObjHandle, GetObjParams*, u32 uiPrim, u32 uiFlags))         \
+    ENTRY(ColPrimFlagsRemove,                                                                      \
+          void(GameObjHandle, GetObjParams*, u32 uiPrim, PSPrimFlags_e uiFlags))                   \
     /* A primitive's collision types; 0 for none. */                                               \
     ENTRY(ColPrimCollisionTypeGet, u64(GameObjHandle, GetObjParams*, u32 uiPrim))                  \
     /* The collision types a primitive collides with; 0 for none. */                               \
@@ -192,9 +194,11 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     /* Takes types that a primitive touches without pushing; its new mask, 0 for none. */          \
     ENTRY(ColPrimCollisionNoCRRemove, u64(GameObjHandle, GetObjParams*, u32 uiPrim, u64 uiTypes))  \
     /* Sets these flags on every primitive of its body. */                                         \
-    ENTRY(ColPrimFlagsAddToAllPrimitives, void(GameObjHandle, GetObjParams*, u32 uiFlags))         \
+    ENTRY(ColPrimFlagsAddToAllPrimitives,                                                          \
+          void(GameObjHandle, GetObjParams*, PSPrimFlags_e uiFlags))                               \
     /* Clears these flags on every primitive of its body. */                                       \
-    ENTRY(ColPrimFlagsRemoveFromAllPrimitives, void(GameObjHandle, GetObjParams*, u32 uiFlags))    \
+    ENTRY(ColPrimFlagsRemoveFromAllPrimitives,                                                     \
+          void(GameObjHandle, GetObjParams*, PSPrimFlags_e uiFlags))                               \
     /* The bone that carries one of its body's primitives; kBoneIDNone for a limb or none. */      \
     ENTRY(ColPrimGetParentBoneID, BoneID(GameObjHandle, GetObjParams*, u32 uiPrim))                \
     /* A primitive's rows relative to its bone, each pointer may be null; nothing for none. */     \
@@ -249,7 +253,8 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     /* Strikes it, in newton seconds, optionally at an offset in metres (null: the centre of       \
      * mass). */                                                                                   \
     ENTRY(ApplyImpulse, void(GameObjHandle, GetObjParams*, const BUVector3& vImpulse,              \
-                             u32 uiImpulseFlags, const BUVector3* pOffset, u32 uiOffsetFlags))     \
+                             PSImpulseFlags_e uiImpulseFlags, const BUVector3* pOffset,            \
+                             PSImpulseFlags_e uiOffsetFlags))                                      \
     /* How many steps the simulation has taken. */                                                 \
     ENTRY(GetPhysicFrameCount, u32())                                                              \
     /* Stops or restarts the whole simulation. */                                                  \
@@ -295,9 +300,9 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
     /* ApplyTorque for a limb. */                                                                  \
     ENTRY(RagdollApplyTorque, void(GameObjHandle, GetObjParams*, u32 uiPrim, const BUVector3&))    \
     /* ApplyImpulse for a limb. */                                                                 \
-    ENTRY(RagdollApplyImpulse,                                                                     \
-          void(GameObjHandle, GetObjParams*, u32 uiPrim, const BUVector3& vImpulse,                \
-               u32 uiImpulseFlags, const BUVector3* pOffset, u32 uiOffsetFlags))                   \
+    ENTRY(RagdollApplyImpulse, void(GameObjHandle, GetObjParams*, u32 uiPrim,                      \
+                                    const BUVector3& vImpulse, PSImpulseFlags_e uiImpulseFlags,    \
+                                    const BUVector3* pOffset, PSImpulseFlags_e uiOffsetFlags))     \
     /* SetAngularFactor for a limb. */                                                             \
     ENTRY(RagdollSetAngularFactor, void(GameObjHandle, GetObjParams*, u32 uiPrim, float fFactor))  \
     /* ModuleCreate on a limb of the first object selected; 0 if none. */                          \

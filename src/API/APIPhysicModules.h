@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 
@@ -23,21 +24,26 @@ enum PSModuleTypes_e : u32 {
 
 /// The phases of a step in which a module acts.
 enum PSModulePhaseFlags_e : u32 {
+    kModulePhaseFlag_None = 0,
     kModulePhaseFlag_Pre = 0x1,
     kModulePhaseFlag_Update = 0x2,
     kModulePhaseFlag_Post = 0x4,
     kModulePhaseFlag_Final = 0x8,
     kModulePhaseFlags_All = 0xF,
 };
+API_FLAG_OPERATORS(PSModulePhaseFlags_e)
 
 /// Back and forth between two points, speeding up and slowing down at each.
 struct PSWaveParams {
-    static constexpr u32 kFlag_Running = 0x1;
+    enum Flags_e : u32 {
+        kFlag_None = 0,
+        kFlag_Running = 0x1,
+    };
     static constexpr u32 kDir_Forward = 1; ///< From Pos0 to Pos1.
 
     u32 uiStructId = 0x4E3F0002;
     u32 uiSizeof = sizeof(PSWaveParams);
-    u32 uiFlags = kFlag_Running;
+    Flags_e uiFlags = kFlag_Running;
     float fMaxSpeed = 1.0f;
     float fAccelTime = 1.0f;
     BUVector3 Pos0{0.0f};
@@ -46,6 +52,7 @@ struct PSWaveParams {
     float fCurTime = 0.0f; ///< Seconds into the leg. It cannot be read back.
 };
 static_assert(sizeof(PSWaveParams) == 52);
+API_FLAG_OPERATORS(PSWaveParams::Flags_e)
 
 /// Only kept for the logic.
 struct PSCameraParams {
@@ -88,6 +95,7 @@ struct PSRagdollToBasePositionParams {
 static_assert(sizeof(PSRagdollToBasePositionParams) == 16);
 
 enum PSMoveByAnimFlags_e : u32 {
+    kMoveByAnimFlag_None = 0,
     kMoveByAnimFlag_Enabled = 0x1,
     // The body keeps its own velocity along an axis: if the animation gives it none, or always.
     kMoveByAnimFlag_KeepXIfNone = 0x2,
@@ -99,12 +107,13 @@ enum PSMoveByAnimFlags_e : u32 {
     kMoveByAnimFlag_LocalMultiplier = 0x80,     ///< vMulVelocity is along the object's own axes.
     kMoveByAnimFlag_ResidualGiven = 0x80000000, ///< Set by the module.
 };
+API_FLAG_OPERATORS(PSMoveByAnimFlags_e)
 
 /// A record of another size is an older one, which ends after vResidualAngularVel.
 struct PSMoveByAnimationParams {
     u32 uiStructId = 0x4E3F0011;
     u32 uiSizeof = sizeof(PSMoveByAnimationParams);
-    u32 uiFlags = kMoveByAnimFlag_Enabled;
+    PSMoveByAnimFlags_e uiFlags = kMoveByAnimFlag_Enabled;
     BUVector3 vAdditionalVel{0.0f};
     BUVector3 vMulVelocity{1.0f};
     BUVector3 vResidualLinearVel{0.0f}; ///< Both are given once, when the root motion stops.
@@ -116,7 +125,10 @@ static_assert(sizeof(PSMoveByAnimationParams) == 84);
 
 /// Moves a point along a spline, and leaves the body alone.
 struct PSBSplineMoveParams {
-    static constexpr u32 kFlag_Loop = 0x1;
+    enum Flags_e : u32 {
+        kFlag_None = 0,
+        kFlag_Loop = 0x1,
+    };
 
     u32 uiStructId = 0;
     u32 uiSizeOf = sizeof(PSBSplineMoveParams);
@@ -125,21 +137,26 @@ struct PSBSplineMoveParams {
     BUVector3 vecTangent{0.0f};
     float fSpeed = 0.0f;
     float fPositionRelative = 0.0f; ///< A fraction of the length.
-    u32 uiFlags = 0;
+    Flags_e uiFlags = kFlag_None;
 };
 static_assert(sizeof(PSBSplineMoveParams) == 48);
+API_FLAG_OPERATORS(PSBSplineMoveParams::Flags_e)
 
 struct PSGroundGripParams {
-    static constexpr u32 kFlag_ForgetPlatform = 0x1;
-    static constexpr u32 kFlag_NoGrip = 0x2;
+    enum Flags_e : u32 {
+        kFlag_None = 0,
+        kFlag_ForgetPlatform = 0x1,
+        kFlag_NoGrip = 0x2,
+    };
 
     u32 uiStructId = 0;
     u32 uiSizeof = sizeof(PSGroundGripParams);
-    u32 uiFlags = 0;
+    Flags_e uiFlags = kFlag_None;
     float fGripFactor = 50.0f; ///< The most that it changes the velocity in a second.
     float fRotGripFactor = kfTwoPi;
 };
 static_assert(sizeof(PSGroundGripParams) == 20);
+API_FLAG_OPERATORS(PSGroundGripParams::Flags_e)
 
 /// Its data is a BUVector3 to fill.
 inline constexpr u32 kGroundGripAction_GetPlatformVelocity = 1;
@@ -147,7 +164,7 @@ inline constexpr u32 kGroundGripAction_GetPlatformVelocity = 1;
 struct PSRedirectorParams {
     u32 uiStructId = 0;
     u32 uiSizeof = sizeof(PSRedirectorParams);
-    u32 uiFlags = kModulePhaseFlag_Pre; ///< A new redirector has all phases.
+    PSModulePhaseFlags_e uiFlags = kModulePhaseFlag_Pre; ///< A new redirector has all phases.
 };
 static_assert(sizeof(PSRedirectorParams) == 12);
 
@@ -160,19 +177,23 @@ static_assert(sizeof(PSRedirector_Base_MsgData) == 12);
 
 /// A manifold that is about to be solved. The receiver may change the last three fields.
 struct PSRedirector_Update_MsgData {
-    static constexpr u32 kFlag_OwnerIsBody0 = 0x1;
-    static constexpr u32 kFlag_OwnerIsBody1 = 0x2;
+    enum Flags_e : u32 {
+        kFlag_None = 0,
+        kFlag_OwnerIsBody0 = 0x1,
+        kFlag_OwnerIsBody1 = 0x2,
+    };
 
     u32 uiSizeOf = sizeof(PSRedirector_Update_MsgData);
     float fDeltaT;
     GameObjHandle hBody0Handle;
     GameObjHandle hBody1Handle; ///< Invalid for the environment.
-    u32 uiFlags;
+    Flags_e uiFlags;
     void* pManifold;
     bool bNoContactResponse = false;
     float fCombinedFriction[4] = {}; ///< For each of its points.
     float fCombinedRebound[4] = {};
 };
+API_FLAG_OPERATORS(PSRedirector_Update_MsgData::Flags_e)
 
 /// Asks how a collision is to be damped. The receiver answers in the last three fields.
 struct PSDamper_Update_MsgData {

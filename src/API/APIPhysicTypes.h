@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APICollisionQueries.h"
+#include "API/APIFlags.h"
 
 // What the logic and the simulation tell each other about bodies.
 
@@ -15,6 +16,7 @@ enum PSActivationState_e : u32 {
 
 /// A rigid body's flags. The logic has those of kPhysicFlags_Logic, the engine the others.
 enum PSPhysicFlags_e : u32 {
+    kPhysicFlag_None = 0,
     kPhysicFlag_NoInterpolation = 0x1,  ///< The object shows the latest step as it is.
     kPhysicFlag_Rotates = 0x2,          ///< Without it no torque or impulse turns the body.
     kPhysicFlag_SmoothPlacement = 0x4,  ///< A turn by the logic is interpolated.
@@ -38,9 +40,11 @@ enum PSPhysicFlags_e : u32 {
     kPhysicFlags_Immovable = 0x8400000, ///< With either bit, contacts and joints do not move it.
     kPhysicFlags_Logic = 0x6003FFFF,
 };
+API_FLAG_OPERATORS(PSPhysicFlags_e)
 
 /// A collidable's flags. The logic has those of kEntityFlags_Logic, the engine the others.
 enum PSEntityFlags_e : u32 {
+    kEntityFlag_None = 0,
     kEntityFlag_FollowMapChanges = 0x10, ///< Wakes when a material that it meets is switched.
     kEntityFlag_FilterCache = 0x20,      ///< Caches only the environment that it collides with.
     kEntityFlag_PairingGroup = 0x80,     ///< Pairs only with those that have this flag too.
@@ -55,9 +59,11 @@ enum PSEntityFlags_e : u32 {
 
     kEntityFlags_Logic = 0x07FFFFFF,
 };
+API_FLAG_OPERATORS(PSEntityFlags_e)
 
 /// The flags of one collision primitive.
 enum PSPrimFlags_e : u32 {
+    kPrimFlag_None = 0,
     kPrimFlag_Active = 0x1,
     kPrimFlag_Normalize = 0x4,    ///< The object's scale goes into its size instead of its pose.
     kPrimFlag_NotifyOwner = 0x10, ///< Its own object is told of contacts with other bodies.
@@ -69,6 +75,14 @@ enum PSPrimFlags_e : u32 {
     kPrimFlag_NoEnvCollision = 0x2000,
     kPrimFlag_Moved = 0x10000000, ///< With its bone, since the last step.
 };
+API_FLAG_OPERATORS(PSPrimFlags_e)
+
+/// How the vectors of an impulse are given.
+enum PSImpulseFlags_e : u32 {
+    kImpulseFlag_None = 0,
+    kImpulseFlag_Local = 0x1, ///< In the body's space, not the world's.
+};
+API_FLAG_OPERATORS(PSImpulseFlags_e)
 
 struct PSPhysicParams {
     u32 uiStructId = 0x4E3F0009;

@@ -11,7 +11,8 @@
 #define APISoftBody_ENTRIES(ENTRY, UNAVAILABLE)                                                    \
     /* A soft body of this kind from its kind's record (none for a generic one); the invalid       \
      * handle if it cannot. */                                                                     \
-    ENTRY(SpringSysCreate, SoftBodyHandle(SBSpringSystemTypes_e, void* pParams, u32 uiFlags))      \
+    ENTRY(SpringSysCreate,                                                                         \
+          SoftBodyHandle(SBSpringSystemTypes_e, void* pParams, SBCreationFlags_e uiFlags))         \
     /* Ends a soft body. */                                                                        \
     ENTRY(SpringSysDestroy, void(SoftBodyHandle))                                                  \
     /* Replaces its gravity in metres a second squared, damping and stiffness. */                  \
@@ -37,7 +38,7 @@
     /* Makes a material of slot 0 of the first drawn object selected soft; the invalid handle if   \
      * it cannot. */                                                                               \
     ENTRY(CreateDynamicMesh,                                                                       \
-          SoftBodyHandle(GameObjHandle, GetObjParams*, u32 uiMaterial, u32 uiFlags))               \
+          SoftBodyHandle(GameObjHandle, GetObjParams*, u32 uiMaterial, SBCreationFlags_e uiFlags)) \
     /* Writes every particle's world place to the array; the count, or 0 for null. */              \
     ENTRY(GetParticlePositions, u32(SoftBodyHandle, BUVector3*))                                   \
     /* Adds collision types of objects that it collides with. */                                   \
@@ -77,8 +78,8 @@
     /* Draws it as a web with this texture, in place of any earlier one; the web's id, or -1. */   \
     ENTRY(DrawSoftBody, s32(SoftBodyHandle, ResourceHandle hTexture))                              \
     /* CreateDynamicMesh for one geometry slot; main thread only. */                               \
-    ENTRY(CreateDynamicMeshByGeom,                                                                 \
-          SoftBodyHandle(GameObjHandle, GetObjParams*, u32 uiGeom, u32 uiMaterial, u32 uiFlags))   \
+    ENTRY(CreateDynamicMeshByGeom, SoftBodyHandle(GameObjHandle, GetObjParams*, u32 uiGeom,        \
+                                                  u32 uiMaterial, SBCreationFlags_e uiFlags))      \
     /* How far, in metres, its particles keep from what they collide with. */                      \
     ENTRY(SpringSysSetCollisionMargin, void(SoftBodyHandle, float))                                \
     /* That margin in metres; -1 for a stale handle. */                                            \

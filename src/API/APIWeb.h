@@ -29,9 +29,9 @@
     /* One strand's settings; leaves the record for a bad strand. */                               \
     ENTRY(GetStringsParams, void(s32 iWeb, u32 uiString, GRWebStringParams&))                      \
     /* Replaces a web's flags. */                                                                  \
-    ENTRY(SetFlags, void(s32 iWeb, u32 uiFlags))                                                   \
+    ENTRY(SetFlags, void(s32 iWeb, GRWebFlags_e uiFlags))                                          \
     /* A web's flags. */                                                                           \
-    ENTRY(GetFlags, u32(s32 iWeb))                                                                 \
+    ENTRY(GetFlags, GRWebFlags_e(s32 iWeb))                                                        \
     /* Its opacity, 1 being opaque; kept in a byte, so a value past 1 wraps round. */              \
     ENTRY(SetOpacity, void(s32 iWeb, float fOpacity))                                              \
     /* Its opacity in [0, 1]. */                                                                   \

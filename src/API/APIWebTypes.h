@@ -1,6 +1,15 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Platform/Types.h"
+
+/// A web's flags.
+enum GRWebFlags_e : u32 {
+    kGRWebFlag_None = 0,
+    kGRWebFlag_Hidden = 0x1,
+    kGRWebFlag_FaceCamera = 0x2, ///< The tube's cross-section turns to the camera.
+};
+API_FLAG_OPERATORS(GRWebFlags_e)
 
 /// How finely a web is drawn: the vertices round its tube, and the samples of its curve.
 enum GRWebLOD_e : u32 {

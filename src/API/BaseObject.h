@@ -1,6 +1,9 @@
 #pragma once
 
+#include "API/APILogicTypes.h"
 #include "API/LogicState.h"
+
+#include <cstddef>
 
 struct BaseArgs;
 
@@ -14,28 +17,33 @@ enum ModuleCRC_e : u32 {
 struct ActivateParams {
     u32 uiStructId = 0;
     u32 uiSizeof = sizeof(ActivateParams);
-    u32 uiFlags = 0;
+    ActivationFlags_e uiFlags = kActivationFlag_None;
 };
 static_assert(sizeof(ActivateParams) == 12);
 
 struct DeactivateParams {
     u32 uiStructId = 0;
     u32 uiSizeof = sizeof(DeactivateParams);
-    u32 uiFlags = 0;
+    ActivationFlags_e uiFlags = kActivationFlag_None;
 };
 static_assert(sizeof(DeactivateParams) == 12);
 
 /// One concurrent slot of a logic object. It runs a state, a module or nothing.
 struct BaseObjectStateInfo {
     static constexpr u8 kNoState = 255;
-    static constexpr u8 kFlag_Requested = 0x1; ///< Tells a request for nothing from no request.
+    enum Flags_e : u8 {
+        kFlag_None = 0,
+        kFlag_Requested = 0x1, ///< Tells a request for nothing from no request.
+    };
 
     u8 uiCurrentState = kNoState;
     u8 uiNextState = kNoState;
-    u8 uiStateFlags = 0;
+    Flags_e uiStateFlags = kFlag_None;
     BaseObject* pCurrentModule = nullptr;
     BaseObject* pNextModule = nullptr;
 };
+API_FLAG_OPERATORS(BaseObjectStateInfo::Flags_e)
+static_assert(offsetof(BaseObjectStateInfo, uiStateFlags) == 2);
 
 /// The base of every logic class: a machine of nested states, with one or more concurrent slots.
 ///

@@ -16,7 +16,7 @@ struct DW3dObj {
     std::string instanceOf = {};                 ///< A 3D object, whose look it then shares.
     std::string blendTree = {}; ///< The tree that animates it; named, the record is version 2.
 
-    u32 uiFlags = 0; ///< GO3dObjFlags_e
+    GO3dObjFlags_e uiFlags = k3dObjFlag_None;
     u32 uiRenderCamMask = 0xF;
     u32 uiLightMask = 0xFFFFFFFF;
     float fOpacity = 1.0f;

@@ -16,7 +16,7 @@ struct DWBodyPrim {
     DWShape shape;
     float fMass = 1.0f;                   ///< A body whose primitives have none never moves.
     BUMatrix pose = BUMatrix::Identity(); ///< Relative to the object, or to the bone.
-    u32 uiFlags = kPrimFlag_Active;       ///< PSPrimFlags_e
+    PSPrimFlags_e uiFlags = kPrimFlag_Active;
     u64 uiType = 1;
     u64 uiCollide = 1;
     u64 uiDisable = 0;
@@ -37,7 +37,7 @@ struct DWBody {
     [[nodiscard]] DWChunk Chunk() const;
 
     std::vector<DWBodyPrim> prims = {};
-    u32 uiFlags = kPhysicFlag_Rotates; ///< PSPhysicFlags_e
+    PSPhysicFlags_e uiFlags = kPhysicFlag_Rotates;
 
     // From the nearest camera or reference object; 0 stands for never.
     float fVisibleDistanceToPause = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIPackageTypes.h"
 #include "DiscWriter/DWPackage.h"
 
 #include <filesystem>
@@ -9,7 +10,7 @@ struct DWPackageInfo {
     u32 uiID = 0;
     std::string name; ///< Without the extension.
     std::vector<u16> dependencies = {};
-    u32 uiLoadFlags = 0;
+    PKLoadFlags_e uiLoadFlags = kPKLoadFlag_None;
     u32 uiCachePriority = 100;
     u32 uiPausableMask = 0xFFFFFFFF;
     bool bCompress = false; ///< As ".pkz", if the data allows that.

@@ -19,7 +19,7 @@ struct DWEmitterField {
     BUVector3 vDirection = -kvAxisY;
     BUVector3 vUp = kvAxisZ;
     u16 uiFlags = 0;
-    u16 uiVolumes = 0; ///< EmitterField_BoundingVolume_e
+    EmitterField_BoundingVolume_e uiVolumes = kEmitterField_BoundingVolume_None;
     BUVector3 vBoxPosition = kvZero;
     BUVector3 vBoxHalfDims = kvZero;
     BUVector3 vSpherePosition = kvZero;
@@ -38,7 +38,7 @@ struct DWEmitterField {
 struct DWEmitter {
     static constexpr GameObjectTypes_e kType = kGameObjectType_Emitter;
 
-    u32 uiFlags = 0; ///< EmitterFlags_e
+    EmitterFlags_e uiFlags = kEmitterFlag_None;
     u32 uiRenderCamMask = 0xF;
     u32 uiLightMask = 0xFFFFFFFF;
     u32 uiActiveFields = 0xFFFFFFFF; ///< By slot.

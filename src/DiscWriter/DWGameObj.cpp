@@ -104,7 +104,7 @@ DWChunk DWSpline::Chunk() const
 {
     std::vector<DWParamBlock> blocks;
     DWBytes out;
-    out.U32(bCircular ? kBSplineFlag_Circular : 0).U32(uiLOD).U32(nodes.size());
+    out.U32(bCircular ? kBSplineFlag_Circular : kBSplineFlag_None).U32(uiLOD).U32(nodes.size());
     for (const auto& [point, data] : nodes)
         (out << point.vPosition << point.vPosIn << point.vPosOut).U32(AddBlock(blocks, data));
     return {kCMChunkType_GO_Spline,

@@ -16,7 +16,7 @@ struct DWGameObj {
     std::string parent = {};
     std::string parentBone = {};
     bool bActive = true;
-    u32 uiFlags = 0; ///< Further GOFlags_e.
+    GOFlags_e uiFlags = kGOFlag_None; ///< Beside the active flag.
     u32 uiGroupID = 0;
     u32 uiGroupMask = 0;
     u32 uiPausableMask = 0xFFFFFFFF;
@@ -53,7 +53,7 @@ struct DWVariable {
 struct DWCamera {
     static constexpr GameObjectTypes_e kType = kGameObjectType_Camera;
 
-    u32 uiFlags = 0; ///< GOCamFlags_e
+    GOCamFlags_e uiFlags = kCamFlag_None;
     u32 uiRenderCamMask = 0xFF;
     float fFOV = kfPi / 3.0f;
     float fAspectRatio = -1.0f; ///< That of the screen.
@@ -67,9 +67,9 @@ struct DWCamera {
 
 struct DWLight {
     static constexpr GameObjectTypes_e kType = kGameObjectType_Light;
-    static constexpr u32 kFlag_Point = 0x10;
+    static constexpr GOLightFlags_e kFlag_Point = kLightFlag_Point;
 
-    u32 uiFlags = kFlag_Point; ///< GOLightFlags_e
+    GOLightFlags_e uiFlags = kFlag_Point;
     u32 uiRenderCamMask = 0xF;
     u32 uiObjEffectMask = 0xFFFFFFFF;
     std::string irradianceMap = {};
@@ -98,7 +98,7 @@ struct DWZone {
 
     std::vector<BUVector2> points; ///< x and z.
     float fHeight = 1.0f;
-    u32 uiFlags = 0; ///< GOZoneFlags_e
+    GOZoneFlags_e uiFlags = kZoneFlag_None;
     std::string reverb = {};
     u32 uiReverbPriority = 0;
     float fReverbFadeDistance = 0.0f;

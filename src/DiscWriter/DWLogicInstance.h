@@ -11,7 +11,7 @@
 struct DWLogic {
     std::string sClass; ///< Its DWLogicCode must be in this package or in one that is loaded.
     std::optional<DWParamBlock> args = {};
-    u32 uiUpdateFlags = 0; ///< LogicUpdateFlags_e.
+    LogicUpdateFlags_e uiUpdateFlags = kLogicUpdate_None;
     u16 uiJobGroup = 255;
     u16 uiJobGroupMask = 0;
     std::optional<UpdateFrequencyParams> frequency = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIGraphicsTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 #include "DiscWriter/DWChunk.h"
 
@@ -14,8 +15,8 @@ struct DWMotionTrailRecord {
     };
 
     std::string name;
-    std::string look;  ///< The motion-trail resource; empty for none.
-    u32 uiFlags = 0x1; ///< GRMotionTrailLoadFlags_e: enabled.
+    std::string look; ///< The motion-trail resource; empty for none.
+    GRMotionTrailLoadFlags_e uiFlags = kMTLoadFlag_Enabled;
     std::vector<Point> points;
     float fWidth = 0.0f;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIEmitterTypes.h"
 #include "BaseUtils/Math/BUVector2.h"
 #include "BaseUtils/Math/BUVector4.h"
 #include "DiscWriter/DWPackage.h"
@@ -12,7 +13,7 @@ struct DWParticleFrame {
 
 /// By default a white square of side 1 that lives for a second. Angles are in radians.
 struct DWParticleTypeDesc {
-    u32 uiFlags = 0;
+    ParticleTypeFlags_e uiFlags = kParticleFlag_None;
     u32 uiFlags2 = 0;
     std::string texture = {}; ///< Empty for none.
     float fMinLifetime = 1.0f;

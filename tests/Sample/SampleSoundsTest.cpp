@@ -215,7 +215,7 @@ TEST(SampleSounds, AThudStartsInTheBlockOfTheFrameThatAsksForIt)
         // As a crate's logic does in the frame of its fall: that frame's sound phase posts it, and
         // the mix has reached the frame's time when the frame is over.
         ASSERT_NE(gpAPIAudio2->TriggerEventAtPos({0, 0, 3}, kvAxisZ, hThud, kGameObjHandleInvalid,
-                                                 nullptr, 0),
+                                                 nullptr, kADTrigger_None),
                   kAudioHandleInvalid);
         engine.RunFrames();
         {
@@ -257,7 +257,7 @@ TEST(SampleSounds, AThudUnderTheGatewayEchoesAndOneBeforeItDoesNot)
         ASSERT_TRUE(engine.RunUntil([=] { return gpAPIResource->IsLoaded(hThud, true); }));
         for (const BUVector3& vPlace : places) {
             ASSERT_NE(gpAPIAudio2->TriggerEventAtPos(vPlace, kvAxisZ, hThud, kGameObjHandleInvalid,
-                                                     nullptr, 0),
+                                                     nullptr, kADTrigger_None),
                       kAudioHandleInvalid);
             engine.RunFrames(90);
         }

@@ -79,7 +79,7 @@ private:
             gpAPIHUD->TextWndSetString(mhCounter, "Turns: %u", muiTurns);
             if (gpAPIResource->IsLoaded(mhChime, true))
                 gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, mhChime,
-                                          kGameObjHandleCurrent, nullptr, 0);
+                                          kGameObjHandleCurrent, nullptr, kADTrigger_None);
         }
     }
 

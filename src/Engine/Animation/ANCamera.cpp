@@ -13,7 +13,7 @@ constexpr u32 kAnimInfoCameraShift = 3; // Bits 8, 16 and 32 of the animation's 
 struct ChannelLoad {
     u32 uiReadFlag;
     ANCameraChannel_e eChannel;
-    u32 uiLoaded;
+    ANCameraFlags_e uiLoaded;
 };
 
 constexpr ChannelLoad kLoads[] = {
@@ -27,7 +27,8 @@ constexpr ChannelLoad kLoads[] = {
 };
 
 /// A switch turned on marks it changed; turned off, only if it was on.
-void Switch(u32 uiFlags, u32 uiOn, u32 uiOff, bool& bActive, u32& uiCameraFlags, u32 uiChanged)
+void Switch(u32 uiFlags, u32 uiOn, u32 uiOff, bool& bActive, ANCameraFlags_e& uiCameraFlags,
+            ANCameraFlags_e uiChanged)
 {
     if (uiFlags & uiOn) {
         bActive = true;
@@ -43,7 +44,8 @@ void Switch(u32 uiFlags, u32 uiOn, u32 uiOff, bool& bActive, u32& uiCameraFlags,
 
 void ANCamera::Initialize(u32 uiAnimInfoFlags)
 {
-    muiCameraFlags |= (uiAnimInfoFlags >> kAnimInfoCameraShift) & kANCamera_AnimFlags;
+    muiCameraFlags |=
+        ANCameraFlags_e(uiAnimInfoFlags >> kAnimInfoCameraShift) & kANCamera_AnimFlags;
 }
 
 bool ANCamera::JobReadKFTerminate(const ANJobReadKF_OUT& out, CameraAnimUpdate_MsgData& msg)

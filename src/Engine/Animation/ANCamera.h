@@ -5,22 +5,6 @@
 
 class GOGameObj;
 
-/// The bits of ANCamera::muiCameraFlags.
-enum ANCameraFlags_e : u32 {
-    kANCamera_AnimFlags = 0x7, ///< The animation's own camera bits.
-    kANCamera_FOV = 0x8,       ///< The channel has been keyed.
-    kANCamera_FocalDistance = 0x10,
-    kANCamera_FocusLength = 0x20,
-    kANCamera_FocusFade = 0x40,
-    kANCamera_CoCRadius = 0x80,
-    kANCamera_HDRExposure = 0x100,
-    kANCamera_HDRThreshold = 0x200,
-    kANCamera_Loaded = 0x3F8,
-    kANCamera_FarBlurChanged = 0x400,
-    kANCamera_NearBlurChanged = 0x800,
-    kANCamera_Channels = 0xFF8,
-};
-
 /// The optics that a keyframe animation gives the camera it plays on: the latest key of each
 /// channel, evaluated after every read and sent to the camera. Part of a keyframe slot; main
 /// thread. Times are seconds of animation time.
@@ -29,7 +13,7 @@ public:
     /// At each play: takes the animation's camera bits, from its info flags. Keeps the channels.
     void Initialize(u32 uiAnimInfoFlags);
     /// At a stop: forgets what was keyed, but keeps the values.
-    void Terminate() { muiCameraFlags = 0; }
+    void Terminate() { muiCameraFlags = kANCamera_None; }
 
     /// After a read: keeps the channels that it brought, and fills the message at the read's
     /// time. False, leaving the message alone, while nothing has been keyed.
@@ -48,7 +32,7 @@ public:
     /// The keys hold a horizontal field of view, for a picture of 4 : 3.
     [[nodiscard]] static float VerticalFOV(float fHorizontal);
 
-    u32 muiCameraFlags = 0; ///< ANCameraFlags_e
+    ANCameraFlags_e muiCameraFlags = kANCamera_None;
     ANCameraKFParams mpCameraKF[kANCameraChannel_Count] = {};
     bool mbBokehFarActive = false;
     bool mbBokehNearActive = false;

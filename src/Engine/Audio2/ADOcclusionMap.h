@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIAudio2Types.h"
 #include "BaseUtils/Containers/BUCRCTable.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Containers/BUList.h"
@@ -10,10 +11,6 @@
 class BUByteReader;
 class BUStream;
 class LDChunk;
-
-enum ADOcclusionMatFlags_e : u32 {
-    kOcclusionMatFlag_Transparent = 0x1, ///< Rays pass its triangles as if they were not there.
-};
 
 /// The material of an occluding triangle: `fVolume` is the fraction of sound that passes it.
 struct CMEnvSoundPrimAttrib {

@@ -55,12 +55,12 @@ void GLLogicChain::PostInit() const
 
 void GLLogicChain::Activate(u32 uiFlags) const
 {
-    CallEach(mpFirst, &GLLogicInstance::Activate, uiFlags);
+    CallEach(mpFirst, &GLLogicInstance::Activate, ActivationFlags_e(uiFlags));
 }
 
 void GLLogicChain::Deactivate(u32 uiFlags) const
 {
-    CallEach(mpFirst, &GLLogicInstance::Deactivate, uiFlags);
+    CallEach(mpFirst, &GLLogicInstance::Deactivate, ActivationFlags_e(uiFlags));
 }
 
 void GLLogicChain::StopUpdating() const

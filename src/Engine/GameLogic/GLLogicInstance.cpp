@@ -109,7 +109,7 @@ void GLLogicInstance::PostInit()
         RunLogic("PostInit", [&] { mpBaseObject->PostInit(); });
 }
 
-void GLLogicInstance::Activate(u32 uiFlags)
+void GLLogicInstance::Activate(ActivationFlags_e uiFlags)
 {
     // An earlier instance of the chain may have reversed the change already.
     if (!mpBaseObject || HasFlag(kFlag_Active | kFlag_Finished) || !mpOwner->IsGORegistered())
@@ -119,7 +119,7 @@ void GLLogicInstance::Activate(u32 uiFlags)
     RunLogic("Activate", [&] { mpBaseObject->Activate({.uiFlags = uiFlags}); });
 }
 
-void GLLogicInstance::Deactivate(u32 uiFlags)
+void GLLogicInstance::Deactivate(ActivationFlags_e uiFlags)
 {
     if (!HasFlag(kFlag_Active) || mpOwner->IsGORegistered())
         return;

@@ -46,8 +46,8 @@ public:
     void Construct(const BaseArgs* pArgs);
     void Init();
     void PostInit();
-    void Activate(u32 uiFlags);
-    void Deactivate(u32 uiFlags);
+    void Activate(ActivationFlags_e uiFlags);
+    void Deactivate(ActivationFlags_e uiFlags);
     void StopUpdating();
     u32 SendMessage(u32 uiMessage, void* pData);
     void Terminate();

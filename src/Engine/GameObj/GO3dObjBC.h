@@ -14,36 +14,6 @@ class ANMaterialAnim;
 class GO3dObjShadow;
 class GRMaterial;
 
-/// The bits of GO3dObjBC::mui3dObjFlags.
-enum GO3dObjFlags_e : u32 {
-    k3dObjFlag_AccurateBSphere = 0x2, ///< Bounded by the spheres of its bones.
-    k3dObjFlag_HeatProof = 0x4,
-    k3dObjFlag_InstanceSource = 0x8,
-    k3dObjFlag_MultiBoneUpdate = 0x80,
-    k3dObjFlag_RenderHeat = 0x100, ///< Drawn in the heat pass.
-    k3dObjFlag_NoLODTransition = 0x200,
-    k3dObjFlag_LightGrid = 0x800,
-    k3dObjFlag_ProbeSet = 0x2000,
-    k3dObjFlag_Dome = 0x4000,
-    k3dObjFlag_FaceCamera = 0x10000,
-    k3dObjFlag_NotRendered = 0x20000,
-    k3dObjFlag_Haloed = 0x80000,                    ///< In the graphics manager's list.
-    k3dObjFlag_NoMatAnimUpdateFrequency = 0x200000, ///< Its materials play on every frame.
-    k3dObjFlag_Distortion = 0x400000,
-    k3dObjFlag_Deferred = 0x1000000, ///< Drawn after the effects on the opaque picture.
-    k3dObjFlag_HaloHiddenByOccluders = 0x2000000,
-    k3dObjFlag_StaticHierarchy = 0x4000000,
-    k3dObjFlag_ShadowReceiver = 0x8000000, ///< In the object shadows' list of receivers.
-    k3dObjFlag_CutsceneRoot = 0x20000000,  ///< A cutscene's animated root places the object.
-    k3dObjFlag_ShadowGrouped = 0x40000000, ///< For this frame: its shadow is part of a group.
-    k3dObjFlag_NoOwnShadow = 0x80000000,   ///< For this frame: it casts no shadow of its own.
-
-    /// Those that a record may set, and that go to a copy.
-    k3dObjFlags_Settings = k3dObjFlag_AccurateBSphere | k3dObjFlag_HeatProof |
-                           k3dObjFlag_LightGrid | k3dObjFlag_FaceCamera | k3dObjFlag_NotRendered |
-                           k3dObjFlag_Distortion | k3dObjFlag_Deferred,
-};
-
 /// The bits of GO3dObjBC::mui3dObjOptFlags.
 enum GO3dObjOptFlags_e : u32 {
     k3dObjOptFlag_Animated =

@@ -7,18 +7,6 @@
 
 class RZTexture;
 
-enum GOCamFlags_e : u32 {
-    kCamFlag_Parallel = 0x8,
-    kCamFlag_Zoomed = 0x80,
-    kCamFlag_HasRenderCam = 0x200,
-    kCamFlag_Mirrored = 0x400,
-    kCamFlag_ViewChanged = 0x10000000, ///< Its place on the screen; the renderer clears it.
-    kCamFlag_RenderBestOccluders = 0x40000000,
-
-    /// Those that a file may set and that a copy takes over.
-    kCamFlags_Settings = kCamFlag_Parallel | kCamFlag_Zoomed | kCamFlag_Mirrored,
-};
-
 /// The camera holds a usage of each texture, and the texels of the two colour tables.
 struct GOPostFX_Params {
     PostFx_HDR Bloom;

@@ -64,7 +64,7 @@ bool Decode(BUByteReader& in, APIEmitterField_Base& out)
     out.direction = ReadVector3(in);
     out.up = ReadVector3(in);
     out.uiFlags = in.U16();
-    out.uiBoundingVolumeMask = in.U16();
+    out.uiBoundingVolumeMask = EmitterField_BoundingVolume_e(in.U16());
     out.effectBoxPosition = ReadVector3(in);
     out.effectBoxDimentions = ReadVector3(in);
     out.effectSpherePosition = ReadVector3(in);

@@ -1,36 +1,7 @@
 #pragma once
 
+#include "API/APIGameObjTypes.h"
 #include "Platform/Types.h"
-
-enum GOFlags_e : int {
-    kGOFlag_Active = 0x1,
-    kGOFlag_Paused = 0x2,
-    kGOFlag_PackagePaused = 0x4,
-    kGOFlag_PhysicSkipped = 0x8, ///< In this frame.
-    kGOFlag_IgnorePackageTimeScale = 0x10,
-    kGOFlag_Hidden = 0x20,
-    kGOFlag_IgnoreEngineTimeScale = 0x40,
-    kGOFlag_AutoActive = 0x80, ///< Not stopped for being far from the reference objects.
-    kGOFlag_ActivateQueued = 0x200,
-    kGOFlag_DeactivateQueued = 0x400,
-    kGOFlag_ShownByHUD = 0x800,
-    kGOFlag_Copy = 0x2000,
-    kGOFlag_NotHitTestable = 0x4000,
-    kGOFlag_IgnoreParentScale = 0x20000,
-    kGOFlag_PausedByOther = 0x200000,
-    kGOFlag_InGOMgrList = 0x1000000, ///< Its package is active.
-    kGOFlag_Registered = 0x4000000,  ///< With the logic, the physics and the renderer.
-    kGOFlag_Killed = 0x20000000,
-
-    kGOFlags_Running = kGOFlag_Active | kGOFlag_AutoActive,
-    kGOFlags_AnyPaused = kGOFlag_Paused | kGOFlag_PackagePaused,
-    kGOFlags_RequestQueued = kGOFlag_ActivateQueued | kGOFlag_DeactivateQueued,
-
-    /// Those that a file may set and that a copy takes over.
-    kGOFlags_Settings = kGOFlag_Active | kGOFlag_Paused | kGOFlag_IgnorePackageTimeScale |
-                        kGOFlag_Hidden | kGOFlag_IgnoreEngineTimeScale | kGOFlag_NotHitTestable |
-                        kGOFlag_IgnoreParentScale,
-};
 
 /// The ids in GOGameObj::mComponentArray, and the types of their values.
 enum GOComponents_e : u32 {

@@ -132,8 +132,8 @@ void GOGameObjMgr::ForEachOfPackage(u32 uiPackageID, Action action)
 
 void GOGameObjMgr::UnregisterAllPackageObjs(PKPackage* pPackage)
 {
-    const u32 uiFlags =
-        pPackage->HasFlag(kPKFlag_KeepLogicStates) ? kDeactivateFlag_KeepLogicStates : 0;
+    const u32 uiFlags = pPackage->HasFlag(kPKFlag_KeepLogicStates) ? kDeactivateFlag_KeepLogicStates
+                                                                   : kActivationFlag_None;
 
     // Logic that hears of its deactivation may still put copies into the package.
     for (bool bFoundAny = true; bFoundAny;) {

@@ -148,7 +148,7 @@ GOGameObj* GOGameObjMgr::GetObjEx(GameObjHandle hObj, GetObjParams* pParams, GOG
                                   GameObjectTypes_e type, bool, bool bCanBeKilled) const
 {
     const bool bOwnHandle = static_cast<s32>(hObj) > 0;
-    const u32 uiFlags = pParams ? pParams->uiFlags : 0;
+    const GetObjFlags_e uiFlags = pParams ? pParams->uiFlags : kGetObjFlag_None;
     const bool bHierarchy = uiFlags & kGetObjFlag_Hierarchy;
 
     if (bOwnHandle && !bHierarchy) {

@@ -156,5 +156,5 @@ void GOGameObj::SetDeactivableState(bool bObjFar, bool bPhysicFar)
             pBody->RemoveEntityFlags(kEntityFlag_DeactivatedByDistance);
     }
     SetGOFlagsBits(kGOFlag_AutoActive, !bObjFar);
-    UpdateRegistration(bObjFar ? kDeactivateFlag_KeepLogicStates : 0);
+    UpdateRegistration(bObjFar ? kDeactivateFlag_KeepLogicStates : kActivationFlag_None);
 }

@@ -8,26 +8,6 @@ class GRLightShadowCasterInfos;
 class GRProjShadowCache;
 class RZTexture;
 
-enum GOLightFlags_e : u32 {
-    kLightFlag_Ambient = 0x8,
-    kLightFlag_Point = 0x10,
-    kLightFlag_Spot = 0x20,
-    kLightFlag_Directional = 0x40,
-    kLightFlag_Cast3dObjShadow = 0x80,
-    kLightFlag_CastLightShadow = 0x100,
-    kLightFlag_CastShadowMap = 0x200,
-    kLightFlag_ForceShadowMap = 0x2000,
-    kLightFlag_LightsEnvironment = 0x8000,
-    kLightFlag_HUD = 0x20000,
-    kLightFlag_CastLight = 0x40000, ///< Its intensity is above zero.
-    kLightFlag_IrradianceEnv = 0x80000,
-    kLightFlag_Area = 0x100000,
-
-    kLightFlags_BlurLevel = 0xE00000, ///< Of its light shadows, from 0 to 7.
-    kLightFlags_Type = kLightFlag_Ambient | kLightFlag_Point | kLightFlag_Spot |
-                       kLightFlag_Directional | kLightFlag_IrradianceEnv | kLightFlag_Area,
-};
-
 inline constexpr u32 kLightBlurLevelShift = 21;
 
 /// All that is plain about a light, and so goes to a copy as it is.

@@ -67,7 +67,7 @@ bool GOSpline::LoadSubChunk(LDChunk& chunk, BUStream& stream)
 
 bool GOSpline::Decode(BUByteReader&& in, const GLParamBlockArray& blocks)
 {
-    muiSplineFlags = in.U32();
+    muiSplineFlags = BSplineFlags_e(in.U32());
     muiLODLevel = in.U32();
     const u32 uiCount = in.U32();
     in.Require(mpSplineNodes.IsEmpty() && muiLODLevel <= kMaxLODLevel);

@@ -66,7 +66,7 @@ public:
     /// The place nearest to the sphere's centre if that is inside it, or else kfNoContact.
     [[nodiscard]] float GetContactWithSphere(const BUSphere& sphere) const;
 
-    u32 muiSplineFlags = 0;
+    BSplineFlags_e muiSplineFlags = kBSplineFlag_None;
     u32 muiLODLevel = 0; ///< Samples between two nodes.
     BUArray<GOSplineNodeInfo> mpSplineNodes{0, 8};
     BUHeapArray<GOSplineSample> mpSplineSamples;

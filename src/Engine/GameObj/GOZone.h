@@ -3,10 +3,6 @@
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "Engine/GameObj/GOGameObj.h"
 
-enum GOZoneFlags_e : u32 {
-    kZoneFlag_CubeMap = 0x1, ///< It takes one of the renderer's cube-map slots.
-};
-
 /// How sounds echo inside a zone.
 struct GOZoneReverb {
     u32 uiPriority = 0;

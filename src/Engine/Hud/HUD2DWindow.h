@@ -17,14 +17,6 @@ enum HUD2DFlags_e : u32 {
     kHUD2DFlag_FlipMaskV = 0x80,
 };
 
-/// The bits of a sprite's flag word. A sprite is drawn with all three.
-enum HUDSpriteFlags_e : u32 {
-    kHUDSpriteFlag_InUse = 0x1,
-    kHUDSpriteFlag_Shown = 0x2,
-    kHUDSpriteFlag_Filled = 0x4,
-    kHUDSpriteFlags_Drawn = kHUDSpriteFlag_InUse | kHUDSpriteFlag_Shown | kHUDSpriteFlag_Filled,
-};
-
 /// A corner of a sprite: a place in fractions of the window, a colour 0xRRGGBBAA and texels.
 struct HUDSpriteVertex {
     float x = 0.0f, y = 0.0f;
@@ -34,7 +26,7 @@ struct HUDSpriteVertex {
 
 struct HUD2dSprite {
     HUDSpriteVertex mpPoints[4]; ///< Top-left, top-right, bottom-right, bottom-left.
-    u32 muiFlags = 0;            ///< HUDSpriteFlags_e; the logic may keep its own bits here.
+    HUDSpriteFlags_e muiFlags = kHUDSpriteFlag_None; ///< The logic may keep its own bits here.
 };
 
 struct HUD2dLayer {

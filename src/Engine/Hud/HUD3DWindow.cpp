@@ -15,11 +15,6 @@ constexpr float kFar = 1000.0f;
 
 constexpr u32 kHUDShownObjFlags = kGOFlag_ShownByHUD | kGOFlag_AutoActive;
 
-enum ScreenCoordFlags_e : u32 {
-    kScreenCoord_AddWindowOrigin = 0x1,
-    kScreenCoord_Pixels = 0x2,
-};
-
 /// Any type, inactive objects included; the last found through the query.
 GOGameObj* ResolveAny(GameObjHandle hObj, GetObjParams* pParams)
 {
@@ -165,7 +160,7 @@ void HUD3DWindowBC::GenerateViewMat(BUMatrix& view, BUVector3& vEye, const BUMat
             view[uiRow][uiColumn] *= fScales[uiRow];
 }
 
-void HUD3DWindowBC::Wnd3DGetScreenCoordFrom3d(u32 uiFlags, BUVector3 v3dPos,
+void HUD3DWindowBC::Wnd3DGetScreenCoordFrom3d(HUDScreenCoordFlags_e uiFlags, BUVector3 v3dPos,
                                               BUVector2* pvScreenCoord) const
 {
     // The eye at z = -1, looking along +z.

@@ -36,7 +36,8 @@ public:
                                 const BURect& absVisible);
     /// A point of the view in the window: fractions (flags 0), window pixels (0x2) or screen
     /// pixels (0x3).
-    void Wnd3DGetScreenCoordFrom3d(u32 uiFlags, BUVector3 v3dPos, BUVector2* pvScreenCoord) const;
+    void Wnd3DGetScreenCoordFrom3d(HUDScreenCoordFlags_e uiFlags, BUVector3 v3dPos,
+                                   BUVector2* pvScreenCoord) const;
     /// The window's shape on the display, of the given screen's pixels.
     [[nodiscard]] float GetDisplayRatio(Screens_e eScreen) const;
 

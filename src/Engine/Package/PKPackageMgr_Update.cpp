@@ -130,7 +130,7 @@ void PKPackageMgrBC::DestroyAndNotify(PKPackage* pPackage)
     const u32 uiPackageID = pPackage->GetID();
     const GameObjHandle hRequester = pPackage->mhNotifyHandle;
     const bool bReload = pPackage->HasFlag(kPKFlag_ReloadRequested);
-    const u32 uiLoadFlags = pPackage->muiLoadFlags;
+    const PKLoadFlags_e uiLoadFlags = PKLoadFlags_e(pPackage->muiLoadFlags);
     const LoadingPriorities_e ePriority = pPackage->muiLoadingPriority;
 
     const BUScopedLock lock(gpResourceMgrPtr->GetRequestListLock());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APICollisionQueries.h"
+#include "API/APIPhysicTypes.h"
 #include "Engine/Physic/Collision/PSEnvColPrim.h"
 
 class GOGameObj;
@@ -167,12 +168,10 @@ public:
     static void QuickApplyForce(PSRigidBody* pBody, const BUVector3& vForce);
     static void QuickApplyTorque(PSRigidBody* pBody, const BUVector3& vTorque);
 
-    /// In the flags of an impulse or of its offset: the vector is in the body's space.
-    static constexpr u32 kImpulseFlag_Local = 0x1;
-
     /// At the centre of mass if there is no offset.
     static void QuickApplyImpulse(GOGameObj* pObj, PSRigidBody* pBody, const BUVector3* pImpulse,
-                                  u32 uiImpulseFlags, const BUVector3* pOffset, u32 uiOffsetFlags);
+                                  PSImpulseFlags_e uiImpulseFlags, const BUVector3* pOffset,
+                                  PSImpulseFlags_e uiOffsetFlags);
 
     /// A primitive body keeps no velocity of its bone.
     static void ResetRagdollBoneVelocity(PSRigidBody*) {}

@@ -53,8 +53,8 @@ PSRayIntersectIn MakeKeyRay(PSRigidBody& body, const BUVector3& vFrom, const BUV
             .uiObjExcludeCollisionFlags = uiExcluded,
             .uiEnvCollideWithFlags = body.mColModel.muiMergedCollisionFlagsCollideEnv,
             .uiEnvExcludeCollisionFlags = uiExcluded,
-            .uiIntersectFlag =
-                kIntersectFlag_EnvPriorityOnly | (bWithinCache ? u32{kIntersectFlag_UseCache} : 0)};
+            .uiIntersectFlag = kIntersectFlag_EnvPriorityOnly |
+                               (bWithinCache ? kIntersectFlag_UseCache : kIntersectFlag_None)};
 }
 
 } // namespace
@@ -110,8 +110,8 @@ void PSRequestUtils::QuickApplyTorque(PSRigidBody* pBody, const BUVector3& vTorq
 }
 
 void PSRequestUtils::QuickApplyImpulse(GOGameObj* pObj, PSRigidBody* pBody,
-                                       const BUVector3* pImpulse, u32 uiImpulseFlags,
-                                       const BUVector3* pOffset, u32 uiOffsetFlags)
+                                       const BUVector3* pImpulse, PSImpulseFlags_e uiImpulseFlags,
+                                       const BUVector3* pOffset, PSImpulseFlags_e uiOffsetFlags)
 {
     const BUMatrix& toWorld = pBody->mTransform;
     const BUVector3 vImpulse =

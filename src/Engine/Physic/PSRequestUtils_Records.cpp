@@ -66,7 +66,7 @@ PSRayIntersectionOut PSRequestUtils::MakeResult(const PSRayIntersectIn& query)
 void PSRequestUtils::FillHitResult(PSRayIntersectionOut& result, const PSRayIntersectOut& hit,
                                    RayIntersectResults_e kind)
 {
-    result.uiFlags = hit.pTriangleHit ? kResultFlag_HasTriangle : 0;
+    result.uiFlags = hit.pTriangleHit ? kResultFlag_HasTriangle : kResultFlag_None;
     result.colPos = hit.intersectionPoint;
     result.normal = hit.normal;
     result.hGameObj = hit.uiObjHandle;

@@ -28,7 +28,7 @@ RZParticleSampleEntry SampleCurves(const GOParticleType& type, float fTime)
 void RZParticleTypeBC::GetDesc(ParticleTypeDesc* pDesc) const
 {
     const GOParticleType& type = mParticleTypeData;
-    pDesc->uiFlags = type.muiFlags;
+    pDesc->uiFlags = ParticleTypeFlags_e(type.muiFlags);
     pDesc->fMinLifeTime = type.mfMinLifetime;
     pDesc->fMaxLifeTime = type.mfMaxLifetime;
     pDesc->fMinScale = type.mfMinScale;

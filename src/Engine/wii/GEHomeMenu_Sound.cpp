@@ -13,7 +13,7 @@ AudioHandle GEHomeMenu::PlaySound(ResourceHandle hEvent) const
     if (hEvent == kResourceHandleInvalid)
         return kAudioHandleInvalid;
     return GLAPIAudio2::TriggerEventAtPos(kvZero, kvAxisZ, hEvent, kGameObjHandleInvalid, nullptr,
-                                          0);
+                                          kADTrigger_None);
 }
 
 bool GEHomeMenu::IsPlaying(AudioHandle hSound) const

@@ -177,7 +177,7 @@ TEST_F(Figure, AFadeAQuarterThroughIsAQuarterLinearAndLessSmooth)
 {
     StartFigure();
     for (const auto& [uiFlags, fExpected] :
-         {std::pair(u32{kBlenderFade_Linear}, 0.25f), std::pair(0u, 0.15625f)}) {
+         {std::pair(kBlenderFade_Linear, 0.25f), std::pair(kBlenderFade_None, 0.15625f)}) {
         BlenderFadeParams jump;
         jump.fFadeTarget = 0.0f;
         ASSERT_TRUE(API().BlenderSetFade(hFig, nullptr, Blender("root"), jump));

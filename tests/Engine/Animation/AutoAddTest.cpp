@@ -113,7 +113,7 @@ TEST_F(AutoAdd, OnlyAdditiveAnimationsAreHeldAndTheEarlierRecordHasNoFlags)
     std::memcpy(pEarlier.get(), &record, kAnimCueProcAutoAddV1Size);
     ANProceduralAutoAdd look;
     look.PlayProc(Handler(), reinterpret_cast<AnimCueParams*>(pEarlier.get()), 1);
-    EXPECT_EQ(look.mAAParams.uiFlags, 0u);
+    EXPECT_EQ(look.mAAParams.uiFlags, kAnimAutoAdd_None);
     EXPECT_EQ(look.mAAParams.uiAnimBoneOffset, kAnimTargetOffset_None);
     EXPECT_NE(look.mpAAInfo[0].pAnimRes, nullptr);
     EXPECT_EQ(look.mpAAInfo[1].pAnimRes, nullptr) << "not additive";
@@ -160,7 +160,7 @@ TEST_F(AutoAdd, TheLogicsRecordsOfAWrongSizeOrBoneAreRefused)
 class Inertia : public AutoAdd {
 protected:
     /// A controller with its four animations, the object standing still.
-    void Start(ANProceduralAutoAddInertia& sway, u32 uiFlags)
+    void Start(ANProceduralAutoAddInertia& sway, AnimAutoAddInertiaFlags_e uiFlags)
     {
         AnimCueProcAutoAddInertia record;
         const char* pszNames[] = {"right", "left", "up", "down"};
@@ -183,7 +183,7 @@ protected:
 TEST_F(Inertia, StartingAndStoppingMakeImpulsesThatPickTheMatchingAnimations)
 {
     ANProceduralAutoAddInertia sway;
-    Start(sway, kAANFlag_ImpulseOnStart | kAANFlag_ImpulseOnStop);
+    Start(sway, kAnimAutoAddInertia_ImpulseOnStart | kAnimAutoAddInertia_ImpulseOnStop);
     EXPECT_EQ(sway.muiMainAnim, kAANAutoAddAnimDir_Count);
 
     // Setting off to the right swings it the other way: Left, by the step's length.
@@ -207,14 +207,14 @@ TEST_F(Inertia, StartingAndStoppingMakeImpulsesThatPickTheMatchingAnimations)
 TEST_F(Inertia, ImpulsesAreScaledAndSplitAsTheArithmeticSays)
 {
     ANProceduralAutoAddInertia sway;
-    Start(sway, 0);
+    Start(sway, kAnimAutoAddInertia_None);
     ANAnimationHandler& handler = Handler();
     EXPECT_FALSE(sway.UpdateImpulse(handler, 0.0f, {0.04f, 0, 0})) << "too small";
     ASSERT_TRUE(sway.UpdateImpulse(handler, 0.0f, {0, 0, 3.0f}));
     EXPECT_NEAR(sway.mvCurrentImpulse.z, 3.0f / 2.999f, 1e-5f);
 
     ANProceduralAutoAddInertia steady;
-    Start(steady, 0);
+    Start(steady, kAnimAutoAddInertia_None);
     steady.muiFramesInTheSameDirection = 11;
     ASSERT_TRUE(steady.UpdateImpulse(handler, 0.0f, {0, 0, 0.5f}));
     EXPECT_NEAR(steady.mvCurrentImpulse.z, 0.55f, 1e-6f);

@@ -133,7 +133,8 @@ protected:
         return gpResourceMgrPtr->GetResourceHandleByCRC(uiType, DWNameCRC(name));
     }
 
-    void Play(const char* pszCue = "clipCue", u32 uiFlags = 0, const char* pszLeaf = "main")
+    void Play(const char* pszCue = "clipCue", AnimCueFlags_e uiFlags = kAnimCueFlag_None,
+              const char* pszLeaf = "main")
     {
         AnimCuePlayParams params;
         params.hAnimCueHandle = Res(kCMResourceType_AnimCue, pszCue);

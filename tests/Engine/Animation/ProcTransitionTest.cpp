@@ -238,7 +238,7 @@ TEST_F(PlacedTransition, ABoneWiseTransitionPutsTheGivenBonesWhereTheLogicSays)
     record.fTransitionDuration = 100.0f;
     record.matObjOrientation = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     record.vObjTrans = {5, 0, 0};
-    record.uiAnimCueFlags = 0x200000;
+    record.uiAnimCueFlags = kAnimCueFlag_UnsafeSetPos;
     record.uiTransBoneCount = 2;
     record.pTransBones = given;
     API().AnimCuePlayProc(hFig, nullptr, Cue("main"), &record, 1);

@@ -134,7 +134,7 @@ TEST_F(Procedural, TheNewestRunsFirstAndAStoppedOneLeavesItsChainWhateverItsFlag
     EXPECT_EQ(pLean->GetChain(), ANProcChain::PostPhysic);
 
     // The logic clears the chain bits of the newest, then stops it: it still leaves its chain.
-    API().AnimCueChangeFlags(hFig, nullptr, Cue("lean"), 0);
+    API().AnimCueChangeFlags(hFig, nullptr, Cue("lean"), kAnimCueFlag_None);
     API().AnimCueStop(hFig, nullptr, Cue("lean"));
     engine->RunFrames(2);
     EXPECT_EQ(PostChain(), (std::vector<ANProcedural*>{pLook}));
@@ -496,7 +496,7 @@ TEST_F(Procedural, AUserControllerRunsWhereItsFlagsPutIt)
             return 0;
         };
         AnimCueProcPlayParams record(kSId_ProceduralUser);
-        record.uiAnimCueFlags = c.uiCueFlags;
+        record.uiAnimCueFlags = AnimCueFlags_e(c.uiCueFlags);
         ASSERT_TRUE(PlayProc("look", &record)) << c.uiCueFlags;
         engine->RunFrames(3);
         // Once a frame, and only where it was put.

@@ -169,7 +169,7 @@ protected:
     AudioHandle Beep() const
     {
         return gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), kFront, hBeep, kGameObjHandleCurrent,
-                                              nullptr, 0);
+                                              nullptr, kADTrigger_None);
     }
 
     ResourceHandle hBeep = kResourceHandleInvalid;
@@ -366,7 +366,7 @@ TEST_F(AudioManager, AOneSecondClipLastsOneSecondAndEndsWithOneMessage)
     AudioHandle hHandle = kAudioHandleInvalid;
     logic.Run([&] {
         hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
-                                            kGameObjHandleCurrent, nullptr, 0);
+                                            kGameObjHandleCurrent, nullptr, kADTrigger_None);
     });
     ASSERT_NE(hHandle, kAudioHandleInvalid);
     // Nothing is known of it before the kit has started it.
@@ -567,7 +567,7 @@ TEST_F(AudioManager, ARemoteSpeakerStaysOnWhileAnySoundOfItsPlays)
     // Speaker 0 plays a sound that ends at once and another of a second; the kit's remote
     // speakers come on once with the first and go off once after the last.
     const ResourceHandle hPlay = LoadPlay();
-    constexpr u32 kSpeaker0 = 1u << kADTrigger_SpeakerMaskShift;
+    constexpr ADTriggerFlags_e kSpeaker0 = ADTriggerFlags_e(1u << kADTrigger_SpeakerMaskShift);
     AudioHandle hLong = kAudioHandleInvalid;
     logic.Run([&] {
         (void)gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), kFront, hBeep, kGameObjHandleCurrent,
@@ -642,7 +642,7 @@ TEST_F(AudioManager, AStopWhileASoundWaitsToStartEndsItOnceItStarts)
     AudioHandle hHandle = kAudioHandleInvalid;
     logic.Run([&] {
         hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
-                                            kGameObjHandleCurrent, nullptr, 0);
+                                            kGameObjHandleCurrent, nullptr, kADTrigger_None);
         GOGameObjMgr::GetCurrentGameObj()->StopAllSounds();
     });
     ASSERT_NE(hHandle, kAudioHandleInvalid);
@@ -652,7 +652,7 @@ TEST_F(AudioManager, AStopWhileASoundWaitsToStartEndsItOnceItStarts)
     // Without the stop, the same sound plays on.
     logic.Run([&] {
         hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
-                                            kGameObjHandleCurrent, nullptr, 0);
+                                            kGameObjHandleCurrent, nullptr, kADTrigger_None);
     });
     engine->RunFrames(6);
     EXPECT_TRUE(gpAPIAudio2->IsHandleActive(hHandle));
@@ -690,7 +690,7 @@ TEST_F(AudioManager, AFullEmitterTableRefusesTheNextEmitterAndItsSounds)
     logic.Run([&] {
         hAtPos = Beep();
         hOnOwner = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, 4, hBeep,
-                                             kGameObjHandleCurrent, nullptr, 0);
+                                             kGameObjHandleCurrent, nullptr, kADTrigger_None);
         gpAPIAudio2->SetOneObjectSwitch(kGameObjHandleCurrent, nullptr, 5, "Ground"_crc,
                                         "Gravel"_crc, true);
     });
@@ -737,7 +737,7 @@ TEST_F(AudioManager, AFadeOfAnyLengthThatTheLogicGivesRunsAsLongAsTheKitAllows)
         AudioHandle hHandle = kAudioHandleInvalid;
         logic.Run([&] {
             hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hPlay,
-                                                kGameObjHandleCurrent, nullptr, 0);
+                                                kGameObjHandleCurrent, nullptr, kADTrigger_None);
         });
         engine->RunFrames(2);
         logic.Run([&] {

@@ -44,8 +44,9 @@ protected:
     {
         AudioHandle hHandle = kAudioHandleInvalid;
         logic.Run([&] {
-            hHandle = gpAPIAudio2->TriggerEventAtPos(vPos, BUVector3(0.0f, 0.0f, 1.0f), hStep,
-                                                     kGameObjHandleCurrent, nullptr, 0);
+            hHandle =
+                gpAPIAudio2->TriggerEventAtPos(vPos, BUVector3(0.0f, 0.0f, 1.0f), hStep,
+                                               kGameObjHandleCurrent, nullptr, kADTrigger_None);
         });
         EXPECT_NE(hHandle, kAudioHandleInvalid);
         const ADAudioHandle* pHandle = gpAudio2MgrPtr->GetHandle(hHandle);

@@ -117,8 +117,9 @@ TEST_F(StreamedSound, PlaysFromTheStreamsFileThroughTheFileReader)
     ASSERT_NE(hMusic, kResourceHandleInvalid);
     AudioHandle hHandle = kAudioHandleInvalid;
     logic.Run([&] {
-        hHandle = gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), BUVector3(0.0f, 0.0f, 1.0f),
-                                                 hMusic, kGameObjHandleCurrent, nullptr, 0);
+        hHandle =
+            gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), BUVector3(0.0f, 0.0f, 1.0f), hMusic,
+                                           kGameObjHandleCurrent, nullptr, kADTrigger_None);
     });
     ASSERT_NE(hHandle, kAudioHandleInvalid);
     engine->RunFrames(60 * 3);
@@ -228,7 +229,7 @@ TEST_F(StreamedSound, APackageUnloadedMidStreamLeavesNoVoiceNoStreamAndNoHandle)
     AudioHandle hHandle = kAudioHandleInvalid;
     logic.Run([&] {
         hHandle = gpAPIAudio2->TriggerEvent(kGameObjHandleCurrent, nullptr, kBoneIDNone, hFar,
-                                            kGameObjHandleCurrent, nullptr, 0);
+                                            kGameObjHandleCurrent, nullptr, kADTrigger_None);
     });
     ASSERT_NE(hHandle, kAudioHandleInvalid);
     // Half a second into its two.
@@ -256,8 +257,9 @@ TEST_F(StreamedSound, ANewNumberOfStreamsEndsEveryStreamedSoundBeforeTheDeviceIs
     const auto Play = [&] {
         AudioHandle hHandle = kAudioHandleInvalid;
         logic.Run([&] {
-            hHandle = gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), BUVector3(0.0f, 0.0f, 1.0f),
-                                                     hMusic, kGameObjHandleCurrent, nullptr, 0);
+            hHandle =
+                gpAPIAudio2->TriggerEventAtPos(BUVector3(0.0f), BUVector3(0.0f, 0.0f, 1.0f), hMusic,
+                                               kGameObjHandleCurrent, nullptr, kADTrigger_None);
         });
         engine->RunFrames(20);
         return hHandle;

@@ -26,7 +26,7 @@ protected:
     EmitterAPI()
     {
         disc.Main().Add(DWPlainTexture("paint", {255, 255, 255, 255}));
-        DWParticleTypeDesc dot = {.uiFlags = 0x8,
+        DWParticleTypeDesc dot = {.uiFlags = ParticleTypeFlags_e(0x8),
                                   .fMinLifetime = 100.0f,
                                   .fMaxLifetime = 100.0f,
                                   .fTimes = {0.5f, 0.5f, 1.0f}};
@@ -118,7 +118,7 @@ TEST_F(EmitterAPI, BadIndicesMissingEmittersAndOtherResourcesGiveTheNeutralValue
     EXPECT_FALSE(API().IsFieldEnabled(hNone, nullptr, 0));
 
     for (const ResourceHandle hType : {hPaint, kResourceHandleInvalid}) {
-        API().ParticleAddFlags(hType, 0x1);
+        API().ParticleAddFlags(hType, kParticleFlag_Oriented);
         EXPECT_EQ(API().ParticleGetFlags(hType), 0u);
         EXPECT_EQ(API().GetParticleTypeOpacity(hType, 0.5f), 1.0f);
         ParticleTypeDesc desc;
@@ -191,8 +191,8 @@ TEST_F(EmitterAPI, TheOpacityOfATypeFollowsItsAlphaKeys)
     desc.color[0].w = 0.5f;
     API().SetParticleTypeDesc(hDot, desc);
     EXPECT_FLOAT_EQ(API().GetParticleTypeOpacity(hDot, 0.25f), 0.625f);
-    API().ParticleAddFlags(hDot, 0x3);
-    API().ParticleRemoveFlags(hDot, 0x9);
+    API().ParticleAddFlags(hDot, ParticleTypeFlags_e(0x3));
+    API().ParticleRemoveFlags(hDot, ParticleTypeFlags_e(0x9));
     EXPECT_EQ(API().ParticleGetFlags(hDot), 0x2u);
 }
 

@@ -137,7 +137,8 @@ TEST_F(LogicUpdate, ReachesEveryInstanceOnceWhenListsAndSchedulerOverflow)
     for (const u32 uiFlags : {0u, u32{kLogicUpdate_AsJob}, u32{kLogicUpdate_Late}}) {
         for (u32 i = 0; i < (uiFlags == 0 ? kEach : kEach / 3); ++i) {
             names.push_back(std::to_string(names.size()));
-            logic.AddObject(level, names.back(), {{"Stopwatch", {}, uiFlags, 3, 1}});
+            logic.AddObject(level, names.back(),
+                            {{"Stopwatch", {}, LogicUpdateFlags_e(uiFlags), 3, 1}});
         }
     }
     Start();

@@ -136,7 +136,7 @@ TEST_F(ServiceTables, AReloadBuildsTheLogicAnewAndTheEmbeddedPackageIsGone)
     LoadLevel();
 
     (void)logic.TakeTrace("a");
-    gpAPIPackage->Reload(kLevel, 0, kLoadingPriority_High);
+    gpAPIPackage->Reload(kLevel, kPKLoadFlag_None, kLoadingPriority_High);
     EXPECT_TRUE(gpAPIPackage->IsUnloading(kLevel));
     EXPECT_FALSE(gpAPIPackage->IsLoaded(kLevel));
     ASSERT_TRUE(engine->RunUntil([] { return gpAPIPackage->IsLoaded(kLevel); }));

@@ -416,7 +416,8 @@ TEST_F(Obj3dTable, CopiesTakeTheHierarchyTheyAreGiven)
     Add({.name = "b", .local = Place(4)}, {.geometry = "square"});
     Start();
     EXPECT_EQ(API().CopyAndSetHierarchy(kGameObjHandleInvalid, nullptr, nullptr,
-                                        ResourceHandleOf(kCMResourceType_Hierarchy, "bones"), 0),
+                                        ResourceHandleOf(kCMResourceType_Hierarchy, "bones"),
+                                        kCopyFlag_None),
               kGameObjHandleInvalid);
 
     GetObjParams all;
@@ -425,9 +426,9 @@ TEST_F(Obj3dTable, CopiesTakeTheHierarchyTheyAreGiven)
                                        kGameObjHandleGetAll, &all, pObj, kGameObjectType_3dObj)));)
         pLast = pObj;
     ASSERT_TRUE(pLast);
-    const GameObjHandle hCopy =
-        API().CopyAndSetHierarchy(kGameObjHandleGetAll, &all, nullptr,
-                                  ResourceHandleOf(kCMResourceType_Hierarchy, "bones"), 0);
+    const GameObjHandle hCopy = API().CopyAndSetHierarchy(
+        kGameObjHandleGetAll, &all, nullptr, ResourceHandleOf(kCMResourceType_Hierarchy, "bones"),
+        kCopyFlag_None);
     ASSERT_NE(hCopy, kGameObjHandleInvalid);
     const auto& copy = *static_cast<GO3dObj*>(gpGameObjMgrPtr->FindObj(hCopy));
     EXPECT_EQ(copy.GetWorldPos().x, pLast->GetWorldPos().x);
@@ -481,8 +482,8 @@ TEST_F(Obj3dTable, PlaysPausesTimesAndStopsTheAnimationsOfItsMaterials)
     EXPECT_THAT(At(0), IsRGB(0, 0, 255));
     EXPECT_EQ(API().MaterialAnimGetTime(h, nullptr, 0), 0.0f);
 
-    API().MaterialAnimPlayByGeomAndCRC(h, nullptr, 0, DWNameCRC("other"), DWNameCRC("Still"), 0,
-                                       kGameObjHandleInvalid, nullptr);
+    API().MaterialAnimPlayByGeomAndCRC(h, nullptr, 0, DWNameCRC("other"), DWNameCRC("Still"),
+                                       kMaterialAnimPlay_None, kGameObjHandleInvalid, nullptr);
     EXPECT_EQ(Obj("a").muiMatAnimsCount, 0u);
     API().MaterialAnimPlayByGeomAndCRC(h, nullptr, 0, DWNameCRC("lamp"), DWNameCRC("Still"),
                                        kMaterialAnimPlay_Loop, kGameObjHandleInvalid, nullptr);

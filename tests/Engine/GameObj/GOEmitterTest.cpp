@@ -46,7 +46,7 @@ protected:
     {
         disc.Main().Add(emitter.Resource({.name = name,
                                           .local = BUMatrix::Translation(vPlace),
-                                          .uiFlags = bRunning ? 0u : u32(kGOFlag_Paused)}));
+                                          .uiFlags = bRunning ? kGOFlag_None : kGOFlag_Paused}));
     }
 
     void Start()

@@ -35,7 +35,7 @@ TEST_F(Life, CopyingThreeObjectsMakesThreeAndChildrenComeOnRequest)
     (void)logic.TakeTrace("a");
 
     GetObjParams query{.uiFlags = kGetObjFlag_AllTypes | kGetObjFlag_GroupID, .uiGroupID = 1};
-    logic.Run([&] { API().Copy(kGameObjHandleGetAll, &query, nullptr, 0); });
+    logic.Run([&] { API().Copy(kGameObjHandleGetAll, &query, nullptr, kCopyFlag_None); });
     EXPECT_EQ(CountInGroup(1), 6u);
     EXPECT_EQ(CountInGroup(2), 1u);
     EXPECT_EQ(logic.TakeTrace("a"), "Construct Init PostInit Activate");
@@ -47,9 +47,10 @@ TEST_F(Life, CopyingThreeObjectsMakesThreeAndChildrenComeOnRequest)
     API().KillWithChildren(hCopy, nullptr);
     EXPECT_EQ(CountInGroup(2), 1u);
 
-    API().SetCustomCopyKill([](GameObjHandle, GetObjParams*, const BaseArgs*, u32) { return 5u; },
-                            [](GameObjHandle, GetObjParams*) { return true; });
-    EXPECT_EQ(API().Copy(H("a"), nullptr, nullptr, 0), 5u);
+    API().SetCustomCopyKill(
+        [](GameObjHandle, GetObjParams*, const BaseArgs*, GOCopyFlags_e) { return 5u; },
+        [](GameObjHandle, GetObjParams*) { return true; });
+    EXPECT_EQ(API().Copy(H("a"), nullptr, nullptr, kCopyFlag_None), 5u);
     API().Kill(kGameObjHandleGetAll, &query);
     EXPECT_EQ(CountInGroup(1), 6u);
 }
@@ -78,18 +79,19 @@ TEST_F(Life, AnObjectWithLogicAndAllItsCopiesKeepUpdating)
     GameObjHandle hByItself = kGameObjHandleInvalid;
     logic.onStep = [&](const std::string& name, std::string_view step) {
         if (name == "loader" && step == "Init")
-            hAtLoad = API().Copy(logic.Find("a"), nullptr, nullptr, 0);
+            hAtLoad = API().Copy(logic.Find("a"), nullptr, nullptr, kCopyFlag_None);
     };
     LoadLevel();
     const GameObjHandle hSource = H("a");
     logic.onUpdate = [&](const std::string& name, float) {
         if (name == "Tester" && hByOther == kGameObjHandleInvalid)
-            hByOther = API().Copy(hSource, nullptr, nullptr, 0);
+            hByOther = API().Copy(hSource, nullptr, nullptr, kCopyFlag_None);
     };
     engine->RunFrames();
     logic.onUpdate = nullptr;
-    logic.RunAs(hSource,
-                [&] { hByItself = API().Copy(kGameObjHandleCurrent, nullptr, nullptr, 0); });
+    logic.RunAs(hSource, [&] {
+        hByItself = API().Copy(kGameObjHandleCurrent, nullptr, nullptr, kCopyFlag_None);
+    });
 
     // A stopwatch answers with the number of its updates.
     const auto Updates = [](GameObjHandle h) {
@@ -155,7 +157,7 @@ TEST_F(Life, AnObjectEndsWithThePackageThatItWasMovedToEvenIfThatWasNeverActive)
     Add({.name = "a", .logics = {{"Probe"}}});
     Start();
     const GameObjHandle h = H("a");
-    gpAPIPackage->Load(kLevel, 0, kLoadingPriority_High);
+    gpAPIPackage->Load(kLevel, kPKLoadFlag_None, kLoadingPriority_High);
     ASSERT_TRUE(engine->RunUntil([] { return gpAPIPackage->IsLoaded(kLevel); }));
 
     API().SetPackage(h, nullptr, kLevel);
@@ -175,7 +177,7 @@ TEST_F(Life, ObjectsCarryVariablesBlocksAndResources)
          .paramBlocks = {{.uiCRC = 11}, {.uiCRC = 22, .body = DWBytes().U32(9)}}});
     Start();
     const GameObjHandle h = H("a");
-    const GameObjHandle hCopy = API().Copy(h, nullptr, nullptr, 0);
+    const GameObjHandle hCopy = API().Copy(h, nullptr, nullptr, kCopyFlag_None);
 
     const float fNew = 4.0f;
     EXPECT_EQ(API().FindVariableByCRC(h, nullptr, DWNameCRC("speed")), 0u);
@@ -256,9 +258,10 @@ TEST_F(Life, AnObjectThatDeactivatesItselfInItsUpdateWaitsAndItsLastRequestCount
 {
     Add({.name = "a", .logics = {{"Probe"}}});
     Start();
-    std::vector<u32> requests;
+    std::vector<ActivateRequests_e> requests;
     logic.onUpdate = [&](const std::string& name, float) {
-        for (const u32 uiRequest : name == "a" ? requests : std::vector<u32>()) {
+        for (const ActivateRequests_e uiRequest :
+             name == "a" ? requests : std::vector<ActivateRequests_e>()) {
             API().Activate(kGameObjHandleCurrent, nullptr, uiRequest);
             EXPECT_TRUE(API().IsActive(kGameObjHandleCurrent, nullptr));
         }
@@ -279,10 +282,10 @@ TEST_F(Life, AllLogicOfAnObjectFollowsWhenOneReversesAnActivation)
     Start();
     u32 uiUpdates = 0;
     logic.onUpdate = [&](const std::string& name, float) { uiUpdates += name == "a"; };
-    const auto UpdatesAfter = [&](u32 uiRequest, u32 uiReversal) {
+    const auto UpdatesAfter = [&](ActivateRequests_e uiRequest, ActivateRequests_e uiReversal) {
         logic.onStep = [&](auto&, std::string_view step) {
-            if (uiReversal != 0 && step.ends_with("ctivate"))
-                API().Activate(H("a"), nullptr, std::exchange(uiReversal, 0));
+            if (uiReversal != kActivateRequest_None && step.ends_with("ctivate"))
+                API().Activate(H("a"), nullptr, std::exchange(uiReversal, kActivateRequest_None));
         };
         API().Activate(H("a"), nullptr, uiRequest);
         logic.onStep = nullptr;
@@ -292,7 +295,7 @@ TEST_F(Life, AllLogicOfAnObjectFollowsWhenOneReversesAnActivation)
     };
 
     EXPECT_EQ(UpdatesAfter(kActivateRequest_Activate, kActivateRequest_Deactivate), 0u);
-    EXPECT_EQ(UpdatesAfter(kActivateRequest_Activate, 0), 2u);
+    EXPECT_EQ(UpdatesAfter(kActivateRequest_Activate, kActivateRequest_None), 2u);
     EXPECT_EQ(UpdatesAfter(kActivateRequest_Deactivate, kActivateRequest_Activate), 2u);
 }
 
@@ -370,7 +373,7 @@ TEST_F(Life, AMalformedObjectFailsItsPackageAndLeavesNothing)
              .Resource(),
          "variable"},
         {bad.Resource(DWCamera{.fNear = 0}), "camera"},
-        {bad.Resource(DWLight{.uiFlags = 0}), "light"},
+        {bad.Resource(DWLight{.uiFlags = kLightFlag_None}), "light"},
         {bad.Resource(DWZone{{{0, 0}, {1, 1}}}), "zone"},
         {bad.Resource(DWSpline{{DWSpline::Node()}}), "spline"},
         {bad.Resource(DWGraph{{{.name = "n", .links = {{1}}}}}), "graph"},

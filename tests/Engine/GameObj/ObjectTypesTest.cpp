@@ -40,7 +40,8 @@ TEST_F(ObjectTypes, ASplineFollowsItsBezierCircle)
         api.GetPosAtDistance(h, nullptr, fAngle * kfRadius, &vPosition, &vTangent, &along);
         EXPECT_THAT(vPosition, IsNear(vExpected, 0.03f)) << fAngle;
         EXPECT_THAT(vTangent, IsNear({-vOut.z, 0, vOut.x}, 0.04f)) << fAngle;
-        api.GetNextNearestPoint(h, nullptr, 0, vOut * 10.5f, &vPosition, nullptr, &nearest);
+        api.GetNextNearestPoint(h, nullptr, kBSplineNearest_None, vOut * 10.5f, &vPosition, nullptr,
+                                &nearest);
         EXPECT_THAT(vPosition, IsNear(vExpected, 0.05f)) << fAngle;
     }
     EXPECT_NEAR(api.ContactWithSphere(h, nullptr, {0, 2, 11}, 0.6f, 0.6f), 0.25f, 0.001f);
@@ -60,7 +61,8 @@ TEST_F(ObjectTypes, TheLogicMakesAndEditsSplines)
         EXPECT_EQ(api.Create({.pPoints = points, .uiPointsCount = 1}), kGameObjHandleInvalid);
         h = api.Create(line);
     });
-    EXPECT_FLOAT_EQ(api.GetNearestPoint(h, nullptr, 0, {1, 3, 0}, nullptr, nullptr), 0.5f);
+    EXPECT_FLOAT_EQ(
+        api.GetNearestPoint(h, nullptr, kBSplineNearest_None, {1, 3, 0}, nullptr, nullptr), 0.5f);
     EXPECT_FLOAT_EQ(
         api.GetNearestPoint(h, nullptr, kBSplineNearest_IgnoreY, {1, 3, 0}, nullptr, nullptr),
         0.25f);
@@ -123,7 +125,7 @@ TEST_F(ObjectTypes, ACopyOfAGraphHasLinksOfItsOwn)
         DWGraph{{{.name = "gate", .links = {{1}}},
                  {.name = "well", .local = At(0, 0, 3), .links = {{1}, {0, cost}}}}});
     Start();
-    const GameObjHandle h = API().Copy(H("g"), nullptr, nullptr, 0);
+    const GameObjHandle h = API().Copy(H("g"), nullptr, nullptr, kCopyFlag_None);
     API().Kill(H("g"), nullptr);
     engine->RunFrames(2);
 

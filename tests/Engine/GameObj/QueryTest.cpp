@@ -41,10 +41,10 @@ protected:
 
 TEST_F(Queries, ApplyEachCriterion)
 {
-    constexpr u32 kAll = kGetObjFlag_AllTypes;
+    constexpr GetObjFlags_e kAll = kGetObjFlag_AllTypes;
     const std::pair<GetObjParams, const char*> cases[] = {
         {{}, "Tabcdz"},
-        {{.uiFlags = 0}, ""},
+        {{.uiFlags = kGetObjFlag_None}, ""},
         {{.uiFlags = kAll | kGetObjFlag_IncludeKilled}, "Tabcdz"},
         {{.uiFlags = GetObjTypeFlag(kGameObjectType_Light) | GetObjTypeFlag(kGameObjectType_Zone)},
          "dz"},
@@ -94,14 +94,14 @@ TEST_F(Queries, ReachAKilledObjectOnlyOnPurposeAndADeletedOneNever)
     GetObjParams query{.uiFlags = kGetObjFlag_IncludeKilled};
     EXPECT_EQ(Select(hKilled, nullptr), "");
     EXPECT_EQ(Select(hKilled, &query), "k");
-    query.uiFlags = 0;
+    query.uiFlags = kGetObjFlag_None;
     EXPECT_EQ(Select(kGameObjHandleLastFound, &query), "k");
     logic.RunAs(hKilled, [] { EXPECT_EQ(Select(kGameObjHandleCurrent, nullptr), "k"); });
     EXPECT_TRUE(API().IsValidGameObjHandle(hKilled));
 
     // The copy takes the dead object's memory and handle slot.
     engine->RunFrames(2);
-    API().Copy(H("a"), nullptr, nullptr, 0);
+    API().Copy(H("a"), nullptr, nullptr, kCopyFlag_None);
     EXPECT_FALSE(API().IsValidGameObjHandle(hKilled));
     EXPECT_EQ(Select(kGameObjHandleLastFound, &query), "");
 

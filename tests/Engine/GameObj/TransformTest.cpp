@@ -160,7 +160,7 @@ TEST_F(Transforms, BodiesFallUnlessCarriedAndGoWhereTheyArePut)
     Add({.name = "hook"});
     Add({.name = "hung", .local = At(0, -1), .parent = "hook", .chunks = {ball}});
     Start();
-    const GameObjHandle hCopy = API().Copy(H("ball"), nullptr, nullptr, 0);
+    const GameObjHandle hCopy = API().Copy(H("ball"), nullptr, nullptr, kCopyFlag_None);
     MoveTo(hCopy, {20, 0, 0});
     for (const GameObjHandle h : {H("ball"), H("hung"), hCopy})
         gpGameObjMgrPtr->FindObj(h)->GetPhysic()->Wake();

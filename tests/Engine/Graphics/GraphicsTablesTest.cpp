@@ -39,7 +39,8 @@ struct GraphicsTables : testing::Test {
         return gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, uiCRC);
     }
 
-    static BUVector3 OnScreen(GameObjHandle hCam, const BUVector3& vPoint, u32 uiFlags = 0)
+    static BUVector3 OnScreen(GameObjHandle hCam, const BUVector3& vPoint,
+                              WorldToScreenFlags_e uiFlags = kWorldToScreen_None)
     {
         BUVector3 vResult{};
         gpAPICamera->WorldToScreen(hCam, nullptr, vPoint, uiFlags, vResult);

@@ -142,7 +142,8 @@ TEST_F(HUDDraw, SpritesShowOnlyWithTheirSecondFlag)
                      .uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
     for (BUVector4& color : sprite.colors)
         color = {0, 1, 0, 1};
-    for (const auto& [uiFlags, bShown] : {std::pair{0u, false}, {2u, true}}) {
+    for (const auto& [uiFlags, bShown] :
+         {std::pair{kHUDSpriteFlag_None, false}, {kHUDSpriteFlag_Shown, true}}) {
         sprite.uiFlags = uiFlags;
         hud.SpriteSet(hWindow, &sprite, 1);
         EXPECT_THAT(picture->Draw().At(160, 120), bShown ? IsRGB(0, 255, 0) : IsRGB(0, 0, 0))

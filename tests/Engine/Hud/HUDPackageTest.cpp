@@ -250,7 +250,7 @@ namespace {
 
 TEST_F(HUDPackage, TheHUDCameraTakesTheHUDLightsThatTheMaskSelects)
 {
-    constexpr u32 kHUDLight = 0x20000;
+    constexpr GOLightFlags_e kHUDLight = kLightFlag_HUD;
     mDisc.Main().Add(DWGameObj{.name = "Lamp"}.Resource(
         DWLight{.uiFlags = DWLight::kFlag_Point | kHUDLight, .uiObjEffectMask = 0x2}));
     mDisc.Main().Add(DWGameObj{.name = "Sun"}.Resource(DWLight{.uiObjEffectMask = 0x2}));

@@ -175,7 +175,7 @@ TEST_F(HUDTable, SpritesAreShownByTheirSecondFlag)
     HUDSprite sprites[2];
     sprites[0].hSprite = 0x01000000u;
     sprites[0].colors[2] = {1.0f, 0.0f, 0.0f, 1.0f};
-    sprites[0].uiFlags = 0;
+    sprites[0].uiFlags = kHUDSpriteFlag_None;
     sprites[1].hSprite = 0x05000000u;
     hud.SpriteSet(hWindow, sprites, 2);
     EXPECT_EQ(gpHUDMgrPtr->GetWindow(hWindow)->mp2DAttribute->GetSprite(1, 0)->muiFlags,

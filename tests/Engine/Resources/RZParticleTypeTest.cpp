@@ -35,7 +35,7 @@ DWChunk LongRecord()
 TEST(ParticleType, BothLayoutsAgree)
 {
     const DWParticleTypeDesc desc = {
-        .uiFlags = 0x200040,
+        .uiFlags = kParticleFlag_Subtractive | kParticleFlag_Additive,
         .texture = "spark",
         .fMinLifetime = 2,
         .fMaxLifetime = 3,

@@ -108,7 +108,7 @@ void ANAnimSlot::GetParams(AnimCueParams& out) const
     out.fStartTime = mfTime;
     out.fStartSpeed = mfSpeed;
     out.fAdditiveFactor = mfAddFactor;
-    out.uiAnimCueFlags = muiAnimFlags;
+    out.uiAnimCueFlags = AnimCueFlags_e(muiAnimFlags);
     if (muiType == kAnimation_AnimationTransition) {
         const auto* pTrans = static_cast<const ANAnimationTrans*>(this);
         out.fTransitionDuration = GetDuration();

@@ -9,7 +9,7 @@ void ANAnimationKFAdd::SetAddFade(const AnimFade& fade, ANAnimCue& /*cue*/)
     if (fade.fFadeDuration > 0.0f && fade.fFadeTarget != mfAddFactor) {
         mFadeInfo.fFadeTime = 0.0f;
         mFadeInfo.fFadeDuration = fade.fFadeDuration;
-        if (fade.uiFadeFlags & kANAnimAdd_DurationByDistance)
+        if (fade.uiFadeFlags & kBlenderFade_AddDurationByDistance)
             mFadeInfo.fFadeDuration *= BUAbs(mfAddFactor - fade.fFadeTarget);
     } else {
         // No time to fade in: the factor is there at once.
@@ -40,7 +40,7 @@ bool ANAnimationKFAdd::UdateFade(ANAnimationHandler& /*handler*/, ANAnimBuffer& 
         buffer.fAdditiveFactor = mfAddFactor + (mFadeInfo.fFadeTarget - mfAddFactor) * fS;
     }
     mfAddFactor = ANValidation::ValidateAdditiveFactor(buffer.fAdditiveFactor, mfAddFactor);
-    return buffer.fAdditiveFactor == 0.0f && (muiAnimAddFlags & kANAnimAdd_StopAtZero) &&
+    return buffer.fAdditiveFactor == 0.0f && (muiAnimAddFlags & kBlenderFade_AddStopAtZero) &&
            !(mFadeInfo.fFadeDuration > 0.0f);
 }
 
@@ -58,7 +58,7 @@ bool ANAnimationKFAdd::Update(ANAnimationHandler& handler, ANUpdateNode& node)
 
 bool ANAnimationKFAdd::IsFadingToStop() const
 {
-    return mFadeInfo.fFadeDuration > 0.0f && (muiAnimAddFlags & kANAnimAdd_StopAtZero) &&
+    return mFadeInfo.fFadeDuration > 0.0f && (muiAnimAddFlags & kBlenderFade_AddStopAtZero) &&
            mFadeInfo.fFadeTarget == 0.0f;
 }
 

@@ -3,12 +3,6 @@
 #include "Engine/Animation/AnimType/ANAnimationKF.h"
 #include "Engine/Animation/TreeStruct/ANFade.h"
 
-/// The bits of ANAnimationKFAdd::muiAnimAddFlags, from the last fade request.
-enum ANAnimAddFlags_e : u32 {
-    kANAnimAdd_DurationByDistance = 0x1, ///< The duration is for a fade over the whole range.
-    kANAnimAdd_StopAtZero = 0x2,
-};
-
 /// Plays a keyframed animation whose pose is a layer that the tree adds over the pose below it,
 /// weighed by a factor that the logic can fade, and that can end the animation as it reaches 0.
 /// From a pool; made by the cue; main thread.
@@ -26,7 +20,7 @@ public:
     /// Moves the fade on by that many seconds. True if the animation must stop.
     bool UdateFade(ANAnimationHandler& handler, ANAnimBuffer& buffer, float fDeltaT);
 
-    u32 muiAnimAddFlags = 0; ///< ANAnimAddFlags_e
+    BlenderFadeFlags_e muiAnimAddFlags = kBlenderFade_None; ///< From the last fade request.
     ANFade mFadeInfo;
 
 private:

@@ -88,9 +88,9 @@ float ANAnimationTree::StartAnim(ANAnimationHandler& handler, u32 uiLeaf, bool& 
 
     AnimCuePlayParams params;
     params.hAnimCueHandle = leaf.pAnimCue->GetHandle();
-    params.uiAnimCueFlags = leaf.uiLeafFlags & kLeaf_Loop   ? u32{kAnimCueFlag_Loop}
-                            : leaf.uiLeafFlags & kLeaf_Hold ? u32{kAnimCueFlag_HoldLastFrame}
-                                                            : 0u;
+    params.uiAnimCueFlags = leaf.uiLeafFlags & kLeaf_Loop   ? kAnimCueFlag_Loop
+                            : leaf.uiLeafFlags & kLeaf_Hold ? kAnimCueFlag_HoldLastFrame
+                                                            : kAnimCueFlag_None;
     ANAnimCue* pCue = mpAnimTree->AnimCueGet(uiLeaf);
     if (!pCue->Play(handler, *mpAnimTree, &params, 1, true))
         return 0.0f;
@@ -333,7 +333,7 @@ void ANAnimationTrans::PrepareTree(ANAnimationHandler& handler, AnimPlayInfo& re
     root.SetUpdateChildren(handler, 0x3, false);
     root.mFadeInfo.fFadeTime = 0.0f;
     BlenderFadeParams fade;
-    fade.uiFadeFlags = 0;
+    fade.uiFadeFlags = kBlenderFade_None;
     fade.fFadeTarget = 0.0f;
     fade.fFadeDuration = fDuration;
     root.SetFade(handler, fade);

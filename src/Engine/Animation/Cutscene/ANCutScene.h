@@ -93,7 +93,7 @@ public:
     float mfFadeTime = 0.0f;
     float mfFadeDuration = 0.0f;
     CutsceneStatus_e muiCutSceneStatus = kCutsceneStatus_Stopped;
-    u32 muiCutsceneFlags = 0;
+    CutsceneFlags_e muiCutsceneFlags = kCutsceneFlag_None;
     u32 muiPrivateFlags = 0; ///< PrivateFlags_e
     u32 muiCurrentChunk = kNoChunk;
     u32 muiFirstLoadedChunk = kNoChunk;

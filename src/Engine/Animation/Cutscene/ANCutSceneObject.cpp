@@ -23,7 +23,7 @@ namespace {
 /// The game-object bits that a taken object carries.
 constexpr u32 kTakenGOFlags = 0x200002;
 /// A cutscene's animation that places the object itself.
-constexpr u32 kCutsceneCueFlags = 0x10008;
+constexpr AnimCueFlags_e kCutsceneCueFlags = kAnimCueFlag_FromCutscene | kAnimCueFlag_HoldLastFrame;
 constexpr float kfMinLastFrameBlendOut = 1.0f / 30.0f;
 constexpr float kfDotEpsilon = 0.0001f;
 

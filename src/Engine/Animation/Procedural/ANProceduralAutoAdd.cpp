@@ -17,8 +17,6 @@
 namespace {
 
 constexpr RZResDiscardablePriority_e kAnimDataPriority = static_cast<RZResDiscardablePriority_e>(2);
-/// uiFlags: the object faces along its X axis rather than its Z axis.
-constexpr u32 kAutoAddFlag_ForwardIsX = 0x1;
 /// Less than this and an animation is not worth applying.
 constexpr float kfLeastFactor = 0.0001f;
 constexpr float kfLeastDistance = 0.001f;
@@ -57,7 +55,7 @@ void ANProceduralAutoAdd::PlayProc(ANAnimationHandler& handler, AnimCueParams* p
     if (pParams->uiSizeof == kAnimCueProcAutoAddV1Size) {
         mAAParams.uiSizeof = sizeof(mAAParams);
         mAAParams.uiAnimBoneOffset = kAnimTargetOffset_None;
-        mAAParams.uiFlags = 0;
+        mAAParams.uiFlags = kAnimAutoAdd_None;
     }
     ANProcedural::PlayProc(handler, pParams, uiCount);
     for (u32 i = 0; i < kSlots; ++i) {
@@ -191,7 +189,7 @@ bool ANProceduralAutoAdd::UpdateProc(ANAnimationHandler& handler, ANProcUpdate& 
     BUVector3 R = Normalized(frame.Right());
     const BUVector3 U = Normalized(frame.Up());
     BUVector3 F = Normalized(frame.At());
-    if (mAAParams.uiFlags & kAutoAddFlag_ForwardIsX) {
+    if (mAAParams.uiFlags & kAnimAutoAdd_ForwardIsX) {
         R = -F;
         F = Normalized(frame.Right());
     }

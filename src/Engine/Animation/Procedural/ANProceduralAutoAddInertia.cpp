@@ -65,7 +65,7 @@ float ANProceduralAutoAddInertia::UpdateDisplacement(ANAnimationHandler& handler
     if (!IsZero(mvPreviousDisp)) {
         mvStopImpulse = kvZero;
         if (IsZero(d)) {
-            if (muiAAFlags & kAANFlag_ImpulseOnStop)
+            if (muiAAFlags & kAnimAutoAddInertia_ImpulseOnStop)
                 mvStopImpulse = mvPreviousDisp;
         } else if (DirectionChanging(handler, d)) {
             muiFramesInTheSameDirection /= 4;
@@ -76,7 +76,7 @@ float ANProceduralAutoAddInertia::UpdateDisplacement(ANAnimationHandler& handler
         if (IsZero(d)) {
             vImpulse = mvStopImpulse;
             fLength = Length(mvStopImpulse);
-        } else if (muiAAFlags & kAANFlag_ImpulseOnStart) {
+        } else if (muiAAFlags & kAnimAutoAddInertia_ImpulseOnStart) {
             vImpulse = -d;
             fLength = Length(d);
         }

@@ -18,12 +18,6 @@ enum AANAutoAddStatus_e : u32 {
     kAANStatus_Impulse = 0x80,
 };
 
-/// The bits of the record's uiAAFlags.
-enum AANAutoAddFlags_e : u32 {
-    kAANFlag_ImpulseOnStart = 0x1,
-    kAANFlag_ImpulseOnStop = 0x2,
-};
-
 /// Turns the object's starts, stops and turns into an impulse, and picks the two of its four
 /// directional additive animations that match it, with a fade in and a fade out. Its updates are
 /// the auto-additive ones over a record with no target, so that it shows no pose of its own.
@@ -53,7 +47,7 @@ public:
                                AANAutoAddAnimDir_e& eMain, AANAutoAddAnimDir_e& eSecondary,
                                float& fMainFactor, float& fSecondaryFactor) const;
 
-    u32 muiAAFlags = 0; ///< AANAutoAddFlags_e
+    AnimAutoAddInertiaFlags_e muiAAFlags = kAnimAutoAddInertia_None;
     float mfFadeTime = 0.0f;
     float mfFadeDuration = 0.0f;
     float mfSpeed = 1.0f;

@@ -136,7 +136,7 @@ void ANProceduralInertia::MakeSpringSystem(ANAnimationHandler& handler,
     if (uiBones > 1)
         pBody->ParticleAddChild({.uiObjUID = obj.GetHandle(),
                                  .pGetObjParams = nullptr,
-                                 .uiFlags = 0,
+                                 .uiFlags = kSBAnchorFlag_None,
                                  .uiParticleIdx = 0,
                                  .uiBoneAttachedID = chain.mpBonesID[0],
                                  .vLocalPos = kvZero});

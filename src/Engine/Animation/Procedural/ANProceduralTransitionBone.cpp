@@ -22,16 +22,15 @@ namespace {
 
 constexpr u32 kBoneRecordSize = sizeof(AnimCueProcTransitionBone);
 constexpr u32 kAutoRecordSize = sizeof(AnimCueProcTransitionAuto);
-/// The logic asks that the object be placed without the wall check.
-constexpr u32 kAnimCueFlag_UnsafeSetPos = 0x200000;
 /// The chosen animation is forced, and kept through the validation.
-constexpr u32 kAutoPlayFlags = kAnimCueFlag_KeepForcedIndex | kAnimCueFlag_Loop;
+constexpr AnimCueFlags_e kAutoPlayFlags = kAnimCueFlag_KeepForcedIndex | kAnimCueFlag_Loop;
 
 // The ground probe: from 0.3 above the reference bone to 1.0 below it.
 constexpr float kfProbeRise = 0.3f;
 constexpr float kfProbeLength = 1.3f;
 constexpr u64 kProbeAllGroups = 0x00000000FFFFFFFFull;
-constexpr u32 kProbeFlags = kIntersectFlag_EnvPriorityOnly | kIntersectFlag_SkipNoResponse;
+constexpr PSIntersectFlags_e kProbeFlags =
+    kIntersectFlag_EnvPriorityOnly | kIntersectFlag_SkipNoResponse;
 /// Closer than this, squared, two bones count as in one place.
 constexpr float kfSamePlaceSq = 0.00001f;
 

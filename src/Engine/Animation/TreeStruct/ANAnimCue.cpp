@@ -530,7 +530,7 @@ bool ANAnimCue::UpdateStopTransition(ANAnimationHandler& handler, const ANTree* 
         msg.uiTreeNodeCueCRC = muiNodeCRC;
         msg.uiTreeCRC = TreeCRC(pTree);
         msg.hAnimCueHandle = mpAnimCueRes ? mpAnimCueRes->GetHandle() : kResourceHandleInvalid;
-        msg.uiAnimCueFlags = mpCurrentAnim->muiAnimFlags;
+        msg.uiAnimCueFlags = AnimCueFlags_e(mpCurrentAnim->muiAnimFlags);
         handler.GetObj().SendMessage(kAnimMsg_TransitionEnd, &msg);
     }
     return true;
@@ -595,7 +595,7 @@ bool ANAnimCue::GetParams(AnimCueParams& out) const
         out.fAdditiveFactor = 1.0f;
         out.fTransitionDuration = 0.0f;
         out.transition = kTransition_None;
-        out.uiAnimCueFlags = 0;
+        out.uiAnimCueFlags = kAnimCueFlag_None;
     }
     return true;
 }

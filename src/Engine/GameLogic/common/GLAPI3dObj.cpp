@@ -117,7 +117,7 @@ ResourceHandle GLAPI3dObj::GetHierarchy(GameObjHandle hObj, GetObjParams* pParam
 
 GameObjHandle GLAPI3dObj::CopyAndSetHierarchy(GameObjHandle hObj, GetObjParams* pParams,
                                               const BaseArgs* pLogicArgs, ResourceHandle hHier,
-                                              u32 uiFlags)
+                                              GOCopyFlags_e uiFlags)
 {
     const GOGameObj* pCaller = GOGameObjMgr::GetCurrentGameObj();
     const u32 uiPackageID = pCaller && !gpPackageMgrPtr->IsPackageKilled(pCaller->muiPackageOwner)

@@ -45,8 +45,8 @@ MaterialAnimHandle GLAPI3dObj::FindMaterialAnimHandleFromCRC(GameObjHandle hObj,
 }
 
 void GLAPI3dObj::MaterialAnimPlay(GameObjHandle hObj, GetObjParams* pParams, u32 uiUnused,
-                                  MaterialAnimHandle hAnim, u32 uiFlags, GameObjHandle hNotify,
-                                  GetObjParams* pNotifyParams)
+                                  MaterialAnimHandle hAnim, MaterialAnimPlayFlags_e uiFlags,
+                                  GameObjHandle hNotify, GetObjParams* pNotifyParams)
 {
     MaterialAnimPlayByGeom(hObj, pParams, 0, uiUnused, hAnim, uiFlags, hNotify, pNotifyParams);
 }
@@ -129,8 +129,9 @@ MaterialAnimHandle GLAPI3dObj::MaterialAnimGetHandle(GameObjHandle, GetObjParams
 }
 
 void GLAPI3dObj::MaterialAnimPlayByGeom(GameObjHandle hObj, GetObjParams* pParams, u32 uiGeomId,
-                                        u32, MaterialAnimHandle hAnim, u32 uiFlags,
-                                        GameObjHandle hNotify, GetObjParams* pNotifyParams)
+                                        u32, MaterialAnimHandle hAnim,
+                                        MaterialAnimPlayFlags_e uiFlags, GameObjHandle hNotify,
+                                        GetObjParams* pNotifyParams)
 {
     GLAPIForEachObj<GO3dObj>(hObj, pParams, [&](GO3dObj& obj) {
         obj.MaterialAnimPlay(hAnim, uiFlags, hNotify, pNotifyParams, uiGeomId);
@@ -222,8 +223,8 @@ void GLAPI3dObj::MaterialAnimSetEnableUpdateFrequency(GameObjHandle hObj, GetObj
 
 void GLAPI3dObj::MaterialAnimPlayByGeomAndCRC(GameObjHandle hObj, GetObjParams* pParams,
                                               u32 uiGeomId, u32 uiMatCRC, u32 uiAnimCRC,
-                                              u32 uiFlags, GameObjHandle hNotify,
-                                              GetObjParams* pNotifyParams)
+                                              MaterialAnimPlayFlags_e uiFlags,
+                                              GameObjHandle hNotify, GetObjParams* pNotifyParams)
 {
     GLAPIForEachObj<GO3dObj>(hObj, pParams, [&](GO3dObj& obj) {
         obj.MaterialAnimPlayByCRC(uiMatCRC, uiAnimCRC, uiFlags, hNotify, pNotifyParams, uiGeomId);

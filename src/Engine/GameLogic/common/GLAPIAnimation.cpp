@@ -179,7 +179,7 @@ void GLAPIAnimation::AnimCueSetSpeed(GameObjHandle hObj, GetObjParams* pParams,
 }
 
 void GLAPIAnimation::AnimCueChangeFlags(GameObjHandle hObj, GetObjParams* pParams,
-                                        const AnimCueGetParams& get, u32 uiFlags)
+                                        const AnimCueGetParams& get, AnimCueFlags_e uiFlags)
 {
     GLAPIForEachObj<GO3dObjBC>(
         hObj, pParams, [&](GO3dObjBC& obj) { Mgr().AnimCueChangeFlags(&obj, get, uiFlags); });
@@ -360,7 +360,7 @@ bool GLAPIAnimation::BlenderGetFadeState(GameObjHandle hObj, GetObjParams* pPara
                                          const BlenderGetParams& get, BlenderFadeState& out)
 {
     return ReadBlender(hObj, pParams, get, [&](const ANBlender& b) {
-        out.uiFadeFlags = b.muiParamsBlenderFlags & kBlenderFade_Mask;
+        out.uiFadeFlags = BlenderFadeFlags_e(b.muiParamsBlenderFlags) & kBlenderFade_Mask;
         out.fFadeTarget = b.mFadeInfo.fFadeTarget;
         out.fFadeDuration = b.mFadeInfo.fFadeDuration;
         out.fFadeTime = b.mFadeInfo.fFadeTime;

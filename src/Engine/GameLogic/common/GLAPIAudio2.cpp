@@ -86,16 +86,16 @@ bool PrepareTrigger(ResourceHandle hEvent, TriggerInfo& out)
 }
 
 AudioHandle StartTrigger(ADAudioObject* pObject, const TriggerInfo& event, GameObjHandle hNotify,
-                         u32 uiTriggerFlags)
+                         ADTriggerFlags_e uiTriggerFlags)
 {
     const AudioHandle hHandle =
         gpAudio2MgrPtr->GetNewAudioHandle(pObject, event.hEvent, event.fMaxDistance, hNotify);
     if (hHandle == kAudioHandleInvalid)
         return kAudioHandleInvalid;
     auto* pCall = new APIAudio2Parameters(kAPIAudioCallType_TriggerEvent, hHandle);
-    pCall->parameters.triggerEvent = {pObject->GetHandle(), event.uiFlags, event.hEvent,
-                                      event.uiCRC,
-                                      uiTriggerFlags | (event.bSilent ? kADTrigger_DoNotPost : 0u)};
+    pCall->parameters.triggerEvent = {
+        pObject->GetHandle(), event.uiFlags, event.hEvent, event.uiCRC,
+        uiTriggerFlags | (event.bSilent ? kADTrigger_DoNotPost : kADTrigger_None)};
     gpAudio2MgrPtr->SubmitAPICall(pCall);
     return hHandle;
 }
@@ -241,31 +241,30 @@ u32 GLAPIAudio2::AudioOcclusionMaterialFindIndexFromCRC(EnvironmentHandle hEnv, 
                : 0xFFFFFFFF;
 }
 
-u32 GLAPIAudio2::AudioOcclusionMaterialGetFlags(EnvironmentHandle hEnv, u32 uiAudioOccMatIndex)
+ADOcclusionMatFlags_e GLAPIAudio2::AudioOcclusionMaterialGetFlags(EnvironmentHandle hEnv,
+                                                                  u32 uiAudioOccMatIndex)
 {
     const ADOcclusionMap* pMap = FindOcclusionMap(hEnv);
     const CMEnvSoundPrimAttrib* pMaterial = pMap ? pMap->GetMaterial(uiAudioOccMatIndex) : nullptr;
-    return pMaterial ? static_cast<u32>(pMaterial->uiFlags) : 0u;
+    return pMaterial ? pMaterial->uiFlags : kOcclusionMatFlag_None;
 }
 
 void GLAPIAudio2::AudioOcclusionMaterialAddFlags(EnvironmentHandle hEnv, u32 uiAudioOccMatIndex,
-                                                 u32 uiFlagsToAdd)
+                                                 ADOcclusionMatFlags_e uiFlagsToAdd)
 {
     if (ADOcclusionMap* pMap = FindOcclusionMap(hEnv))
         pMap->AudioOcclusionMaterialSetFlags(
             uiAudioOccMatIndex,
-            static_cast<ADOcclusionMatFlags_e>(
-                AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) | uiFlagsToAdd));
+            AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) | uiFlagsToAdd);
 }
 
 void GLAPIAudio2::AudioOcclusionMaterialRemoveFlags(EnvironmentHandle hEnv, u32 uiAudioOccMatIndex,
-                                                    u32 uiFlagsToRemove)
+                                                    ADOcclusionMatFlags_e uiFlagsToRemove)
 {
     if (ADOcclusionMap* pMap = FindOcclusionMap(hEnv))
         pMap->AudioOcclusionMaterialSetFlags(
             uiAudioOccMatIndex,
-            static_cast<ADOcclusionMatFlags_e>(
-                AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) & ~uiFlagsToRemove));
+            AudioOcclusionMaterialGetFlags(hEnv, uiAudioOccMatIndex) & ~uiFlagsToRemove);
 }
 
 void GLAPIAudio2::SetReverbCollisionFlags(u64 uiFlags)
@@ -409,7 +408,8 @@ void GLAPIAudio2::SetOneObjectSwitch(GameObjHandle hOwner, GetObjParams* pParams
 
 AudioHandle GLAPIAudio2::TriggerEvent(GameObjHandle hOwner, GetObjParams* pOwnerParams,
                                       BoneID uiBone, ResourceHandle hEvent, GameObjHandle hToNotify,
-                                      GetObjParams* pToNotifyParams, u32 uiTriggerFlags)
+                                      GetObjParams* pToNotifyParams,
+                                      ADTriggerFlags_e uiTriggerFlags)
 {
     TriggerInfo event;
     if (!PrepareTrigger(hEvent, event))
@@ -426,7 +426,8 @@ AudioHandle GLAPIAudio2::TriggerEvent(GameObjHandle hOwner, GetObjParams* pOwner
 
 AudioHandle GLAPIAudio2::TriggerEventAtPos(const BUVector3& vPos, const BUVector3& vAt,
                                            ResourceHandle hEvent, GameObjHandle hToNotify,
-                                           GetObjParams* pToNotifyParams, u32 uiTriggerFlags)
+                                           GetObjParams* pToNotifyParams,
+                                           ADTriggerFlags_e uiTriggerFlags)
 {
     TriggerInfo event;
     if (!PrepareTrigger(hEvent, event))
@@ -485,7 +486,7 @@ AudioHandle GLAPIAudio2::TriggerEventAtPosWithOwner(const BUVector3& vPos, const
                                                     GetObjParams* pOwnerParams,
                                                     ResourceHandle hEvent, GameObjHandle hToNotify,
                                                     GetObjParams* pToNotifyParams,
-                                                    u32 uiTriggerFlags)
+                                                    ADTriggerFlags_e uiTriggerFlags)
 {
     TriggerInfo event;
     if (!PrepareTrigger(hEvent, event))

@@ -108,9 +108,9 @@ void GLAPIBSpline::GetPosAtDistance(GameObjHandle hSpline, GetObjParams* pParams
         pSpline->GetPosAbsolute(fDistance, pPosition, pTangent, pCursor);
 }
 
-float GLAPIBSpline::GetNearestPoint(GameObjHandle hSpline, GetObjParams* pParams, u32 uiFlags,
-                                    const BUVector3& vPoint, BUVector3* pPosition,
-                                    BUVector3* pTangent)
+float GLAPIBSpline::GetNearestPoint(GameObjHandle hSpline, GetObjParams* pParams,
+                                    BSplineNearestFlags_e uiFlags, const BUVector3& vPoint,
+                                    BUVector3* pPosition, BUVector3* pTangent)
 {
     const GOSpline* pSpline = ResolveRefreshed(hSpline, pParams);
     return pSpline
@@ -118,9 +118,10 @@ float GLAPIBSpline::GetNearestPoint(GameObjHandle hSpline, GetObjParams* pParams
                : 0.0f;
 }
 
-float GLAPIBSpline::GetNextNearestPoint(GameObjHandle hSpline, GetObjParams* pParams, u32 uiFlags,
-                                        const BUVector3& vPoint, BUVector3* pPosition,
-                                        BUVector3* pTangent, BSplineCursor* pCursor)
+float GLAPIBSpline::GetNextNearestPoint(GameObjHandle hSpline, GetObjParams* pParams,
+                                        BSplineNearestFlags_e uiFlags, const BUVector3& vPoint,
+                                        BUVector3* pPosition, BUVector3* pTangent,
+                                        BSplineCursor* pCursor)
 {
     const GOSpline* pSpline = ResolveRefreshed(hSpline, pParams);
     return pSpline ? pSpline->GetNextNearestPoint(GetWeights(uiFlags), vPoint, pPosition, pTangent,

@@ -242,7 +242,7 @@ bool GLAPICamera::IsSphereInFrustum(GameObjHandle hObj, GetObjParams* pParams,
 }
 
 void GLAPICamera::WorldToScreen(GameObjHandle hObj, GetObjParams* pParams, const BUVector3& vPoint,
-                                u32 uiFlags, BUVector3& vOnScreen)
+                                WorldToScreenFlags_e uiFlags, BUVector3& vOnScreen)
 {
     GOCamera* pCam = GLAPIResolveObj<GOCamera>(hObj, pParams);
     if (!pCam) {

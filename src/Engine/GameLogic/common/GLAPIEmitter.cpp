@@ -27,44 +27,46 @@ void ForEachLocked(GameObjHandle hEmitter, GetObjParams* pParams, ActionFn Actio
 
 // Flags.
 
-void GLAPIEmitter::AddFlags(GameObjHandle hEmitter, GetObjParams* pParams, u32 uiFlagsToAdd)
+void GLAPIEmitter::AddFlags(GameObjHandle hEmitter, GetObjParams* pParams,
+                            EmitterFlags_e uiFlagsToAdd)
 {
     ForEachLocked(hEmitter, pParams, [&](GOEmitter& emitter) {
         emitter.SetEmitterFlags(emitter.muiEmitterFlags | uiFlagsToAdd);
     });
 }
 
-void GLAPIEmitter::RemoveFlags(GameObjHandle hEmitter, GetObjParams* pParams, u32 uiFlagsToRemove)
+void GLAPIEmitter::RemoveFlags(GameObjHandle hEmitter, GetObjParams* pParams,
+                               EmitterFlags_e uiFlagsToRemove)
 {
     ForEachLocked(hEmitter, pParams, [&](GOEmitter& emitter) {
         emitter.SetEmitterFlags(emitter.muiEmitterFlags & ~uiFlagsToRemove);
     });
 }
 
-u32 GLAPIEmitter::GetFlags(GameObjHandle hEmitter, GetObjParams* pParams)
+EmitterFlags_e GLAPIEmitter::GetFlags(GameObjHandle hEmitter, GetObjParams* pParams)
 {
     const GOEmitter* pEmitter = First(hEmitter, pParams);
-    return pEmitter ? pEmitter->muiEmitterFlags : 0;
+    return pEmitter ? EmitterFlags_e(pEmitter->muiEmitterFlags) : kEmitterFlag_None;
 }
 
 // Particle types.
 
-void GLAPIEmitter::ParticleAddFlags(ResourceHandle hType, u32 uiFlagsToAdd)
+void GLAPIEmitter::ParticleAddFlags(ResourceHandle hType, ParticleTypeFlags_e uiFlagsToAdd)
 {
     if (const HeldType type(hType); type)
         type->GetParticleTypeData()->muiFlags |= uiFlagsToAdd;
 }
 
-void GLAPIEmitter::ParticleRemoveFlags(ResourceHandle hType, u32 uiFlagsToRemove)
+void GLAPIEmitter::ParticleRemoveFlags(ResourceHandle hType, ParticleTypeFlags_e uiFlagsToRemove)
 {
     if (const HeldType type(hType); type)
         type->GetParticleTypeData()->muiFlags &= ~uiFlagsToRemove;
 }
 
-u32 GLAPIEmitter::ParticleGetFlags(ResourceHandle hType)
+ParticleTypeFlags_e GLAPIEmitter::ParticleGetFlags(ResourceHandle hType)
 {
     const HeldType type(hType);
-    return type ? type->GetPartFlags() : 0;
+    return type ? ParticleTypeFlags_e(type->GetPartFlags()) : kParticleFlag_None;
 }
 
 void GLAPIEmitter::GetParticleTypeDesc(ResourceHandle hType, ParticleTypeDesc& desc)

@@ -83,7 +83,7 @@ EnvironmentHandle GLAPIEnvironment::FindEnvironmentFromCRC(u32 uiCRC)
     return gpPackageMgrPtr->mEnvCRCHash.find(uiCRC, hEnv) ? hEnv : kEnvironmentHandleInvalid;
 }
 
-void GLAPIEnvironment::Activate(EnvironmentHandle hEnv, u32 uiTypes)
+void GLAPIEnvironment::Activate(EnvironmentHandle hEnv, EnvironmentTypes_e uiTypes)
 {
     if (PKPackage* pPackage = gpPackageMgrPtr->GetEnvironmentPackage(hEnv))
         pPackage->ActivateEnvironment(EnvironmentHandleGetIdx(hEnv), uiTypes);
@@ -180,7 +180,8 @@ MaterialAnimHandle GLAPIEnvironment::FindMaterialAnimHandleFromCRC(EnvironmentHa
 }
 
 void GLAPIEnvironment::MaterialAnimPlay(EnvironmentHandle hEnv, u32, MaterialAnimHandle hAnim,
-                                        u32 uiFlags, GameObjHandle hNotify, GetObjParams* pParams)
+                                        MaterialAnimPlayFlags_e uiFlags, GameObjHandle hNotify,
+                                        GetObjParams* pParams)
 {
     if (GROctree* pOctree = GetOctree(hEnv))
         pOctree->MaterialAnimPlay(hAnim, uiFlags, hNotify, pParams);

@@ -63,7 +63,7 @@ void FollowPause(GOGameObj& obj, const PKPackage* pPackage)
 } // namespace
 
 GameObjHandle GLAPIGameObj::Copy(GameObjHandle hObj, GetObjParams* pParams,
-                                 const BaseArgs* pLogicArgs, u32 uiCopyFlags)
+                                 const BaseArgs* pLogicArgs, GOCopyFlags_e uiCopyFlags)
 {
     const GOCopyCallback pfnCopy = gpGameObjMgrPtr->GetCallbackCopy();
     GameObjHandle hCopy =
@@ -105,7 +105,7 @@ bool GLAPIGameObj::IsCopyAllowed()
     return GEEngineMgr::IsObjCopyAllowed(nullptr);
 }
 
-void GLAPIGameObj::Activate(GameObjHandle hObj, GetObjParams* pParams, u32 uiRequest)
+void GLAPIGameObj::Activate(GameObjHandle hObj, GetObjParams* pParams, ActivateRequests_e uiRequest)
 {
     GLAPIForEachObj(hObj, pParams, [&](GOGameObj& obj) {
         if (MustQueueActivation(obj))

@@ -221,8 +221,8 @@ GameObjHandle GLAPIHUD::Wnd3DGetObj(HUDWndHandle hWindow)
     return pView ? pView->muiObjHandle : kGameObjHandleInvalid;
 }
 
-void GLAPIHUD::Wnd3DGetScreenCoordFrom3d(HUDWndHandle hWindow, u32 uiFlags, const BUVector3& vPos,
-                                         BUVector2& vScreen)
+void GLAPIHUD::Wnd3DGetScreenCoordFrom3d(HUDWndHandle hWindow, HUDScreenCoordFlags_e uiFlags,
+                                         const BUVector3& vPos, BUVector2& vScreen)
 {
     if (const HUD3DWindow* pView = ViewToGet(hWindow))
         pView->Wnd3DGetScreenCoordFrom3d(uiFlags, vPos, &vScreen);

@@ -188,14 +188,14 @@ bool GLAPINetwork::GetLastError(NetLostConnectionError_MsgData* pOut)
     return Connection().GetPendingNetworkErrorCode(pOut);
 }
 
-NWTaskStatus_e GLAPINetwork::MatchMakingStartTask(u32 uiTask)
+NWTaskStatus_e GLAPINetwork::MatchMakingStartTask(NWMatchmakingTask_e uiTask)
 {
-    return MatchMaking().StartTask(NWMatchmakingTask_e(uiTask));
+    return MatchMaking().StartTask(uiTask);
 }
 
-NWTaskStatus_e GLAPINetwork::MatchMakingStartTaskEx(u32 uiTask, u32 uiParameter)
+NWTaskStatus_e GLAPINetwork::MatchMakingStartTaskEx(NWMatchmakingTask_e uiTask, u32 uiParameter)
 {
-    return MatchMaking().StartTask(NWMatchmakingTask_e(uiTask), uiParameter);
+    return MatchMaking().StartTask(uiTask, uiParameter);
 }
 
 NWTaskStatus_e GLAPINetwork::MatchMakingJoinGroup(u32 uiIndex)
@@ -203,9 +203,9 @@ NWTaskStatus_e GLAPINetwork::MatchMakingJoinGroup(u32 uiIndex)
     return MatchMaking().StartTask(kNWMatchmakingTask_ConnectToGroup, uiIndex);
 }
 
-void GLAPINetwork::MatchMakingCancelTask(u32 uiTask)
+void GLAPINetwork::MatchMakingCancelTask(NWMatchmakingTask_e uiTask)
 {
-    MatchMaking().CancelTask(NWMatchmakingTask_e(uiTask));
+    MatchMaking().CancelTask(uiTask);
 }
 
 void GLAPINetwork::MatchMakingSetMaxNbGroups(u32 uiCount)

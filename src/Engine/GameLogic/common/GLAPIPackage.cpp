@@ -29,14 +29,14 @@ int GetFlags(u32 uiPackageID)
 
 } // namespace
 
-void GLAPIPackage::Load(u32 uiPackageID, u32 uiLoadFlags, LoadingPriorities_e ePriority)
+void GLAPIPackage::Load(u32 uiPackageID, PKLoadFlags_e uiLoadFlags, LoadingPriorities_e ePriority)
 {
     const BUScopedLock lock(mAPIPackageLock);
     if (ePriority <= kLoadingPriority_Background)
         gpPackageMgrPtr->LoadPackage(uiPackageID, GetRequester(), uiLoadFlags, ePriority);
 }
 
-void GLAPIPackage::Reload(u32 uiPackageID, u32 uiLoadFlags, LoadingPriorities_e ePriority)
+void GLAPIPackage::Reload(u32 uiPackageID, PKLoadFlags_e uiLoadFlags, LoadingPriorities_e ePriority)
 {
     const BUScopedLock lock(mAPIPackageLock);
     if (ePriority <= kLoadingPriority_Background)
@@ -65,7 +65,7 @@ void GLAPIPackage::Cache(u32 uiPackageID)
     }
 }
 
-void GLAPIPackage::SetLoadFlags(u32 uiPackageID, u32 uiLoadFlags)
+void GLAPIPackage::SetLoadFlags(u32 uiPackageID, PKLoadFlags_e uiLoadFlags)
 {
     const BUScopedLock lock(mAPIPackageLock);
     gpPackageMgrPtr->SetPackageLoadFlags(uiPackageID, uiLoadFlags);

@@ -70,7 +70,7 @@ bool GLAPIPhysic::GetFixedTimeStepEnabled()
     return gpPhysicMgrPtr->muiFlags & kPhysicMgrFlag_FixedStep;
 }
 
-void GLAPIPhysic::AddFlags(GameObjHandle hObj, GetObjParams* pParams, u32 uiFlags)
+void GLAPIPhysic::AddFlags(GameObjHandle hObj, GetObjParams* pParams, PSPhysicFlags_e uiFlags)
 {
     for (PSRigidBodyGO& body : GLAPIBodies(hObj, pParams)) {
         const bool bStartsRotating = uiFlags & ~body.muiFlags & kPhysicFlag_Rotates;
@@ -81,7 +81,7 @@ void GLAPIPhysic::AddFlags(GameObjHandle hObj, GetObjParams* pParams, u32 uiFlag
     }
 }
 
-void GLAPIPhysic::RemoveFlags(GameObjHandle hObj, GetObjParams* pParams, u32 uiFlags)
+void GLAPIPhysic::RemoveFlags(GameObjHandle hObj, GetObjParams* pParams, PSPhysicFlags_e uiFlags)
 {
     for (PSRigidBodyGO& body : GLAPIBodies(hObj, pParams)) {
         body.RemovePhysicFlags(uiFlags & kPhysicFlags_Logic);
@@ -89,28 +89,30 @@ void GLAPIPhysic::RemoveFlags(GameObjHandle hObj, GetObjParams* pParams, u32 uiF
     }
 }
 
-u32 GLAPIPhysic::GetFlags(GameObjHandle hObj, GetObjParams* pParams)
+PSPhysicFlags_e GLAPIPhysic::GetFlags(GameObjHandle hObj, GetObjParams* pParams)
 {
     const GLAPIBodies pBody(hObj, pParams);
-    return pBody ? pBody->muiFlags & kPhysicFlags_Logic : 0;
+    return pBody ? PSPhysicFlags_e(pBody->muiFlags) & kPhysicFlags_Logic : kPhysicFlag_None;
 }
 
-void GLAPIPhysic::CollidableFlagsAdd(GameObjHandle hObj, GetObjParams* pParams, u32 uiFlags)
+void GLAPIPhysic::CollidableFlagsAdd(GameObjHandle hObj, GetObjParams* pParams,
+                                     PSEntityFlags_e uiFlags)
 {
     for (PSRigidBodyGO& body : GLAPIBodies(hObj, pParams))
         body.AddEntityFlags(uiFlags & kEntityFlags_Logic);
 }
 
-void GLAPIPhysic::CollidableFlagsRemove(GameObjHandle hObj, GetObjParams* pParams, u32 uiFlags)
+void GLAPIPhysic::CollidableFlagsRemove(GameObjHandle hObj, GetObjParams* pParams,
+                                        PSEntityFlags_e uiFlags)
 {
     for (PSRigidBodyGO& body : GLAPIBodies(hObj, pParams))
         body.RemoveEntityFlags(uiFlags & kEntityFlags_Logic);
 }
 
-u32 GLAPIPhysic::CollidableFlagsGet(GameObjHandle hObj, GetObjParams* pParams)
+PSEntityFlags_e GLAPIPhysic::CollidableFlagsGet(GameObjHandle hObj, GetObjParams* pParams)
 {
     const GLAPIBodies pBody(hObj, pParams);
-    return pBody ? pBody->muiEntityFlags : 0;
+    return pBody ? PSEntityFlags_e(pBody->muiEntityFlags) : kEntityFlag_None;
 }
 
 void GLAPIPhysic::SetActivationState(GameObjHandle hObj, GetObjParams* pParams,

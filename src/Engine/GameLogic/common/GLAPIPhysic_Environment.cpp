@@ -25,10 +25,11 @@ void WithMaterial(EnvironmentHandle hEnv, u32 uiMaterial, ActionFn Action)
         Action(pMap->mAttribs[uiMaterial]);
 }
 
-void ChangeFlags(EnvironmentHandle hEnv, u32 uiMaterial, u32 uiAdded, u32 uiRemoved)
+void ChangeFlags(EnvironmentHandle hEnv, u32 uiMaterial, PSEnvColFlags_e uiAdded,
+                 PSEnvColFlags_e uiRemoved)
 {
     WithMaterial(hEnv, uiMaterial, [&](const PSEnvColMaterial& material) {
-        const u32 uiFlags = material.uiFlags | (uiAdded & ~kEnvColFlag_Changed);
+        const PSEnvColFlags_e uiFlags = material.uiFlags | (uiAdded & ~kEnvColFlag_Changed);
         material.pCollisionMap->ColMaterialSetFlags(uiMaterial,
                                                     uiFlags & ~(uiRemoved & ~kEnvColFlag_Changed));
     });
@@ -76,14 +77,16 @@ u32 GLAPIPhysic::ColMaterialFindIndexFromCRC(EnvironmentHandle hEnv, u32 uiCRC)
                                               : kColMatIndexNone;
 }
 
-void GLAPIPhysic::ColMaterialAddFlags(EnvironmentHandle hEnv, u32 uiMaterial, u32 uiFlags)
+void GLAPIPhysic::ColMaterialAddFlags(EnvironmentHandle hEnv, u32 uiMaterial,
+                                      PSEnvColFlags_e uiFlags)
 {
-    ChangeFlags(hEnv, uiMaterial, uiFlags, 0);
+    ChangeFlags(hEnv, uiMaterial, uiFlags, kEnvColFlag_None);
 }
 
-void GLAPIPhysic::ColMaterialRemoveFlags(EnvironmentHandle hEnv, u32 uiMaterial, u32 uiFlags)
+void GLAPIPhysic::ColMaterialRemoveFlags(EnvironmentHandle hEnv, u32 uiMaterial,
+                                         PSEnvColFlags_e uiFlags)
 {
-    ChangeFlags(hEnv, uiMaterial, 0, uiFlags);
+    ChangeFlags(hEnv, uiMaterial, kEnvColFlag_None, uiFlags);
 }
 
 void GLAPIPhysic::ColMaterialAddCollisionType(EnvironmentHandle hEnv, u32 uiMaterial, u64 uiTypes)

@@ -86,8 +86,8 @@ void ApplyVector(Bodies bodies, void (*Apply)(PSRigidBody*, const BUVector3&), c
 }
 
 template <class Bodies>
-void Strike(Bodies bodies, const BUVector3& vImpulse, u32 uiImpulseFlags, const BUVector3* pOffset,
-            u32 uiOffsetFlags)
+void Strike(Bodies bodies, const BUVector3& vImpulse, PSImpulseFlags_e uiImpulseFlags,
+            const BUVector3* pOffset, PSImpulseFlags_e uiOffsetFlags)
 {
     if (!IsFinite(vImpulse) || (pOffset && !IsFinite(*pOffset)))
         return;
@@ -289,14 +289,15 @@ void GLAPIPhysic::RagdollApplyTorque(GameObjHandle hObj, GetObjParams* pParams, 
 }
 
 void GLAPIPhysic::ApplyImpulse(GameObjHandle hObj, GetObjParams* pParams, const BUVector3& vImpulse,
-                               u32 uiImpulseFlags, const BUVector3* pOffset, u32 uiOffsetFlags)
+                               PSImpulseFlags_e uiImpulseFlags, const BUVector3* pOffset,
+                               PSImpulseFlags_e uiOffsetFlags)
 {
     Strike(GLAPIBodies(hObj, pParams), vImpulse, uiImpulseFlags, pOffset, uiOffsetFlags);
 }
 
 void GLAPIPhysic::RagdollApplyImpulse(GameObjHandle hObj, GetObjParams* pParams, u32 uiPrim,
-                                      const BUVector3& vImpulse, u32 uiImpulseFlags,
-                                      const BUVector3* pOffset, u32 uiOffsetFlags)
+                                      const BUVector3& vImpulse, PSImpulseFlags_e uiImpulseFlags,
+                                      const BUVector3* pOffset, PSImpulseFlags_e uiOffsetFlags)
 {
     Strike(GLAPILimbs(hObj, pParams, uiPrim), vImpulse, uiImpulseFlags, pOffset, uiOffsetFlags);
 }

@@ -147,21 +147,21 @@ u16 GLAPIPhysic::ColPrimSurfaceTypeGet(GameObjHandle hObj, GetObjParams* pParams
 
 // Flags.
 
-u32 GLAPIPhysic::ColPrimGetFlags(GameObjHandle hObj, GetObjParams* pParams, u32 uiPrim)
+PSPrimFlags_e GLAPIPhysic::ColPrimGetFlags(GameObjHandle hObj, GetObjParams* pParams, u32 uiPrim)
 {
     const Owners pOwner(hObj, pParams, uiPrim);
-    return pOwner ? GetInfo(*pOwner, uiPrim).muiFlags : 0;
+    return pOwner ? PSPrimFlags_e(GetInfo(*pOwner, uiPrim).muiFlags) : kPrimFlag_None;
 }
 
 void GLAPIPhysic::ColPrimFlagsAdd(GameObjHandle hObj, GetObjParams* pParams, u32 uiPrim,
-                                  u32 uiFlags)
+                                  PSPrimFlags_e uiFlags)
 {
     for (const PSRigidBody& owner : Owners(hObj, pParams, uiPrim))
         PSRequestUtils::AddPrimFlags(owner.GetRigidBodyOwner(), uiPrim, uiFlags);
 }
 
 void GLAPIPhysic::ColPrimFlagsRemove(GameObjHandle hObj, GetObjParams* pParams, u32 uiPrim,
-                                     u32 uiFlags)
+                                     PSPrimFlags_e uiFlags)
 {
     for (PSRigidBody& owner : Owners(hObj, pParams, uiPrim)) {
         if (PSRequestUtils::RemovePrimFlags(owner.GetRigidBodyOwner(), uiPrim, uiFlags) &&
@@ -171,14 +171,14 @@ void GLAPIPhysic::ColPrimFlagsRemove(GameObjHandle hObj, GetObjParams* pParams, 
 }
 
 void GLAPIPhysic::ColPrimFlagsAddToAllPrimitives(GameObjHandle hObj, GetObjParams* pParams,
-                                                 u32 uiFlags)
+                                                 PSPrimFlags_e uiFlags)
 {
     for (const PSRigidBodyGO& body : GLAPIBodies(hObj, pParams))
         PSRequestUtils::AddPrimFlagsAllPrimitives(body.GetOwner(), uiFlags);
 }
 
 void GLAPIPhysic::ColPrimFlagsRemoveFromAllPrimitives(GameObjHandle hObj, GetObjParams* pParams,
-                                                      u32 uiFlags)
+                                                      PSPrimFlags_e uiFlags)
 {
     for (PSRigidBodyGO& body : GLAPIBodies(hObj, pParams)) {
         const u32 uiWereActive = body.mColModel.muiBitFieldFlagsActive;

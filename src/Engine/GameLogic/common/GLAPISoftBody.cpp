@@ -54,7 +54,7 @@ void SetInfo(SBSpringParticle& particle, const SBSpringParticleInfo& info)
 // Systems and their settings
 
 SoftBodyHandle GLAPISoftBody::SpringSysCreate(SBSpringSystemTypes_e type, void* pParams,
-                                              u32 uiFlags)
+                                              SBCreationFlags_e uiFlags)
 {
     return gpSoftBodyMgrPtr->CreateSpringSystem(type, pParams, uiFlags);
 }
@@ -278,13 +278,14 @@ u64 GLAPISoftBody::SpringSysGetDisableCollisionFlags(SoftBodyHandle hSystem)
 // Soft meshes
 
 SoftBodyHandle GLAPISoftBody::CreateDynamicMesh(GameObjHandle hObj, GetObjParams* pParams,
-                                                u32 uiMaterial, u32 uiFlags)
+                                                u32 uiMaterial, SBCreationFlags_e uiFlags)
 {
     return CreateDynamicMeshByGeom(hObj, pParams, 0, uiMaterial, uiFlags);
 }
 
 SoftBodyHandle GLAPISoftBody::CreateDynamicMeshByGeom(GameObjHandle hObj, GetObjParams* pParams,
-                                                      u32 uiGeom, u32 uiMaterial, u32 uiFlags)
+                                                      u32 uiGeom, u32 uiMaterial,
+                                                      SBCreationFlags_e uiFlags)
 {
     if (!GEEngineMgr::IsOnMainThread("CreateDynamicMesh", false))
         return kSoftBodyHandleInvalid;

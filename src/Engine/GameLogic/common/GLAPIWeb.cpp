@@ -116,16 +116,16 @@ void GLAPIWeb::GetStringsParams(s32 iWeb, u32 uiString, GRWebStringParams& param
     params.mfStartAngle = string.mfStartAngle;
 }
 
-void GLAPIWeb::SetFlags(s32 iWeb, u32 uiFlags)
+void GLAPIWeb::SetFlags(s32 iWeb, GRWebFlags_e uiFlags)
 {
     if (GRWeb* pWeb = FindWeb(iWeb))
         pWeb->muiFlags = uiFlags;
 }
 
-u32 GLAPIWeb::GetFlags(s32 iWeb)
+GRWebFlags_e GLAPIWeb::GetFlags(s32 iWeb)
 {
     const GRWeb* pWeb = FindWeb(iWeb);
-    return pWeb ? pWeb->muiFlags : 0;
+    return pWeb ? pWeb->muiFlags : kGRWebFlag_None;
 }
 
 void GLAPIWeb::SetOpacity(s32 iWeb, float fOpacity)

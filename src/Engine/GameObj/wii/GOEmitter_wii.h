@@ -5,13 +5,6 @@
 class GRCamera;
 class RZParticleType;
 
-/// The bits of a particle type's flags that drawing reads.
-enum GOParticleFlags_e : u32 {
-    kParticleFlag_Oriented = 0x1,  ///< Lies in the type's plane instead of facing the camera.
-    kParticleFlag_Additive = 0x40, ///< Adds its light instead of covering what lies behind.
-    kParticleFlag_Subtractive = 0x200000, ///< Takes its light away; never with the one above.
-};
-
 /// A particle's look at a point of its life, from its type's curves.
 struct GOParticleLook {
     BUVector4 vColor;

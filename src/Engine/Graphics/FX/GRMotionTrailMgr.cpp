@@ -233,7 +233,7 @@ void GRMotionTrailMgr::SetMotionTrailPause(int iSlot, bool bPause, u32 uiIndex)
 void GRMotionTrailMgr::SetMotionTrailFollowAnim(int iSlot, bool bFollow, u32 uiIndex)
 {
     ForTrails(iSlot, uiIndex, [=](GRMotionTrail& trail) {
-        u32& uiFlags = trail.mSystem.mLoadingInfo.uiFlags;
+        GRMotionTrailLoadFlags_e& uiFlags = trail.mSystem.mLoadingInfo.uiFlags;
         uiFlags = bFollow ? uiFlags | kMTLoadFlag_FollowAnim : uiFlags & ~kMTLoadFlag_FollowAnim;
     });
 }

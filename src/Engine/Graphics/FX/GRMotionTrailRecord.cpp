@@ -23,7 +23,7 @@ bool GRMotionTrailRecord::Decode(BUByteReader& in, u16 uiVersion, const GO3dObjB
                                  GRMotionTrailLoadInfo& out)
 {
     out = {};
-    out.uiFlags = in.U32();
+    out.uiFlags = GRMotionTrailLoadFlags_e(in.U32());
     in.Bytes(kNameSize);
     out.uiCRC = uiVersion >= kFirstVersionWithCRC ? in.U32() : kNoName;
     const u32 uiRezCRC = in.U32();

@@ -1,22 +1,13 @@
 #pragma once
 
 #include "API/APIGameObjTypes.h"
+#include "API/APIGraphicsTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Math/BUMatrix.h"
 #include "BaseUtils/Math/BUShapes.h"
 
 struct RZMotionTrailData;
-
-/// The bits of GRMotionTrailLoadInfo::uiFlags.
-enum GRMotionTrailLoadFlags_e : u32 {
-    kMTLoadFlag_Enabled = 0x1,
-    kMTLoadFlag_FollowAnim =
-        0x2,                ///< Advances only in frames in which the animation was worked out.
-    kMTLoadFlag_Copy = 0x4, ///< Draws a parent's frames through its own transform.
-    kMTLoadFlag_GLNewPosition = 0x8, ///< The logic has given a position for the next frame.
-    kMTLoadFlag_RealTime = 0x10,     ///< Slow motion does not slow it.
-};
 
 /// The bits of RZMotionTrailData::muiFlags that the trails look at.
 enum GRMotionTrailRezFlags_e : u32 {
@@ -33,7 +24,7 @@ enum GRMotionTrailRezFlags_e : u32 {
 struct GRMotionTrailLoadInfo {
     static constexpr u32 kMaxBones = 4;
 
-    u32 uiFlags = 0; ///< GRMotionTrailLoadFlags_e
+    GRMotionTrailLoadFlags_e uiFlags = kMTLoadFlag_None;
     u32 uiCRC = 0xFFFFFFFF;
     ResourceHandle uiRefMotionTrailRezID = kResourceHandleInvalid;
     float fWidth = 0.0f; ///< Of a trail with one point.

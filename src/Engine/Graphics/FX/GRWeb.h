@@ -12,12 +12,6 @@ class GRCamera;
 class RZTexture;
 struct GRWebStringData;
 
-/// The bits of GRWeb::muiFlags.
-enum GRWebFlags_e : u32 {
-    kGRWebFlag_Hidden = 0x1,
-    kGRWebFlag_FaceCamera = 0x2, ///< The tube's cross-section turns to the camera.
-};
-
 /// A textured tube along a smoothed line of base points, with thinner strings that may wind round
 /// it: a web of the logic or the rope of a soft body. Owned by the web manager, strings by their
 /// web; main thread. Lengths are in world units.
@@ -74,7 +68,7 @@ public:
     CMRGBA mWebColor = {255, 255, 255, 255};
     float mfTextOffsetU = 0.0f;
     float mfTextOffsetV = 0.0f;
-    u32 muiFlags = 0; ///< GRWebFlags_e
+    GRWebFlags_e muiFlags = kGRWebFlag_None;
     bool mbUpdate = true;
 
 private:

@@ -165,7 +165,7 @@ private:
 
 } // namespace
 
-void PSCollisionMapBC::ColMaterialSetFlags(u32 uiIndex, u32 uiFlags)
+void PSCollisionMapBC::ColMaterialSetFlags(u32 uiIndex, PSEnvColFlags_e uiFlags)
 {
     if (uiIndex >= mAttribs.GetCount())
         return;

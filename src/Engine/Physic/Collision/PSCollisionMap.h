@@ -72,7 +72,7 @@ public:
     }
 
     /// Takes the flags only if they switch the material on or off.
-    void ColMaterialSetFlags(u32 uiIndex, u32 uiFlags);
+    void ColMaterialSetFlags(u32 uiIndex, PSEnvColFlags_e uiFlags);
     void ColMaterialSetCollisionType(u32 uiIndex, u64 uiType);
 
     // Rays. On a hit no farther than `fMaxK` they lower that and fill `out`.

@@ -219,7 +219,7 @@ bool PSCollisionMapBC::Loader::ReadMaterials(BUByteReader& in)
     for (PSEnvColMaterial& material : mMap.mAttribs) {
         material.uiTag = in.U16();
         material.uiType = in.U16();
-        material.uiFlags = in.U32();
+        material.uiFlags = PSEnvColFlags_e(in.U32());
         material.uiCollisionType = in.U64();
         material.fFriction = in.F32();
         material.fHardness = in.F32();

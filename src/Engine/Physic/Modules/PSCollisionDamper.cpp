@@ -38,7 +38,7 @@ bool IsBlocked(PSRigidBody& body, const BUVector3& vPush)
         .uiObjCollisionFlags = body.mColModel.muiMergedCollisionFlagsCollideObj,
         .uiEnvCollideWithFlags = body.mColModel.muiMergedCollisionFlagsCollideEnv,
         .uiIntersectFlag = kIntersectFlag_EnvPriorityOnly | kIntersectFlag_FirstContact |
-                           (bCached ? u32{kIntersectFlag_UseCache} : 0)};
+                           (bCached ? kIntersectFlag_UseCache : kIntersectFlag_None)};
     PSRayIntersectOut out;
     return gpRaycastMgrPtr->TestRayIntersection(in, out, bCached ? &body : nullptr) !=
            kRayIntersectResult_NoCollision;

@@ -62,5 +62,5 @@ void PSRedirector::SetParams(const void* pRecord)
 
 void PSRedirector::GetParams(void* pRecord)
 {
-    static_cast<PSRedirectorParams*>(pRecord)->uiFlags = muiFlags;
+    static_cast<PSRedirectorParams*>(pRecord)->uiFlags = PSModulePhaseFlags_e(muiFlags);
 }

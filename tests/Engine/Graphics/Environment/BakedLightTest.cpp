@@ -274,7 +274,8 @@ TEST(ProbeSets, LoadAndFollowTheirEnvironment)
     BakedPlace place(
         DWChunk(kCMChunkType_ProbeSet_Group, {DWChunk::Count(2), ProbeSet(), ProbeSet()}));
     const auto& sets = gpGraphicsMgrPtr->mProbeSetMgr.mRegistered;
-    for (const u32 uiTypes : {0u, u32(kEnvType_ProbeSets), 0u, u32(kEnvType_ProbeSets)}) {
+    for (const EnvironmentTypes_e uiTypes :
+         {kEnvType_None, kEnvType_ProbeSets, kEnvType_None, kEnvType_ProbeSets}) {
         gpAPIEnvironment->Activate(kPlace, uiTypes);
         ASSERT_EQ(sets.GetCount(), uiTypes ? 2u : 0u);
     }

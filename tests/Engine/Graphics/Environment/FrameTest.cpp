@@ -90,7 +90,7 @@ TEST(Frame, DrawsAPointWhereWorldToScreenSays)
         picture.Place(picture.Camera(), test.vEye, kvAhead + test.vEye * 0.5f);
 
         BUVector3 vSaid{};
-        api.WorldToScreen(hCam, nullptr, kvPoint, 0, vSaid);
+        api.WorldToScreen(hCam, nullptr, kvPoint, kWorldToScreen_None, vSaid);
         const auto vDrawn = FindColor(picture.Draw(), [](GXColor color) { return color.r > 200; });
         ASSERT_TRUE(vDrawn);
         EXPECT_NEAR(vDrawn->x, picture.kWidth * (test.view.x + test.view.w * vSaid.x), 0.75f);

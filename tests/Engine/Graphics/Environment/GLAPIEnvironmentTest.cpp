@@ -42,7 +42,8 @@ DWScenery Lamp()
     return scenery;
 }
 
-void Play(u32 uiAnim, u32 uiFlags = 0, GameObjHandle hNotify = kGameObjHandleInvalid)
+void Play(u32 uiAnim, MaterialAnimPlayFlags_e uiFlags = kMaterialAnimPlay_None,
+          GameObjHandle hNotify = kGameObjHandleInvalid)
 {
     gpAPIEnvironment->MaterialAnimPlay(kPlace, 0, MakeMaterialAnimHandle(0, uiAnim), uiFlags,
                                        hNotify, nullptr);
@@ -200,7 +201,7 @@ TEST(EnvironmentTable, HidesSwapsAndMasks)
         {[&] { api.MaterialSetEnable(kPlace, 0, false); }, {}},
         {[&] { api.MaterialSetEnable(kPlace, 0, true); }, {255, 0, 0, 0}},
         {[&] { api.SetRenderCamMask(kPlace, 0); }, {}},
-        {[&] { api.Activate(kPlace, 0); }, {}},
+        {[&] { api.Activate(kPlace, kEnvType_None); }, {}},
         {[&] { api.SetRenderCamMask(kPlace, 1); }, {}},
         {[&] { api.Activate(kPlace, kEnvType_Render); }, {255, 0, 0, 0}}};
     for (const auto& step : steps) {
@@ -237,7 +238,8 @@ TEST(EnvironmentTable, KeepsTextsAndIgnoresBadArguments)
     EXPECT_STREQ(api.MaterialGetName(kPlace, 2), "");
     EXPECT_EQ(api.MaterialAnimGetSpeedScale(kPlace, 0), 0.0f);
     for (const EnvironmentHandle hMissing : {kEnvironmentHandleInvalid, kPlace + 1}) {
-        api.MaterialAnimPlay(hMissing, 0, 0, 0, kGameObjHandleInvalid, nullptr);
+        api.MaterialAnimPlay(hMissing, 0, 0, kMaterialAnimPlay_None, kGameObjHandleInvalid,
+                             nullptr);
         EXPECT_EQ(api.MaterialGetCount(hMissing), 0u);
         EXPECT_EQ(api.MaterialGetName(hMissing, 0), nullptr);
         EXPECT_EQ(api.MaterialGetTextStyle(hMissing, 0), kResourceHandleInvalid);

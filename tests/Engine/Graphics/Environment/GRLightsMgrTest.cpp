@@ -16,7 +16,7 @@
 namespace {
 
 constexpr BUVector3 kvWall = {0, 0, 10};
-constexpr u32 kAmbient = kLightFlag_Ambient, kSun = kLightFlag_Directional;
+constexpr GOLightFlags_e kAmbient = kLightFlag_Ambient, kSun = kLightFlag_Directional;
 
 /// It shines along +z, on environments too.
 DWResource Light(const std::string& name, DWLight light, const BUVector3& vPos = {0, 0, 5})
@@ -225,7 +225,7 @@ TEST(LightTable, ReportsTheStrongestLightsOnAPoint)
                                  .uiLightsToRetrieveCount = 1,
                                  .pLightBuffer = &hLight,
                                  .pfIntensityBuffer = &fIntensity};
-        AffectingLightsParams params{.uiFlags = uiFlags,
+        AffectingLightsParams params{.uiFlags = AffectingLightsFlags_e(uiFlags),
                                      .uiLightMask = uiLightMask,
                                      .uiInputArraySize = 1,
                                      .pElemBuffer = &elem};

@@ -223,7 +223,8 @@ TEST_F(Web, ARopeIsDrawnAsAWebThatFollowsItsParticles)
                       .vEndPos = {4, 2, kDepth},
                       .uiFlags = kSBRopeFlag_PinStart | kSBRopeFlag_PinEnd,
                       .uiNbSubdivisions = 10};
-    const SoftBodyHandle hRope = gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Rope, &rope, 0);
+    const SoftBodyHandle hRope =
+        gpAPISoftBody->SpringSysCreate(kSBSpringSystemType_Rope, &rope, kSBCreationFlag_None);
     ASSERT_NE(hRope, kSoftBodyHandleInvalid);
     const ResourceHandle hTexture = FindResource<RZTexture>("tex")->GetHandle();
     const s32 iWeb = gpAPISoftBody->DrawSoftBody(hRope, hTexture);

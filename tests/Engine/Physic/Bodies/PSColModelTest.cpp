@@ -243,7 +243,7 @@ TEST_F(ColModel, TwoPrimitivesPushEachOtherAsTheirMasksSay)
 
     for (const auto& test : cases) {
         DWBodyPrim prim = Ball();
-        prim.uiFlags |= test.uiFlags;
+        prim.uiFlags |= PSPrimFlags_e(test.uiFlags);
         std::tie(prim.uiCollide, prim.uiDisable, prim.uiNoResponse) =
             std::tie(test.uiCollide, test.uiDisable, test.uiNoResponse);
         LoneBody ball({{prim}});

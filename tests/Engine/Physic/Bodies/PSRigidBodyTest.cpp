@@ -53,7 +53,7 @@ TEST_F(RigidBody, ATurnedBoxStruckOffCentreGainsTheSpinOfItsOwnAxes)
 TEST_F(RigidBody, SharesItsMassAmongItsActiveSolids)
 {
     DWBodyPrim spare = Ball({0, 9, 0}, 50.0f);
-    spare.uiFlags = 0;
+    spare.uiFlags = kPrimFlag_None;
     LoneBody bar({{Ball(kvZero, 1.0f), Ball({4, 0, 0}, 3.0f), spare, {DWShape::Plane(), 7.0f}}});
     PSRigidBodyGO& body = bar.body;
     EXPECT_EQ(body.mfMass, 4.0f);

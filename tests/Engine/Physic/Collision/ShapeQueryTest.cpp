@@ -139,7 +139,7 @@ TEST(ShapeQuery, RayOptionsChooseThePointThatIsReported)
             const PSRayIntersectIn in{.origin = {test.fStartX, fY, 0},
                                       .ray = {10, 0, 0},
                                       .fRadius = 0.5f,
-                                      .uiIntersectFlag = test.uiFlags};
+                                      .uiIntersectFlag = PSIntersectFlags_e(test.uiFlags)};
             PSRayIntersectOut out;
             float fK = test.fK - 0.01f;
             EXPECT_TRUE(test.fK == 0.0f || !shape->TestColPrimRayIntersection(in, out, fK))

@@ -31,7 +31,7 @@ struct Thing : GOGameObj {
     PSRigidBodyGO body;
 };
 
-Thing Ball(const BUVector3& vPosition, u32 uiFlags = kPhysicFlag_Rotates)
+Thing Ball(const BUVector3& vPosition, PSPhysicFlags_e uiFlags = kPhysicFlag_Rotates)
 {
     return {{.prims = {{DWShape::Sphere(0.5f), 2.0f}}, .uiFlags = uiFlags},
             BUMatrix::Translation(vPosition)};
@@ -144,7 +144,8 @@ TEST_F(BodyRequests, ALocalImpulseTurnsWithTheBodyAndOnlyRealMotionWakesIt)
     Utils::QuickSetLinearVelocity(&body, {0, 0.005f, 0});
     EXPECT_TRUE(body.IsSleeping());
 
-    Utils::QuickApplyImpulse(&ball, &body, &kvAxisX, Utils::kImpulseFlag_Local, &kvAxisY, 0);
+    Utils::QuickApplyImpulse(&ball, &body, &kvAxisX, kImpulseFlag_Local, &kvAxisY,
+                             kImpulseFlag_None);
     EXPECT_TRUE(body.IsAwake());
     EXPECT_THAT(body.mLinearVelocity, IsNear(turn.Right() * 0.5f, 0.01f));
     EXPECT_THAT(Normalized(body.mAngularVelocity), IsNear(Cross(kvAxisY, turn.Right()), 1e-4f));

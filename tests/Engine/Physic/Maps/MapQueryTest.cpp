@@ -47,7 +47,7 @@ TEST(MapRay, OptionsChooseTheSideAndTheReportedPoint)
     for (const auto& test : kCases) {
         SCOPED_TRACE(&test - kCases);
         PSRayIntersectIn in = EnvRay({1, test.fStartY, 1}, kvAxisY * test.fRayY, test.fRadius);
-        in.uiIntersectFlag = test.uiFlags;
+        in.uiIntersectFlag = PSIntersectFlags_e(test.uiFlags);
         PSRayIntersectOut out;
         EXPECT_EQ(gpRaycastMgrPtr->TestRayIntersection(in, out) != 0, test.fK < 1.0f);
         EXPECT_NEAR(out.fK, test.fK, 1e-4f);
@@ -103,7 +103,7 @@ TEST(MapMaterial, ChangesReachTheQueriesAndThePhysicsManager)
     map.ColMaterialSetFlags(0, kEnvColFlag_Disabled);
     EXPECT_EQ(TakeNews(), std::pair(0x218u, 1u));
     EXPECT_FALSE(Hits(EnvRay(kvAxisY, kvDown)));
-    map.ColMaterialSetFlags(0, 0);
+    map.ColMaterialSetFlags(0, kEnvColFlag_None);
     EXPECT_EQ(TakeNews(), std::pair(0x204u, 0u));
     EXPECT_TRUE(Hits(EnvRay(kvAxisY, kvDown)));
 

@@ -15,17 +15,17 @@ namespace {
 
 class SoftBody : public testing::Test {
 protected:
-    SoftBodyHandle Rope(SBRopeParams params, u32 uiFlags = 0)
+    SoftBodyHandle Rope(SBRopeParams params, SBCreationFlags_e uiFlags = kSBCreationFlag_None)
     {
         return api.SpringSysCreate(kSBSpringSystemType_Rope, &params, uiFlags);
     }
 
     /// A level square of side 2 about the y axis.
-    SoftBodyHandle Cloth(float fY, u32 uiFlags, u32 uiSubdivisions, u32 uiBending = 0)
+    SoftBodyHandle Cloth(float fY, SBClothFlags_e uiFlags, u32 uiSubdivisions, u32 uiBending = 0)
     {
         SBClothParams params{{-1, fY, -1}, {-1, fY, 1},    {1, fY, -1},    {1, fY, 1},
                              uiFlags,      uiSubdivisions, uiSubdivisions, uiBending};
-        return api.SpringSysCreate(kSBSpringSystemType_Cloth, &params, 0);
+        return api.SpringSysCreate(kSBSpringSystemType_Cloth, &params, kSBCreationFlag_None);
     }
 
     SBSpringParticleInfo Particle(SoftBodyHandle h, u32 uiIndex)
@@ -103,7 +103,7 @@ TEST_F(SoftBody, ClothRestsOnEachShapeAtItsMargin)
     for (const auto& [shape, pose, fTop, bEndless] : kCases) {
         world.Add({.prims = {{shape, 0.0f}}}, pose);
         const SoftBodyHandle h = Cloth(0.9f, kSBClothFlag_Shear, 7);
-        const SoftBodyHandle hGhost = Cloth(0.9f, 0, 7);
+        const SoftBodyHandle hGhost = Cloth(0.9f, kSBClothFlag_None, 7);
         api.SpringSysAddCollisionObjFlags(h, 1);
         api.SpringSysAddCollisionObjFlags(hGhost, 1);
         api.SpringSysAddDisableCollisionFlags(hGhost, 1);
@@ -145,9 +145,9 @@ TEST_F(SoftBody, ClothIsWovenAndPinnedAsAsked)
             text += std::to_string(link.mParticles[0]) + std::to_string(link.mParticles[1]) + " ";
         return text;
     };
-    EXPECT_EQ(Links(Cloth(0, 0, 0, 2)), "01 02 13 23 30 21 ");
+    EXPECT_EQ(Links(Cloth(0, kSBClothFlag_None, 0, 2)), "01 02 13 23 30 21 ");
     EXPECT_EQ(Links(Cloth(0, kSBClothFlag_Shear, 0, 2)), "01 02 12 13 23 30 ");
-    EXPECT_TRUE(Links(Cloth(0, 0, 1, 4)).ends_with("78 80 62 "));
+    EXPECT_TRUE(Links(Cloth(0, kSBClothFlag_None, 1, 4)).ends_with("78 80 62 "));
 
     const SoftBodyHandle h = Cloth(0, kSBClothFlag_Pin01, 1);
     EXPECT_EQ(Particle(h, 6).vPosition, BUVector3(-1, 0, 1));
@@ -176,10 +176,10 @@ TEST_F(SoftBody, LeansInItsOwnWindAndIgnoresTheGlobalOne)
 
 TEST_F(SoftBody, OnlyATwoWayAnchorDragsItsBody)
 {
-    for (const u32 uiFlags : {0u, kSBAnchorFlag_OneWay}) {
+    for (const SBAnchorFlags_e uiFlags : {kSBAnchorFlag_None, kSBAnchorFlag_OneWay}) {
         TestPhysicObj& ball = world.AddBall(kvZero);
         ball->mPhysicParams.vGravity = kvZero;
-        const SoftBodyHandle h = Rope({kvZero, -kvAxisY, 0, 3});
+        const SoftBodyHandle h = Rope({kvZero, -kvAxisY, kSBRopeFlag_None, 3});
         api.SpringSysSetParams(h, {.fDamping = 0.0f});
         api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(), .uiFlags = uiFlags});
         world.Step(60);
@@ -247,8 +247,9 @@ TEST_F(SoftBody, SurvivesChangesOfMassAndCount)
 TEST_F(SoftBody, RefusesWhatItCannotBuildAndLeavesNothingBehind)
 {
     EXPECT_EQ(Rope({kvZero, {NAN, 0, 0}}), kSoftBodyHandleInvalid);
-    EXPECT_EQ(Cloth(0, 0, 0xFFFFFFFE), kSoftBodyHandleInvalid);
-    EXPECT_EQ(api.SpringSysCreate(kSBSpringSystemType_Rope, nullptr, 0), kSoftBodyHandleInvalid);
+    EXPECT_EQ(Cloth(0, kSBClothFlag_None, 0xFFFFFFFE), kSoftBodyHandleInvalid);
+    EXPECT_EQ(api.SpringSysCreate(kSBSpringSystemType_Rope, nullptr, kSBCreationFlag_None),
+              kSoftBodyHandleInvalid);
 
     std::vector<SoftBodyHandle> ropes;
     for (u32 i = 0; i < 128; ++i) {
@@ -268,14 +269,15 @@ TEST_F(SoftBody, RefusesWhatItCannotBuildAndLeavesNothingBehind)
 
 TEST_F(SoftBody, CanBeDestroyedFromAContactMessage)
 {
-    for (const u32 uiFlags : {0u, u32{kSBCreationFlag_Quick}}) {
+    for (const SBCreationFlags_e uiFlags : {kSBCreationFlag_None, kSBCreationFlag_Quick}) {
         world.AddGround();
         TestPhysicObj& ball =
             world.Add({.prims = {{.shape = DWShape::Sphere(0.5f),
                                   .fMass = 1.0f,
                                   .uiFlags = kPrimFlag_Active | kPrimFlag_NotifyOwner}}},
                       BUMatrix::Translation({0, 0.6f, 0}));
-        SBClothParams params{{-1, 1.1f, -1}, {-1, 1.1f, 1}, {1, 1.1f, -1}, {1, 1.1f, 1}, 0, 3, 3};
+        SBClothParams params{
+            {-1, 1.1f, -1}, {-1, 1.1f, 1}, {1, 1.1f, -1}, {1, 1.1f, 1}, kSBClothFlag_None, 3, 3};
         const SoftBodyHandle h = api.SpringSysCreate(kSBSpringSystemType_Cloth, &params, uiFlags);
         api.SpringSysAddCollisionObjFlags(h, 1);
         api.ParticleAddChild(h, {.uiObjUID = ball.GetHandle(),

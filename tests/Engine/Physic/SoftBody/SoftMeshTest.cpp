@@ -94,11 +94,13 @@ TEST(SoftMesh, IsDrawnHangingFromItsObject)
 
     const GameObjHandle hPole =
         gpGameObjMgrPtr->FindGameObjFromCRC(GO3dObj::kType, DWNameCRC("pole"), false);
-    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 1, 0), kSoftBodyHandleInvalid);
+    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 1, kSBCreationFlag_None),
+              kSoftBodyHandleInvalid);
     const SoftBodyHandle hMesh =
         gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, kSBCreationFlag_Quick);
     ASSERT_NE(hMesh, kSoftBodyHandleInvalid);
-    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, 0), kSoftBodyHandleInvalid);
+    EXPECT_EQ(gpAPISoftBody->CreateDynamicMesh(hPole, nullptr, 0, kSBCreationFlag_None),
+              kSoftBodyHandleInvalid);
     gpAPISoftBody->SpringSysSetParams(hMesh, {.fDamping = 0.05f});
     TestPhysics::Step(600);
 
@@ -159,7 +161,7 @@ TEST(SoftMesh, LeavesAMarkedShapeTheWayItFaces)
         const DWBodyPrim ball{.shape = DWShape::Sphere(1.0f),
                               .fMass = 0.0f,
                               .pose = BUMatrix::Translation({0, 0.5f, 0}),
-                              .uiFlags = uiFlags};
+                              .uiFlags = PSPrimFlags_e(uiFlags)};
         disc.Main().Add(DWGameObj{.name = pszName,
                                   .local = BUMatrix::Translation({fX, 0, 0}),
                                   .chunks = {DWBody{.prims = {ball}}.Chunk()}}

@@ -92,8 +92,8 @@ TEST_F(CartTest, ItsWheelsGripAMovingBodyAndShareTheirMomentumWithIt)
 TEST_F(CartTest, ARopeTiedToABoneHangsFromThatBone)
 {
     const APISoftBody& softBodies = *gpAPISoftBody;
-    for (const u32 uiCreation : {0u, u32{kSBCreationFlag_Quick}}) {
-        SBRopeParams rope{{0, 1, 0}, {0, 1, -2}, 0, 2};
+    for (const SBCreationFlags_e uiCreation : {kSBCreationFlag_None, kSBCreationFlag_Quick}) {
+        SBRopeParams rope{{0, 1, 0}, {0, 1, -2}, kSBRopeFlag_None, 2};
         const SoftBodyHandle h =
             softBodies.SpringSysCreate(kSBSpringSystemType_Rope, &rope, uiCreation);
         softBodies.ParticleAddChild(h, {.uiObjUID = cart.GetHandle(),
@@ -200,8 +200,8 @@ TEST(Modules, APointOnASplineLoopsOrStops)
     TestMaps engine({}, std::move(disc));
     TestPhysicObj ball({.prims = {{DWShape::Box(BUVector3(1.0f))}}}, BUMatrix::Identity());
 
-    for (const auto& [uiFlags, fExpected] :
-         {std::pair{0u, 10.0f}, {PSBSplineMoveParams::kFlag_Loop, 2.0f}}) {
+    for (const auto& [uiFlags, fExpected] : {std::pair{PSBSplineMoveParams::kFlag_None, 10.0f},
+                                             {PSBSplineMoveParams::kFlag_Loop, 2.0f}}) {
         PSBSplineMoveParams params{.hSplineObj =
                                        FindFirst<GOGameObj>(kGameObjectType_Spline).GetHandle(),
                                    .fSpeed = 12.0f,

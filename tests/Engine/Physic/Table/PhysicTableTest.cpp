@@ -69,7 +69,7 @@ TEST(PhysicTable, PushesBodiesAndPauses)
     const GameObjHandle hBall = ball.GetHandle();
     SwitchGravityOff(ball);
 
-    API().ApplyImpulse(hBall, nullptr, {4, 0, 0}, 0, nullptr, 0);
+    API().ApplyImpulse(hBall, nullptr, {4, 0, 0}, kImpulseFlag_None, nullptr, kImpulseFlag_None);
     API().ApplyForce(hBall, nullptr, {0, 0, 120});
     world.Step(60);
     EXPECT_THAT(ball.Position(), IsNear({2, 0, 1}, 0.01f));
@@ -78,7 +78,7 @@ TEST(PhysicTable, PushesBodiesAndPauses)
     world.Step(60);
     API().PausePhysic(false);
     API().SetMass(hBall, nullptr, 4.0f);
-    API().ApplyImpulse(hBall, nullptr, {-8, 0, -4}, 0, nullptr, 0);
+    API().ApplyImpulse(hBall, nullptr, {-8, 0, -4}, kImpulseFlag_None, nullptr, kImpulseFlag_None);
     world.Step(10);
     EXPECT_THAT(ball.Position(), IsNear({2, 0, 1}, 0.05f));
 }
@@ -94,8 +94,8 @@ TEST(PhysicTable, IgnoresNumbersThatAreNotFiniteAndPrimitivesThatDoNotExist)
     for (const auto Entry :
          {API().SetLinearVelocity, API().SetAngularVelocity, API().ApplyForce, API().ApplyTorque})
         Entry(hBox, nullptr, vBad);
-    API().ApplyImpulse(hBox, nullptr, vBad, 0, nullptr, 0);
-    API().ApplyImpulse(hBox, nullptr, kvAxisX, 0, &vBad, 0);
+    API().ApplyImpulse(hBox, nullptr, vBad, kImpulseFlag_None, nullptr, kImpulseFlag_None);
+    API().ApplyImpulse(hBox, nullptr, kvAxisX, kImpulseFlag_None, &vBad, kImpulseFlag_None);
     API().SetCenterOfMassLocal(hBox, nullptr, &vBad);
     API().SetAngularFactor(hBox, nullptr, kfNaN);
     API().SetPhysicParams(hBox, nullptr, {.vGravity = kvZero, .fLinearDamping = kfNaN});
@@ -241,7 +241,8 @@ TEST(PhysicTable, NumbersARagdollsLimbsAfterTheBodysOwnPrimitives)
     EXPECT_EQ(API().RagdollGetMass(hOwner, nullptr, 3), 1.0f);
     EXPECT_EQ(API().RagdollGetMass(hOwner, nullptr, 4), 0.0f);
 
-    API().RagdollApplyImpulse(hOwner, nullptr, 2, {3, 0, 0}, 0, nullptr, 0);
+    API().RagdollApplyImpulse(hOwner, nullptr, 2, {3, 0, 0}, kImpulseFlag_None, nullptr,
+                              kImpulseFlag_None);
     API().RagdollSetLinearVelocity(hOwner, nullptr, 2, BUVector3(kfNaN));
     EXPECT_EQ(ragdoll.mppPrims[1]->mLinearVelocity, BUVector3(3, 0, 0));
     EXPECT_EQ(API().ColPrimCollisionTypeAdd(hOwner, nullptr, 3, 4), 5u);

@@ -193,7 +193,8 @@ TEST(ContactMessages, BoxesWithoutResponseReportOnceInAStepAndDoNotPush)
 
 TEST(ContactMessages, HandlersMayDestroyWhatIsBeingWalked)
 {
-    constexpr u32 kNotify = kPrimFlag_Active | kPrimFlag_NotifyOwner | kPrimFlag_NotifyEnv;
+    constexpr PSPrimFlags_e kNotify =
+        kPrimFlag_Active | kPrimFlag_NotifyOwner | kPrimFlag_NotifyEnv;
     const DWBody noisyBox{.prims = {{.shape = DWShape::Box(BUVector3(0.5f)), .uiFlags = kNotify}}};
     TestPhysics world({FloorMap()});
     for (const bool bFromModule : {false, true}) {
@@ -307,7 +308,7 @@ TEST(Contacts, ABoxFallsOnceWhatCarriedItNoLongerDoes)
         world.Step(150);
         world.CollisionMap().ColMaterialSetFlags(0, kEnvColFlag_Disabled);
     });
-    world.CollisionMap().ColMaterialSetFlags(0, 0);
+    world.CollisionMap().ColMaterialSetFlags(0, kEnvColFlag_None);
     expectFall("map", 0.0f, [&](const TestPhysicObj&) { world.Activate(0, false); });
 }
 

@@ -124,8 +124,8 @@ TEST(Joints, AConeLimitsEachSwingAndTheTwistToItsOwnSpan)
 TEST(Joints, AHingeHoldsABodyThatCannotTurn)
 {
     TestPhysics world;
-    const TestPhysicObj& block =
-        world.Add({.prims = {{DWShape::Sphere(0.5f)}}, .uiFlags = 0}, BUMatrix::Identity());
+    const TestPhysicObj& block = world.Add(
+        {.prims = {{DWShape::Sphere(0.5f)}}, .uiFlags = kPhysicFlag_None}, BUMatrix::Identity());
     world.AddJoint<PSConstraintHinge>(block.GetPhysic(), BUMatrix::Translation({1, 0, 0}), false);
     world.Step(30);
     EXPECT_THAT(block.Position(), IsNear(kvZero, 1e-3f));
