@@ -170,8 +170,9 @@ protected:
             vRay.y = 0.0f;
         PSRayIntersectIn in = EnvRay(vOrigin, vRay);
         in.uiEnvCollideWithFlags = i % 7 == 0 ? 0b0110 : ~u64{0};
-        const u32 kFlags[] = {0, kIntersectFlag_TwoSided, kIntersectFlag_FirstContact,
-                              kIntersectFlag_KeepTriangleNormal};
+        const PSIntersectFlags_e kFlags[] = {kIntersectFlag_None, kIntersectFlag_TwoSided,
+                                             kIntersectFlag_FirstContact,
+                                             kIntersectFlag_KeepTriangleNormal};
         in.uiIntersectFlag = kFlags[i % 4];
         return in;
     }
