@@ -1,4 +1,6 @@
 #include "DiscWriter/DWDataResources.h"
+#include "DiscWriter/DWGameObj.h"
+#include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
@@ -261,6 +263,53 @@ TEST(EnvironmentDrawing, DrawsEdgeLinesWithinTheirDistance)
     const GXImage unfaded = picture.Draw();
     EXPECT_THAT(picture.At(unfaded, {0, 6, 30}), LooksLike(0, 255, 0));
     EXPECT_THAT(picture.At(unfaded, kvNear), IsRGB(255 - 115, 115, 0));
+}
+
+namespace {
+
+/// The draws that the edge lines of a fading instance add to a frame. It is drawn on its own,
+/// pass after pass: its lines go over each pass, as the passes of a reflecting, lit material
+/// would otherwise cover or lighten them.
+u64 EdgeDrawsOfAFadingInstance(u32 uiMaterialFlags)
+{
+    DWScenery scenery;
+    AddMaterial(scenery, {.name = "Shiny",
+                          .stages = {{.uiFlags = kStageFlag_EnvMap}, {}, {}},
+                          .uiFlags = uiMaterialFlags});
+    scenery.objects = {{{{{{.mesh = Square(kvZero),
+                            .material = "Shiny",
+                            .bTransparent = true,
+                            .edgeLines = {{0, 3}, {1, 2}}}}}}}};
+    scenery.instances = {InstanceAt(kvAhead)};
+    const DWLight lamp{
+        .uiFlags = kLightFlag_Point | kLightFlag_LightsEnvironment, .fAttStart = 20, .fAttEnd = 30};
+    TestScenery picture(
+        scenery,
+        {DWGameObj{.name = "Lamp", .local = BUMatrix::Translation({0, 0, 5})}.Resource(lamp)});
+    const auto draws = [&] {
+        static_cast<void>(picture.Draw()); // A new setting is settled by its first frame.
+        const u64 uiBefore = GXGetCounters().uiDraws;
+        static_cast<void>(picture.Draw());
+        return GXGetCounters().uiDraws - uiBefore;
+    };
+    const u64 uiPlain = draws();
+    auto& effects = picture.Camera().mPostFXParams;
+    effects.uiPostFxFlags |= kPostFxFlag_EdgeFilter;
+    effects.EdgeFilter = {2, 0, {0, 1, 0, 1}, 0.05f, 19, 20};
+    return draws() - uiPlain;
+}
+
+} // namespace
+
+// Two strips, drawn once after each pass.
+TEST(EnvironmentDrawing, DrawsAReflectingLitFadingInstancesEdgeLinesAfterBothItsPasses)
+{
+    EXPECT_EQ(EdgeDrawsOfAFadingInstance(kMaterialFlag_ZWrite), 4u);
+}
+
+TEST(EnvironmentDrawing, DrawsAnUnlitFadingInstancesEdgeLinesAfterItsOnePass)
+{
+    EXPECT_EQ(EdgeDrawsOfAFadingInstance(kMaterialFlag_ZWrite | kMaterialFlag_NoLighting), 2u);
 }
 
 TEST(EnvironmentDrawing, ShowsATextureCamerasPictureInTheSameFrame)

@@ -85,7 +85,8 @@ void GROctreePainter::DrawBatch(std::span<GROctreeDraw> draws)
     }
 }
 
-void GROctreePainter::DrawWithSharedLights(std::span<const GROctreeDraw> draws)
+void GROctreePainter::DrawWithSharedLights(std::span<const GROctreeDraw> draws,
+                                           void (*pfnAfterPass)(void*), void* pAfterPass)
 {
     if (draws.empty())
         return;
@@ -93,14 +94,20 @@ void GROctreePainter::DrawWithSharedLights(std::span<const GROctreeDraw> draws)
     const bool bAnyLight = bLit && SortLights(draws[0]);
 
     for (const GROctreeDraw& draw : draws) {
+        const bool bFirst = &draw == &draws[0];
         const bool bReflect = Reflects(*draw.pMesh);
         if (!bReflect || !bAnyLight) {
             Draw(draw, {0, mPasses[0].uiCount + mPasses[2].uiCount + bReflect}, bLit, bReflect);
+            if (bFirst)
+                pfnAfterPass(pAfterPass);
             continue;
         }
         for (u32 uiPass = 0; uiPass < kPassCount; ++uiPass) {
-            if (mPasses[uiPass].uiCount > 0)
-                DrawPass(draw, uiPass);
+            if (mPasses[uiPass].uiCount == 0)
+                continue;
+            DrawPass(draw, uiPass);
+            if (bFirst)
+                pfnAfterPass(pAfterPass);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "Engine/Graphics/Environment/GROctreePieces.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 
+#include <type_traits>
+
 /// One mesh at one place, with all that differs between the draws of a material.
 struct GROctreeDraw {
     const GROctreeObjMesh* pMesh = nullptr;
@@ -29,8 +31,16 @@ public:
     /// Finishes each pass for all of them before the next.
     void DrawBatch(std::span<GROctreeDraw> draws);
 
-    /// For the parts of one mesh at one place, which share their lights.
-    void DrawWithSharedLights(std::span<const GROctreeDraw> draws);
+    /// For the parts of one mesh at one place, which share their lights. `afterPass()` runs after
+    /// each pass of the first part, so that what is drawn over the mesh is drawn over each pass.
+    template <class AfterPass>
+    void DrawWithSharedLights(std::span<const GROctreeDraw> draws, AfterPass&& afterPass)
+    {
+        DrawWithSharedLights(
+            draws,
+            [](void* pAfter) { (*static_cast<std::remove_reference_t<AfterPass>*>(pAfter))(); },
+            &afterPass);
+    }
 
     void DrawDepth(const GROctreeDraw& draw);
 
@@ -52,6 +62,8 @@ private:
     /// Whether any light reaches it.
     bool SortLights(const GROctreeDraw& draw);
 
+    void DrawWithSharedLights(std::span<const GROctreeDraw> draws, void (*pfnAfterPass)(void*),
+                              void* pAfterPass);
     void DrawPass(const GROctreeDraw& draw, u32 uiPass);
     void Draw(const GROctreeDraw& draw, StageRange range, bool bLit, bool bReflect);
     void Submit(const GROctreeDraw& draw, bool bReflect);

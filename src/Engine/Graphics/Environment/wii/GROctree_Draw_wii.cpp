@@ -228,9 +228,12 @@ void GROctreeImp::RenderTransInstance(u32, GRCamera* pCam, GROctreeObjInstance* 
         MMAutoWorkBuffer<GROctreeDraw> draws(parts.GetCount());
         for (u32 i = 0; i < parts.GetCount(); ++i)
             draws[i] = parts.GetDraw(i, MakeDraw(*pCam, *pInstance, world, uiLOD, uiMesh));
-        GROctreePainter(pCam, *mesh.pMaterialInfo, uiLOD).DrawWithSharedLights(draws.Span());
-        if (parts.GetCount() > 0 && !mesh.edgesLS.empty() && WantsEdgeLines(*pCam))
-            RenderEdges(pCam, mesh, world);
+        // The edge lines go over every pass of the mesh's first part, as each pass is drawn.
+        const bool bEdges = !mesh.edgesLS.empty() && WantsEdgeLines(*pCam);
+        GROctreePainter(pCam, *mesh.pMaterialInfo, uiLOD).DrawWithSharedLights(draws.Span(), [&] {
+            if (bEdges)
+                RenderEdges(pCam, mesh, world);
+        });
     }
     gpRSMgrPtr->SetCurrentMtx(GX_PNMTX0);
 }
