@@ -166,8 +166,9 @@ protected:
         lobby = std::make_unique<LobbyProcess>(dir.Path() / "events.jsonl", dir.Path() / "files");
         return 2 * uiBound;
 #elif defined(__SANITIZE_THREAD__)
-        // The thread sanitizer keeps a shadow of every word that the lobby touches.
-        return 2 * uiBound;
+        // The thread sanitizer keeps a shadow of every word that the lobby touches, and of what
+        // its links buffer: a lobby of this build may take about four times what it holds.
+        return 4 * uiBound;
 #else
         return uiBound;
 #endif
