@@ -1,6 +1,7 @@
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
+#include "Platform/Assert.h"
 
 #include <cstring>
 
@@ -150,10 +151,13 @@ void LayerInPlace(ANAnimBuffer& result, const ANAnimBuffer& right)
 
 void ANJobsBlend::JobBlend(ANJobBlendBuffers& job)
 {
-    ANAnimBuffer& result = *job.pResultBuffer;
-    const ANAnimBuffer& left = *job.pLeftBuffer;
     const u32 uiOperations = job.uiBlendFlags & kANBlend_Operations;
     const u32 uiOperation = uiOperations & (~uiOperations + 1); // The lowest bit.
+    // The blender names one operation and gives it the buffers it reads.
+    BUAssert(uiOperation != 0 && job.pResultBuffer && job.pLeftBuffer);
+    BUAssert(uiOperation == kANBlend_Replace || job.pRightBuffer);
+    ANAnimBuffer& result = *job.pResultBuffer;
+    const ANAnimBuffer& left = *job.pLeftBuffer;
     switch (uiOperation) {
     case kANBlend_Replace: Replace(result, left); break;
     case kANBlend_ReplaceBoth: ReplaceBoth(result, left, *job.pRightBuffer); break;
