@@ -4,10 +4,13 @@
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Portal/PPPortalDriver.h"
 #include "Engine/Streaming/STStreamMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/Host.h"
 
 void GEEngineMgr::RunFrame()
 {
+    // Frames run on the thread that started the engine, once it has started whole.
+    BUAssert(mbInited && BUGetThreadId() == guiMainThreadID);
     mfTimeScale = mfNextTimeScale;
     if (mbActive)
         mEngineTimer.UpdateFrameTime(mfTimeScale);

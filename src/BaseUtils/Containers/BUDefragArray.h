@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseUtils/Containers/BUHeapArray.h"
+#include "Platform/Assert.h"
 
 /// Entries that are added and removed in any order at constant cost, and packed once a frame so
 /// that they can be walked densely. Each entry's object points back at it. It does not lock.
@@ -48,6 +49,10 @@ public:
     /// Clears the entry; the caller clears its object's back-reference. No other entry moves.
     void ReleaseEntry(T* pEntry)
     {
+        // One of this array's entries in use, given back once.
+        BUAssert(muiCount > 0 && pEntry >= mItems.data() &&
+                 pEntry < mItems.data() + muiUsedRangeMax);
+        BUAssert(pEntry->IsUsed());
         --muiCount;
         *pEntry = T();
         pEntry->SetNextFree(std::exchange(mpFreeHead, pEntry));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseUtils/Containers/BUList.h"
+#include "Platform/Assert.h"
 #include "Platform/Types.h"
 
 /// A base that gives T the links that BUDoubleList asks for.
@@ -33,6 +34,7 @@ public:
     /// The element must be on this list.
     void Remove(T* pElement)
     {
+        BUAssert(IsLinkedHere(pElement));
         Link(pElement->GetPrev(), pElement->GetNext());
         pElement->SetPrev(nullptr);
         pElement->SetNext(nullptr);
@@ -65,8 +67,19 @@ private:
             mpTail = pPrev;
     }
 
+    /// Whether both neighbours of the element, or this list's ends, lead back to it.
+    [[nodiscard]] bool IsLinkedHere(const T* pElement) const
+    {
+        const T* pPrev = pElement->GetPrev();
+        const T* pNext = pElement->GetNext();
+        return muiNbElements > 0 && (pPrev ? pPrev->GetNext() == pElement : mpHead == pElement) &&
+               (pNext ? pNext->GetPrev() == pElement : mpTail == pElement);
+    }
+
     void InsertBetween(T* pPrev, T* pElement, T* pNext)
     {
+        // An element is on one list at a time, and one that shares a list has links.
+        BUAssert(!pElement->GetPrev() && !pElement->GetNext() && mpHead != pElement);
         Link(pPrev, pElement);
         Link(pElement, pNext);
         ++muiNbElements;

@@ -1,5 +1,6 @@
 #include "BaseUtils/Containers/BUPool.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSPoison.h"
 
@@ -59,6 +60,7 @@ void BUPoolBase::Free(SlotLayout layout, void* pSlot)
 
     const BUScopedLock lock(mCritical);
     auto* pArray = static_cast<ArrayNode*>(LoadWord(pSlot, layout.GetArrayRefOffset()));
+    BUAssert(muiNbUsed > 0 && pArray->uiNbUsed > 0);
     StoreWord(pSlot, 0, pArray->pFreeHead);
     OSPoison(pSlot, layout.GetSlotSize());
     pArray->pFreeHead = pSlot;

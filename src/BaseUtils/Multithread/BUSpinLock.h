@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "BaseUtils/Multithread/BUThread.h"
+#include "Platform/Assert.h"
 
 /// A one-word lock for short sections that never wait. Not re-entrant.
 class BUSpinLock {
@@ -28,6 +29,8 @@ public:
 
     void Unlock()
     {
+        // Only its owner gives it back, once for each Lock.
+        BUAssert(muiLockCount > 0 && muiThreadIndex == BUGetThreadId());
         if (--muiLockCount == 0) {
             muiThreadIndex = kBUNoThreadId;
             mSpinLock.Unlock();

@@ -7,6 +7,7 @@
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Resources/RZAnimProc.h"
 #include "Engine/Resources/RZAnimTree.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSInterrupt.h"
 
 #include <cstring>
@@ -81,6 +82,8 @@ void ANAnimationMgr::AnimUpdateStart(float fDeltaT)
 {
     // The cutscenes step first, so that their actors take this frame's keys.
     gpCutsceneMgrPtr->Update(fDeltaT);
+    // The brackets do not nest: their blocks go back to the work buffer in the reverse order.
+    BUAssert(miAnimToStopCount < 0 && !mAPIStack.OperationCheck());
     mAPIStack.TurnOn(kOperationCount, kOperationDataSize);
     mpAnimToStop = static_cast<ANAnimToStop*>(
         MMWorkBuffer::ForThisThread().Get(kStopCount * sizeof(ANAnimToStop)));
@@ -91,6 +94,7 @@ void ANAnimationMgr::AnimUpdateStart(float fDeltaT)
 
 void ANAnimationMgr::AnimUpdateEnd()
 {
+    BUAssert(miAnimToStopCount >= 0 && mAPIStack.OperationCheck());
     const s32 iCount = std::exchange(miAnimToStopCount, -1);
     for (s32 i = 0; i < iCount; ++i)
         StopAnimSafe(*mpAnimToStop[i].pAnimHandler, mpAnimToStop[i].pAnim);
@@ -217,6 +221,7 @@ void ANAPIStack::Add(const ANOperationNode& node, const void* pData, u32 uiDataS
                      const void* pAddData, u32 uiAddDataSize)
 {
     BUScopedLock lock(mCSOperation);
+    BUAssert(mbEnable); // The callers queue only while the queue is on.
     if (muiOperationCount == muiMaxOperationCount)
         GrowNodes();
     ANOperationNode& copy = mpOperationHeaders[muiOperationCount++] = node;

@@ -16,6 +16,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Resources/RZAudioEvent.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSInterrupt.h"
 #include "Platform/OS/OSThread.h"
 #include "Platform/Sound/AKSoundEngine.h"
@@ -425,6 +426,7 @@ float ADAudio2Mgr::GetListener3DAttenuation(u32 uiIndex) const
 void ADAudio2Mgr::SetWwiseListenerPos(u32 uiIndex, const BUVector3& vPos, const BUVector3& vAt,
                                       const BUVector3& vUp)
 {
+    BUAssert(uiIndex < kNbListeners); // The callers walk or check the listeners.
     BUVector3 vSide = vUp ^ vAt;
     if (mListeners[uiIndex].muiFlags & kAD2ListenerFlag_Mirrored)
         vSide = -vSide;
@@ -467,6 +469,7 @@ void ADAudio2Mgr::ForceResetVisibleNodesForAllAudioObjects()
 
 void ADAudio2Mgr::GetRefGamepadSpeaker(u32 uiSpeaker)
 {
+    BUAssert(uiSpeaker < kNbSpeakers);
     const OSInterruptLock interrupts;
     if (miGamepadSpeaker[uiSpeaker]++ == 0)
         miGamepadSpeakerActiveMask |= 1 << uiSpeaker;
@@ -474,6 +477,7 @@ void ADAudio2Mgr::GetRefGamepadSpeaker(u32 uiSpeaker)
 
 void ADAudio2Mgr::ReleaseRefGamepadSpeaker(u32 uiSpeaker)
 {
+    BUAssert(uiSpeaker < kNbSpeakers);
     const OSInterruptLock interrupts;
     if (miGamepadSpeaker[uiSpeaker] > 0 && --miGamepadSpeaker[uiSpeaker] == 0)
         miGamepadSpeakerActiveMask &= ~(1 << uiSpeaker);

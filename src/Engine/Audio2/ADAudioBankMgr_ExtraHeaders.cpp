@@ -6,6 +6,7 @@
 #include "Engine/Loading/LDPayload.h"
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ bool ADAudioBankMgr::InitSubtitleLocalization(ADExtraHeaderInfos* pInfos, u32 ui
     if (muiNextSubtitleFreeIndex == kNoFreeSlot)
         return true;
     const u32 uiSlot = muiNextSubtitleFreeIndex;
+    BUAssert(uiSlot < kNbSubtitleSlots && !mLocalizedSubtitles[uiSlot].pEntries);
     pInfos->hLocalizedStringHandle = uiSlot + 1;
     mLocalizedSubtitles[uiSlot] = {static_cast<u32>(pInfos->subStrings.GetCount()),
                                    pInfos->subStrings.data(), pInfos->strings.data()};
@@ -186,6 +188,7 @@ bool ADAudioBankMgr::InitPhonemes(ADExtraHeaderInfos* pInfos)
         return true;
 
     const u32 uiSlot = muiNextPhonemesFreeIndex;
+    BUAssert(uiSlot < kNbPhonemeSlots && !mPhonemes[uiSlot].pListOfMorphsCRC);
     pInfos->hPhonemeHandle = uiSlot + 1;
     mPhonemes[uiSlot] = phonemes;
     if (!mPhonemes[uiSlot].pListOfMorphsCRC)
@@ -199,11 +202,14 @@ bool ADAudioBankMgr::InitPhonemes(ADExtraHeaderInfos* pInfos)
 void ADAudioBankMgr::FreeSlots(ADExtraHeaderInfos& infos)
 {
     if (const u32 uiSlot = infos.hLocalizedStringHandle - 1; uiSlot < kNbSubtitleSlots) {
+        // Each slot is given back once, by the sound that holds it.
+        BUAssert(mLocalizedSubtitles[uiSlot].pEntries);
         mLocalizedSubtitles[uiSlot] = {};
         if (muiNextSubtitleFreeIndex == kNoFreeSlot)
             muiNextSubtitleFreeIndex = uiSlot;
     }
     if (const u32 uiSlot = infos.hPhonemeHandle - 1; uiSlot < kNbPhonemeSlots) {
+        BUAssert(mPhonemes[uiSlot].pListOfMorphsCRC);
         mPhonemes[uiSlot] = {};
         if (muiNextPhonemesFreeIndex == kNoFreeSlot)
             muiNextPhonemesFreeIndex = uiSlot;

@@ -8,6 +8,7 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Engine/Streaming/STStreamMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSThread.h"
 
@@ -73,6 +74,7 @@ STIOStream* ADAudioBankMgr::GetStreamSlot(u32 uiStreamIdx) const
 
 void ADAudioBankMgr::DestroyStream(u32 uiDLCIdx)
 {
+    BUAssert(uiDLCIdx == kMainStreams || uiDLCIdx < kMaxDLCStreams); // Its callers checked.
     STIOStream*& pStream =
         uiDLCIdx == kMainStreams ? mpStreamDatIOStream : mpDLCStreamDatIOStream[uiDLCIdx];
     delete std::exchange(pStream, nullptr);

@@ -8,6 +8,7 @@
 #include "Engine/Resources/RZAudioEvent.h"
 #include "Engine/Resources/RZAudioSample.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 
@@ -38,7 +39,8 @@ ADAudioHandle::~ADAudioHandle()
     gpAudio2MgrPtr->RemoveAudioHandle(mhHandle);
     if (mpAudioEventRes) {
         ReleaseSamples();
-        AtomicDecrement(&mpAudioEventRes->miPlayRefCount);
+        const int iStillPlaying = AtomicDecrement(&mpAudioEventRes->miPlayRefCount);
+        BUAssert(iStillPlaying >= 0);
         mpAudioEventRes->Release();
     }
 }

@@ -11,6 +11,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Hud/HUDTxtMgr.h"
 #include "Engine/Resources/RZAudioEvent.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSInterrupt.h"
 
 #include <algorithm>
@@ -426,6 +427,11 @@ void ADAudioObject::AddAudioHandle(ADAudioHandle* pHandle)
 
 void ADAudioObject::RemoveAudioHandle(ADAudioHandle* pHandle)
 {
+    // Removed once, from the list it is on.
+    BUAssert(pHandle->mpPrevHandle ? pHandle->mpPrevHandle->mpNextHandle == pHandle
+                                   : mAudioHandlesList.mpHead == pHandle);
+    BUAssert(pHandle->mpNextHandle ? pHandle->mpNextHandle->mpPrevHandle == pHandle
+                                   : mAudioHandlesList.mpTail == pHandle);
     (pHandle->mpPrevHandle ? pHandle->mpPrevHandle->mpNextHandle : mAudioHandlesList.mpHead) =
         pHandle->mpNextHandle;
     (pHandle->mpNextHandle ? pHandle->mpNextHandle->mpPrevHandle : mAudioHandlesList.mpTail) =

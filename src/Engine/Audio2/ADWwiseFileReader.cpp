@@ -11,6 +11,7 @@
 #include "Engine/Resources/RZDiscardablePriority.h"
 #include "Engine/Streaming/STIOStream.h"
 #include "Engine/Streaming/STStreamMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSThread.h"
 
@@ -352,6 +353,7 @@ u32 ADWwiseFileReader::ProcessPendingTasks(u32 uiPriority, bool bStreamed)
                 p->mState = kFileTaskState_Done;
         }
         uiDone += bFinished ? 1 : 0;
+        BUAssert(p->miRefCount > 0);
         --p->miRefCount;
     }
     return uiDone;
@@ -569,6 +571,7 @@ void ADWwiseFileReader::ReleaseTask(ADWwiseFileTask* pTask)
 {
     ADWwiseFileHandle* pHandle = pTask->pFileHandle;
     delete pTask;
+    BUAssert(siTasksCount > 0 && pHandle->uiNbTasks > 0);
     --siTasksCount;
     if (--pHandle->uiNbTasks == 0 && pHandle->Has(kFileHandleFlag_ClosedByKit))
         DestroyHandle(pHandle);

@@ -12,6 +12,7 @@
 #include "Engine/Multithread/MTThreadMgr.h"
 #include "Engine/Resources/RZLogicCode.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostCrash.h"
 
 GLLogicInstance::GLLogicInstance(GOGameObj* pOwner, const GLLogicInstance& source)
@@ -75,6 +76,8 @@ void GLLogicInstance::RunLogic(const char* pszCall, Code code)
             {.pszClass = mpLogicCode ? mpLogicCode->mszClassName : nullptr, .pszCall = pszCall});
         code();
     }
+    // What the logic called in between gave the stack back as it found it.
+    BUAssert(!stack.IsEmpty() && stack.GetTop() == this);
     stack.Pop();
 }
 
@@ -123,6 +126,8 @@ void GLLogicInstance::Deactivate(ActivationFlags_e uiFlags)
 {
     if (!HasFlag(kFlag_Active) || mpOwner->IsGORegistered())
         return;
+    // Only a constructed instance becomes active, and Terminate ends that.
+    BUAssert(mpBaseObject);
     muiFlags &= ~kFlag_Active;
     gpLogicMgrPtr->Unregister(this);
     if (!(uiFlags & kDeactivateFlag_KeepLogicStates))
@@ -240,6 +245,7 @@ bool GLLogicInstance::IsDelayOver(float& fDeltaT)
 
 void GLLogicInstance::UpdateState(float fDeltaT)
 {
+    BUAssert(mpBaseObject); // Only an instance that can run is updated.
     if (HasFlag(kFlag_HasStateUpdate))
         RunLogic("its update", [&] { GLStateMachine(*mpBaseObject).Update(fDeltaT); });
     if (HasFlag(kFlag_HasPostLogicUpdate))

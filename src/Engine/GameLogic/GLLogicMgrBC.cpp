@@ -8,6 +8,7 @@
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Multithread/MTThreadMgr.h"
 #include "Engine/Package/PKPackageMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ void GLLogicMgrBC::PostDelayedMessage(GLPostedDelayedMessage* pMessage)
 template <class IsDue>
 void GLLogicMgrBC::Deliver(MessageList& messages, IsDue isDue)
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     MessageList due;
     {
         const BUScopedLock lock(mMessageLock);

@@ -8,6 +8,7 @@
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Hud/Text3DInfo.h"
 #include "Engine/Resources/RZGeometry.h"
+#include "Platform/Assert.h"
 
 GRMaterial* GO3dObjBC::GetMaterial(u32 uiMatId, u32 uiGeomId) const
 {
@@ -92,6 +93,7 @@ void GO3dObjBC::FreeMaterialAnim(GeomMaterialInfo& info)
     ANMaterialAnim* pAnim = std::exchange(info.pMaterialAnim, nullptr);
     if (!pAnim)
         return;
+    BUAssert(muiMatAnimsCount > 0);
     --muiMatAnimsCount;
     pAnim->Stop(false, false);
 

@@ -2,6 +2,7 @@
 
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ bool GOAutoDeactivationMgr::Remove(GOGameObj& obj)
     GODeactivableItem* pItem = GetItem(obj);
     if (!pItem)
         return false;
+    BUAssert(pItem->pObj == &obj);
     mItems.ReleaseEntry(pItem);
     obj.mComponentArray.RemoveComponent(kGOComponent_Deactivable);
     return true;

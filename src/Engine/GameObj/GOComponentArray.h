@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseUtils/Multithread/BUSpinLock.h"
+#include "Platform/Assert.h"
 
 #include <bit>
 #include <cstring>
@@ -18,7 +19,11 @@ public:
     GOComponentArray& operator=(const GOComponentArray&) = delete;
     ~GOComponentArray();
 
-    [[nodiscard]] bool HasComponent(u32 uiID) const { return muiComponentMask >> uiID & 1; }
+    [[nodiscard]] bool HasComponent(u32 uiID) const
+    {
+        BUAssert(uiID < 32);
+        return muiComponentMask >> uiID & 1;
+    }
 
     template <class T>
     [[nodiscard]] T GetComponentValue(u32 uiID, T value = T()) const

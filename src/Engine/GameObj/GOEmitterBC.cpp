@@ -3,6 +3,7 @@
 #include "Engine/GameObj/GOEmitter.h"
 #include "Engine/GameObj/GOEmitterField.h"
 #include "Engine/Resources/RZParticleType.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,6 +270,7 @@ void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT,
     const bool bSpins = type.muiFlags2 & GOParticleType::kFlag2_AngularVelocity;
     const float fHalfStepSquared = 0.5f * fDeltaT * fDeltaT;
     GOParticle* pParticles = data.particles.data();
+    BUAssert(data.uiNbParts <= data.particles.size());
     BUAABB box = BUAABB::Empty();
     for (u32 i = 0; i < data.uiNbParts;) {
         GOParticle& particle = pParticles[i];
@@ -452,9 +454,13 @@ void GOEmitterBC::Uninstanciate()
         return;
     muiEmitterFlags &= ~kEmitterFlag_Instance;
     GOEmitterBC** ppLink = &mpInstanceSource->mpFirstInstance;
-    while (*ppLink != this)
+    // An instance stays on its source's list until this.
+    while (*ppLink != this) {
+        BUAssert(*ppLink);
         ppLink = &(*ppLink)->mpNextInstance;
+    }
     *ppLink = std::exchange(mpNextInstance, nullptr);
+    BUAssert(mpInstanceSource->muiInstanceCount > 0);
     --mpInstanceSource->muiInstanceCount;
     mpInstanceSource = nullptr;
     muiNbTypes = std::exchange(muiOwnNbTypes, 0);

@@ -12,6 +12,7 @@
 #include "Engine/Package/PKPackage.h"
 #include "Engine/Package/PKPackageMgr.h"
 #include "Engine/Resources/RZResChunkHeader.h"
+#include "Platform/Assert.h"
 
 GOGameObjMgr::GOGameObjMgr()
 {
@@ -81,6 +82,10 @@ void GOGameObjMgr::SendMessage(GameObjHandle hObj, u32 uiMessage, void* pData) c
 
 void GOGameObjMgr::Register(GOGameObj* pObj)
 {
+    // Only the main thread enters objects into the world, and each just once.
+    BUAssert(!GEEngineMgr::IsInLoadingThread() && !pObj->HasAnyFlag(kGOFlag_InGOMgrList));
+    BUAssert(pObj->mGameObjType >= kGameObjectType_Base &&
+             pObj->mGameObjType < kGameObjectType_Any);
     pObj->PostInit();
     mLists[pObj->mGameObjType - kGameObjectType_Base].PushFront(pObj);
     pObj->SetInGOMgrList(true);
@@ -95,6 +100,7 @@ void GOGameObjMgr::Unlist(GOGameObj& obj)
         return;
     if (mpNextToUpdate == &obj)
         mpNextToUpdate = obj.GetNext();
+    BUAssert(!GEEngineMgr::IsInLoadingThread());
     mLists[obj.mGameObjType - kGameObjectType_Base].Remove(&obj);
     obj.SetInGOMgrList(false);
 }

@@ -5,6 +5,7 @@
 #include "Engine/GameObj/GOAutoDeactivationMgr.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Loading/LDLoader.h"
+#include "Platform/Assert.h"
 
 class GO3dObjBC;
 class GOSpline;
@@ -55,6 +56,7 @@ public:
     /// The objects of one type in the active packages, whether or not they are active themselves.
     [[nodiscard]] const BUDoubleList<GOGameObj>& GetList(GameObjectTypes_e type) const
     {
+        BUAssert(type >= kGameObjectType_Base && type < kGameObjectType_Any);
         return mLists[type - kGameObjectType_Base];
     }
 

@@ -1,6 +1,7 @@
 #include "Engine/GameObj/GOObjLock.h"
 
 #include "Engine/GameObj/GOGameObj.h"
+#include "Platform/Assert.h"
 
 GOObjLock::GOObjLock(GOGameObj& obj)
     : mComponents(obj.mComponentArray),
@@ -15,6 +16,7 @@ GOObjLock::~GOObjLock()
 {
     mpSection->mCriticalSection.Leave();
     mComponents.ManualLock();
+    BUAssert(mpSection->miRefCount > 0);
     if (--mpSection->miRefCount > 0) {
         mComponents.ManualUnlock();
         return;

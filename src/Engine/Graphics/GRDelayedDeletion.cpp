@@ -5,6 +5,7 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Graphics/ProbeSet/GRProbeSet.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ void GRDelayedDeletion::DeleteNow()
 
 void GRDelayedDeletion::DeleteArray(GRDelayedDeletion* pFirst)
 {
-    switch (pFirst->muiDelayedDeleteFlags >> kTypeShift) {
+    const u32 uiType = pFirst->muiDelayedDeleteFlags >> kTypeShift;
+    // The kinds of array that are queued; any other would be left undeleted.
+    BUAssert(uiType == kGRDelayedDeletionObjType_GRProjectedDecal ||
+             uiType == kGRDelayedDeletionObjType_GRProbeSet);
+    switch (uiType) {
     case kGRDelayedDeletionObjType_GRProjectedDecal:
         delete[] static_cast<GRProjectedDecal*>(pFirst);
         break;

@@ -86,6 +86,7 @@ void GRGraphicsMgr::Unregister(GROctree* pOctree)
     ForgetFadingInstancesOf(pOctree);
     pOctree->UnregisterText3D();
     mClipMgr.UnregisterEnvMap(pOctree);
+    BUAssert(muiOctreeCount > 0);
     --muiOctreeCount;
     ++muiOctreeUnregisterCount;
 

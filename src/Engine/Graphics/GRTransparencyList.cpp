@@ -6,6 +6,7 @@
 #include "Engine/Graphics/FX/GRMotionTrail.h"
 #include "Engine/Graphics/GRRenderTypes.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 
@@ -43,6 +44,7 @@ void GRTransparencyList::Add(const TransSortEntry& entry)
 {
     if (muiNbEntries == muiMaxNbEntries)
         return;
+    BUAssert(mpSortEntries && entry.uiType < eTransType_Count);
     --muiNbEntriesType[entry.uiType];
     TransSortEntry& added = mpSortEntries[muiNbEntries++] = entry;
 

@@ -3,6 +3,7 @@
 #include "API/APIMessages.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ void INInputMgrBase::PostUpdate()
 
 void INInputMgrBase::KeepLastState(u32 uiPad)
 {
+    BUAssert(uiPad < kMaxPads); // The platform's walk over its pads.
     std::copy_n(mpfLastHWGamePadInput[uiPad], kPadInput_Count, mpfHWGamePadInput[uiPad]);
 }
 
@@ -71,6 +73,7 @@ void INInputMgrBase::StopAllVibration()
 
 bool INInputMgrBase::AdvanceVibrations(u32 uiPad, float fDeltaT)
 {
+    BUAssert(uiPad < kMaxPads);
     bool bOn = false;
     for (INVibration& request : mVibrations[uiPad]) {
         request.fTimeLeft -= fDeltaT;

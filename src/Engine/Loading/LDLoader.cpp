@@ -1,6 +1,7 @@
 #include "Engine/Loading/LDLoader.h"
 
 #include "Engine/Loading/LDChunk.h"
+#include "Platform/Assert.h"
 
 bool LDLoader::LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage*)
 {
@@ -10,6 +11,7 @@ bool LDLoader::LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage*)
 
 void LDLoader::Register(CMChunkTypes_e type)
 {
+    BUAssert(type != 0 && type < kNbTopLevelTypes); // Only top-level chunks have loaders.
     spLoaders[type] = this;
 }
 

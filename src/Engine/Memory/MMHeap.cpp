@@ -2,6 +2,7 @@
 
 #include "Engine/Memory/MMBlockCache.h"
 #include "Engine/Memory/MMNode.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSCache.h"
 
@@ -147,6 +148,7 @@ void* MMHeap::AllocIntern(Placement placement, u32 uiSize)
     // The new header may overlap the free one, so that is read first.
     MMNode* pPrev = placement.pNode->GetPrev();
     MMNode* pSuccessor = placement.pNode->GetSuccessor();
+    BUAssert(!placement.pNode->IsUsed());
     UnlinkFree(placement.pNode);
 
     MMNode* pNode = MMNode::GetNodeFromData(placement.pNode->GetData() + placement.uiSkipped);
@@ -172,6 +174,7 @@ void MMHeap::FreeIntern(MMNode* pNode)
 {
     const BUScopedLock lock(mCriticalSection);
     CloseData(pNode);
+    BUAssert(muiUsed >= CountedSize(pNode->GetDataSize()));
     muiUsed -= CountedSize(pNode->GetDataSize());
     if (!mpCache || !mpCache->Keep(pNode))
         Merge(pNode);
@@ -212,6 +215,7 @@ bool MMHeap::ReallocIntern(MMNode* pNode, u32 uiNewSize)
     if (pLimit != pSuccessor)
         AbsorbFreeNode(pSuccessor);
     CloseData(pNode);
+    BUAssert(muiUsed >= CountedSize(uiOldSize));
     muiUsed -= CountedSize(uiOldSize);
 
     pNode->SetUsed(uiNewSize, this);
@@ -237,6 +241,7 @@ void MMHeap::TryAddFreeNode(MMNode* pUsed, MMNode* pSuccessor)
 /// Makes a node free, reaching up to the given one, and puts it at the head of its list.
 void MMHeap::AddFreeNode(MMNode* pNode, MMNode* pSuccessor)
 {
+    BUAssert(pNode->GetData() <= reinterpret_cast<u8*>(pSuccessor));
     const u32 uiSize = BytesBetween(pNode->GetData(), pSuccessor);
     pNode->SetFree(uiSize);
     pSuccessor->SetPrev(pNode);
@@ -248,6 +253,7 @@ void MMHeap::AddFreeNode(MMNode* pNode, MMNode* pSuccessor)
 /// Dissolves a free node that is about to merge with a neighbour. Returns its successor.
 MMNode* MMHeap::AbsorbFreeNode(MMNode* pNode)
 {
+    BUAssert(!pNode->IsUsed() && muiUsed >= kHeaderSize);
     UnlinkFree(pNode);
     muiUsed -= kHeaderSize;
     return pNode->GetSuccessor();

@@ -1,5 +1,7 @@
 #include "Engine/Memory/MMHeapChain.h"
 
+#include "Platform/Assert.h"
+
 #include <new>
 
 namespace {
@@ -53,7 +55,8 @@ MMHeapSmall* MMHeapChain::CreateExtraHeap()
     auto* pHeap = ::new (pBlock) MMHeapSmall(kMemoryHeap_All);
     pHeap->muiHeapFlags |= MMHeapBC::kFlag_Extra;
     // Cannot fail: the block lies in the arenas and is far larger than the overhead.
-    static_cast<void>(pHeap->Init(pBlock + kObjectSize, muiExtraHeapSize));
+    const bool bStarted = pHeap->Init(pBlock + kObjectSize, muiExtraHeapSize);
+    BUAssert(bStarted);
     return pHeap;
 }
 
@@ -86,6 +89,7 @@ void MMHeapChain::TidyExtraHeaps()
         MMHeapSmall* pNext = pHeap->mpNext;
         if (pHeap->IsEmpty() && pHeap != mpCurHeap) {
             *ppLink = pNext;
+            BUAssert(muiHeapCount > 0);
             --muiHeapCount;
             pHeap->~MMHeapSmall();
             MMHeap::Free(pHeap);

@@ -2,6 +2,7 @@
 
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Multithread/MTThreadMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSPoison.h"
 
 MMWorkBuffer& MMWorkBuffer::ForThisThread()
@@ -41,6 +42,8 @@ void MMWorkBuffer::Free(size_t uiSize, void* pData)
         return;
     }
     const size_t uiRounded = BUAlignUp(uiSize, kDefaultAlignment);
+    // Claims come back last first, so this one lies at the top.
+    BUAssert(uiRounded <= muiUsedSize && pData == mpBuf + muiUsedSize - uiRounded);
     muiUsedSize -= static_cast<u32>(uiRounded);
     OSPoison(pData, uiRounded);
 }

@@ -14,6 +14,7 @@
 #include "Engine/Resources/RZTexture.h"
 #include "Engine/Streaming/STStreamMgr.h"
 #include "Engine/wii/GEErrorHandler_wii.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
 #include <algorithm>
@@ -242,6 +243,7 @@ void MVMovieBC::CriPause(bool bBuffering)
         Set(kFlag_PausedByLogic);
         Clear(kFlag_PauseRequested);
     }
+    BUAssert(mpCriEasy); // A playing movie has its player.
     mpCriEasy->Pause(true);
 }
 

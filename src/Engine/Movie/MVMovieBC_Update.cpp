@@ -12,6 +12,7 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
 #include "Engine/wii/GEErrorHandler_wii.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,6 +306,8 @@ void MVMovieBC::Update(float fDelta)
         Set(kFlag_PreparedSent);
         SendMovieMessage(kMessage_MoviePrepared);
     }
+    // A movie past its header has its player and its reader.
+    BUAssert(!Has(kFlag_HeaderDecoded | kFlag_Playing) || (mpCriEasy && mpCriMvFileReader));
     if (Has(kFlag_HeaderDecoded) && UpdateWaitingToStart(fDelta))
         return;
     if (Has(kFlag_HeaderDecoded | kFlag_Playing) && mpCriMvFileReader->GetBuffers() != nullptr)

@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Multithread/BUThread.h"
 #include "Engine/Multithread/MTThreadMgr.h"
+#include "Platform/Assert.h"
 
 u32 MTJob::GetDependents(MTJob**& ppDependents)
 {
@@ -11,6 +12,8 @@ u32 MTJob::GetDependents(MTJob**& ppDependents)
 
 void MTJob::DecrementDependencyCount()
 {
+    // A count at zero would borrow from the flags above it.
+    BUAssert((miFlagsAndDepCount & kMask_DependencyCount) != 0);
     const int iFlags = AtomicDecrement(&miFlagsAndDepCount);
     if ((iFlags & kMask_DependencyCount) == 0 && (iFlags & kFlag_Pushed))
         DependenciesDone();

@@ -1,6 +1,7 @@
 #include "Engine/Multithread/MTJobCue.h"
 
 #include "BaseUtils/Multithread/BUAtomic.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 
@@ -29,6 +30,7 @@ int MTJobCue::PopJobs(MTJob** ppJobs, int iMax)
     miJobCount -= iCount;
     for (int i = 0; i < iCount; ++i) {
         ppJobs[i] = std::exchange(TakeSlot(miNextPopIdx), nullptr);
+        BUAssert(ppJobs[i]);
         AtomicOr(&ppJobs[i]->miFlagsAndDepCount, MTJob::kFlag_Popped);
     }
     return iCount;

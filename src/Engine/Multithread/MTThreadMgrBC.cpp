@@ -1,6 +1,8 @@
 #include "Engine/Multithread/MTThreadMgrBC.h"
 
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Engine/Multithread/MTThreadMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
 #include <algorithm>
@@ -50,6 +52,8 @@ void MTThreadMgrBC::PushJob(MTJob* pJob)
     const u32 uiGroup = pJob->muiDependencyGroup;
     if (uiGroup != MTJob::kNoGroup && uiGroup >= MTJob::kGroupCount)
         HostFatal("a job is in dependency group %u, but there are %u", uiGroup, MTJob::kGroupCount);
+    // Its pusher keeps it until it has been processed, and pushes it again only after that.
+    BUAssert(!(pJob->miFlagsAndDepCount & MTJob::kFlag_Pushed));
 
     AtomicIncrement(&miJobPushedCount);
     AtomicAnd(&pJob->miFlagsAndDepCount, ~MTJob::kFlag_Processed);
@@ -74,7 +78,11 @@ void MTThreadMgrBC::ParkOnOpenGroups(MTJob* pJob)
     if (muiGroupDependentJobsCount == kMaxParkedJobs)
         HostFatal("more than %u jobs wait for dependency groups", kMaxParkedJobs);
     mppGroupDependentsJobs[muiGroupDependentJobsCount++] = pJob;
-    AtomicAdd(&pJob->miFlagsAndDepCount, std::popcount(uiOpenGroups));
+    // The dependency count must not carry into the flags above it.
+    const int iOpenCount = std::popcount(uiOpenGroups);
+    BUAssert((pJob->miFlagsAndDepCount & MTJob::kMask_DependencyCount) + iOpenCount <=
+             MTJob::kMask_DependencyCount);
+    AtomicAdd(&pJob->miFlagsAndDepCount, iOpenCount);
 }
 
 void MTThreadMgrBC::PushPoppableJob(MTJob* pJob)
@@ -111,7 +119,8 @@ void MTThreadMgrBC::AwakeOneWorker()
 void MTThreadMgrBC::TriggerDependentJob(MTJob* pJob)
 {
     PushPoppableJob(pJob);
-    AtomicDecrement(&miDependentJobCount);
+    const int iStillWaiting = AtomicDecrement(&miDependentJobCount);
+    BUAssert(iStillWaiting >= 0);
 }
 
 int MTThreadMgrBC::PopJobs(MTJob** ppJobs, int iMax, u32 uiTimeout)
@@ -119,7 +128,8 @@ int MTThreadMgrBC::PopJobs(MTJob** ppJobs, int iMax, u32 uiTimeout)
     if (muiState != kJobListState_Idle) {
         for (MTJobCuePrioritySet& set : mPoppableJobCueSets) {
             if (const int iCount = PopJobsFromJobCuePrioritySet(set, ppJobs, iMax)) {
-                AtomicAdd(&miJobPoppableCount, -iCount);
+                const int iPoppable = AtomicAdd(&miJobPoppableCount, -iCount);
+                BUAssert(iPoppable >= 0);
                 return iCount;
             }
         }
@@ -152,6 +162,8 @@ int MTThreadMgrBC::PopJobsFromJobCueSet(MTJobCueSet& set, MTJob** ppJobs, int iM
 void MTThreadMgrBC::ProcessJobs(MTJob** ppJobs, int iCount, MTWorkerData* pWorkerData)
 {
     for (int i = 0; i < iCount; ++i) {
+        BUAssert((ppJobs[i]->miFlagsAndDepCount & (MTJob::kFlag_Popped | MTJob::kFlag_Processed)) ==
+                 MTJob::kFlag_Popped);
         ppJobs[i]->Process(pWorkerData);
         JobProcessed(ppJobs[i]);
     }
@@ -176,21 +188,27 @@ void MTThreadMgrBC::JobProcessed(MTJob* pJob)
     if (uiGroup != MTJob::kNoGroup)
         LeaveGroup(uiGroup);
 
-    const bool bWasLast = AtomicDecrement(&miJobPushedCount) == 0;
+    const int iStillPushed = AtomicDecrement(&miJobPushedCount);
+    BUAssert(iStillPushed >= 0);
+    const bool bWasLast = iStillPushed == 0;
     if (bWasLast && muiState == kJobListState_Processing) {
         const BUScopedLock lock(mStateLock);
         if (miJobPushedCount == 0 && muiState == kJobListState_Processing)
             muiState = kJobListState_Idle;
     }
-    if (piCounter)
-        AtomicDecrement(piCounter);
+    if (piCounter) {
+        const int iLeft = AtomicDecrement(piCounter);
+        BUAssert(iLeft >= 0);
+    }
     if (bWasLast)
         mhJobsAvailableOrDone.Signal();
 }
 
 void MTThreadMgrBC::LeaveGroup(u32 uiGroup)
 {
-    if (AtomicDecrement(&miDependencyGroupCounts[uiGroup]) == 0)
+    const int iLeft = AtomicDecrement(&miDependencyGroupCounts[uiGroup]);
+    BUAssert(iLeft >= 0);
+    if (iLeft == 0)
         GroupProcessed(uiGroup);
 }
 
@@ -204,6 +222,7 @@ void MTThreadMgrBC::GroupProcessed(u32 uiGroup)
         return;
 
     MMAutoWorkBuffer<MTJob*> released(muiGroupDependentJobsCount);
+    BUAssert(released.GetCount() == muiGroupDependentJobsCount);
     const u32 uiCount = UnparkJobs(uiGroup, released.data());
     lock.Release();
     for (u32 i = 0; i < uiCount; ++i)
@@ -244,6 +263,7 @@ void MTThreadMgrBC::DonePushingMultipleDependencyGroup(u32 uiMask)
 
 void MTThreadMgrBC::MainWorkerBlockUntilDone()
 {
+    BUAssert(MTThreadMgr::GetThreadData()->muiThreadType != kMTThreadTypes_Loading);
     if (muiDependencyOwnedGroupsMask != 0)
         DonePushingMultipleDependencyGroup(muiDependencyOwnedGroupsMask);
     if (muiState == kJobListState_Idle)

@@ -9,6 +9,7 @@
 #include "Engine/Physic/Collision/PSShape.h"
 #include "Engine/Physic/Collision/PSShapeDef.h"
 #include "Engine/Physic/PSPhysicMgr.h"
+#include "Platform/Assert.h"
 
 /// A model and its copies share them, and any of these may be the last to go.
 struct PSColModelBC::SharedShapeDefs {
@@ -136,6 +137,7 @@ void PSColModelBC::DeleteColprims()
         delete mpPrims;
         delete mpInfo;
     }
+    BUAssert(!mpShapeDefs || mpShapeDefs->uiNbUsers > 0);
     if (mpShapeDefs && --mpShapeDefs->uiNbUsers == 0)
         delete mpShapeDefs;
 

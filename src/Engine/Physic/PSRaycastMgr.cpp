@@ -8,6 +8,7 @@
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/PSPhysicMgr.h"
 #include "Engine/Physic/PSRequestUtils.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSInterrupt.h"
 
 namespace {
@@ -247,6 +248,7 @@ u32 PSRaycastMgrBC::QueueDelayedRaycast(const PSRayIntersectionIn& request)
 PSRayIntersectIn PSRaycastMgrBC::TakeFirstRequest()
 {
     const OSInterruptLock lock;
+    BUAssert(muiNbRequests > 0);
     --muiNbRequests;
     const u32 uiNext = (muiFirstRequest + 1) % kMaxDelayedRaycasts;
     return mDelayedRaycasts[std::exchange(muiFirstRequest, uiNext)];

@@ -2,6 +2,8 @@
 
 #include "Engine/Resources/RZDiscardableDataLoadingThread.h"
 
+#include "Platform/Assert.h"
+
 namespace {
 
 using Entry = RZDiscardableDataLoadingThread::Entry;
@@ -77,6 +79,7 @@ void HoldForRecord(RZResourceDiscardable* pRez)
 
 void ReleaseForRecord(RZResourceDiscardable* pRez)
 {
+    BUAssert(pRez->muiPostponedCount > 0);
     if (--pRez->muiPostponedCount == 0)
         pRez->RemoveResFlags(kRZFlag_Postponed);
     pRez->Release();

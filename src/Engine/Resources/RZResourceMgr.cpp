@@ -1,10 +1,12 @@
 #include "Engine/Resources/RZResourceMgr.h"
 
 #include "BaseUtils/BUFailure.h"
+#include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZAudioBank.h"
 #include "Engine/Resources/RZResourceClasses.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -114,6 +116,7 @@ bool RZResourceMgrBC::StartResourceThreads()
 
 void RZResourceMgrBC::Update(float /*fDeltaT*/)
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     UpdateResToDelete();
     mRefResourceProcessRequestThread.Signal();
     mDiscardableDataLoadingThread.WakeUp();
@@ -259,6 +262,7 @@ RZResource* RZResourceMgrBC::CreateRuntimeRessource(u32 uiPackageId, u32 uiRezTy
 
 void RZResourceMgrBC::RemovePackageRef(u32 uiPackageId, bool)
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     if (RZPackageRez* pPackageRez = GetPackageRez(uiPackageId)) {
         const BUScopedLock deleteLock(mCSResToDelete);
         const BUScopedLock tableLock(mCSResTable);

@@ -8,6 +8,7 @@
 #include "Engine/Resources/RZResChunkHeader.h"
 #include "Engine/Resources/RZResourceClasses.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 #include <cstdio>
 
@@ -243,6 +244,8 @@ void RZResourceMgrBC::AddRezRef(RZResource* pRez, u32 uiType, u32 uiPackageId, u
                                 const RZResChunkHeader& header)
 {
     RZRef& ref = GetPackageRez(uiPackageId)->ppRezRefs[uiType][uiIndex];
+    // Each reference is filled once: one that is held would lose its usage.
+    BUAssert(!ref.pRez);
     ref = {.pRez = pRez, .uiPakID = uiPackageId, .uiDataOffset = header.mChunk.uiDataOffset};
 
     // Only the data that the first stage was built for fits it, whichever package asks.

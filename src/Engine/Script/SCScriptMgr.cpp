@@ -2,6 +2,7 @@
 
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Script/SCLuaHelper.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
 #include <algorithm>
@@ -88,7 +89,12 @@ public:
     explicit LuaStackHelper(lua_State* pLua) : mLUA(pLua), mInitStackSize(lua_gettop(pLua)) {}
     ~LuaStackHelper() { lua_settop(mLUA, mInitStackSize); }
 
-    [[nodiscard]] u32 GetAddedCount() const { return lua_gettop(mLUA) - mInitStackSize; }
+    [[nodiscard]] u32 GetAddedCount() const
+    {
+        // What runs between takes off the stack no more than it put on.
+        BUAssert(lua_gettop(mLUA) >= mInitStackSize);
+        return lua_gettop(mLUA) - mInitStackSize;
+    }
     [[nodiscard]] int GetAddedIndex(u32 i) const { return mInitStackSize + 1 + i; }
 
 private:

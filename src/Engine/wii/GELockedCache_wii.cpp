@@ -1,5 +1,6 @@
 #include "Engine/wii/GELockedCache_wii.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSLockedCache.h"
 
@@ -83,6 +84,8 @@ private:
     void* Open(const u8* pData) const
     {
         const Buffer& active = mBuffers[uiActiveData];
+        // The caller walks the array chunk by chunk: what it opens lies in the mirrored one.
+        BUAssert(pData >= active.pMemory && pData <= active.pMemory + active.uiSize);
         LCQueueWait(uiQueuedCommands - active.uiIssueID);
         return active.GetCopy() + (pData - active.pMemory);
     }
@@ -157,6 +160,7 @@ private:
 
     void Transfer(u8* pDestination, const u8* pSource, u32 uiBlocks)
     {
+        BUAssert(uiMaxTransfertCount > 0 && uiNextTransfert < uiMaxTransfertCount); // Start ran.
         u8* pBuffer = LCGetBase() + uiBaseAddr[uiNextTransfert];
         uiNextTransfert = (uiNextTransfert + 1) % uiMaxTransfertCount;
         // Each of the other buffers may still have a load and a store queued.

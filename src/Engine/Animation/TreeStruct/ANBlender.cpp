@@ -7,6 +7,7 @@
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/Resources/RZAnimTree.h"
+#include "Platform/Assert.h"
 
 #include <cmath>
 
@@ -272,6 +273,7 @@ bool ANBlender::UpdatePair(ANAnimationHandler& handler, ANTreeUpdate& update, AN
             return;
         if (UpdateChild(handler, update, node, pAutoBuffers[uiChild], uiChild, 0.0f, 0.0f, nullptr,
                         nullptr, false)) {
+            BUAssert(node.muiChildrenCount > 0);
             update.ReleaseUpdateNode(*node.mppChildren[--node.muiChildrenCount]);
             pAutoBuffers[uiChild].Terminate();
         }

@@ -8,6 +8,7 @@
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Platform/Assert.h"
 
 #include <cstring>
 
@@ -174,6 +175,8 @@ ANUpdateNode* ANTreeUpdate::GetNextNode()
 
 void ANTreeUpdate::ReleaseUpdateNode(ANUpdateNode& node)
 {
+    // A node that GetNextNode gave out.
+    BUAssert(&node >= pNodesUpdate && &node < pNodesUpdate + uiNodesCount);
     const u32 uiIndex = static_cast<u32>(&node - pNodesUpdate);
     while (uiCurrentNode > uiIndex) {
         if (pNodesUpdate[--uiCurrentNode].mpAnimCue && uiActiveAnimationCount > 0)

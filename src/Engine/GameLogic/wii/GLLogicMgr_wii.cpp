@@ -5,6 +5,7 @@
 #include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/GameLogic/MTJobUpdateLogic.h"
 #include "Engine/Multithread/MTThreadMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
 #include <utility>
@@ -118,6 +119,8 @@ GLConstructorFn GLLogicMgrImp::GetConstructor(const char* pszClassName)
 void GLLogicMgrImp::Register(GLLogicInstance* pInstance)
 {
     const BUScopedLock lock(mEntryLock);
+    // Once for each activation: a second entry would outlive the instance.
+    BUAssert(!pInstance->mpEntry);
     const BUScopedHeap heap(kMemoryHeap_Main);
     pInstance->mpEntry = mLogicEntries.AcquireEntry();
     *pInstance->mpEntry = {.pLogicInstance = pInstance};
@@ -126,12 +129,14 @@ void GLLogicMgrImp::Register(GLLogicInstance* pInstance)
 void GLLogicMgrImp::Unregister(GLLogicInstance* pInstance)
 {
     const BUScopedLock lock(mEntryLock);
+    BUAssert(!pInstance->mpEntry || pInstance->mpEntry->pLogicInstance == pInstance);
     if (pInstance->mpEntry)
         mLogicEntries.ReleaseEntry(std::exchange(pInstance->mpEntry, nullptr));
 }
 
 void GLLogicMgrImp::Update(float fDeltaT)
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     // The lists hold on to the instances safely, as objects are deleted only between phases.
     UpdateLogicEntryArray(fDeltaT);
     UpdateAndClear(mUpdateAtOnce, fDeltaT);

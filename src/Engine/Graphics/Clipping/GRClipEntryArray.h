@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
+#include "Platform/Assert.h"
 
 /// The entries of one class, close together in memory. Owned by the clipping manager, and used
 /// under its lock. Entries move when it grows or is compacted, and their owners and lists follow.
@@ -26,6 +27,8 @@ public:
     /// The entry must be out of the tree.
     void Remove(Entry* pEntry)
     {
+        // Given back once: a free entry has no owner.
+        BUAssert(pEntry->pOwner && muiUsed > 0);
         pEntry->pOwner->SetClippingEntry(nullptr);
         pEntry->pOwner = nullptr;
         mFreeHead.PushFront(*pEntry);
@@ -77,6 +80,8 @@ private:
 
     Entry* TakeFreeSlot()
     {
+        // Below the end of the used ones there are as many holes as the walks look for.
+        BUAssert(!mFreeHead.IsEmpty());
         Entry* pEntry = static_cast<Entry*>(mFreeHead.pNext);
         pEntry->Unlink();
         return pEntry;

@@ -2,6 +2,7 @@
 
 #include "Engine/GEEngineMgr.h"
 #include "Engine/Graphics/Clipping/GRClipTree.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void GRClipTreeNode::OnVolumeChanged(Entry& entry)
 template <class Entry>
 void GRClipTreeNode::Detach(Entry& entry)
 {
+    BUAssert(entry.pParentNode == this && muiObjCount > 0);
     entry.Unlink();
     entry.pParentNode = nullptr;
     --muiObjCount;

@@ -7,6 +7,7 @@
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Resources/RZMotionTrail.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -60,8 +61,10 @@ bool IsMainCamera(const GRCamera* pCam)
 
 GRMotionTrail::~GRMotionTrail()
 {
-    if (mpParentMotionTrail)
+    if (mpParentMotionTrail) {
+        BUAssert(mpParentMotionTrail->miChildCount > 0);
         --mpParentMotionTrail->miChildCount;
+    }
     Unregister();
     RZSafeRelease(mpMTResource);
 }

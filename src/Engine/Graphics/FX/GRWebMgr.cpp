@@ -5,6 +5,7 @@
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
+#include "Platform/Assert.h"
 
 GRWebMgr::GRWebMgr()
 {
@@ -55,6 +56,7 @@ void GRWebMgr::RemoveWeb(int iId)
     DeleteWeb(pWeb);
     mpWebs[iId] = {nullptr, miNextFreeWebId};
     miNextFreeWebId = iId;
+    BUAssert(miWebCount > 0);
     --miWebCount;
 }
 

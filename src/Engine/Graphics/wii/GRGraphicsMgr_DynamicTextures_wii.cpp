@@ -6,6 +6,7 @@
 #include "Engine/Graphics/wii/GRGraphicsMgr_wii.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
+#include "Platform/Assert.h"
 #include "Platform/GX/GX.h"
 #include "Platform/OS/OSCache.h"
 
@@ -80,6 +81,7 @@ void GRGraphicsMgrImp::DynamicTextureRestoreTexture(DynamicTextureHandle hTextur
     RZTexture* pResource = RZFromHandle<RZTexture>(hToRestore);
     if (!pDynamic || !pResource || pResource->mpReplaceTextureData != &pDynamic->mTexture)
         return;
+    BUAssert(pDynamic->miRefCount > 0);
     --pDynamic->miRefCount;
     pResource->ReplaceTextureData(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "Engine/Memory/Defrag/MMDefragHeap.h"
 
 #include "Engine/Memory/MMMemoryMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -68,8 +69,11 @@ void MMDefragHeap::Update()
     } else if (IsCopying()) {
         if (mMemCpyThread.IsCompleted())
             OnCopyCompleted();
-    } else if (--mDefragInfo.uiDelayFrameCount == 0) {
-        OnDelayOver();
+    } else {
+        // A move that needs no delay ends as its copy completes.
+        BUAssert(mDefragInfo.uiDelayFrameCount > 0);
+        if (--mDefragInfo.uiDelayFrameCount == 0)
+            OnDelayOver();
     }
 }
 
@@ -134,6 +138,7 @@ void MMDefragHeap::StartCopyOut(MMDefrag& user)
 /// Sends a parked block to the start of the space that it left and the gaps on both sides.
 void MMDefragHeap::StartCopyBack()
 {
+    BUAssert(mDefragInfo.pUser && mDefragInfo.pFragNode);
     MMDefrag& user = *mDefragInfo.pUser;
     mDefragDestination.Free();
     MMDefragNode* pSpace = FreeNode(std::exchange(mDefragInfo.pFragNode, nullptr));

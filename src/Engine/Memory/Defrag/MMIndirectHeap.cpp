@@ -1,5 +1,6 @@
 #include "Engine/Memory/Defrag/MMIndirectHeap.h"
 
+#include "Platform/Assert.h"
 #include "Platform/OS/OSCache.h"
 #include "Platform/OS/OSPoison.h"
 
@@ -49,6 +50,8 @@ MMDefragNode* MMIndirectHeap::FindInList(u32 uiList, const Request& request) con
 
 MMDefragNode* MMIndirectHeap::CarveNode(MMDefragNode* pFree, u8* pData, u32 uiSize, u32 uiAlign)
 {
+    BUAssert(!pFree->IsUsed() && pFree->mpData <= pData);
+    BUAssert(pData + uiSize <= pFree->GetDataEnd());
     UnlinkFree(pFree);
     MMDefragNode* pNode = pFree;
     if (pData != pFree->mpData) {
@@ -67,6 +70,7 @@ MMDefragNode* MMIndirectHeap::CarveNode(MMDefragNode* pFree, u8* pData, u32 uiSi
 MMDefragNode* MMIndirectHeap::FreeNode(MMDefragNode* pNode)
 {
     OSNotifyMemoryChanged(pNode->mpData, pNode->muiDataSize);
+    BUAssert(pNode->IsUsed() && muiUsed >= pNode->muiDataSize);
     OSPoison(pNode->mpData, pNode->muiDataSize);
     muiUsed -= pNode->muiDataSize;
     pNode->SetFree();
@@ -87,6 +91,7 @@ MMDefragNode* MMIndirectHeap::FreeNode(MMDefragNode* pNode)
 /// Returns a new node for the bytes from `pAt` on.
 MMDefragNode* MMIndirectHeap::Split(MMDefragNode* pNode, u8* pAt)
 {
+    BUAssert(pNode->mpData <= pAt && pAt <= pNode->GetDataEnd());
     auto* pTail = new MMDefragNode(pAt, static_cast<u32>(pNode->GetDataEnd() - pAt));
     pNode->muiDataSize -= pTail->muiDataSize;
     mNodes.InsertAfter(pNode, pTail);

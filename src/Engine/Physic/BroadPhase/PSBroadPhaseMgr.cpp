@@ -54,7 +54,7 @@ void PSBroadPhaseMgr::DestroyHandle(PSBroadPhaseHandle* pHandle, bool bRemovedBe
     const BUScopedLock lock(mHandlesCS);
     // A handle of this manager's, given out and not yet given back: index 0 is never handed out.
     BUAssert(pHandle->muiUniqueId != 0 && pHandle == &mpHandles[pHandle->muiUniqueId]);
-    BUAssert(muiNbHandles > 0);
+    BUAssert(muiNbHandles > 0 && pHandle->mpOwner); // A free handle has no owner.
     if (!bRemovedBeforeRegistering) {
         BUAssert(muiNbHandlesInEndPoint > 0);
         mpPairCache->RemovePairsContainingHandle(pHandle);

@@ -2,6 +2,7 @@
 
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 #include "Engine/Physic/PSPhysicMgr.h"
+#include "Platform/Assert.h"
 
 #include <bit>
 
@@ -141,6 +142,7 @@ void PSOverlappingPairCache::RemovePair(PSPair* pPair)
     pPair->GetSecond().mObjPairReferences.Remove(pPair);
 
     const u32 uiIndex = static_cast<u32>(pPair - mpPairs.data());
+    BUAssert(uiIndex < muiNbPairs); // One of the pairs in use.
     Unlink(uiIndex);
     if (const u32 uiLast = --muiNbPairs; uiLast != uiIndex) {
         Unlink(uiLast);

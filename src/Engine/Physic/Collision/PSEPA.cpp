@@ -1,5 +1,7 @@
 #include "Engine/Physic/Collision/PSEPA.h"
 
+#include "Platform/Assert.h"
+
 #include <utility>
 
 namespace {
@@ -204,5 +206,6 @@ void PSEPA::PSEPAList::Remove(PSFace* pFace)
     if (pFace->mpNext)
         pFace->mpNext->mpPrev = pFace->mpPrev;
     (pFace->mpPrev ? pFace->mpPrev->mpNext : mpRoot) = pFace->mpNext;
+    BUAssert(muiCount > 0);
     --muiCount;
 }

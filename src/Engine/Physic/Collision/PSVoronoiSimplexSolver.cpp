@@ -1,5 +1,7 @@
 #include "Engine/Physic/Collision/PSVoronoiSimplexSolver.h"
 
+#include "Platform/Assert.h"
+
 namespace {
 
 enum Corners_e : u32 { kA = 1, kB = 2, kC = 4, kD = 8 };
@@ -233,6 +235,7 @@ void PSVoronoiSimplexSolver::ReduceVertices(u32 uiUsedVertices)
 
 void PSVoronoiSimplexSolver::RemoveVertex(u32 uiIndex)
 {
+    BUAssert(uiIndex < muiNbVertices);
     --muiNbVertices;
     mSimplexVectorW[uiIndex] = mSimplexVectorW[muiNbVertices];
     mSimplexPoints0[uiIndex] = mSimplexPoints0[muiNbVertices];

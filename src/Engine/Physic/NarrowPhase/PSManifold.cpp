@@ -1,6 +1,7 @@
 #include "Engine/Physic/NarrowPhase/PSManifold.h"
 
 #include "Engine/Physic/Collision/PSEnvMapColTri.h"
+#include "Platform/Assert.h"
 
 #include <utility>
 
@@ -133,6 +134,7 @@ int PSManifold::SortContactPoints(const PSManifoldPoint& point) const
 
 void PSManifold::RemoveContactPoint(int iIndex)
 {
+    BUAssert(iIndex >= 0 && static_cast<u32>(iIndex) < muiNbPointContacts);
     PSManifoldPoint* pRemoved = mpContactPoints[iIndex];
     PSManifoldPoint* pLast = std::exchange(mpContactPoints[--muiNbPointContacts], nullptr);
     *pRemoved = *pLast;

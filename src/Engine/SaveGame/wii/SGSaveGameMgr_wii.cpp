@@ -3,6 +3,7 @@
 #include "BaseUtils/BUFailure.h"
 #include "Engine/SaveGame/SGSaveFile.h"
 #include "Engine/wii/GENANDAccess.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,6 +122,9 @@ bool SGSaveGameMgrImp::Begin(SaveGameMgrStates_e eState, const char* pszName)
 {
     if (!gNANDCritical.TryWait())
         return false;
+    // The storage is ours only between requests; the callers checked the name's length.
+    BUAssert(muiCurrentSubState == kSaveGameMgrSubState_Idle);
+    BUAssert(std::strlen(pszName) < sizeof(mszCurrentFilename));
     muiCurrentState = eState;
     std::strcpy(mszCurrentFilename, pszName);
     return true;
@@ -133,6 +137,8 @@ SaveGameResults_e SGSaveGameMgrImp::Answer(bool bStarted)
 
 NANDCommandBlock* SGSaveGameMgrImp::Await(SaveGameMgrSubStates_e eSubState, Step pfnNext)
 {
+    // One call at a time: the last one has answered.
+    BUAssert(!mCommandBlock.bBusy && pfnNext);
     muiCurrentSubState = eSubState;
     mpfnNextStep = pfnNext;
     return &mCommandBlock;

@@ -10,6 +10,7 @@
 #include "Engine/Graphics/wii/GRDynBufferMgr.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 #include "Engine/wii/GEWriteGatherPipe.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSCache.h"
 
 #include <cstring>
@@ -87,6 +88,7 @@ void GRProjShadowsMgrImp::TrimRenderedShadows(const u32 (&puiNeeded)[kTexLevels]
     for (u32 uiLevel = 0; uiLevel < kTexLevels; ++uiLevel) {
         while (mpuiRenderedShadowsCount[uiLevel] > puiNeeded[uiLevel]) {
             GRRenderedShadowInfos* pRecord = mpRenderedShadowsList[uiLevel].PopFront();
+            BUAssert(pRecord); // The count is that of the list.
             u8* pBlock = pRecord->mpuiTexData;
             pRecord->~GRRenderedShadowInfos();
             BUFree(pBlock);
