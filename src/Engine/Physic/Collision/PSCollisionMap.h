@@ -115,12 +115,16 @@ private:
         std::span<PSEnvColPrim* const> prims;
     };
 
-    /// What a thin ray reads of a leaf, kept small so that all of them stay in the cache.
+    /// What a thin ray reads of a leaf, by the leaf's position among the octree's nodes, so that
+    /// a ray fetches those of a node's children as it enters the node, before it needs them.
     struct RayLeaf {
+        static constexpr u32 kMaxTriangles = (1u << 31) - 1;
+
         u32 uiFirstBlock; ///< In mRayBlocks; the leaf's triangles fill its lanes in their order.
-        u32 uiNbTriangles;
-        bool bHasShapes; ///< Whether the leaf also lists primitives or instances.
+        u32 uiNbTriangles : 31;
+        u32 bHasShapes : 1; ///< Whether the leaf also lists primitives or instances.
     };
+    static_assert(sizeof(RayLeaf) == 8);
 
     /// What a thin ray needs of a triangle only once it crosses it.
     struct RayTriangleHit {
@@ -131,7 +135,7 @@ private:
     /// A mark that no element carries. An element may lie in many leaves, and is taken only once.
     u32 BeginSearch();
 
-    bool CheckThinRayIntersectionLeaf(u32 uiLeaf, const PSRayIntersectIn& in,
+    bool CheckThinRayIntersectionLeaf(const PSOctreeNode& node, const PSRayIntersectIn& in,
                                       PSRayIntersectOut& out, float& fMaxK,
                                       PSEnvRayContact& contact) const;
     /// The leaf's primitives and instances, if it has any.
@@ -145,7 +149,7 @@ private:
     PSOctree mOctree;
     BUHeapArray<Leaf> mLeaves;
     BUHeapArray<PSEnvMapColTri*> mTriangleRefs;
-    BUHeapArray<RayLeaf> mRayLeaves; ///< Leaf for leaf beside mLeaves.
+    BUHeapArray<RayLeaf> mRayLeaves; ///< Node for node beside the octree's; zeros but for leaves.
     /// The planes of each leaf's triangles, copied at load so that a leaf's lie side by side, in
     /// blocks of their own. A thin ray reads nothing else of a triangle that it misses.
     BUHeapArray<PSRayTriangleBlock> mRayBlocks;

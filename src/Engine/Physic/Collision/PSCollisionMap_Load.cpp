@@ -1,5 +1,6 @@
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 
+#include "BaseUtils/BUAssert.h"
 #include "BaseUtils/Math/BUMathDecode.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Physic/Collision/PSShape.h"
@@ -363,13 +364,21 @@ void PSCollisionMapBC::Loader::CopyRayBlocks()
     constexpr u32 kLanes = PSRayTriangleBlock::kLanes;
     constexpr u32 kCacheLine = 64;
 
-    mMap.mRayLeaves.Allocate(mMap.mLeaves.GetCount(), kMemoryHeap_Custom);
+    // The leaves' blocks follow one another in the leaves' order, which is the nodes' order.
+    const std::span<const PSOctreeNode> nodes = mMap.mOctree.GetNodes();
+    mMap.mRayLeaves.Allocate(static_cast<u32>(nodes.size()), kMemoryHeap_Custom, kCacheLine);
+    BUHeapArray<u32> firstBlocks(mMap.mLeaves.GetCount());
     u32 uiNbBlocks = 0;
-    for (u32 uiLeaf = 0; uiLeaf < mMap.mLeaves.GetCount(); ++uiLeaf) {
+    for (u32 uiNode = 0; uiNode < nodes.size(); ++uiNode) {
+        if (!nodes[uiNode].IsLeaf())
+            continue;
+        const u32 uiLeaf = nodes[uiNode].uiIndex;
         const Leaf& leaf = mMap.mLeaves[uiLeaf];
         const auto uiNbTriangles = static_cast<u32>(leaf.triangles.size());
-        mMap.mRayLeaves[uiLeaf] = {uiNbBlocks, uiNbTriangles,
+        BUAssert(uiNbTriangles <= RayLeaf::kMaxTriangles); // a leaf's list lies in the file
+        mMap.mRayLeaves[uiNode] = {uiNbBlocks, uiNbTriangles,
                                    !leaf.prims.empty() || !leaf.instances.empty()};
+        firstBlocks[uiLeaf] = uiNbBlocks;
         uiNbBlocks += (uiNbTriangles + kLanes - 1) / kLanes;
     }
     mMap.mRayBlocks.Allocate(uiNbBlocks, kMemoryHeap_Custom, kCacheLine);
@@ -379,7 +388,7 @@ void PSCollisionMapBC::Loader::CopyRayBlocks()
         for (u32 i = 0; i < triangles.size(); ++i) {
             PSEnvMapColTri& tri = *triangles[i];
             const PSEnvColTriangleData& data = tri.mPrim;
-            const u32 uiLane = mMap.mRayLeaves[uiLeaf].uiFirstBlock * kLanes + i;
+            const u32 uiLane = firstBlocks[uiLeaf] * kLanes + i;
             mMap.mRayBlocks[uiLane / kLanes].Set(uiLane % kLanes, data.Plane, data.Edges);
             mMap.mRayHits[uiLane] = {&tri, tri.pColMaterial};
         }

@@ -67,10 +67,16 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
     const auto Hits = [&](const PSOctreeNode& node) {
         if (in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles)
             return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false);
-        return CheckThinRayIntersectionLeaf(node.uiIndex, in, out, fMaxK, contact);
+        return CheckThinRayIntersectionLeaf(node, in, out, fMaxK, contact);
+    };
+    const auto FetchChildren = [&](u32 uiFirst, u32 uiCount) {
+        const auto* pFirst = reinterpret_cast<const char*>(mRayLeaves.data() + uiFirst);
+        const auto* pLast = reinterpret_cast<const char*>(mRayLeaves.data() + uiFirst + uiCount) - 1;
+        __builtin_prefetch(pFirst);
+        __builtin_prefetch(pLast);
     };
     const bool bStopAtFirst = in.uiIntersectFlag & kIntersectFlag_FirstContact;
-    return mOctree.CastRay(in.origin, in.ray, fMaxK, bStopAtFirst, Hits);
+    return mOctree.CastRay(in.origin, in.ray, fMaxK, bStopAtFirst, Hits, FetchChildren);
 }
 
 bool PSCollisionMapBC::CheckRayIntersectionWithRadius(const PSRayIntersectIn& in,
@@ -94,11 +100,13 @@ bool PSCollisionMapBC::CheckRayIntersectionWithRadius(const PSRayIntersectIn& in
     return bHit;
 }
 
-bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(u32 uiLeaf, const PSRayIntersectIn& in,
+bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const PSOctreeNode& node,
+                                                    const PSRayIntersectIn& in,
                                                     PSRayIntersectOut& out, float& fMaxK,
                                                     PSEnvRayContact& contact) const
 {
-    const RayLeaf& leaf = mRayLeaves[uiLeaf];
+    const u32 uiLeaf = node.uiIndex;
+    const RayLeaf& leaf = mRayLeaves[mOctree.GetPosition(node)];
     if (sbRayTrianglesOneByOne) {
         bool bHit = false;
         for (PSEnvMapColTri* pTri : mLeaves[uiLeaf].triangles)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <span>
 
 /// Child i covers the positive half of the box along x, y and z where bit 0, 1 and 2 of i is set.
 struct PSOctreeNode {
@@ -38,6 +39,14 @@ public:
     /// Null for an empty tree.
     [[nodiscard]] const PSOctreeNode* GetRoot() const { return mNodes.data(); }
 
+    /// All the nodes, the root first and each node's children in a row. An owner may keep data of
+    /// its own by a node's position in it.
+    [[nodiscard]] std::span<const PSOctreeNode> GetNodes() const { return mNodes; }
+    [[nodiscard]] u32 GetPosition(const PSOctreeNode& node) const
+    {
+        return static_cast<u32>(&node - mNodes.data());
+    }
+
     /// A point at the origin for an empty tree.
     [[nodiscard]] BUAABB GetBounds() const
     {
@@ -62,11 +71,23 @@ public:
 
     /// Calls `Hits(node)` for the leaves along a ray, front to back, as far as the fraction
     /// `fMaxK`, which the calls may lower. Returns whether any of them returned true.
+    ///
+    /// As the ray enters a node with children, `FetchChildren(uiFirst, uiCount)` is told their
+    /// positions, so that an owner who keeps data by position can start to load it before the
+    /// walk comes to them.
+    template <class HitFn, class FetchFn>
+    bool CastRay(const BUVector3& vOrigin, const BUVector3& vRay, const float& fMaxK,
+                 bool bStopAtFirst, HitFn&& Hits, FetchFn&& FetchChildren) const
+    {
+        return GetRoot() &&
+               CastFrom(*GetRoot(), Ray(vOrigin, vRay), fMaxK, bStopAtFirst, Hits, FetchChildren);
+    }
+
     template <class HitFn>
     bool CastRay(const BUVector3& vOrigin, const BUVector3& vRay, const float& fMaxK,
                  bool bStopAtFirst, HitFn&& Hits) const
     {
-        return GetRoot() && CastFrom(*GetRoot(), Ray(vOrigin, vRay), fMaxK, bStopAtFirst, Hits);
+        return CastRay(vOrigin, vRay, fMaxK, bStopAtFirst, Hits, [](u32, u32) {});
     }
 
 private:
@@ -136,9 +157,9 @@ private:
             Descend(mNodes[uiChild++], Enters, Visit);
     }
 
-    template <class HitFn>
+    template <class HitFn, class FetchFn>
     bool CastFrom(const PSOctreeNode& node, const Ray& ray, const float& fMaxK, bool bStopAtFirst,
-                  HitFn& Hits) const
+                  HitFn& Hits, FetchFn& FetchChildren) const
     {
         Crossing crossing;
         if (!ray.Enter(node.box, fMaxK, crossing))
@@ -153,11 +174,13 @@ private:
         for (auto uiLine = reinterpret_cast<uintptr_t>(pFirst) & ~uintptr_t{kCacheLine - 1};
              uiLine < uiEnd; uiLine += kCacheLine)
             __builtin_prefetch(reinterpret_cast<const void*>(uiLine));
+        FetchChildren(node.uiIndex, uiNbChildren);
 
         bool bHit = false;
         do {
             if (node.HasChild(crossing.uiOctant))
-                bHit |= CastFrom(GetChild(node, crossing.uiOctant), ray, fMaxK, bStopAtFirst, Hits);
+                bHit |= CastFrom(GetChild(node, crossing.uiOctant), ray, fMaxK, bStopAtFirst, Hits,
+                                 FetchChildren);
         } while (!(bHit && bStopAtFirst) && crossing.Advance(fMaxK));
         return bHit;
     }
