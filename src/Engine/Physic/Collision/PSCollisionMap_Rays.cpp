@@ -69,9 +69,11 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
             return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false);
         return CheckThinRayIntersectionLeaf(node, in, out, fMaxK, contact);
     };
+    // Eight records at most, 64 bytes, so they lie on the lines of the first and the last.
     const auto FetchChildren = [&](u32 uiFirst, u32 uiCount) {
         const auto* pFirst = reinterpret_cast<const char*>(mRayLeaves.data() + uiFirst);
-        const auto* pLast = reinterpret_cast<const char*>(mRayLeaves.data() + uiFirst + uiCount) - 1;
+        const auto* pLast =
+            reinterpret_cast<const char*>(mRayLeaves.data() + uiFirst + uiCount) - 1;
         __builtin_prefetch(pFirst);
         __builtin_prefetch(pLast);
     };
