@@ -27,8 +27,9 @@ std::vector<DWKeyFrame> RandomFrames(u32 uiSeed)
         return BUVector3(unit(random), unit(random), unit(random)) * fRange;
     };
     const auto frames = [&](int iMin, int iMax) {
-        return chance(70) ? std::optional<int>(static_cast<int>(random() % (iMax - iMin + 1)) + iMin)
-                          : std::nullopt;
+        return chance(70)
+                   ? std::optional<int>(static_cast<int>(random() % (iMax - iMin + 1)) + iMin)
+                   : std::nullopt;
     };
     // A key has a start, an end or both: the stream has no room for one with neither.
     const auto some = [&]() -> std::pair<bool, bool> {
@@ -58,8 +59,9 @@ std::vector<DWKeyFrame> RandomFrames(u32 uiSeed)
                 const auto [bStart, bEnd] = some();
                 const BUVector3 vAxis = Normalized(vector(1.0f) + BUVector3(0, 0, 2));
                 key.rotation = DWChannelKey<BUQuaternion>{
-                    .start = bStart ? std::optional(BUQuaternion::FromAxisAngle(vAxis, unit(random)))
-                                    : std::nullopt,
+                    .start = bStart
+                                 ? std::optional(BUQuaternion::FromAxisAngle(vAxis, unit(random)))
+                                 : std::nullopt,
                     .end = bEnd ? std::optional(BUQuaternion::FromAxisAngle(vAxis, 3.0f))
                                 : std::nullopt,
                     .frames = frames(-3, 127)};
@@ -76,8 +78,8 @@ std::vector<DWKeyFrame> RandomFrames(u32 uiSeed)
         }
         for (u8 uiMorph = 0; uiMorph < kAnimMorphs; ++uiMorph) {
             if (chance(25))
-                frame.morphs.push_back({uiMorph, 0.01f * static_cast<float>(random() % 100),
-                                        0.5f, static_cast<u8>(random() % 8)});
+                frame.morphs.push_back({uiMorph, 0.01f * static_cast<float>(random() % 100), 0.5f,
+                                        static_cast<u8>(random() % 8)});
         }
     }
     return out;
@@ -113,9 +115,9 @@ struct Slot {
         mfLast = fTime;
         if (mpIndex) {
             const u32 uiBefore = muiOffset;
-            muiOffset = mpIndex->Seek(fTime, muiOffset,
-                                      {mBones, mBonesMap, kAnimBones, mMorphs, mMorphsMap,
-                                       kAnimMorphs, &sphere});
+            muiOffset = mpIndex->Seek(
+                fTime, muiOffset,
+                {mBones, mBonesMap, kAnimBones, mMorphs, mMorphsMap, kAnimMorphs, &sphere});
             muiJumps += muiOffset != uiBefore;
         }
         const ANJobReadKF_IN in = {.fCurrentTime = fTime,
@@ -184,7 +186,8 @@ TEST(KeyframeSeekIndex, ReadsFromItsPointsGiveTheStatesAndPoseOfReadingOnFromThe
                     ASSERT_TRUE(SameBits(seeking.pose->pTRS[b], plain.pose->pTRS[b])) << b;
                 }
             }
-            ASSERT_EQ(0, std::memcmp(seeking.pose->pfMorphs, plain.pose->pfMorphs, 2 * sizeof(float)));
+            ASSERT_EQ(0,
+                      std::memcmp(seeking.pose->pfMorphs, plain.pose->pfMorphs, 2 * sizeof(float)));
         }
         EXPECT_GT(seeking.muiJumps, 100u) << "the points were used, back and forward";
     }
@@ -223,8 +226,8 @@ TEST(KeyframeSeekIndex, LeavesStatesAloneForMapsWiderThanItsOwn)
     Slot slot(keys.Span(), nullptr);
     const ANBoneKF before = slot.mBones[0];
     EXPECT_EQ(pIndex->Seek(100.0f, 0,
-                           {slot.mBones, slot.mBonesMap, kAnimBones, slot.mMorphs,
-                            slot.mMorphsMap, kAnimMorphs, &slot.sphere}),
+                           {slot.mBones, slot.mBonesMap, kAnimBones, slot.mMorphs, slot.mMorphsMap,
+                            kAnimMorphs, &slot.sphere}),
               0u);
     EXPECT_TRUE(SameBits(slot.mBones[0], before));
 }

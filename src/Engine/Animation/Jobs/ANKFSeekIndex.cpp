@@ -74,8 +74,8 @@ public:
 
 } // namespace
 
-BUOwned<ANKFSeekIndex> ANKFSeekIndex::Build(std::span<const u8> keys, float fFrameTime,
-                                            u32 uiBones, u32 uiMorphs)
+BUOwned<ANKFSeekIndex> ANKFSeekIndex::Build(std::span<const u8> keys, float fFrameTime, u32 uiBones,
+                                            u32 uiMorphs)
 {
     if (keys.size() > std::numeric_limits<u32>::max() / 2)
         return {};
@@ -90,8 +90,8 @@ BUOwned<ANKFSeekIndex> ANKFSeekIndex::Build(std::span<const u8> keys, float fFra
             return {};
     }
     const size_t uiPointBytes = uiBones * sizeof(ANBoneKF) + uiMorphs * sizeof(ANMorphKF);
-    const u32 uiMaxPoints =
-        static_cast<u32>(BUMin<size_t>(kMaxPoints, kMaxIndexBytes / BUMax<size_t>(uiPointBytes, 1)));
+    const u32 uiMaxPoints = static_cast<u32>(
+        BUMin<size_t>(kMaxPoints, kMaxIndexBytes / BUMax<size_t>(uiPointBytes, 1)));
     if (uiMaxPoints == 0)
         return {};
     const u32 uiApart = BUMax(kMinRecordsApart, (uiRecords + uiMaxPoints - 1) / uiMaxPoints);
@@ -127,9 +127,8 @@ u32 ANKFSeekIndex::Seek(float fTime, u32 uiOffset, const ANKFSeekStates& states)
         return uiOffset;
     // A read to fTime passes the points whose records before are all due: a run from the first,
     // since their latest times only grow. A time that is no number passes none.
-    const auto pEnd = std::partition_point(mPoints.begin(), mPoints.end(), [fTime](const Point& p) {
-        return p.fLatestTime <= fTime;
-    });
+    const auto pEnd = std::partition_point(
+        mPoints.begin(), mPoints.end(), [fTime](const Point& p) { return p.fLatestTime <= fTime; });
     const u32 uiPassed = static_cast<u32>(pEnd - mPoints.begin());
     if (uiPassed == 0 || mPoints[uiPassed - 1].uiOffset <= uiOffset)
         return uiOffset;

@@ -51,8 +51,8 @@ public:
 
 private:
     struct Point {
-        u32 uiOffset;        ///< Of the first record not yet read.
-        float fLatestTime;   ///< The latest time of the records before: the point serves from it.
+        u32 uiOffset;      ///< Of the first record not yet read.
+        float fLatestTime; ///< The latest time of the records before: the point serves from it.
         ANBSphereKF sphere;
     };
 
