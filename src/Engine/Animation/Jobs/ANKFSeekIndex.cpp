@@ -16,6 +16,11 @@ constexpr size_t kMaxIndexBytes = 128 * 1024;
 
 constexpr u8 kNoTarget = 255;
 
+// Where a record's header holds its flags, its morph count and the offset of the next record.
+constexpr u32 kFlagsAt = 6;
+constexpr u32 kMorphCountAt = 7;
+constexpr u32 kNextRecordAt = 8;
+
 /// Reads a stream record by record into states of its own, every bone and morph mapped.
 class RecordReader {
 public:
@@ -43,7 +48,7 @@ public:
             return false;
         const u8* pHeader = mKeys.data() + muiOffset;
         const float fTime = LoadBigEndian<float>(pHeader);
-        mbCamera = mbCamera || (pHeader[6] & ANKeyframeFormat::kFrame_Camera);
+        mbCamera = mbCamera || (pHeader[kFlagsAt] & ANKeyframeFormat::kFrame_Camera);
         if (!(fTime <= fTime))
             return false;
         const ANJobReadKF_IN in = {.fCurrentTime = fTime,
@@ -72,6 +77,24 @@ public:
     bool mbCamera = false;
 };
 
+/// The records before the end record, counted by the offset of the next record that each header
+/// holds, which the reader passes over. The count only spreads the points, so an offset that does
+/// not lead on within the buffer ends it there.
+u32 CountRecords(std::span<const u8> keys)
+{
+    u32 uiCount = 0;
+    for (size_t uiAt = 0; keys.size() - uiAt >= ANJobsKF::kFrameHeaderSize; ++uiCount) {
+        const u8* pHeader = keys.data() + uiAt;
+        if (pHeader[kMorphCountAt] == ANJobsKF::kEndRecord)
+            break;
+        const u32 uiNext = LoadBigEndian<u32>(pHeader + kNextRecordAt);
+        if (uiNext <= uiAt || uiNext > keys.size())
+            return uiCount + 1;
+        uiAt = uiNext;
+    }
+    return uiCount;
+}
+
 } // namespace
 
 BUOwned<ANKFSeekIndex> ANKFSeekIndex::Build(std::span<const u8> keys, float fFrameTime, u32 uiBones,
@@ -80,15 +103,7 @@ BUOwned<ANKFSeekIndex> ANKFSeekIndex::Build(std::span<const u8> keys, float fFra
     if (keys.size() > std::numeric_limits<u32>::max() / 2)
         return {};
 
-    // Once through to count the records, so that the points can be spread over all of them.
-    u32 uiRecords = 0;
-    {
-        RecordReader count(keys, fFrameTime, uiBones, uiMorphs);
-        while (count.Next())
-            ++uiRecords;
-        if (count.mbCamera)
-            return {};
-    }
+    const u32 uiRecords = CountRecords(keys);
     const size_t uiPointBytes = uiBones * sizeof(ANBoneKF) + uiMorphs * sizeof(ANMorphKF);
     const u32 uiMaxPoints = static_cast<u32>(
         BUMin<size_t>(kMaxPoints, kMaxIndexBytes / BUMax<size_t>(uiPointBytes, 1)));
@@ -102,22 +117,22 @@ BUOwned<ANKFSeekIndex> ANKFSeekIndex::Build(std::span<const u8> keys, float fFra
     ANKFSeekIndex& index = *pIndex;
     index.muiBones = uiBones;
     index.muiMorphs = uiMorphs;
-    const u32 uiPoints = uiRecords / uiApart;
+    const u32 uiPoints = BUMin(uiMaxPoints, uiRecords / uiApart);
     index.mPoints.reserve(uiPoints);
     index.mBones.reserve(size_t{uiPoints} * uiBones);
     index.mMorphs.reserve(size_t{uiPoints} * uiMorphs);
 
+    // Camera keys after the last point do no harm: a read from there meets them as ever.
     RecordReader read(keys, fFrameTime, uiBones, uiMorphs);
-    for (u32 uiRecord = 1; uiRecord <= uiPoints * uiApart; ++uiRecord) {
-        const bool bRead = read.Next();
-        BUAssert(bRead);
-        (void)bRead;
+    for (u32 uiRecord = 1; index.mPoints.size() < uiPoints && read.Next(); ++uiRecord) {
         if (uiRecord % uiApart != 0)
             continue;
         index.mPoints.push_back({read.muiOffset, read.mfLatestTime, read.mSphere});
         index.mBones.insert(index.mBones.end(), read.mBones.begin(), read.mBones.end());
         index.mMorphs.insert(index.mMorphs.end(), read.mMorphs.begin(), read.mMorphs.end());
     }
+    if (read.mbCamera || index.mPoints.empty())
+        return {};
     return pIndex;
 }
 
