@@ -3,6 +3,7 @@
 #include "Engine/Animation/ANPoseWriteBack.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsKF.h"
+#include "Engine/Animation/Jobs/ANKFSeekIndex.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -48,7 +49,9 @@ std::vector<u8> RandomClip(u32 uiBones, u32 uiSeed)
     return {keys.Span().begin(), keys.Span().end()};
 }
 
-/// Plays one clip as a keyframe slot does: forward reads catch up, a step back starts over.
+/// Plays one clip as a keyframe slot does: forward reads catch up, a step back starts over, and
+/// from the first step back on each read starts from the nearest point of the clip's seek index
+/// where that saves reading.
 struct Player {
     Player(u32 uiBones, u32 uiSeed)
         : keys(RandomClip(uiBones, uiSeed)), bones(uiBones), map(uiBones)
@@ -66,8 +69,20 @@ struct Player {
             uiOffset = 0;
             for (ANBoneKF& bone : bones)
                 bone.Reset();
+            sphere.Reset();
+            if (!bIndexTried) {
+                bIndexTried = true;
+                pIndex = ANKFSeekIndex::Build(keys, kfFrameTime, static_cast<u32>(bones.size()), 0);
+            }
         }
         fLastTime = fTime;
+        if (pIndex) {
+            uiOffset = pIndex->Seek(fTime, uiOffset,
+                                    {.pBones = bones.data(),
+                                     .puiBonesMap = map.data(),
+                                     .uiBonesMapCount = static_cast<u32>(map.size()),
+                                     .pSphere = &sphere});
+        }
         const ANJobReadKF_IN in = {.fCurrentTime = fTime,
                                    .fFrameTime = kfFrameTime,
                                    .uiAnimResDataSize = static_cast<u32>(keys.size() - uiOffset),
@@ -87,6 +102,8 @@ struct Player {
     ANJobReadKF_OUT out;
     u32 uiOffset = 0;
     float fLastTime = 0.0f;
+    BUOwned<ANKFSeekIndex> pIndex;
+    bool bIndexTried = false;
 };
 
 struct Skeleton {

@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Math/BUMathDecode.h"
 #include "Engine/Animation/Jobs/ANJobsKF.h"
+#include "Engine/Animation/Jobs/ANKFSeekIndex.h"
 #include "Engine/GameLogic/GLParamBlockMgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Resources/RZBulkData.h"
@@ -32,6 +33,10 @@ bool IsTime(float fSeconds)
 }
 
 } // namespace
+
+RZHAnim::RZHAnim(u32 uiCRC, bool bRegister) : RZResourceDiscardable(kType, uiCRC, bRegister) {}
+
+RZHAnim::~RZHAnim() = default;
 
 bool RZHAnim::Load(LDChunk& chunk, BUStream& stream)
 {
@@ -120,6 +125,8 @@ bool RZHAnim::LoadAnimEvent(LDChunk& chunk, BUStream& stream)
 bool RZHAnim::LoadBuffers(LDChunk& parent, LDChunk& first, BUStream& stream)
 {
     mpFirstBuffer.Reset();
+    mpSeekIndex.Reset();
+    mbSeekIndexTried = false;
     BUOwned<RZAnimBuffer>* ppLink = &mpFirstBuffer;
     for (u32 i = 0; i < mAnimInfo.uiBufferCount; ++i) {
         *ppLink = BUMakeOwned<RZAnimBuffer>();
@@ -152,7 +159,21 @@ bool RZHAnim::UnloadDiscardableData()
     mpBoneKFInfo.Destroy();
     mAnimMaps.Terminate();
     mBonesCRCTable.Clear();
+    mpSeekIndex.Reset();
+    mbSeekIndexTried = false;
     return true;
+}
+
+const ANKFSeekIndex* RZHAnim::GetSeekIndex()
+{
+    const RZAnimBuffer* pBuffer = mpFirstBuffer.Get();
+    if (!mbSeekIndexTried && pBuffer && !pBuffer->mpNext) {
+        mbSeekIndexTried = true;
+        mpSeekIndex = ANKFSeekIndex::Build({pBuffer->GetAnimData(), pBuffer->GetBufferSize()},
+                                           mAnimInfo.fFrameTime, mAnimInfo.uiMaxBoneIndex,
+                                           mAnimInfo.uiMaxMorphTargetIndex);
+    }
+    return mpSeekIndex.Get();
 }
 
 void RZHAnim::FreeAnimEvents()

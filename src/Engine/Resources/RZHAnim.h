@@ -8,6 +8,7 @@
 #include "Engine/Resources/RZAnimMap.h"
 #include "Engine/Resources/RZResource.h"
 
+class ANKFSeekIndex;
 class GLParamBlock;
 class RZCutScene;
 
@@ -62,7 +63,8 @@ public:
     static constexpr CMResourceTypes_e kType = kCMResourceType_HAnim;
     BU_POOLED(RZHAnim, 16, 512, 256, kMemoryHeap_Custom);
 
-    RZHAnim(u32 uiCRC, bool bRegister) : RZResourceDiscardable(kType, uiCRC, bRegister) {}
+    RZHAnim(u32 uiCRC, bool bRegister);
+    ~RZHAnim() override;
 
     /// The hierarchy is looked up at once, so its library has to come first.
     bool Load(LDChunk& chunk, BUStream& stream) override;
@@ -97,6 +99,13 @@ public:
 
     void SetAsCutsceneAnim(RZCutScene*) {}
 
+    /// Where a read of the keys may start for a given time, built on the first call and kept
+    /// with the keys; null for keys in more than one buffer, or that no index serves.
+    [[nodiscard]] const ANKFSeekIndex* GetSeekIndex();
+    /// The index if a call above has built it; the slots consult it only then, so that an
+    /// animation that is never played backwards keeps none.
+    [[nodiscard]] const ANKFSeekIndex* FindSeekIndex() const { return mpSeekIndex.Get(); }
+
     RZAnimInfo mAnimInfo;
     BUOwned<RZAnimBuffer> mpFirstBuffer;
     BUHeapArray<RZBoneKFInfo> mpBoneKFInfo; ///< The same number for each frame.
@@ -113,4 +122,6 @@ private:
     void FreeAnimEvents();
 
     RZAnimMapHandler mAnimMaps;
+    BUOwned<ANKFSeekIndex> mpSeekIndex;
+    bool mbSeekIndexTried = false;
 };

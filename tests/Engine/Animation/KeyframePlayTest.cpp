@@ -11,17 +11,20 @@
 #include "Engine/Animation/ANAnimationHandler.h"
 #include "Engine/Animation/ANPoseWriteBack.h"
 #include "Engine/Animation/AnimType/ANAnimationKFAdd.h"
+#include "Engine/Animation/Jobs/ANKFSeekIndex.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/Utils/ANUtils.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Resources/RZCutScene.h"
+#include "Engine/Resources/RZHAnim.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "PoseFixture.h"
 #include "Support/LogicRig.h"
 #include "Support/MathMatchers.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -39,8 +42,8 @@ CMTransforms Hip(float fTime)
     return {{0, fTime, 0}, BUQuaternion::Identity(), BUVector3(1.0f)};
 }
 
-/// Keys of a clip once a frame, in buffers of 7 frames: its 2 s take three.
-std::vector<DWBytes> KeyBuffers()
+/// Keys of a clip once a frame.
+std::vector<DWKeyFrame> KeyFrames()
 {
     std::vector<DWKeyFrame> frames;
     const int iFrames = static_cast<int>(std::lround(kfClip / kfFrame));
@@ -55,7 +58,13 @@ std::vector<DWBytes> KeyBuffers()
                                .rotation = DWChannelKey<BUQuaternion>{
                                    .start = Knee(fT).rot, .end = Knee(fT + kfFrame).rot}});
     }
-    return DWKeyBuffers(frames, 7);
+    return frames;
+}
+
+/// The clip's keys in buffers of 7 frames: its 2 s take three.
+std::vector<DWBytes> KeyBuffers()
+{
+    return DWKeyBuffers(KeyFrames(), 7);
 }
 
 /// The knee, right under the hip, walks 2 units along x in a loop of a second, and so the object.
@@ -101,13 +110,18 @@ protected:
                                 .moreKeys = {buffers.begin() + 1, buffers.end()}};
         level.Add(DWAnimation("clip", clip));
         level.Add(DWAnimationCue("clipCue", {{"clip"}}));
+        clip.keys = DWKeyframes(KeyFrames());
+        clip.moreKeys.clear();
+        level.Add(DWAnimation("whole", clip));
+        level.Add(DWAnimationCue("wholeCue", {{"whole"}}));
         level.Add(DWAnimation("stride", Stride()));
         level.Add(DWAnimationCue("strideCue", {{"stride"}}));
         level.Add(DWAnimTree(
             "tree", {"root", "", 0x1, 1.0f, {{"main", "clipCue"}, {"walk", "strideCue"}}}));
         const auto figure = [](DWGameObj object) {
             object.logics = {{"Probe"}};
-            object.references = {{kCMResourceType_AnimTree, "tree"}};
+            object.references = {{kCMResourceType_AnimTree, "tree"},
+                                 {kCMResourceType_AnimCue, "wholeCue"}};
             return object.Resource(DW3dObj{.geometry = "body", .hierarchy = "bones"});
         };
         logic.AddObject(level, figure({.name = "fig"}));
@@ -198,6 +212,43 @@ TEST_F(Keyframes, ASeekBackShowsWhatAFreshPlayShowsThere)
     engine->RunFrames();
     ASSERT_NEAR(ClipTime(), fSeekTime, 1e-5f);
     EXPECT_THAT(BoneWorld(2), IsNear(afterSeek, 1e-5f));
+}
+
+TEST_F(Keyframes, AClipInOneBufferJumpsThroughItsSeekIndexToWhatReadingOnShows)
+{
+    StartFigure();
+    // The same keys split into three buffers, which have no index, are read from the start.
+    const auto Visit = [&](const char* pszCue) {
+        Play(pszCue);
+        engine->RunFrames(45);
+        std::vector<std::pair<float, BUMatrix>> seen;
+        for (const float fTo : {0.55f, 1.85f, 0.15f, 1.35f, 0.95f}) {
+            gpAPIAnimation->AnimCueSetTime(hFig, nullptr, {0, DWNameCRC("main")}, fTo);
+            engine->RunFrames();
+            seen.emplace_back(ClipTime(), BoneWorld(2));
+        }
+        return seen;
+    };
+    const auto whole = Visit("wholeCue");
+    const auto split = Visit("clipCue");
+
+    const auto* pWhole = static_cast<const RZHAnim*>(
+        RZResourceMgrBC::sHandles.GetObj(Res(kCMResourceType_HAnim, "whole")));
+    ASSERT_NE(pWhole, nullptr);
+    ASSERT_NE(pWhole->FindSeekIndex(), nullptr) << "built at the first step back";
+    EXPECT_EQ(pWhole->FindSeekIndex()->PointCount(), 5u) << "20 records, a point every 4";
+    ASSERT_EQ(whole.size(), split.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        // The two plays' clocks may differ in the last bit, and so their poses.
+        const float fTime = whole[i].first;
+        ASSERT_NEAR(fTime, split[i].first, 1e-5f);
+        EXPECT_THAT(whole[i].second, IsNear(split[i].second, 1e-4f)) << "at " << fTime;
+        const BUMatrix knee =
+            BUMatrix(Knee(fTime).rot, Knee(fTime).trans) * BUMatrix::Translation(Hip(fTime).trans);
+        EXPECT_THAT(whole[i].second.Trans(),
+                    IsNear((BUMatrix::Translation({0, 1, 0}) * knee).Trans(), 1e-3f))
+            << "at " << fTime;
+    }
 }
 
 TEST_F(Keyframes, AnUpdateFromAMiddleBoneMovesItsDescendantsAndTheUnparentedOnly)

@@ -10,6 +10,7 @@
 #include "Engine/Animation/AnimType/AnimPlayInfo.h"
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
+#include "Engine/Animation/Jobs/ANKFSeekIndex.h"
 #include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Resources/RZCutScene.h"
@@ -350,13 +351,35 @@ void ANAnimationKF::SetKFTime(ANAnimationHandler& handler, ANAnimBuffer* /*pBuff
 {
     if (!(fNew < fOld))
         return; // The next read catches up.
-    // The stream only runs forward, so a step back reads it again from the start. The states
-    // start over too, or keys read beyond the new time would linger.
+    // The stream only runs forward, so a step back reads it again from the start, or from the
+    // nearest point of its seek index before the new time. The states start over too, or keys
+    // read beyond the new time would linger.
     if (!ResetAnimationData(handler))
         return;
     mCurBoneKF.ResetBonesValues();
     mCurMorphKF.ResetMorphValues();
     mBSphereKF.Reset();
+    if (RZHAnim* pAnim = GetAnim(); pAnim && !mAnimData.muiFromCutscene)
+        (void)pAnim->GetSeekIndex();
+}
+
+void ANAnimationKF::SeekKeys(const RZHAnim* pAnim, std::span<const u8> data, float fTime)
+{
+    // Only an animation's own keys, whole in one buffer, have an index.
+    const ANKFSeekIndex* pIndex =
+        pAnim && !mAnimData.muiFromCutscene ? pAnim->FindSeekIndex() : nullptr;
+    if (!pIndex || mAnimData.muiAnimCurBufferIndex != 0 ||
+        mAnimData.muiCurBufferAnimDataSize != data.size())
+        return;
+    const ANKFSeekStates states = {
+        .pBones = mCurBoneKF.mpCurBoneKF,
+        .puiBonesMap = mpBonesMap ? mpBonesMap->mpuiMap.data() : nullptr,
+        .uiBonesMapCount = mpBonesMap ? BUMin<u32>(mCurBoneKF.muiAnimBoneCount, 255) : 0,
+        .pMorphs = mCurMorphKF.mpCurMorphKF,
+        .puiMorphsMap = mpMorphsMap ? mpMorphsMap->mpuiMap.data() : nullptr,
+        .uiMorphsMapCount = mpMorphsMap ? BUMin<u32>(mCurMorphKF.muiMorphCount, 255) : 0,
+        .pSphere = &mBSphereKF};
+    mAnimData.muiCurBufferOffset = pIndex->Seek(fTime, mAnimData.muiCurBufferOffset, states);
 }
 
 bool ANAnimationKF::CreateJobs(ANAnimationHandler& handler, ANUpdateNode& node,
@@ -429,6 +452,7 @@ ANJobReadKStates_e ANAnimationKF::JobReadKFInit(ANAnimationHandler& handler, ANU
     RZHAnim* pAnim = GetAnim();
     mAnimData.RefreshCutsceneBuffer(handler);
     const std::span<const u8> data = mAnimData.GetStartData(handler, pAnim);
+    SeekKeys(pAnim, data, fTime);
     const u32 uiSize = BUMin<u32>(mAnimData.muiCurBufferAnimDataSize, data.size());
     const u32 uiOffset = mAnimData.muiCurBufferOffset;
     if (data.empty() || uiOffset >= uiSize || uiSize - uiOffset < ANJobsKF::kFrameHeaderSize)

@@ -112,6 +112,9 @@ public:
     bool ResetAnimationData(ANAnimationHandler& handler);
     /// A step back reads the stream again from its start; a step forward needs nothing.
     void SetKFTime(ANAnimationHandler& handler, ANAnimBuffer* pBuffer, float fNew, float fOld);
+    /// Moves the cursor and the states on to the point of the animation's seek index that a
+    /// read to `fTime` reaches first, where that saves reading; `data` is the current buffer.
+    void SeekKeys(const RZHAnim* pAnim, std::span<const u8> data, float fTime);
 
     /// The animation of the record at its start time, into any buffer. False, changing nothing,
     /// for a handle that names no animation.

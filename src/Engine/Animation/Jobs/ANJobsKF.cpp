@@ -231,12 +231,15 @@ void ANJobsKF::JobReadKF(const ANJobReadKF_IN* pIn, ANJobReadKF_OUT& out)
     out.uiReadOutFlags |= kANReadOut_Done;
 }
 
-ANJobsKF::ReadResult ANJobsKF::ReadRecords(const ANJobReadKF_IN& in, ANJobReadKF_OUT& out)
+ANJobsKF::ReadResult ANJobsKF::ReadRecords(const ANJobReadKF_IN& in, ANJobReadKF_OUT& out,
+                                           u32 uiMaxRecords)
 {
     const u32 uiStart = in.uiAnimResDataOffset;
     ANKFStream stream(in.pAnimResData - uiStart, uiStart, uiStart + in.uiAnimResDataSize);
     u32 uiConsumed = 0;
-    for (;;) {
+    for (u32 uiRecord = 0;; ++uiRecord) {
+        if (uiRecord == uiMaxRecords)
+            return {uiConsumed, ReadStop::Future};
         if (stream.Remaining() < kFrameHeaderSize)
             return {uiConsumed, stream.Remaining() == 0 ? ReadStop::Exhausted : ReadStop::Short};
         const float fTime = stream.Read<float>();

@@ -170,6 +170,14 @@ public:
     /// looked at, and a buffer may end without one.
     [[nodiscard]] static const char* Validate(std::span<const u8> buffer);
 
+    /// Reads the next record if its time has come, and evaluates nothing: its size, or 0 where
+    /// the stream stops (a record not yet due, the end record, the buffer's end, a record cut
+    /// short).
+    [[nodiscard]] static u32 ReadRecord(const ANJobReadKF_IN& in, ANJobReadKF_OUT& out)
+    {
+        return ReadRecords(in, out, 1).uiConsumed;
+    }
+
     // The section readers. Each reads at the stream's position and leaves it after its data.
     static void JobReadKFBSphere(ANKFStream& in, float fTime, ANJobReadKF_OUT& out);
     static void JobReadKFCamera(ANKFStream& in, float fTime, ANJobReadKF_OUT& out);
@@ -217,5 +225,7 @@ private:
         u32 uiConsumed;
         ReadStop eStop;
     };
-    static ReadResult ReadRecords(const ANJobReadKF_IN& in, ANJobReadKF_OUT& out);
+    /// At most `uiMaxRecords` records.
+    static ReadResult ReadRecords(const ANJobReadKF_IN& in, ANJobReadKF_OUT& out,
+                                  u32 uiMaxRecords = ~0u);
 };
