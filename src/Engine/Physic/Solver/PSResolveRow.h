@@ -64,20 +64,6 @@ namespace PSResolveRowDetail {
     _mm_storeu_ps(reinterpret_cast<float*>(&v), value);
 }
 
-/// Lane k of v in every lane. An integer shuffle copies as it moves, so no register is
-/// copied first.
-template <int k>
-[[gnu::always_inline]] inline __m128 Spread(__m128 v)
-{
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), k * 0x55));
-}
-
-/// (v₀ + v₁) + v₂ in the first lane, as SumOfLanes adds them.
-[[gnu::always_inline]] inline __m128 SumInFirstLane(__m128 v)
-{
-    return _mm_add_ss(_mm_add_ss(v, Spread<1>(v)), Spread<2>(v));
-}
-
 /// The plain form's sums and products, with the speeds in lanes and the numbers as floats.
 [[gnu::always_inline]] inline float Resolve(const PSSolverLaneRow& row,
                                             PSSolverLaneVelocity& body0,
@@ -88,10 +74,9 @@ template <int k>
     const __m128 linear0 = Load(body0.vLinear);
     const __m128 angular0 = Load(body0.vAngular);
     const float fSpeed =
-        _mm_cvtss_f32(SumInFirstLane(_mm_mul_ps(normal, _mm_sub_ps(linear0, Load(body1.vLinear))))) +
-        (_mm_cvtss_f32(SumInFirstLane(_mm_mul_ps(Load(row.vRelPos0CrossNormal), angular0))) +
-         _mm_cvtss_f32(
-             SumInFirstLane(_mm_mul_ps(Load(row.vRelPos1CrossNormal), Load(body1.vAngular)))));
+        SumOfLanes(_mm_mul_ps(normal, _mm_sub_ps(linear0, Load(body1.vLinear)))) +
+        (SumOfLanes(_mm_mul_ps(Load(row.vRelPos0CrossNormal), angular0)) +
+         SumOfLanes(_mm_mul_ps(Load(row.vRelPos1CrossNormal), Load(body1.vAngular))));
     const float fOld = fApplied;
     const float fWanted =
         fOld + (fTarget - fOld * row.fCFM) - fSpeed * row.fJacobianDiagInverse;
@@ -112,9 +97,7 @@ template <int k>
 
 } // namespace PSResolveRowDetail
 
-/// The same in SSE2, written so that the compiler needs no copies of registers for the sums and
-/// the spreading of the impulse, and reads body 0 once. The bounds and the target are read
-/// where they lie.
+/// The same in SSE2 intrinsics, which let body 0 be read once and the total be written last.
 [[gnu::always_inline]] inline float PSResolveRow(const PSSolverLaneRow& row,
                                                  PSSolverLaneVelocity& body0,
                                                  PSSolverLaneVelocity& body1, const float& fTarget,
