@@ -100,9 +100,12 @@ bool TestEdgeAxes(const BUMatrix& pose0, const BUVector3& vOffset, const BUMatri
     // Lane k is the axis across the first box's edge k / 3 and the second's k % 3; the lanes past
     // the ninth repeat it.
     const BUVector3 &a0 = axes1[0], &a1 = axes1[1], &a2 = axes1[2];
-    const EdgeLanes edgeX[kNbBlocks] = {{a0.x, a1.x, a2.x, a0.x}, {a1.x, a2.x, a0.x, a1.x}, Splat(a2.x)};
-    const EdgeLanes edgeY[kNbBlocks] = {{a0.y, a1.y, a2.y, a0.y}, {a1.y, a2.y, a0.y, a1.y}, Splat(a2.y)};
-    const EdgeLanes edgeZ[kNbBlocks] = {{a0.z, a1.z, a2.z, a0.z}, {a1.z, a2.z, a0.z, a1.z}, Splat(a2.z)};
+    const EdgeLanes edgeX[kNbBlocks] = {
+        {a0.x, a1.x, a2.x, a0.x}, {a1.x, a2.x, a0.x, a1.x}, Splat(a2.x)};
+    const EdgeLanes edgeY[kNbBlocks] = {
+        {a0.y, a1.y, a2.y, a0.y}, {a1.y, a2.y, a0.y, a1.y}, Splat(a2.y)};
+    const EdgeLanes edgeZ[kNbBlocks] = {
+        {a0.z, a1.z, a2.z, a0.z}, {a1.z, a2.z, a0.z, a1.z}, Splat(a2.z)};
     constexpr EdgeLanes kFirstX[kNbBlocks] = {{1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
     constexpr EdgeLanes kFirstY[kNbBlocks] = {{0, 0, 0, 1}, {1, 1, 0, 0}, {0, 0, 0, 0}};
     constexpr EdgeLanes kFirstZ[kNbBlocks] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {1, 1, 1, 1}};
@@ -113,17 +116,17 @@ bool TestEdgeAxes(const BUMatrix& pose0, const BUVector3& vOffset, const BUMatri
         const EdgeLanes vx = ey * az - ez * ay;
         const EdgeLanes vy = ez * ax - ex * az;
         const EdgeLanes vz = ex * ay - ey * ax;
-        const EdgeLanes length =
-            SqrtLanes((vx * vx + vy * vy) + vz * vz) + Splat(0.0f);
-        const EdgeLanes along = (Splat(vOffset.x) * vx + Splat(vOffset.y) * vy) + Splat(vOffset.z) * vz;
+        const EdgeLanes length = SqrtLanes((vx * vx + vy * vy) + vz * vz) + Splat(0.0f);
+        const EdgeLanes along =
+            (Splat(vOffset.x) * vx + Splat(vOffset.y) * vy) + Splat(vOffset.z) * vz;
         const EdgeLanes reach0 = (AbsLanes(vx) * Splat(vDims0.x) + AbsLanes(vy) * Splat(vDims0.y)) +
                                  AbsLanes(vz) * Splat(vDims0.z);
         const auto along1 = [&](const BUVector3& r) {
             return AbsLanes((vx * Splat(r.x) + vy * Splat(r.y)) + vz * Splat(r.z));
         };
-        const EdgeLanes reach1 = (along1(axes1[0]) * Splat(vDims1.x) +
-                                  along1(axes1[1]) * Splat(vDims1.y)) +
-                                 along1(axes1[2]) * Splat(vDims1.z);
+        const EdgeLanes reach1 =
+            (along1(axes1[0]) * Splat(vDims1.x) + along1(axes1[1]) * Splat(vDims1.y)) +
+            along1(axes1[2]) * Splat(vDims1.z);
         const EdgeLanes gap = (AbsLanes(along) - reach0) - reach1;
         const u32 uiFirst = uiBlock * 4;
         __builtin_memcpy(&fAxisX[uiFirst], &vx, sizeof vx);
@@ -251,7 +254,10 @@ template <u32 uiAxis>
 void ClipPatch(const Patch& in, float fSide, float fHalfSize, Patch& out)
 {
     static_assert(uiAxis < 2);
-    const auto coordinate = [](auto& v) -> auto& { return uiAxis == 0 ? v.x : v.y; };
+    const auto coordinate = [](auto& v) -> auto&
+    {
+        return uiAxis == 0 ? v.x : v.y;
+    };
     const auto isInside = [&](const BUVector3& v) { return fSide * coordinate(v) < fHalfSize; };
 
     out.uiCount = 0;

@@ -52,9 +52,8 @@ struct BoundedStep {
     [[gnu::always_inline]] void operator()(u32 i)
     {
         PSSolverLaneRow& row = rows[i];
-        change.Note(PSResolveRow(row, pBodies[row.uiBody0], pBodies[row.uiBody1],
-                                 row.fRHSImpulse, row.fLowerLimit, row.fUpperLimit,
-                                 row.fAppliedImpulse));
+        change.Note(PSResolveRow(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSImpulse,
+                                 row.fLowerLimit, row.fUpperLimit, row.fAppliedImpulse));
     }
 
     std::span<PSSolverLaneRow> rows;
@@ -68,10 +67,10 @@ struct FrictionStep {
 
     [[gnu::always_inline]] void operator()(u32 i)
     {
-        if (const float& fLoad = contacts[i].fAppliedImpulse; fLoad > 0.0f) {
+        if (const float fLoad = contacts[i].fAppliedImpulse; fLoad > 0.0f) {
             PSSolverLaneRow& row = rows[i];
-            change.Note(PSResolveFrictionRow(row, pBodies[row.uiBody0], pBodies[row.uiBody1],
-                                             fLoad, row.fAppliedImpulse));
+            change.Note(PSResolveFrictionRow(row, pBodies[row.uiBody0], pBodies[row.uiBody1], fLoad,
+                                             row.fAppliedImpulse));
         }
     }
 

@@ -64,12 +64,16 @@ namespace PSResolveRowDetail {
     _mm_storeu_ps(reinterpret_cast<float*>(&v), value);
 }
 
-/// The plain form's sums and products, with the speeds in lanes and the numbers as floats.
-[[gnu::always_inline]] inline float Resolve(const PSSolverLaneRow& row,
-                                            PSSolverLaneVelocity& body0,
-                                            PSSolverLaneVelocity& body1, float fTarget,
-                                            float fLower, float fUpper, float& fApplied)
+} // namespace PSResolveRowDetail
+
+/// The same in SSE2 intrinsics, which let body 0 be read once and the total be written last.
+[[gnu::always_inline]] inline float PSResolveRow(const PSSolverLaneRow& row,
+                                                 PSSolverLaneVelocity& body0,
+                                                 PSSolverLaneVelocity& body1, float fTarget,
+                                                 float fLower, float fUpper, float& fApplied)
 {
+    using PSResolveRowDetail::Load;
+    using PSResolveRowDetail::Store;
     const __m128 normal = Load(row.vNormal);
     const __m128 linear0 = Load(body0.vLinear);
     const __m128 angular0 = Load(body0.vAngular);
@@ -78,8 +82,7 @@ namespace PSResolveRowDetail {
         (SumOfLanes(_mm_mul_ps(Load(row.vRelPos0CrossNormal), angular0)) +
          SumOfLanes(_mm_mul_ps(Load(row.vRelPos1CrossNormal), Load(body1.vAngular))));
     const float fOld = fApplied;
-    const float fWanted =
-        fOld + (fTarget - fOld * row.fCFM) - fSpeed * row.fJacobianDiagInverse;
+    const float fWanted = fOld + (fTarget - fOld * row.fCFM) - fSpeed * row.fJacobianDiagInverse;
     const float fTotal = BUMin(BUMax(fWanted, fLower), fUpper);
     const float fImpulse = fTotal - fOld;
     const __m128 spread = _mm_set1_ps(fImpulse);
@@ -95,27 +98,6 @@ namespace PSResolveRowDetail {
     return BUMax(row.fInverseMass0, row.fInverseMass1) * BUAbs(fImpulse);
 }
 
-} // namespace PSResolveRowDetail
-
-/// The same in SSE2 intrinsics, which let body 0 be read once and the total be written last.
-[[gnu::always_inline]] inline float PSResolveRow(const PSSolverLaneRow& row,
-                                                 PSSolverLaneVelocity& body0,
-                                                 PSSolverLaneVelocity& body1, const float& fTarget,
-                                                 const float& fLower, const float& fUpper,
-                                                 float& fApplied)
-{
-    return PSResolveRowDetail::Resolve(row, body0, body1, fTarget, fLower, fUpper, fApplied);
-}
-
-[[gnu::always_inline]] inline float PSResolveFrictionRow(const PSSolverLaneRow& row,
-                                                         PSSolverLaneVelocity& body0,
-                                                         PSSolverLaneVelocity& body1,
-                                                         const float& fLoad, float& fApplied)
-{
-    const float fGrip = row.fFriction * fLoad;
-    return PSResolveRowDetail::Resolve(row, body0, body1, row.fRHSImpulse, -fGrip, fGrip, fApplied);
-}
-
 #else
 
 [[gnu::always_inline]] inline float PSResolveRow(const PSSolverLaneRow& row,
@@ -126,12 +108,13 @@ namespace PSResolveRowDetail {
     return PSResolveRowPlain(row, body0, body1, fTarget, fLower, fUpper, fApplied);
 }
 
+#endif
+
 [[gnu::always_inline]] inline float PSResolveFrictionRow(const PSSolverLaneRow& row,
                                                          PSSolverLaneVelocity& body0,
                                                          PSSolverLaneVelocity& body1, float fLoad,
                                                          float& fApplied)
 {
-    return PSResolveFrictionRowPlain(row, body0, body1, fLoad, fApplied);
+    const float fGrip = row.fFriction * fLoad;
+    return PSResolveRow(row, body0, body1, row.fRHSImpulse, -fGrip, fGrip, fApplied);
 }
-
-#endif

@@ -166,19 +166,15 @@ TEST(BoxBox, TheEdgeAxesInLanesGiveTheBitsOfTheAxesOneByOne)
     for (u32 i = 0; i < 20000; ++i) {
         const BUVector3 vDims0 = random.Vector(0.2f, 1.5f);
         const BUVector3 vDims1 = random.Vector(0.2f, 1.5f);
-        const BUMatrix nudge = BUMatrix::Translation(
-            {random.Float(-0.3f, 0.3f), 0.0f, random.Float(-0.3f, 0.3f)});
+        const BUMatrix nudge =
+            BUMatrix::Translation({random.Float(-0.3f, 0.3f), 0.0f, random.Float(-0.3f, 0.3f)});
         const BUMatrix twist = BUMatrix::Rotation(random.Direction(), random.Float(0.0f, 1e-3f));
         const float fSink = random.Float(-0.01f, 0.1f);
         BUMatrix lower = BUMatrix::Identity();
         BUMatrix upper;
         switch (i % 4) {
-        case 0:
-            upper = random.Pose(2.0f);
-            break;
-        case 1:
-            upper = nudge * BUMatrix::Translation({0, vDims0.y + vDims1.y - fSink, 0});
-            break;
+        case 0: upper = random.Pose(2.0f); break;
+        case 1: upper = nudge * BUMatrix::Translation({0, vDims0.y + vDims1.y - fSink, 0}); break;
         case 2:
             upper = twist * nudge * BUMatrix::Translation({0, vDims0.y + vDims1.y - fSink, 0});
             break;
@@ -192,8 +188,8 @@ TEST(BoxBox, TheEdgeAxesInLanesGiveTheBitsOfTheAxesOneByOne)
             break;
         }
         const BUVector3 vFar = i >= 10000 ? random.Point(1e4f) : kvZero;
-        const BUMatrix common = i % 8 < 2 ? BUMatrix::Translation(vFar)
-                                          : BUMatrix(random.Rotation(), vFar);
+        const BUMatrix common =
+            i % 8 < 2 ? BUMatrix::Translation(vFar) : BUMatrix(random.Rotation(), vFar);
         const TestShape a(DWShape::Box(vDims0), lower * common);
         const TestShape b(DWShape::Box(vDims1), upper * common);
 

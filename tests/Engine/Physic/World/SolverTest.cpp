@@ -9,8 +9,8 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -202,16 +202,15 @@ TEST(Solver, ARowInSSE2GivesTheBitsOfThePlainRow)
             PSSolverLaneVelocity& body1 = bodies[uiForm][bOneBody ? 0 : 1];
             PSSolverLaneRow& r = rows[uiForm];
             if (uiForm == 0) {
-                fChanges[0] = bFriction ? PSResolveFrictionRowPlain(r, body0, body1, fLoad,
-                                                                     r.fAppliedImpulse)
-                                        : PSResolveRowPlain(r, body0, body1, r.fRHSImpulse,
-                                                            r.fLowerLimit, r.fUpperLimit,
-                                                            r.fAppliedImpulse);
+                fChanges[0] =
+                    bFriction ? PSResolveFrictionRowPlain(r, body0, body1, fLoad, r.fAppliedImpulse)
+                              : PSResolveRowPlain(r, body0, body1, r.fRHSImpulse, r.fLowerLimit,
+                                                  r.fUpperLimit, r.fAppliedImpulse);
             } else {
-                fChanges[1] =
-                    bFriction ? PSResolveFrictionRow(r, body0, body1, fLoad, r.fAppliedImpulse)
-                              : PSResolveRow(r, body0, body1, r.fRHSImpulse, r.fLowerLimit,
-                                             r.fUpperLimit, r.fAppliedImpulse);
+                fChanges[1] = bFriction
+                                  ? PSResolveFrictionRow(r, body0, body1, fLoad, r.fAppliedImpulse)
+                                  : PSResolveRow(r, body0, body1, r.fRHSImpulse, r.fLowerLimit,
+                                                 r.fUpperLimit, r.fAppliedImpulse);
             }
         }
         ASSERT_EQ(bitsOf(fChanges[1]), bitsOf(fChanges[0])) << i;
