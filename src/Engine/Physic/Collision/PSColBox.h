@@ -9,6 +9,10 @@ struct PSBoxColAttrib {
     BUVector3 mDims{0.0f};     ///< The half extents after scaling.
 };
 
+/// Makes box pairs test the axes across their edges one after another, as on hosts without vector
+/// registers, so that a test can compare the two.
+inline bool gbPSBoxEdgesPlain = false;
+
 /// A box about the origin of its transform, along that transform's axes.
 class PSColBox final : public PSConvexPrim {
 public:

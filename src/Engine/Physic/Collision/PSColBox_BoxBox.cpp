@@ -6,6 +6,10 @@
 #include <cmath>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kfMaxGap = 1e-6f;
@@ -29,6 +33,134 @@ struct SeparatingAxis {
     float fSeparation = -kfFloatMax;
     BUVector3 vNormal{0.0f}; ///< In world space, from the first box to the second.
 };
+
+/// The nine axes across an edge of each box, one after another, as hosts without vector registers
+/// test them. Returns false if one separates the boxes; else takes the least overlap among them
+/// into best where it beats what best holds.
+bool TestEdgeAxesPlain(const BUMatrix& pose0, const BUVector3& vOffset, const BUMatrix3& axes1,
+                       const BUVector3& vDims0, const BUVector3& vDims1, SeparatingAxis& best)
+{
+    for (u32 i = 0; i < 3; ++i) {
+        for (u32 j = 0; j < 3; ++j) {
+            const BUVector3 vAxis = Cross(BUVector3::Axis(i), axes1[j]);
+            const float fLength = Length(vAxis);
+            if (fLength <= kfMinEdgeAxisLength)
+                continue;
+
+            // Both boxes are projected on the very axis computed. The shortcut through the entries
+            // of absAxes1 alone is mostly rounding noise when the edges are nearly parallel.
+            const float fAlong = Dot(vOffset, vAxis);
+            const float fGap = BUAbs(fAlong) - Dot(Abs(vAxis), vDims0) -
+                               Dot(Abs(axes1.InverseTransformVector(vAxis)), vDims1);
+            if (fGap > kfMaxGap)
+                return false;
+            if (fGap / fLength * kfEdgeHandicap > best.fSeparation)
+                best = {SeparatingAxis::kEdges, i, j, fGap / fLength,
+                        pose0.TransformVector(vAxis) * (BUSign(fAlong) / fLength)};
+        }
+    }
+    return true;
+}
+
+/// Four floats worked on lane by lane; here each lane is one of the nine edge axes.
+using EdgeLanes [[gnu::vector_size(16)]] = float;
+
+[[gnu::always_inline]] inline EdgeLanes Splat(float f)
+{
+    return EdgeLanes{f, f, f, f};
+}
+
+[[gnu::always_inline]] inline EdgeLanes SqrtLanes(EdgeLanes v)
+{
+#if defined(__SSE2__)
+    return _mm_sqrt_ps(v);
+#else
+    return EdgeLanes{__builtin_sqrtf(v[0]), __builtin_sqrtf(v[1]), __builtin_sqrtf(v[2]),
+                     __builtin_sqrtf(v[3])};
+#endif
+}
+
+[[gnu::always_inline]] inline EdgeLanes AbsLanes(EdgeLanes v)
+{
+    return EdgeLanes{BUAbs(v[0]), BUAbs(v[1]), BUAbs(v[2]), BUAbs(v[3])};
+}
+
+/// The same test with four axes in the lanes at a time: each lane's products, sums, root and
+/// quotient are the plain loop's for its axis, in the same order, so the bits are the same. The
+/// decisions then go through the axes in the plain loop's order.
+bool TestEdgeAxes(const BUMatrix& pose0, const BUVector3& vOffset, const BUMatrix3& axes1,
+                  const BUVector3& vDims0, const BUVector3& vDims1, SeparatingAxis& best)
+{
+    constexpr u32 kNbAxes = 9;
+    constexpr u32 kNbBlocks = 3;
+    alignas(16) float fAxisX[kNbBlocks * 4], fAxisY[kNbBlocks * 4], fAxisZ[kNbBlocks * 4];
+    alignas(16) float fLengths[kNbBlocks * 4], fAlongs[kNbBlocks * 4], fGaps[kNbBlocks * 4];
+    alignas(16) float fSeparations[kNbBlocks * 4];
+
+    // Lane k is the axis across the first box's edge k / 3 and the second's k % 3; the lanes past
+    // the ninth repeat it.
+    const BUVector3 &a0 = axes1[0], &a1 = axes1[1], &a2 = axes1[2];
+    const EdgeLanes edgeX[kNbBlocks] = {
+        {a0.x, a1.x, a2.x, a0.x}, {a1.x, a2.x, a0.x, a1.x}, Splat(a2.x)};
+    const EdgeLanes edgeY[kNbBlocks] = {
+        {a0.y, a1.y, a2.y, a0.y}, {a1.y, a2.y, a0.y, a1.y}, Splat(a2.y)};
+    const EdgeLanes edgeZ[kNbBlocks] = {
+        {a0.z, a1.z, a2.z, a0.z}, {a1.z, a2.z, a0.z, a1.z}, Splat(a2.z)};
+    constexpr EdgeLanes kFirstX[kNbBlocks] = {{1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    constexpr EdgeLanes kFirstY[kNbBlocks] = {{0, 0, 0, 1}, {1, 1, 0, 0}, {0, 0, 0, 0}};
+    constexpr EdgeLanes kFirstZ[kNbBlocks] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    for (u32 uiBlock = 0; uiBlock < kNbBlocks; ++uiBlock) {
+        // The first box's own axes, as BUVector3::Axis gives them, across the second's.
+        const EdgeLanes ex = kFirstX[uiBlock], ey = kFirstY[uiBlock], ez = kFirstZ[uiBlock];
+        const EdgeLanes ax = edgeX[uiBlock], ay = edgeY[uiBlock], az = edgeZ[uiBlock];
+        const EdgeLanes vx = ey * az - ez * ay;
+        const EdgeLanes vy = ez * ax - ex * az;
+        const EdgeLanes vz = ex * ay - ey * ax;
+        const EdgeLanes length = SqrtLanes((vx * vx + vy * vy) + vz * vz) + Splat(0.0f);
+        const EdgeLanes along =
+            (Splat(vOffset.x) * vx + Splat(vOffset.y) * vy) + Splat(vOffset.z) * vz;
+        const EdgeLanes reach0 = (AbsLanes(vx) * Splat(vDims0.x) + AbsLanes(vy) * Splat(vDims0.y)) +
+                                 AbsLanes(vz) * Splat(vDims0.z);
+        const auto along1 = [&](const BUVector3& r) {
+            return AbsLanes((vx * Splat(r.x) + vy * Splat(r.y)) + vz * Splat(r.z));
+        };
+        const EdgeLanes reach1 =
+            (along1(axes1[0]) * Splat(vDims1.x) + along1(axes1[1]) * Splat(vDims1.y)) +
+            along1(axes1[2]) * Splat(vDims1.z);
+        const EdgeLanes gap = (AbsLanes(along) - reach0) - reach1;
+        const u32 uiFirst = uiBlock * 4;
+        __builtin_memcpy(&fAxisX[uiFirst], &vx, sizeof vx);
+        __builtin_memcpy(&fAxisY[uiFirst], &vy, sizeof vy);
+        __builtin_memcpy(&fAxisZ[uiFirst], &vz, sizeof vz);
+        __builtin_memcpy(&fLengths[uiFirst], &length, sizeof length);
+        __builtin_memcpy(&fAlongs[uiFirst], &along, sizeof along);
+        __builtin_memcpy(&fGaps[uiFirst], &gap, sizeof gap);
+        const EdgeLanes separation = gap / length;
+        __builtin_memcpy(&fSeparations[uiFirst], &separation, sizeof separation);
+    }
+
+    u32 uiWinner = kNbAxes;
+    for (u32 k = 0; k < kNbAxes; ++k) {
+        if (fLengths[k] <= kfMinEdgeAxisLength)
+            continue;
+        if (fGaps[k] > kfMaxGap)
+            return false;
+        if (fSeparations[k] * kfEdgeHandicap > best.fSeparation) {
+            best.kind = SeparatingAxis::kEdges;
+            best.uiAxis0 = k / 3;
+            best.uiAxis1 = k % 3;
+            best.fSeparation = fSeparations[k];
+            uiWinner = k;
+        }
+    }
+    // Only the last axis to win keeps its normal, so only its is worked out.
+    if (uiWinner < kNbAxes) {
+        const BUVector3 vAxis(fAxisX[uiWinner], fAxisY[uiWinner], fAxisZ[uiWinner]);
+        best.vNormal =
+            pose0.TransformVector(vAxis) * (BUSign(fAlongs[uiWinner]) / fLengths[uiWinner]);
+    }
+    return true;
+}
 
 /// Returns false if an axis separates the boxes.
 bool FindLeastOverlap(const PSColBox& box0, const PSColBox& box1, SeparatingAxis& best)
@@ -58,25 +190,11 @@ bool FindLeastOverlap(const PSColBox& box0, const PSColBox& box1, SeparatingAxis
                     pose1.Axis(j) * BUSign(vOffset1[j])};
     }
 
-    for (u32 i = 0; i < 3; ++i) {
-        for (u32 j = 0; j < 3; ++j) {
-            const BUVector3 vAxis = Cross(BUVector3::Axis(i), axes1[j]);
-            const float fLength = Length(vAxis);
-            if (fLength <= kfMinEdgeAxisLength)
-                continue;
-
-            // Both boxes are projected on the very axis computed. The shortcut through the entries
-            // of absAxes1 alone is mostly rounding noise when the edges are nearly parallel.
-            const float fAlong = Dot(vOffset, vAxis);
-            const float fGap = BUAbs(fAlong) - Dot(Abs(vAxis), vDims0) -
-                               Dot(Abs(axes1.InverseTransformVector(vAxis)), vDims1);
-            if (fGap > kfMaxGap)
-                return false;
-            if (fGap / fLength * kfEdgeHandicap > best.fSeparation)
-                best = {SeparatingAxis::kEdges, i, j, fGap / fLength,
-                        pose0.TransformVector(vAxis) * (BUSign(fAlong) / fLength)};
-        }
-    }
+    const bool bSeparated = gbPSBoxEdgesPlain
+                                ? !TestEdgeAxesPlain(pose0, vOffset, axes1, vDims0, vDims1, best)
+                                : !TestEdgeAxes(pose0, vOffset, axes1, vDims0, vDims1, best);
+    if (bSeparated)
+        return false;
     return best.kind != SeparatingAxis::kNone;
 }
 
@@ -129,20 +247,33 @@ struct Patch {
     u32 uiCount = 0;
 };
 
-/// Keeps what lies strictly within one side of a rectangle.
-void ClipPatch(const Patch& in, u32 uiAxis, float fSide, float fHalfSize, Patch& out)
+/// Keeps what lies strictly within one side of a rectangle: the side across an axis, 0 or 1,
+/// where fSide * the coordinate is below fHalfSize. The axis is known when this is compiled, so
+/// each coordinate is read from its own member.
+template <u32 uiAxis>
+void ClipPatch(const Patch& in, float fSide, float fHalfSize, Patch& out)
 {
+    static_assert(uiAxis < 2);
+    const auto coordinate = [](auto& v) -> auto&
+    {
+        return uiAxis == 0 ? v.x : v.y;
+    };
+    const auto isInside = [&](const BUVector3& v) { return fSide * coordinate(v) < fHalfSize; };
+
     out.uiCount = 0;
+    bool bToInside = in.uiCount > 0 && isInside(in.points[0]);
     for (u32 i = 0; i < in.uiCount; ++i) {
         const BUVector3& vFrom = in.points[i];
         const BUVector3& vTo = in.points[i + 1 == in.uiCount ? 0 : i + 1];
-        const bool bInside = fSide * vFrom[uiAxis] < fHalfSize;
+        const bool bInside = bToInside;
+        bToInside = isInside(vTo);
         if (bInside)
             out.Add(vFrom);
-        if (bInside != (fSide * vTo[uiAxis] < fHalfSize)) {
+        if (bInside != bToInside) {
             const float fBorder = fSide * fHalfSize;
-            BUVector3 vCrossing = Lerp(vFrom, vTo, BUInvLerp(fBorder, vFrom[uiAxis], vTo[uiAxis]));
-            vCrossing[uiAxis] = fBorder;
+            BUVector3 vCrossing =
+                Lerp(vFrom, vTo, BUInvLerp(fBorder, coordinate(vFrom), coordinate(vTo)));
+            coordinate(vCrossing) = fBorder;
             out.Add(vCrossing);
         }
     }
@@ -152,10 +283,10 @@ void ClipPatch(const Patch& in, u32 uiAxis, float fSide, float fHalfSize, Patch&
 u32 GetNbIntersectRectQuad(float fHalfX, float fHalfY, Patch& patch)
 {
     Patch scratch;
-    ClipPatch(patch, 0, -1.0f, fHalfX, scratch);
-    ClipPatch(scratch, 0, 1.0f, fHalfX, patch);
-    ClipPatch(patch, 1, -1.0f, fHalfY, scratch);
-    ClipPatch(scratch, 1, 1.0f, fHalfY, patch);
+    ClipPatch<0>(patch, -1.0f, fHalfX, scratch);
+    ClipPatch<0>(scratch, 1.0f, fHalfX, patch);
+    ClipPatch<1>(patch, -1.0f, fHalfY, scratch);
+    ClipPatch<1>(scratch, 1.0f, fHalfY, patch);
     return patch.uiCount;
 }
 

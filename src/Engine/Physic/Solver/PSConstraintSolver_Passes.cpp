@@ -1,33 +1,21 @@
 // The passes over the rows: each row in turn, over and over, until nothing changes.
 
 #include "Engine/Physic/Solver/PSConstraintSolver.h"
+#include "Engine/Physic/Solver/PSResolveRow.h"
 
 namespace {
 
 /// A row that changes no body's speed by more than this has settled.
 constexpr float kfSettledSpeed = 1e-4f;
 
-/// Adds the impulse that brings a row to its target, as far as the total stays within bounds.
-/// Returns whether that made a difference. Every sum and product is the one that the row's own
-/// GetSpeed and Apply make, in the same order, so the lanes change no result.
-// Sequential impulse on one row:  dλ = (b − J·v − cfm·λ) / (J·M⁻¹·Jᵀ),  λ clamped to [lo, hi].
-[[gnu::always_inline]] inline bool Resolve(const PSSolverLaneRow& row, PSSolverLaneVelocity& body0,
-                                           PSSolverLaneVelocity& body1, float fTarget, float fLower,
-                                           float fUpper, float& fApplied)
-{
-    const float fSpeed = SumOfLanes(row.vNormal * (body0.vLinear - body1.vLinear)) +
-                         (SumOfLanes(row.vRelPos0CrossNormal * body0.vAngular) +
-                          SumOfLanes(row.vRelPos1CrossNormal * body1.vAngular));
-    const float fWanted =
-        fApplied + (fTarget - fApplied * row.fCFM) - fSpeed * row.fJacobianDiagInverse;
-    const float fTotal = BUMin(BUMax(fWanted, fLower), fUpper);
-    const float fImpulse = fTotal - std::exchange(fApplied, fTotal);
-    body0.vLinear += row.vNormal * (row.fInverseMass0 * fImpulse);
-    body0.vAngular += row.vAngularComponent0 * fImpulse;
-    body1.vLinear -= row.vNormal * (row.fInverseMass1 * fImpulse);
-    body1.vAngular += row.vAngularComponent1 * fImpulse;
-    return BUMax(row.fInverseMass0, row.fInverseMass1) * BUAbs(fImpulse) > kfSettledSpeed;
-}
+/// The largest change that the rows of a step have made so far. A change that is not a number
+/// counts for none, as it settles nothing either.
+struct LargestChange {
+    [[gnu::always_inline]] void Note(float fChange) { f = fChange > f ? fChange : f; }
+    [[nodiscard]] bool Moved() const { return f > kfSettledSpeed; }
+
+    float f = 0.0f;
+};
 
 PSSolverLaneVelocity ToLanes(const PSSolverVelocity& velocity)
 {
@@ -64,13 +52,13 @@ struct BoundedStep {
     [[gnu::always_inline]] void operator()(u32 i)
     {
         PSSolverLaneRow& row = rows[i];
-        bChanged |= Resolve(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSImpulse,
-                            row.fLowerLimit, row.fUpperLimit, row.fAppliedImpulse);
+        change.Note(PSResolveRow(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSImpulse,
+                                 row.fLowerLimit, row.fUpperLimit, row.fAppliedImpulse));
     }
 
     std::span<PSSolverLaneRow> rows;
     PSSolverLaneVelocity* pBodies;
-    bool bChanged = false;
+    LargestChange change;
 };
 
 /// A friction row, whose grip grows with the impulse of its contact.
@@ -81,16 +69,15 @@ struct FrictionStep {
     {
         if (const float fLoad = contacts[i].fAppliedImpulse; fLoad > 0.0f) {
             PSSolverLaneRow& row = rows[i];
-            const float fGrip = row.fFriction * fLoad;
-            bChanged |= Resolve(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSImpulse,
-                                -fGrip, fGrip, row.fAppliedImpulse);
+            change.Note(PSResolveFrictionRow(row, pBodies[row.uiBody0], pBodies[row.uiBody1], fLoad,
+                                             row.fAppliedImpulse));
         }
     }
 
     std::span<PSSolverLaneRow> rows;
     const PSSolverLaneRow* contacts;
     PSSolverLaneVelocity* pBodies;
-    bool bChanged = false;
+    LargestChange change;
 };
 
 /// A contact row of the pass that parts overlapping bodies.
@@ -101,15 +88,15 @@ struct PushStep {
     {
         PSSolverLaneRow& row = rows[i];
         if (row.fRHSPenetration != 0.0f) {
-            bChanged |=
-                Resolve(row, pBodies[row.uiBody0], pBodies[row.uiBody1], row.fRHSPenetration,
-                        row.fLowerLimit, row.fUpperLimit, row.fAppliedPushImpulse);
+            change.Note(PSResolveRow(row, pBodies[row.uiBody0], pBodies[row.uiBody1],
+                                     row.fRHSPenetration, row.fLowerLimit, row.fUpperLimit,
+                                     row.fAppliedPushImpulse));
         }
     }
 
     std::span<PSSolverLaneRow> rows;
     PSSolverLaneVelocity* pBodies;
-    bool bChanged = false;
+    LargestChange change;
 };
 
 } // namespace
@@ -190,7 +177,8 @@ void PSConstraintSolver::ResolveVelocities(std::span<Group* const> groups)
         Run(joints0);
         Run(contacts0);
         Run(friction0);
-        group0.mbChanged = joints0.bChanged || contacts0.bChanged || friction0.bChanged;
+        group0.mbChanged =
+            joints0.change.Moved() || contacts0.change.Moved() || friction0.change.Moved();
         return;
     }
 
@@ -201,8 +189,10 @@ void PSConstraintSolver::ResolveVelocities(std::span<Group* const> groups)
     Alternate(joints0, joints1);
     Alternate(contacts0, contacts1);
     Alternate(friction0, friction1);
-    group0.mbChanged = joints0.bChanged || contacts0.bChanged || friction0.bChanged;
-    group1.mbChanged = joints1.bChanged || contacts1.bChanged || friction1.bChanged;
+    group0.mbChanged =
+        joints0.change.Moved() || contacts0.change.Moved() || friction0.change.Moved();
+    group1.mbChanged =
+        joints1.change.Moved() || contacts1.change.Moved() || friction1.change.Moved();
 }
 
 void PSConstraintSolver::ResolvePenetrations(std::span<Group* const> groups)
@@ -216,7 +206,7 @@ void PSConstraintSolver::ResolvePenetrations(std::span<Group* const> groups)
     } else {
         PushStep push1 = push(*groups[1]);
         Alternate(push0, push1);
-        groups[1]->mbChanged = push1.bChanged;
+        groups[1]->mbChanged = push1.change.Moved();
     }
-    groups[0]->mbChanged = push0.bChanged;
+    groups[0]->mbChanged = push0.change.Moved();
 }

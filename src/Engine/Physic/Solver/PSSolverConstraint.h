@@ -2,6 +2,10 @@
 
 #include "BaseUtils/Math/BUMatrix3.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct PSSolverVelocity {
     BUVector3 vLinear{0.0f};
     BUVector3 vAngular{0.0f};
@@ -100,10 +104,18 @@ struct PSSolverLaneRow {
 // The vector maths of BUVector3 and BUMatrix3 in lanes: each lane is worked out with the same
 // products and sums, in the same order, as the matching member of the scalar result.
 
-/// A dot product's three products, added as Dot adds them.
+/// A dot product's three products, added as Dot adds them. With SSE2 the lanes are moved down by
+/// integer shuffles, which copy as they move, so that no register is copied first.
 [[nodiscard, gnu::always_inline]] inline float SumOfLanes(PSSolverLanes v)
 {
+#if defined(__SSE2__)
+    const __m128 lanes = v;
+    const __m128 second = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(lanes), 0x55));
+    const __m128 third = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(lanes), 0xAA));
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(lanes, second), third));
+#else
     return (v[0] + v[1]) + v[2];
+#endif
 }
 
 [[nodiscard, gnu::always_inline]] inline float Dot(PSSolverLanes a, PSSolverLanes b)

@@ -1,9 +1,12 @@
+#include "Engine/Physic/Collision/PSColBox.h"
 #include "Engine/Physic/Collision/PSColConvexHull.h"
 #include "Engine/Physic/Collision/PSEPA.h"
 #include "Engine/Physic/Collision/PSGJKPair.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestRandom.h"
 #include "Support/TestShapes.h"
+
+#include <bit>
 
 namespace {
 
@@ -133,6 +136,73 @@ TEST(BoxBox, TouchesExactlyWhenNoAxisSeparates)
         for (const PSManifoldPoint& contact : contacts)
             ASSERT_GE(contact.mfDistance, 1.05f * fGap - 1e-4f) << i;
     }
+}
+
+/// Every bit of a pair's contacts, as the box test reports them.
+std::vector<u32> ContactBits(const TestShape& a, const TestShape& b)
+{
+    std::vector<u32> bits;
+    for (const PSManifoldPoint& contact : a.Collide(b)) {
+        for (const BUVector3& v : {contact.mNormal, contact.mWorldPoint0, contact.mWorldPoint1}) {
+            for (u32 i = 0; i < 3; ++i)
+                bits.push_back(std::bit_cast<u32>(v[i]));
+        }
+        bits.push_back(std::bit_cast<u32>(contact.mfDistance));
+    }
+    return bits;
+}
+
+TEST(BoxBox, TheEdgeAxesInLanesGiveTheBitsOfTheAxesOneByOne)
+{
+    TestRandom random;
+    const float fRoot2 = BUFastSqrtf(2.0f);
+
+    // How the second box meets the first, in the first one's space: anywhere near it, resting on
+    // it square or all but square (edges parallel, or nearly), or crossed edge on edge, sunk a
+    // little. Everything then turns and moves together, at times far from the origin, where
+    // the sums round the most.
+    u32 uiWithContacts = 0;
+    u32 uiEdgeOnEdge = 0;
+    for (u32 i = 0; i < 20000; ++i) {
+        const BUVector3 vDims0 = random.Vector(0.2f, 1.5f);
+        const BUVector3 vDims1 = random.Vector(0.2f, 1.5f);
+        const BUMatrix nudge =
+            BUMatrix::Translation({random.Float(-0.3f, 0.3f), 0.0f, random.Float(-0.3f, 0.3f)});
+        const BUMatrix twist = BUMatrix::Rotation(random.Direction(), random.Float(0.0f, 1e-3f));
+        const float fSink = random.Float(-0.01f, 0.1f);
+        BUMatrix lower = BUMatrix::Identity();
+        BUMatrix upper;
+        switch (i % 4) {
+        case 0: upper = random.Pose(2.0f); break;
+        case 1: upper = nudge * BUMatrix::Translation({0, vDims0.y + vDims1.y - fSink, 0}); break;
+        case 2:
+            upper = twist * nudge * BUMatrix::Translation({0, vDims0.y + vDims1.y - fSink, 0});
+            break;
+        default:
+            // Each on an edge, the upper one's turned across the lower one's by any angle.
+            lower = BUMatrix::Rotation(kvAxisX, kfPi / 4 + random.Float(-0.02f, 0.02f));
+            upper = BUMatrix::Rotation(kvAxisZ, kfPi / 4 + random.Float(-0.02f, 0.02f)) *
+                    BUMatrix::Rotation(kvAxisY, random.Float(0.2f, 1.4f)) * nudge *
+                    BUMatrix::Translation(
+                        {0, (vDims0.y + vDims0.z + vDims1.x + vDims1.y) / fRoot2 - fSink, 0});
+            break;
+        }
+        const BUVector3 vFar = i >= 10000 ? random.Point(1e4f) : kvZero;
+        const BUMatrix common =
+            i % 8 < 2 ? BUMatrix::Translation(vFar) : BUMatrix(random.Rotation(), vFar);
+        const TestShape a(DWShape::Box(vDims0), lower * common);
+        const TestShape b(DWShape::Box(vDims1), upper * common);
+
+        gbPSBoxEdgesPlain = true;
+        const std::vector<u32> plain = ContactBits(a, b);
+        gbPSBoxEdgesPlain = false;
+        ASSERT_EQ(ContactBits(a, b), plain) << i;
+        uiWithContacts += !plain.empty();
+        uiEdgeOnEdge += i % 4 == 3 && plain.size() == 10;
+    }
+    // The cases must mostly touch, and edges meet edges in many of them.
+    EXPECT_GT(uiWithContacts, 12000u);
+    EXPECT_GT(uiEdgeOnEdge, 2000u);
 }
 
 TEST(ShapePair, EveryPairGivesTheAnalyticContactAndSwappingReversesIt)

@@ -2,12 +2,15 @@
 #include "Engine/Physic/NarrowPhase/PSManifold.h"
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 #include "Engine/Physic/Solver/PSConstraintSolver.h"
+#include "Engine/Physic/Solver/PSResolveRow.h"
 #include "Engine/Physic/World/PSIslandMgr.h"
 #include "Support/MathMatchers.h"
 #include "Support/TestPhysics.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -146,6 +149,73 @@ TEST(Solver, ItsLanesWorkOutVectorMathsToTheBitAsTheScalarTypesDo)
         ASSERT_TRUE(sameBits(m.TransformVector(a), TransformVector(ToLanes(m), ToLanes(a))))
             << m << a;
         ASSERT_TRUE(sameBits(a * b.x, ToLanes(a) * Broadcast(b.x))) << a << b;
+    }
+}
+
+TEST(Solver, ARowInSSE2GivesTheBitsOfThePlainRow)
+{
+    // Rows and speeds of every size, some that round, vanish or overflow, and rows whose two
+    // bodies are one.
+    constexpr float kfInf = std::numeric_limits<float>::infinity();
+    const float kSpecials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-45f, -1e-42f, 3e38f, -kfInf, 1e-7f};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> exponent(-30, 30), special(0, std::size(kSpecials) - 1);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    const auto next = [&] {
+        return random() % 16 == 0 ? kSpecials[special(random)]
+                                  : std::ldexp(mantissa(random), exponent(random));
+    };
+    const auto lanes = [&] { return PSSolverLanes{next(), next(), next(), 0.0f}; };
+    const auto bitsOf = [](const auto& value) {
+        std::array<u32, sizeof(value) / 4> bits;
+        std::memcpy(bits.data(), &value, sizeof(value));
+        return bits;
+    };
+
+    for (int i = 0; i < 50000; ++i) {
+        PSSolverLaneRow row{};
+        row.vNormal = lanes();
+        row.vRelPos0CrossNormal = lanes();
+        row.vRelPos1CrossNormal = lanes();
+        row.vAngularComponent0 = lanes();
+        row.vAngularComponent1 = lanes();
+        row.fInverseMass0 = BUAbs(next());
+        row.fInverseMass1 = i % 3 == 0 ? 0.0f : BUAbs(next());
+        row.fJacobianDiagInverse = BUAbs(next());
+        row.fCFM = i % 2 == 0 ? 0.0f : next();
+        row.fRHSImpulse = next();
+        row.fLowerLimit = i % 2 == 0 ? 0.0f : -BUAbs(next());
+        row.fUpperLimit = i % 5 == 0 ? kfFloatMax : BUAbs(next());
+        row.fAppliedImpulse = next();
+        row.fFriction = BUAbs(next());
+        const float fLoad = i % 7 == 0 ? 0.0f : next();
+        const bool bOneBody = i % 10 == 0;
+        const bool bFriction = i % 2 == 1;
+
+        PSSolverLaneVelocity bodies[2][2];
+        bodies[0][0] = bodies[1][0] = {lanes(), lanes()};
+        bodies[0][1] = bodies[1][1] = {lanes(), lanes()};
+        PSSolverLaneRow rows[2] = {row, row};
+        float fChanges[2];
+        for (u32 uiForm = 0; uiForm < 2; ++uiForm) {
+            PSSolverLaneVelocity& body0 = bodies[uiForm][0];
+            PSSolverLaneVelocity& body1 = bodies[uiForm][bOneBody ? 0 : 1];
+            PSSolverLaneRow& r = rows[uiForm];
+            if (uiForm == 0) {
+                fChanges[0] =
+                    bFriction ? PSResolveFrictionRowPlain(r, body0, body1, fLoad, r.fAppliedImpulse)
+                              : PSResolveRowPlain(r, body0, body1, r.fRHSImpulse, r.fLowerLimit,
+                                                  r.fUpperLimit, r.fAppliedImpulse);
+            } else {
+                fChanges[1] = bFriction
+                                  ? PSResolveFrictionRow(r, body0, body1, fLoad, r.fAppliedImpulse)
+                                  : PSResolveRow(r, body0, body1, r.fRHSImpulse, r.fLowerLimit,
+                                                 r.fUpperLimit, r.fAppliedImpulse);
+            }
+        }
+        ASSERT_EQ(bitsOf(fChanges[1]), bitsOf(fChanges[0])) << i;
+        ASSERT_EQ(bitsOf(rows[1].fAppliedImpulse), bitsOf(rows[0].fAppliedImpulse)) << i;
+        ASSERT_EQ(bitsOf(bodies[1]), bitsOf(bodies[0])) << i;
     }
 }
 
