@@ -75,6 +75,16 @@ TEST(PoseMath, FourWideMatrixWritesMatchThePlainOnesBitForBit)
         BUMatrix inPlace = a; // The destination may be the first operand.
         BUPoseMath::Sse::Multiply(inPlace, b, inPlace);
         ASSERT_TRUE(SameBits(plain, inPlace)) << "product in place " << i;
+
+        // The local matrix and the world one under a parent, or with none, in one call.
+        const BUMatrix* pParent = random.Index(4) == 0 ? nullptr : &a;
+        BUMatrix plainLocal, plainWorld, wideLocal, wideWorld;
+        std::memset(&wideLocal, 0xA5, sizeof(wideLocal));
+        std::memset(&wideWorld, 0xA5, sizeof(wideWorld));
+        BUPoseMath::Plain::TRSToMatrices(trs, pParent, plainLocal, plainWorld);
+        BUPoseMath::Sse::TRSToMatrices(trs, pParent, wideLocal, wideWorld);
+        ASSERT_TRUE(SameBits(plainLocal, wideLocal)) << "local of both " << i;
+        ASSERT_TRUE(SameBits(plainWorld, wideWorld)) << "world of both " << i;
     }
 }
 
