@@ -221,9 +221,12 @@ inline BUQuaternion BlendRotation(const BUQuaternion& a, const BUQuaternion& b, 
     return q;
 }
 
-/// Rotations written in order, some of them normalised on the way. They wait in groups of four,
-/// so that four square roots and four divisions run side by side; Flush writes what waits, and
-/// nothing may read a destination before then.
+/// Rotations written in order, some of them normalised on the way. They are normalised four at a
+/// time, so that four square roots and four divisions go in one instruction each, and up to
+/// kCapacity of them wait: the groups of a whole pose then run back to back, each group's square
+/// root and division overlapping the next group's, rather than each holding up the bones around
+/// it. Flush writes what waits, in the order it was put; nothing may read a destination before
+/// then.
 class RotationWriter {
 public:
     RotationWriter() = default;
@@ -237,7 +240,7 @@ public:
         _mm_store_ps(&maq[muiCount].x, _mm_loadu_ps(&q.x));
         mapDest[muiCount] = &dest;
         mauiNormalise[muiCount] = bNormalise ? ~0u : 0u;
-        if (++muiCount == kBatch)
+        if (++muiCount == kCapacity)
             Flush();
     }
 
@@ -245,26 +248,30 @@ public:
     {
         if (muiCount == 0)
             return;
-        for (u32 i = muiCount; i < kBatch; ++i) {
+        const u32 uiPadded = (muiCount + kGroup - 1) & ~(kGroup - 1);
+        for (u32 i = muiCount; i < uiPadded; ++i) {
             maq[i] = BUQuaternion::Identity();
             mauiNormalise[i] = 0;
         }
-        __m128 aResults[kBatch];
-        Normalise(aResults);
+        for (u32 i = 0; i < uiPadded; i += kGroup)
+            NormaliseGroup(i);
         for (u32 i = 0; i < muiCount; ++i)
-            _mm_storeu_ps(&mapDest[i]->x, aResults[i]);
+            _mm_storeu_ps(&mapDest[i]->x, _mm_load_ps(&maq[i].x));
         muiCount = 0;
     }
 
-private:
-    static constexpr u32 kBatch = 4;
+    /// Rotations that may wait before Flush writes them.
+    static constexpr u32 kCapacity = 64;
 
-    /// The rotations that wait, each normalised where it asked to be, in their order.
-    [[gnu::always_inline]] void Normalise(__m128 (&aResults)[kBatch]) const
+private:
+    static constexpr u32 kGroup = 4;
+
+    /// The four rotations from `uiFirst` on, each normalised where it asked to be, in place.
+    [[gnu::always_inline]] void NormaliseGroup(u32 uiFirst)
     {
         // One component of the four rotations in each register.
-        __m128 x = _mm_load_ps(&maq[0].x), y = _mm_load_ps(&maq[1].x);
-        __m128 z = _mm_load_ps(&maq[2].x), w = _mm_load_ps(&maq[3].x);
+        __m128 x = _mm_load_ps(&maq[uiFirst].x), y = _mm_load_ps(&maq[uiFirst + 1].x);
+        __m128 z = _mm_load_ps(&maq[uiFirst + 2].x), w = _mm_load_ps(&maq[uiFirst + 3].x);
         _MM_TRANSPOSE4_PS(x, y, z, w);
         const __m128 zero = _mm_setzero_ps();
         const __m128 dot =
@@ -272,7 +279,8 @@ private:
                        _mm_mul_ps(w, w));
         const __m128 length = _mm_add_ps(_mm_sqrt_ps(dot), zero);
         const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), length);
-        const __m128 normalise = _mm_load_ps(reinterpret_cast<const float*>(mauiNormalise));
+        const __m128 normalise =
+            _mm_load_ps(reinterpret_cast<const float*>(&mauiNormalise[uiFirst]));
         const __m128 positive = _mm_cmpgt_ps(length, zero);
         // A rotation of no length becomes the identity; one that needs no normalising stays.
         const auto Scaled = [&](__m128 v, __m128 vIdentity) {
@@ -283,15 +291,15 @@ private:
         z = Scaled(z, zero);
         w = Scaled(w, _mm_set1_ps(1.0f));
         _MM_TRANSPOSE4_PS(x, y, z, w);
-        aResults[0] = x;
-        aResults[1] = y;
-        aResults[2] = z;
-        aResults[3] = w;
+        _mm_store_ps(&maq[uiFirst].x, x);
+        _mm_store_ps(&maq[uiFirst + 1].x, y);
+        _mm_store_ps(&maq[uiFirst + 2].x, z);
+        _mm_store_ps(&maq[uiFirst + 3].x, w);
     }
 
-    alignas(16) BUQuaternion maq[kBatch];
-    alignas(16) u32 mauiNormalise[kBatch];
-    BUQuaternion* mapDest[kBatch];
+    alignas(16) BUQuaternion maq[kCapacity];
+    alignas(16) u32 mauiNormalise[kCapacity];
+    BUQuaternion* mapDest[kCapacity];
     u32 muiCount = 0;
 };
 

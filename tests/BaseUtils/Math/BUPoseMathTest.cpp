@@ -109,21 +109,24 @@ TEST(PoseMath, FourWideRotationBlendsMatchThePlainOnesBitForBit)
     }
 }
 
-/// Runs of every length up to a few groups, some rotations normalised and some not, and some
-/// destinations written twice: the last write stands, as it does when each is written at once.
+/// Runs of every length up to a few groups and past what the writer holds, some rotations
+/// normalised and some not, and some destinations written twice: the last write stands, as it does when each is written at once.
 TEST(PoseMath, BatchedRotationWritesMatchWritingEachAtOnce)
 {
     TestRandom random(9);
+    constexpr u32 kLongest = 2 * BUPoseMath::Sse::RotationWriter::kCapacity + 5;
     for (u32 uiRun = 0; uiRun < 2000; ++uiRun) {
-        const u32 uiCount = uiRun % 13;
-        constexpr u32 kDestinations = 9;
-        std::vector<BUQuaternion> plain(kDestinations, {9.0f, 9.0f, 9.0f, 9.0f});
+        // Short runs, and runs that fill the writer once or twice and stop at every place in a
+        // group of four.
+        const u32 uiCount = uiRun < 1000 ? uiRun % 13 : uiRun % kLongest;
+        const u32 uiDestinations = uiRun < 1000 ? 9 : 1 + uiRun % 150;
+        std::vector<BUQuaternion> plain(uiDestinations, {9.0f, 9.0f, 9.0f, 9.0f});
         std::vector<BUQuaternion> wide = plain;
         BUPoseMath::Plain::RotationWriter plainWriter;
         {
             BUPoseMath::Sse::RotationWriter wideWriter;
             for (u32 i = 0; i < uiCount; ++i) {
-                const u32 uiDest = random.Index(kDestinations);
+                const u32 uiDest = random.Index(uiDestinations);
                 const BUQuaternion q = random.Index(6) == 0 ? BUQuaternion(0.0f, 0.0f, 0.0f, 0.0f)
                                                             : TrickyQuaternion(random);
                 const bool bNormalise = random.Index(3) != 0;
@@ -133,7 +136,7 @@ TEST(PoseMath, BatchedRotationWritesMatchWritingEachAtOnce)
             if (uiRun % 2)
                 wideWriter.Flush(); // Else going out of scope writes what waits.
         }
-        for (u32 i = 0; i < kDestinations; ++i)
+        for (u32 i = 0; i < uiDestinations; ++i)
             ASSERT_TRUE(SameBits(plain[i], wide[i])) << "run " << uiRun << ", rotation " << i;
     }
 }
