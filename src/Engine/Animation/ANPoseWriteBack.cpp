@@ -12,8 +12,8 @@ bool ANPoseWriteBack::WriteBones(const ANAnimBuffer& pose, std::span<BUFrame> fr
     for (u32 i = uiFirstBone; i < uiCount; ++i) {
         BUFrame& bone = frames[i];
         if (pose.HasBone(i)) {
-            const BUMatrix* pParent = bone.mpParent == bone.mpRoot ? nullptr
-                                                                    : &bone.mpParent->mWorldMat;
+            const BUMatrix* pParent =
+                bone.mpParent == bone.mpRoot ? nullptr : &bone.mpParent->mWorldMat;
             BUPoseMath::TRSToMatrices(pose.pTRS[i], pParent, bone.mLocalMat, bone.mWorldMat);
             bChanged = true;
         } else {

@@ -110,7 +110,8 @@ TEST(PoseMath, FourWideRotationBlendsMatchThePlainOnesBitForBit)
 }
 
 /// Runs of every length up to a few groups and past what the writer holds, some rotations
-/// normalised and some not, and some destinations written twice: the last write stands, as it does when each is written at once.
+/// normalised and some not, and some destinations written twice: the last write stands, as it does
+/// when each is written at once.
 TEST(PoseMath, BatchedRotationWritesMatchWritingEachAtOnce)
 {
     TestRandom random(9);
