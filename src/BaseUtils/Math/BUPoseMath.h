@@ -27,6 +27,18 @@ inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
     dest = BUTransform::TRSToMatrix(trs);
 }
 
+/// local = the transform's matrix; world = local · parent, or local itself without a parent.
+/// world may not be the parent.
+inline void TRSToMatrices(const CMTransforms& trs, const BUMatrix* pParent, BUMatrix& local,
+                          BUMatrix& world)
+{
+    TRSToMatrix(trs, local);
+    if (pParent)
+        Multiply(local, *pParent, world);
+    else
+        world = local;
+}
+
 /// (1 − f)·a + s·f·b, s the sign that takes the short way round, before it is normalised.
 inline BUQuaternion BlendRotationUnnormalised(const BUQuaternion& a, const BUQuaternion& b,
                                               float fFactor)
@@ -88,19 +100,23 @@ template <int I>
                                            static_cast<int>(z), static_cast<int>(w)));
 }
 
+/// One row of a · b, from the row of a and the rows of b.
+[[gnu::always_inline]] inline __m128 ProductRow(__m128 row, __m128 b0, __m128 b1, __m128 b2,
+                                                __m128 b3)
+{
+    __m128 sum = _mm_add_ps(_mm_mul_ps(b0, Splat<0>(row)), _mm_mul_ps(b1, Splat<1>(row)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(b2, Splat<2>(row)));
+    return _mm_add_ps(sum, _mm_mul_ps(b3, Splat<3>(row)));
+}
+
 inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
 {
     const __m128 b0 = _mm_loadu_ps(b.m[0]);
     const __m128 b1 = _mm_loadu_ps(b.m[1]);
     const __m128 b2 = _mm_loadu_ps(b.m[2]);
     const __m128 b3 = _mm_loadu_ps(b.m[3]);
-    for (u32 i = 0; i < 4; ++i) {
-        const __m128 row = _mm_loadu_ps(a.m[i]);
-        __m128 sum = _mm_add_ps(_mm_mul_ps(b0, Splat<0>(row)), _mm_mul_ps(b1, Splat<1>(row)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(b2, Splat<2>(row)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(b3, Splat<3>(row)));
-        _mm_storeu_ps(dest.m[i], sum);
-    }
+    for (u32 i = 0; i < 4; ++i)
+        _mm_storeu_ps(dest.m[i], ProductRow(_mm_loadu_ps(a.m[i]), b0, b1, b2, b3));
 }
 
 /// One row of a rotation's axes, scaled: lane i is 2·(a − b) where `subtract` is set and
@@ -114,27 +130,64 @@ inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
     return _mm_and_ps(_mm_mul_ps(axis, scale), Mask(~0u, ~0u, ~0u, 0));
 }
 
-inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
+/// The four rows of a transform's matrix.
+struct Rows {
+    __m128 r0, r1, r2, r3;
+};
+
+[[gnu::always_inline]] inline Rows TRSRows(const CMTransforms& trs)
 {
     const __m128 q = _mm_loadu_ps(&trs.rot.x);
     const __m128 wScale = _mm_loadu_ps(&trs.rot.w); // (w, sx, sy, sz)
-
+    Rows rows;
     // Row 0: (1 − 2(yy + zz), 2(xy + zw), 2(xz − yw)).
-    _mm_storeu_ps(dest.m[0], AxisRow(_mm_mul_ps(Shuffle<1, 0, 0, 3>(q), Shuffle<1, 1, 2, 3>(q)),
-                                     _mm_mul_ps(Shuffle<2, 2, 1, 3>(q), Shuffle<2, 3, 3, 3>(q)),
-                                     Mask(0, 0, ~0u, 0), Mask(~0u, 0, 0, 0), Splat<1>(wScale)));
+    rows.r0 = AxisRow(_mm_mul_ps(Shuffle<1, 0, 0, 3>(q), Shuffle<1, 1, 2, 3>(q)),
+                      _mm_mul_ps(Shuffle<2, 2, 1, 3>(q), Shuffle<2, 3, 3, 3>(q)),
+                      Mask(0, 0, ~0u, 0), Mask(~0u, 0, 0, 0), Splat<1>(wScale));
     // Row 1: (2(xy − zw), 1 − 2(xx + zz), 2(yz + xw)).
-    _mm_storeu_ps(dest.m[1], AxisRow(_mm_mul_ps(Shuffle<0, 0, 1, 3>(q), Shuffle<1, 0, 2, 3>(q)),
-                                     _mm_mul_ps(Shuffle<2, 2, 0, 3>(q), Shuffle<3, 2, 3, 3>(q)),
-                                     Mask(~0u, 0, 0, 0), Mask(0, ~0u, 0, 0), Splat<2>(wScale)));
+    rows.r1 = AxisRow(_mm_mul_ps(Shuffle<0, 0, 1, 3>(q), Shuffle<1, 0, 2, 3>(q)),
+                      _mm_mul_ps(Shuffle<2, 2, 0, 3>(q), Shuffle<3, 2, 3, 3>(q)),
+                      Mask(~0u, 0, 0, 0), Mask(0, ~0u, 0, 0), Splat<2>(wScale));
     // Row 2: (2(xz + yw), 2(yz − xw), 1 − 2(xx + yy)).
-    _mm_storeu_ps(dest.m[2], AxisRow(_mm_mul_ps(Shuffle<0, 1, 0, 3>(q), Shuffle<2, 2, 0, 3>(q)),
-                                     _mm_mul_ps(Shuffle<1, 0, 1, 3>(q), Shuffle<3, 3, 1, 3>(q)),
-                                     Mask(0, ~0u, 0, 0), Mask(0, 0, ~0u, 0), Splat<3>(wScale)));
-    dest.m[3][0] = trs.trans.x;
-    dest.m[3][1] = trs.trans.y;
-    dest.m[3][2] = trs.trans.z;
-    dest.m[3][3] = 1.0f;
+    rows.r2 = AxisRow(_mm_mul_ps(Shuffle<0, 1, 0, 3>(q), Shuffle<2, 2, 0, 3>(q)),
+                      _mm_mul_ps(Shuffle<1, 0, 1, 3>(q), Shuffle<3, 3, 1, 3>(q)),
+                      Mask(0, ~0u, 0, 0), Mask(0, 0, ~0u, 0), Splat<3>(wScale));
+    // The translation row goes out in one store: written a float at a time, it would be read
+    // back whole by the product with the parent before the stores had merged.
+    rows.r3 = _mm_setr_ps(trs.trans.x, trs.trans.y, trs.trans.z, 1.0f);
+    return rows;
+}
+
+[[gnu::always_inline]] inline void Store(const Rows& rows, BUMatrix& dest)
+{
+    _mm_storeu_ps(dest.m[0], rows.r0);
+    _mm_storeu_ps(dest.m[1], rows.r1);
+    _mm_storeu_ps(dest.m[2], rows.r2);
+    _mm_storeu_ps(dest.m[3], rows.r3);
+}
+
+inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
+{
+    Store(TRSRows(trs), dest);
+}
+
+/// As the plain one; the product reads the local rows from registers, not from the matrix.
+inline void TRSToMatrices(const CMTransforms& trs, const BUMatrix* pParent, BUMatrix& local,
+                          BUMatrix& world)
+{
+    const Rows rows = TRSRows(trs);
+    Store(rows, local);
+    if (!pParent) {
+        Store(rows, world);
+        return;
+    }
+    const __m128 b0 = _mm_loadu_ps(pParent->m[0]);
+    const __m128 b1 = _mm_loadu_ps(pParent->m[1]);
+    const __m128 b2 = _mm_loadu_ps(pParent->m[2]);
+    const __m128 b3 = _mm_loadu_ps(pParent->m[3]);
+    Store({ProductRow(rows.r0, b0, b1, b2, b3), ProductRow(rows.r1, b0, b1, b2, b3),
+           ProductRow(rows.r2, b0, b1, b2, b3), ProductRow(rows.r3, b0, b1, b2, b3)},
+          world);
 }
 
 [[gnu::always_inline]] inline __m128 BlendRotationUnnormalised(__m128 qa, __m128 qb, float fFactor)
@@ -168,9 +221,12 @@ inline BUQuaternion BlendRotation(const BUQuaternion& a, const BUQuaternion& b, 
     return q;
 }
 
-/// Rotations written in order, some of them normalised on the way. They wait in groups of four,
-/// so that four square roots and four divisions run side by side; Flush writes what waits, and
-/// nothing may read a destination before then.
+/// Rotations written in order, some of them normalised on the way. They are normalised four at a
+/// time, so that four square roots and four divisions go in one instruction each, and up to
+/// kCapacity of them wait: the groups of a whole pose then run back to back, each group's square
+/// root and division overlapping the next group's, rather than each holding up the bones around
+/// it. Flush writes what waits, in the order it was put; nothing may read a destination before
+/// then.
 class RotationWriter {
 public:
     RotationWriter() = default;
@@ -180,10 +236,11 @@ public:
 
     void Put(BUQuaternion& dest, const BUQuaternion& q, bool bNormalise)
     {
-        maq[muiCount] = q;
+        // One store of all four floats, which the group's load then takes whole.
+        _mm_store_ps(&maq[muiCount].x, _mm_loadu_ps(&q.x));
         mapDest[muiCount] = &dest;
         mauiNormalise[muiCount] = bNormalise ? ~0u : 0u;
-        if (++muiCount == kBatch)
+        if (++muiCount == kCapacity)
             Flush();
     }
 
@@ -191,13 +248,30 @@ public:
     {
         if (muiCount == 0)
             return;
-        for (u32 i = muiCount; i < kBatch; ++i) {
+        const u32 uiPadded = (muiCount + kGroup - 1) & ~(kGroup - 1);
+        for (u32 i = muiCount; i < uiPadded; ++i) {
             maq[i] = BUQuaternion::Identity();
             mauiNormalise[i] = 0;
         }
+        for (u32 i = 0; i < uiPadded; i += kGroup)
+            NormaliseGroup(i);
+        for (u32 i = 0; i < muiCount; ++i)
+            _mm_storeu_ps(&mapDest[i]->x, _mm_load_ps(&maq[i].x));
+        muiCount = 0;
+    }
+
+    /// Rotations that may wait before Flush writes them.
+    static constexpr u32 kCapacity = 64;
+
+private:
+    static constexpr u32 kGroup = 4;
+
+    /// The four rotations from `uiFirst` on, each normalised where it asked to be, in place.
+    [[gnu::always_inline]] void NormaliseGroup(u32 uiFirst)
+    {
         // One component of the four rotations in each register.
-        __m128 x = _mm_load_ps(&maq[0].x), y = _mm_load_ps(&maq[1].x);
-        __m128 z = _mm_load_ps(&maq[2].x), w = _mm_load_ps(&maq[3].x);
+        __m128 x = _mm_load_ps(&maq[uiFirst].x), y = _mm_load_ps(&maq[uiFirst + 1].x);
+        __m128 z = _mm_load_ps(&maq[uiFirst + 2].x), w = _mm_load_ps(&maq[uiFirst + 3].x);
         _MM_TRANSPOSE4_PS(x, y, z, w);
         const __m128 zero = _mm_setzero_ps();
         const __m128 dot =
@@ -205,28 +279,27 @@ public:
                        _mm_mul_ps(w, w));
         const __m128 length = _mm_add_ps(_mm_sqrt_ps(dot), zero);
         const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), length);
-        const __m128 normalise = _mm_load_ps(reinterpret_cast<const float*>(mauiNormalise));
+        const __m128 normalise =
+            _mm_load_ps(reinterpret_cast<const float*>(&mauiNormalise[uiFirst]));
         const __m128 positive = _mm_cmpgt_ps(length, zero);
         // A rotation of no length becomes the identity; one that needs no normalising stays.
-        const auto Normalise = [&](__m128 v, __m128 vIdentity) {
+        const auto Scaled = [&](__m128 v, __m128 vIdentity) {
             return Select(normalise, Select(positive, _mm_mul_ps(v, inverse), vIdentity), v);
         };
-        x = Normalise(x, zero);
-        y = Normalise(y, zero);
-        z = Normalise(z, zero);
-        w = Normalise(w, _mm_set1_ps(1.0f));
+        x = Scaled(x, zero);
+        y = Scaled(y, zero);
+        z = Scaled(z, zero);
+        w = Scaled(w, _mm_set1_ps(1.0f));
         _MM_TRANSPOSE4_PS(x, y, z, w);
-        const __m128 aResults[kBatch] = {x, y, z, w};
-        for (u32 i = 0; i < muiCount; ++i)
-            _mm_storeu_ps(&mapDest[i]->x, aResults[i]);
-        muiCount = 0;
+        _mm_store_ps(&maq[uiFirst].x, x);
+        _mm_store_ps(&maq[uiFirst + 1].x, y);
+        _mm_store_ps(&maq[uiFirst + 2].x, z);
+        _mm_store_ps(&maq[uiFirst + 3].x, w);
     }
 
-private:
-    static constexpr u32 kBatch = 4;
-    alignas(16) BUQuaternion maq[kBatch];
-    alignas(16) u32 mauiNormalise[kBatch];
-    BUQuaternion* mapDest[kBatch];
+    alignas(16) BUQuaternion maq[kCapacity];
+    alignas(16) u32 mauiNormalise[kCapacity];
+    BUQuaternion* mapDest[kCapacity];
     u32 muiCount = 0;
 };
 
@@ -236,12 +309,14 @@ using Sse::BlendRotation;
 using Sse::BlendRotationUnnormalised;
 using Sse::Multiply;
 using Sse::RotationWriter;
+using Sse::TRSToMatrices;
 using Sse::TRSToMatrix;
 #else
 using Plain::BlendRotation;
 using Plain::BlendRotationUnnormalised;
 using Plain::Multiply;
 using Plain::RotationWriter;
+using Plain::TRSToMatrices;
 using Plain::TRSToMatrix;
 #endif
 

@@ -12,10 +12,13 @@ bool ANPoseWriteBack::WriteBones(const ANAnimBuffer& pose, std::span<BUFrame> fr
     for (u32 i = uiFirstBone; i < uiCount; ++i) {
         BUFrame& bone = frames[i];
         if (pose.HasBone(i)) {
-            BUPoseMath::TRSToMatrix(pose.pTRS[i], bone.mLocalMat);
+            const BUMatrix* pParent =
+                bone.mpParent == bone.mpRoot ? nullptr : &bone.mpParent->mWorldMat;
+            BUPoseMath::TRSToMatrices(pose.pTRS[i], pParent, bone.mLocalMat, bone.mWorldMat);
             bChanged = true;
+        } else {
+            UpdateWorld(bone);
         }
-        UpdateWorld(bone);
         if (pNodes)
             BSphereComputeBone(pNodes[i], bone, sphere, bSphereStarted);
     }

@@ -75,6 +75,16 @@ TEST(PoseMath, FourWideMatrixWritesMatchThePlainOnesBitForBit)
         BUMatrix inPlace = a; // The destination may be the first operand.
         BUPoseMath::Sse::Multiply(inPlace, b, inPlace);
         ASSERT_TRUE(SameBits(plain, inPlace)) << "product in place " << i;
+
+        // The local matrix and the world one under a parent, or with none, in one call.
+        const BUMatrix* pParent = random.Index(4) == 0 ? nullptr : &a;
+        BUMatrix plainLocal, plainWorld, wideLocal, wideWorld;
+        std::memset(&wideLocal, 0xA5, sizeof(wideLocal));
+        std::memset(&wideWorld, 0xA5, sizeof(wideWorld));
+        BUPoseMath::Plain::TRSToMatrices(trs, pParent, plainLocal, plainWorld);
+        BUPoseMath::Sse::TRSToMatrices(trs, pParent, wideLocal, wideWorld);
+        ASSERT_TRUE(SameBits(plainLocal, wideLocal)) << "local of both " << i;
+        ASSERT_TRUE(SameBits(plainWorld, wideWorld)) << "world of both " << i;
     }
 }
 
@@ -99,21 +109,25 @@ TEST(PoseMath, FourWideRotationBlendsMatchThePlainOnesBitForBit)
     }
 }
 
-/// Runs of every length up to a few groups, some rotations normalised and some not, and some
-/// destinations written twice: the last write stands, as it does when each is written at once.
+/// Runs of every length up to a few groups and past what the writer holds, some rotations
+/// normalised and some not, and some destinations written twice: the last write stands, as it does
+/// when each is written at once.
 TEST(PoseMath, BatchedRotationWritesMatchWritingEachAtOnce)
 {
     TestRandom random(9);
+    constexpr u32 kLongest = 2 * BUPoseMath::Sse::RotationWriter::kCapacity + 5;
     for (u32 uiRun = 0; uiRun < 2000; ++uiRun) {
-        const u32 uiCount = uiRun % 13;
-        constexpr u32 kDestinations = 9;
-        std::vector<BUQuaternion> plain(kDestinations, {9.0f, 9.0f, 9.0f, 9.0f});
+        // Short runs, and runs that fill the writer once or twice and stop at every place in a
+        // group of four.
+        const u32 uiCount = uiRun < 1000 ? uiRun % 13 : uiRun % kLongest;
+        const u32 uiDestinations = uiRun < 1000 ? 9 : 1 + uiRun % 150;
+        std::vector<BUQuaternion> plain(uiDestinations, {9.0f, 9.0f, 9.0f, 9.0f});
         std::vector<BUQuaternion> wide = plain;
         BUPoseMath::Plain::RotationWriter plainWriter;
         {
             BUPoseMath::Sse::RotationWriter wideWriter;
             for (u32 i = 0; i < uiCount; ++i) {
-                const u32 uiDest = random.Index(kDestinations);
+                const u32 uiDest = random.Index(uiDestinations);
                 const BUQuaternion q = random.Index(6) == 0 ? BUQuaternion(0.0f, 0.0f, 0.0f, 0.0f)
                                                             : TrickyQuaternion(random);
                 const bool bNormalise = random.Index(3) != 0;
@@ -123,7 +137,7 @@ TEST(PoseMath, BatchedRotationWritesMatchWritingEachAtOnce)
             if (uiRun % 2)
                 wideWriter.Flush(); // Else going out of scope writes what waits.
         }
-        for (u32 i = 0; i < kDestinations; ++i)
+        for (u32 i = 0; i < uiDestinations; ++i)
             ASSERT_TRUE(SameBits(plain[i], wide[i])) << "run " << uiRun << ", rotation " << i;
     }
 }
