@@ -164,6 +164,24 @@ struct BlenderGetParams : AnimationParams {
 };
 static_assert(sizeof(BlenderGetParams) == 16);
 
+/// A blender's flags word: which of its children it updates and moves, its blend mode, and, in
+/// bits 24 to 28, the BlenderFadeFlags_e of its last fade. A blender takes exactly one mode.
+enum AnimBlenderFlags_e : u32 {
+    kAnimBlender_None = 0,
+    kAnimBlender_UpdateMask = 0x000000FF, ///< Bit i: child i is updated.
+    kAnimBlender_MoveMask = 0x0000FF00,   ///< Bit 8 + i: child i gives root motion.
+    kAnimBlender_ModeLayer = 0x00200000,  ///< Every active child, one over the other.
+    kAnimBlender_ModePair = 0x00400000,   ///< The pair that the blend value picks, cross-faded.
+    kAnimBlender_ModeLayer4 = 0x00800000, ///< Layered like the first.
+    kAnimBlender_ModeMask = 0x00E00000,
+    kAnimBlender_Default = 0x0020FFFF, ///< Layered, with every child updated and moving.
+};
+API_FLAG_OPERATORS(AnimBlenderFlags_e)
+
+/// A tree resource keeps a blender's mode in its three low bits: the mode's bits moved down by
+/// this much.
+inline constexpr u32 kAnimBlendModeShift = 21;
+
 /// How a cue plays an animation.
 struct AnimCueParams : AnimationParams {
     AnimCueFlags_e uiAnimCueFlags = kAnimCueFlag_None;
@@ -231,7 +249,7 @@ enum AnimTargetsOffset_e : u32 {
 
 /// What a procedural controller turns bones toward: a point, an object or one of its bones.
 struct ProceduralTarget {
-    u32 uiTargetFlags = 0; ///< Carried, never read.
+    u32 uiTargetFlags = 0; ///< The logic's own: carried with the target, its bits never read.
     GameObjHandle uiTargetObjID = kGameObjHandleInvalid;
     BoneID uiTargetBoneID = kBoneIDNone; ///< kBoneIDNone: the object itself.
     AnimTargetsOffset_e uiTargetTypeOffset = kAnimTargetOffset_None;
@@ -507,7 +525,7 @@ enum AnimationMessages_e : u32 {
 struct AnimCueEnd_MsgData : AnimCueParams {
     u32 uiTreeNodeCueCRC = 0xFFFFFFFF;
     u32 uiTreeCRC = 0;
-    u32 uiCueEndFlag = 0;
+    u32 uiCueEndFlag = 0; ///< Always 0: the engine tells no kinds of end apart.
     ResourceHandle hNextAnimCueHandle = kResourceHandleInvalid; ///< Set by the receiver.
     ResourceHandle hCurrentAnimEnd = kResourceHandleInvalid;
 
@@ -586,7 +604,7 @@ struct AnimTreeResourceBlenderNodeInfo {
     u32 uiCRC = 0xFFFFFFFF;
     u32 uiChildCount = 0;
     float fBlendFactor = 0.0f;
-    u32 uiBlendFlags = 0;
+    AnimBlenderFlags_e uiBlendFlags = kAnimBlender_None; ///< Its mode alone.
 };
 static_assert(sizeof(AnimTreeResourceBlenderNodeInfo) == 24);
 

@@ -59,7 +59,8 @@ static_assert(sizeof(Cascade) == 20);
 struct ShadowMapParams {
     u32 uiSizeOf = sizeof(ShadowMapParams);
     float fAttenDist = 0.0f, fDepthBias = 0.0f, fDepthBiasScale = 0.0f;
-    u32 uiNbCascades = 0, uiCascadeFlags = 0;
+    u32 uiNbCascades = 0;
+    u32 uiCascadeFlags = 0; ///< Its bits have no meaning on this console.
     bool bActive = false;
     Cascade Cascades[4] = {};
     bool bAutoCascade = false;

@@ -34,6 +34,10 @@ struct DisplayCaps {
     u32 uiMaxAnisotropy;
 };
 
+/// The quality word that GetDisplayParameters reports. This console has no quality settings, so
+/// neither this nor the other flag words of DisplayParams give their bits a meaning here.
+inline constexpr u32 kDisplayQualityFlagsReported = 0x88212A41;
+
 /// Of all these, this console lets the logic change the brightness and the gamma, from -1 to 1.
 struct DisplayParams {
     struct Dimensions {
@@ -61,7 +65,7 @@ struct DisplayParams {
     float fGamma = 0.0f;
     float fContrast = 0.0f;
     u32 uiRenderingFlags = 0;
-    u32 uiQualityFlags = 0x88212A41;
+    u32 uiQualityFlags = kDisplayQualityFlagsReported;
     Stereo3DRenderMode_e uiStereo3DMode = kStereo3DMode_Disabled;
     BUVector3 vGlassesTintLeftEye{1.0f, 0.0f, 0.0f};
     BUVector3 vGlassesTintRightEye{0.0f, 0.0f, 1.0f};

@@ -26,6 +26,8 @@ enum MovieFlags_e : u32 {
 };
 API_FLAG_OPERATORS(MovieFlags_e)
 
+/// A movie's subtitle. Its flags are the logic's own: the engine hands them, unread, to the
+/// subtitle manager object in AudioSubTitle_MsgData::uiSubTitleFlags.
 struct MovieSubtitleParams {
     StringHandle uiSubtitleStringId = 0xFFFFFFFF;
     u32 uiFlags = 0;
