@@ -31,7 +31,7 @@
     ENTRY(DebugSetParams, void(GameObjHandle, GetObjParams*, const AnimationDebugParams&))         \
     /* The root motion at the animation's end (null outputs skipped); zeros and false if none. */  \
     ENTRY(AnimationGetMoveBoneFinalPosition, bool(ResourceHandle, BUVector3*, BUVector4*))         \
-    /* Sets which children update, bit i for child i; false if no object's blender matches. */    \
+    /* Sets which children update, bit i for child i; false if no object's blender matches. */     \
     ENTRY(BlenderSetUpdateChildren,                                                                \
           bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32 uiChildBits))            \
     /* Reads which children update (kAnimBlender_UpdateMask); false, untouched, if none. */        \

@@ -78,7 +78,7 @@ inline constexpr u32 kAnimBlenderMaxChildren = 8;
 struct AnimTreeCreateNode {
     u32 uiChildCount = 0; ///< 0 makes it a leaf.
     union {
-        u32 uiAnimCRC = 0xFFFFFFFF; ///< A leaf's cue.
+        u32 uiAnimCRC = 0xFFFFFFFF;      ///< A leaf's cue.
         AnimBlenderFlags_e uiBlendFlags; ///< A blender's mode; its other bits are not read.
     };
     float fBlendFactor = 0.0f;

@@ -146,18 +146,19 @@ TEST_F(Figure, BadHandlesAndStructIdsDoNothing)
 
     // Flags that name no mode, or two, change nothing; the bits beside a mode are dropped.
     for (const u32 uiFlags : {0x600000u, 0xE00000u, 0x0u, 0x000000FFu, 0x08000000u}) {
-        EXPECT_FALSE(API().BlenderSetBlendMode(hFig, nullptr, Blender("root"),
-                                               AnimBlenderFlags_e(uiFlags)))
+        EXPECT_FALSE(
+            API().BlenderSetBlendMode(hFig, nullptr, Blender("root"), AnimBlenderFlags_e(uiFlags)))
             << std::hex << uiFlags;
         AnimBlenderFlags_e eMode = kAnimBlender_None;
         ASSERT_TRUE(API().BlenderGetBlendMode(hFig, nullptr, Blender("root"), eMode));
         EXPECT_EQ(u32(eMode), 0x200000u) << std::hex << uiFlags;
     }
-    const std::pair<u32, u32> kSetAndRead[] = {
-        {0x400000u | 0xFFu, 0x400000u}, {0x800000u | 0x08000000u, 0x800000u}, {0x200000u, 0x200000u}};
+    const std::pair<u32, u32> kSetAndRead[] = {{0x400000u | 0xFFu, 0x400000u},
+                                               {0x800000u | 0x08000000u, 0x800000u},
+                                               {0x200000u, 0x200000u}};
     for (const auto& [uiFlags, uiMode] : kSetAndRead) {
-        EXPECT_TRUE(API().BlenderSetBlendMode(hFig, nullptr, Blender("root"),
-                                              AnimBlenderFlags_e(uiFlags)));
+        EXPECT_TRUE(
+            API().BlenderSetBlendMode(hFig, nullptr, Blender("root"), AnimBlenderFlags_e(uiFlags)));
         AnimBlenderFlags_e eMode = kAnimBlender_None;
         ASSERT_TRUE(API().BlenderGetBlendMode(hFig, nullptr, Blender("root"), eMode));
         EXPECT_EQ(u32(eMode), uiMode) << std::hex << uiFlags;
