@@ -13,7 +13,7 @@
 struct EmissionParams {
     u32 uiStructId = kEmitterStructId_EmissionParams;
     u32 uiSizeof = sizeof(EmissionParams);
-    u32 uiFlags = 0;
+    u32 uiFlags = 0; ///< The logic's own: kept and handed back, never read.
     u32 uiMaxParticles = 0;
     float fFrequency = 0.0f;  ///< Particles a second.
     float fConeInside = 0.0f; ///< A particle leaves between these two angles from the axis,
@@ -41,7 +41,7 @@ static_assert(sizeof(EmissionParams) == 136);
 struct EmissionParamsV2 {
     u32 uiStructId = kEmitterStructId_EmissionParams;
     u32 uiSizeof = sizeof(EmissionParamsV2);
-    u32 uiFlags = 0;
+    u32 uiFlags = 0; ///< As in EmissionParams.
     u32 uiMaxParticles = 0;
     float fFrequency = 0.0f;
     float fConeInside = 0.0f;
@@ -115,7 +115,7 @@ struct APIEmitterField_Base {
     BUVector3 position = {};
     BUVector3 direction = {0.0f, -1.0f, 0.0f};
     BUVector3 up = {0.0f, 0.0f, 1.0f};
-    u16 uiFlags = 0;
+    u16 uiFlags = 0; ///< The logic's own: kept and handed back, never read.
     EmitterField_BoundingVolume_e uiBoundingVolumeMask = kEmitterField_BoundingVolume_None;
     BUVector3 effectBoxPosition = {};
     BUVector3 effectBoxDimentions = {}; ///< Half extents.

@@ -75,6 +75,14 @@ enum GOCopyFlags_e : u32 {
 };
 API_FLAG_OPERATORS(GOCopyFlags_e)
 
+/// What GetActivationState answers of an object.
+enum GOActivationStateFlags_e : u32 {
+    kGOActivationState_None = 0,
+    kGOActivationState_Active = 0x1,
+    kGOActivationState_AutoActive = 0x2, ///< Within reach: not switched off by distance.
+};
+API_FLAG_OPERATORS(GOActivationStateFlags_e)
+
 /// They run before a copy or a kill, and answer kGameObjHandleInvalid or false to let it go ahead.
 using GOCopyCallback = GameObjHandle (*)(GameObjHandle, GetObjParams*, const BaseArgs*,
                                          GOCopyFlags_e);
@@ -90,7 +98,7 @@ enum GLVariablesTypes_e : u32 {
 struct GOVariableInfo {
     GLVariablesTypes_e uiType;
     u32 uiDataSize;
-    u32 uiFlags;
+    u32 uiFlags; ///< The logic's own, from the package: the engine reads none of it.
     u32 uiCRC;
     const char* zName;
     union {

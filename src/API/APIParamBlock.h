@@ -7,7 +7,7 @@
 struct BaseArgs {
     u32 uiOwnerDataCRC; ///< Blocks that agree on it are one block; all ones: never shared.
     u32 uiCRC;          ///< The name of the block's type.
-    u32 uiFlags;
+    u32 uiFlags;        ///< The logic's own: the engine reads none of it.
 };
 static_assert(sizeof(BaseArgs) == 12);
 

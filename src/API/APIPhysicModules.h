@@ -80,7 +80,7 @@ static_assert(sizeof(PSCameraParams) == 68);
 struct PSAirGripParams {
     u32 uiStructId = 0;
     u32 uiSizeof = sizeof(PSAirGripParams);
-    u32 uiFlags = 0;
+    u32 uiFlags = 0; ///< Kept and handed back; nothing reads it.
     float fFactor = 1.0f;
 };
 static_assert(sizeof(PSAirGripParams) == 16);
