@@ -9,6 +9,8 @@
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Math/BXMatrix.h"
 
+#include <cstddef>
+
 /// The id that begins every animation record. Its low 16 bits number the kind.
 enum AnimationStructIds_e : u32 {
     kSId_BlenderGetParams = 0xD4E50000,
@@ -247,9 +249,16 @@ enum AnimTargetsOffset_e : u32 {
     kAnimTargetOffset_LocalSpace = 3,  ///< A point in the space of the reference (bone).
 };
 
+/// The flags of a procedural target. The controllers give no bit a meaning: the target carries
+/// the bits the logic set, unchanged.
+enum ProceduralTargetFlags_e : u32 {
+    kProceduralTargetFlag_None = 0,
+};
+API_FLAG_OPERATORS(ProceduralTargetFlags_e)
+
 /// What a procedural controller turns bones toward: a point, an object or one of its bones.
 struct ProceduralTarget {
-    u32 uiTargetFlags = 0; ///< The logic's own: carried with the target, its bits never read.
+    ProceduralTargetFlags_e uiTargetFlags = kProceduralTargetFlag_None;
     GameObjHandle uiTargetObjID = kGameObjHandleInvalid;
     BoneID uiTargetBoneID = kBoneIDNone; ///< kBoneIDNone: the object itself.
     AnimTargetsOffset_e uiTargetTypeOffset = kAnimTargetOffset_None;
@@ -259,6 +268,7 @@ struct ProceduralTarget {
     float fReactionSpeed = 0.0f;
 };
 static_assert(sizeof(ProceduralTarget) == 32);
+static_assert(offsetof(ProceduralTarget, uiTargetObjID) == 4);
 
 /// Turns up to four bones toward targets; one record a bone.
 struct AnimCueProcBoneTrack : AnimCueProcPlayParams {
@@ -521,11 +531,18 @@ enum AnimationMessages_e : u32 {
     kAnimMsg_CueStopped = 200,
 };
 
+/// How a cue ended. The engine tells no kinds of end apart, so it gives no bit a meaning and
+/// always sends kAnimCueEndFlag_None.
+enum AnimCueEndFlags_e : u32 {
+    kAnimCueEndFlag_None = 0,
+};
+API_FLAG_OPERATORS(AnimCueEndFlags_e)
+
 /// A cue reached its end. The logic may name the cue to play next.
 struct AnimCueEnd_MsgData : AnimCueParams {
     u32 uiTreeNodeCueCRC = 0xFFFFFFFF;
     u32 uiTreeCRC = 0;
-    u32 uiCueEndFlag = 0; ///< Always 0: the engine tells no kinds of end apart.
+    AnimCueEndFlags_e uiCueEndFlag = kAnimCueEndFlag_None;
     ResourceHandle hNextAnimCueHandle = kResourceHandleInvalid; ///< Set by the receiver.
     ResourceHandle hCurrentAnimEnd = kResourceHandleInvalid;
 

@@ -7,6 +7,8 @@
 #include "API/APILogicTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 
+#include <cstddef>
+
 struct BaseArgs;
 
 /// The criteria of a query. An object must meet all that are set, and be of an admitted type.
@@ -95,10 +97,17 @@ enum GLVariablesTypes_e : u32 {
     kGLVariableType_Count,
 };
 
+/// The flags of a logic variable, as its package gives them. The engine gives no bit a meaning and
+/// hands back the bits the package set, unchanged.
+enum GOVariableFlags_e : u32 {
+    kGOVariableFlag_None = 0,
+};
+API_FLAG_OPERATORS(GOVariableFlags_e)
+
 struct GOVariableInfo {
     GLVariablesTypes_e uiType;
     u32 uiDataSize;
-    u32 uiFlags; ///< The logic's own, from the package: the engine reads none of it.
+    GOVariableFlags_e uiFlags;
     u32 uiCRC;
     const char* zName;
     union {
@@ -110,6 +119,7 @@ struct GOVariableInfo {
         float fMaxVal;
     };
 };
+static_assert(offsetof(GOVariableInfo, uiFlags) == 8 && offsetof(GOVariableInfo, uiCRC) == 12);
 
 struct GOTimer_MsgData {
     u32 uiTag;

@@ -11,6 +11,13 @@
 
 #include <cstddef>
 
+/// The flags of a sub-model, as its geometry's file gives them. The engine gives no bit a meaning
+/// and hands back the bits the file set, unchanged.
+enum SubModelFlags_e : u32 {
+    kSubModelFlag_None = 0,
+};
+API_FLAG_OPERATORS(SubModelFlags_e)
+
 /// A geometry that hangs from a bone of another.
 struct SubModelInfo {
     static constexpr u32 kStructId = 4;
@@ -24,9 +31,10 @@ struct SubModelInfo {
     u32 uiGeoCRC = 0;
     u32 uiHierCRC = 0xFFFFFFFF;
     u32 uiAttachBoneCRC = 0xFFFFFFFF;
-    u32 uiFlags = 0; ///< As the geometry's file gives it; the engine gives its bits no meaning.
+    SubModelFlags_e uiFlags = kSubModelFlag_None;
 };
 static_assert(sizeof(SubModelInfo) == 72);
+static_assert(offsetof(SubModelInfo, uiFlags) == 68);
 
 enum EmitterStructIds_e : u32 {
     kEmitterStructId_ParticleTypeDesc = 0x87410000,
