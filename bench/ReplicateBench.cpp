@@ -96,14 +96,15 @@ void Replicate(benchmark::State& state)
     Mover mover{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0};
     for (u32 p = 0; p < kNbPeers; ++p) {
         for (u32 r = 0; r < kNbReplicas; ++r)
-            handles[p].push_back(peers[p]->CreateLocalReplica(kClass, &mover, 0));
+            handles[p].push_back(
+                peers[p]->CreateLocalReplica(kClass, &mover, kReplicaUserFlag_None));
         peers[p]->CleanCollection();
         for (u32 q = 0; q < kNbPeers; ++q) {
             if (q == p)
                 continue;
             peers[q]->AddRemoteOwner(&owners[p]);
             for (const ReplicaDataHandle h : handles[p])
-                peers[q]->CreateRemoteReplica(&owners[p], h, kClass, &mover, 0);
+                peers[q]->CreateRemoteReplica(&owners[p], h, kClass, &mover, kReplicaUserFlag_None);
         }
     }
     u64 uiBytes = 0;

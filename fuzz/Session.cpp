@@ -139,7 +139,7 @@ public:
             Fuzz::Fault("three consoles never form a session");
         const Ball ball{{1, 2, 3}, 4, 5};
         for (auto& pConsole : mConsoles)
-            pConsole->collection.CreateLocalReplica(kBallClass, &ball, 0);
+            pConsole->collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
         Run(kFramesAfterInput);
     }
 
@@ -263,7 +263,8 @@ std::vector<std::vector<u8>> FuzzSessionSeeds()
     // Some play: the member moves a ball of its own, says something to all, and drops the ball.
     NWReplicaCollection& replicas = session.Member().collection;
     Ball ball{{0, 2, 3}, 4, 5};
-    const ReplicaDataHandle hBall = replicas.CreateLocalReplica(kBallClass, &ball, 0);
+    const ReplicaDataHandle hBall =
+        replicas.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     CompressibleFieldDesc field{};
     field.uiType = kCompressibleField_UInt32;
     for (u32 i = 0; i < 10; ++i) {

@@ -366,8 +366,7 @@ private:
     {
         if (mhRunaway == kGameObjHandleInvalid || mbRunawayStopped)
             return;
-        constexpr u32 kInReach = 0x2;
-        if (gpAPIGameObj->GetActivationState(mhRunaway, nullptr) & kInReach)
+        if (gpAPIGameObj->GetActivationState(mhRunaway, nullptr) & kGOActivationState_AutoActive)
             return;
         BUVector3 vHub{}, vAt{};
         gpAPIGameObj->GetWorldOriPos(kGameObjHandleCurrent, nullptr, nullptr, &vHub);

@@ -14,7 +14,7 @@ namespace {
 /// A parameter block built by the logic, laid out as the engine lays out one that it loaded: the
 /// body's size, the header, then the body, big-endian.
 struct LingerBlock {
-    LoadedArgs head{.uiBodySize = 4, .args = {0xFFFFFFFF, "Linger"_crc, 0}};
+    LoadedArgs head{.uiBodySize = 4, .args = {0xFFFFFFFF, "Linger"_crc, kParamBlockFlag_None}};
     u8 body[4] = {};
 
     explicit LingerBlock(float fSeconds)

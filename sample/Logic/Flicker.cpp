@@ -58,7 +58,7 @@ private:
             mScript.header = {
                 .uiType = kScriptType_Source, .uiDataSize = uiSize, .uiBufferSize = kRoom};
             std::memcpy(mScript.bytes, pSource, uiSize);
-            mpEnv = gpAPIScript->CreateScriptEnvironment(0);
+            mpEnv = gpAPIScript->CreateScriptEnvironment(kScriptLibraryFlag_None);
         }
         gpAPIResource->UnloadDiscardableData(mhSource);
         mhSource = kResourceHandleInvalid;

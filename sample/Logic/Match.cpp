@@ -424,7 +424,8 @@ void Match::Connected()
     for (u32 i = 0; i < kCrateCount; ++i)
         mhCrateReplicas[i] = Replicate(mhCrates[i], i + 1);
     const PlayerFields seat{kPlayerKind, 1};
-    mhOwnPlayer = gpAPIReplica->CreateReplica(gpAPINetwork->GetPlayerInfoReplicaClass(), &seat, 0);
+    mhOwnPlayer = gpAPIReplica->CreateReplica(gpAPINetwork->GetPlayerInfoReplicaClass(), &seat,
+                                              kReplicaUserFlag_None);
     Say("Hosting the courtyard; waiting for a second player.");
     meStep = Step::Playing;
 }
@@ -571,8 +572,8 @@ u32 Match::HandleMessage(u32 uiMessage, void* pData)
         gpAPIPhysic->SetActivationState(mhBall, nullptr, kPSActivationState_Active);
         mhOwnBall = Replicate(mhBall, kBallKind);
         const PlayerFields seat{kPlayerKind, 2};
-        mhOwnPlayer =
-            gpAPIReplica->CreateReplica(gpAPINetwork->GetPlayerInfoReplicaClass(), &seat, 0);
+        mhOwnPlayer = gpAPIReplica->CreateReplica(gpAPINetwork->GetPlayerInfoReplicaClass(), &seat,
+                                                  kReplicaUserFlag_None);
         std::printf("Joined the host's game in frame %u.\n", gpAPIEngine->GetFrameCount());
         std::fflush(stdout);
         meStep = Step::Playing;
@@ -778,7 +779,7 @@ ReplicaDataHandle Match::Replicate(GameObjHandle hObj, u32 uiKind) const
     ThingFields fields{};
     fields.uiKind = uiKind;
     gpAPIGameObj->GetPos(hObj, nullptr, nullptr, &fields.vUp, &fields.vAt, &fields.vPlace);
-    return gpAPIReplica->CreateReplica(kThingClass, &fields, 0);
+    return gpAPIReplica->CreateReplica(kThingClass, &fields, kReplicaUserFlag_None);
 }
 
 void Match::Publish(ReplicaDataHandle hReplica, GameObjHandle hObj)

@@ -101,7 +101,7 @@ private:
         gpAPIGameObj->SetScaleWithPackage(kGameObjHandleCurrent, nullptr, false);
         FaceCarousel();
         gpAPIDebug->GetCmdLineBoolOption("OrganTrace", &mbTrace);
-        mpEnv = gpAPIScript->CreateScriptEnvironment(0);
+        mpEnv = gpAPIScript->CreateScriptEnvironment(kScriptLibraryFlag_None);
         if (!mpEnv)
             return;
         static constexpr ScriptFunction kFunctions[] = {

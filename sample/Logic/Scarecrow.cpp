@@ -40,10 +40,6 @@ public:
 private:
     enum States_e : u32 { kState_Standing, kState_Count };
 
-    // The blend modes of a tree that the logic builds.
-    static constexpr u32 kModeLayer = 0x1u << kAnimBlendModeShift;
-    static constexpr u32 kModePair = 0x2u << kAnimBlendModeShift;
-
     enum Leaves_e : u32 { kLeaf_Sway, kLeaf_Flap, kLeaf_Nod, kLeaf_Look, kLeaf_Hat, kLeafCount };
     static constexpr u32 kBlenders = 2;      ///< The mood's pair, and the layer over all.
     static constexpr float kFrightAt = 3.3f; ///< Metres from the ball, on the floor.
@@ -120,11 +116,11 @@ private:
         leaves[kLeaf_Sway].uiAnimCRC = "ScarecrowSwayCue"_crc;
         leaves[kLeaf_Flap].uiAnimCRC = "ScarecrowFlapCue"_crc;
         leaves[kLeaf_Nod].uiAnimCRC = "ScarecrowNodCue"_crc;
-        AnimTreeCreateNode mood{.uiChildCount = 2, .uiBlendFlags = kModePair};
+        AnimTreeCreateNode mood{.uiChildCount = 2, .uiBlendFlags = kAnimBlender_ModePair};
         mood.pChild[0] = &leaves[kLeaf_Sway];
         mood.pChild[1] = &leaves[kLeaf_Flap];
         AnimTreeCreateNode root{
-            .uiChildCount = 4, .uiBlendFlags = kModeLayer, .fBlendFactor = 1.0f};
+            .uiChildCount = 4, .uiBlendFlags = kAnimBlender_ModeLayer, .fBlendFactor = 1.0f};
         root.pChild[0] = &mood;
         root.pChild[1] = &leaves[kLeaf_Nod];
         root.pChild[2] = &leaves[kLeaf_Look];
@@ -403,12 +399,12 @@ private:
     /// Very near, the pair gives way to a layer: it sways and flaps at once.
     void Frenzy(bool bOn) const
     {
-        u32 uiMode = 0;
-        if (!gpAPIAnimation->BlenderGetBlendMode(kGameObjHandleCurrent, nullptr, Mood(), uiMode))
+        AnimBlenderFlags_e eMode = kAnimBlender_None;
+        if (!gpAPIAnimation->BlenderGetBlendMode(kGameObjHandleCurrent, nullptr, Mood(), eMode))
             return;
-        const u32 uiWanted = bOn ? kModeLayer : kModePair;
-        if (uiMode != uiWanted)
-            gpAPIAnimation->BlenderSetBlendMode(kGameObjHandleCurrent, nullptr, Mood(), uiWanted);
+        const AnimBlenderFlags_e eWanted = bOn ? kAnimBlender_ModeLayer : kAnimBlender_ModePair;
+        if (eMode != eWanted)
+            gpAPIAnimation->BlenderSetBlendMode(kGameObjHandleCurrent, nullptr, Mood(), eWanted);
     }
 
     void FollowNearer(const BUVector3& vHere, float fBall)

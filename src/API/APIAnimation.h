@@ -31,22 +31,24 @@
     ENTRY(DebugSetParams, void(GameObjHandle, GetObjParams*, const AnimationDebugParams&))         \
     /* The root motion at the animation's end (null outputs skipped); zeros and false if none. */  \
     ENTRY(AnimationGetMoveBoneFinalPosition, bool(ResourceHandle, BUVector3*, BUVector4*))         \
-    /* Sets the blender's children-update flags; false if no object's blender matches. */          \
+    /* Sets which children update, bit i for child i; false if no object's blender matches. */     \
     ENTRY(BlenderSetUpdateChildren,                                                                \
-          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32))                        \
-    /* Reads the blender's children-update flags; false, output untouched, if none. */             \
+          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32 uiChildBits))            \
+    /* Reads which children update (kAnimBlender_UpdateMask); false, untouched, if none. */        \
     ENTRY(BlenderGetUpdateChildren,                                                                \
-          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32&))                       \
-    /* Sets the blender's children-move flags; false if no object's blender matches. */            \
+          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32& uiChildBits))           \
+    /* Sets which children move, bit 8 + i for child i; false if no object's blender matches. */   \
     ENTRY(BlenderSetMoveChildren,                                                                  \
-          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32))                        \
-    /* Reads the blender's children-move flags; false, output untouched, if none. */               \
+          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32 uiChildBits))            \
+    /* Reads which children move (kAnimBlender_MoveMask); false, untouched, if none. */            \
     ENTRY(BlenderGetMoveChildren,                                                                  \
-          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32&))                       \
-    /* Sets the blend mode (layer, pair or layer4); false for another mode or no blender. */       \
-    ENTRY(BlenderSetBlendMode, bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32))   \
-    /* Reads the blender's blend mode; false, output untouched, if none. */                        \
-    ENTRY(BlenderGetBlendMode, bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32&))  \
+          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, u32& uiChildBits))           \
+    /* Sets the mode bits of the flags (one mode alone); false for no mode, two, or no blender. */ \
+    ENTRY(BlenderSetBlendMode,                                                                     \
+          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, AnimBlenderFlags_e))         \
+    /* Reads the blender's blend mode, its mode bits alone; false, output untouched, if none. */   \
+    ENTRY(BlenderGetBlendMode,                                                                     \
+          bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, AnimBlenderFlags_e&))        \
     /* Starts a fade of the blender's factor; false if no object's blender matches. */             \
     ENTRY(BlenderSetFade,                                                                          \
           bool(GameObjHandle, GetObjParams*, const BlenderGetParams&, const BlenderFadeParams&))   \

@@ -9,6 +9,8 @@
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Math/BXMatrix.h"
 
+#include <cstddef>
+
 /// The id that begins every animation record. Its low 16 bits number the kind.
 enum AnimationStructIds_e : u32 {
     kSId_BlenderGetParams = 0xD4E50000,
@@ -164,6 +166,24 @@ struct BlenderGetParams : AnimationParams {
 };
 static_assert(sizeof(BlenderGetParams) == 16);
 
+/// A blender's flags word: which of its children it updates and moves, its blend mode, and, in
+/// bits 24 to 28, the BlenderFadeFlags_e of its last fade. A blender takes exactly one mode.
+enum AnimBlenderFlags_e : u32 {
+    kAnimBlender_None = 0,
+    kAnimBlender_UpdateMask = 0x000000FF, ///< Bit i: child i is updated.
+    kAnimBlender_MoveMask = 0x0000FF00,   ///< Bit 8 + i: child i gives root motion.
+    kAnimBlender_ModeLayer = 0x00200000,  ///< Every active child, one over the other.
+    kAnimBlender_ModePair = 0x00400000,   ///< The pair that the blend value picks, cross-faded.
+    kAnimBlender_ModeLayer4 = 0x00800000, ///< Layered like the first.
+    kAnimBlender_ModeMask = 0x00E00000,
+    kAnimBlender_Default = 0x0020FFFF, ///< Layered, with every child updated and moving.
+};
+API_FLAG_OPERATORS(AnimBlenderFlags_e)
+
+/// A tree resource keeps a blender's mode in its three low bits: the mode's bits moved down by
+/// this much.
+inline constexpr u32 kAnimBlendModeShift = 21;
+
 /// How a cue plays an animation.
 struct AnimCueParams : AnimationParams {
     AnimCueFlags_e uiAnimCueFlags = kAnimCueFlag_None;
@@ -229,9 +249,16 @@ enum AnimTargetsOffset_e : u32 {
     kAnimTargetOffset_LocalSpace = 3,  ///< A point in the space of the reference (bone).
 };
 
+/// The flags of a procedural target. The controllers give no bit a meaning: the target carries
+/// the bits the logic set, unchanged.
+enum ProceduralTargetFlags_e : u32 {
+    kProceduralTargetFlag_None = 0,
+};
+API_FLAG_OPERATORS(ProceduralTargetFlags_e)
+
 /// What a procedural controller turns bones toward: a point, an object or one of its bones.
 struct ProceduralTarget {
-    u32 uiTargetFlags = 0; ///< Carried, never read.
+    ProceduralTargetFlags_e uiTargetFlags = kProceduralTargetFlag_None;
     GameObjHandle uiTargetObjID = kGameObjHandleInvalid;
     BoneID uiTargetBoneID = kBoneIDNone; ///< kBoneIDNone: the object itself.
     AnimTargetsOffset_e uiTargetTypeOffset = kAnimTargetOffset_None;
@@ -241,6 +268,7 @@ struct ProceduralTarget {
     float fReactionSpeed = 0.0f;
 };
 static_assert(sizeof(ProceduralTarget) == 32);
+static_assert(offsetof(ProceduralTarget, uiTargetObjID) == 4);
 
 /// Turns up to four bones toward targets; one record a bone.
 struct AnimCueProcBoneTrack : AnimCueProcPlayParams {
@@ -503,11 +531,18 @@ enum AnimationMessages_e : u32 {
     kAnimMsg_CueStopped = 200,
 };
 
+/// How a cue ended. The engine tells no kinds of end apart, so it gives no bit a meaning and
+/// always sends kAnimCueEndFlag_None.
+enum AnimCueEndFlags_e : u32 {
+    kAnimCueEndFlag_None = 0,
+};
+API_FLAG_OPERATORS(AnimCueEndFlags_e)
+
 /// A cue reached its end. The logic may name the cue to play next.
 struct AnimCueEnd_MsgData : AnimCueParams {
     u32 uiTreeNodeCueCRC = 0xFFFFFFFF;
     u32 uiTreeCRC = 0;
-    u32 uiCueEndFlag = 0;
+    AnimCueEndFlags_e uiCueEndFlag = kAnimCueEndFlag_None;
     ResourceHandle hNextAnimCueHandle = kResourceHandleInvalid; ///< Set by the receiver.
     ResourceHandle hCurrentAnimEnd = kResourceHandleInvalid;
 
@@ -586,7 +621,7 @@ struct AnimTreeResourceBlenderNodeInfo {
     u32 uiCRC = 0xFFFFFFFF;
     u32 uiChildCount = 0;
     float fBlendFactor = 0.0f;
-    u32 uiBlendFlags = 0;
+    AnimBlenderFlags_e uiBlendFlags = kAnimBlender_None; ///< Its mode alone.
 };
 static_assert(sizeof(AnimTreeResourceBlenderNodeInfo) == 24);
 

@@ -55,11 +55,19 @@ struct Cascade {
 };
 static_assert(sizeof(Cascade) == 20);
 
+/// The flags of a shadow map's cascades. This console draws no shadow maps, so the engine gives no
+/// bit a meaning.
+enum ShadowCascadeFlags_e : u32 {
+    kShadowCascadeFlag_None = 0,
+};
+API_FLAG_OPERATORS(ShadowCascadeFlags_e)
+
 /// Shadow maps of other consoles: accepted, never read.
 struct ShadowMapParams {
     u32 uiSizeOf = sizeof(ShadowMapParams);
     float fAttenDist = 0.0f, fDepthBias = 0.0f, fDepthBiasScale = 0.0f;
-    u32 uiNbCascades = 0, uiCascadeFlags = 0;
+    u32 uiNbCascades = 0;
+    ShadowCascadeFlags_e uiCascadeFlags = kShadowCascadeFlag_None;
     bool bActive = false;
     Cascade Cascades[4] = {};
     bool bAutoCascade = false;
@@ -67,6 +75,7 @@ struct ShadowMapParams {
     u32 uiNbDirLightShadow = 0, uiNbSpotAndAreaShadow = 0, uiNbPointShadow = 0;
 };
 static_assert(sizeof(ShadowMapParams) == 136);
+static_assert(offsetof(ShadowMapParams, uiCascadeFlags) == 20);
 static_assert(offsetof(ShadowMapParams, Cascades) == 28);
 static_assert(offsetof(ShadowMapParams, fFarDist) == 112);
 

@@ -3,17 +3,42 @@
 #include "API/APICollision.h"
 #include "API/APIFlags.h"
 
+#include <cstddef>
+
 // What the logic gives to ray and arc queries and gets back. Each record starts with its id and
 // size.
 
 struct PSEnvColMaterial;
 
+/// What an environment triangle says of its sides, corners and edges. An interior corner or edge
+/// lies within a smooth stretch of surface, so nothing that touches it there is turned aside.
+/// Bits 8 to 31 hold the engine's own mark of the last search that took the triangle.
+enum GLEnvColTriangleFlags_e : u32 {
+    kEnvColTriFlag_None = 0,
+    kEnvColTriFlag_2Sided = 0x2, ///< Solid from behind as well.
+    kEnvColTriFlag_PointInterior0 = 0x4,
+    kEnvColTriFlag_PointInterior1 = 0x8,
+    kEnvColTriFlag_PointInterior2 = 0x10,
+    kEnvColTriFlag_EdgeInterior0 = 0x20, ///< The edge from corner 0 to corner 1.
+    kEnvColTriFlag_EdgeInterior1 = 0x40,
+    kEnvColTriFlag_EdgeInterior2 = 0x80,
+};
+API_FLAG_OPERATORS(GLEnvColTriangleFlags_e)
+
 struct GLEnvColTriangleData {
     BUPlane Plane;
     BUVector3 Vertex[3];
     BUPlane Edges[3]; ///< From corner i to the next, upright on the triangle and positive outside.
-    u32 uiBitField;   ///< Bit 1: two-sided; 2 to 4: interior corners; 5 to 7: interior edges.
+    GLEnvColTriangleFlags_e uiBitField;
 };
+static_assert(offsetof(GLEnvColTriangleData, uiBitField) == 100);
+
+/// How a triangle gathered from a view lies against the view's sides.
+enum GLEnvViewClipFlags_e : u32 {
+    kEnvViewClipFlag_None = 0,      ///< Wholly inside.
+    kEnvViewClipFlag_Crosses = 0x1, ///< Crosses at least one side.
+};
+API_FLAG_OPERATORS(GLEnvViewClipFlags_e)
 
 /// A copy of a triangle of the environment.
 struct GLEnvColTriangle {

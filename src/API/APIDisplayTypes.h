@@ -1,6 +1,9 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGraphicsTypes.h"
+
+#include <cstddef>
 
 enum Stereo3DRenderMode_e : u32 {
     kStereo3DMode_Disabled,
@@ -34,6 +37,26 @@ struct DisplayCaps {
     u32 uiMaxAnisotropy;
 };
 
+// This console has no display settings but brightness and gamma, so the engine gives no bit of
+// DisplayParams' three flag words a meaning. It reports the words below and ignores what the logic
+// sets in them.
+
+enum DisplayFlags_e : u32 {
+    kDisplayFlag_None = 0,
+};
+API_FLAG_OPERATORS(DisplayFlags_e)
+
+enum DisplayRenderingFlags_e : u32 {
+    kDisplayRenderingFlag_None = 0,
+};
+API_FLAG_OPERATORS(DisplayRenderingFlags_e)
+
+enum DisplayQualityFlags_e : u32 {
+    kDisplayQualityFlag_None = 0,
+    kDisplayQualityFlags_Reported = 0x88212A41, ///< The word that GetDisplayParameters gives.
+};
+API_FLAG_OPERATORS(DisplayQualityFlags_e)
+
 /// Of all these, this console lets the logic change the brightness and the gamma, from -1 to 1.
 struct DisplayParams {
     struct Dimensions {
@@ -43,7 +66,7 @@ struct DisplayParams {
 
     u32 uiStructId = 0x55AA0001;
     u32 uiSizeof = sizeof(DisplayParams);
-    u32 uiFlags = 0;
+    DisplayFlags_e uiFlags = kDisplayFlag_None;
     u16 uiScreenWidth = 0;
     u16 uiScreenHeight = 0;
     u16 uiNbMainCameras = 1;
@@ -60,13 +83,17 @@ struct DisplayParams {
     float fBrightness = 0.0f;
     float fGamma = 0.0f;
     float fContrast = 0.0f;
-    u32 uiRenderingFlags = 0;
-    u32 uiQualityFlags = 0x88212A41;
+    DisplayRenderingFlags_e uiRenderingFlags = kDisplayRenderingFlag_None;
+    DisplayQualityFlags_e uiQualityFlags = kDisplayQualityFlags_Reported;
     Stereo3DRenderMode_e uiStereo3DMode = kStereo3DMode_Disabled;
     BUVector3 vGlassesTintLeftEye{1.0f, 0.0f, 0.0f};
     BUVector3 vGlassesTintRightEye{0.0f, 0.0f, 1.0f};
 };
 static_assert(sizeof(DisplayParams) == 136);
+static_assert(offsetof(DisplayParams, uiFlags) == 8 &&
+              offsetof(DisplayParams, uiScreenWidth) == 12);
+static_assert(offsetof(DisplayParams, uiRenderingFlags) == 100);
+static_assert(offsetof(DisplayParams, uiQualityFlags) == 104);
 
 // Picture files. This console has no codec and nowhere to put them, so every request fails.
 

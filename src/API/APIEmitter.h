@@ -76,8 +76,9 @@
     ENTRY(SetEmissionOpacity,                                                                      \
           void(GameObjHandle, GetObjParams*, const u32 uiEmission, const float fOpacity))          \
     /* Does nothing on this console: particles do not collide. */                                  \
-    ENTRY(ParticleSetCollisionParameters, void(ResourceHandle hType, u64 uiCollide, u64 uiExclude, \
-                                               float fElasticity, float fFriction, u32 uiFlags))   \
+    ENTRY(ParticleSetCollisionParameters,                                                          \
+          void(ResourceHandle hType, u64 uiCollide, u64 uiExclude, float fElasticity,              \
+               float fFriction, ParticleCollisionFlags_e uiFlags))                                 \
     /* One emission's box, in the emitter's space and metres; leaves it for none. */               \
     ENTRY(GetEmissionBoundingBox,                                                                  \
           void(GameObjHandle, GetObjParams*, const u32 uiEmission, BUBox& box))                    \

@@ -8,12 +8,19 @@
 #include "API/APIUpdateFrequency.h"
 #include "BaseUtils/Math/BXMatrix.h"
 
+/// The flags of an emission type. The engine gives no bit a meaning: it keeps the word the logic
+/// sets and hands back the same bits, unchanged.
+enum EmissionFlags_e : u32 {
+    kEmissionFlag_None = 0,
+};
+API_FLAG_OPERATORS(EmissionFlags_e)
+
 /// How one emission type of an emitter spawns its particles. Angles are in radians, distances in
 /// metres, times in seconds; the emission frame's y axis is the middle of the cone.
 struct EmissionParams {
     u32 uiStructId = kEmitterStructId_EmissionParams;
     u32 uiSizeof = sizeof(EmissionParams);
-    u32 uiFlags = 0;
+    EmissionFlags_e uiFlags = kEmissionFlag_None;
     u32 uiMaxParticles = 0;
     float fFrequency = 0.0f;  ///< Particles a second.
     float fConeInside = 0.0f; ///< A particle leaves between these two angles from the axis,
@@ -36,12 +43,13 @@ struct EmissionParams {
     u32 uiBurst = 0; ///< Particles that leave at once when emission starts.
 };
 static_assert(sizeof(EmissionParams) == 136);
+static_assert(offsetof(EmissionParams, uiFlags) == 8 && offsetof(EmissionParams, fFrequency) == 16);
 
 /// EmissionParams without its timing, and with what the engine keeps for the logic alone.
 struct EmissionParamsV2 {
     u32 uiStructId = kEmitterStructId_EmissionParams;
     u32 uiSizeof = sizeof(EmissionParamsV2);
-    u32 uiFlags = 0;
+    EmissionFlags_e uiFlags = kEmissionFlag_None;
     u32 uiMaxParticles = 0;
     float fFrequency = 0.0f;
     float fConeInside = 0.0f;
@@ -65,6 +73,15 @@ struct EmissionParamsV2 {
     float pfMovementAxis[3] = {};
 };
 static_assert(sizeof(EmissionParamsV2) == 152);
+static_assert(offsetof(EmissionParamsV2, uiFlags) == 8 &&
+              offsetof(EmissionParamsV2, fFrequency) == 16);
+
+/// The flags of a particle type's collision settings. Particles do not collide on this console,
+/// so the engine gives no bit a meaning.
+enum ParticleCollisionFlags_e : u32 {
+    kParticleCollisionFlag_None = 0,
+};
+API_FLAG_OPERATORS(ParticleCollisionFlags_e)
 
 enum EmitterCollideFlags_e : u32 {
     kEmitterCollideFlag_None = 0,
@@ -108,6 +125,13 @@ enum EmitterField_BoundingVolume_e : u16 {
 };
 API_FLAG_OPERATORS(EmitterField_BoundingVolume_e)
 
+/// The flags of a force field. The engine gives no bit a meaning: it keeps the word the logic sets
+/// and hands back the same bits, unchanged.
+enum EmitterFieldFlags_e : u16 {
+    kEmitterFieldFlag_None = 0,
+};
+API_FLAG_OPERATORS(EmitterFieldFlags_e)
+
 /// What every force field has. Its volumes are in the field's space.
 struct APIEmitterField_Base {
     EmitterField_FieldType_e uiType = kEmitterField_FieldType_Base;
@@ -115,7 +139,7 @@ struct APIEmitterField_Base {
     BUVector3 position = {};
     BUVector3 direction = {0.0f, -1.0f, 0.0f};
     BUVector3 up = {0.0f, 0.0f, 1.0f};
-    u16 uiFlags = 0;
+    EmitterFieldFlags_e uiFlags = kEmitterFieldFlag_None;
     EmitterField_BoundingVolume_e uiBoundingVolumeMask = kEmitterField_BoundingVolume_None;
     BUVector3 effectBoxPosition = {};
     BUVector3 effectBoxDimentions = {}; ///< Half extents.
@@ -124,6 +148,8 @@ struct APIEmitterField_Base {
     u32 uiParticleAffectMask = 0xFFFFFFFF; ///< One bit for each emission type.
 };
 static_assert(sizeof(APIEmitterField_Base) == 92);
+static_assert(offsetof(APIEmitterField_Base, uiFlags) == 44);
+static_assert(offsetof(APIEmitterField_Base, effectBoxPosition) == 48);
 
 /// Accelerates along its direction, in metres a second squared.
 struct APIEmitterField_Gravity : APIEmitterField_Base {

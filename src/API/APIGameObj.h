@@ -159,8 +159,8 @@
     ENTRY(SetScaleWithPackage, void(GameObjHandle, GetObjParams*, bool bFollow))                   \
     /* Whether its time follows its package's time scale; false for none. */                       \
     ENTRY(GetScaleWithPackage, bool(GameObjHandle, GetObjParams*))                                 \
-    /* Bit 0: activated; bit 1: not switched off by distance. 0 for none. */                       \
-    ENTRY(GetActivationState, u32(GameObjHandle, GetObjParams*))                                   \
+    /* Whether it is activated and whether distance leaves it on; none for no object. */           \
+    ENTRY(GetActivationState, GOActivationStateFlags_e(GameObjHandle, GetObjParams*))              \
     /* How many parameter blocks it carries; 0 for none. */                                        \
     ENTRY(GetParamBlockCount, u32(GameObjHandle, GetObjParams*))                                   \
     /* Its parameter block of that type; 0xFFFFFFFF if none. */                                    \

@@ -7,6 +7,8 @@
 #include "API/APILogicTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 
+#include <cstddef>
+
 struct BaseArgs;
 
 /// The criteria of a query. An object must meet all that are set, and be of an admitted type.
@@ -75,6 +77,14 @@ enum GOCopyFlags_e : u32 {
 };
 API_FLAG_OPERATORS(GOCopyFlags_e)
 
+/// What GetActivationState answers of an object.
+enum GOActivationStateFlags_e : u32 {
+    kGOActivationState_None = 0,
+    kGOActivationState_Active = 0x1,
+    kGOActivationState_AutoActive = 0x2, ///< Within reach: not switched off by distance.
+};
+API_FLAG_OPERATORS(GOActivationStateFlags_e)
+
 /// They run before a copy or a kill, and answer kGameObjHandleInvalid or false to let it go ahead.
 using GOCopyCallback = GameObjHandle (*)(GameObjHandle, GetObjParams*, const BaseArgs*,
                                          GOCopyFlags_e);
@@ -87,10 +97,17 @@ enum GLVariablesTypes_e : u32 {
     kGLVariableType_Count,
 };
 
+/// The flags of a logic variable, as its package gives them. The engine gives no bit a meaning and
+/// hands back the bits the package set, unchanged.
+enum GOVariableFlags_e : u32 {
+    kGOVariableFlag_None = 0,
+};
+API_FLAG_OPERATORS(GOVariableFlags_e)
+
 struct GOVariableInfo {
     GLVariablesTypes_e uiType;
     u32 uiDataSize;
-    u32 uiFlags;
+    GOVariableFlags_e uiFlags;
     u32 uiCRC;
     const char* zName;
     union {
@@ -102,6 +119,7 @@ struct GOVariableInfo {
         float fMaxVal;
     };
 };
+static_assert(offsetof(GOVariableInfo, uiFlags) == 8 && offsetof(GOVariableInfo, uiCRC) == 12);
 
 struct GOTimer_MsgData {
     u32 uiTag;

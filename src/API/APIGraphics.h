@@ -54,7 +54,7 @@ struct GRRayIntersectionOut {
     /* Not available on this console. */                                                           \
     UNAVAILABLE(SetTimeOfLODTransition, void(float))                                               \
     /* Not available on this console. */                                                           \
-    UNAVAILABLE(SetDefaultRenderingFlags, void(u32))                                               \
+    UNAVAILABLE(SetDefaultRenderingFlags, void(DisplayRenderingFlags_e))                           \
     /* A screen's width over its height; 1 for a bad screen. */                                    \
     ENTRY(GetAspectRatio, float(Screens_e))                                                        \
     /* Brightness and gamma, each clamped to [-1, 1]; a record of another size changes nothing. */ \

@@ -2,11 +2,21 @@
 
 // What geometries, particle types, animation trees and cutscenes exchange with the logic.
 
+#include "API/APIAnimationTypes.h"
 #include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Math/BUVector2.h"
 #include "BaseUtils/Math/BUVector4.h"
+
+#include <cstddef>
+
+/// The flags of a sub-model, as its geometry's file gives them. The engine gives no bit a meaning
+/// and hands back the bits the file set, unchanged.
+enum SubModelFlags_e : u32 {
+    kSubModelFlag_None = 0,
+};
+API_FLAG_OPERATORS(SubModelFlags_e)
 
 /// A geometry that hangs from a bone of another.
 struct SubModelInfo {
@@ -21,9 +31,10 @@ struct SubModelInfo {
     u32 uiGeoCRC = 0;
     u32 uiHierCRC = 0xFFFFFFFF;
     u32 uiAttachBoneCRC = 0xFFFFFFFF;
-    u32 uiFlags = 0;
+    SubModelFlags_e uiFlags = kSubModelFlag_None;
 };
 static_assert(sizeof(SubModelInfo) == 72);
+static_assert(offsetof(SubModelInfo, uiFlags) == 68);
 
 enum EmitterStructIds_e : u32 {
     kEmitterStructId_ParticleTypeDesc = 0x87410000,
@@ -43,12 +54,19 @@ enum ParticleTypeFlags_e : u32 {
 };
 API_FLAG_OPERATORS(ParticleTypeFlags_e)
 
+/// The bits of a particle type's second flags word that the engine reads; the others are carried.
+enum ParticleTypeFlags2_e : u32 {
+    kParticleFlag2_None = 0,
+    kParticleFlag2_AngularVelocity = 0x2, ///< It spins; set at load when it has a spin speed.
+};
+API_FLAG_OPERATORS(ParticleTypeFlags2_e)
+
 /// The parameters of a particle type that the logic may read and replace.
 struct ParticleTypeDesc {
     u32 uiStructId = kEmitterStructId_ParticleTypeDesc;
     u32 uiSizeof = sizeof(ParticleTypeDesc);
     ParticleTypeFlags_e uiFlags = kParticleFlag_None;
-    u32 uiFlags2 = 0; ///< Neither read nor written by the engine.
+    ParticleTypeFlags2_e uiFlags2 = kParticleFlag2_None; ///< Neither read nor written here.
     float fMinLifeTime = 0.0f;
     float fMaxLifeTime = 0.0f;
     float fMinScale = 0.0f;
@@ -64,19 +82,19 @@ static_assert(sizeof(ParticleTypeDesc) == 164);
 
 inline constexpr u32 kAnimBlenderMaxChildren = 8;
 
-/// A blender's mode, as the logic names it: its flags in a tree resource, moved up by this much.
-inline constexpr u32 kAnimBlendModeShift = 21;
-
 /// One node of an animation tree that the logic builds.
 struct AnimTreeCreateNode {
     u32 uiChildCount = 0; ///< 0 makes it a leaf.
     union {
-        u32 uiAnimCRC = 0xFFFFFFFF; ///< A leaf's cue.
-        u32 uiBlendFlags;           ///< A blender's mode.
+        u32 uiAnimCRC = 0xFFFFFFFF;      ///< A leaf's cue.
+        AnimBlenderFlags_e uiBlendFlags; ///< A blender's mode; its other bits are not read.
     };
     float fBlendFactor = 0.0f;
     AnimTreeCreateNode* pChild[kAnimBlenderMaxChildren] = {};
 };
+// The words before the pointers keep their console places.
+static_assert(offsetof(AnimTreeCreateNode, uiBlendFlags) == 4);
+static_assert(offsetof(AnimTreeCreateNode, fBlendFactor) == 8);
 
 /// A sound that the logic plays along with a cutscene.
 struct CutsceneSoundtrackParams {

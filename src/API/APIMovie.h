@@ -6,6 +6,7 @@
 #include "API/APIPackageTypes.h"
 #include "API/APIResourceTypes.h"
 #include "API/APITable.h"
+#include "API/APITextTypes.h"
 
 #include <cstddef>
 
@@ -26,10 +27,13 @@ enum MovieFlags_e : u32 {
 };
 API_FLAG_OPERATORS(MovieFlags_e)
 
+/// A movie's subtitle. The engine hands its flags, unread, to the subtitle manager object in
+/// AudioSubTitle_MsgData::uiSubTitleFlags.
 struct MovieSubtitleParams {
     StringHandle uiSubtitleStringId = 0xFFFFFFFF;
-    u32 uiFlags = 0;
+    SubtitleFlags_e uiFlags = kSubtitleFlag_None;
 };
+static_assert(sizeof(MovieSubtitleParams) == 8);
 
 inline constexpr u32 kMovieNameSize = 128;
 inline constexpr u32 kMovieNoTrack = 0xFFFFFFFF;

@@ -1,15 +1,26 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/BUByteReader.h"
+
+#include <cstddef>
+
+/// The flags of a parameter block, as its file gives them. The engine gives no bit a meaning and
+/// hands back the bits the file set, unchanged, also in a copy of the block.
+enum ParamBlockFlags_e : u32 {
+    kParamBlockFlag_None = 0,
+};
+API_FLAG_OPERATORS(ParamBlockFlags_e)
 
 /// The header of a parameter block's data. Its body follows it, big-endian as in the file, in a
 /// layout that only the logic knows.
 struct BaseArgs {
     u32 uiOwnerDataCRC; ///< Blocks that agree on it are one block; all ones: never shared.
     u32 uiCRC;          ///< The name of the block's type.
-    u32 uiFlags;
+    ParamBlockFlags_e uiFlags;
 };
 static_assert(sizeof(BaseArgs) == 12);
+static_assert(offsetof(BaseArgs, uiFlags) == 8);
 
 /// How the engine lays out a block that it has loaded, so that a reader can find the body's end.
 struct LoadedArgs {

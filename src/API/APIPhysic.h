@@ -407,7 +407,7 @@ static_assert(sizeof(PSRayIntersectionVsGOOut) == 48);
      * and the clip flags may be null. */                                                          \
     ENTRY(GetEnvPrimitiveFromView,                                                                 \
           bool(const BXMatrix4& view, const BXMatrix4& projection, u64 uiTypes, u32 uiMax,         \
-               GLEnvColTriangle* pTriangles, u32* puiClipFlags, u32& uiCount))                     \
+               GLEnvColTriangle* pTriangles, GLEnvViewClipFlags_e* puiClipFlags, u32& uiCount))    \
     /* How many triangles its body's environment cache holds; 0 for no body. */                    \
     ENTRY(GetEnvironmentPrimitiveCacheTriangleCount, u32(GameObjHandle, GetObjParams*))            \
     /* Copies its body's cached triangles; their full count, 0 if the array is null. */            \

@@ -4,6 +4,8 @@
 #include "API/APIGameObjTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 
+#include <cstddef>
+
 // The modules that the logic can attach to a body, their parameters and their messages. A module
 // runs while its context shares a bit with its body's; both start as 0. Where a record's id is 0,
 // the logic may give it any.
@@ -78,12 +80,19 @@ static_assert(sizeof(PSCameraParams) == 68);
 
 /// Only kept for the logic.
 struct PSAirGripParams {
+    /// The engine gives no bit a meaning: it hands back the bits the logic set, unchanged.
+    enum Flags_e : u32 {
+        kFlag_None = 0,
+    };
+
     u32 uiStructId = 0;
     u32 uiSizeof = sizeof(PSAirGripParams);
-    u32 uiFlags = 0;
+    Flags_e uiFlags = kFlag_None;
     float fFactor = 1.0f;
 };
 static_assert(sizeof(PSAirGripParams) == 16);
+static_assert(offsetof(PSAirGripParams, fFactor) == 12);
+API_FLAG_OPERATORS(PSAirGripParams::Flags_e)
 
 /// Only kept for the logic.
 struct PSRagdollToBasePositionParams {

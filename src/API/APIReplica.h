@@ -17,7 +17,8 @@
     ENTRY(UnregisterReplicaClass, bool(u32 uiClassCRC))                                            \
     /* A new replica of this console from a field block laid out as the class says;                \
      * kReplicaDataHandleInvalid for an unknown class. */                                          \
-    ENTRY(CreateReplica, ReplicaDataHandle(u32 uiClassCRC, const void* pData, u32 uiUserFlags))    \
+    ENTRY(CreateReplica,                                                                           \
+          ReplicaDataHandle(u32 uiClassCRC, const void* pData, ReplicaUserFlags_e uiUserFlags))    \
     /* Destroys a replica of this console; it stays readable until the next update. */             \
     ENTRY(DestroyReplica, void(ReplicaDataHandle))                                                 \
     /* Changes one field of a replica of this console; `pValue` holds the field as stored. */      \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APINetworkTypes.h"
 
 /// Names a replicated record: bits 31-29 the identity (0-7) of the console that made it, bits
@@ -35,8 +36,12 @@ struct ReplicaClassDesc {
     u32 uiGroupCount;
 };
 
-/// A replica's user flag: it passes to another console when its owner leaves.
-inline constexpr u32 kReplicaUserFlag_Migrate = 1u << 0;
+/// What the logic asks of a replica; they travel with it to every console.
+enum ReplicaUserFlags_e : u32 {
+    kReplicaUserFlag_None = 0,
+    kReplicaUserFlag_Migrate = 0x1, ///< It passes to another console when its owner leaves.
+};
+API_FLAG_OPERATORS(ReplicaUserFlags_e)
 
 /// Payload of the replica manager's messages 36 (created) and 38 (about to disappear); the
 /// handles are valid only during the call.
@@ -61,6 +66,7 @@ inline constexpr u32 kNetworkDataBlockSize = 16 * 1024;
 
 /// The logic's send request.
 enum NWSendFlags : u32 { kNWSendFlag_None = 0, kNWSendFlag_Unreliable = 1u << 0 };
+API_FLAG_OPERATORS(NWSendFlags)
 struct SendParams {
     u32 uiMessageType;
     const CompressibleFieldDesc* pFieldArray;

@@ -9,7 +9,7 @@
 #define APIScript_ENTRIES(ENTRY, UNAVAILABLE)                                                      \
     /* A new environment with the base library and no file access; the flags are ignored. Null if  \
      * it cannot. */                                                                               \
-    ENTRY(CreateScriptEnvironment, void*(u32 uiLibraryFlags))                                      \
+    ENTRY(CreateScriptEnvironment, void*(ScriptLibraryFlags_e uiLibraryFlags))                     \
     /* Ends an environment; nothing for null. */                                                   \
     ENTRY(DestroyScriptEnvironment, void(void* pEnv))                                              \
     /* Makes each function a global named by the API's name followed by its own. */                \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Platform/Types.h"
 
 struct lua_State;
@@ -8,6 +9,13 @@ enum ScriptTypes_e : u32 {
     kScriptType_Source = 0xC0DEC0DE,
     kScriptType_Bytecode = 0xDECAC0DE,
 };
+
+/// The libraries that a new environment asks for. Every environment gets the base library and no
+/// other, whatever bits are set, so the engine gives no bit a meaning.
+enum ScriptLibraryFlags_e : u32 {
+    kScriptLibraryFlag_None = 0,
+};
+API_FLAG_OPERATORS(ScriptLibraryFlags_e)
 
 /// What a run gives in place of its result.
 enum ScriptErrors_e : u32 {

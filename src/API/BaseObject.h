@@ -119,10 +119,12 @@ private:
     friend class GLStateMachine;
 
     enum Flags_e : u8 {
+        kFlag_None = 0,
         kFlag_Module = 0x4,
         kFlag_SharedStates = 0x10,
         kFlag_Running = 0x20, ///< An instance or a slot runs it, so no other slot can.
     };
+    API_FRIEND_FLAG_OPERATORS(Flags_e)
 
     void CreateStates(u32 uiStateCount, ModuleCRC_e eModuleCRC);
     bool Request(u32 uiState, BaseObject* pModule, u32 uiSlot);
@@ -131,7 +133,7 @@ private:
     [[nodiscard]] bool IsStateWithin(u32 uiState, u32 uiAncestor) const;
 
     LogicState* mpStates = nullptr;
-    u8 muiFlags = 0;
+    Flags_e muiFlags = kFlag_None;
     u8 muiStateCount = 0;
     u8 muiConcurrentStateCount = 1;
     u8 muiCurrentConcurrentStateIndex = 0;

@@ -18,7 +18,7 @@ struct DWEmitterField {
     BUVector3 vPosition = kvZero;
     BUVector3 vDirection = -kvAxisY;
     BUVector3 vUp = kvAxisZ;
-    u16 uiFlags = 0;
+    EmitterFieldFlags_e uiFlags = kEmitterFieldFlag_None;
     EmitterField_BoundingVolume_e uiVolumes = kEmitterField_BoundingVolume_None;
     BUVector3 vBoxPosition = kvZero;
     BUVector3 vBoxHalfDims = kvZero;

@@ -14,7 +14,7 @@ struct DWParticleFrame {
 /// By default a white square of side 1 that lives for a second. Angles are in radians.
 struct DWParticleTypeDesc {
     ParticleTypeFlags_e uiFlags = kParticleFlag_None;
-    u32 uiFlags2 = 0;
+    ParticleTypeFlags2_e uiFlags2 = kParticleFlag2_None;
     std::string texture = {}; ///< Empty for none.
     float fMinLifetime = 1.0f;
     float fMaxLifetime = 1.0f;

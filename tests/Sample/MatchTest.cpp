@@ -65,10 +65,12 @@ TEST(Match, ReadsEachReplicaByItsClassAndNotByWhatItsFirstFieldSays)
     const struct {
         u32 uiKind = 15, uiSeat = 5;
     } player;
-    ASSERT_NE(other.collection.CreateLocalReplica("CourtyardThing"_crc, &thing, 0),
-              kReplicaDataHandleInvalid);
-    ASSERT_NE(other.collection.CreateLocalReplica("CourtyardPlayer"_crc, &player, 0),
-              kReplicaDataHandleInvalid);
+    ASSERT_NE(
+        other.collection.CreateLocalReplica("CourtyardThing"_crc, &thing, kReplicaUserFlag_None),
+        kReplicaDataHandleInvalid);
+    ASSERT_NE(
+        other.collection.CreateLocalReplica("CourtyardPlayer"_crc, &player, kReplicaUserFlag_None),
+        kReplicaDataHandleInvalid);
     (void)run([] { return false; }, 60);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_THAT(out, testing::HasSubstr("Player 5 plays on the other console."));

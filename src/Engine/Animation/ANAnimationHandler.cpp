@@ -464,7 +464,7 @@ void ANAnimationHandler::AnimPlayVOAnimation(u32 uiFileCRC, AudioHandle hAudio)
             mpVOAnimationBlendTree->InitializeFromResource(
                 *this, gpAnimationMgrPtr->GetBuiltInTree(ANAnimationMgr::kBuiltInTree_Transition));
             ANBlender* pRoot = mpVOAnimationBlendTree->GetRootBlender();
-            pRoot->SetBlendMode(kANBlender_ModeLayer);
+            pRoot->SetBlendMode(kAnimBlender_ModeLayer);
             pRoot->mppChildren[0] = pMain;
             pRoot->SetUpdateChildren(*this, pRoot->muiParamsBlenderFlags, false);
             pRoot->SetMoveChildren(pRoot->muiParamsBlenderFlags);

@@ -183,7 +183,8 @@ public:
     void AnimCueAllSetSpeed(GO3dObjBC* pObj, const AnimCueGetParams& get, float fSpeed);
     bool BlenderSetUpdateChildren(GO3dObjBC* pObj, const BlenderGetParams& get, u32 uiFlags);
     bool BlenderSetMoveChildren(GO3dObjBC* pObj, const BlenderGetParams& get, u32 uiFlags);
-    bool BlenderSetBlendMode(GO3dObjBC* pObj, const BlenderGetParams& get, u32 uiFlags);
+    bool BlenderSetBlendMode(GO3dObjBC* pObj, const BlenderGetParams& get,
+                             AnimBlenderFlags_e eFlags);
     bool BlenderSetFade(GO3dObjBC* pObj, const BlenderGetParams& get,
                         const BlenderFadeParams* pParams);
 

@@ -140,7 +140,7 @@ void ANAnimationMgr::APICallbackAnim(ANOperationNode* pNode)
         mgr.BlenderSetMoveChildren(pObj, blenderGet, op.uiValue1);
         break;
     case kANOperation_BlenderSetBlendMode:
-        mgr.BlenderSetBlendMode(pObj, blenderGet, op.uiValue1);
+        mgr.BlenderSetBlendMode(pObj, blenderGet, AnimBlenderFlags_e(op.uiValue1));
         break;
     case kANOperation_BlenderSetFade:
         if (pData)
@@ -386,11 +386,12 @@ bool ANAnimationMgr::BlenderSetMoveChildren(GO3dObjBC* pObj, const BlenderGetPar
                      [uiFlags](ANAnimationHandler&, ANBlender& b) { b.SetMoveChildren(uiFlags); });
 }
 
-bool ANAnimationMgr::BlenderSetBlendMode(GO3dObjBC* pObj, const BlenderGetParams& get, u32 uiFlags)
+bool ANAnimationMgr::BlenderSetBlendMode(GO3dObjBC* pObj, const BlenderGetParams& get,
+                                         AnimBlenderFlags_e eFlags)
 {
-    return OnBlender(*this, pObj, get, kANOperation_BlenderSetBlendMode, uiFlags, nullptr,
-                     "BlenderSetBlendMode", [uiFlags](ANAnimationHandler&, ANBlender& b) {
-                         b.SetBlendMode(uiFlags & kANBlender_ModeMask);
+    return OnBlender(*this, pObj, get, kANOperation_BlenderSetBlendMode, eFlags, nullptr,
+                     "BlenderSetBlendMode", [eFlags](ANAnimationHandler&, ANBlender& b) {
+                         b.SetBlendMode(eFlags & kAnimBlender_ModeMask);
                      });
 }
 

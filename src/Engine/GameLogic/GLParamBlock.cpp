@@ -10,7 +10,7 @@ GLParamBlock::GLParamBlock(std::span<const u8> stored)
 
     // A header that is cut short is filled up with zeros, and has no body.
     BUByteReader in(stored);
-    const BaseArgs header{in.U32(), in.U32(), in.U32()};
+    const BaseArgs header{in.U32(), in.U32(), in.Read<ParamBlockFlags_e>()};
     const std::span<const u8> body = in.Bytes(in.Remaining());
 
     mpStorage = ::new (BUAlloc(sizeof(LoadedArgs) + body.size()))

@@ -39,7 +39,7 @@ GLParamBlock* GLParamBlockMgr::Copy(const BaseArgs& args)
     BUHeapArray<u8> stored(static_cast<u32>(sizeof(BaseArgs) + body.Size()));
     StoreBigEndian(&stored[offsetof(BaseArgs, uiOwnerDataCRC)], args.uiOwnerDataCRC);
     StoreBigEndian(&stored[offsetof(BaseArgs, uiCRC)], args.uiCRC);
-    StoreBigEndian(&stored[offsetof(BaseArgs, uiFlags)], args.uiFlags);
+    StoreBigEndian(&stored[offsetof(BaseArgs, uiFlags)], u32{args.uiFlags});
     body.Array(stored.Span().subspan(sizeof(BaseArgs)));
     return Share(stored);
 }

@@ -9,7 +9,7 @@ bool GLVariable::Load(BUByteReader&& in)
 {
     mHeader.uiType = in.Read<GLVariablesTypes_e>();
     mHeader.uiDataSize = in.U32();
-    mHeader.uiFlags = in.U32();
+    mHeader.uiFlags = in.Read<GOVariableFlags_e>();
     mHeader.uiCRC = in.U32();
     in.Array(mHeader.zName);
     mHeader.zName[sizeof(mHeader.zName) - 1] = '\0';

@@ -8,7 +8,7 @@ class BUByteReader;
 struct GLVariableHeader {
     GLVariablesTypes_e uiType;
     u32 uiDataSize;
-    u32 uiFlags; ///< For the logic alone, as is the range.
+    GOVariableFlags_e uiFlags; ///< For the logic alone, as is the range.
     u32 uiCRC;
     char zName[64];
     u32 uiMinVal; ///< For floats, their bits.

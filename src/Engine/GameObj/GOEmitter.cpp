@@ -25,7 +25,7 @@ bool AllFinite(std::span<const float> values)
 
 bool Decode(BUByteReader& in, EmissionParams& out)
 {
-    out.uiFlags = in.U32();
+    out.uiFlags = in.Read<EmissionFlags_e>();
     out.uiMaxParticles = in.U32();
     out.fFrequency = in.F32();
     out.fConeInside = in.F32();
@@ -63,7 +63,7 @@ bool Decode(BUByteReader& in, APIEmitterField_Base& out)
     out.position = ReadVector3(in);
     out.direction = ReadVector3(in);
     out.up = ReadVector3(in);
-    out.uiFlags = in.U16();
+    out.uiFlags = in.Read<EmitterFieldFlags_e>();
     out.uiBoundingVolumeMask = EmitterField_BoundingVolume_e(in.U16());
     out.effectBoxPosition = ReadVector3(in);
     out.effectBoxDimentions = ReadVector3(in);

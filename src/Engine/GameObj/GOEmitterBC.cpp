@@ -267,7 +267,7 @@ void GOEmitterBC::Simulate(GOEmitterData& data, u32 uiEmission, float fDeltaT,
     }
 
     const GOParticleType& type = *data.pType->GetParticleTypeData();
-    const bool bSpins = type.muiFlags2 & GOParticleType::kFlag2_AngularVelocity;
+    const bool bSpins = type.muiFlags2 & kParticleFlag2_AngularVelocity;
     const float fHalfStepSquared = 0.5f * fDeltaT * fDeltaT;
     GOParticle* pParticles = data.particles.data();
     BUAssert(data.uiNbParts <= data.particles.size());
@@ -381,7 +381,7 @@ void GOEmitterBC::Spawn(GOEmitterData& data, const BUMatrix&,
     particle.fLife = BUMax(Random(type.mfMinLifetime, type.mfMaxLifetime), 1e-6f);
     particle.fScale = Random(type.mfMinScale, type.mfMaxScale);
     particle.fSpin = 0.0f;
-    particle.fAngularVelocity = type.muiFlags2 & GOParticleType::kFlag2_AngularVelocity
+    particle.fAngularVelocity = type.muiFlags2 & kParticleFlag2_AngularVelocity
                                     ? Random(type.mfMinAngularVelo, type.mfMaxAngularVelo)
                                     : 0.0f;
 }

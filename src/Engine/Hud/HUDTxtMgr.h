@@ -3,6 +3,7 @@
 #include "API/APIGameObjTypes.h"
 #include "API/APIPackageTypes.h"
 #include "API/APIResourceTypes.h"
+#include "API/APITextTypes.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "Engine/Hud/HUDTextArgs.h"
 #include "Engine/Hud/HUDTxtTypes.h"
@@ -120,7 +121,8 @@ public:
     /// logic. A movie's is told at once.
     static void CheckForSubtitle2(StringHandle hString, float fDuration, u32 hAudio,
                                   ResourceHandle hCue, u32 uiSamplePlayed);
-    static void CheckForSubtitleInMovie(StringHandle hString, u32 uiFlags, float fDuration);
+    static void CheckForSubtitleInMovie(StringHandle hString, SubtitleFlags_e uiFlags,
+                                        float fDuration);
 
     // Text on materials: see Text3DInfo.h.
 

@@ -85,7 +85,7 @@ void HUDTxtMgr::CheckForSubtitle2(StringHandle hString, float fDuration, u32 hAu
                                         .hResCue = hCue,
                                         .hResSubTitleString = hString,
                                         .uiSubTitleSubStringCount = sub.uiCount,
-                                        .uiSubTitleFlags = 0,
+                                        .uiSubTitleFlags = kSubtitleFlag_None,
                                         .fFirstSubStringStartTime = sub.fStart,
                                         .fFirstSubStringEndTime = sub.fEnd,
                                         .fTotalDuration = fDuration,
@@ -95,7 +95,8 @@ void HUDTxtMgr::CheckForSubtitle2(StringHandle hString, float fDuration, u32 hAu
                                sizeof(data), kEngineState_AfterLogic, true);
 }
 
-void HUDTxtMgr::CheckForSubtitleInMovie(StringHandle hString, u32 uiFlags, float fDuration)
+void HUDTxtMgr::CheckForSubtitleInMovie(StringHandle hString, SubtitleFlags_e uiFlags,
+                                        float fDuration)
 {
     const GOGameObj* pManager = gpGameObjMgrPtr->FindObj(shSubtitleMgr);
     HUDSubStringInfo sub;

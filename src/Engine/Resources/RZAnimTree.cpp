@@ -15,8 +15,6 @@ using Blender = CMChunkBaseAnimationTreeNodeBlender;
 using Child = CMChunkBaseAnimationTreeChildren;
 
 constexpr size_t kStoredChildSize = 8;
-constexpr u32 kBlenderModeMask = 0x7;
-constexpr u32 kBuilderBlendFlags = 1 << kAnimBlendModeShift;
 
 /// Far more than any tree needs, and little enough for the stack, should the logic hand in a cycle.
 constexpr u32 kMaxDepth = 256;
@@ -170,7 +168,7 @@ bool RZAnimTree::InitializeFromBuilder(const TreeBuilder& builder)
             continue;
         AnimTreeCreateNode& parent = nodes[uiParent];
         parent.pChild[parent.uiChildCount++] = &nodes[i];
-        parent.uiBlendFlags = kBuilderBlendFlags;
+        parent.uiBlendFlags = kAnimBlender_ModeLayer;
         parent.fBlendFactor = 1.0f;
     }
     if (!Build(nodes, TreeBuilder::kMaxNodes, TreeBuilder::kMaxNodes))
@@ -223,7 +221,7 @@ Child RZAnimTree::FillFromTree(const AnimTreeCreateNode& node)
         children[i] = FillFromTree(*node.pChild[i]);
 
     const u32 uiIndex = mHeader.uiBlenderCount++;
-    const u32 uiMode = node.uiBlendFlags >> kAnimBlendModeShift & kBlenderModeMask;
+    const u32 uiMode = (node.uiBlendFlags & kAnimBlender_ModeMask) >> kAnimBlendModeShift;
     mpBlendersInfo[uiIndex] = {uiIndex, node.uiChildCount, mHeader.uiChildrenCount, uiMode,
                                node.fBlendFactor};
     for (u32 i = 0; i < node.uiChildCount; ++i) {

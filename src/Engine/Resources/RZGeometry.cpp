@@ -48,7 +48,7 @@ void Decode(BUByteReader& in, SubModelInfo& out)
     out.uiGeoCRC = in.U32();
     out.uiHierCRC = in.U32();
     out.uiAttachBoneCRC = in.U32();
-    out.uiFlags = in.U32();
+    out.uiFlags = in.Read<SubModelFlags_e>();
 }
 
 /// Whether that many bytes of the file could hold what the totals announce.

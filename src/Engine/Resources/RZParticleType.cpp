@@ -69,7 +69,7 @@ bool RZParticleType::Load(LDChunk& chunk, BUStream& stream)
     if (type.muiFlags & kFlag_Prevailing)
         type.muiFlags &= ~kFlag_Yielding;
     if (type.mfMinAngularVelo != 0.0f || type.mfMaxAngularVelo != 0.0f)
-        type.muiFlags2 |= GOParticleType::kFlag2_AngularVelocity;
+        type.muiFlags2 |= kParticleFlag2_AngularVelocity;
 
     mpTexture = gpResourceMgrPtr->GetResourceByCRC<RZTexture>(uiTextureCRC);
     UpdatePrecalc();
@@ -103,7 +103,7 @@ bool RZParticleType::LoadRecord(BUByteReader& in, u32 uiColorSets, u32& uiTextur
     type.mf3dParticleAngleStartFade = std::cos(in.F32());
     type.mf3dParticleAngleCompletelyFaded = std::cos(in.F32());
     in.Skip(kStoredCollisionSize);
-    type.muiFlags2 = in.U32();
+    type.muiFlags2 = ParticleTypeFlags2_e(in.U32());
     type.mfMinAngularVelo = in.F32();
     type.mfMaxAngularVelo = in.F32();
     type.mfEndLifeAngVeloMultiplier = in.F32();

@@ -15,12 +15,8 @@ enum ParticleDataAxis_e : u32 {
 
 /// What emitters need to know of one kind of particle. Times are in seconds, angles in radians.
 struct GOParticleType {
-    enum Flags2_e : u32 {
-        kFlag2_AngularVelocity = 0x2,
-    };
-
     u32 muiFlags;
-    u32 muiFlags2;
+    ParticleTypeFlags2_e muiFlags2;
     BUVector3 mOrientRight; ///< The plane of a particle that does not face the camera.
     BUVector3 mOrientUp;
     float mfMinLifetime;

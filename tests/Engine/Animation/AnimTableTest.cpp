@@ -10,6 +10,8 @@
 #include "Support/HeapBaseline.h"
 
 #include <cmath>
+#include <ios>
+#include <utility>
 
 namespace {
 
@@ -142,13 +144,25 @@ TEST_F(Figure, BadHandlesAndStructIdsDoNothing)
     EXPECT_EQ(API().AnimCuePlay(hFig, nullptr, Cue("main"), &wrong), kAnimTreeHandleInvalid);
     EXPECT_EQ(API().AnimCueGetPlaying(hFig, nullptr, Cue("main")), kResourceHandleInvalid);
 
-    EXPECT_FALSE(API().BlenderSetBlendMode(hFig, nullptr, Blender("root"), 0x600000));
-    u32 uiMode = 0;
-    ASSERT_TRUE(API().BlenderGetBlendMode(hFig, nullptr, Blender("root"), uiMode));
-    EXPECT_EQ(uiMode, 0x200000u);
-    EXPECT_TRUE(API().BlenderSetBlendMode(hFig, nullptr, Blender("root"), 0x400000 | 0xFF));
-    ASSERT_TRUE(API().BlenderGetBlendMode(hFig, nullptr, Blender("root"), uiMode));
-    EXPECT_EQ(uiMode, 0x400000u);
+    // Flags that name no mode, or two, change nothing; the bits beside a mode are dropped.
+    for (const u32 uiFlags : {0x600000u, 0xE00000u, 0x0u, 0x000000FFu, 0x08000000u}) {
+        EXPECT_FALSE(
+            API().BlenderSetBlendMode(hFig, nullptr, Blender("root"), AnimBlenderFlags_e(uiFlags)))
+            << std::hex << uiFlags;
+        AnimBlenderFlags_e eMode = kAnimBlender_None;
+        ASSERT_TRUE(API().BlenderGetBlendMode(hFig, nullptr, Blender("root"), eMode));
+        EXPECT_EQ(u32(eMode), 0x200000u) << std::hex << uiFlags;
+    }
+    const std::pair<u32, u32> kSetAndRead[] = {{0x400000u | 0xFFu, 0x400000u},
+                                               {0x800000u | 0x08000000u, 0x800000u},
+                                               {0x200000u, 0x200000u}};
+    for (const auto& [uiFlags, uiMode] : kSetAndRead) {
+        EXPECT_TRUE(
+            API().BlenderSetBlendMode(hFig, nullptr, Blender("root"), AnimBlenderFlags_e(uiFlags)));
+        AnimBlenderFlags_e eMode = kAnimBlender_None;
+        ASSERT_TRUE(API().BlenderGetBlendMode(hFig, nullptr, Blender("root"), eMode));
+        EXPECT_EQ(u32(eMode), uiMode) << std::hex << uiFlags;
+    }
 }
 
 TEST_F(Figure, ABonesFirstFrameIsItsChainOfLocalPlaces)

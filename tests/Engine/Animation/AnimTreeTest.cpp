@@ -75,7 +75,7 @@ TEST_F(Bare, AFadeStartsJumpsAndScalesItsDurationAsTheBlenderAsks)
     ANBlender layer;
     params.fFadeTarget = 1.0f;
     layer.SetFade(handler, params);
-    EXPECT_EQ(layer.GetBlendMode(), kANBlender_ModeLayer);
+    EXPECT_EQ(layer.GetBlendMode(), kAnimBlender_ModeLayer);
     EXPECT_FALSE(layer.mFadeInfo.IsFading());
 
     // 2 s per unit of value, over half a unit.
@@ -85,7 +85,7 @@ TEST_F(Bare, AFadeStartsJumpsAndScalesItsDurationAsTheBlenderAsks)
     params.fFadeDuration = 2.0f;
     blender.SetFade(handler, params);
     EXPECT_FLOAT_EQ(blender.mFadeInfo.fFadeDuration, 1.0f);
-    EXPECT_EQ(blender.GetBlendMode(), kANBlender_ModePair);
+    EXPECT_EQ(blender.GetBlendMode(), kAnimBlender_ModePair);
     EXPECT_FLOAT_EQ(blender.StepFade(1.5f), 0.75f);
     EXPECT_FALSE(blender.mFadeInfo.IsFading());
 }

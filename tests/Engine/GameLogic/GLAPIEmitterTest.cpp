@@ -265,6 +265,35 @@ TEST_F(EmitterAPI, EmissionTypesAreFoundByNameAndKeepTheirSettings)
     EXPECT_EQ(old.fEmitDuration, 2.0f);
 }
 
+TEST_F(EmitterAPI, FlagWordsThatTheEngineDoesNotReadComeBackWithEveryBit)
+{
+    // The top bits show that neither word is cut to a narrower width on its way.
+    constexpr auto kEmission = EmissionFlags_e(0x80000041);
+    constexpr auto kField = EmitterFieldFlags_e(0x8002);
+    Add("e", {.emissions = {{"e", "dot", {.uiFlags = kEmission, .uiMaxParticles = 4}}},
+              .fields = {{.uiSlot = 3, .uiFlags = kField}}});
+    Start();
+    EmissionParamsV2 params;
+    API().GetEmissionParams(H("e"), nullptr, 0, params);
+    EmissionParams old;
+    API().GetEmissionParams_Deprecated(H("e"), nullptr, 0, old);
+    APIEmitterField_Gravity field;
+    ASSERT_TRUE(API().GetFieldParams(H("e"), nullptr, 3, &field));
+    EXPECT_EQ(params.uiFlags, kEmission);
+    EXPECT_EQ(old.uiFlags, kEmission);
+    EXPECT_EQ(field.uiFlags, kField);
+
+    // What the logic sets is kept as it is, whichever record it comes in.
+    params.uiFlags = EmissionFlags_e(0x12345678);
+    API().SetEmissionParams(H("e"), nullptr, 0, params);
+    API().GetEmissionParams_Deprecated(H("e"), nullptr, 0, old);
+    EXPECT_EQ(old.uiFlags, EmissionFlags_e(0x12345678));
+    field.uiFlags = EmitterFieldFlags_e(0xFFFF);
+    ASSERT_TRUE(API().SetFieldParams(H("e"), nullptr, 3, &field));
+    ASSERT_TRUE(API().GetFieldParams(H("e"), nullptr, 3, &field));
+    EXPECT_EQ(field.uiFlags, EmitterFieldFlags_e(0xFFFF));
+}
+
 TEST_F(EmitterAPI, AParticleCollidesWithASphereThatReachesItsSizeAndAlpha)
 {
     Add("e", {.emissions = {{"e", "dot", {.uiMaxParticles = 4}}}});

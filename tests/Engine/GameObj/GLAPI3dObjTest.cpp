@@ -329,9 +329,11 @@ TEST_F(Obj3dTable, ABadSlotIndexOrResourceGivesTheNeutralValue)
 {
     AddSkeleton();
     Add(DWGeometry("hat", Square().Move({0, 3, 0}), Paint("green", kOpaqueGreen)));
-    Add(DWGeometry("holder", {.lods = {{{{.mesh = Square()}}}, {{{.mesh = Square()}}, 50.0f}},
-                              .materials = {Paint("red", kOpaqueRed)},
-                              .subModels = {{.geometry = "hat", .matrix = Place(1, 2, 3)}}}));
+    Add(DWGeometry(
+        "holder",
+        {.lods = {{{{.mesh = Square()}}}, {{{.mesh = Square()}}, 50.0f}},
+         .materials = {Paint("red", kOpaqueRed)},
+         .subModels = {{.geometry = "hat", .matrix = Place(1, 2, 3), .uiFlags = 0x80000009}}}));
     Add({.name = "a", .local = Place(0)}, {.geometry = "holder", .auxGeometries = {""}});
     Start();
     const GameObjHandle h = Handle("a");
@@ -357,7 +359,7 @@ TEST_F(Obj3dTable, ABadSlotIndexOrResourceGivesTheNeutralValue)
     EXPECT_EQ(API().GetNbSubModel(hHolder), 1u);
     EXPECT_EQ(API().GetNbSubModel(hBones), 0u);
     SubModelInfo info;
-    info.uiFlags = 77;
+    info.uiFlags = SubModelFlags_e(77); // Bits that only the caller gives a meaning.
     EXPECT_FALSE(API().GetSubModelInfo(hHolder, 1, info));
     EXPECT_FALSE(API().GetSubModelInfo(hBones, 0, info));
     EXPECT_FALSE(API().GetSubModelInfo(kResourceHandleInvalid, 0, info));
@@ -367,6 +369,9 @@ TEST_F(Obj3dTable, ABadSlotIndexOrResourceGivesTheNeutralValue)
     EXPECT_EQ(std::tuple(info.uiSizeof, info.uiFlags, info.uiGeoCRC),
               std::tuple(64u, 77u, DWNameCRC("hat")));
     EXPECT_THAT(info.Trans, IsNear(BUVector3(1, 2, 3)));
+    SubModelInfo full;
+    ASSERT_TRUE(API().GetSubModelInfo(hHolder, 0, full));
+    EXPECT_EQ(full.uiFlags, SubModelFlags_e(0x80000009)); // The file's bits, none lost.
 
     API().SetGeometryLODDistance(hHolder, 2, 10.0f);
     API().SetGeometryLODDistance(hHolder, 1, 70.0f);

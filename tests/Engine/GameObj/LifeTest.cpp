@@ -172,9 +172,12 @@ TEST_F(Life, ObjectsCarryVariablesBlocksAndResources)
         disc.Main().Add(DWBinaryData(pszName, DWBytes().U32(0)));
     Add({.name = "a",
          .bActive = false,
-         .chunks = {DWVariable{"speed", kGLVariableType_Float, DWBytes().U32(0x40200000)}.Chunk()},
+         .chunks = {DWVariable{"speed", kGLVariableType_Float, DWBytes().U32(0x40200000),
+                               0x80000003}
+                        .Chunk()},
          .references = {{kCMResourceType_BinaryData, "x"}, {kCMResourceType_BinaryData, "y"}},
-         .paramBlocks = {{.uiCRC = 11}, {.uiCRC = 22, .body = DWBytes().U32(9)}}});
+         .paramBlocks = {{.uiCRC = 11},
+                         {.uiCRC = 22, .uiFlags = 0x80000005, .body = DWBytes().U32(9)}}});
     Start();
     const GameObjHandle h = H("a");
     const GameObjHandle hCopy = API().Copy(h, nullptr, nullptr, kCopyFlag_None);
@@ -189,6 +192,11 @@ TEST_F(Life, ObjectsCarryVariablesBlocksAndResources)
 
     EXPECT_EQ(API().FindParamBlockIndexFromCRC(hCopy, nullptr, 22), 1u);
     EXPECT_EQ(ReadParams(*API().GetParamBlock(hCopy, nullptr, 1), 22).U32(), 9u);
+    // The engine reads no bit of a variable's or a block's flags, and keeps every one.
+    GOVariableInfo info{};
+    ASSERT_TRUE(API().GetVariableInfo(hCopy, nullptr, 0, info));
+    EXPECT_EQ(info.uiFlags, GOVariableFlags_e(0x80000003));
+    EXPECT_EQ((*API().GetParamBlock(hCopy, nullptr, 1))->uiFlags, ParamBlockFlags_e(0x80000005));
     EXPECT_EQ(API().GetParamBlock(h, nullptr, 2), nullptr);
 
     ResourceHandle hResource = 0;

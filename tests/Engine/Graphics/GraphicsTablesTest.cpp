@@ -110,9 +110,11 @@ TEST_F(GraphicsTables, SettingsOutOfRangeAreIgnoredOrClamped)
     gpAPIGraphics->SetDisplayParameters({.fBrightness = 3.0f});
     gpAPIGraphics->SetDisplayParameters({.uiSizeof = 100, .fBrightness = -0.5f});
     DisplayParams display;
+    display.uiQualityFlags = kDisplayQualityFlag_None;
     gpAPIGraphics->GetDisplayParameters(display);
     EXPECT_EQ(display.fBrightness, 1.0f);
     EXPECT_EQ(display.uiScreenWidth, 640);
+    EXPECT_EQ(display.uiQualityFlags, DisplayQualityFlags_e(0x88212A41));
 
     // A new gamma waits for the next flip, even when the logic sets it again before then.
     gpGraphicsMgrPtr->mbSetGamma = false;

@@ -48,7 +48,7 @@ protected:
     }
 
     TestEngine engine;
-    void* pEnv = gpAPIScript->CreateScriptEnvironment(0);
+    void* pEnv = gpAPIScript->CreateScriptEnvironment(kScriptLibraryFlag_None);
 };
 
 TEST_F(Scripts, SourceBecomesBytecodeOnlyIfThereIsRoom)

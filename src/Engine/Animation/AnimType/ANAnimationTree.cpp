@@ -323,7 +323,8 @@ void ANAnimationTrans::PrepareTree(ANAnimationHandler& handler, AnimPlayInfo& re
 
     ANBlender& root = *mpAnimTree->GetRootBlender();
     const u32 uiMove = request.muiTransitionBlenderFlags & 0x3;
-    root.muiParamsBlenderFlags = (root.muiParamsBlenderFlags & ~kANBlender_MoveMask) | uiMove << 8;
+    root.muiParamsBlenderFlags =
+        (root.muiParamsBlenderFlags & ~kAnimBlender_MoveMask) | (uiMove << 8);
     for (u32 i = 0; i < 2; ++i) {
         if (uiMove & (1u << i))
             root.ChildTurnOn(i, kANNode_Move);

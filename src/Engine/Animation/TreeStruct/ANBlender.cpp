@@ -29,11 +29,11 @@ void ANBlender::Initialize(ANAnimationHandler& handler, u32 uiIndex, ANTree& tre
     muiNodeFlags |= uiIndex;
     muiChildrenCount = record.uiChildrenCount;
     std::fill_n(mppChildren, kMaxChildren, nullptr);
-    muiParamsBlenderFlags = kANBlender_Default;
+    muiParamsBlenderFlags = kAnimBlender_Default;
     if (record.uiBlenderFlags & kResourceModePair)
-        SetBlendMode(kANBlender_ModePair);
+        SetBlendMode(kAnimBlender_ModePair);
     else if (record.uiBlenderFlags & kResourceModeLayer4)
-        SetBlendMode(kANBlender_ModeLayer4);
+        SetBlendMode(kAnimBlender_ModeLayer4);
     mfFadeBase = mFadeInfo.fFadeTarget = ANFade::ClampFactor(record.fBlendFactor);
     mFadeInfo.fFadeDuration = mFadeInfo.fFadeTime = 0.0f;
 
@@ -50,7 +50,7 @@ void ANBlender::Initialize(ANAnimationHandler& handler, u32 uiIndex, ANTree& tre
 void ANBlender::SetUpdateChildren(ANAnimationHandler&, u32 uiFlags, bool bRecursive)
 {
     muiParamsBlenderFlags =
-        (muiParamsBlenderFlags & ~kANBlender_UpdateMask) | (uiFlags & kANBlender_UpdateMask);
+        (muiParamsBlenderFlags & ~kAnimBlender_UpdateMask) | (uiFlags & kAnimBlender_UpdateMask);
     const bool bDeep = bRecursive && (muiParamsBlenderFlags & kBlenderFade_SkipLeftOut);
     for (u32 i = 0; i < kMaxChildren; ++i) {
         if (!mppChildren[i])
@@ -65,7 +65,7 @@ void ANBlender::SetUpdateChildren(ANAnimationHandler&, u32 uiFlags, bool bRecurs
 void ANBlender::SetMoveChildren(u32 uiFlags)
 {
     muiParamsBlenderFlags =
-        (muiParamsBlenderFlags & ~kANBlender_MoveMask) | (uiFlags & kANBlender_MoveMask);
+        (muiParamsBlenderFlags & ~kAnimBlender_MoveMask) | (uiFlags & kAnimBlender_MoveMask);
     for (u32 i = 0; i < kMaxChildren; ++i) {
         if (!mppChildren[i])
             continue;
@@ -111,7 +111,7 @@ void ANBlender::SetFade(ANAnimationHandler&, const BlenderFadeParams& params)
         SetFadeParameters(fTarget, fTarget, 0.0f, 0.0f, uiFlags);
         return;
     }
-    if (GetBlendMode() == kANBlender_ModeLayer) {
+    if (GetBlendMode() == kAnimBlender_ModeLayer) {
         SetFadeParameters(1.0f, fTarget, 0.0f, fTarget == 1.0f ? 0.0f : fDuration, uiFlags);
         return;
     }
@@ -135,7 +135,7 @@ void ANBlender::SetFadeParameters(float fBase, float fTarget, float fTime, float
         mFadeInfo.fFadeTime = mFadeInfo.fFadeDuration = 0.0f;
     }
     if (bStarted || fBase != 1.0f)
-        SetBlendMode(kANBlender_ModePair);
+        SetBlendMode(kAnimBlender_ModePair);
 }
 
 float ANBlender::GetFadeValue() const
@@ -194,7 +194,7 @@ bool ANBlender::Update(ANAnimationHandler& handler, ANTreeUpdate& update, ANUpda
     const float fValue = mFadeInfo.IsFading() ? StepFade(node.mfDeltaT) : mfFadeBase;
     node.mfBlendValue = fValue;
 
-    const bool bPair = GetBlendMode() == kANBlender_ModePair;
+    const bool bPair = GetBlendMode() == kAnimBlender_ModePair;
     u32 puiList[kMaxChildren];
     u32 uiCount = 0;
     for (u32 i = 0; i < kMaxChildren; ++i) {
@@ -419,7 +419,7 @@ void ANBlender::UpdateUnusedChildren(ANAnimationHandler& handler, float fValue, 
         uiKeep[uiKept++] = k + 1;
     }
 
-    u32 uiMask = muiParamsBlenderFlags & kANBlender_UpdateMask;
+    u32 uiMask = muiParamsBlenderFlags & kAnimBlender_UpdateMask;
     for (u32 i = 0; i < n; ++i) {
         const bool bKept = (uiKept > 0 && uiKeep[0] == i) || (uiKept > 1 && uiKeep[1] == i);
         if (bKept) {
@@ -489,7 +489,7 @@ void ANBlender::Replace(ANAnimationHandler& handler, ANUpdateNode& node, ANUpdat
         job.pRightBuffer = pRight->mpBuffer;
         if (bLeft && bRight) {
             job.uiBlendFlags =
-                GetBlendMode() == kANBlender_ModeLayer ? kANBlend_ReplaceBoth : kANBlend_AddAdd;
+                GetBlendMode() == kAnimBlender_ModeLayer ? kANBlend_ReplaceBoth : kANBlend_AddAdd;
             node.muiUpdateFlags |= kANUpdate_Additive;
         } else {
             job.uiBlendFlags = bLeft    ? kANBlend_AddOverRight

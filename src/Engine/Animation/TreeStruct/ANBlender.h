@@ -6,17 +6,6 @@
 #include "Engine/Animation/TreeStruct/ANNode.h"
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"
 
-/// The bits of ANBlender::muiParamsBlenderFlags.
-enum ANBlenderFlags_e : u32 {
-    kANBlender_UpdateMask = 0x000000FF, ///< Child i is updated.
-    kANBlender_MoveMask = 0x0000FF00,   ///< Child i gives root motion.
-    kANBlender_ModeLayer = 0x00200000,  ///< Every active child, one over the other.
-    kANBlender_ModePair = 0x00400000,   ///< The pair that the blend value picks, cross-faded.
-    kANBlender_ModeLayer4 = 0x00800000, ///< Layered like the first.
-    kANBlender_ModeMask = 0x00E00000,
-    kANBlender_Default = 0x0020FFFF,
-};
-
 /// An inner node of a tree: mixes up to eight children, cues or blenders, by its mode and its
 /// blend value. Owned by its tree; main thread only.
 class ANBlender final : public ANNode {
@@ -43,10 +32,13 @@ public:
     /// The value the fade has now, without moving it.
     [[nodiscard]] float GetFadeValue() const;
 
-    [[nodiscard]] u32 GetBlendMode() const { return muiParamsBlenderFlags & kANBlender_ModeMask; }
-    void SetBlendMode(u32 uiMode)
+    [[nodiscard]] AnimBlenderFlags_e GetBlendMode() const
     {
-        muiParamsBlenderFlags = (muiParamsBlenderFlags & ~kANBlender_ModeMask) | uiMode;
+        return AnimBlenderFlags_e(muiParamsBlenderFlags & kAnimBlender_ModeMask);
+    }
+    void SetBlendMode(AnimBlenderFlags_e eMode)
+    {
+        muiParamsBlenderFlags = (muiParamsBlenderFlags & ~kAnimBlender_ModeMask) | eMode;
     }
 
     bool IsActive(ANAnimationHandler& handler, ANTreeUpdate& update, bool bParentActive, bool);
@@ -63,7 +55,7 @@ public:
 
     ANNode* mppChildren[kMaxChildren] = {};
     u32 muiChildrenCount = 0;
-    u32 muiParamsBlenderFlags = kANBlender_Default; ///< ANBlenderFlags_e and BlenderFadeFlags_e
+    u32 muiParamsBlenderFlags = kAnimBlender_Default; ///< AnimBlenderFlags_e, BlenderFadeFlags_e
     ANFade mFadeInfo;
     float mfFadeBase = 1.0f;
 

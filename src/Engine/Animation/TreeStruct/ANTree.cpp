@@ -75,7 +75,7 @@ bool ANTree::InitializeFromResource(ANAnimationHandler& handler, RZAnimTree* pRe
         mppAnimCues[i] = new ANAnimCue();
     for (u32 i = 0; i < uiBlenders; ++i) {
         ANBlender* pBlender = mppBlenders[i] = new ANBlender();
-        pBlender->muiParamsBlenderFlags = kANBlender_ModeLayer;
+        pBlender->muiParamsBlenderFlags = kAnimBlender_ModeLayer;
     }
     for (u32 i = 0; i < uiBlenders; ++i)
         mppBlenders[i]->Initialize(handler, i, *this);

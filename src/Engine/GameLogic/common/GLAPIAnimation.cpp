@@ -303,14 +303,14 @@ bool GLAPIAnimation::BlenderSetMoveChildren(GameObjHandle hObj, GetObjParams* pP
 }
 
 bool GLAPIAnimation::BlenderSetBlendMode(GameObjHandle hObj, GetObjParams* pParams,
-                                         const BlenderGetParams& get, u32 uiFlags)
+                                         const BlenderGetParams& get, AnimBlenderFlags_e eFlags)
 {
-    const u32 uiMode = uiFlags & kANBlender_ModeMask;
-    if (uiMode != kANBlender_ModeLayer && uiMode != kANBlender_ModePair &&
-        uiMode != kANBlender_ModeLayer4)
+    const AnimBlenderFlags_e eMode = eFlags & kAnimBlender_ModeMask;
+    if (eMode != kAnimBlender_ModeLayer && eMode != kAnimBlender_ModePair &&
+        eMode != kAnimBlender_ModeLayer4)
         return false;
     return OnEach(hObj, pParams,
-                  [&](GO3dObjBC& obj) { return Mgr().BlenderSetBlendMode(&obj, get, uiMode); });
+                  [&](GO3dObjBC& obj) { return Mgr().BlenderSetBlendMode(&obj, get, eMode); });
 }
 
 bool GLAPIAnimation::BlenderSetFade(GameObjHandle hObj, GetObjParams* pParams,
@@ -338,7 +338,7 @@ bool GLAPIAnimation::BlenderGetUpdateChildren(GameObjHandle hObj, GetObjParams* 
                                               const BlenderGetParams& get, u32& uiOut)
 {
     return ReadBlender(hObj, pParams, get, [&](const ANBlender& b) {
-        uiOut = b.muiParamsBlenderFlags & kANBlender_UpdateMask;
+        uiOut = b.muiParamsBlenderFlags & kAnimBlender_UpdateMask;
     });
 }
 
@@ -346,14 +346,14 @@ bool GLAPIAnimation::BlenderGetMoveChildren(GameObjHandle hObj, GetObjParams* pP
                                             const BlenderGetParams& get, u32& uiOut)
 {
     return ReadBlender(hObj, pParams, get, [&](const ANBlender& b) {
-        uiOut = b.muiParamsBlenderFlags & kANBlender_MoveMask;
+        uiOut = b.muiParamsBlenderFlags & kAnimBlender_MoveMask;
     });
 }
 
 bool GLAPIAnimation::BlenderGetBlendMode(GameObjHandle hObj, GetObjParams* pParams,
-                                         const BlenderGetParams& get, u32& uiOut)
+                                         const BlenderGetParams& get, AnimBlenderFlags_e& eOut)
 {
-    return ReadBlender(hObj, pParams, get, [&](const ANBlender& b) { uiOut = b.GetBlendMode(); });
+    return ReadBlender(hObj, pParams, get, [&](const ANBlender& b) { eOut = b.GetBlendMode(); });
 }
 
 bool GLAPIAnimation::BlenderGetFadeState(GameObjHandle hObj, GetObjParams* pParams,

@@ -83,7 +83,8 @@ void GLAPIEmitter::SetParticleTypeDesc(ResourceHandle hType, const ParticleTypeD
 
 void GLAPIEmitter::SetParticleTypeOpacity(ResourceHandle, const float) {}
 
-void GLAPIEmitter::ParticleSetCollisionParameters(ResourceHandle hType, u64, u64, float, float, u32)
+void GLAPIEmitter::ParticleSetCollisionParameters(ResourceHandle hType, u64, u64, float, float,
+                                                  ParticleCollisionFlags_e)
 {
     const HeldType type(hType);
 }

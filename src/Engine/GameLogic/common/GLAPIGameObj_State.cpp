@@ -120,10 +120,15 @@ bool GLAPIGameObj::IsActive(GameObjHandle hObj, GetObjParams* pParams)
     return HasAllFlags(hObj, pParams, kGOFlags_Running);
 }
 
-u32 GLAPIGameObj::GetActivationState(GameObjHandle hObj, GetObjParams* pParams)
+GOActivationStateFlags_e GLAPIGameObj::GetActivationState(GameObjHandle hObj, GetObjParams* pParams)
 {
     const GOGameObj* pObj = GLAPIResolveObj(hObj, pParams);
-    return pObj ? pObj->HasAnyFlag(kGOFlag_Active) | pObj->HasAnyFlag(kGOFlag_AutoActive) << 1 : 0;
+    if (!pObj)
+        return kGOActivationState_None;
+    return (pObj->HasAnyFlag(kGOFlag_Active) ? kGOActivationState_Active
+                                             : kGOActivationState_None) |
+           (pObj->HasAnyFlag(kGOFlag_AutoActive) ? kGOActivationState_AutoActive
+                                                 : kGOActivationState_None);
 }
 
 bool GLAPIGameObj::IsActiveAndRegistered(GameObjHandle hObj, GetObjParams* pParams)

@@ -209,7 +209,7 @@ void GLAPIPhysic::ColPrimAddExtraRadiusToCacheBSphere_Deprecated(GameObjHandle h
 
 bool GLAPIPhysic::GetEnvPrimitiveFromView(const BXMatrix4& view, const BXMatrix4& projection,
                                           u64 uiTypes, u32 uiMax, GLEnvColTriangle* pTriangles,
-                                          u32* puiClipFlags, u32& uiCount)
+                                          GLEnvViewClipFlags_e* puiClipFlags, u32& uiCount)
 {
     // Without an array there is nowhere to copy to, so none are gathered.
     if (!pTriangles)

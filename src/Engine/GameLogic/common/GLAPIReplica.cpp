@@ -57,7 +57,8 @@ bool GLAPIReplica::UnregisterReplicaClass(u32 uiClassCRC)
     return true;
 }
 
-ReplicaDataHandle GLAPIReplica::CreateReplica(u32 uiClassCRC, const void* pData, u32 uiUserFlags)
+ReplicaDataHandle GLAPIReplica::CreateReplica(u32 uiClassCRC, const void* pData,
+                                              ReplicaUserFlags_e uiUserFlags)
 {
     NWReplicaCollection* pCollection = Collection();
     if (!pCollection || !pData)

@@ -18,7 +18,7 @@ private:
 
 } // namespace
 
-void* GLAPIScript::CreateScriptEnvironment(u32)
+void* GLAPIScript::CreateScriptEnvironment(ScriptLibraryFlags_e)
 {
     return LockedScripts()->CreateScriptEnvironment();
 }

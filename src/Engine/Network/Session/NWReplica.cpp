@@ -133,7 +133,7 @@ void NWReplicaClass::UnregisterAll()
 // Replicas
 
 NWReplica::NWReplica(ReplicaDataHandle hData, const NWReplicaClass& replicaClass, const void* pData,
-                     bool bLocal, u32 uiUserFlags)
+                     bool bLocal, ReplicaUserFlags_e uiUserFlags)
     : mpReplicaClass(&replicaClass), mDataHandle(hData),
       muiFlags(bLocal ? kNWReplicaFlag_Local : kNWReplicaFlag_None), muiUserFlags(uiUserFlags),
       muiSeqNum(0)
@@ -260,7 +260,7 @@ void NWReplicaCollection::Clear()
 }
 
 ReplicaDataHandle NWReplicaCollection::CreateLocalReplica(u32 uiClassCRC, const void* pData,
-                                                          u32 uiUserFlags)
+                                                          ReplicaUserFlags_e uiUserFlags)
 {
     const NWReplicaClass* pClass = NWReplicaClass::Find(uiClassCRC);
     if (!pClass || muiLocalUID >= kNbIdentities)
@@ -346,7 +346,8 @@ const void* NWReplicaCollection::FindOwnerFromHandle(ReplicaDataHandle hData) co
 }
 
 bool NWReplicaCollection::CreateRemoteReplica(const void* pOwner, ReplicaDataHandle hData,
-                                              u32 uiClassCRC, const void* pData, u32 uiUserFlags)
+                                              u32 uiClassCRC, const void* pData,
+                                              ReplicaUserFlags_e uiUserFlags)
 {
     const u32 uiSlot = GetLocalIndexFromRemoteOwner(pOwner);
     const NWReplicaClass* pClass = NWReplicaClass::Find(uiClassCRC);

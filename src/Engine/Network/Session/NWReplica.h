@@ -84,7 +84,7 @@ constexpr NWReplicaFlags operator|(NWReplicaFlags a, NWReplicaFlags b)
 class NWReplica {
 public:
     NWReplica(ReplicaDataHandle hData, const NWReplicaClass& replicaClass, const void* pData,
-              bool bLocal, u32 uiUserFlags);
+              bool bLocal, ReplicaUserFlags_e uiUserFlags);
     ~NWReplica();
     NWReplica(const NWReplica&) = delete;
     NWReplica& operator=(const NWReplica&) = delete;
@@ -130,7 +130,7 @@ public:
     };
     ReplicaDataHandle mDataHandle;
     NWReplicaFlags muiFlags;
-    u32 muiUserFlags;
+    ReplicaUserFlags_e muiUserFlags;
     union {
         u32 muiSeqNum;
         u32 muiSeqLastReceived;
@@ -160,7 +160,8 @@ public:
     NWReplicaCollection& operator=(const NWReplicaCollection&) = delete;
 
     /// kReplicaDataHandleInvalid for an unknown class.
-    ReplicaDataHandle CreateLocalReplica(u32 uiClassCRC, const void* pData, u32 uiUserFlags);
+    ReplicaDataHandle CreateLocalReplica(u32 uiClassCRC, const void* pData,
+                                         ReplicaUserFlags_e uiUserFlags);
     /// Marks it for deletion at the next clean; it stays readable until then. Once only.
     void DestroyLocalReplica(ReplicaDataHandle hData);
     void SetLocalReplicaField(ReplicaDataHandle hData, u32 uiField, const void* pValue);
@@ -176,7 +177,7 @@ public:
 
     /// Files a new replica in the owner's slot; false when the owner has no slot.
     bool CreateRemoteReplica(const void* pOwner, ReplicaDataHandle hData, u32 uiClassCRC,
-                             const void* pData, u32 uiUserFlags);
+                             const void* pData, ReplicaUserFlags_e uiUserFlags);
     void DestroyRemoteReplica(const void* pOwner, ReplicaDataHandle hData);
     /// The migrating replicas of `pFrom` go to `pTo`'s slot, or become local when `pTo` is the
     /// local owner.

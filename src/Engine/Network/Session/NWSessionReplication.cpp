@@ -182,7 +182,8 @@ void NWSession::ReadCreationReplicas(NWReplicaCollection& collection, zrBitBuffe
         if (collection.FindReplica(hData) || hData == kReplicaDataHandleInvalid ||
             collection.IsFutureLocalHandle(hData))
             continue;
-        if (collection.CreateRemoteReplica(pSender, hData, uiClassCRC, block.data(), uiUserFlags))
+        if (collection.CreateRemoteReplica(pSender, hData, uiClassCRC, block.data(),
+                                           ReplicaUserFlags_e(uiUserFlags)))
             created.push_back(hData);
     }
     (void)bFullFrame;

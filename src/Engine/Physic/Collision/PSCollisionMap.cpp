@@ -85,7 +85,8 @@ void ClipTriangle(const PSEnvMapColTri& tri, PSGetPrimitivesFromViewRequest& req
         bCrosses |= uiNbOutside != 0;
     }
     if (request.mpuiColPrimClipFlags)
-        request.mpuiColPrimClipFlags[request.muiColPrimCount] = bCrosses;
+        request.mpuiColPrimClipFlags[request.muiColPrimCount] =
+            bCrosses ? kEnvViewClipFlag_Crosses : kEnvViewClipFlag_None;
     request.mpColPrimData[request.muiColPrimCount++] = tri;
 }
 

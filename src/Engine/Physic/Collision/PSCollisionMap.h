@@ -42,8 +42,8 @@ struct PSGetPrimitivesFromViewRequest {
     PSEnvMapColTri* mpColPrimData = nullptr;
     PSEnvColPrim** mppUniqueColPrimData = nullptr;
     PSEnvColPrimInstances** mppInstanceColPrimData = nullptr;
-    u32* mpuiColPrimClipFlags = nullptr; ///< If given: 1 for each triangle that crosses a plane.
-    u32 muiUniqueSearchIdentifier = 0;   ///< Set by the query.
+    GLEnvViewClipFlags_e* mpuiColPrimClipFlags = nullptr; ///< If given: one for each triangle.
+    u32 muiUniqueSearchIdentifier = 0;                    ///< Set by the query.
 };
 
 /// The solid surfaces of an environment: triangles, shapes and placed props in an octree, and their

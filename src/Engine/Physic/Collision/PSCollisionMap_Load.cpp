@@ -74,16 +74,22 @@ void DecodeInfoV5(BUByteReader& in, CMChunkCOctreeInfo& out)
     out.instances.uiSize = u64{out.uiNbEnvColInst} * kInstanceSize;
 }
 
-u32 ToTriangleBits(u32 uiStored)
+GLEnvColTriangleFlags_e ToTriangleBits(u32 uiStored)
 {
-    constexpr u32 kThreeBits = 0x7;
+    // The file keeps the edges in bits 0 to 2, the corners in bits 8 to 10 and the sides in bit 16.
     constexpr u32 kStoredPointShift = 8;
     constexpr u32 kStoredTwoSidedBit = 1 << 16;
 
     using Data = PSEnvColTriangleData;
-    return (uiStored & kThreeBits) << Data::kEdgeInteriorShift |
-           (uiStored >> kStoredPointShift & kThreeBits) << Data::kPointInteriorShift |
-           (uiStored & kStoredTwoSidedBit ? Data::kTwoSidedBit : 0);
+    GLEnvColTriangleFlags_e uiBits =
+        uiStored & kStoredTwoSidedBit ? kEnvColTriFlag_2Sided : kEnvColTriFlag_None;
+    for (u32 i = 0; i < 3; ++i) {
+        if (uiStored >> i & 1)
+            uiBits |= Data::EdgeInteriorFlag(i);
+        if (uiStored >> (kStoredPointShift + i) & 1)
+            uiBits |= Data::PointInteriorFlag(i);
+    }
+    return uiBits;
 }
 
 /// Allocates for a count from the file, if that many records remain.

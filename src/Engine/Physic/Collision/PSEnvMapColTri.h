@@ -1,6 +1,6 @@
 #pragma once
 
-#include "API/APICollision.h"
+#include "API/APICollisionQueries.h"
 
 class PSCollisionMap;
 
@@ -13,27 +13,32 @@ struct PSEnvColMaterial : PSEnvColAttrib {
 ///
 /// An interior edge or corner lies within a smooth stretch of surface, and never tilts a normal.
 struct PSEnvColTriangleData {
-    // The parts of uiBitField.
-    static constexpr u32 kTwoSidedBit = 1 << 1;
-    static constexpr u32 kPointInteriorShift = 2; ///< Three bits, one for each corner.
-    static constexpr u32 kEdgeInteriorShift = 5;  ///< Three bits, one for each edge.
-    static constexpr u32 kCountShift = 8;         ///< 24 bits.
+    /// Bits 8 to 31 of uiBitField: the mark of the last gathering that took this triangle.
+    static constexpr u32 kCountShift = 8;
 
-    [[nodiscard]] bool IsTwoSided() const { return uiBitField & kTwoSidedBit; }
+    [[nodiscard]] bool IsTwoSided() const { return uiBitField & kEnvColTriFlag_2Sided; }
     [[nodiscard]] bool IsPointInterior(u32 uiPoint) const
     {
-        return uiBitField >> (kPointInteriorShift + uiPoint) & 1;
+        return uiBitField & PointInteriorFlag(uiPoint);
     }
     [[nodiscard]] bool IsEdgeInterior(u32 uiEdge) const
     {
-        return uiBitField >> (kEdgeInteriorShift + uiEdge) & 1;
+        return uiBitField & EdgeInteriorFlag(uiEdge);
+    }
+    [[nodiscard]] static constexpr GLEnvColTriangleFlags_e PointInteriorFlag(u32 uiPoint)
+    {
+        return GLEnvColTriangleFlags_e(kEnvColTriFlag_PointInterior0 << uiPoint);
+    }
+    [[nodiscard]] static constexpr GLEnvColTriangleFlags_e EdgeInteriorFlag(u32 uiEdge)
+    {
+        return GLEnvColTriangleFlags_e(kEnvColTriFlag_EdgeInterior0 << uiEdge);
     }
 
-    /// The mark of the last gathering that took this triangle.
     [[nodiscard]] u32 GetCount() const { return uiBitField >> kCountShift; }
     void SetCount(u32 uiCount)
     {
-        uiBitField = uiCount << kCountShift | (uiBitField & ((1 << kCountShift) - 1));
+        uiBitField = GLEnvColTriangleFlags_e(uiCount << kCountShift |
+                                             (uiBitField & ((1u << kCountShift) - 1)));
     }
 
     [[nodiscard]] static constexpr u32 Next(u32 uiCorner)
@@ -49,7 +54,7 @@ struct PSEnvColTriangleData {
     /// A triangle without area gets planes that nothing is near to, and the result is false.
     bool SetVertices(const BUVector3& a, const BUVector3& b, const BUVector3& c);
 
-    u32 uiBitField = 0;
+    GLEnvColTriangleFlags_e uiBitField = kEnvColTriFlag_None;
     BUPlane Plane;
     BUPlane Edges[3]; ///< From corner i to the next, upright on the triangle and positive outside.
     BUVector3 Vertex[3];

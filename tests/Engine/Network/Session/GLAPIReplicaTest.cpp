@@ -38,7 +38,8 @@ TEST(ReplicaTable, ChecksWhatTheLogicNamesBeforeTheCollectionSeesIt)
     badGroup.uiGroupCount = 1;
 
     // Without a network nothing is made.
-    EXPECT_EQ(GLAPIReplica::CreateReplica(0x51, "12345678", 0), kReplicaDataHandleInvalid);
+    EXPECT_EQ(GLAPIReplica::CreateReplica(0x51, "12345678", kReplicaUserFlag_None),
+              kReplicaDataHandleInvalid);
 
     Owner owner;
     EXPECT_FALSE(GLAPIReplica::RegisterReplicaClass(0x51, nullptr));
@@ -50,7 +51,8 @@ TEST(ReplicaTable, ChecksWhatTheLogicNamesBeforeTheCollectionSeesIt)
         u32 uiValue;
         float fValue;
     } block{3, 1.5f};
-    const ReplicaDataHandle hData = GLAPIReplica::CreateReplica(0x51, &block, 0);
+    const ReplicaDataHandle hData =
+        GLAPIReplica::CreateReplica(0x51, &block, kReplicaUserFlag_None);
     ASSERT_NE(hData, kReplicaDataHandleInvalid);
     EXPECT_TRUE(GLAPIReplica::IsReplicaLocal(hData));
     EXPECT_EQ(GLAPIReplica::GetReplicaOwner(hData), nullptr);
@@ -92,7 +94,8 @@ TEST(ReplicaTable, ReadsAFieldOnlyIntoAValueOfItsKindThatHoldsIt)
         u32 uiKind;
         float afPlace[3];
     } block{15, {1.0f, 2.0f, 3.0f}};
-    const ReplicaDataHandle hData = GLAPIReplica::CreateReplica(0x7A, &block, 0);
+    const ReplicaDataHandle hData =
+        GLAPIReplica::CreateReplica(0x7A, &block, kReplicaUserFlag_None);
     ASSERT_NE(hData, kReplicaDataHandleInvalid);
     EXPECT_EQ(GLAPIReplica::GetReplicaClass(hData), 0x7Au);
     EXPECT_EQ(GLAPIReplica::GetReplicaClass(hData + 1), kReplicaClassNone);

@@ -82,7 +82,7 @@ TEST(ReplicaSerializer, ADirtyUpdateCarriesTheGroupSetAndOnlyWhatChanged)
 
     NWReplicaCollection owner;
     u32 auiBlock[9] = {10, 11, 12, 13, 14, 15, 16, 17, 18};
-    const ReplicaDataHandle hData = owner.CreateLocalReplica(2, auiBlock, 0);
+    const ReplicaDataHandle hData = owner.CreateLocalReplica(2, auiBlock, kReplicaUserFlag_None);
     owner.CleanCollection();
     const u32 uiNew = 99;
     owner.SetLocalReplicaField(hData, 3, &uiNew);
@@ -102,7 +102,7 @@ TEST(ReplicaSerializer, ADirtyUpdateCarriesTheGroupSetAndOnlyWhatChanged)
     NWReplicaCollection receiver;
     int iOwner = 0;
     ASSERT_NE(receiver.AddRemoteOwner(&iOwner), NWReplicaCollection::kNoSlot);
-    ASSERT_TRUE(receiver.CreateRemoteReplica(&iOwner, hData, 2, auiBlock, 0));
+    ASSERT_TRUE(receiver.CreateRemoteReplica(&iOwner, hData, 2, auiBlock, kReplicaUserFlag_None));
     NWReplica& copy = *receiver.FindReplica(hData);
     const auto bytes = unreliable.getData();
     zrBitBuffer cut(bytes.first(bytes.size() - 2));
@@ -125,9 +125,10 @@ TEST(ReplicaCollection, HandlesCarryTheIdentityAndCountFromAdmission)
     collection.muiLocalUID = 3;
     collection.mpuiMaxReplicaUID[3] = 41;
     const u32 uiValue = 7;
-    EXPECT_EQ(collection.CreateLocalReplica(3, &uiValue, 0), 0x60000029u);
-    EXPECT_EQ(collection.CreateLocalReplica(3, &uiValue, 0), 0x6000002Au);
-    EXPECT_EQ(collection.CreateLocalReplica(0xBAD, &uiValue, 0), kReplicaDataHandleInvalid);
+    EXPECT_EQ(collection.CreateLocalReplica(3, &uiValue, kReplicaUserFlag_None), 0x60000029u);
+    EXPECT_EQ(collection.CreateLocalReplica(3, &uiValue, kReplicaUserFlag_None), 0x6000002Au);
+    EXPECT_EQ(collection.CreateLocalReplica(0xBAD, &uiValue, kReplicaUserFlag_None),
+              kReplicaDataHandleInvalid);
 }
 
 TEST(ReplicaCollection, DestroysOnceAndLeavesNothingBehind)
@@ -135,7 +136,8 @@ TEST(ReplicaCollection, DestroysOnceAndLeavesNothingBehind)
     const ScopedClass c(4, {Field(kCompressibleField_UInt32, 0)}, {kReliable});
     NWReplicaCollection collection;
     const u32 uiValue = 7;
-    const ReplicaDataHandle hKept = collection.CreateLocalReplica(4, &uiValue, 0);
+    const ReplicaDataHandle hKept =
+        collection.CreateLocalReplica(4, &uiValue, kReplicaUserFlag_None);
     collection.CleanCollection();
     // Destroyed twice before the clean: listed once, freed once.
     collection.DestroyLocalReplica(hKept);
@@ -160,7 +162,7 @@ TEST(ReplicaCollection, AMigratedReplicaBecomesLocalWithNothingDirty)
     ASSERT_NE(collection.AddRemoteOwner(&iGone), NWReplicaCollection::kNoSlot);
     const u32 auiBlock[2] = {1, 2};
     ASSERT_TRUE(collection.CreateRemoteReplica(&iGone, 0x1, 5, auiBlock, kReplicaUserFlag_Migrate));
-    ASSERT_TRUE(collection.CreateRemoteReplica(&iGone, 0x2, 5, auiBlock, 0));
+    ASSERT_TRUE(collection.CreateRemoteReplica(&iGone, 0x2, 5, auiBlock, kReplicaUserFlag_None));
     // Counters that look like dirty bits once the area is read as a set.
     NWReplica& migrating = *collection.FindReplica(0x1);
     const u32 uiValue = 5;

@@ -88,9 +88,12 @@ TEST_F(SessionConsoles, ForgedAndBrokenMessagesChangeNothing)
     TestConsole& a = *consoles[1];
     TestConsole& victim = *consoles[2];
     const Ball ball{{1, 2, 3}, 4, 5};
-    const ReplicaDataHandle hOfA = a.collection.CreateLocalReplica(kBallClass, &ball, 0);
-    const ReplicaDataHandle hOfVictim = victim.collection.CreateLocalReplica(kBallClass, &ball, 0);
-    const ReplicaDataHandle hOfHost = host.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    const ReplicaDataHandle hOfA =
+        a.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
+    const ReplicaDataHandle hOfVictim =
+        victim.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
+    const ReplicaDataHandle hOfHost =
+        host.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     // A second class, to lie about classes with.
     static const ReplicaFieldDesc other[1] = {{{kCompressibleField_UInt32, {}, {}}, 0, 0}};
     static const ReplicaGroupReplicationMethods_e methods[1] = {
@@ -471,7 +474,7 @@ TEST_F(SessionConsoles, AGuestTakesInOnlyTheNewcomersItsHostHasNamed)
     ASSERT_TRUE(FormSession(2));
     TestConsole& guest = *consoles[1];
     const Ball ball{{1, 2, 3}, 4, 5};
-    (void)guest.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    (void)guest.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     Run(30);
     Stranger stranger(mGameID, mGameKey);
     const zrReference<zrConnection> link = stranger.Link(guest);
@@ -539,7 +542,8 @@ TEST_F(SessionConsoles, AReplicaMadeAndUnmadeInOnePeriodIsNeverAnnounced)
     TestConsole& owner = *consoles[0];
     TestConsole& peer = *consoles[1];
     const Ball ball{{1, 2, 3}, 4, 5};
-    const ReplicaDataHandle hData = owner.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    const ReplicaDataHandle hData =
+        owner.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     owner.collection.DestroyLocalReplica(hData);
     peer.messages.clear();
     Run(30);
@@ -667,9 +671,11 @@ TEST_F(SessionConsoles, FuzzedMessagesFromAPeerReachNothingButWhatItOwns)
     TestConsole& a = *consoles[1];
     TestConsole& victim = *consoles[2];
     const Ball ball{{1, 2, 3}, 4, 5};
-    const ReplicaDataHandle hOfA = a.collection.CreateLocalReplica(kBallClass, &ball, 0);
-    const ReplicaDataHandle hOfVictim = victim.collection.CreateLocalReplica(kBallClass, &ball, 0);
-    (void)host.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    const ReplicaDataHandle hOfA =
+        a.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
+    const ReplicaDataHandle hOfVictim =
+        victim.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
+    (void)host.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     Run(30);
     const zrReference<zrConnection> fromHost = victim.session->getHost();
     zrReference<zrConnection> fromA;
@@ -836,7 +842,7 @@ TEST_F(SessionConsoles, AStrangerWithTheKeyIsToldNothingAndHeardByNobody)
     ASSERT_TRUE(FormSession(2));
     TestConsole& peer = *consoles[1];
     const Ball ball{{1, 2, 3}, 4, 5};
-    (void)peer.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    (void)peer.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     Run(30);
 
     // A console that knows the game's key (it travels in search results) but never joined.
@@ -973,7 +979,8 @@ TEST_F(SessionConsoles, APairPlaysOnWhileAThirdPartySendsJunkToBoth)
     TestConsole& guest = *consoles[1];
     host.bCanAcceptJoins = false; // a game in play takes nobody else
     Ball ball{{1, 2, 3}, 4, 5};
-    const ReplicaDataHandle hBall = host.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    const ReplicaDataHandle hBall =
+        host.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     Run(30);
     ASSERT_NE(guest.collection.FindReplica(hBall), nullptr);
     Stranger stranger(mGameID, mGameKey);
@@ -1128,7 +1135,8 @@ TEST_F(SessionConsoles, ACreationUnderThisConsolesIdentityNeverTakesAHandleItWil
     const Ball ball{{1, 2, 3}, 4, 5};
     std::vector<ReplicaDataHandle> made;
     for (int i = 0; i < 4; ++i)
-        made.push_back(guest.collection.CreateLocalReplica(kBallClass, &ball, 0));
+        made.push_back(
+            guest.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None));
     EXPECT_EQ(made.front(), uiIdentity << 29 | uiNext);
     for (const ReplicaDataHandle hData : made) {
         EXPECT_EQ(guest.collection.FindOwnerFromHandle(hData), nullptr) << hData;

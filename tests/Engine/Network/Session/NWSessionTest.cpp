@@ -48,7 +48,8 @@ TEST_F(SessionConsoles, AHostAloneIsReadyAndAJoinerIsAcceptedConnectedThenReady)
     EXPECT_EQ(joiner.collection.muiLocalUID, 1u);
     // A replica made now carries the joiner's identity in its top bits.
     const Ball ball{{1, 2, 3}, 5, 0};
-    EXPECT_EQ(joiner.collection.CreateLocalReplica(kBallClass, &ball, 0) >> 29, 1u);
+    EXPECT_EQ(joiner.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None) >> 29,
+              1u);
 
     // Leaving: not ready at once, then the end once every connection has closed.
     host.messages.clear();
@@ -164,8 +165,8 @@ TEST_F(SessionConsoles, ReplicasConvergeUnderLossAndReordering)
     for (const auto& pConsole : consoles) {
         for (u32 i = 0; i < 6; ++i) {
             const Ball ball{{float(i), 0, 0}, i, 0};
-            owned.push_back(
-                {pConsole.get(), pConsole->collection.CreateLocalReplica(kBallClass, &ball, 0)});
+            owned.push_back({pConsole.get(), pConsole->collection.CreateLocalReplica(
+                                                 kBallClass, &ball, kReplicaUserFlag_None)});
         }
     }
     // Counters seen by others must never go back: late updates are dropped.
@@ -188,7 +189,7 @@ TEST_F(SessionConsoles, ReplicasConvergeUnderLossAndReordering)
             auto& [pOwner, hData] = owned[2];
             pOwner->collection.DestroyLocalReplica(hData);
             const Ball ball{{9, 9, 9}, 9, 0};
-            hData = pOwner->collection.CreateLocalReplica(kBallClass, &ball, 0);
+            hData = pOwner->collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
             std::fill_n(lastSeen.begin() + 2 * consoles.size(), consoles.size(), 0u);
         }
         Run(1);
@@ -226,7 +227,8 @@ TEST_F(SessionConsoles, AKilledHostIsSucceededByAPeerThatCarriesOn)
     const Ball ball{{1, 2, 3}, 4, 5};
     const ReplicaDataHandle hMigrating =
         host.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_Migrate);
-    const ReplicaDataHandle hStaying = host.collection.CreateLocalReplica(kBallClass, &ball, 0);
+    const ReplicaDataHandle hStaying =
+        host.collection.CreateLocalReplica(kBallClass, &ball, kReplicaUserFlag_None);
     Run(30);
     ASSERT_NE(other.collection.FindReplica(hMigrating), nullptr);
 

@@ -14,8 +14,11 @@ using Triangle = PSEnvColTriangleData;
 using Contacts = std::vector<PSColTestContactInfo>;
 
 constexpr float kfThreshold = 0.05f;
-constexpr u32 kuiTwoSided = Triangle::kTwoSidedBit;
-constexpr u32 kuiInterior = 7 << Triangle::kPointInteriorShift | 7 << Triangle::kEdgeInteriorShift;
+using TriangleFlags = GLEnvColTriangleFlags_e;
+constexpr TriangleFlags kuiTwoSided = kEnvColTriFlag_2Sided;
+constexpr TriangleFlags kuiInterior =
+    kEnvColTriFlag_PointInterior0 | kEnvColTriFlag_PointInterior1 | kEnvColTriFlag_PointInterior2 |
+    kEnvColTriFlag_EdgeInterior0 | kEnvColTriFlag_EdgeInterior1 | kEnvColTriFlag_EdgeInterior2;
 
 /// A shape as the points that span it and the radius around them, with its triangle test.
 struct Body {
@@ -109,7 +112,8 @@ std::vector<Body> EveryKind()
             Drum(12)};
 }
 
-Triangle MakeTriangle(const BUVector3& a, const BUVector3& b, const BUVector3& c, u32 uiBits = 0)
+Triangle MakeTriangle(const BUVector3& a, const BUVector3& b, const BUVector3& c,
+                      TriangleFlags uiBits = kEnvColTriFlag_None)
 {
     Triangle tri{.uiBitField = uiBits};
     tri.SetVertices(a, b, c);
@@ -117,7 +121,7 @@ Triangle MakeTriangle(const BUVector3& a, const BUVector3& b, const BUVector3& c
 }
 
 /// Faces up from y = 0. Its corner at the origin has edges along +z and +x.
-Triangle Ledge(u32 uiBits = 0)
+Triangle Ledge(TriangleFlags uiBits = kEnvColTriFlag_None)
 {
     return MakeTriangle(kvZero, {0, 0, 10}, {10, 0, 0}, uiBits);
 }
@@ -164,7 +168,7 @@ struct Case {
     const char* pszWhat;
     Body body;
     BUMatrix pose;
-    u32 uiBits;
+    u32 uiBits; ///< The triangle's flags; 0 for a plain one.
     float fDepth = 0.0f;
     BUVector3 vNormal{};
     std::vector<BUVector3> points{};
@@ -178,7 +182,7 @@ void ExpectContacts(std::initializer_list<Case> cases)
             SCOPED_TRACE(testing::Message() << c.body.pszName << ": " << c.pszWhat);
             const auto [v0, v1, v2] = Ledge().Vertex;
             const Triangle tri = MakeTriangle(scene.TransformPoint(v0), scene.TransformPoint(v1),
-                                              scene.TransformPoint(v2), c.uiBits);
+                                              scene.TransformPoint(v2), TriangleFlags(c.uiBits));
 
             std::vector<BUVector3> found;
             for (const PSColTestContactInfo& contact : c.body.Touch(c.pose * scene, tri)) {
@@ -479,10 +483,11 @@ TEST(ShapeOnTriangle, OnlyATwoSidedTriangleIsFeltFromBehind)
         for (int i = 0; i < 500; ++i) {
             // The triangle faces down, so that the shape reaches into it from above.
             const BUMatrix pose = WithLowestAt(body, DrawPose(random, i, 1.0f), -0.1f);
-            const auto Ceiling = [](u32 uiBits) {
+            const auto Ceiling = [](TriangleFlags uiBits) {
                 return MakeTriangle({-5, 0, -5}, {15, 0, -5}, {-5, 0, 15}, uiBits);
             };
-            ASSERT_THAT(body.Touch(pose, Ceiling(0)), testing::IsEmpty()) << body.pszName << pose;
+            ASSERT_THAT(body.Touch(pose, Ceiling(kEnvColTriFlag_None)), testing::IsEmpty())
+                << body.pszName << pose;
             ASSERT_THAT(body.Touch(pose, Ceiling(kuiInterior)), testing::IsEmpty())
                 << body.pszName << pose;
             const Contacts contacts = body.Touch(pose, Ceiling(kuiTwoSided));
@@ -501,7 +506,7 @@ TEST(ShapeOnTriangle, EveryPoseGivesFiniteContactsWithUnitNormals)
             const auto Corner = [&] { return DrawPose(random, i, 1.0f).Trans(); };
             const BUVector3 corners[] = {Corner(), Corner(), Corner()};
             const Triangle tri =
-                MakeTriangle(corners[0], corners[1], corners[2], random.Index(256));
+                MakeTriangle(corners[0], corners[1], corners[2], TriangleFlags(random.Index(256)));
             const BUMatrix pose = DrawPose(random, i, 0.75f);
             for (const PSColTestContactInfo& contact : body.Touch(pose, tri)) {
                 ASSERT_NE(tri.Plane.mNormal, kvZero) << "touched a triangle without area";

@@ -120,7 +120,7 @@ TEST(MapView, TakesEachVisibleTriangleOnceAndFlagsThoseThatCross)
     TestMaps engine(MapOf(Floor(16)));
     const BUPlane planes[] = {{kvAxisX, -2.5f}, {-kvAxisX, -0.5f}};
     std::vector<PSEnvMapColTri> triangles(512);
-    std::vector<u32> crossings(512);
+    std::vector<GLEnvViewClipFlags_e> crossings(512);
     const auto Look = [&](const BUVector3& vLookAt, u32 uiRoom) {
         PSGetPrimitivesFromViewRequest request{.mpClippingPlanes = planes,
                                                .muiNbPlanes = 2,
@@ -136,7 +136,7 @@ TEST(MapView, TakesEachVisibleTriangleOnceAndFlagsThoseThatCross)
 
     // Four columns of 32 triangles, of which the outer two are cut.
     EXPECT_EQ(Look(kvDown, 512), 128u);
-    EXPECT_EQ(std::ranges::count(crossings, 1u), 64);
+    EXPECT_EQ(std::ranges::count(crossings, kEnvViewClipFlag_Crosses), 64);
     EXPECT_EQ(Look(kvDown, 10), 10u);
     EXPECT_EQ(Look(kvAxisY, 512), 0u);
 }
