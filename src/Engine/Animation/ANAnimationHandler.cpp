@@ -24,6 +24,7 @@
 #include "Engine/Resources/RZGeometry.h"
 #include "Engine/Resources/RZHAnim.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -225,6 +226,7 @@ void ANAnimationHandler::AnimCueAllSetSpeed(const AnimCueGetParams& get, float f
 
 void ANAnimationHandler::UpdateBegin(ANUpdateInfo& info)
 {
+    BUAssert(!(muiTreeFlags & kTreeFlag_Updating)); // An object's updates do not nest.
     muiTreeFlags |= kTreeFlag_Updating;
     if (!(muiTreeFlags & kTreeFlag_Animated))
         return;
@@ -236,6 +238,7 @@ void ANAnimationHandler::UpdateBegin(ANUpdateInfo& info)
 
 void ANAnimationHandler::Update(ANUpdateInfo& info)
 {
+    BUAssert(muiTreeFlags & kTreeFlag_Updating); // Between UpdateBegin and UpdateEnd.
     if (!(muiTreeFlags & kTreeFlag_Animated))
         return;
     UpdateVOAnimation();
@@ -286,6 +289,7 @@ void ANAnimationHandler::JobFinalize(ANJobFinalizeUpdate& job)
 
 void ANAnimationHandler::UpdateEnd(ANUpdateInfo& info)
 {
+    BUAssert(muiTreeFlags & kTreeFlag_Updating);
     if (muiTreeFlags & kTreeFlag_Animated) {
         if (!(muiTreeFlags & kTreeFlag_BSphereComputed))
             BSphereUpdate();

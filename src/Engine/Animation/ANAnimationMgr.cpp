@@ -128,6 +128,7 @@ void ANAnimationMgr::StopAnim(ANAnimationHandler& handler, ANAnimSlot* pSlot)
         const OSInterruptLock interrupts;
         iSlot = miAnimToStopCount++;
     }
+    BUAssert(static_cast<u32>(iSlot) < muiAnimToStopCapacity); // Grown above when full.
     mpAnimToStop[iSlot] = {pSlot, &handler};
 }
 
@@ -177,6 +178,8 @@ ANAPIStack::~ANAPIStack() {}
 void ANAPIStack::TurnOn(u32 uiMaxOperationCount, u32 uiDataSize)
 {
     BUScopedLock lock(mCSOperation);
+    // On once a frame and off again, or the blocks of the first turn would be lost.
+    BUAssert(!mbEnable && !mpOriginalHeaders);
     mbEnable = true;
     muiMaxOperationCount = uiMaxOperationCount;
     muiOperationCount = 0;
@@ -195,6 +198,7 @@ void ANAPIStack::TurnOff(void (*pfnCallback)(ANOperationNode*))
 {
     {
         BUScopedLock lock(mCSOperation);
+        BUAssert(mbEnable);
         mbEnable = false;
     }
     for (u32 i = 0; i < muiOperationCount; ++i)

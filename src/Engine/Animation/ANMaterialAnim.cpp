@@ -4,6 +4,7 @@
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/Materials/GRMaterialAnimation.h"
+#include "Platform/Assert.h"
 
 #include <bit>
 #include <cmath>
@@ -112,6 +113,7 @@ float Wrap(float fTime, float fLength)
 /// The last key before the time, or else the first. The search begins at `uiKey`.
 u32 FindPrevKey(std::span<const Key> keys, float fTime, u32 uiKey)
 {
+    BUAssert(!keys.empty()); // The caller steps only a channel that has keys.
     uiKey = BUMin(uiKey, static_cast<u32>(keys.size()) - 1);
     while (uiKey > 0 && keys[uiKey].fTime > fTime)
         --uiKey;

@@ -3,6 +3,7 @@
 #include "BaseUtils/BUAssert.h"
 #include "Engine/Animation/ANBoneKF.h"
 #include "Engine/Animation/ANMaterialAnim.h"
+#include "Engine/GEEngineMgr.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
@@ -39,6 +40,7 @@ bool GRGraphicsMgr::Init()
 
 void GRGraphicsMgr::Update(float fDeltaT)
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     mFoliageMgr.Update(fDeltaT);
     mWebMgr.Update(fDeltaT);
     mMotionTrailMgr.Update(fDeltaT);
@@ -49,6 +51,7 @@ void GRGraphicsMgr::Update(float fDeltaT)
 
 void GRGraphicsMgr::Render()
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     if (mbShouldTerminate)
         return;
     gpGameObjMgrPtr->UpdateRenderPosOverride();

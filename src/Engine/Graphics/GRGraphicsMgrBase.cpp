@@ -10,6 +10,7 @@
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void GRGraphicsMgrBase::RefreshActiveEnvMap()
     u32 uiPlace = muiOctreeCount;
     for (GROctree* pOctree : mpOctree)
         oldestFirst[--uiPlace] = pOctree;
+    BUAssert(uiPlace == 0); // The count is that of the list.
 
     ClearActiveEnvMap(false);
     for (GROctree* pOctree : oldestFirst)

@@ -27,6 +27,8 @@ void DrawRun(TransSortEntry**& ppCursor, Draw draw)
 
 void GRTransparencyList::Begin(u32 uiMaxNbEntries)
 {
+    // Begin and End pair up, or the work buffer would be given back out of order.
+    BUAssert(!mpSortEntries);
     mpSortEntries = static_cast<TransSortEntry*>(
         MMWorkBuffer::ForThisThread().Get(uiMaxNbEntries * sizeof(TransSortEntry)));
     muiMaxNbEntries = uiMaxNbEntries;
@@ -54,6 +56,7 @@ void GRTransparencyList::Add(const TransSortEntry& entry)
 
 void GRTransparencyList::Sort(std::span<TransSortEntry*> out) const
 {
+    BUAssert(out.size() >= muiNbEntries);
     for (u32 i = 0; i < muiNbEntries; ++i)
         out[i] = &mpSortEntries[i];
     std::ranges::sort(out.first(muiNbEntries), [](const auto* pA, const auto* pB) {

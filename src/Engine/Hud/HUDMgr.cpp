@@ -235,6 +235,7 @@ HUDWindow* HUDMgrBC::RequestHitTest(BUVector2 vPoint, Screens_e eScreen)
     // Windows are laid out within the root's own rectangle, which may not be drawn yet.
     mpGlobalRoot[eScreen]->ComputePos(false);
     const u32 uiCount = mpGlobalRoot[eScreen]->HitTest(vPixel, found, kHitTestCapacity, 0);
+    BUAssert(uiCount <= kHitTestCapacity);
     return uiCount > 0 ? found[uiCount - 1] : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "Engine/Resources/RZFont.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTextStyle.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -321,6 +322,7 @@ float HUDTextWindowBC::GetStringHeight(const char16_t* s) const
     u32 uiRecords = 0;
     float fHeight = 0.0f, fWidth = 0.0f;
     HUDTxtMgr::ComputeText(records.data(), pText, uiRecords, &info, fHeight, fWidth);
+    BUAssert(uiRecords <= uiChars); // One record for each visible character at most.
     return uiRecords > 0 ? fHeight / info.Pos.h : 0.0f;
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/Hud/HUDTextWindow.h"
 #include "Engine/Resources/RZRefResourceArray.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSInterrupt.h"
 
 namespace {
@@ -148,6 +149,8 @@ void HUDWindowBC::AddChild(HUDWindow* pChild, bool bDetach)
 
 void HUDWindowBC::InsertChild(HUDWindow* pChild)
 {
+    // A window lies on one parent's list at a time; a second would lose it from the first.
+    BUAssert(!pChild->mpParent && !pChild->mpNext);
     HUDWindow** ppLink = &mpChild;
     while (*ppLink && (*ppLink)->miPriority <= pChild->miPriority)
         ppLink = &(*ppLink)->mpNext;

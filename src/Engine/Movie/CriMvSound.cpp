@@ -7,6 +7,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Resources/RZAudioEvent.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Sound/AKSoundEngine.h"
 
 #include <algorithm>
@@ -67,8 +68,10 @@ void MVCriToWwise::SetCallback(GetDataCallback pfnCallback, void* pObject)
 
 ADAudioInput* MVCriToWwise::GetInput(u32 uiIndex) const
 {
-    if (mpMultipleOutputInfos != nullptr)
+    if (mpMultipleOutputInfos != nullptr) {
+        BUAssert(uiIndex < mpMultipleOutputInfos->uiNbOutputs);
         return mpMultipleOutputInfos->ppAudioInput[uiIndex].get();
+    }
     return mpAudioInput.get();
 }
 
@@ -122,6 +125,8 @@ bool MVCriToWwise::FetchShared(s16* pLeft, s16* pRight, u32 uiFramesMax, u32 uiC
     if (mCriGetDataCallback == nullptr)
         return true;
     ADMultipleOutputInfos& infos = *mpMultipleOutputInfos;
+    // Each output was given its own index when the outputs were made.
+    BUAssert(uiIndex < infos.uiNbOutputs);
     const u32 uiSize = uiChannels * uiFramesMax * kSampleSize;
     const u32 uiBit = 1u << uiIndex;
     const auto copyOut = [&](const ADAudioBuffer& buffer, u32 uiBytes) {

@@ -3,8 +3,10 @@
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/BUMemory.h"
 #include "BaseUtils/Multithread/BUScopedLock.h"
+#include "Engine/GEEngineMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
 #include "Engine/Movie/MVMovie.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSThread.h"
 
 #include <utility>
@@ -72,6 +74,7 @@ bool MVMovieMgr::Init()
 
 void MVMovieMgr::Update(float fDelta)
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     for (u32 i = 0; i < kMovieHandleCount; ++i) {
         MVMovie* pMovie = mpMoviesList[i];
         if (pMovie == nullptr)
@@ -127,6 +130,7 @@ void MVMovieMgr::ReleaseMovieHandle(MovieHandle hMovie)
 
 void MVMovieMgr::ExecuteDecoding()
 {
+    BUAssert(BUGetThreadId() == guiMovieDecodingThreadID);
     bool bActive = false;
     bool bAgain = false;
     for (u32 i = 0; i < kMovieHandleCount; ++i) {

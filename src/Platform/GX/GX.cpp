@@ -2,6 +2,7 @@
 
 #include "Platform/GX/GX.h"
 
+#include "Platform/Assert.h"
 #include "Platform/GX/GXDevice.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/OS/OSArena.h"
@@ -51,6 +52,8 @@ GXDeviceCall::GXDeviceCall() : mpDevice(spDevice)
 {
     if (!mpDevice)
         HostFatal("graphics are used before GXInit");
+    // OpenGL's context is current on the window's thread alone; other threads only flush.
+    BUAssert(VIIsWindowThread());
     if (GXHasPipeCommands())
         mpDevice->Execute(GXTakePipeCommands());
 }

@@ -1,5 +1,6 @@
 #include "Platform/GX/GXPipe.h"
 
+#include "Platform/Assert.h"
 #include "Platform/GX/GXDevice.h"
 #include "Platform/GX/GXReport.h"
 #include "Platform/OS/OSCache.h"
@@ -33,6 +34,7 @@ bool GXMakePipeRoom()
     }
 
     const OSPlatformCall platformCall;
+    BUAssert(gGXPipe.pNext >= sQueue.data() && gGXPipe.pNext <= sQueue.data() + sQueue.size());
     const std::span<u8> old = sQueue.first(gGXPipe.pNext - sQueue.data());
     const size_t uiSize = std::max(2 * sQueue.size(), kFirstQueueSize);
     sQueue = {new u8[uiSize], uiSize};
@@ -49,6 +51,8 @@ bool GXHasPipeCommands()
 
 GXBytes GXTakePipeCommands()
 {
+    // A redirected pipe writes elsewhere; its queue is taken only once it is restored.
+    BUAssert(!sbRedirected);
     const GXBytes commands(sQueue.data(), gGXPipe.pNext);
     RewindQueue();
     return commands;

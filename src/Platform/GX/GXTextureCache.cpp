@@ -1,5 +1,6 @@
 #include "Platform/GX/GXTextureCache.h"
 
+#include "Platform/Assert.h"
 #include "Platform/GX/GX.h"
 #include "Platform/GX/GXReport.h"
 #include "Platform/GX/GXTexels.h"
@@ -36,6 +37,7 @@ GXTextureCache::GXTextureCache(GXMemoryWatch& watch)
 
 bool GXTextureCache::Bind(const GXTexObj& texture, u32 uiMap)
 {
+    BUAssert(uiMap < GX_MAX_TEXMAP);
     const GLuint uiTexture = FindTexture(texture);
     if (uiTexture == 0)
         return false;
@@ -131,6 +133,10 @@ std::pair<GLTexture, bool> GXTextureCache::TakeSpareImage(const ImageKey& key)
 
 void GXTextureCache::Upload(Image& image, const ImageKey& key, bool bHasStorage)
 {
+    // FindImage leased every level's texels, so the decoder stays inside them.
+    BUAssert(image.lease.bytes.size() >= GXGetTexBufferSize(key.uiWidth, key.uiHeight,
+                                                            GXTexFmt(key.uiFormat), true,
+                                                            key.uiLevelCount));
     ++gGXCounters.uiTexturesDecoded;
     if (!bHasStorage)
         ++gGXCounters.uiTexturesCreated;

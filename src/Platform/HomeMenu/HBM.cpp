@@ -1,5 +1,7 @@
 #include "Platform/HomeMenu/HBMMenu.h"
 
+#include "Platform/Assert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -170,6 +172,7 @@ HBMVec2 Centre(const HBMRect& rect)
 /// twice; the focus itself if there is none.
 u32 Neighbour(float fDirX, float fDirY)
 {
+    BUAssert(gHBMMenu.uiFocus < kHBMButton_Count); // The focus moves only to buttons.
     const HBMVec2 from = Centre(HBMGetButtonRect(gHBMMenu.uiFocus));
     u32 uiBest = gHBMMenu.uiFocus;
     float fBestCost = INFINITY;

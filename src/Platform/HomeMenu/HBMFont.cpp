@@ -1,5 +1,7 @@
 #include "Platform/HomeMenu/HBMFont.h"
 
+#include "Platform/Assert.h"
+
 #include <iterator>
 
 namespace {
@@ -155,6 +157,8 @@ constexpr Composed kLatin1[64] = {
 
 const u8* AsciiRows(char32_t c)
 {
+    // The callers pass printable ASCII, the composed letters' bases included.
+    BUAssert(c >= kFirstGlyph && c <= kLastGlyph);
     return kGlyphs[c - kFirstGlyph];
 }
 
@@ -181,6 +185,7 @@ HBMGlyph HBMGetGlyph(char32_t c)
 
 const u8* HBMGetMarkRows(HBMMark_e eMark, u32& uiCount)
 {
+    BUAssert(eMark < std::size(kMarks));
     uiCount = eMark == kHBMMark_None ? 0 : eMark == kHBMMark_Diaeresis ? 1 : 2;
     return kMarks[eMark];
 }

@@ -1,3 +1,4 @@
+#include "Platform/Assert.h"
 #include "Platform/HomeMenu/HBMMenu.h"
 #include "Platform/Sound/AKSoundEngine.h"
 
@@ -34,6 +35,7 @@ void HBMCreateSound(const void* pSoundData, u32 uiSoundSize, void* pWork, u32 ui
 void HBMUpdateSound()
 {
     HBMMenu& menu = gHBMMenu;
+    BUAssert(menu.uiSoundCount <= menu.sounds.size()); // The queue stops when it is full.
     for (u32 i = 0; i < menu.uiSoundCount; ++i) {
         if (menu.info.sound_callback)
             menu.info.sound_callback(menu.sounds[i]);

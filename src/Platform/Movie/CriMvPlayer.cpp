@@ -2,6 +2,7 @@
 
 #include "Platform/Assert.h"
 #include "Platform/OS/OSHostCall.h"
+#include "Platform/OS/OSThread.h"
 #include "Platform/OS/OSTime.h"
 
 #include <algorithm>
@@ -101,8 +102,14 @@ void CriMvPlayer::HeapFree(void* pMemory)
     mHeap->vtbl->Free(mHeap, pMemory);
 }
 
+bool CriMvPlayer::HoldsLock() const
+{
+    return mMutex.pOwner == OSGetCurrentThread();
+}
+
 void CriMvPlayer::Fail(const char* pszWhy)
 {
+    BUAssert(HoldsLock());
     if (meStatus == kCriMvEasy_Error || meStatus == kCriMvEasy_Stop)
         return;
     meStatus = kCriMvEasy_Error;
@@ -231,6 +238,7 @@ bool CriMvPlayer::GetMovieInfo(CriMvStreamingParameters& info) const
 
 void CriMvPlayer::BeginPlaying()
 {
+    BUAssert(HoldsLock());
     OSEngineCall engine;
     for (u32 i = 0; i < 2; ++i) {
         const u32 uiTrack = muiTrack[i];
@@ -333,6 +341,7 @@ int CriMvPlayer::LatestDue(double dNow) const
 /// A due frame that a later due one follows is late: it is dropped, fetched or not.
 void CriMvPlayer::DropSuperseded(double dNow)
 {
+    BUAssert(HoldsLock());
     const int iLatest = LatestDue(dNow);
     if (iLatest < 0)
         return;
@@ -392,6 +401,7 @@ u32 CriMvPlayer::PullPcm(void* pObject, u32 uiChannels, s16* ppBuffers[], u32 ui
     const auto& link = *static_cast<CriMvOutputLink*>(pObject);
     CriMvPlayer& player = *link.pPlayer;
     CriMvLock lock(player);
+    BUAssert(link.uiOutput < std::size(player.mRings));
     CriMvPcmRing& ring = player.mRings[link.uiOutput];
     if (ring.uiCapacity == 0)
         return 0;
@@ -406,8 +416,11 @@ u32 CriMvPlayer::PullPcm(void* pObject, u32 uiChannels, s16* ppBuffers[], u32 ui
 
 void CriMvPlayer::WriteAudio(u32 uiOutput, const CriMvPcm& pcm)
 {
+    // Under the mutex, for an output whose ring was made; a pass writes no more than its track.
+    BUAssert(HoldsLock() && uiOutput < std::size(mRings));
     CriMvPcmRing& ring = mRings[uiOutput];
     const u32 uiTotal = mHeader.params.audio[muiTrack[uiOutput]].total_samples;
+    BUAssert(ring.uiCapacity != 0 && ring.uiPassWritten <= uiTotal);
     // A track is exactly as long as the header says: codec padding beyond that is cut.
     const u32 uiKept = std::min({pcm.uiSamples, uiTotal - ring.uiPassWritten, ring.Free()});
     for (u32 c = 0; c < ring.uiChannels; ++c) {
@@ -447,6 +460,7 @@ bool CriMvPlayer::AudioNeedsRoom() const
 
 void CriMvPlayer::AllocateBuffers()
 {
+    BUAssert(HoldsLock());
     for (u32 i = 0; i < muiPools; ++i) {
         mSlots[i] = {};
         mSlots[i].pTexels = static_cast<u8*>(HeapAlloc(FrameBytes(), "CriMv frame pool"));
@@ -471,6 +485,7 @@ void CriMvPlayer::AllocateBuffers()
 
 void CriMvPlayer::FreeBuffers()
 {
+    BUAssert(HoldsLock());
     for (CriMvFrameSlot& slot : mSlots) {
         HeapFree(slot.pTexels);
         slot = {};
@@ -484,6 +499,7 @@ void CriMvPlayer::FreeBuffers()
 
 void CriMvPlayer::Teardown()
 {
+    BUAssert(HoldsLock());
     mbStopRequested = false;
     if (meStatus == kCriMvEasy_Stop)
         return;
@@ -757,6 +773,7 @@ void CriMvPlayer::DecodeFrames()
 /// Under the mutex: the stream of this pass has given all its frames.
 void CriMvPlayer::EndPass()
 {
+    BUAssert(HoldsLock());
     const CriMvStreamingParameters& params = mHeader.params;
     if (muiPassFrames != params.video[0].total_frames)
         return Fail("the stream has fewer frames than its header says");

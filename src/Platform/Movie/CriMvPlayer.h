@@ -86,6 +86,7 @@ private:
     void WriteAudio(u32 uiOutput, const CriMvPcm& pcm);
 
     // Under the mutex.
+    [[nodiscard]] bool HoldsLock() const;
     void Fail(const char* pszWhy);
     void BeginPlaying();
     void Teardown();

@@ -1,5 +1,6 @@
 #include "Platform/Video/VI.h"
 
+#include "Platform/Assert.h"
 #include "Platform/GX/GXDevice.h"
 #include "Platform/Host/Host.h"
 #include "Platform/Host/HostExit.h"
@@ -35,6 +36,8 @@ constinit u32 suiKnownRetrace = 0;
 
 u32 RetraceCountAt(OSTime iTime)
 {
+    // The clock does not run back, and the known retrace is never in the future.
+    BUAssert(iTime >= siKnownRetraceTime);
     return suiKnownRetrace + (iTime - siKnownRetraceTime) / sCurrent.RetracePeriod();
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Video/VIWindow.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 #include "Platform/Host/HostOptions.h"
 #include "Platform/OS/OSHostCall.h"
@@ -48,6 +49,8 @@ void StartVideoDriver(bool bHeadless)
 
 void VIOpenWindow()
 {
+    // Once, since its OpenGL context is made once and stays bound to the first window.
+    BUAssert(!spWindow);
     const bool bHeadless = HostGetOptions().bHeadless;
     StartVideoDriver(bHeadless);
 

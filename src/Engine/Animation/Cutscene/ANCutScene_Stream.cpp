@@ -7,6 +7,7 @@
 #include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/Resources/RZCutScene.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void ANCutScene::UpdatePrepare()
 
 void ANCutScene::LoadChunk(u32 uiChunk)
 {
+    // The flags were made with the table of chunks, one for each, and the callers stay inside it.
+    BUAssert(mpResChunkLoaded && uiChunk < mpResCutScene->mpCutSceneChunks.GetCount());
     if (mpResChunkLoaded[uiChunk])
         return;
     mpResCutScene->RequestChunk(uiChunk);
@@ -62,6 +65,7 @@ void ANCutScene::LoadChunk(u32 uiChunk)
 
 void ANCutScene::UnloadChunk(u32 uiChunk)
 {
+    BUAssert(mpResChunkLoaded && uiChunk < mpResCutScene->mpCutSceneChunks.GetCount());
     if (!mpResChunkLoaded[uiChunk])
         return;
     mpResCutScene->RemoveChunk(uiChunk);

@@ -3,6 +3,7 @@
 #include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Animation/Jobs/ANKeyframeFormat.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
+#include "Platform/Assert.h"
 
 #include <array>
 #include <bit>
@@ -423,6 +424,9 @@ void ANJobsKF::JobReadKFMorphs(ANKFStream& in, u32 uiCount, float fTime, float f
 
 void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
 {
+    // The cue that pushes the job gives it a pose, and states for each mapped bone and morph.
+    BUAssert(out.pBuffer && (!out.puiBonesMap || out.pCurBoneKF) &&
+             (!out.puiMorphsMap || out.pCurMorphKF));
     ANAnimBuffer& buffer = *out.pBuffer;
     const float fTime = out.fCurrentTime;
 

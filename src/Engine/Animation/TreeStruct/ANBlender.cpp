@@ -257,6 +257,8 @@ bool ANBlender::UpdatePair(ANAnimationHandler& handler, ANTreeUpdate& update, AN
     if (uiCount < uiSpread)
         k = 0;
     const float a = 1.0f - b;
+    // The caller lists two candidates at least, and k stops short of the last.
+    BUAssert(k + 1 < uiCount);
     const u32 uiFirst = puiList[k];
     const u32 uiSecond = puiList[k + 1];
     const bool bMoveFirst = mppChildren[uiFirst]->HasFlag(kANNode_Move);

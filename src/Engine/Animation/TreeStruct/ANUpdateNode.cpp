@@ -39,6 +39,9 @@ void ANUpdateNode::InitNode(const ANUpdateNode& parent, float fAnimWeight, float
 
 void ANBuffersInfo::Init(const ANAnimationHandler& handler)
 {
+    // Each Init has its Terminate before the next, or the work buffer would be given back out of
+    // order.
+    BUAssert(muiAvailableBuffersCount == 0 && muiOverflowCount == 0 && !mppOverflow);
     mBufferSizes = handler.GetBufferSizes();
     const MMWorkBuffer& work = MMWorkBuffer::ForThisThread();
     const u32 uiFree = work.GetSize() - work.GetUsedSize();
@@ -146,6 +149,8 @@ void ANAutoBuffer::Terminate()
 {
     if (!bReleaseBuffer)
         return;
+    // A buffer of the pass is given back once, and after those taken since.
+    BUAssert(!bReleaseWorkBuffer || pBuffersInfo->muiCurrentBuffer > 0);
     if (bReleaseWorkBuffer && pBuffersInfo->muiCurrentBuffer > 0)
         --pBuffersInfo->muiCurrentBuffer;
     bReleaseBuffer = bReleaseWorkBuffer = false;

@@ -2,6 +2,7 @@
 
 #include "Engine/Graphics/Clipping/GRClipEntry.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Platform/Assert.h"
 
 struct GRClipCamResult;
 
@@ -24,7 +25,12 @@ struct GRClipCamWorkData {
     public:
         explicit List(u32 uiCapacity) : MMAutoWorkBuffer<T>(uiCapacity) {}
 
-        void Append(const T& item) { this->data()[muiUsed++] = item; }
+        /// The room is that of everything the tree holds, counted when the walk began.
+        void Append(const T& item)
+        {
+            BUAssert(muiUsed < MMAutoWorkBuffer<T>::GetCount());
+            this->data()[muiUsed++] = item;
+        }
         const T* begin() const { return this->data(); }
         const T* end() const { return this->data() + muiUsed; }
         [[nodiscard]] u32 GetCount() const { return muiUsed; }

@@ -27,8 +27,9 @@ public:
     /// The entry must be out of the tree.
     void Remove(Entry* pEntry)
     {
-        // Given back once: a free entry has no owner.
-        BUAssert(pEntry->pOwner && muiUsed > 0);
+        // Given back once: a free entry has no owner. A node that still listed it would walk freed
+        // memory.
+        BUAssert(pEntry->pOwner && muiUsed > 0 && !pEntry->pParentNode);
         pEntry->pOwner->SetClippingEntry(nullptr);
         pEntry->pOwner = nullptr;
         mFreeHead.PushFront(*pEntry);

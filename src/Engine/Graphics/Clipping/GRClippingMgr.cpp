@@ -1,6 +1,7 @@
 #include "Engine/Graphics/Clipping/GRClippingMgr.h"
 
 #include "Engine/Graphics/Clipping/GRClipCamWorkData.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 
@@ -114,6 +115,8 @@ void GRClippingMgrBC::FreeClipCam(ClipCamHandle hCam)
     const BUScopedLock lock(mClipTreeCritical);
     if (const GRClipCam* pCamera = GetClipCam(hCam)) {
         mClipCamHandles.FreeHandle(hCam);
+        // Each camera's index is its place in the array, kept so by every sort.
+        BUAssert(mpClipCamsArray[pCamera->muiIdx] == pCamera);
         delete std::exchange(mpClipCamsArray[pCamera->muiIdx], nullptr);
     }
 }

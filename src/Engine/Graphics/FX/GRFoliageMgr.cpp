@@ -1,6 +1,7 @@
 #include "Engine/Graphics/FX/GRFoliageMgr.h"
 
 #include "Engine/Graphics/FX/GRFoliageInfo.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
 u32 GRFoliageMgrBC::Register(GRFoliageInfo* pFoliage)
@@ -10,6 +11,8 @@ u32 GRFoliageMgrBC::Register(GRFoliageInfo* pFoliage)
         HostWarn("foliage is left out: %u libraries are active already", kMaxFoliageLists);
         return kNoSlot;
     }
+    // A library is listed once; a second listing would outlive its unregistering.
+    BUAssert(pFoliage->muiRegisteredIndex == GRFoliageInfo::kNotRegistered);
     pFoliage->Register();
     mpRegisteredFoliage[uiSlot] = pFoliage;
     pFoliage->muiRegisteredIndex = uiSlot;
@@ -23,6 +26,7 @@ void GRFoliageMgrBC::Unregister(GRFoliageInfo* pFoliage)
     pFoliage->Unregister();
     if (uiSlot < kMaxFoliageLists && mpRegisteredFoliage[uiSlot] == pFoliage) {
         mpRegisteredFoliage[uiSlot] = nullptr;
+        BUAssert(muiNbFoliageList > 0);
         --muiNbFoliageList;
     }
     pFoliage->muiRegisteredIndex = GRFoliageInfo::kNotRegistered;

@@ -7,6 +7,7 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Resources/RZMotionTrail.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 #include <bit>
 #include <cmath>
@@ -47,6 +48,7 @@ void GRMotionTrailMgr::Remove3dObjHandle(int iSlot)
 
 bool GRMotionTrailMgr::HasHierarchy(int iSlot) const
 {
+    BUAssert(IsValid(iSlot)); // The public entries check the slot first.
     const GO3dObjBC* pOwner = mpMotionTrails[iSlot].mpOwner;
     return pOwner && pOwner->mpInstanceInfo && pOwner->mpInstanceInfo->pHierarchy;
 }
@@ -73,6 +75,7 @@ void GRMotionTrailMgr::ForgetParents(const GRMotionTrailData& dying)
 
 void GRMotionTrailMgr::AllocMotionTrails(int iSlot, u32 uiCount)
 {
+    BUAssert(IsValid(iSlot));
     GRMotionTrailData& slot = mpMotionTrails[iSlot];
     if (slot.mpMotionTrails) {
         ForgetParents(slot);

@@ -1,5 +1,6 @@
 // The two levels of environment triangles under each shadow: when they hold, and their builds.
 
+#include "Engine/GEEngineMgr.h"
 #include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/Environment/GROctreePieces.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
@@ -8,6 +9,7 @@
 #include "Engine/Graphics/Materials/GRMaterialInfo.h"
 #include "Engine/Graphics/Shadows/GRProjShadowsMgr.h"
 #include "Engine/Memory/MMWorkBuffer.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +136,8 @@ public:
         found.instances = found.instances.first(uiInstances);
 
         cache.FreeL2();
+        // The projection stops short of the scratch lists' room.
+        BUAssert(muiNbTris <= kMaxL2Tris && muiNbV <= kMaxL2Verts);
         if (muiNbTris > 0) {
             InitOctreeHandles(cache, found);
             const size_t uiVertexBytes = size_t{muiNbV} * sizeof(L2Vtx);
@@ -155,6 +159,7 @@ public:
         MMAutoWorkBuffer<u16> indices(3 * kMaxL1Tris);
         MMAutoWorkBuffer<L1Vtx> vertices(kMaxL1Verts);
         ProjectInCache(cache, indices.data(), vertices.data());
+        BUAssert(muiNbTris <= kMaxL1Tris && muiNbV <= kMaxL1Verts);
         cache.muiL1NbTris = muiNbTris;
         cache.muiL1NbV = muiNbV;
         if (muiNbTris == 0)
@@ -400,6 +405,7 @@ private:
     /// The environments that gave triangles, each once. Their scratch field is the main thread's.
     static void InitOctreeHandles(GRProjShadowCache& cache, const GRClipShadowResults& pieces)
     {
+        BUAssert(GEEngineMgr::IsOnMainThread());
         const size_t uiPieces = pieces.meshes.size() + pieces.instances.size();
         if (uiPieces == 0) {
             cache.mpOctreeHandles.Destroy();

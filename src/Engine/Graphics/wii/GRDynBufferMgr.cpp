@@ -2,6 +2,7 @@
 
 #include "BaseUtils/BUTimer.h"
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSCache.h"
 
 namespace {
@@ -40,6 +41,9 @@ void GRDynBufferMgr::Release(u32 uiSizeUsed)
 
 u8* GRDynBufferMgr::InternalAlloc(u32 uiBlocks)
 {
+    // Less than half the ring, or the wait for room could last for ever; and one open at a time,
+    // or the first would be handed out again.
+    BUAssert(uiBlocks < kBlockCount / 2 && !mbAllocated);
     if (MustWait(uiBlocks))
         WaitForRoom(uiBlocks);
 

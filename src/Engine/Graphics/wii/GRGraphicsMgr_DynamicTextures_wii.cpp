@@ -89,8 +89,11 @@ void GRGraphicsMgrImp::DynamicTextureRestoreTexture(DynamicTextureHandle hTextur
 void GRGraphicsMgrImp::DynamicTextureOnHidden(const GRTexture* pTexture)
 {
     for (GRDynamicTexture* pDynamic : mppDynamicTextures) {
-        if (pDynamic && &pDynamic->mTexture == pTexture)
+        if (pDynamic && &pDynamic->mTexture == pTexture) {
+            // Each resource that shows it took a reference when it was replaced.
+            BUAssert(pDynamic->miRefCount > 0);
             --pDynamic->miRefCount;
+        }
     }
 }
 

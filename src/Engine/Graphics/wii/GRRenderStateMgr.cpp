@@ -1,6 +1,7 @@
 #include "Engine/Graphics/wii/GRRenderStateMgr.h"
 
 #include "Engine/Graphics/GRTexture.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ void ForEachHalf(u32 uiChannel, Apply apply)
 
 void GRRenderStateMgr::SetTexture(const GXTexObj* pTexObj, GXTexMapID map, bool bForce)
 {
+    // The combiners hand out maps, coordinates and stages only up to what the GPU has, and the
+    // cache below has a place for each of them.
+    BUAssert(map < GX_MAX_TEXMAP);
     if (!Change(mppTextures[map], pTexObj) && !bForce)
         return;
     GXLoadTexObj(pTexObj, map);
@@ -57,6 +61,7 @@ void GRRenderStateMgr::SetNumTexGens(u32 uiCount)
 void GRRenderStateMgr::SetTexCoordGen2(GXTexCoordID coord, GXTexGenType type, GXTexGenSrc source,
                                        u32 uiMtxIndex, u8 bNormalize, u32 uiPostMtxIndex)
 {
+    BUAssert(coord < GX_MAX_TEXCOORD);
     if (!Change(mpTexCoordGenInfos[coord], {type, source, uiMtxIndex, bNormalize, uiPostMtxIndex}))
         return;
     SendTexCoordGen(coord);
@@ -130,6 +135,7 @@ void GRRenderStateMgr::SetNumTevStages(u32 uiCount)
 void GRRenderStateMgr::SetTevOrder(u32 uiStage, GXTexCoordID coord, GXTexMapID map,
                                    GXChannelID channel)
 {
+    BUAssert(uiStage < GX_MAX_TEVSTAGE);
     sTEVStageInfo& info = mpTevStageInfo[uiStage];
     if (info.Coord == coord && info.Map == map && info.Color == channel)
         return;
@@ -151,6 +157,7 @@ void GRRenderStateMgr::SetNumIndStages(u32 uiCount)
 void GRRenderStateMgr::SetIndTexCoordScale(GXIndTexStageID stage, GXIndTexScale scaleS,
                                            GXIndTexScale scaleT)
 {
+    BUAssert(stage < GX_MAX_INDTEXSTAGE);
     sINDStageInfo& info = mpIndStageInfo[stage];
     if (info.Scale_s == scaleS && info.Scale_t == scaleT)
         return;
@@ -161,6 +168,7 @@ void GRRenderStateMgr::SetIndTexCoordScale(GXIndTexStageID stage, GXIndTexScale 
 
 void GRRenderStateMgr::SetIndTexOrder(GXIndTexStageID stage, GXTexCoordID coord, GXTexMapID map)
 {
+    BUAssert(stage < GX_MAX_INDTEXSTAGE);
     sINDStageInfo& info = mpIndStageInfo[stage];
     if (info.TexCoord == coord && info.TexMap == map)
         return;

@@ -3,6 +3,7 @@
 #include "BaseUtils/Math/BUMatrix.h"
 #include "Engine/Graphics/GRRenderTypes.h"
 #include "Engine/Graphics/wii/GRVertexBuffer_wii.h"
+#include "Platform/Assert.h"
 #include "Platform/GX/GX.h"
 
 class GRCamera;
@@ -131,10 +132,12 @@ public:
     /// As in `SetTevColorCalc(0, {.b = GX_CC_TEXC, .c = GX_CC_RASC})`.
     void SetTevColorCalc(u32 uiStage, const GXColorCombiner& calc)
     {
+        BUAssert(uiStage < GX_MAX_TEVSTAGE);
         SetCombinerWord(mpTevStageInfo[uiStage].uiColorCalc, calc.Word(uiStage));
     }
     void SetTevAlphaCalc(u32 uiStage, const GXAlphaCombiner& calc)
     {
+        BUAssert(uiStage < GX_MAX_TEVSTAGE);
         SetCombinerWord(mpTevStageInfo[uiStage].uiAlphaCalc, calc.Word(uiStage));
     }
 

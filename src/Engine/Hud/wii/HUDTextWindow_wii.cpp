@@ -17,6 +17,7 @@
 #include "Engine/Resources/RZTextStyle.h"
 #include "Engine/Resources/RZTexture.h"
 #include "Engine/wii/GEWriteGatherPipe.h"
+#include "Platform/Assert.h"
 #include "Platform/OS/OSCache.h"
 
 #include <cstring>
@@ -81,6 +82,7 @@ public:
     template <class Corner>
     void Quad(Corner corner)
     {
+        BUAssert(muiWritten < muiQuads); // The callers open the next list when this one is full.
         for (u32 k = 0; k < 4; ++k)
             corner(k);
         ++muiWritten;

@@ -10,6 +10,7 @@
 #include "Engine/Resources/RZFont.h"
 #include "Engine/Resources/RZTextStyle.h"
 #include "Engine/wii/GEWriteGatherPipe.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <array>
@@ -274,6 +275,8 @@ u32 HUDTxtMgr::GenerateText3D(s32 iVtxFmt, const u8* pVtxBuf, const u8* pDL,
     u32 uiNbRecords = 0;
     float fHeight = 0.0f, fWidth = 0.0f;
     ComputeText(records.data(), pInfo->pString.data(), uiNbRecords, &info, fHeight, fWidth);
+    // The layout makes a record for each visible character at most, which the buffer holds.
+    BUAssert(uiNbRecords <= uiVisible);
     const std::span recs(reinterpret_cast<const HUDRenderChar*>(records.data()), uiNbRecords);
 
     BUVector4 vShadow = pStyle->mvShadowColor;
