@@ -135,16 +135,9 @@ private:
     /// A mark that no element carries. An element may lie in many leaves, and is taken only once.
     u32 BeginSearch();
 
-    /// `pSegment` is null where the blocks' bounds cannot serve the ray.
     bool CheckThinRayIntersectionLeaf(const PSOctreeNode& node, const PSRayIntersectIn& in,
-                                      const PSThinRaySegment* pSegment, PSRayIntersectOut& out,
-                                      float& fMaxK, PSEnvRayContact& contact) const;
-    /// The triangles of one block, of which the first `uiFilled` lanes hold one.
-    [[gnu::always_inline]] static bool TestThinRayBlock(const PSRayTriangleBlock& block,
-                                                        const RayTriangleHit* pHits, u32 uiFilled,
-                                                        const PSRayIntersectIn& in,
-                                                        PSRayIntersectOut& out, float& fMaxK,
-                                                        PSEnvRayContact& contact);
+                                      PSRayIntersectOut& out, float& fMaxK,
+                                      PSEnvRayContact& contact) const;
     /// The leaf's primitives and instances, if it has any.
     bool TestShapes(const RayLeaf& leaf, u32 uiLeaf, const PSRayIntersectIn& in,
                     PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact) const;
@@ -161,11 +154,6 @@ private:
     /// blocks of their own. A thin ray reads nothing else of a triangle that it misses.
     BUHeapArray<PSRayTriangleBlock> mRayBlocks;
     BUHeapArray<RayTriangleHit> mRayHits; ///< Lane for lane beside mRayBlocks.
-    /// Block for block beside mRayBlocks, two to a cache line, so that a ray reads only the blocks
-    /// whose box it comes to.
-    BUHeapArray<PSRayBlockBounds> mRayBlockBounds;
-    float mfRayMaxPlaneDist = 0.0f; ///< The largest |d| of the blocks' planes.
-    float mfRayMaxNormal = 0.0f;    ///< The largest component of their normals.
     BUHeapArray<PSEnvColPrimInstances*> mInstanceRefs;
     BUHeapArray<PSEnvColPrim*> mPrimRefs;
     BUHeapArray<PSShapeDef> mShapeDefs;

@@ -383,7 +383,6 @@ void PSCollisionMapBC::Loader::CopyRayBlocks()
     }
     mMap.mRayBlocks.Allocate(uiNbBlocks, kMemoryHeap_Custom, kCacheLine);
     mMap.mRayHits.Allocate(uiNbBlocks * kLanes, kMemoryHeap_Custom, kCacheLine);
-    mMap.mRayBlockBounds.Allocate(uiNbBlocks, kMemoryHeap_Custom, kCacheLine);
     for (u32 uiLeaf = 0; uiLeaf < mMap.mLeaves.GetCount(); ++uiLeaf) {
         const std::span<PSEnvMapColTri* const> triangles = mMap.mLeaves[uiLeaf].triangles;
         for (u32 i = 0; i < triangles.size(); ++i) {
@@ -392,11 +391,6 @@ void PSCollisionMapBC::Loader::CopyRayBlocks()
             const u32 uiLane = firstBlocks[uiLeaf] * kLanes + i;
             mMap.mRayBlocks[uiLane / kLanes].Set(uiLane % kLanes, data.Plane, data.Edges);
             mMap.mRayHits[uiLane] = {&tri, tri.pColMaterial};
-            mMap.mfRayMaxPlaneDist = BUMax(mMap.mfRayMaxPlaneDist, BUAbs(data.Plane.mfDist));
-            for (u32 a = 0; a < 3; ++a)
-                mMap.mfRayMaxNormal = BUMax(mMap.mfRayMaxNormal, BUAbs(data.Plane.mNormal[a]));
         }
     }
-    for (u32 uiBlock = 0; uiBlock < uiNbBlocks; ++uiBlock)
-        mMap.mRayBlockBounds[uiBlock] = PSBoundRayTriangleBlock(mMap.mRayBlocks[uiBlock]);
 }

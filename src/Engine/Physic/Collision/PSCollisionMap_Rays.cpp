@@ -20,14 +20,6 @@ struct PSNodeDistancePair {
     float fDistanceToRay;
 };
 
-/// Asks for the lines of a stretch of memory that is read once, soon.
-void Prefetch(const void* pStart, size_t uiBytes)
-{
-    const auto* pBytes = static_cast<const char*>(pStart);
-    for (size_t uiByte = 0; uiByte < uiBytes; uiByte += kCacheLine)
-        __builtin_prefetch(pBytes + uiByte, 0, 0);
-}
-
 /// Whether the ray, as far as the fraction `fK`, touches the box grown by its radius.
 bool CheckCollisionBetweenCapsuleAndNode(const BUBox& box, const PSRayIntersectIn& in, float fK)
 {
@@ -72,17 +64,10 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
                                                     PSRayIntersectOut& out, float& fMaxK)
 {
     PSEnvRayContact contact;
-    PSThinRaySegment segment;
-    // A ray that moves along every axis passes through many leaves and comes to few of the
-    // blocks of each; a ray along an axis passes through few, and loses more by waiting for the
-    // blocks' boxes than it gains.
-    const PSThinRaySegment* pSegment =
-        segment.Set(in, fMaxK, mfRayMaxPlaneDist, mfRayMaxNormal) && segment.uiStill == 0 ? &segment
-                                                                                          : nullptr;
     const auto Hits = [&](const PSOctreeNode& node) {
         if (in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles)
             return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false);
-        return CheckThinRayIntersectionLeaf(node, in, pSegment, out, fMaxK, contact);
+        return CheckThinRayIntersectionLeaf(node, in, out, fMaxK, contact);
     };
     // Eight records at most, 64 bytes, so they lie on the lines of the first and the last.
     const auto FetchChildren = [&](u32 uiFirst, u32 uiCount) {
@@ -119,7 +104,6 @@ bool PSCollisionMapBC::CheckRayIntersectionWithRadius(const PSRayIntersectIn& in
 
 bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const PSOctreeNode& node,
                                                     const PSRayIntersectIn& in,
-                                                    const PSThinRaySegment* pSegment,
                                                     PSRayIntersectOut& out, float& fMaxK,
                                                     PSEnvRayContact& contact) const
 {
@@ -132,73 +116,46 @@ bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const PSOctreeNode& node,
         return TestShapes(leaf, uiLeaf, in, out, fMaxK, contact) || bHit;
     }
 
+    // The blocks hold the planes alone: the triangle itself is read only for a hit.
     constexpr u32 kLanes = PSRayTriangleBlock::kLanes;
     const u32 uiNbTriangles = leaf.uiNbTriangles;
     const u32 uiNbBlocks = (uiNbTriangles + kLanes - 1) / kLanes;
     const PSRayTriangleBlock* pBlocks = mRayBlocks.data() + leaf.uiFirstBlock;
-    const PSRayBlockBounds* pBounds = mRayBlockBounds.data() + leaf.uiFirstBlock;
     const RayTriangleHit* pHits = mRayHits.data() + leaf.uiFirstBlock * kLanes;
-    bool bHit = false;
-    if (!pSegment) {
-        // The leaf's stretch of blocks is loaded at once rather than line after line, and with
-        // it the hit records, which a crossing would otherwise wait for.
-        Prefetch(pBlocks, uiNbBlocks * sizeof(PSRayTriangleBlock));
-        Prefetch(pHits, uiNbTriangles * sizeof(RayTriangleHit));
-        for (u32 uiBlock = 0; uiBlock < uiNbBlocks; ++uiBlock)
-            bHit |= TestThinRayBlock(pBlocks[uiBlock], pHits + uiBlock * kLanes,
-                                     BUMin(uiNbTriangles - uiBlock * kLanes, kLanes), in, out,
-                                     fMaxK, contact);
-        return TestShapes(leaf, uiLeaf, in, out, fMaxK, contact) || bHit;
-    }
 
-    // Only the blocks whose box the ray comes to are fetched, at once, and tested.
-    Prefetch(pBounds, uiNbBlocks * sizeof(PSRayBlockBounds));
-    constexpr u32 kBatch = 64;
-    for (u32 uiBatch = 0; uiBatch < uiNbBlocks; uiBatch += kBatch) {
-        const u32 uiBatchEnd = BUMin(uiNbBlocks, uiBatch + kBatch);
-        u64 uiToTest = 0;
-        for (u32 uiBlock = uiBatch; uiBlock < uiBatchEnd; ++uiBlock) {
-            if (!PSMayCrossBlock(*pSegment, pBounds[uiBlock], fMaxK))
+    // The leaf's stretch of blocks is loaded at once rather than line after line, and with it
+    // the hit records, which a crossing would otherwise wait for.
+    const auto* pBytes = reinterpret_cast<const char*>(pBlocks);
+    for (size_t uiByte = 0; uiByte < uiNbBlocks * sizeof(PSRayTriangleBlock); uiByte += kCacheLine)
+        __builtin_prefetch(pBytes + uiByte, 0, 0);
+    const auto* pHitBytes = reinterpret_cast<const char*>(pHits);
+    for (size_t uiByte = 0; uiByte < uiNbTriangles * sizeof(RayTriangleHit); uiByte += kCacheLine)
+        __builtin_prefetch(pHitBytes + uiByte, 0, 0);
+
+    bool bHit = false;
+    for (u32 uiBlock = 0; uiBlock < uiNbBlocks; ++uiBlock) {
+        const PSRayTriangleBlock& block = pBlocks[uiBlock];
+        const u32 uiFilled = BUMin(uiNbTriangles - uiBlock * kLanes, kLanes);
+        PSRayTriangleCrossings crossings;
+        u32 uiCrossed = PSCrossTriangleBlock(block, in, fMaxK, crossings) & ((1u << uiFilled) - 1);
+
+        // One triangle after another, as if tested alone: a hit lowers the reach of the next.
+        for (; uiCrossed != 0; uiCrossed &= uiCrossed - 1) {
+            const u32 uiLane = static_cast<u32>(__builtin_ctz(uiCrossed));
+            if (!(crossings.fK[uiLane] <= fMaxK))
                 continue;
-            uiToTest |= u64{1} << (uiBlock - uiBatch);
-            Prefetch(pBlocks + uiBlock, sizeof(PSRayTriangleBlock));
-            Prefetch(pHits + uiBlock * kLanes, kLanes * sizeof(RayTriangleHit));
-        }
-        for (; uiToTest != 0; uiToTest &= uiToTest - 1) {
-            const u32 uiBlock = uiBatch + static_cast<u32>(__builtin_ctzll(uiToTest));
-            bHit |= TestThinRayBlock(pBlocks[uiBlock], pHits + uiBlock * kLanes,
-                                     BUMin(uiNbTriangles - uiBlock * kLanes, kLanes), in, out,
-                                     fMaxK, contact);
+            const PSRequestUtils::ThinRayCrossing crossing{crossings.fAlongNormal[uiLane],
+                                                           crossings.fK[uiLane],
+                                                           {crossings.fPoint[0][uiLane],
+                                                            crossings.fPoint[1][uiLane],
+                                                            crossings.fPoint[2][uiLane]}};
+            const RayTriangleHit& hit = pHits[uiBlock * kLanes + uiLane];
+            bHit |= PSRequestUtils::TakeThinRayHit(*hit.pTriangle, *hit.pMaterial,
+                                                   block.GetNormal(uiLane), in, crossing, out,
+                                                   fMaxK, contact);
         }
     }
     return TestShapes(leaf, uiLeaf, in, out, fMaxK, contact) || bHit;
-}
-
-inline bool PSCollisionMapBC::TestThinRayBlock(const PSRayTriangleBlock& block,
-                                               const RayTriangleHit* pHits, u32 uiFilled,
-                                               const PSRayIntersectIn& in, PSRayIntersectOut& out,
-                                               float& fMaxK, PSEnvRayContact& contact)
-{
-    PSRayTriangleCrossings crossings;
-    u32 uiCrossed = PSCrossTriangleBlock(block, in, fMaxK, crossings) & ((1u << uiFilled) - 1);
-
-    // One triangle after another, as if tested alone: a hit lowers the reach of the next.
-    bool bHit = false;
-    for (; uiCrossed != 0; uiCrossed &= uiCrossed - 1) {
-        const u32 uiLane = static_cast<u32>(__builtin_ctz(uiCrossed));
-        if (!(crossings.fK[uiLane] <= fMaxK))
-            continue;
-        const PSRequestUtils::ThinRayCrossing crossing{crossings.fAlongNormal[uiLane],
-                                                       crossings.fK[uiLane],
-                                                       {crossings.fPoint[0][uiLane],
-                                                        crossings.fPoint[1][uiLane],
-                                                        crossings.fPoint[2][uiLane]}};
-        const RayTriangleHit& hit = pHits[uiLane];
-        bHit |=
-            PSRequestUtils::TakeThinRayHit(*hit.pTriangle, *hit.pMaterial, block.GetNormal(uiLane),
-                                           in, crossing, out, fMaxK, contact);
-    }
-    return bHit;
 }
 
 bool PSCollisionMapBC::TestShapes(const RayLeaf& leaf, u32 uiLeaf, const PSRayIntersectIn& in,

@@ -106,56 +106,6 @@ TEST(RayTriangleBlock, LanesGiveTheBitsOfTheOneTriangleTest)
     EXPECT_GT(uiNbCrossings, 6000u);
 }
 
-// A block's box may be skipped only where none of its lanes can be crossed: every crossing that the
-// block test finds must come through both forms of the box test, grazing rays and slivers included.
-TEST(RayTriangleBlock, EveryCrossingComesToTheBlocksBounds)
-{
-    TestRandom random;
-    const std::vector<PSEnvColTriangleData> triangles = SomeTriangles(random);
-    const auto uiNbTriangles = static_cast<u32>(triangles.size());
-
-    u32 uiNbCrossings = 0, uiNbPassed = 0, uiNbBounded = 0, uiNbUnset = 0;
-    for (u32 uiCase = 0; uiCase < 40000; ++uiCase) {
-        SCOPED_TRACE(uiCase);
-        const PSEnvColTriangleData* pLanes[PSRayTriangleBlock::kLanes];
-        PSRayTriangleBlock block{};
-        const u32 uiFilled = 1 + random.Index(PSRayTriangleBlock::kLanes);
-        for (u32 uiLane = 0; uiLane < uiFilled; ++uiLane) {
-            pLanes[uiLane] = &triangles[random.Index(uiNbTriangles)];
-            block.Set(uiLane, pLanes[uiLane]->Plane, pLanes[uiLane]->Edges);
-        }
-        const PSRayBlockBounds bounds = PSBoundRayTriangleBlock(block);
-        uiNbBounded += bounds.fMax[0] < kfFloatMax;
-
-        PSRayIntersectIn in = SomeRay(random, *pLanes[random.Index(uiFilled)]);
-        in.fRadius = 0.0f;
-        // Rays from afar as well, whose rounding is larger.
-        if (uiCase % 5 == 0)
-            in.origin += random.Point(300.0f);
-        const float kfMaxKs[] = {1.0f, random.Float(0, 1), 40.0f};
-        const float fMaxK = kfMaxKs[uiCase % 3];
-        PSThinRaySegment segment;
-        if (!segment.Set(in, fMaxK, 1e3f, 1.0f)) {
-            ++uiNbUnset; // a reach too long for the bounds: the ray reads every block
-            continue;
-        }
-
-        PSRayTriangleCrossings crossings;
-        if ((PSCrossTriangleBlock(block, in, fMaxK, crossings) & ((1u << uiFilled) - 1)) == 0) {
-            uiNbPassed += PSMayCrossBlock(segment, bounds, fMaxK);
-            continue;
-        }
-        ++uiNbCrossings;
-        ASSERT_TRUE(PSMayCrossBlockPlain(segment, bounds, fMaxK));
-        ASSERT_TRUE(PSMayCrossBlock(segment, bounds, fMaxK));
-    }
-    EXPECT_GT(uiNbCrossings, 6000u);
-    // The boxes are worth having: most blocks are bounded, and most misses are turned away.
-    EXPECT_GT(uiNbBounded, 30000u);
-    EXPECT_LT(uiNbUnset, 400u);
-    EXPECT_LT(uiNbPassed, (40000u - uiNbCrossings - uiNbUnset) / 2);
-}
-
 /// Everything that a query reports, as bits.
 std::vector<u64> BitsOf(RayIntersectResults_e result, const PSRayIntersectOut& out)
 {
