@@ -71,7 +71,7 @@ void AddBirdSounds(DWPackage& package)
                                 {{.eType = kSKAction_Play, .uiTarget = kNode_Song}}}};
     package.Add(DWSoundBankResource(
         kBank,
-        {{.name = "PlayBirdSong", .uiFlags = 0x10, .fMaxDistance = 40.0f, .samples = {"BirdSong"}}},
+        {{.name = "PlayBirdSong", .uiFlags = kRZAudioEvent_3D, .fMaxDistance = 40.0f, .samples = {"BirdSong"}}},
         DWWriteSoundBank(bank)));
     package.Add(DWSoundMediaResource("BirdSong", DWWriteSoundPCM(Song()), {.bank = kBank}));
 }

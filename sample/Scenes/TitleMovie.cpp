@@ -118,6 +118,6 @@ void AddMovieSounds(DWPackage& package)
     package.Add(
         DWSoundBankResource(kBank,
                             {{.name = "PlayTitleMovie"},
-                             {.name = "PlayScreenMovie", .uiFlags = 0x10, .fMaxDistance = 40.0f}},
+                             {.name = "PlayScreenMovie", .uiFlags = kRZAudioEvent_3D, .fMaxDistance = 40.0f}},
                             image));
 }

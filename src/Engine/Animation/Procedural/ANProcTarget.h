@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseUtils/BUFlags.h"
 #include "API/APIAnimationTypes.h"
 #include "BaseUtils/Math/BUMatrix.h"
 #include "BaseUtils/Math/BUTransform.h"
@@ -73,7 +74,9 @@ public:
         kCache_Child = 0x8,
     };
 
-    u32 muiTargetFlags = 0; ///< CacheFlags_e
+    BU_MEMBER_FLAG_OPERATORS(CacheFlags_e)
+
+    CacheFlags_e muiTargetFlags{};
     BoneID muiBoneID;
     BoneID muiTargetBoneChildID;
     ANAnimBuffer* mpAnimBuffer;
