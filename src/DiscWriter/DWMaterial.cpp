@@ -128,7 +128,8 @@ DWMaterial DWMaterial::Plain(std::string name, u32 uiColor)
             .stages = {{.uiFlags = kStageFlag_ConstantColor,
                         .vColor = {vColor.XYZ() * 0.5f, vColor.w},
                         .eBlend = bOpaque ? kCMStageBlend_Replace : kCMStageBlend_Lerp}},
-            .uiFlags = kMaterialFlag_NoLighting | (bOpaque ? kMaterialFlag_ZWrite : CMMaterialFlags_e{})};
+            .uiFlags =
+                kMaterialFlag_NoLighting | (bOpaque ? kMaterialFlag_ZWrite : CMMaterialFlags_e{})};
 }
 
 DWMaterial DWMaterial::Lit(std::string name, u32 uiColor)

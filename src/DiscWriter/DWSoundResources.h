@@ -9,8 +9,8 @@
 struct DWBankEvent {
     std::string name;
     RZAudioEventFlags_e uiFlags{};
-    float fMaxDistance = 0.0f; ///< 0 for no limit.
-    std::string bus = {};      ///< Named by its CRC; none for the master bus.
+    float fMaxDistance = 0.0f;             ///< 0 for no limit.
+    std::string bus = {};                  ///< Named by its CRC; none for the master bus.
     std::vector<std::string> samples = {}; ///< The media it plays, by name.
 };
 

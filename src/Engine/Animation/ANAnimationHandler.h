@@ -1,7 +1,7 @@
 #pragma once
 
-#include "API/APIFlags.h"
 #include "API/APIAnimationTypes.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "BaseUtils/Math/BUQuaternion.h"
 #include "BaseUtils/Math/BUShapes.h"

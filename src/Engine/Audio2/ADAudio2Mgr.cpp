@@ -445,7 +445,8 @@ bool ADAudio2Mgr::Calculate3DPositionning(float fMaxDistance, const BUVector3& v
                                           float fWallFadeNodeDistance, u32& uiClosestListener,
                                           ADVisibleNodes& nodes, BUVector3& vInterpolatedPos,
                                           float& fPathVolume, float& fWallsVolume,
-                                          float& fPathObsRatio, AD3DPosCalcFlags_e& uiPosCalcFlags) const
+                                          float& fPathObsRatio,
+                                          AD3DPosCalcFlags_e& uiPosCalcFlags) const
 {
     return ADAudioOcclusionMgr::Calculate3DPositionning(
         mListeners, fMaxDistance, vSoundPos, fWallFadeNodeDistance, uiClosestListener, nodes,

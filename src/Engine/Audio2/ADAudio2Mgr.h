@@ -1,7 +1,7 @@
 #pragma once
 
-#include "API/APIFlags.h"
 #include "API/APIAudio2Types.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUHandle.h"

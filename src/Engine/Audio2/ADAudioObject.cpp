@@ -464,8 +464,8 @@ void ADAudioObject::DeleteAudioHandleAndSendEndMessage(ADAudioHandle* pHandle)
     delete pHandle;
 }
 
-void ADAudioObject::PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle, RZAudioEventFlags_e uiEventFlags,
-                                   ADTriggerFlags_e uiAPIFlags)
+void ADAudioObject::PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle,
+                                   RZAudioEventFlags_e uiEventFlags, ADTriggerFlags_e uiAPIFlags)
 {
     u32 uiCallbacks = kEventCallbacks;
     if ((uiEventFlags & kRZAudioEvent_Markers) || (uiAPIFlags & kADTrigger_StartMessageAtMarkers))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "API/APIFlags.h"
 #include "API/APIAudio2Types.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "BaseUtils/Math/BUVector3.h"
@@ -129,7 +129,8 @@ public:
     void ForceResetVisibleNodes();
 
     // Events.
-    void PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle, RZAudioEventFlags_e uiEventFlags, ADTriggerFlags_e uiAPIFlags);
+    void PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle, RZAudioEventFlags_e uiEventFlags,
+                        ADTriggerFlags_e uiAPIFlags);
     void AddAudioHandle(ADAudioHandle* pHandle);
     void RemoveAudioHandle(ADAudioHandle* pHandle);
     void DeleteAudioHandleAndSendEndMessage(ADAudioHandle* pHandle);

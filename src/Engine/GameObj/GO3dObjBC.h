@@ -1,7 +1,7 @@
 #pragma once
 
-#include "API/APIFlags.h"
 #include "API/APIAudio2Types.h"
+#include "API/APIFlags.h"
 #include "API/APIMaterialAnimTypes.h"
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Math/BUVector4.h"

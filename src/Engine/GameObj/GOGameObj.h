@@ -279,7 +279,8 @@ public:
     u32 muiGroupID = 0;
     u32 muiGroupMask = 0;
     u32 muiGOCRC = kNoCRC;
-    ActivateRequests_e muiQueuedRequest{}; ///< One of ActivateRequests_e, while its flags say that one waits.
+    ActivateRequests_e
+        muiQueuedRequest{}; ///< One of ActivateRequests_e, while its flags say that one waits.
     GOComponentArray mComponentArray;
     BUFrame mFrame{BUMatrix::Identity(), BUMatrix::Identity()};
 

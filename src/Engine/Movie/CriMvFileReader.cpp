@@ -95,9 +95,7 @@ CriMvFileReader::CriMvFileReader(bool bFromMemory, bool bLooping, MemoryHeaps_e 
                                  RZBinaryData* pBinData, bool bDecodeOnlyHeader)
     : mpBinData(pBinData), mHeapToUse(heap)
 {
-    muiFlags = bFromMemory         ? kFlag_FromMemory
-               : bDecodeOnlyHeader ? kFlag_HeaderOnly
-                                   : Flags_e{};
+    muiFlags = bFromMemory ? kFlag_FromMemory : bDecodeOnlyHeader ? kFlag_HeaderOnly : Flags_e{};
     if (bLooping)
         muiFlags |= kFlag_Looping;
 }

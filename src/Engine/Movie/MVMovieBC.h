@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseUtils/BUFlags.h"
 #include "API/APIMovie.h"
+#include "BaseUtils/BUFlags.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"
 #include "Engine/Movie/CriMvFileReader.h"
 

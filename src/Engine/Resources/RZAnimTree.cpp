@@ -15,7 +15,6 @@ using Blender = CMChunkBaseAnimationTreeNodeBlender;
 using Child = CMChunkBaseAnimationTreeChildren;
 
 constexpr size_t kStoredChildSize = 8;
-constexpr u32 kBlenderModeMask = 0x7;
 constexpr u32 kBuilderBlendFlags = 1 << kAnimBlendModeShift;
 
 /// Far more than any tree needs, and little enough for the stack, should the logic hand in a cycle.
@@ -76,7 +75,8 @@ bool RZAnimTree::LoadNodes(LDChunk& chunk, BUStream& stream)
     LDPayload blenders = chunk.ReadSubPayload(stream);
     mpBlendersInfo.Allocate(mHeader.uiBlenderCount);
     for (Blender& blender : mpBlendersInfo)
-        blender = {blenders.U32(), blenders.U32(), blenders.U32(), blenders.U32(), blenders.F32()};
+        blender = {blenders.U32(), blenders.U32(), blenders.U32(), RZBlenderModes_e(blenders.U32()),
+                   blenders.F32()};
 
     LDPayload children = chunk.ReadSubPayload(stream);
     if (!leaves.Ok() || !blenders.Ok() ||
@@ -223,8 +223,9 @@ Child RZAnimTree::FillFromTree(const AnimTreeCreateNode& node)
         children[i] = FillFromTree(*node.pChild[i]);
 
     const u32 uiIndex = mHeader.uiBlenderCount++;
-    const u32 uiMode = node.uiBlendFlags >> kAnimBlendModeShift & kBlenderModeMask;
-    mpBlendersInfo[uiIndex] = {uiIndex, node.uiChildCount, mHeader.uiChildrenCount, uiMode,
+    const auto eMode =
+        RZBlenderModes_e(node.uiBlendFlags >> kAnimBlendModeShift) & kRZBlenderMode_Mask;
+    mpBlendersInfo[uiIndex] = {uiIndex, node.uiChildCount, mHeader.uiChildrenCount, eMode,
                                node.fBlendFactor};
     for (u32 i = 0; i < node.uiChildCount; ++i) {
         const Child& child = mpChildrenInfo[mHeader.uiChildrenCount++] = children[i];

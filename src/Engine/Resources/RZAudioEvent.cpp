@@ -6,7 +6,7 @@
 
 void RZAudioEvent::Load(const ADWwiseAudioEvent& record, RZAudioBankBase* /*pBank*/)
 {
-    muiEventFlags = RZAudioEventFlags_e(record.uiFlags);
+    muiEventFlags = record.uiFlags;
     mfMaxDistance = record.fMaxDistance;
     muiBusCRC = record.uiBusCRC;
     muiNbSamples = record.uiNbSamples;

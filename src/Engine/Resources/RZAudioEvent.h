@@ -11,8 +11,12 @@ class RZAudioSample;
 struct ADWwiseAudioEvent;
 
 enum RZAudioEventFlags_e : u32 {
-    kRZAudioEvent_Markers = 0x43, ///< Any of these asks the kit for the markers in the event's media.
+    kRZAudioEvent_Markers =
+        0x43, ///< Any of these asks the kit for the markers in the event's media.
+    kRZAudioEvent_Preload = 0x4, ///< Loaded with its package, which holds a usage of it.
+    kRZAudioEvent_Loaded = 0x8,  ///< Its samples need no loading of their own.
     kRZAudioEvent_3D = 0x10,
+    kRZAudioEvent_LoadsSamples = 0x20, ///< Set by the resource manager for the others.
     kRZAudioEvent_SilentMarker = 0x80, ///< Without samples, it only sends its end.
     kRZAudioEvent_Cutscene = 0x10000,  ///< Its samples come with the cutscene: none are held.
 };

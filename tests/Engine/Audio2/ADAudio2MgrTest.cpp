@@ -60,8 +60,11 @@ DWResource ClipBank(bool b3D)
     kit.events.push_back(
         {.uiID = DWNameCRC("Play"), .actions = {{.eType = kSKAction_Play, .uiTarget = 1000}}});
     const std::vector<u8> image = DWWriteSoundBank(kit);
-    return DWSoundBankResource(
-        "Clips", {{.name = "Play", .uiFlags = b3D ? kRZAudioEvent_3D : RZAudioEventFlags_e{}, .samples = {"Clip"}}}, image);
+    return DWSoundBankResource("Clips",
+                               {{.name = "Play",
+                                 .uiFlags = b3D ? kRZAudioEvent_3D : RZAudioEventFlags_e{},
+                                 .samples = {"Clip"}}},
+                               image);
 }
 
 /// A bank whose event "Listen" plays what an audio input gives.

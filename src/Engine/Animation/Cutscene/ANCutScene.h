@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseUtils/BUFlags.h"
 #include "API/APICutsceneTypes.h"
+#include "BaseUtils/BUFlags.h"
 #include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUPool.h"
 

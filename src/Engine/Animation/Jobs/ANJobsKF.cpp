@@ -98,8 +98,7 @@ struct ChannelKey {
 /// Keys chain: a key without a start value starts where the last one ended.
 template <class Value>
 void SetChannel(ANChannelKF<Value>& channel, ANBoneKFFlags_e& uiBoneFlags, ANBoneKFFlags_e uiHasEnd,
-                ChannelKey key,
-                const Value& start, const Value& end, float fTime, float fEndTime)
+                ChannelKey key, const Value& start, const Value& end, float fTime, float fEndTime)
 {
     if (key.bStart)
         channel.init = start;

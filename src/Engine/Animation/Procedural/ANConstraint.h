@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseUtils/BUFlags.h"
 #include "API/APIGameObjTypes.h"
+#include "BaseUtils/BUFlags.h"
 #include "BaseUtils/Math/BUMatrix.h"
 
 class ANAnimationHandler;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseUtils/BUFlags.h"
 #include "API/APIAnimationTypes.h"
+#include "BaseUtils/BUFlags.h"
 #include "BaseUtils/Math/BUMatrix.h"
 #include "BaseUtils/Math/BUTransform.h"
 

@@ -16,7 +16,7 @@ namespace {
 using UserBone = ANProcUserBone;
 
 constexpr UserBone::Flags_e kAllStale = UserBone::kStale_Local | UserBone::kStale_ObjSpace |
-                          UserBone::kStale_World | UserBone::kStale_Inverse;
+                                        UserBone::kStale_World | UserBone::kStale_Inverse;
 
 /// The controllers whose message is being handled, innermost last: the logic's tokens name
 /// only these.
@@ -261,8 +261,9 @@ void ANProceduralUser::SetDirtyChildren(BoneID uiBone)
     }
 }
 
-bool ANProceduralUser::Set(BoneID uiBone, UserBone::Flags_e uiFresh, UserBone::Flags_e uiMark, BUMatrix ANProcUserBone::*pMat,
-                           const BXMatrix3* pAxes, const BUVector3* pPos)
+bool ANProceduralUser::Set(BoneID uiBone, UserBone::Flags_e uiFresh, UserBone::Flags_e uiMark,
+                           BUMatrix ANProcUserBone::*pMat, const BXMatrix3* pAxes,
+                           const BUVector3* pPos)
 {
     UserBone* pBone = Entry(uiBone);
     if (!pBone)

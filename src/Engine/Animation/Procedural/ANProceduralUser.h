@@ -97,8 +97,7 @@ private:
     const BUMatrix& GetWorldInvMat(BoneID uiBone);
     void SetDirtyChildren(BoneID uiBone);
     bool Set(BoneID uiBone, ANProcUserBone::Flags_e uiFresh, ANProcUserBone::Flags_e uiMark,
-             BUMatrix ANProcUserBone::*pMat,
-             const BXMatrix3* pAxes, const BUVector3* pPos);
+             BUMatrix ANProcUserBone::*pMat, const BXMatrix3* pAxes, const BUVector3* pPos);
     void Terminate(bool bApply);
 
     AnimProcToken muiToken;

@@ -89,7 +89,8 @@ ANAnimBuffer* Buffer::GetBufferFromWork(const ANBufferSizes& sizes)
 
 ANAnimBuffer* Buffer::GetBufferFromMemory(bool bClaimed, const ANBufferSizes& sizes)
 {
-    return FromHeap(sizes, kANBufferMemory_Heap | (bClaimed ? kANBufferMemory_Claimed : ANBufferMemoryFlags_e{}));
+    return FromHeap(sizes, kANBufferMemory_Heap |
+                               (bClaimed ? kANBufferMemory_Claimed : ANBufferMemoryFlags_e{}));
 }
 
 ANAnimBuffer* Buffer::GetBufferFromMemory(const ANAnimationHandler& handler, bool bClaimed)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "API/APIFlags.h"
 #include "API/APIAnimationTypes.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Animation/TreeStruct/ANNode.h"
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"

@@ -11,13 +11,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr u32 kResourceModePair = 0x2;
-constexpr u32 kResourceModeLayer4 = 0x4;
-
-} // namespace
-
 // Set-up
 
 void ANBlender::Initialize(ANAnimationHandler& handler, u32 uiIndex, ANTree& tree)
@@ -30,9 +23,9 @@ void ANBlender::Initialize(ANAnimationHandler& handler, u32 uiIndex, ANTree& tre
     muiChildrenCount = record.uiChildrenCount;
     std::fill_n(mppChildren, kMaxChildren, nullptr);
     muiParamsBlenderFlags = kANBlender_Default;
-    if (record.uiBlenderFlags & kResourceModePair)
+    if (record.uiBlenderFlags & kRZBlenderMode_Pair)
         SetBlendMode(kANBlender_ModePair);
-    else if (record.uiBlenderFlags & kResourceModeLayer4)
+    else if (record.uiBlenderFlags & kRZBlenderMode_Layer4)
         SetBlendMode(kANBlender_ModeLayer4);
     mfFadeBase = mFadeInfo.fFadeTarget = ANFade::ClampFactor(record.fBlendFactor);
     mFadeInfo.fFadeDuration = mFadeInfo.fFadeTime = 0.0f;

@@ -48,7 +48,7 @@ struct ANUpdateNode {
     float mfAnimWeight;
     float mfMoveWeight; ///< Of its root motion.
     ANUpdateFlags_e muiUpdateFlags;
-    u32 muiJobInfo;     ///< Bits 0-27 the job index, 28-29 the job type.
+    u32 muiJobInfo; ///< Bits 0-27 the job index, 28-29 the job type.
     ANAnimBuffer* mpBuffer;
     ANAnimBuffer* mpLeftBranchBuffer; ///< The pose of the branch to its left.
     ANBlender* mpParentBlender;

@@ -161,7 +161,7 @@ void GLAPIAnimation::GetAnimTreeInfo(ResourceHandle hTree,
             blender.uiParentBlenderIndex == i ? 0xFFFFFFFF : res.mBlendersCRCTable.FindCRC(i);
         out.uiChildCount = blender.uiChildrenCount;
         out.fBlendFactor = blender.fBlendFactor;
-        out.uiBlendFlags = (blender.uiBlenderFlags & 0x7) << kAnimBlendModeShift;
+        out.uiBlendFlags = (blender.uiBlenderFlags & kRZBlenderMode_Mask) << kAnimBlendModeShift;
     }
     for (u32 j = 0; pAnimations && j < res.GetAnimationsCount(); ++j) {
         const RZBlendTreeAnim& leaf = res.mpAnimsInfo[j];

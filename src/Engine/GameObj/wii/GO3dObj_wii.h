@@ -16,7 +16,7 @@ struct GO3DObjRenderPrimRunTimeParams {
     GRCamera* pCam = nullptr;
     u32 uiGeomId = 0;
     u32 uiLOD = 0;
-    u32 uiStrip = 0;       ///< The primitive's index in the LOD.
+    u32 uiStrip = 0; ///< The primitive's index in the LOD.
     GR3dObjRenderFlags_e uiRenderFlags{};
     float fOpacity = 1.0f; ///< On top of the object's own.
     float fOutlineOpacity = 1.0f;

@@ -60,7 +60,7 @@ public:
     float mfFoVDistanceMultiplier = 0.0f;
     u32 muiRenderCamMask = 0;
     GRClipCamFlags_e muiFlags{};
-    u32 muiIdx = 0;   ///< Its place among the cameras of the last pass.
+    u32 muiIdx = 0; ///< Its place among the cameras of the last pass.
     ClipCamHandle muiHandle = kClipCamInvalid;
     GRPrecalcClipCam* mpPrecalcData = nullptr; ///< Null outside its pass.
     GRClipCamResult mClipResults;

@@ -46,7 +46,7 @@ public:
     bool mbRoot = false;
     PSRigidBodyPrim* mpParent = nullptr;
     BUSmallArray<PSRigidBodyPrim*, 10, 2> mChilds;
-    u16 muiPrimIndex;     ///< In its group.
+    u16 muiPrimIndex; ///< In its group.
     PSBodyPrimFlags_e muiPrimFlags{};
     PSColPrimCache mSubColPrimCache;
 

@@ -36,7 +36,8 @@ SBMesh* SBMesh::Create(SBCreationFlags_e uiCreationFlags, const SBMeshParams& pa
     return new SBMesh(uiCreationFlags, params, std::move(data));
 }
 
-SoftBodyHandle SBMesh::CreateFor(GO3dObjBC& obj, u32 uiGeomId, u32 uiMaterial, SBCreationFlags_e uiCreationFlags)
+SoftBodyHandle SBMesh::CreateFor(GO3dObjBC& obj, u32 uiGeomId, u32 uiMaterial,
+                                 SBCreationFlags_e uiCreationFlags)
 {
     const GRMaterial* pMaterial = obj.GetMaterial(uiMaterial, uiGeomId);
     if (obj.IsInstance() || !pMaterial || !(pMaterial->muiFlags & kMaterialFlag_SoftMesh) ||

@@ -12,7 +12,8 @@ public:
     BU_POOLED(SBMesh, 16, 8, 4, kMemoryHeap_Main);
 
     /// Null if the data is malformed. Keeps nothing of the record or its bytes.
-    [[nodiscard]] static SBMesh* Create(SBCreationFlags_e uiCreationFlags, const SBMeshParams& params);
+    [[nodiscard]] static SBMesh* Create(SBCreationFlags_e uiCreationFlags,
+                                        const SBMeshParams& params);
 
     /// Makes a soft mesh of the first primitive with that material, in a slot's finest LOD. Fails
     /// if the material does not allow it, the data is not in memory, or there is one already.

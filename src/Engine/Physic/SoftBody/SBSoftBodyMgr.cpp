@@ -14,7 +14,8 @@ PSSoftBody* BuildFrom(const void* pParams, SBCreationFlags_e uiCreationFlags)
     return pRecord && Kind::CanBuild(*pRecord) ? new Kind(uiCreationFlags, *pRecord) : nullptr;
 }
 
-PSSoftBody* Build(SBSpringSystemTypes_e type, const void* pParams, SBCreationFlags_e uiCreationFlags)
+PSSoftBody* Build(SBSpringSystemTypes_e type, const void* pParams,
+                  SBCreationFlags_e uiCreationFlags)
 {
     switch (type) {
     case kSBSpringSystemType_Generic: return new PSSoftBody(uiCreationFlags, type);
