@@ -90,7 +90,7 @@ struct Player {
                                    .uiAnimResDataOffset = uiOffset};
         out.fCurrentTime = fTime;
         out.pBuffer = &pose;
-        out.uiReadOutFlags = 0;
+        out.uiReadOutFlags = {};
         ANJobsKF::JobReadKF(&in, out);
         uiOffset += out.uiOffsetChange;
     }

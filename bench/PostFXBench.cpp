@@ -43,8 +43,8 @@ void Chain(benchmark::State& state)
     effects.Grain = {.fFactor = 0.3f, .vLuminance = {0.3f, 0.6f, 0.1f}, .vScale = {1, 1}};
     effects.pGrainTex = RZFromHandle<RZTexture>(
         gpAPIResource->GetResourceHandleByCRC(kCMResourceType_Texture, DWNameCRC("Noise")));
-    effects.uiPostFxFlags =
-        kPostFxFlag_Bloom | kPostFxFlag_DepthOfField | kPostFxFlag_Grain | kPostFxFlag_Halo;
+    effects.uiPostFxFlags = PostFxFlags_e(kPostFxFlag_Bloom | kPostFxFlag_DepthOfField |
+                                          kPostFxFlag_Grain | kPostFxFlag_Halo);
     gpAPI3dObj->SetHaloParams(
         gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, DWNameCRC("Lamp")), nullptr,
         {.bCastHalo = true, .vHaloColor = {1, 0.5f, 0}});

@@ -28,8 +28,9 @@ inline DWResource SoundBank()
         {.uiID = 2, .eType = kSKNode_Silence, .fSilenceSeconds = 0.5f}};
     bank.events = {{.uiID = DWNameCRC("Play"), .actions = {{.uiTarget = 1}, {.uiTarget = 2}}}};
     bank.media = {{.uiID = 7, .bStreamed = false, .bytes = DWWriteSoundPCM(clip)}};
-    return DWSoundBankResource("Fuzzed", {{.name = "Play", .uiFlags = 0x10, .fMaxDistance = 40.0f}},
-                               DWWriteSoundBank(bank));
+    return DWSoundBankResource(
+        "Fuzzed", {{.name = "Play", .uiFlags = kRZAudioEvent_3D, .fMaxDistance = 40.0f}},
+        DWWriteSoundBank(bank));
 }
 
 inline DWResource Font()

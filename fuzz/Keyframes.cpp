@@ -68,7 +68,7 @@ void FuzzKeyframes(std::span<const u8> input)
                                    .uiAnimResDataOffset = uiOffset};
         out.fCurrentTime = fTime;
         out.uiOffsetChange = 0;
-        out.uiReadOutFlags = 0;
+        out.uiReadOutFlags = {};
         ANJobsKF::JobReadKF(uiOffset < uiSize ? &in : nullptr, out);
         if (out.uiOffsetChange == ANJobReadKF_OUT::kNoOffsetChange)
             out.uiOffsetChange = 0;

@@ -69,10 +69,12 @@ void AddBirdSounds(DWPackage& package)
                    .uiMediaID = DWNameCRC("BirdSong")}};
     bank.events = {DWSoundEvent{DWNameCRC("PlayBirdSong"),
                                 {{.eType = kSKAction_Play, .uiTarget = kNode_Song}}}};
-    package.Add(DWSoundBankResource(
-        kBank,
-        {{.name = "PlayBirdSong", .uiFlags = 0x10, .fMaxDistance = 40.0f, .samples = {"BirdSong"}}},
-        DWWriteSoundBank(bank)));
+    package.Add(DWSoundBankResource(kBank,
+                                    {{.name = "PlayBirdSong",
+                                      .uiFlags = kRZAudioEvent_3D,
+                                      .fMaxDistance = 40.0f,
+                                      .samples = {"BirdSong"}}},
+                                    DWWriteSoundBank(bank)));
     package.Add(DWSoundMediaResource("BirdSong", DWWriteSoundPCM(Song()), {.bank = kBank}));
 }
 

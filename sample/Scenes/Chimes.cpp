@@ -77,7 +77,7 @@ void AddChimeSounds(DWPackage& package)
                      .uiDefaultChild = kNode_FirstNote};
     bank.nodes.push_back(bell);
     std::vector<DWBankEvent> events = {
-        {.name = "PlayBell", .uiFlags = 0x10, .fMaxDistance = 30.0f, .bus = "Chimes"}};
+        {.name = "PlayBell", .uiFlags = kRZAudioEvent_3D, .fMaxDistance = 30.0f, .bus = "Chimes"}};
     for (u32 i = 0; i < std::size(kNotes); ++i) {
         bank.nodes.push_back({.uiID = kNode_FirstNote + i,
                               .bPositional = true,

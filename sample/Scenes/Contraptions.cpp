@@ -7,7 +7,6 @@
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWSoftMesh.h"
-#include "Engine/Physic/SoftBody/SBMesh.h"
 #include "Scenes/Art.h"
 
 namespace {

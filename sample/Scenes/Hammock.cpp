@@ -8,7 +8,6 @@
 #include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWParamBlock.h"
 #include "DiscWriter/DWSoftMesh.h"
-#include "Engine/Physic/SoftBody/SBMesh.h"
 #include "Scenes/Art.h"
 #include "Scenes/Stage.h"
 

@@ -17,7 +17,7 @@ constexpr float kLane = -3.5f; ///< The ball starts in line with the crates.
 /// Drawn from their silhouettes, away from the sun, softened once.
 const DW3dObjShadow kShadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
                                           k3dObjShadowFlag_OrientLight |
-                                          1u << k3dObjShadowBlurShift,
+                                          GO3dObjShadowFlags_e(1u << k3dObjShadowBlurShift),
                                .fOpacity = 0.85f};
 
 void AddBall(DWPackage& package)

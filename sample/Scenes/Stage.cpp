@@ -138,7 +138,8 @@ void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
     package.Add(texture).Add(DWGeometry(texture.name, mesh, {texture.name, material.Chunk()}));
 }
 
-DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture, u32 uiFlags)
+DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture,
+                             CMMaterialFlags_e uiFlags)
 {
     return DWMaterial{.name = name,
                       .stages = {{.texture = texture, .uiFlags = kStageFlag_VertexColor}},
@@ -162,6 +163,7 @@ DWChunk CastsShadow()
 {
     // Drawn from the silhouette, softened once.
     return DW3dObjShadow{.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
-                                    k3dObjShadowFlag_OrientLight | 1u << k3dObjShadowBlurShift}
+                                    k3dObjShadowFlag_OrientLight |
+                                    GO3dObjShadowFlags_e(1u << k3dObjShadowBlurShift)}
         .Chunk();
 }

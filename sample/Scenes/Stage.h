@@ -3,6 +3,7 @@
 #include "BaseUtils/Math/BUVector3.h"
 #include "DiscWriter/DWChunk.h"
 #include "DiscWriter/DWGeometry.h"
+#include "DiscWriter/DWMaterial.h"
 #include "DiscWriter/DWMesh.h"
 #include "DiscWriter/DWScenery.h"
 #include "DiscWriter/DWTexture.h"
@@ -58,7 +59,7 @@ void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
 /// An unlit material that takes marks: a texture, if any, times the light that is painted on the
 /// vertices, with any further material flags.
 [[nodiscard]] DWChunk LightPaintedMaterial(const std::string& name, const std::string& texture,
-                                           u32 uiFlags = 0);
+                                           CMMaterialFlags_e uiFlags = {});
 
 /// A colour from 0 to 1 as a vertex's 0xRRGGBBAA, with full alpha.
 [[nodiscard]] u32 OpaqueRGBA(const BUVector3& vColor);

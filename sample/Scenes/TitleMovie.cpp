@@ -115,9 +115,9 @@ void AddMovieSounds(DWPackage& package)
     };
     bank.events = {Play("PlayTitleMovie", kNode_Title), Play("PlayScreenMovie", kNode_Screen)};
     const std::vector<u8> image = DWWriteSoundBank(bank);
-    package.Add(
-        DWSoundBankResource(kBank,
-                            {{.name = "PlayTitleMovie"},
-                             {.name = "PlayScreenMovie", .uiFlags = 0x10, .fMaxDistance = 40.0f}},
-                            image));
+    package.Add(DWSoundBankResource(
+        kBank,
+        {{.name = "PlayTitleMovie"},
+         {.name = "PlayScreenMovie", .uiFlags = kRZAudioEvent_3D, .fMaxDistance = 40.0f}},
+        image));
 }

@@ -11,7 +11,7 @@
 ///
 /// Distances are from the camera, or along the projection for the environment's.
 struct DW3dObjShadow {
-    u32 uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered; ///< GO3dObjShadowFlags_e
+    GO3dObjShadowFlags_e uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered;
     u32 uiLightMask = 0xFFFFFFFF;
     u32 uiBone = 0xFFFFFFFF;
     float fReorientIntensity = 0.0f;

@@ -2,6 +2,7 @@
 
 // Writers of keyframed animations, and of the cues and trees that play them.
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Math/BUTransform.h"
 #include "DiscWriter/DWPackage.h"
 
@@ -23,12 +24,13 @@ enum DWAnimFlags_e : u32 {
     kDWAnim_RootMotion = 0x2,      ///< Its move bone moves the object.
     kDWAnim_RootMotionTurns = 0x4, ///< And turns it.
 };
+API_FLAG_OPERATORS(DWAnimFlags_e)
 
 struct DWAnimationDesc {
     std::string hierarchy = {}; ///< Empty for none.
     float fDuration = 1.0f;
     float fFrameTime = 1.0f / 30.0f;
-    u32 uiFlags = 0;      ///< DWAnimFlags_e
+    DWAnimFlags_e uiFlags{};
     u32 uiMoveBone = 255; ///< The bone that moves the object, and where it ends up.
     CMTransforms moveBoneEnd = CMTransforms::Identity();
 

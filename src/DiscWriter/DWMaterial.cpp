@@ -128,13 +128,14 @@ DWMaterial DWMaterial::Plain(std::string name, u32 uiColor)
             .stages = {{.uiFlags = kStageFlag_ConstantColor,
                         .vColor = {vColor.XYZ() * 0.5f, vColor.w},
                         .eBlend = bOpaque ? kCMStageBlend_Replace : kCMStageBlend_Lerp}},
-            .uiFlags = kMaterialFlag_NoLighting | (bOpaque ? u32{kMaterialFlag_ZWrite} : 0)};
+            .uiFlags =
+                kMaterialFlag_NoLighting | (bOpaque ? kMaterialFlag_ZWrite : CMMaterialFlags_e{})};
 }
 
 DWMaterial DWMaterial::Lit(std::string name, u32 uiColor)
 {
     DWMaterial material = Plain(std::move(name), uiColor);
-    material.uiFlags &= ~u32{kMaterialFlag_NoLighting};
+    material.uiFlags &= ~kMaterialFlag_NoLighting;
     return material;
 }
 

@@ -11,7 +11,7 @@
 
 struct DWMaterialStage {
     std::string texture = {};
-    u32 uiFlags = 0;                             ///< CMStageFlags_e
+    CMStageFlags_e uiFlags{};
     BUVector4 vColor = {0.5f, 0.5f, 0.5f, 1.0f}; ///< With kStageFlag_ConstantColor.
     CMStageBlends_e eBlend = kCMStageBlend_Replace;
     u8 uiUVSet = 0;
@@ -40,7 +40,7 @@ struct DWMaterialKey {
     BUVector2 vTranslation = {};
     float fRotation = 0.0f;
     BUVector2 vScale = {1.0f, 1.0f};
-    u32 uiHoldFlags = 0; ///< CMMaterialKeyFlags_e
+    CMMaterialKeyFlags_e uiHoldFlags{};
 };
 
 struct DWMaterialChannel {
@@ -53,7 +53,7 @@ struct DWMaterialChannel {
 struct DWMaterialAnimation {
     std::string name;
     std::vector<DWMaterialChannel> channels;
-    u32 uiFlags = 0; ///< CMMaterialAnimFlags_e
+    CMMaterialAnimFlags_e uiFlags{};
 };
 
 /// The rectangle that a text material prints on: the first four vertices of its mesh, whose first
@@ -64,7 +64,7 @@ struct DWMaterialText {
     BUVector3 vRight = {1.0f, 0.0f, 0.0f}; ///< The text's x, per unit.
     BUVector3 vDown = {0.0f, -1.0f, 0.0f}; ///< Its y.
     u8 uiGlyphUVSet = 0;                   ///< The set that carries the glyphs' coordinates.
-    u32 uiFlags = 0; ///< 0x1, 0x2, 0x4: the scale, colour and alignment here replace the style's.
+    MaterialTextFlags_e uiFlags{};
     BUVector2 vScale = {1.0f, 1.0f};
     HUDAlignment alignment = {kHUDHAlign_Left, kHUDVAlign_Top};
     BUVector4 vColor = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -82,7 +82,7 @@ struct DWMaterial {
 
     std::string name = {};
     std::vector<DWMaterialStage> stages = {{}};
-    u32 uiFlags = kMaterialFlag_ZWrite; ///< CMMaterialFlags_e
+    CMMaterialFlags_e uiFlags = kMaterialFlag_ZWrite;
     u8 uiAlphaRef = 0;
     u8 uiLightMapUVSet = 1;
     std::string lightMap = {};

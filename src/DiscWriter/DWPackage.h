@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APILanguage.h"
+#include "API/APIResourceTypes.h"
 #include "DiscWriter/DWParamBlock.h"
 
 #include <map>
@@ -13,7 +14,7 @@ u32 DWNameCRC(std::string_view name);
 
 /// A resource or game object that another one uses.
 struct DWReference {
-    u32 uiType = 0;
+    u32 uiType = 0; ///< A CMResourceTypes_e, or a game object's GameObjectTypes_e.
     std::string name;
 };
 
@@ -24,7 +25,9 @@ DWChunk DWReferenceArray(const std::vector<DWReference>& references);
 /// window. The writer of each kind returns one, and its caller may still change any field.
 struct DWResource {
     CMChunkTypes_e eLibrary = kCMChunkType_Invalid;
-    u32 uiType = 0; ///< A CMResourceTypes_e; 0 for what the resource manager does not load.
+    /// A CMResourceTypes_e, or a game object's GameObjectTypes_e; 0 for what the resource manager
+    /// does not load.
+    u32 uiType = 0;
     std::string name;
     std::vector<DWChunk> data = {}; ///< What follows the header. A resource has one chunk here.
 

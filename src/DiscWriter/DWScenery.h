@@ -31,7 +31,7 @@ inline constexpr float kfDWAnyDistance = 1e9f;
 struct DWSceneryLOD {
     std::vector<DWSceneryMesh> meshes;
     float fDistance = kfDWAnyDistance; ///< It is used up to here.
-    u32 uiFaceCamera = 0;              ///< BUFaceCameraFlags_e
+    BUFaceCameraFlags_e uiFaceCamera{};
 };
 
 /// A model that instances share.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIAudio2Types.h"
 #include "BaseUtils/Math/BUVector3.h"
 #include "DiscWriter/DWChunk.h"
 
@@ -10,7 +11,7 @@
 struct DWSoundMaterial {
     std::string name;
     float fVolume = 0.0f;
-    u32 uiFlags = 0; ///< 0x1: sound passes it whole.
+    ADOcclusionMatFlags_e uiFlags{};
 };
 
 /// A wall's triangle, counter-clockwise seen from either side.

@@ -3,12 +3,14 @@
 // Writers of the resources that carry sound: banks with their events, and media files.
 
 #include "DiscWriter/DWPackage.h"
+#include "Engine/Resources/RZAudioEvent.h"
+#include "Engine/Resources/RZAudioSample.h"
 
 struct DWBankEvent {
     std::string name;
-    u32 uiFlags = 0;           ///< 0x10 positioned, 0x80 a silent marker, 0x10000 a cutscene's.
-    float fMaxDistance = 0.0f; ///< 0 for no limit.
-    std::string bus = {};      ///< Named by its CRC; none for the master bus.
+    RZAudioEventFlags_e uiFlags{};
+    float fMaxDistance = 0.0f;             ///< 0 for no limit.
+    std::string bus = {};                  ///< Named by its CRC; none for the master bus.
     std::vector<std::string> samples = {}; ///< The media it plays, by name.
 };
 
@@ -27,7 +29,7 @@ DWResource DWSoundBankResource(const std::string& name, const std::vector<DWBank
 
 struct DWMediaHeader {
     std::string bank = {}; ///< The bank it belongs to.
-    u32 uiFlags = 0;       ///< 0x1 prefetch, 0x10 streamed.
+    CMWwiseMediaFlags_e uiFlags{};
 };
 
 /// A media resource whose second stage holds the file; an empty file makes it streamed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APIAnimationTypes.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "BaseUtils/Math/BUQuaternion.h"
 #include "BaseUtils/Math/BUShapes.h"
@@ -39,6 +40,7 @@ enum ANTreeFlags_e : u32 {
     kTreeFlag_TemporaryAccurate = 0x80,  ///< The per-bone sphere was switched on for one update.
     kTreeFlag_Updating = 0x100,
 };
+API_FLAG_OPERATORS(ANTreeFlags_e)
 
 /// What the finalize job of one sample needs.
 struct ANJobFinalizeUpdate {
@@ -186,7 +188,7 @@ public:
     ANMoveByAnimDisplacements mMoveByAnim;
     float mfTimeScaleInv = 1.0f;
     float mfHierAnimScale = 1.0f;
-    u32 muiTreeFlags = kTreeFlag_Constructed; ///< ANTreeFlags_e
+    ANTreeFlags_e muiTreeFlags = kTreeFlag_Constructed;
     u32 muiLastUpdateFrameCount = 0xFFFFFFFF;
     ANProcedural* mpPostPhysicAnim = nullptr;
     ANProcedural* mpPrePhysicAnim = nullptr;

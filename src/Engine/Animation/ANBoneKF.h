@@ -3,6 +3,7 @@
 // The interpolation states into which the keyframe reader decodes a stream, and which the
 // evaluation turns into a pose. Times are seconds of animation time, absolute.
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "BaseUtils/Math/BUQuaternion.h"
 #include "BaseUtils/Math/BUShapes.h"
@@ -27,6 +28,7 @@ enum ANBoneKFFlags_e : u32 {
     kANBoneKF_ScaleEnd = 0x4,
     kANBoneKF_RotEnd = 0x8,
 };
+API_FLAG_OPERATORS(ANBoneKFFlags_e)
 
 /// Where one bone's channels stand. Main thread only, owned by a keyframe slot.
 struct ANBoneKF {
@@ -34,13 +36,13 @@ struct ANBoneKF {
 
     void Reset()
     {
-        uiFlags = 0;
+        uiFlags = {};
         trans = {{kvZero, kvZero}};
         rot = {{BUQuaternion::Identity(), BUQuaternion::Identity()}};
         scale = {{BUVector3(1.0f), BUVector3(1.0f)}};
     }
 
-    u32 uiFlags = 0; ///< ANBoneKFFlags_e
+    ANBoneKFFlags_e uiFlags{};
     ANTranslationKF trans = {{kvZero, kvZero}};
     ANRotationKF rot = {{BUQuaternion::Identity(), BUQuaternion::Identity()}};
     ANScalingKF scale = {{BUVector3(1.0f), BUVector3(1.0f)}};
@@ -51,6 +53,7 @@ enum ANMorphKFFlags_e : u32 {
     kANMorphKF_HasData = 0x1,
     kANMorphKF_HasEnd = 0x2,
 };
+API_FLAG_OPERATORS(ANMorphKFFlags_e)
 
 /// One morph target's weight between two keys.
 struct ANMorphKF {
@@ -60,14 +63,14 @@ struct ANMorphKF {
         fInitValue = 0.0f;
         fInitTime = 0.0f;
         fEndTime = 1.0f;
-        uiMorphFlags = 0;
+        uiMorphFlags = {};
     }
 
     float fInitValue = 0.0f;
     float fEndValue = 0.0f;
     float fInitTime = 0.0f;
     float fEndTime = 1.0f;
-    u32 uiMorphFlags = 0; ///< ANMorphKFFlags_e
+    ANMorphKFFlags_e uiMorphFlags{};
 };
 
 /// The bits of ANBSphereKF::uiFlags.
@@ -75,6 +78,7 @@ enum ANBSphereKFFlags_e : u32 {
     kANBSphereKF_Read = 0x1,
     kANBSphereKF_Interpolate = 0x2,
 };
+API_FLAG_OPERATORS(ANBSphereKFFlags_e)
 
 /// The animated bounding sphere, in the space of the bone that carries it.
 struct ANBSphereKF {
@@ -84,14 +88,14 @@ struct ANBSphereKF {
         end = {kvZero, 1.0f};
         fInitTime = 0.0f;
         fEndTime = 1.0f;
-        uiFlags = 0;
+        uiFlags = {};
     }
 
     BUSphere init = {kvZero, 1.0f};
     BUSphere end = {kvZero, 1.0f};
     float fInitTime = 0.0f;
     float fEndTime = 1.0f;
-    u32 uiFlags = 0; ///< ANBSphereKFFlags_e
+    ANBSphereKFFlags_e uiFlags{};
 };
 
 /// One camera channel between two keys.

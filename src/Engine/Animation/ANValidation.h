@@ -37,7 +37,7 @@ struct ANValidation {
     /// The fallback for a value that is not finite, else the value within [0, fDuration].
     static float ValidateTime(float fDuration, float fValue, float fFallback);
     /// Looping wins over holding the last frame.
-    static u32 ValidateAnimFlags(u32 uiFlags);
+    static AnimCueFlags_e ValidateAnimFlags(u32 uiFlags);
 };
 
 /// The keyframe code's check that an animation has data for the handler's object; it binds it

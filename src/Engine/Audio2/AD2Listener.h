@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "BaseUtils/Math/BUVector3.h"
 
@@ -9,6 +10,7 @@ enum AD2ListenerFlags_e : u16 {
     kAD2ListenerFlag_Mirrored = 0x1,
     kAD2ListenerFlag_AttenuationChanged = 0x2,
 };
+API_FLAG_OPERATORS(AD2ListenerFlags_e)
 
 /// One of the four ears of the game. Owned by the audio manager; the occlusion manager follows its
 /// game object each frame. Main thread only.
@@ -18,7 +20,7 @@ struct AD2Listener {
     void Reset()
     {
         muiGOHandle = kGameObjHandleInvalid;
-        muiFlags = 0;
+        muiFlags = {};
         mVecListenerTrans = BUVector3(0.0f);
         mVecListenerAt = BUVector3(0.0f, 0.0f, 1.0f);
         mVecListenerUp = BUVector3(1.0f, 0.0f, 0.0f);
@@ -31,7 +33,7 @@ struct AD2Listener {
     u16 muiListenerObjectDirtyCount = 0;
     u16 muiListenerPositionDirtyCount = 0;
     u16 muiListenerVelocityDirtyCount = 0;
-    u16 muiFlags = 0; ///< AD2ListenerFlags_e
+    AD2ListenerFlags_e muiFlags{};
     GameObjHandle muiGOHandle = kGameObjHandleInvalid;
     BUVector3 mVecListenerTrans{0.0f};
     BUVector3 mVecListenerAt{0.0f, 0.0f, 1.0f};

@@ -345,7 +345,7 @@ float ADAudio2Mgr::GetMaxDistance(AudioObjectHandle hObject) const
 }
 
 void ADAudio2Mgr::PostWwiseEvent(AudioHandle hHandle, AudioObjectHandle hObject, u32 uiEventId,
-                                 u32 uiEventFlags, u32 uiAPIFlags)
+                                 RZAudioEventFlags_e uiEventFlags, ADTriggerFlags_e uiAPIFlags)
 {
     ADAudioObject* pObject = mAudioObjects.GetObj(hObject);
     if (!pObject)
@@ -445,7 +445,8 @@ bool ADAudio2Mgr::Calculate3DPositionning(float fMaxDistance, const BUVector3& v
                                           float fWallFadeNodeDistance, u32& uiClosestListener,
                                           ADVisibleNodes& nodes, BUVector3& vInterpolatedPos,
                                           float& fPathVolume, float& fWallsVolume,
-                                          float& fPathObsRatio, u16& uiPosCalcFlags) const
+                                          float& fPathObsRatio,
+                                          AD3DPosCalcFlags_e& uiPosCalcFlags) const
 {
     return ADAudioOcclusionMgr::Calculate3DPositionning(
         mListeners, fMaxDistance, vSoundPos, fWallFadeNodeDistance, uiClosestListener, nodes,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APIAudio2Types.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUHandle.h"
@@ -27,6 +28,7 @@ enum ADAudio2MgrFlags_e : u32 {
     kADMgrFlag_ReverbsDisabled = 0x10000,
     kADMgrFlag_ReverbStateChanged = 0x20000,
 };
+API_FLAG_OPERATORS(ADAudio2MgrFlags_e)
 
 /// A kit action on the sounds of an event.
 enum ADWwiseAction_e : u32 {
@@ -147,7 +149,7 @@ public:
     void AddToPlayIdTable(ADAudioHandle* pHandle) { mAudioHandleByPlayId.Insert(pHandle); }
     void RemoveFromPlayIdTable(ADAudioHandle* pHandle) { mAudioHandleByPlayId.Remove(pHandle); }
     void PostWwiseEvent(AudioHandle hHandle, AudioObjectHandle hObject, u32 uiEventId,
-                        u32 uiEventFlags, u32 uiAPIFlags);
+                        RZAudioEventFlags_e uiEventFlags, ADTriggerFlags_e uiAPIFlags);
     void StopHandle(AudioHandle hHandle, float fFade, ADAPICurveInterpolation eCurve);
     void PauseHandle(AudioHandle hHandle, float fFade, ADAPICurveInterpolation eCurve);
     void UnPauseHandle(AudioHandle hHandle, float fFade, ADAPICurveInterpolation eCurve);
@@ -177,7 +179,7 @@ public:
                                  float fWallFadeNodeDistance, u32& uiClosestListener,
                                  ADVisibleNodes& nodes, BUVector3& vInterpolatedPos,
                                  float& fPathVolume, float& fWallsVolume, float& fPathObsRatio,
-                                 u16& uiPosCalcFlags) const;
+                                 AD3DPosCalcFlags_e& uiPosCalcFlags) const;
     [[nodiscard]] const AD2Listener& GetListener(u32 uiIndex) const { return mListeners[uiIndex]; }
     [[nodiscard]] AD2Listener* GetListeners() { return mListeners; }
     void Set2DListenerIndex(u32 uiIndex);
@@ -251,7 +253,7 @@ public:
     [[nodiscard]] u32 GetFlags() const { return muiFlags; }
     [[nodiscard]] bool IsInited() const { return mbInited; }
 
-    u32 muiFlags = 0; ///< ADAudio2MgrFlags_e
+    ADAudio2MgrFlags_e muiFlags{};
 
     // Written by the sound banks.
     u32 muiGlobalDopplerCRC = 0xFFFFFFFF;

@@ -61,7 +61,7 @@ public:
     float mfCumulPreviousSoundsDuration = 0.0f;
     volatile int miFlags = 0; ///< ADAudioHandleFlags_e
     GameObjHandle mhGameObjToNotify;
-    u32 muiAPIFlags = 0; ///< ADTriggerFlags_e
+    ADTriggerFlags_e muiAPIFlags{};
     u32 muiEngineFrameStarted = 0;
     ADAudioInput* mpAudioInput;
     ADAudioHandle* mpPrevHandle = nullptr;

@@ -29,7 +29,6 @@ constexpr float kObstructionSpeed = 2.0f; ///< Of the smoothing, per second.
 constexpr float kInaudible = 0.0001f;     ///< Volumes at or below this count as silence.
 constexpr u32 kEventCallbacks =
     ADKit::kCallback_EndOfEvent | ADKit::kCallback_Duration | ADKit::kCallback_PlayPosition;
-constexpr u32 kEventFlagsWithMarkers = 0x43;
 
 /// The lock that guards one emitter's list of handles, chosen by its address.
 BUCriticalSection& HandleListLock(const ADAudioObject* pObject)
@@ -214,7 +213,7 @@ bool ADAudioObject::Update3DSounds(float fDeltaT)
         return true;
     }
 
-    constexpr u16 kChanges =
+    constexpr ADAudioObjectFlags_e kChanges =
         kADObjFlag_PosChanged | kADObjFlag_OriChanged | kADObjFlag_ListenersMoved;
     if (mfAccTimeSinceLast3dUpdate > kFullUpdatePeriod || bListenersChanged) {
         muiFlags &= ~kChanges;
@@ -465,11 +464,11 @@ void ADAudioObject::DeleteAudioHandleAndSendEndMessage(ADAudioHandle* pHandle)
     delete pHandle;
 }
 
-void ADAudioObject::PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle, u32 uiEventFlags,
-                                   u32 uiAPIFlags)
+void ADAudioObject::PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle,
+                                   RZAudioEventFlags_e uiEventFlags, ADTriggerFlags_e uiAPIFlags)
 {
     u32 uiCallbacks = kEventCallbacks;
-    if ((uiEventFlags & kEventFlagsWithMarkers) || (uiAPIFlags & kADTrigger_StartMessageAtMarkers))
+    if ((uiEventFlags & kRZAudioEvent_Markers) || (uiAPIFlags & kADTrigger_StartMessageAtMarkers))
         uiCallbacks |= ADKit::kCallback_Marker;
     if (uiAPIFlags & kADTrigger_RawMarkers)
         uiCallbacks |= ADKit::kCallback_MusicUserCue | ADKit::kCallback_Marker;

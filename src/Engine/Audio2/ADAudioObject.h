@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APIAudio2Types.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "BaseUtils/Math/BUVector3.h"
@@ -11,6 +12,8 @@ class ADAudioHandle;
 class ADAudioObject;
 class GOGameObj;
 class GOZone;
+
+enum RZAudioEventFlags_e : u32;
 
 enum ADAudioObjectFlags_e : u16 {
     kADObjFlag_Registered = 0x1,    ///< Known to the kit.
@@ -27,13 +30,7 @@ enum ADAudioObjectFlags_e : u16 {
     kADObjFlag_HasSwitches = 0x800,  ///< Idleness does not kill it.
     kADObjFlag_FollowOwner = 0x2000, ///< Its owner writes its position each frame.
 };
-
-enum AD3DPosCalcFlags_e : u16 {
-    kADPosCalc_Moved = 0x1,
-    kADPosCalc_ListenersMoved = 0x2,
-    kADPosCalc_NoOcclusion = 0x10,
-    kADPosCalc_OrientationOnly = 0x20,
-};
+API_FLAG_OPERATORS(ADAudioObjectFlags_e)
 
 /// A kit position: where, and which way it faces.
 struct AkSoundPositionRecord {
@@ -132,7 +129,8 @@ public:
     void ForceResetVisibleNodes();
 
     // Events.
-    void PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle, u32 uiEventFlags, u32 uiAPIFlags);
+    void PostWwiseEvent(u32 uiEventId, ADAudioHandle* pHandle, RZAudioEventFlags_e uiEventFlags,
+                        ADTriggerFlags_e uiAPIFlags);
     void AddAudioHandle(ADAudioHandle* pHandle);
     void RemoveAudioHandle(ADAudioHandle* pHandle);
     void DeleteAudioHandleAndSendEndMessage(ADAudioHandle* pHandle);
@@ -158,8 +156,8 @@ public:
                                                            const BUVector3& vPos);
 
     AudioObjectHandle mHandle = kAudioObjectHandleInvalid;
-    u16 muiFlags = 0;          ///< ADAudioObjectFlags_e
-    u16 mui3DPosCalcFlags = 0; ///< AD3DPosCalcFlags_e
+    ADAudioObjectFlags_e muiFlags{};
+    AD3DPosCalcFlags_e mui3DPosCalcFlags{};
     GameObjHandle mhGameObjOwner = kGameObjHandleInvalid;
     GOGameObj* mpGameObjOwner = nullptr;
     BoneID muiBoneIndex = kNoBone;

@@ -210,7 +210,7 @@ bool ADAudioOcclusionMgr::Calculate3DPositionning(const AD2Listener* pListeners,
                                                   u32& uiClosestListener, ADVisibleNodes& visible,
                                                   BUVector3& interpolatedPos, float& fPathVolume,
                                                   float& fWallsVolume, float& fPathObsRatio,
-                                                  u16& uiPosCalcFlags)
+                                                  AD3DPosCalcFlags_e& uiPosCalcFlags)
 {
     const ADAudioOcclusionMgr& mgr = *gpAudioOcclusionMgrPtr;
     interpolatedPos = soundPos;
@@ -227,9 +227,9 @@ bool ADAudioOcclusionMgr::Calculate3DPositionning(const AD2Listener* pListeners,
         BUVector3 contact = soundPos;
         fWallsVolume = 1.0f;
         if (mgr.CheckDirectConnection(listenerPos, soundPos, fWallsVolume, contact)) {
-            uiPosCalcFlags |= kPosCalcFlag_Direct;
+            uiPosCalcFlags |= kADPosCalc_NoOcclusion;
             fPathVolume = fWallsVolume = 1.0f;
-        } else if (uiPosCalcFlags & (kPosCalcFlag_SoundMoved | kPosCalcFlag_ListenersMoved)) {
+        } else if (uiPosCalcFlags & (kADPosCalc_Moved | kADPosCalc_ListenersMoved)) {
             fWallsVolume = ShapeVolume(fWallsVolume);
             float fShortest = 0.0f;
             float fVolume = 1.0f;
@@ -255,6 +255,6 @@ bool ADAudioOcclusionMgr::Calculate3DPositionning(const AD2Listener* pListeners,
             }
         }
     }
-    uiPosCalcFlags &= ~(kPosCalcFlag_SoundMoved | kPosCalcFlag_ListenersMoved);
+    uiPosCalcFlags &= ~(kADPosCalc_Moved | kADPosCalc_ListenersMoved);
     return fWallsVolume != 0.0f || fPathVolume != 0.0f;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Containers/BUList.h"
 #include "BaseUtils/Math/BUVector3.h"
@@ -21,11 +22,14 @@ struct ADVisibleNodes {
     u32 muiClosestListener = 0xFFFFFFFF; ///< The listener they were gathered for.
 };
 
-enum ADPosCalcFlags_e : u16 {
-    kPosCalcFlag_SoundMoved = 0x1,
-    kPosCalcFlag_ListenersMoved = 0x2,
-    kPosCalcFlag_Direct = 0x10, ///< Heard without a wall in between.
+/// How a positioned sound's place was worked out, and what has moved since.
+enum AD3DPosCalcFlags_e : u16 {
+    kADPosCalc_Moved = 0x1,
+    kADPosCalc_ListenersMoved = 0x2,
+    kADPosCalc_NoOcclusion = 0x10, ///< Heard without a wall in between.
+    kADPosCalc_OrientationOnly = 0x20,
 };
+API_FLAG_OPERATORS(AD3DPosCalcFlags_e)
 
 /// Decides where a positioned sound is heard from and how loud it stays when walls stand between
 /// it and its listener: straight through the walls, or round them along the active occlusion
@@ -87,7 +91,7 @@ public:
                                         u32& uiClosestListener, ADVisibleNodes& visible,
                                         BUVector3& interpolatedPos, float& fPathVolume,
                                         float& fWallsVolume, float& fPathObsRatio,
-                                        u16& uiPosCalcFlags);
+                                        AD3DPosCalcFlags_e& uiPosCalcFlags);
     /// The shortest way from the cue through one of its visible nodes to the listener: its
     /// length, the node next to the listener on it, and the product of the volumes passed.
     static bool FindPathFromCueToListener(const BUVector3& cuePos, u32 uiListener,

@@ -60,9 +60,9 @@ struct ADRayIntersectionIn {
 };
 
 struct ADRayIntersectionOut {
-    float fDistance; ///< From the origin, in units.
-    float fVolume;   ///< Of the material hit.
-    u32 uiFlags;     ///< Of the material hit.
+    float fDistance;               ///< From the origin, in units.
+    float fVolume;                 ///< Of the material hit.
+    ADOcclusionMatFlags_e uiFlags; ///< Of the material hit.
 };
 
 inline constexpr u32 kADMaxRayHits = 4;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUList.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Audio2/ADIndirectStream.h"
@@ -17,6 +18,7 @@ enum ADWwiseFileHandleFlags_e : u32 {
     kFileHandleFlag_CachedStream = 0x8,
     kFileHandleFlag_ClosedByKit = 0x100, ///< Freed with the last of its queued reads.
 };
+API_FLAG_OPERATORS(ADWwiseFileHandleFlags_e)
 
 /// One file that the sound kit has open through the file reader; the kit keeps its address in the
 /// file's descriptor. Owned by the file reader, which frees it once the kit has closed it and no
@@ -31,7 +33,7 @@ struct ADWwiseFileHandle : BUListNode<ADWwiseFileHandle> {
     [[nodiscard]] virtual u64 GetStartPos() const = 0;
     [[nodiscard]] virtual u64 GetSize() const = 0;
 
-    u32 uiFlags = 0;   ///< ADWwiseFileHandleFlags_e bits.
+    ADWwiseFileHandleFlags_e uiFlags{};
     u32 uiNbTasks = 0; ///< Queued reads of the file, which keep it alive.
 };
 

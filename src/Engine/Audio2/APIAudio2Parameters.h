@@ -22,12 +22,14 @@ enum APIAudioCallType_e : u32 {
     kAPIAudioCallType_UnPauseHandlesOnOwner = 13,
 };
 
+enum RZAudioEventFlags_e : u32;
+
 struct ADTriggerEvent {
     AudioObjectHandle hAudioObjectHandle;
-    u32 uiEventFlags;
+    RZAudioEventFlags_e uiEventFlags;
     ResourceHandle hEvent;
     u32 uiEventCRC;
-    u32 uiAPIFlags; ///< ADTriggerFlags_e
+    ADTriggerFlags_e uiAPIFlags;
 };
 
 struct ADSetPos {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APIAudio2Types.h"
+#include "API/APIFlags.h"
 #include "API/APIMaterialAnimTypes.h"
 #include "BaseUtils/Containers/BUArray.h"
 #include "BaseUtils/Math/BUVector4.h"
@@ -20,6 +21,7 @@ enum GO3dObjOptFlags_e : u32 {
         0x1, ///< It has an animation handler, which records the bones it writes.
     k3dObjOptFlag_LightShadowCaster = 0x20, ///< In the light shadows' list of casters.
 };
+API_FLAG_OPERATORS(GO3dObjOptFlags_e)
 
 /// The ids in GO3dObjBC::m3dObjComponents.
 enum GO3dObjComponents_e : u32 {
@@ -267,7 +269,7 @@ public:
     u32 muiMatAnimsCount = 0;
     ANAnimationHandler* mpAnimationHandler = nullptr; ///< Null while it has no animation.
     GO3dObjSourceInfo* mpInstanceInfo = &mInfo;
-    u32 mui3dObjOptFlags = 0; ///< GO3dObjOptFlags_e
+    GO3dObjOptFlags_e mui3dObjOptFlags{};
 
 protected:
     GO3dObjBC();

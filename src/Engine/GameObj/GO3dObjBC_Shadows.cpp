@@ -29,7 +29,7 @@ bool GO3dObjBC::LoadShadowRecord(LDChunk& chunk, BUStream& stream)
 {
     LDPayload in = chunk.ReadPayload(stream);
     GOShadowSourceParams& params = mInfo.shadowParams;
-    params.uiShadowFlags = in.U32();
+    params.uiShadowFlags = GO3dObjShadowFlags_e(in.U32());
     params.ui3dObjShadowLightMask = in.U32();
     params.ui3dObjShadowBone = in.U32();
     params.f3dObjShadowReorientIntensity = in.F32();

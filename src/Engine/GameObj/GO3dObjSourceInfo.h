@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Containers/BUOwned.h"
 #include "BaseUtils/Math/BUFrame.h"
@@ -30,6 +31,7 @@ enum GO3dObjShadowFlags_e : u32 {
     k3dObjShadowFlags_Blend = 0x300,
     k3dObjShadowFlags_Blur = 0xE0000000, ///< Passes of blur on its rendered texture, 0 to 7.
 };
+API_FLAG_OPERATORS(GO3dObjShadowFlags_e)
 
 inline constexpr u32 k3dObjShadowBlurShift = 29;
 
@@ -60,7 +62,7 @@ private:
 struct GOShadowSourceParams {
     static constexpr u32 kTexLODCount = 4;
 
-    u32 uiShadowFlags = 0; ///< GO3dObjShadowFlags_e
+    GO3dObjShadowFlags_e uiShadowFlags{};
     u32 ui3dObjShadowLightMask = 0xFFFFFFFF;
     u32 ui3dObjShadowBone = 0xFFFFFFFF; ///< BoneID
     float f3dObjShadowReorientIntensity = 0.0f;

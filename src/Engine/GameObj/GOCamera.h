@@ -22,7 +22,7 @@ struct GOPostFX_Params {
     PostFx_Halo Halo;
     PostFx_EdgeFilter EdgeFilter;
     PostFx_SSAO SSAO;
-    u32 uiPostFxFlags; ///< PostFxFlags_e
+    PostFxFlags_e uiPostFxFlags;
     RZTexture* pColorizationTex;
     RZTexture* pColorizationTex2;
     RZTexture* pGrainTex;

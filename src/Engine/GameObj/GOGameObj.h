@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APIGameObjRecords.h"
+#include "API/APIPhysicTypes.h"
 #include "API/APIResourceTypes.h"
 #include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUPool.h"
@@ -232,7 +233,7 @@ public:
     void CopyPhysic(const GOGameObj& source);
     void RemovePhysic();
     void ReleasePhysicPrims();
-    void AddPhysicFlags(u32 uiFlags);
+    void AddPhysicFlags(PSPhysicFlags_e uiFlags);
     /// Has the body take the object's orientation, after a turn on the spot.
     void SyncPhysicOrientation();
 
@@ -278,7 +279,8 @@ public:
     u32 muiGroupID = 0;
     u32 muiGroupMask = 0;
     u32 muiGOCRC = kNoCRC;
-    u32 muiQueuedRequest = 0; ///< One of ActivateRequests_e, while its flags say that one waits.
+    ActivateRequests_e
+        muiQueuedRequest{}; ///< One of ActivateRequests_e, while its flags say that one waits.
     GOComponentArray mComponentArray;
     BUFrame mFrame{BUMatrix::Identity(), BUMatrix::Identity()};
 

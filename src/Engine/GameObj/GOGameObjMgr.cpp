@@ -221,7 +221,7 @@ BUArray<T> GOGameObjMgr::TakeQueue(BUArray<T>& queue)
     return std::exchange(queue, BUArray<T>(0, kQueueStep));
 }
 
-void GOGameObjMgr::ApplyActivateRequest(GOGameObj& obj, u32 uiRequest)
+void GOGameObjMgr::ApplyActivateRequest(GOGameObj& obj, ActivateRequests_e uiRequest)
 {
     u32 uiFlags = kActivationFlag_ByLogic;
     if (uiRequest & kActivateRequest_Marked)
@@ -235,7 +235,7 @@ void GOGameObjMgr::ApplyActivateRequest(GOGameObj& obj, u32 uiRequest)
         obj.DeActivate(uiFlags);
 }
 
-void GOGameObjMgr::PushObjActivateRequest(GOGameObj* pObj, u32 uiRequest)
+void GOGameObjMgr::PushObjActivateRequest(GOGameObj* pObj, ActivateRequests_e uiRequest)
 {
     const BUScopedLock lock(mQueueLock);
     const bool bActivate = uiRequest == kActivateRequest_Activate;

@@ -92,9 +92,9 @@ public:
     // Requests, which wait for a point of the frame at which no logic runs.
 
     /// Carries out one of ActivateRequests_e at once.
-    static void ApplyActivateRequest(GOGameObj& obj, u32 uiRequest);
+    static void ApplyActivateRequest(GOGameObj& obj, ActivateRequests_e uiRequest);
     /// Replaces the object's earlier request, if that still waits.
-    void PushObjActivateRequest(GOGameObj* pObj, u32 uiRequest);
+    void PushObjActivateRequest(GOGameObj* pObj, ActivateRequests_e uiRequest);
     void ProcessActivationRequests();
     /// Takes the killed objects out of the world, and with `bDelete` ends them.
     void ProcessKillRequests(bool bDelete);

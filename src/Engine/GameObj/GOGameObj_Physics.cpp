@@ -98,7 +98,7 @@ void GOGameObj::UnregisterPhysic()
         gpPhysicMgrPtr->Unregister(pGroup);
 }
 
-void GOGameObj::AddPhysicFlags(u32 uiFlags)
+void GOGameObj::AddPhysicFlags(PSPhysicFlags_e uiFlags)
 {
     if (PSRigidBodyGO* pBody = GetPhysic())
         pBody->muiFlags |= uiFlags;

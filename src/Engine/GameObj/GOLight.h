@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUOwned.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
@@ -48,6 +49,13 @@ struct GOLightSettings {
     float mfBeamFallOff = 0.0f;
     BUVector3 mvBeamOffset{0.0f};
 };
+
+/// Which shadow managers list a light, one bit for each.
+enum GOLightShadowFlags_e : u32 {
+    kLightShadowFlag_LightShadows = 0x1,
+    kLightShadowFlag_3dObjShadows = 0x2,
+};
+API_FLAG_OPERATORS(GOLightShadowFlags_e)
 
 /// A light that shines along its at axis. One with a range is in the clip tree while it is
 /// registered. A spot light may cast the shadows of the objects in its cone.
@@ -101,7 +109,7 @@ public:
     [[nodiscard]] GRProjShadowCache* GetShadowCache();
 
     float mfFadeIntensity = 1.0f; ///< The lights manager's.
-    u32 muiShadowFlags = 0;       ///< The shadow managers'.
+    GOLightShadowFlags_e muiShadowFlags{};
 
     /// Its light shadow, made by the light shadow manager when it first needs it.
     BUOwned<GRLightShadowCasterInfos> mpShadowCasterInfos;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIProcMesh.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Graphics/Clipping/GRClippable.h"
@@ -14,6 +15,7 @@ class GRMaterial;
 enum ProcMeshRuntimeMatFlags_e : u32 {
     kProcMeshRuntimeMat_Distortion = 0x1, ///< Drawn by the distortion pass, not the solid one.
 };
+API_FLAG_OPERATORS(ProcMeshRuntimeMatFlags_e)
 
 /// What a procedural mesh draws: a grid of cells centred on the object, in its xz plane, and the
 /// material that covers it. Copies of a mesh share it; the last to go hands it to delayed
@@ -31,7 +33,7 @@ public:
     float fSizeX = 1.0f, fSizeZ = 1.0f; ///< Metres.
     float fUVPerMetre = 1.0f;           ///< How often the texture repeats.
     GRMaterial* pMaterial = nullptr;    ///< Holds a usage.
-    u32 uiRuntimeMatFlags = 0;          ///< ProcMeshRuntimeMatFlags_e
+    ProcMeshRuntimeMatFlags_e uiRuntimeMatFlags{};
 
 private:
     u32 muiUsers = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Platform/Types.h"
 
 enum BlendMode_e : u32 {
@@ -34,6 +35,7 @@ enum GR3dObjRenderFlags_e : u32 {
     kGRObjRender_Dome = 0x2A,
     kGRObjRender_Distortion = 0x10000, ///< Only the materials that distort the frame copy.
 };
+API_FLAG_OPERATORS(GR3dObjRenderFlags_e)
 
 /// The passes of a camera that can be left out.
 enum GRRenderPasses_e : u32 {

@@ -11,12 +11,6 @@ namespace {
 
 constexpr u32 kMaterialLinesToPrint = 1024;
 
-enum MaterialTextFlags_e : u32 {
-    kMaterialText_OwnScale = 0x1,
-    kMaterialText_OwnColor = 0x2,
-    kMaterialText_OwnAlignment = 0x4,
-};
-
 } // namespace
 
 u32 HUDTxtMgr::SetTextInfo(Text3DInfo* pInfo, StringHandle hText, bool bEmptyReplace,
@@ -71,7 +65,7 @@ void HUDTxtMgr::FillTextInfoFromMaterial(TextInfo& info, const Text3DInfo* pInfo
 {
     const RZTextStyle* pStyle = pMatInfo->pStyle;
     const RZFont* pFont = pStyle ? pStyle->mpRefFont : nullptr;
-    const u32 uiFlags = pMatInfo->uiFlags;
+    const MaterialTextFlags_e uiFlags = pMatInfo->uiFlags;
     info.uiFlags = 0;
     info.Pos = {0.0f, 0.0f, pMatInfo->Dimension.x, pMatInfo->Dimension.y};
     info.Margins = {};

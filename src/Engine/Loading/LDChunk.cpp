@@ -28,7 +28,7 @@ bool ReadHeader(BUStream& stream, CMChunkHeader& out)
         return false;
 
     BUByteReader in(bytes);
-    out.uiType = in.U32() & ~CMChunkHeader::kStoredTypeBit;
+    out.uiType = CMChunkTypes_e(in.U32() & ~CMChunkHeader::kStoredTypeBit);
     out.uiVers = in.U16();
     out.uiDataType = in.U16();
     out.uiSize = in.U64();

@@ -2,13 +2,14 @@
 
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Stream/BUStream.h"
+#include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDPayload.h"
 
 struct CMChunkHeader {
     static constexpr u32 kStoredSize = 16;
     static constexpr u32 kStoredTypeBit = 0x80000000; ///< Set in files, cleared when read.
 
-    u32 uiType; ///< A CMChunkTypes_e.
+    CMChunkTypes_e uiType;
     u16 uiVers;
     u16 uiDataType;
     u64 uiSize; ///< Of the payload alone.

@@ -95,7 +95,7 @@ CriMvFileReader::CriMvFileReader(bool bFromMemory, bool bLooping, MemoryHeaps_e 
                                  RZBinaryData* pBinData, bool bDecodeOnlyHeader)
     : mpBinData(pBinData), mHeapToUse(heap)
 {
-    muiFlags = bFromMemory ? u32{kFlag_FromMemory} : bDecodeOnlyHeader ? u32{kFlag_HeaderOnly} : 0u;
+    muiFlags = bFromMemory ? kFlag_FromMemory : bDecodeOnlyHeader ? kFlag_HeaderOnly : Flags_e{};
     if (bLooping)
         muiFlags |= kFlag_Looping;
 }

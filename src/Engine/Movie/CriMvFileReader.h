@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/BUMemory.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"
 #include "Engine/Streaming/STStreamRingBuffer.h"
@@ -56,6 +57,7 @@ public:
         kFlag_WaitingForData = 0x100000, ///< A read found nothing yet.
         kFlag_Killed = 0x200000,         ///< The movie is being destroyed.
     };
+    API_FRIEND_FLAG_OPERATORS(Flags_e)
 
     CriMvFileReader(bool bFromMemory, bool bLooping, MemoryHeaps_e heap, RZBinaryData* pBinData,
                     bool bDecodeOnlyHeader);
@@ -85,7 +87,7 @@ private:
     u64 muiCurrentFileOffset = 0;
     u32 muiLastReadSize = 0;
     std::unique_ptr<MVMovieBuffers> mpMovieBuffers;
-    u32 muiFlags = 0; ///< Flags_e bits.
+    Flags_e muiFlags{};
     RZBinaryData* mpBinData = nullptr;
     char mpszFileToOpen[260] = {}; ///< As long as a translated path can be.
     s64 mReqSize = 0;

@@ -321,7 +321,8 @@ void CriMvSound::Start()
     for (size_t i = 0; i < mphAudioHandle.size(); ++i) {
         if (mphAudioHandle[i] != kAudioHandleInvalid)
             gpAudio2MgrPtr->PostWwiseEvent(mphAudioHandle[i], mphAudioObjectHandle[i],
-                                           muiAudioEventCRC, 0, 0);
+                                           muiAudioEventCRC, RZAudioEventFlags_e{},
+                                           ADTriggerFlags_e{});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIMovie.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"
 #include "Engine/Movie/CriMvFileReader.h"
@@ -37,6 +38,7 @@ public:
         kFlag_ReleasePending = 0x80000000,
         kFlag_Active = kFlag_DecodingHeader | kFlag_HeaderDecoded | kFlag_Playing,
     };
+    API_FRIEND_FLAG_OPERATORS(Flags_e)
 
     static constexpr u32 kPathSize = 260;
 
@@ -84,7 +86,7 @@ public:
     /// decoding says once, on standard error, which file failed and why.
     static void CriMovieErrorCallBack(const char* pszWhy, u32, u32, u32*);
 
-    [[nodiscard]] u32 GetFlags() const { return muiFlags; }
+    [[nodiscard]] Flags_e GetFlags() const { return muiFlags; }
     void SetReleasePending() { muiFlags |= kFlag_ReleasePending; }
     void ClearReleasePending() { muiFlags &= ~kFlag_ReleasePending; }
     [[nodiscard]] u32 GetStatus() const { return muiCriStatus; }
@@ -134,9 +136,9 @@ protected:
     void DecodeStep();
     void ReportKitError(const char* pszWhy);
 
-    [[nodiscard]] bool Has(u32 uiFlags) const { return muiFlags & uiFlags; }
-    void Set(u32 uiFlags) { muiFlags |= uiFlags; }
-    void Clear(u32 uiFlags) { muiFlags &= ~uiFlags; }
+    [[nodiscard]] bool Has(Flags_e uiFlags) const { return muiFlags & uiFlags; }
+    void Set(Flags_e uiFlags) { muiFlags |= uiFlags; }
+    void Clear(Flags_e uiFlags) { muiFlags &= ~uiFlags; }
 
     CriMvEasyPlayer* mpCriEasy = nullptr;
     CriCustomHeapObj mHeap;
@@ -157,7 +159,7 @@ protected:
     ResourceHandle muiPendingPlayResID = kResourceHandleInvalid;
     ResourceHandle muiPlayResID = kResourceHandleInvalid;
     RZBinaryData* mpBinData = nullptr;
-    u32 muiFlags = 0; ///< Flags_e bits.
+    Flags_e muiFlags{};
     GameObjHandle mhNotifyHandle = kGameObjHandleInvalid;
     RZTexture* mpMovieTextureRez = nullptr;
     u32 muiMovieWidth = 0, muiMovieHeight = 0;

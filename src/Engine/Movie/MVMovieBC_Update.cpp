@@ -150,7 +150,7 @@ bool MVMovieBC::InitMovie(bool bLooping)
     mpCriEasy->SetLoopFlag(bLooping);
     mpCriEasy->DecodeHeader();
     muiFlags = kFlag_DecodingHeader | (muiFlags & kFlag_PrepareOnly) |
-               (bLooping ? u32{kFlag_Looping} : 0u) | (muiFlags & kFlag_PlayScheduled);
+               (bLooping ? kFlag_Looping : Flags_e{}) | (muiFlags & kFlag_PlayScheduled);
     return true;
 }
 

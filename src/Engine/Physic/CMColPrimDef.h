@@ -18,7 +18,7 @@ struct CMUpdatePhysicAutoDeactivateParams {
 struct CMChunkGOPhysic {
     static constexpr u32 kStoredSize = 16;
 
-    u32 uiFlags = 0; ///< PSPhysicFlags_e
+    PSPhysicFlags_e uiFlags{};
     CMUpdatePhysicFrequencyParams updateFrequencyParams;
     CMUpdatePhysicAutoDeactivateParams autoDeactivateParams;
 };
@@ -36,7 +36,7 @@ struct CMColPrimDef {
     CMColPrimTypes_e uiType;
     u32 uiParent; ///< A bone.
     BUMatrix transform;
-    u32 uiFlags; ///< PSPrimFlags_e
+    PSPrimFlags_e uiFlags;
     u32 uiDataFlags;
     u64 uiCollisionType;
     u64 uiCollisionCollide;

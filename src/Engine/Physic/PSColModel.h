@@ -26,7 +26,7 @@ struct PSObjPrimitiveInfo {
         return !Meets(&PSObjPrimitiveInfo::muiCollisionFlagNoCR, other);
     }
 
-    u32 muiFlags = 0; ///< PSPrimFlags_e
+    PSPrimFlags_e muiFlags{};
     BoneID muiBoneIndex = kBoneIDNone;
     /// For a ragdoll's primitive, the one of the object's own model that it stands for.
     u8 muiCorrespondingColPrimIndex = kNoCorrespondingPrim;

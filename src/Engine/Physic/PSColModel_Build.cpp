@@ -30,7 +30,7 @@ bool Decode(BUByteReader& in, CMColPrimDef& out)
     out.uiType = in.Read<CMColPrimTypes_e>();
     out.uiParent = in.U32();
     out.transform = ReadMatrix(in);
-    out.uiFlags = in.U32();
+    out.uiFlags = PSPrimFlags_e(in.U32());
     out.uiDataFlags = in.U32();
     out.uiCollisionType = in.U64();
     out.uiCollisionCollide = in.U64();

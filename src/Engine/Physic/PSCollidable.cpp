@@ -47,13 +47,13 @@ void PSCollidable::SetOwner(GOGameObj* pOwner)
     ForEachRigidBody([&](PSRigidBody& body) { body.mpRigidBodyOwner = pOwner; });
 }
 
-void PSCollidable::AddEntityFlags(u32 uiFlags)
+void PSCollidable::AddEntityFlags(PSEntityFlags_e uiFlags)
 {
     muiEntityFlags |= uiFlags;
     SendEntityFlagsToRigidBody();
 }
 
-void PSCollidable::RemoveEntityFlags(u32 uiFlags)
+void PSCollidable::RemoveEntityFlags(PSEntityFlags_e uiFlags)
 {
     muiEntityFlags &= ~uiFlags;
     SendEntityFlagsToRigidBody();

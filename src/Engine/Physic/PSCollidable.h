@@ -30,8 +30,8 @@ public:
     /// Copies the settings, but not the owner or the place in the world.
     virtual void Copy(PSCollidable* pDest);
 
-    [[nodiscard]] virtual u32 GetPhysicFlags() const { return 0; }
-    virtual void RemovePhysicFlags(u32) {}
+    [[nodiscard]] virtual PSPhysicFlags_e GetPhysicFlags() const { return {}; }
+    virtual void RemovePhysicFlags(PSPhysicFlags_e) {}
     virtual void StoreEndOfPhysicData() {}
     virtual void ResetMovedPrimitives() {}
 
@@ -48,7 +48,7 @@ public:
     virtual void RemoveBodyFlags(u32) {}
 
     /// Clears physics flags and does nothing else.
-    virtual void RemoveFlagsSafe(u32) {}
+    virtual void RemoveFlagsSafe(PSPhysicFlags_e) {}
     [[nodiscard]] virtual bool IsActive() const = 0;
     virtual void UpdateActivationState(float fDeltaT, float fTimeScale) = 0;
     virtual void SetActivationState(PSActivationState_e state, bool bResetTimer) = 0;
@@ -90,8 +90,8 @@ public:
     // The rigid bodies keep copies of these three, for code that holds only a body.
 
     void SetOwner(GOGameObj* pOwner);
-    void AddEntityFlags(u32 uiFlags);
-    void RemoveEntityFlags(u32 uiFlags);
+    void AddEntityFlags(PSEntityFlags_e uiFlags);
+    void RemoveEntityFlags(PSEntityFlags_e uiFlags);
     void SendEntityFlagsToRigidBody();
     void SetIslandTag(u16 uiTag);
 
@@ -105,7 +105,7 @@ public:
 
     GOGameObj* mpOwner = nullptr;
     CollidableType_e miType;
-    u32 muiEntityFlags = 0; ///< PSEntityFlags_e
+    PSEntityFlags_e muiEntityFlags{};
     u16 muiIslandTag = kIslandTagNone;
     PSBroadPhaseHandle* mpBroadPhaseHandle = nullptr;
     PSColPrimCache mColPrimCache;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUHash.h"
 #include "BaseUtils/Containers/BUOwned.h"
 #include "BaseUtils/Math/BUDynBoundingVolumeTree.h"
@@ -29,6 +30,7 @@ enum PSPhysicMgrFlags_e : u32 {
     kPhysicMgrFlag_MaterialsChanged = 0x200, ///< Some carry a change mark that is to be cleared.
     kPhysicMgrFlag_FixedStep = 0x400,
 };
+API_FLAG_OPERATORS(PSPhysicMgrFlags_e)
 
 /// A cache of the environment that the logic has asked for, and names by its handle.
 struct PSColPrimCacheRequest : BUListNode<PSColPrimCacheRequest> {
@@ -127,7 +129,7 @@ public:
     u32 muiFrameCount = 0;          ///< All steps so far.
     u32 muiColMapDeletionCount = 0; ///< Counts maps that come as well: either outdates the caches.
     float mfRemainingTime = 0.0f;   ///< Not yet simulated.
-    u32 muiFlags = kPhysicMgrFlag_FixedStep;    ///< PSPhysicMgrFlags_e
+    PSPhysicMgrFlags_e muiFlags = kPhysicMgrFlag_FixedStep;
     u32 muiCollisionFlagsModifiedLastFrame = 0; ///< The types that materials have lost.
     BUCriticalSection mBroadPhaseCS{"Physics"};
 

@@ -231,14 +231,14 @@ void PSPrimGroup::ResetEnvDeepestCollision()
         pBody->mfEnvDeepestContact = 0.0f;
 }
 
-void PSPrimGroup::AddFlagsPrimAndChildren(PSRigidBodyPrim* pBody, u16 uiFlags)
+void PSPrimGroup::AddFlagsPrimAndChildren(PSRigidBodyPrim* pBody, PSBodyPrimFlags_e uiFlags)
 {
     pBody->muiPrimFlags |= uiFlags;
     for (PSRigidBodyPrim* pChild : pBody->mChilds)
         AddFlagsPrimAndChildren(pChild, uiFlags);
 }
 
-void PSPrimGroup::RemoveFlagsPrimAndChildren(PSRigidBodyPrim* pBody, u16 uiFlags)
+void PSPrimGroup::RemoveFlagsPrimAndChildren(PSRigidBodyPrim* pBody, PSBodyPrimFlags_e uiFlags)
 {
     pBody->RemovePrimFlags(uiFlags);
     for (PSRigidBodyPrim* pChild : pBody->mChilds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"
 #include "Engine/Physic/Bodies/PSRigidBodyPrim.h"
 #include "Engine/Physic/PSCollidable.h"
@@ -9,6 +10,7 @@ enum PSPrimGroupFlags_e : u32 {
     kPrimGroupFlag_Blocked = 0x2,  ///< The environment lies between some body and its parent.
     kPrimGroupFlag_RaysCast = 0x4, ///< The first search for such bodies has been made.
 };
+API_FLAG_OPERATORS(PSPrimGroupFlags_e)
 
 /// A ragdoll: a tree of bodies, each with one primitive on a bone, that the broad phase sees as
 /// one. It collides them with each other, and notices when the environment comes between two.
@@ -54,14 +56,14 @@ public:
     void UpdateEnvRaycasts();
     bool UpdatePrimEnvRaycast(PSRigidBodyPrim* pBody) { return CastToChildren(pBody, false); }
 
-    static void AddFlagsPrimAndChildren(PSRigidBodyPrim* pBody, u16 uiFlags);
-    static void RemoveFlagsPrimAndChildren(PSRigidBodyPrim* pBody, u16 uiFlags);
+    static void AddFlagsPrimAndChildren(PSRigidBodyPrim* pBody, PSBodyPrimFlags_e uiFlags);
+    static void RemoveFlagsPrimAndChildren(PSRigidBodyPrim* pBody, PSBodyPrimFlags_e uiFlags);
 
     /// Only for a group that is not registered.
     void DeletePrims();
 
     BUSmallArray<PSManifold*, 40, 8> mManifoldsBetweenPrims;
-    u32 muiPrimGroupFlags = 0;              ///< PSPrimGroupFlags_e
+    PSPrimGroupFlags_e muiPrimGroupFlags{};
     BUHeapArray<PSRigidBodyPrim*> mppPrims; ///< Owned.
     u32 muiRootIndex = 0;
     u64 muiMergedCollisionFlagsType = 0;

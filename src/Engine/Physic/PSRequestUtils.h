@@ -144,14 +144,14 @@ public:
 
     // Switching a primitive on or off shares the body's mass out anew.
 
-    static void AddPrimFlags(GOGameObj* pObj, u32 uiPrimId, u32 uiFlags);
+    static void AddPrimFlags(GOGameObj* pObj, u32 uiPrimId, PSPrimFlags_e uiFlags);
 
     /// Returns whether that switched the primitive off.
-    static bool RemovePrimFlags(GOGameObj* pObj, u32 uiPrimId, u32 uiFlags);
+    static bool RemovePrimFlags(GOGameObj* pObj, u32 uiPrimId, PSPrimFlags_e uiFlags);
 
     /// These two leave the primitive bodies alone.
-    static void AddPrimFlagsAllPrimitives(GOGameObj* pObj, u32 uiFlags);
-    static void RemovePrimFlagsAllPrimitives(GOGameObj* pObj, u32 uiFlags);
+    static void AddPrimFlagsAllPrimitives(GOGameObj* pObj, PSPrimFlags_e uiFlags);
+    static void RemovePrimFlagsAllPrimitives(GOGameObj* pObj, PSPrimFlags_e uiFlags);
 
     // Changes that take effect at once. Those that move a body wake it.
 

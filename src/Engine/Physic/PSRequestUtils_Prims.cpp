@@ -14,10 +14,10 @@ u32 GetNbOwnPrims(GOGameObj* pObj)
 }
 
 /// Returns whether that switched the primitive on or off.
-bool ChangeFlags(PSRigidBody& body, u32 uiIndex, u32 uiAdded, u32 uiRemoved)
+bool ChangeFlags(PSRigidBody& body, u32 uiIndex, PSPrimFlags_e uiAdded, PSPrimFlags_e uiRemoved)
 {
-    u32& uiFlags = body.mColModel.mpInfo[uiIndex].muiFlags;
-    const u32 uiChanged = uiFlags ^ ((uiFlags | uiAdded) & ~uiRemoved);
+    PSPrimFlags_e& uiFlags = body.mColModel.mpInfo[uiIndex].muiFlags;
+    const PSPrimFlags_e uiChanged = uiFlags ^ ((uiFlags | uiAdded) & ~uiRemoved);
     uiFlags ^= uiChanged;
 
     if (uiChanged & (kPrimFlag_NoObjCollision | kPrimFlag_NoEnvCollision))
@@ -33,7 +33,7 @@ bool ChangeFlags(PSRigidBody& body, u32 uiIndex, u32 uiAdded, u32 uiRemoved)
 }
 
 /// Returns whether that switched any primitive on or off.
-bool ChangeAllFlags(PSRigidBodyGO* pBody, u32 uiAdded, u32 uiRemoved)
+bool ChangeAllFlags(PSRigidBodyGO* pBody, PSPrimFlags_e uiAdded, PSPrimFlags_e uiRemoved)
 {
     bool bSwitched = false;
     for (u32 i = 0; pBody && i < pBody->mColModel.muiNbPrims; ++i)
@@ -44,7 +44,7 @@ bool ChangeAllFlags(PSRigidBodyGO* pBody, u32 uiAdded, u32 uiRemoved)
 }
 
 /// Returns whether that switched the primitive on or off.
-bool ChangePrimFlags(GOGameObj* pObj, u32 uiPrimId, u32 uiAdded, u32 uiRemoved)
+bool ChangePrimFlags(GOGameObj* pObj, u32 uiPrimId, PSPrimFlags_e uiAdded, PSPrimFlags_e uiRemoved)
 {
     u32 uiIndex = 0;
     PSColModelBC* pModel = PSRequestUtils::GetColModel(pObj, uiPrimId, uiIndex);
@@ -98,28 +98,28 @@ void PSRequestUtils::PrecalcPrim(u32 uiPrimId, PSObjColPrim* pPrim, GOGameObj* p
         carrier.TransformPoint(pPrim->mLocalTransform.Trans());
 }
 
-void PSRequestUtils::AddPrimFlags(GOGameObj* pObj, u32 uiPrimId, u32 uiFlags)
+void PSRequestUtils::AddPrimFlags(GOGameObj* pObj, u32 uiPrimId, PSPrimFlags_e uiFlags)
 {
-    ChangePrimFlags(pObj, uiPrimId, uiFlags, 0);
+    ChangePrimFlags(pObj, uiPrimId, uiFlags, {});
 }
 
-bool PSRequestUtils::RemovePrimFlags(GOGameObj* pObj, u32 uiPrimId, u32 uiFlags)
+bool PSRequestUtils::RemovePrimFlags(GOGameObj* pObj, u32 uiPrimId, PSPrimFlags_e uiFlags)
 {
-    return ChangePrimFlags(pObj, uiPrimId, 0, uiFlags);
+    return ChangePrimFlags(pObj, uiPrimId, {}, uiFlags);
 }
 
-void PSRequestUtils::AddPrimFlagsAllPrimitives(GOGameObj* pObj, u32 uiFlags)
+void PSRequestUtils::AddPrimFlagsAllPrimitives(GOGameObj* pObj, PSPrimFlags_e uiFlags)
 {
     PSRigidBodyGO* pBody = pObj->GetPhysic();
-    if (ChangeAllFlags(pBody, uiFlags, 0)) {
+    if (ChangeAllFlags(pBody, uiFlags, {})) {
         pBody->PrecalcData();
         QuickSetMass(pBody, pBody->mfMass);
     }
 }
 
-void PSRequestUtils::RemovePrimFlagsAllPrimitives(GOGameObj* pObj, u32 uiFlags)
+void PSRequestUtils::RemovePrimFlagsAllPrimitives(GOGameObj* pObj, PSPrimFlags_e uiFlags)
 {
     PSRigidBodyGO* pBody = pObj->GetPhysic();
-    if (ChangeAllFlags(pBody, 0, uiFlags))
+    if (ChangeAllFlags(pBody, {}, uiFlags))
         QuickSetMass(pBody, pBody->mfMass);
 }

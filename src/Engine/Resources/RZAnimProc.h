@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIAnimationTypes.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Resources/RZResource.h"
 
@@ -10,7 +11,7 @@ public:
     static constexpr CMResourceTypes_e kType = kCMResourceType_HAnimProc;
     BU_POOLED(RZAnimProc, 16, 16, 16, kMemoryHeap_Main);
 
-    RZAnimProc(u32 uiCRC, bool bRegister, u32 uiProcType = 0)
+    RZAnimProc(u32 uiCRC, bool bRegister, AnimationType_e uiProcType = {})
         : RZResource(kType, uiCRC, bRegister), muiProcType(uiProcType)
     {
     }
@@ -18,5 +19,5 @@ public:
     bool Load(LDChunk&, BUStream&) override { return true; }
     void Unload() override {}
 
-    u32 muiProcType; ///< An AnimationType_e.
+    AnimationType_e muiProcType;
 };

@@ -74,7 +74,8 @@ bool RZAnimTree::LoadNodes(LDChunk& chunk, BUStream& stream)
     LDPayload blenders = chunk.ReadSubPayload(stream);
     mpBlendersInfo.Allocate(mHeader.uiBlenderCount);
     for (Blender& blender : mpBlendersInfo)
-        blender = {blenders.U32(), blenders.U32(), blenders.U32(), blenders.U32(), blenders.F32()};
+        blender = {blenders.U32(), blenders.U32(), blenders.U32(), RZBlenderModes_e(blenders.U32()),
+                   blenders.F32()};
 
     LDPayload children = chunk.ReadSubPayload(stream);
     if (!leaves.Ok() || !blenders.Ok() ||
@@ -221,8 +222,9 @@ Child RZAnimTree::FillFromTree(const AnimTreeCreateNode& node)
         children[i] = FillFromTree(*node.pChild[i]);
 
     const u32 uiIndex = mHeader.uiBlenderCount++;
-    const u32 uiMode = (node.uiBlendFlags & kAnimBlender_ModeMask) >> kAnimBlendModeShift;
-    mpBlendersInfo[uiIndex] = {uiIndex, node.uiChildCount, mHeader.uiChildrenCount, uiMode,
+    const auto eMode =
+        RZBlenderModes_e(node.uiBlendFlags >> kAnimBlendModeShift) & kRZBlenderMode_Mask;
+    mpBlendersInfo[uiIndex] = {uiIndex, node.uiChildCount, mHeader.uiChildrenCount, eMode,
                                node.fBlendFactor};
     for (u32 i = 0; i < node.uiChildCount; ++i) {
         const Child& child = mpChildrenInfo[mHeader.uiChildrenCount++] = children[i];

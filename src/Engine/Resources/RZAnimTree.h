@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIModelRecords.h"
 #include "BaseUtils/Containers/BUCRCTable.h"
 #include "BaseUtils/Containers/BUPool.h"
@@ -26,11 +27,20 @@ struct RZBlendTreeAnim : CMChunkBaseAnimationTreeNodeLeaf {
     RZAnimationCue* pAnimCue; ///< Holds a usage. Null if there is no such cue.
 };
 
+/// A stored blender's mode, in the order of the blender's own modes.
+enum RZBlenderModes_e : u32 {
+    kRZBlenderMode_Layer = 0x1,
+    kRZBlenderMode_Pair = 0x2,
+    kRZBlenderMode_Layer4 = 0x4,
+    kRZBlenderMode_Mask = 0x7,
+};
+API_FLAG_OPERATORS(RZBlenderModes_e)
+
 struct CMChunkBaseAnimationTreeNodeBlender {
     u32 uiParentBlenderIndex; ///< The root is its own parent.
     u32 uiChildrenCount;
     u32 uiChildrenOffset;
-    u32 uiBlenderFlags; ///< Its mode: 0x1, 0x2 or 0x4.
+    RZBlenderModes_e uiBlenderFlags;
     float fBlendFactor;
 
     bool operator==(const CMChunkBaseAnimationTreeNodeBlender&) const = default;

@@ -4,6 +4,7 @@
 #include "Engine/Audio2/ADAudio2Mgr.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
+#include "Engine/Resources/RZAudioEvent.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Platform/Sound/AKSoundEngine.h"
 
@@ -110,7 +111,7 @@ bool RZAudioBankBase::LoadHeader(LDChunk& chunk, BUStream& stream)
         ADWwiseAudioEvent& event = mData.pEvents[i];
         event.pOwnerBank = this;
         event.uiCRC = in.U32();
-        event.uiFlags = in.U32();
+        event.uiFlags = RZAudioEventFlags_e(in.U32());
         event.fMaxDistance = in.F32();
         if (event.fMaxDistance == 0.0f)
             event.fMaxDistance = kNoDistanceLimit;

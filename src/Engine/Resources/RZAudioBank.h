@@ -5,6 +5,7 @@
 #include "Engine/Resources/RZResource.h"
 
 class RZAudioBankBase;
+enum RZAudioEventFlags_e : u32;
 
 /// A streamed file whose extra header a bank handed to the bank manager; taken back with it.
 struct ADWwiseAudioFile {
@@ -15,7 +16,7 @@ struct ADWwiseAudioFile {
 struct ADWwiseAudioEvent {
     RZAudioBankBase* pOwnerBank;
     u32 uiCRC;
-    u32 uiFlags;
+    RZAudioEventFlags_e uiFlags;
     float fMaxDistance; ///< 1e18 for no limit.
     u32 uiBusCRC;
     u32 uiNbSamples;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Resources/RZResource.h"
 
@@ -10,10 +11,16 @@ class RZAudioSample;
 struct ADWwiseAudioEvent;
 
 enum RZAudioEventFlags_e : u32 {
+    kRZAudioEvent_Markers =
+        0x43, ///< Any of these asks the kit for the markers in the event's media.
+    kRZAudioEvent_Preload = 0x4, ///< Loaded with its package, which holds a usage of it.
+    kRZAudioEvent_Loaded = 0x8,  ///< Its samples need no loading of their own.
     kRZAudioEvent_3D = 0x10,
+    kRZAudioEvent_LoadsSamples = 0x20, ///< Set by the resource manager for the others.
     kRZAudioEvent_SilentMarker = 0x80, ///< Without samples, it only sends its end.
     kRZAudioEvent_Cutscene = 0x10000,  ///< Its samples come with the cutscene: none are held.
 };
+API_FLAG_OPERATORS(RZAudioEventFlags_e)
 
 /// One event of a loaded sound bank: its flags, range and bus, and the samples whose media must be
 /// in memory before it may play. Made by the resource manager as its bank loads; it has no data of
@@ -46,7 +53,7 @@ public:
         return {mppSamplesRefArray, mppSamplesRefArray ? muiNbSamples : 0};
     }
 
-    u32 muiEventFlags = 0; ///< RZAudioEventFlags_e
+    RZAudioEventFlags_e muiEventFlags{};
     float mfMaxDistance = 1e18f;
     u32 muiBusCRC = 0;
     u32 muiNbSamples = 0;

@@ -54,7 +54,7 @@ RZAudioSample::RZAudioSample(u32 uiCRC, bool bRegister)
 bool RZAudioSample::Load(LDChunk& chunk, BUStream& stream)
 {
     LDPayload in = chunk.ReadPayload(stream, 12);
-    mData.header = {in.U32(), in.U32(), in.U32()};
+    mData.header = {in.U32(), CMWwiseMediaFlags_e(in.U32()), in.U32()};
     if (!in.Ok())
         return BUFail("a sound sample's header is cut short");
     if (mData.header.uiFileSize == 0 || IsPrefetched())

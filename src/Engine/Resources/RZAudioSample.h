@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Resources/RZResource.h"
 
@@ -7,11 +8,12 @@ enum CMWwiseMediaFlags_e : u32 {
     kCMWwiseMedia_Prefetch = 0x1, ///< The start of a streamed file stays in memory.
     kCMWwiseMedia_Streamed = 0x10,
 };
+API_FLAG_OPERATORS(CMWwiseMediaFlags_e)
 
 /// The first stage of a sample, as stored.
 struct CMWwiseMediaHeader {
     u32 uiBankCRC = 0xFFFFFFFF;
-    u32 uiFlags = 0;    ///< CMWwiseMediaFlags_e
+    CMWwiseMediaFlags_e uiFlags{};
     u32 uiFileSize = 0; ///< Bytes of media; 0 for a streamed file.
 };
 

@@ -7,17 +7,6 @@
 #include "Engine/Resources/RZResChunkHeader.h"
 #include "Engine/Resources/RZResourceMgr.h"
 
-namespace {
-
-enum WwiseEventFlags_e : u32 {
-    kWwiseEvent_Cutscene = kRZAudioEvent_Cutscene,
-    kWwiseEvent_Preload = 0x4,
-    kWwiseEvent_Loaded = 0x8,
-    kWwiseEvent_LoadsSamples = 0x20,
-};
-
-} // namespace
-
 void RZResourceMgrBC::LoadAudioWwiseEvent(u32 uiPackageId, u32 uiNbAudioEvents,
                                           ADWwiseAudioEvent* pAudioEventsList,
                                           RZAudioBankBase* pAudioBankBase)
@@ -32,8 +21,8 @@ void RZResourceMgrBC::LoadAudioWwiseEvent(u32 uiPackageId, u32 uiNbAudioEvents,
     BUArray<RZResource*> preload(0, 16);
     for (u32 i = 0; i < uiNbAudioEvents; ++i) {
         ADWwiseAudioEvent& record = pAudioEventsList[i];
-        if (!(record.uiFlags & (kWwiseEvent_Loaded | kWwiseEvent_Cutscene)))
-            record.uiFlags |= kWwiseEvent_LoadsSamples;
+        if (!(record.uiFlags & (kRZAudioEvent_Loaded | kRZAudioEvent_Cutscene)))
+            record.uiFlags |= kRZAudioEvent_LoadsSamples;
         const ADWwiseAudioEvent* pRegistered = gpAudioBankMgrPtr->mHashEvents.Get(record.uiCRC);
         const RZAudioBankBase* pOwner = pRegistered ? pRegistered->pOwnerBank : pAudioBankBase;
 
@@ -61,7 +50,7 @@ void RZResourceMgrBC::LoadAudioWwiseEvent(u32 uiPackageId, u32 uiNbAudioEvents,
             const BUScopedLock tableLock(mCSResTable);
             mResourceTable.Insert(pEvent);
         }
-        if (record.uiFlags & kWwiseEvent_Preload) {
+        if (record.uiFlags & kRZAudioEvent_Preload) {
             pEvent->Get();
             preload.Append(pEvent);
         }

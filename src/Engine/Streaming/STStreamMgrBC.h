@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"
@@ -19,6 +20,7 @@ enum STStreamMgrFlags_e : u32 {
     kStreamMgrFlag_StreamsParsingEnded = 0x10, ///< The thread that reads it has ended.
     kStreamMgrFlag_ShuttingDown = 0x20,        ///< Every read from now on is cancelled.
 };
+API_FLAG_OPERATORS(STStreamMgrFlags_e)
 
 /// The portable layer of the stream manager: drive letters, shared files, and the decompression
 /// buffers that it lends to the two loading threads.
@@ -49,7 +51,7 @@ public:
     static bool DecompressSector(u32 uiSector, const u8* pSource, u32 uiSourceSize,
                                  BUDecompressStruct& state);
 
-    u32 muiStreamMgrLoadedFlags = 0; ///< STStreamMgrFlags_e bits.
+    STStreamMgrFlags_e muiStreamMgrLoadedFlags{};
 
     /// Would be told of the cache's progress.
     GameObjHandle mhStartupControlHandle = kGameObjHandleInvalid;

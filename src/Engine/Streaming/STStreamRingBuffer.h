@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Multithread/BUCriticalSection.h"
 
@@ -20,6 +21,7 @@ public:
         kFlag_Started = 0x8, ///< A read or a push has been made.
         kFlag_StreamFailed = 0x10,
     };
+    API_FRIEND_FLAG_OPERATORS(Flags_e)
 
     /// As an id to look for, it matches any buffer.
     static constexpr u32 kNoID = 0xFFFFFFFF;
@@ -77,7 +79,7 @@ public:
     [[nodiscard]] bool IsAllBuffersFilled() const;
     [[nodiscard]] bool EndOfFileReached() const { return muiFlags & kFlag_EndOfStream; }
 
-    u32 muiFlags = 0; ///< Flags_e bits.
+    Flags_e muiFlags{};
     BUHeapArray<StreamBufferInfos> mpBuffers;
     u32 muiCurBufferToFill = 0;
     STIOStream* const mpStream = nullptr;

@@ -170,11 +170,11 @@ HBMVec2 Centre(const HBMRect& rect)
 
 /// The nearest shown button that lies in that direction from the focus, weighing a sideways step
 /// twice; the focus itself if there is none.
-u32 Neighbour(float fDirX, float fDirY)
+HBMButton_e Neighbour(float fDirX, float fDirY)
 {
     BUAssert(gHBMMenu.uiFocus < kHBMButton_Count); // The focus moves only to buttons.
     const HBMVec2 from = Centre(HBMGetButtonRect(gHBMMenu.uiFocus));
-    u32 uiBest = gHBMMenu.uiFocus;
+    HBMButton_e eBest = gHBMMenu.uiFocus;
     float fBestCost = INFINITY;
     for (u32 uiButton = 0; uiButton < kHBMButton_Count; ++uiButton) {
         if (!HBMIsShown(uiButton) || uiButton == gHBMMenu.uiFocus)
@@ -186,13 +186,13 @@ u32 Neighbour(float fDirX, float fDirY)
             continue;
         if (const float fCost = fAlong + 2.0f * fAcross; fCost < fBestCost) {
             fBestCost = fCost;
-            uiBest = uiButton;
+            eBest = HBMButton_e(uiButton);
         }
     }
-    return uiBest;
+    return eBest;
 }
 
-void MoveFocus(u32 uiButton)
+void MoveFocus(HBMButton_e uiButton)
 {
     if (uiButton != gHBMMenu.uiFocus) {
         gHBMMenu.uiFocus = uiButton;
@@ -223,13 +223,13 @@ u32 Pressed(const HBMControllerData::Remote& remote)
 }
 
 /// The button under a cursor, or kHBMButton_Count.
-u32 ButtonAt(HBMVec2 point)
+HBMButton_e ButtonAt(HBMVec2 point)
 {
     for (u32 uiButton = 0; uiButton < kHBMButton_Count; ++uiButton) {
         const HBMRect rect = HBMGetButtonRect(uiButton);
         if (HBMIsShown(uiButton) && point.x >= rect.fLeft && point.x <= rect.fRight &&
             point.y >= rect.fBottom && point.y <= rect.fTop)
-            return uiButton;
+            return HBMButton_e(uiButton);
     }
     return kHBMButton_Count;
 }
@@ -246,7 +246,7 @@ void ReadCursor(u32 uiChannel, const HBMControllerData::Remote& remote)
     HBMVec2& last = gHBMMenu.lastPos[uiChannel];
     const bool bMoved = last.x != remote.pos.x || last.y != remote.pos.y;
     last = remote.pos;
-    if (const u32 uiButton = ButtonAt(cursor.pos); bMoved && uiButton != kHBMButton_Count)
+    if (const HBMButton_e uiButton = ButtonAt(cursor.pos); bMoved && uiButton != kHBMButton_Count)
         MoveFocus(uiButton);
 }
 

@@ -50,7 +50,7 @@ struct HBMMenu {
     float fFade;     ///< 0 hidden to 1 shown.
     float fBlackOut; ///< 0 to 1 black.
     bool bBlackOut;
-    u32 uiFocus;              ///< HBMButton_e.
+    HBMButton_e uiFocus;
     HBMSelection_e ePending;  ///< Chosen, and fading out.
     HBMSelection_e eSelected; ///< Faded out.
     std::array<HBMCursor, kWPADChannelCount> cursors;

@@ -4,7 +4,7 @@
 
 namespace {
 
-ANJobReadKF_OUT ReadAt(float fTime, u32 uiReadFlags = 0)
+ANJobReadKF_OUT ReadAt(float fTime, ANReadOutFlags_e uiReadFlags = {})
 {
     ANJobReadKF_OUT out;
     out.fCurrentTime = fTime;

@@ -126,7 +126,7 @@ struct Slot {
                                    .pAnimResData = mKeys.data() + muiOffset,
                                    .uiAnimResDataOffset = muiOffset};
         out.fCurrentTime = fTime;
-        out.uiReadOutFlags = 0;
+        out.uiReadOutFlags = {};
         ANJobsKF::JobReadKF(&in, out);
         muiOffset += out.uiOffsetChange;
     }

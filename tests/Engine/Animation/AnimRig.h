@@ -37,7 +37,7 @@ protected:
 
     /// An animation of the figure, which shows `fValue`; `events` are at those times.
     void AddAnim(const std::string& name, float fValue, float fDuration,
-                 std::vector<float> events = {}, u32 uiFlags = 0)
+                 std::vector<float> events = {}, DWAnimFlags_e uiFlags = {})
     {
         constexpr u32 kFrames = 10;
         const float fFrameTime = fDuration / kFrames;

@@ -49,16 +49,16 @@ TEST(AnimSlot, APausedOrStillSlotTakesNoStepUnlessItIsToldToKeepGoing)
 {
     struct Case {
         AnimationStatus_e eStatus;
-        u32 uiFlags;
+        AnimCueFlags_e uiFlags;
         float fSpeed;
         float fStep;
         float fInvSpeed;
     };
-    for (const Case& c : {Case{kAnimationStatus_Playing, 0, 2.0f, 0.2f, 0.5f},
-                          {kAnimationStatus_Paused, 0, 2.0f, 0.0f, 1.0f},
+    for (const Case& c : {Case{kAnimationStatus_Playing, {}, 2.0f, 0.2f, 0.5f},
+                          {kAnimationStatus_Paused, {}, 2.0f, 0.0f, 1.0f},
                           {kAnimationStatus_Paused, kAnimCueFlag_EndNotClamped, 2.0f, 0.2f, 0.5f},
-                          {kAnimationStatus_Playing, 0, 0.0f, 0.0f, 1.0f},
-                          {kAnimationStatus_Playing, 0, -1.0f, 0.0f, 1.0f}}) {
+                          {kAnimationStatus_Playing, {}, 0.0f, 0.0f, 1.0f},
+                          {kAnimationStatus_Playing, {}, -1.0f, 0.0f, 1.0f}}) {
         TimedSlot slot(kAnimation_AnimationKF, 2.0f);
         slot.SetStatus(c.eStatus);
         slot.muiAnimFlags = c.uiFlags;

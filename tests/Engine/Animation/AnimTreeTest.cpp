@@ -192,7 +192,7 @@ TEST_F(Bare, ATreeWhoseLeavesLieOutsideItIsRefused)
     RZAnimTree res(kRZNoCRC, false);
     res.mHeader = {1, 1, 0};
     res.mpBlendersInfo.Allocate(1);
-    res.mpBlendersInfo[0] = {0, 1, 0, 0x1, 1.0f};
+    res.mpBlendersInfo[0] = {0, 1, 0, kRZBlenderMode_Layer, 1.0f};
     res.mpAnimsInfo.Allocate(1);
     res.mpAnimsInfo[0] = {{0, 5, kRZNoCRC, 0}, nullptr}; // Its place is past the one child.
     ANTreeUtil tree;

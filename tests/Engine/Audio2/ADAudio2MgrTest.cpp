@@ -60,8 +60,11 @@ DWResource ClipBank(bool b3D)
     kit.events.push_back(
         {.uiID = DWNameCRC("Play"), .actions = {{.eType = kSKAction_Play, .uiTarget = 1000}}});
     const std::vector<u8> image = DWWriteSoundBank(kit);
-    return DWSoundBankResource(
-        "Clips", {{.name = "Play", .uiFlags = b3D ? 0x10u : 0u, .samples = {"Clip"}}}, image);
+    return DWSoundBankResource("Clips",
+                               {{.name = "Play",
+                                 .uiFlags = b3D ? kRZAudioEvent_3D : RZAudioEventFlags_e{},
+                                 .samples = {"Clip"}}},
+                               image);
 }
 
 /// A bank whose event "Listen" plays what an audio input gives.
@@ -398,7 +401,7 @@ TEST_F(AudioManager, AnInputIsPulledEachBlockWhileItGivesOnlyEverySixtiethWhenDr
     const AudioHandle hHandle =
         gpAudio2MgrPtr->GetNewAudioHandle(pObject, hListen, 1e18f, kGameObjHandleInvalid, &input);
     ASSERT_NE(hHandle, kAudioHandleInvalid);
-    gpAudio2MgrPtr->PostWwiseEvent(hHandle, pObject->GetHandle(), "Listen"_crc, 0, 0);
+    gpAudio2MgrPtr->PostWwiseEvent(hHandle, pObject->GetHandle(), "Listen"_crc, {}, {});
 
     engine->RunFrames(15);
     tone.ePhase = ToneInput::kDry;
@@ -715,7 +718,7 @@ TEST_F(AudioManager, ATriggerWhoseSoundHasGoneLeavesItsEmitterIdleAndRunsItsStop
         gpAudio2MgrPtr->GetNewAudioHandle(pEmitter, hBeep, 1e18f, kGameObjHandleInvalid);
     delete gpAudio2MgrPtr->GetHandle(hGone);
     auto* pCall = new APIAudio2Parameters(kAPIAudioCallType_TriggerEvent, hGone);
-    pCall->parameters.triggerEvent = {hEmitter, 0, hBeep, "Beep"_crc, 0};
+    pCall->parameters.triggerEvent = {hEmitter, {}, hBeep, "Beep"_crc, {}};
     gpAudio2MgrPtr->SubmitAPICall(pCall);
     pEmitter->StopAll();
     ASSERT_TRUE(pEmitter->HasFlag(kADObjFlag_StopRequested));

@@ -49,13 +49,13 @@ public:
         BUVector3 position;
         float fPathVolume;
         float fWallsVolume;
-        u16 uiFlags;
+        AD3DPosCalcFlags_e uiFlags;
     };
     Heard Hear(const BUVector3& sound, float fMaxDistance = 100.0f)
     {
         ADVisibleNodes visible;
         mMgr.ResetVisibleNodes(sound, visible, 0.0f, 0);
-        Heard heard{false, {}, -1.0f, -1.0f, kPosCalcFlag_SoundMoved};
+        Heard heard{false, {}, -1.0f, -1.0f, kADPosCalc_Moved};
         u32 uiListener = 0;
         float fRatio = 0.0f;
         heard.bAudible = ADAudioOcclusionMgr::Calculate3DPositionning(
@@ -86,12 +86,12 @@ TEST(OcclusionMgr, AWallOfAQuarterLetsATenthThrough)
     EXPECT_TRUE(behind.bAudible);
     EXPECT_NEAR(behind.fWallsVolume, 0.1f, 1e-4f);
     EXPECT_EQ(behind.fPathVolume, 0.0f); // No node leads round.
-    EXPECT_EQ(behind.uiFlags & (kPosCalcFlag_Direct | kPosCalcFlag_SoundMoved), 0);
+    EXPECT_EQ(behind.uiFlags & (kADPosCalc_NoOcclusion | kADPosCalc_Moved), 0);
 
     const OcclusionWorld::Heard front = world.Hear({0, 7, -8});
     EXPECT_EQ(front.fWallsVolume, 1.0f);
     EXPECT_EQ(front.fPathVolume, 1.0f);
-    EXPECT_TRUE(front.uiFlags & kPosCalcFlag_Direct);
+    EXPECT_TRUE(front.uiFlags & kADPosCalc_NoOcclusion);
 }
 
 TEST(OcclusionMgr, MaximumDistanceAndTheClosestListener)
@@ -120,7 +120,7 @@ TEST(OcclusionMgr, MaximumDistanceAndTheClosestListener)
     ADVisibleNodes visible;
     BUVector3 heardAt;
     float fPath = 0.5f, fWalls = 0.5f, fRatio = 0.0f;
-    u16 uiFlags = 0;
+    AD3DPosCalcFlags_e uiFlags{};
     EXPECT_FALSE(ADAudioOcclusionMgr::Calculate3DPositionning(
         none, 10.0f, {}, 1.0f, uiListener, visible, heardAt, fPath, fWalls, fRatio, uiFlags));
     EXPECT_EQ(uiListener, ADAudioOcclusionMgr::kNoListener);

@@ -23,7 +23,8 @@ class ReverbSend : public LogicRig {
 protected:
     void SetUp() override
     {
-        disc.Main().Add(DWSoundBankResource("Steps", {{.name = "Step", .uiFlags = 0x10}}, {}));
+        disc.Main().Add(
+            DWSoundBankResource("Steps", {{.name = "Step", .uiFlags = kRZAudioEvent_3D}}, {}));
         level.Add(DWGameObj{.name = "Hall"}.Resource(DWZone{.points = {{-kHalfSide, -kHalfSide},
                                                                        {kHalfSide, -kHalfSide},
                                                                        {kHalfSide, kHalfSide},
@@ -92,7 +93,8 @@ class ReverbZones : public LogicRig {
 protected:
     void SetUp() override
     {
-        disc.Main().Add(DWSoundBankResource("Steps", {{.name = "Step", .uiFlags = 0x10}}, {}));
+        disc.Main().Add(
+            DWSoundBankResource("Steps", {{.name = "Step", .uiFlags = kRZAudioEvent_3D}}, {}));
         for (const auto& [name, reverb, uiPriority] : kZones) {
             level.Add(DWGameObj{.name = name}.Resource(
                 DWZone{.points = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}},

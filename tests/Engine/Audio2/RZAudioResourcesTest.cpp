@@ -116,10 +116,11 @@ TEST(SoundEvent, ACutsceneEventHoldsNoSamplesAndAnotherHoldsThoseThatExist)
 {
     DWDisc disc;
     disc.Main()
-        .Add(DWSoundBankResource("Scenes",
-                                 {{.name = "Scene", .uiFlags = 0x10000, .samples = {"A", "B", "C"}},
-                                  {.name = "Shot", .uiFlags = 0x10, .samples = {"A", "Nowhere"}}},
-                                 {}))
+        .Add(DWSoundBankResource(
+            "Scenes",
+            {{.name = "Scene", .uiFlags = kRZAudioEvent_Cutscene, .samples = {"A", "B", "C"}},
+             {.name = "Shot", .uiFlags = kRZAudioEvent_3D, .samples = {"A", "Nowhere"}}},
+            {}))
         .Add(DWSoundMediaResource("A", {}, {.bank = "Scenes"}))
         .Add(DWSoundMediaResource("B", {}, {.bank = "Scenes"}));
     TestEngine engine(disc);

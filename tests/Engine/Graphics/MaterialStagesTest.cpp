@@ -79,11 +79,11 @@ TEST(MaterialStages, ARimLightIsLaidOnByItsBlend)
 {
     const struct {
         CMStageBlends_e eBlend;
-        u32 uiFlags;
+        CMStageFlags_e uiFlags;
         GXColor expected;
     } kCases[] = {
-        {kCMStageBlend_Add, 0, {64, 64, 255}},
-        {kCMStageBlend_Sub, 0, {64, 64, 0}},
+        {kCMStageBlend_Add, {}, {64, 64, 255}},
+        {kCMStageBlend_Sub, {}, {64, 64, 0}},
         // Lerp multiplies: the grey by the map and by a constant of (1, 1, 0.5).
         {kCMStageBlend_Lerp, kStageFlag_ConstantColor, {0, 0, 32}},
     };

@@ -216,7 +216,7 @@ TEST_F(PostEffects, EveryCombinationMirrorsThePictureExactlyOnce)
         for (u32 i = 0; i < std::size(kEvery); ++i)
             uiFlags |= uiSet >> i & 1 ? kEvery[i] : 0;
         const bool bGrainTexture = uiSet >> 6 & 1, bGlowing = uiSet >> 7 & 1;
-        Effects().uiPostFxFlags = uiFlags;
+        Effects().uiPostFxFlags = PostFxFlags_e(uiFlags);
         Effects().pGrainTex = bGrainTexture ? pNoise : nullptr;
         gpAPI3dObj->SetHaloParams(Handle("left"), nullptr,
                                   {.bCastHalo = bGlowing, .bHideHalos = !bGlowing});

@@ -71,7 +71,7 @@ public:
     RZResource* mpResource = nullptr; ///< Holds a usage.
     const AnimationType_e muiType;
     AnimationStatus_e muiStatus = kAnimationStatus_Stopped;
-    u32 muiAnimFlags = 0; ///< AnimCueFlags_e
+    AnimCueFlags_e muiAnimFlags{};
     BoneID muiRefBoneForInterpolation = kBoneIDNone;
     float mfTime = 0.0f;      ///< Seconds.
     float mfTimeDelta = 0.0f; ///< A jump for the next update.

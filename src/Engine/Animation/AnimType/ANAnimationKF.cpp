@@ -389,7 +389,7 @@ bool ANAnimationKF::CreateJobs(ANAnimationHandler& handler, ANUpdateNode& node,
     ANJobReadKF_OUT out;
     out.fCurrentTime = node.mfCurrentTime;
     out.uiReadOutFlags =
-        node.muiUpdateFlags & kANUpdate_NotSampled ? u32{kANReadOut_NotSampled} : 0;
+        node.muiUpdateFlags & kANUpdate_NotSampled ? kANReadOut_NotSampled : ANReadOutFlags_e{};
     out.pBSphereKF = &mBSphereKF;
     out.pCurBoneKF = mCurBoneKF.mpCurBoneKF;
     out.puiBonesMap = mpBonesMap ? mpBonesMap->mpuiMap.data() : nullptr;

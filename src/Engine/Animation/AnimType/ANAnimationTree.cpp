@@ -202,7 +202,7 @@ void AnimPlayInfo::SetupTransition(AnimPlayInfo& incoming)
     mfStartSpeed = 1.0f;
     mfStartTime = 0.0f;
     mbAnimAdditive = false;
-    muiAnimCueFlags = 0;
+    muiAnimCueFlags = {};
     mpAnimCueSync = nullptr;
 }
 

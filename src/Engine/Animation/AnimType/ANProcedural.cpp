@@ -94,8 +94,8 @@ ANProcedural* ANProcedural::Create(ANAnimationHandler& handler, ANAnimCue&, Anim
 void ANProcedural::Place(ANAnimationHandler& handler, ANProcChain eChain)
 {
     const bool bPost = eChain == ANProcChain::PostPhysic;
-    const u32 uiBit = bPost ? kAnimCueFlag_PostPhysic : kAnimCueFlag_PrePhysic;
-    muiAnimFlags = ANValidation::ValidateAnimFlags(muiAnimFlags | uiBit);
+    const AnimCueFlags_e eBit = bPost ? kAnimCueFlag_PostPhysic : kAnimCueFlag_PrePhysic;
+    muiAnimFlags = ANValidation::ValidateAnimFlags(muiAnimFlags | eBit);
     meChain = eChain;
     ANProcedural*& pHead = bPost ? handler.mpPostPhysicAnim : handler.mpPrePhysicAnim;
     const bool bWasEmpty = pHead == nullptr;

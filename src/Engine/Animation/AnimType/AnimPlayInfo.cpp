@@ -223,9 +223,10 @@ float ANValidation::ValidateTime(float fDuration, float fValue, float fFallback)
     return std::isfinite(fValue) ? BUClampF(fValue, 0.0f, fDuration) : fFallback;
 }
 
-u32 ANValidation::ValidateAnimFlags(u32 uiFlags)
+AnimCueFlags_e ANValidation::ValidateAnimFlags(u32 uiFlags)
 {
-    return uiFlags & kAnimCueFlag_Loop ? uiFlags & ~kAnimCueFlag_HoldLastFrame : uiFlags;
+    const auto eFlags = AnimCueFlags_e(uiFlags);
+    return eFlags & kAnimCueFlag_Loop ? eFlags & ~kAnimCueFlag_HoldLastFrame : eFlags;
 }
 
 bool ANValidation::ValidateBone(const GO3dObjBC& obj, BoneID uiBone)

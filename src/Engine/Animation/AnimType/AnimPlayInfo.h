@@ -41,7 +41,7 @@ struct AnimPlayInfo {
     bool mbAnimAdditive = false;
     bool mbFromLoop;
     bool mbCanMixAdditive = true;
-    u32 muiAnimCueFlags = 0; ///< AnimCueFlags_e
+    AnimCueFlags_e muiAnimCueFlags{};
     u32 muiTransitionBlenderFlags = 0;
     Transitions_e muiTransition = kTransition_None;
     float mfTransitionDuration = 0.0f;

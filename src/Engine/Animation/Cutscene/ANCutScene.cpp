@@ -151,7 +151,7 @@ bool ANCutScene::IsLoaded() const
     return mpResCutScene && mpResCutScene->IsResLoaded(true) && mpResChunkLoaded;
 }
 
-void ANCutScene::SetFlag(u32 uiFlag, bool bSet)
+void ANCutScene::SetFlag(PrivateFlags_e uiFlag, bool bSet)
 {
     muiPrivateFlags = bSet ? muiPrivateFlags | uiFlag : muiPrivateFlags & ~uiFlag;
 }
@@ -210,7 +210,7 @@ bool ANCutScene::Prepare(const CutscenePlayParams& params, CutsceneHandle hHandl
     mfSoundtrackTime = 0.0f;
     mhNotifyObj = ResolveNotify(params.hNotifyObj);
     muiCutSceneStatus = kCutsceneStatus_Preparing;
-    muiPrivateFlags = 0;
+    muiPrivateFlags = {};
     muiPauseMask = 0;
     muiCutsceneFlags = params.uiCutsceneFlags;
     mhHandle = hHandle;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APICutsceneTypes.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUDoubleList.h"
 #include "BaseUtils/Containers/BUPool.h"
 
@@ -42,6 +43,8 @@ public:
         kPrivate_Released = 0x100, ///< Stopping: chunks, sound and data given back.
         kPrivate_StopDone = 0x200,
     };
+
+    API_FRIEND_FLAG_OPERATORS(PrivateFlags_e)
 
     ANCutScene() = default;
     ANCutScene(const ANCutScene&) = delete;
@@ -94,7 +97,7 @@ public:
     float mfFadeDuration = 0.0f;
     CutsceneStatus_e muiCutSceneStatus = kCutsceneStatus_Stopped;
     CutsceneFlags_e muiCutsceneFlags = kCutsceneFlag_None;
-    u32 muiPrivateFlags = 0; ///< PrivateFlags_e
+    PrivateFlags_e muiPrivateFlags{};
     u32 muiCurrentChunk = kNoChunk;
     u32 muiFirstLoadedChunk = kNoChunk;
     u32 muiLoadedChunkCount = 0;
@@ -104,7 +107,7 @@ public:
 
 private:
     [[nodiscard]] bool IsLoaded() const;
-    void SetFlag(u32 uiFlag, bool bSet);
+    void SetFlag(PrivateFlags_e uiFlag, bool bSet);
     void DestroyObjects(bool bStopFirst);
 
     // ANCutScene_Stream.cpp

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr u32 kRingSlots = 40;
+/// A soundtrack's event asks the kit for its media's markers with the lower two of those bits.
+constexpr auto kSoundtrackEventFlags = RZAudioEventFlags_e(0x3);
 
 } // namespace
 
@@ -194,7 +196,7 @@ void ANCutSceneSoundtrack2::StartEvent(const ANAudioEventInfos& event)
             if (!pObj)
                 pSoundObj->AddPendingEvent();
             gpAudio2MgrPtr->PostWwiseEvent(mhAudioHandle, pSoundObj->GetHandle(), event.uiEventCRC,
-                                           3, 0);
+                                           kSoundtrackEventFlags, ADTriggerFlags_e{});
         } else {
             CancelCurrentStream(true);
         }

@@ -183,7 +183,7 @@ void ANJobsBlend::Replace(ANAnimBuffer& result, const ANAnimBuffer& source)
 {
     if (&result == &source)
         return;
-    const u16 uiContent = kANBufferFlag_HasContent;
+    const ANBufferFlags_e uiContent = kANBufferFlag_HasContent;
     if (!ANJobsBlend::HasContent(source))
         result.uiBufferFlags =
             (source.uiBufferFlags & ~uiContent) | (result.uiBufferFlags & uiContent);

@@ -4,6 +4,7 @@
 // Each operation visits only the bones that its inputs' ranges may hold, and skips those that
 // their presence bits leave out, so that partial poses combine with full ones.
 
+#include "API/APIFlags.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 class ANAnimationHandler;
@@ -22,12 +23,13 @@ enum ANBlendFlags_e : u32 {
     kANBlend_Operations = 0x7F,
     kANBlend_Done = 0x1000,
 };
+API_FLAG_OPERATORS(ANBlendFlags_e)
 
 /// One combination of two poses that a blender asks for.
 struct ANJobBlendBuffers {
     u32 uiLeftInfo = 0; ///< The blender's bookkeeping, as are the parent job and the handler.
     u32 uiRightInfo = 0;
-    u32 uiBlendFlags = 0;      ///< ANBlendFlags_e
+    ANBlendFlags_e uiBlendFlags{};
     float fBlendFactor = 0.0f; ///< The weight of the right buffer.
     ANAnimBuffer* pLeftBuffer = nullptr;
     ANAnimBuffer* pRightBuffer = nullptr;

@@ -16,13 +16,13 @@ using namespace ANKeyframeFormat;
 struct CameraChannel {
     u32 uiMask;
     ANCameraChannel_e eChannel;
-    u32 uiReadFlag; ///< 0 for a channel that is passed over.
+    ANReadOutFlags_e uiReadFlag; ///< None for a channel that is passed over.
 };
 
 /// In the order in which their records follow each other.
 constexpr CameraChannel kCameraChannels[] = {
     {kCamera_FOV, kANCameraChannel_FOV, kANReadOut_FOV},
-    {kCamera_HDRExposure, kANCameraChannel_HDRExposure, 0},
+    {kCamera_HDRExposure, kANCameraChannel_HDRExposure, {}},
     {kCamera_HDRThreshold, kANCameraChannel_HDRThreshold, kANReadOut_HDRThreshold},
     {kCamera_FocalDistance, kANCameraChannel_FocalDistance, kANReadOut_FocalDistance},
     {kCamera_FocusLength, kANCameraChannel_FocusLength, kANReadOut_FocusLength},
@@ -98,8 +98,8 @@ struct ChannelKey {
 
 /// Keys chain: a key without a start value starts where the last one ended.
 template <class Value>
-void SetChannel(ANChannelKF<Value>& channel, u32& uiBoneFlags, u32 uiHasEnd, ChannelKey key,
-                const Value& start, const Value& end, float fTime, float fEndTime)
+void SetChannel(ANChannelKF<Value>& channel, ANBoneKFFlags_e& uiBoneFlags, ANBoneKFFlags_e uiHasEnd,
+                ChannelKey key, const Value& start, const Value& end, float fTime, float fEndTime)
 {
     if (key.bStart)
         channel.init = start;

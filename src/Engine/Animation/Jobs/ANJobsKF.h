@@ -3,6 +3,7 @@
 // Decodes keyframe streams into interpolation states, and evaluates the states into a pose.
 // The stream is read in place, big-endian; docs/formats/keyframes.md lays it out.
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "BaseUtils/Containers/BUHash.h"
 #include "Engine/Animation/ANBoneKF.h"
@@ -56,6 +57,7 @@ enum ANReadOutFlags_e : u32 {
     kANReadOut_BlurSwitches = 0xF000,
     kANReadOut_ScaledHierarchy = 0x10000,
 };
+API_FLAG_OPERATORS(ANReadOutFlags_e)
 
 /// What to read: the stream from its next record on.
 struct ANJobReadKF_IN {
@@ -77,7 +79,7 @@ struct ANJobReadKF_OUT {
     static constexpr u32 kNoOffsetChange = 0xFFFFFFFF;
 
     float fCurrentTime = 0.0f;
-    u32 uiReadOutFlags = 0; ///< ANReadOutFlags_e
+    ANReadOutFlags_e uiReadOutFlags{};
     u8 uiBonesMapCount = 0;
     u8 uiMorphsMapCount = 0;
     std::array<ANCameraKFParams, kANCameraChannel_Count> pCameraKF = {};

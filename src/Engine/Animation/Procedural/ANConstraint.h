@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "API/APIGameObjTypes.h"
 #include "BaseUtils/Math/BUMatrix.h"
 
@@ -62,9 +63,10 @@ struct ANConstraint {
         kFlag_Hinge = 0x2,
         kFlag_Other = 0x4,
     };
+    API_FRIEND_FLAG_OPERATORS(Flags_e)
 
     ANConstraintCone mCone;
-    u32 muiConstraintFlag = kFlag_None; ///< Flags_e
+    Flags_e muiConstraintFlag = kFlag_None;
 
     /// The bone's joint in a group of the hierarchy; false, leaving it unlimited, when the group
     /// or the joint is missing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APIAnimationTypes.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Math/BUMatrix.h"
 #include "BaseUtils/Math/BUTransform.h"
 
@@ -73,7 +74,9 @@ public:
         kCache_Child = 0x8,
     };
 
-    u32 muiTargetFlags = 0; ///< CacheFlags_e
+    API_FRIEND_FLAG_OPERATORS(CacheFlags_e)
+
+    CacheFlags_e muiTargetFlags{};
     BoneID muiBoneID;
     BoneID muiTargetBoneChildID;
     ANAnimBuffer* mpAnimBuffer;

@@ -38,7 +38,7 @@ void ANProceduralAutoAddInertia::PlayProc(ANAnimationHandler& handler, AnimCuePa
         if (!AddAnim(handler, i, record.pAnimKFAddHandles[i]))
             return;
     mvPreviousDisp = mvStopImpulse = mvCurrentImpulse = kvZero;
-    muiAAStatus = 0;
+    muiAAStatus = {};
     muiFramesInTheSameDirection = 0;
     muiMainAnim = muiSecondaryAnim = kAANAutoAddAnimDir_Count;
     mfFadeTime = mfFadeDuration = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Engine/Animation/Procedural/ANProceduralAutoAdd.h"
 
 /// The four directions of an inertia animation, relative to the object.
@@ -17,6 +18,7 @@ enum AANAutoAddStatus_e : u32 {
     kAANStatus_FadingOut = 0x40,
     kAANStatus_Impulse = 0x80,
 };
+API_FLAG_OPERATORS(AANAutoAddStatus_e)
 
 /// Turns the object's starts, stops and turns into an impulse, and picks the two of its four
 /// directional additive animations that match it, with a fade in and a fade out. Its updates are
@@ -54,7 +56,7 @@ public:
     BUVector3 mvPreviousDisp{0.0f};
     BUVector3 mvStopImpulse{0.0f};
     BUVector3 mvCurrentImpulse{0.0f};
-    u32 muiAAStatus = 0; ///< AANAutoAddStatus_e
+    AANAutoAddStatus_e muiAAStatus{};
     u32 muiFramesInTheSameDirection = 0;
     AANAutoAddAnimDir_e muiMainAnim = kAANAutoAddAnimDir_Count;
     AANAutoAddAnimDir_e muiSecondaryAnim = kAANAutoAddAnimDir_Count;

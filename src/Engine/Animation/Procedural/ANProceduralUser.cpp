@@ -15,8 +15,8 @@ namespace {
 
 using UserBone = ANProcUserBone;
 
-constexpr u32 kAllStale = UserBone::kStale_Local | UserBone::kStale_ObjSpace |
-                          UserBone::kStale_World | UserBone::kStale_Inverse;
+constexpr UserBone::Flags_e kAllStale = UserBone::kStale_Local | UserBone::kStale_ObjSpace |
+                                        UserBone::kStale_World | UserBone::kStale_Inverse;
 
 /// The controllers whose message is being handled, innermost last: the logic's tokens name
 /// only these.
@@ -90,7 +90,7 @@ bool ANProceduralUser::UpdateProc(ANAnimationHandler& handler, ANProcUpdate& upd
 
     bool bResult;
     if (muiType == kAnimation_ProcUser) {
-        muiFlags &= ~1u;
+        muiFlags &= ~kANProcUser_PoseApplied;
         AnimCueProcUser_MsgData msg;
         msg.uiFlags =
             update.uiFlags & kANProcUpdate_PostPhysic  ? AnimCueProcUser_MsgData::kFlag_PostPhysic
@@ -100,7 +100,7 @@ bool ANProceduralUser::UpdateProc(ANAnimationHandler& handler, ANProcUpdate& upd
         msg.uiUserTag = muiUserTag;
         msg.uiAnimProc = muiToken;
         handler.GetObj().SendMessage(kAnimMsg_ProcUser, &msg);
-        bResult = muiFlags & 1u;
+        bResult = muiFlags & kANProcUser_PoseApplied;
     } else {
         bResult = UpdateUser(handler, update.fDeltaT);
     }
@@ -176,7 +176,7 @@ void ANProceduralUser::UserTerminate(bool bApplyChange)
     Terminate(bApplyChange);
     if (bApplyChange && mpResultBuffer) {
         ANJobsBlend::Replace(*mpResultBuffer, *mpUserData->mpBuffer);
-        muiFlags |= 1u;
+        muiFlags |= kANProcUser_PoseApplied;
     }
 }
 
@@ -261,8 +261,9 @@ void ANProceduralUser::SetDirtyChildren(BoneID uiBone)
     }
 }
 
-bool ANProceduralUser::Set(BoneID uiBone, u32 uiFresh, u32 uiMark, BUMatrix ANProcUserBone::*pMat,
-                           const BXMatrix3* pAxes, const BUVector3* pPos)
+bool ANProceduralUser::Set(BoneID uiBone, UserBone::Flags_e uiFresh, UserBone::Flags_e uiMark,
+                           BUMatrix ANProcUserBone::*pMat, const BXMatrix3* pAxes,
+                           const BUVector3* pPos)
 {
     UserBone* pBone = Entry(uiBone);
     if (!pBone)

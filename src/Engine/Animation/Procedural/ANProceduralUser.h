@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Engine/Animation/AnimType/ANProcedural.h"
 
 /// One bone of a user controller's table. Matrices are row-vector, as the pose's.
@@ -11,8 +12,9 @@ struct ANProcUserBone {
         kStale_Inverse = 0x8,
         kSetByUser = 0x10,
     };
+    API_FRIEND_FLAG_OPERATORS(Flags_e)
 
-    u32 uiBoneFlags = 0; ///< Flags_e
+    Flags_e uiBoneFlags{};
     BoneID uiParentID = kBoneIDNone;
     BUMatrix matLocal;
     BUMatrix matObjSpace;
@@ -27,6 +29,12 @@ struct ANProcUserData {
     ANProcUserBone* mpBones = nullptr;
     ANAnimBuffer* mpBuffer = nullptr; ///< The controller's own pose.
 };
+
+/// The bits of ANProceduralUser::muiFlags.
+enum ANProcUserFlags_e : u32 {
+    kANProcUser_PoseApplied = 0x1, ///< The user's pose went into this update's output.
+};
+API_FLAG_OPERATORS(ANProcUserFlags_e)
 
 /// Lets the logic compute bones. At each update it passes the pose on unchanged and sends the
 /// object's logic message 131; inside its handler the logic opens a table of bones, reads and
@@ -72,7 +80,7 @@ public:
 
     [[nodiscard]] AnimProcToken GetToken() const { return muiToken; }
 
-    u32 muiFlags = 0; ///< 0x1: the user's pose went into this update's output.
+    ANProcUserFlags_e muiFlags{};
     ANAnimationHandler* mpAnimHandler = nullptr;
     ANProcUserData* mpUserData = nullptr;
     ANAnimBuffer* mpResultBuffer = nullptr;
@@ -87,8 +95,8 @@ private:
     const BUMatrix& GetWorldMat(BoneID uiBone);
     const BUMatrix& GetWorldInvMat(BoneID uiBone);
     void SetDirtyChildren(BoneID uiBone);
-    bool Set(BoneID uiBone, u32 uiFresh, u32 uiMark, BUMatrix ANProcUserBone::*pMat,
-             const BXMatrix3* pAxes, const BUVector3* pPos);
+    bool Set(BoneID uiBone, ANProcUserBone::Flags_e uiFresh, ANProcUserBone::Flags_e uiMark,
+             BUMatrix ANProcUserBone::*pMat, const BXMatrix3* pAxes, const BUVector3* pPos);
     void Terminate(bool bApply);
 
     AnimProcToken muiToken;

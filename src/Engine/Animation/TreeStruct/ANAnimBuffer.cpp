@@ -16,7 +16,7 @@ u32 Aligned(u32 uiSize)
     return BUAlignUp(uiSize, kStep);
 }
 
-ANAnimBuffer* FromHeap(const ANBufferSizes& sizes, u16 uiMemoryFlags)
+ANAnimBuffer* FromHeap(const ANBufferSizes& sizes, ANBufferMemoryFlags_e uiMemoryFlags)
 {
     auto* pMemory = static_cast<u8*>(BUAlloc(sizes.uiTotalSize, kStep));
     ANAnimBuffer* pBuffer = Buffer::InitFromData(sizes, pMemory);
@@ -89,7 +89,8 @@ ANAnimBuffer* Buffer::GetBufferFromWork(const ANBufferSizes& sizes)
 
 ANAnimBuffer* Buffer::GetBufferFromMemory(bool bClaimed, const ANBufferSizes& sizes)
 {
-    return FromHeap(sizes, kANBufferMemory_Heap | (bClaimed ? kANBufferMemory_Claimed : 0));
+    return FromHeap(sizes, kANBufferMemory_Heap |
+                               (bClaimed ? kANBufferMemory_Claimed : ANBufferMemoryFlags_e{}));
 }
 
 ANAnimBuffer* Buffer::GetBufferFromMemory(const ANAnimationHandler& handler, bool bClaimed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Math/BUTransform.h"
 
 class ANAnimationHandler;
@@ -10,6 +11,7 @@ enum ANBufferFlags_e : u16 {
     kANBufferFlag_HasContent = 0x2, ///< Cleared (ANJobsBlend::ResetUpdate) when handed out.
     kANBufferFlag_Evaluated = 0x10, ///< Cleared when a cue starts to evaluate into it.
 };
+API_FLAG_OPERATORS(ANBufferFlags_e)
 
 /// Where a buffer's memory came from.
 enum ANBufferMemoryFlags_e : u16 {
@@ -19,6 +21,7 @@ enum ANBufferMemoryFlags_e : u16 {
         0x4,                    ///< Flagged at creation; a cue's sync buffer: claimed this frame.
     kANBufferMemory_Sync = 0x8, ///< The synchronisation buffer of a cue.
 };
+API_FLAG_OPERATORS(ANBufferMemoryFlags_e)
 
 /// A pose: a transform for each bone of a run of the hierarchy, and morph weights. The record is
 /// followed in the same block by its bit array of present bones, its transforms and its weights,
@@ -29,8 +32,8 @@ struct ANAnimBuffer {
     u32 uiMorphsCount;
     u32 uiFirstUsedBone; ///< Of what the last evaluation wrote.
     u32 uiLastUsedBone;
-    u16 uiBufferFlags; ///< ANBufferFlags_e and the blend jobs' bits.
-    u16 uiMemoryFlags; ///< ANBufferMemoryFlags_e
+    ANBufferFlags_e uiBufferFlags; ///< ANBufferFlags_e and the blend jobs' bits.
+    ANBufferMemoryFlags_e uiMemoryFlags;
     float fAdditiveFactor;
     u8* puiTRSFlags;    ///< Bit b of byte b / 8: bone b's transform is valid.
     CMTransforms* pTRS; ///< By bone.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "API/APIAnimationTypes.h"
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUPool.h"
 #include "Engine/Animation/TreeStruct/ANNode.h"
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"
@@ -18,6 +19,7 @@ enum ANAnimCueFlags_e : u32 {
     kANCue_SyncSource = 0x2, ///< Other cues follow it.
     kANCue_SyncFollower = 0x4,
 };
+API_FLAG_OPERATORS(ANAnimCueFlags_e)
 
 /// What a cue hands over when a transition into it ends.
 struct ANTransitionInfo {
@@ -105,7 +107,7 @@ public:
     ANAnimSlot* mpCurrentAnim = nullptr;
     RZAnimationCue* mpAnimCueRes = nullptr; ///< Holds a usage.
     ANBufferAnimCue mBuffer;
-    u32 muiAnimCueFlags = kANCue_EndAllowed; ///< ANAnimCueFlags_e
+    ANAnimCueFlags_e muiAnimCueFlags = kANCue_EndAllowed;
     ANAnimCue* mpSyncNext = nullptr;
     ANAnimCue* mpSyncSource = nullptr;
 

@@ -11,13 +11,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr u32 kResourceModePair = 0x2;
-constexpr u32 kResourceModeLayer4 = 0x4;
-
-} // namespace
-
 // Set-up
 
 void ANBlender::Initialize(ANAnimationHandler& handler, u32 uiIndex, ANTree& tree)
@@ -26,13 +19,13 @@ void ANBlender::Initialize(ANAnimationHandler& handler, u32 uiIndex, ANTree& tre
     const CMChunkBaseAnimationTreeNodeBlender& record = res.mpBlendersInfo[uiIndex];
     muiNodeCRC =
         res.mBlendersCRCTable.GetCount() > uiIndex ? res.mBlendersCRCTable.FindCRC(uiIndex) : ~0u;
-    muiNodeFlags |= uiIndex;
+    muiNodeFlags |= ANNodeFlags_e(uiIndex);
     muiChildrenCount = record.uiChildrenCount;
     std::fill_n(mppChildren, kMaxChildren, nullptr);
     muiParamsBlenderFlags = kAnimBlender_Default;
-    if (record.uiBlenderFlags & kResourceModePair)
+    if (record.uiBlenderFlags & kRZBlenderMode_Pair)
         SetBlendMode(kAnimBlender_ModePair);
-    else if (record.uiBlenderFlags & kResourceModeLayer4)
+    else if (record.uiBlenderFlags & kRZBlenderMode_Layer4)
         SetBlendMode(kAnimBlender_ModeLayer4);
     mfFadeBase = mFadeInfo.fFadeTarget = ANFade::ClampFactor(record.fBlendFactor);
     mFadeInfo.fFadeDuration = mFadeInfo.fFadeTime = 0.0f;
@@ -76,7 +69,7 @@ void ANBlender::SetMoveChildren(u32 uiFlags)
     }
 }
 
-void ANBlender::TurnOffTree(u32 uiBits, bool bRecursive)
+void ANBlender::TurnOffTree(ANNodeFlags_e uiBits, bool bRecursive)
 {
     muiNodeFlags &= ~uiBits;
     if (!bRecursive)
@@ -87,13 +80,13 @@ void ANBlender::TurnOffTree(u32 uiBits, bool bRecursive)
     }
 }
 
-void ANBlender::ChildTurnOn(u32 uiChild, u32 uiBits)
+void ANBlender::ChildTurnOn(u32 uiChild, ANNodeFlags_e uiBits)
 {
     if (uiChild < kMaxChildren && mppChildren[uiChild])
         mppChildren[uiChild]->TurnOn(uiBits);
 }
 
-void ANBlender::ChildTurnOff(u32 uiChild, u32 uiBits, bool bRecursive)
+void ANBlender::ChildTurnOff(u32 uiChild, ANNodeFlags_e uiBits, bool bRecursive)
 {
     if (uiChild < kMaxChildren && mppChildren[uiChild])
         mppChildren[uiChild]->TurnOff(uiBits, bRecursive);
@@ -172,7 +165,7 @@ bool ANBlender::IsActive(ANAnimationHandler& handler, ANTreeUpdate& update, bool
     }
     if (!HasFlag(kANNode_LeftOut | kANNode_Update))
         bAny = false;
-    muiNodeFlags = (muiNodeFlags & ~kANNode_Active) | (bAny ? u32{kANNode_Active} : 0u);
+    muiNodeFlags = (muiNodeFlags & ~kANNode_Active) | (bAny ? kANNode_Active : ANNodeFlags_e{});
     return bAny;
 }
 

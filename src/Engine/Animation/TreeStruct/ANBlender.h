@@ -21,9 +21,9 @@ public:
 
     void SetUpdateChildren(ANAnimationHandler& handler, u32 uiFlags, bool bRecursive);
     void SetMoveChildren(u32 uiFlags);
-    void TurnOffTree(u32 uiBits, bool bRecursive);
-    void ChildTurnOn(u32 uiChild, u32 uiBits);
-    void ChildTurnOff(u32 uiChild, u32 uiBits, bool bRecursive);
+    void TurnOffTree(ANNodeFlags_e uiBits, bool bRecursive);
+    void ChildTurnOn(u32 uiChild, ANNodeFlags_e uiBits);
+    void ChildTurnOff(u32 uiChild, ANNodeFlags_e uiBits, bool bRecursive);
 
     void SetFade(ANAnimationHandler& handler, const BlenderFadeParams& params);
     void SetFadeParameters(float fBase, float fTarget, float fTime, float fDuration, u32 uiFlags);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Platform/Types.h"
 
 class ANAnimationHandler;
@@ -14,6 +15,7 @@ enum ANNodeFlags_e : u32 {
     kANNode_Active = 0x1000,  ///< At the last activity test.
     kANNode_LeftOut = 0x2000, ///< By its blender's value.
 };
+API_FLAG_OPERATORS(ANNodeFlags_e)
 
 enum ANNodeTypes_e : u32 {
     kANNodeType_AnimCue = 0x100,
@@ -27,7 +29,7 @@ public:
     static constexpr u32 kMaxIndex = 0xFF;
 
     explicit ANNode(ANNodeTypes_e eType)
-        : muiNodeFlags(static_cast<u32>(eType) | kANNode_Update | kANNode_Move)
+        : muiNodeFlags(ANNodeFlags_e(eType) | kANNode_Update | kANNode_Move)
     {
     }
 
@@ -36,16 +38,16 @@ public:
         return static_cast<ANNodeTypes_e>(muiNodeFlags & kANNode_TypeMask);
     }
     [[nodiscard]] u32 GetIndex() const { return muiNodeFlags & kANNode_IndexMask; }
-    [[nodiscard]] bool HasFlag(u32 uiBits) const { return muiNodeFlags & uiBits; }
+    [[nodiscard]] bool HasFlag(ANNodeFlags_e uiBits) const { return muiNodeFlags & uiBits; }
 
-    void TurnOn(u32 uiBits) { muiNodeFlags = (muiNodeFlags | uiBits) & ~kANNode_LeftOut; }
+    void TurnOn(ANNodeFlags_e uiBits) { muiNodeFlags = (muiNodeFlags | uiBits) & ~kANNode_LeftOut; }
     /// A blender also turns its descendants off when asked to recurse.
-    void TurnOff(u32 uiBits, bool bRecursive);
+    void TurnOff(ANNodeFlags_e uiBits, bool bRecursive);
 
     /// Asks a cue or a blender whether it has something to show.
     static bool IsActive(ANAnimationHandler& handler, ANTreeUpdate& update, ANNode* pNode,
                          bool bParentActive, bool bFlag);
 
-    u32 muiNodeFlags; ///< ANNodeFlags_e
+    ANNodeFlags_e muiNodeFlags;
     u32 muiNodeCRC = 0xFFFFFFFF;
 };

@@ -6,7 +6,7 @@
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZAnimTree.h"
 
-void ANNode::TurnOff(u32 uiBits, bool bRecursive)
+void ANNode::TurnOff(ANNodeFlags_e uiBits, bool bRecursive)
 {
     if (GetType() == kANNodeType_Blender)
         static_cast<ANBlender*>(this)->TurnOffTree(uiBits, bRecursive);
@@ -82,7 +82,7 @@ bool ANTree::InitializeFromResource(ANAnimationHandler& handler, RZAnimTree* pRe
 
     for (u32 i = 0; i < uiLeaves; ++i) {
         ANAnimCue* pCue = mppAnimCues[i];
-        pCue->muiNodeFlags |= i;
+        pCue->muiNodeFlags |= ANNodeFlags_e(i);
         pCue->muiNodeCRC = pResource->mCuesCRCTable.GetCount() > i
                                ? pResource->mCuesCRCTable.FindCRC(i)
                                : kRZNoCRC;

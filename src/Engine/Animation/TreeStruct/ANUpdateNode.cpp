@@ -19,8 +19,8 @@ void ANUpdateNode::InitNode(const ANUpdateNode& parent, float fAnimWeight, float
     mpBuffer = nullptr;
     mpJobFinalize = nullptr;
     muiChildrenCount = 0;
-    muiUpdateFlags =
-        (parent.muiUpdateFlags & kANUpdate_Inherited) | (bSample ? 0u : u32{kANUpdate_NotSampled});
+    muiUpdateFlags = (parent.muiUpdateFlags & kANUpdate_Inherited) |
+                     (bSample ? ANUpdateFlags_e{} : kANUpdate_NotSampled);
     mfDeltaT = parent.mfDeltaT;
     muiUpdateState = parent.muiUpdateState;
     mpParentBlender = parent.mpBlender;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
 class ANAnimCue;
@@ -26,6 +27,7 @@ enum ANUpdateFlags_e : u32 {
     kANUpdate_FirstStep = 0x40,  ///< Cleared for what continues after a loop or a chained cue.
     kANUpdate_Inherited = kANUpdate_EndAllowed | kANUpdate_FirstStep,
 };
+API_FLAG_OPERATORS(ANUpdateFlags_e)
 
 enum ANJobTypes_e : u32 {
     kANJobType_Anim = 0x10000000,
@@ -45,8 +47,8 @@ struct ANUpdateNode {
     float mfDeltaT; ///< Seconds of this node's step.
     float mfAnimWeight;
     float mfMoveWeight; ///< Of its root motion.
-    u32 muiUpdateFlags; ///< ANUpdateFlags_e
-    u32 muiJobInfo;     ///< Bits 0-27 the job index, 28-29 the job type.
+    ANUpdateFlags_e muiUpdateFlags;
+    u32 muiJobInfo; ///< Bits 0-27 the job index, 28-29 the job type.
     ANAnimBuffer* mpBuffer;
     ANAnimBuffer* mpLeftBranchBuffer; ///< The pose of the branch to its left.
     ANBlender* mpParentBlender;

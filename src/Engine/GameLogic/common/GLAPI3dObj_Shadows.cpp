@@ -105,7 +105,8 @@ void GLAPI3dObj::SetShadow3dObjParams(GameObjHandle hObj, GetObjParams* pParams,
         // instance's source holds.
         GOShadowSourceParams params = obj.GetShadowSourceParams();
         const bool bReceived = params.uiShadowFlags & k3dObjShadowFlag_Receives;
-        params.uiShadowFlags = (params.uiShadowFlags & kKeptFlags) | FromRecord(in);
+        params.uiShadowFlags =
+            GO3dObjShadowFlags_e((params.uiShadowFlags & kKeptFlags) | FromRecord(in));
         params.ui3dObjShadowLightMask = in.uiLightMask;
         params.ui3dObjShadowBone = in.uiShadowBone;
         params.f3dObjShadowReorientIntensity = in.fReorientIntensity;

@@ -161,8 +161,8 @@ void GLAPIAnimation::GetAnimTreeInfo(ResourceHandle hTree,
             blender.uiParentBlenderIndex == i ? 0xFFFFFFFF : res.mBlendersCRCTable.FindCRC(i);
         out.uiChildCount = blender.uiChildrenCount;
         out.fBlendFactor = blender.fBlendFactor;
-        out.uiBlendFlags = AnimBlenderFlags_e(blender.uiBlenderFlags << kAnimBlendModeShift) &
-                           kAnimBlender_ModeMask;
+        out.uiBlendFlags = AnimBlenderFlags_e((blender.uiBlenderFlags & kRZBlenderMode_Mask)
+                                              << kAnimBlendModeShift);
     }
     for (u32 j = 0; pAnimations && j < res.GetAnimationsCount(); ++j) {
         const RZBlendTreeAnim& leaf = res.mpAnimsInfo[j];

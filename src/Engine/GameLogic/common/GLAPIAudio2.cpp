@@ -94,7 +94,7 @@ AudioHandle StartTrigger(ADAudioObject* pObject, const TriggerInfo& event, GameO
         return kAudioHandleInvalid;
     auto* pCall = new APIAudio2Parameters(kAPIAudioCallType_TriggerEvent, hHandle);
     pCall->parameters.triggerEvent = {
-        pObject->GetHandle(), event.uiFlags, event.hEvent, event.uiCRC,
+        pObject->GetHandle(), RZAudioEventFlags_e(event.uiFlags), event.hEvent, event.uiCRC,
         uiTriggerFlags | (event.bSilent ? kADTrigger_DoNotPost : kADTrigger_None)};
     gpAudio2MgrPtr->SubmitAPICall(pCall);
     return hHandle;

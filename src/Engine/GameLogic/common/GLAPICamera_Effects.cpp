@@ -30,9 +30,9 @@ void SetEffect(GameObjHandle hObj, GetObjParams* pParams, Effect<Settings> effec
         GOPostFX_Params& fx = cam.mPostFXParams;
         if (pSettings)
             fx.*effect = *pSettings;
-        fx.uiPostFxFlags &= ~eFlag;
+        fx.uiPostFxFlags = PostFxFlags_e(fx.uiPostFxFlags & ~eFlag);
         if (finish(fx) && pSettings)
-            fx.uiPostFxFlags |= eFlag;
+            fx.uiPostFxFlags = PostFxFlags_e(fx.uiPostFxFlags | eFlag);
     });
 }
 

@@ -8,10 +8,10 @@ GL_DEFINE_API(APIPhysic);
 
 namespace {
 
-void SetMgrFlag(u32 uiFlag, bool bSet)
+void SetMgrFlag(PSPhysicMgrFlags_e uiFlag, bool bSet)
 {
     const PSScopedWalk walk;
-    u32& uiFlags = gpPhysicMgrPtr->muiFlags;
+    PSPhysicMgrFlags_e& uiFlags = gpPhysicMgrPtr->muiFlags;
     uiFlags = bSet ? uiFlags | uiFlag : uiFlags & ~uiFlag;
 }
 

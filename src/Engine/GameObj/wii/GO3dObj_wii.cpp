@@ -90,8 +90,8 @@ bool GO3dObjImp::IsSlotReady(u32 uiGeomId) const
            GetGeometry(uiGeomId)->IsResLoadedQuick();
 }
 
-void GO3dObjImp::Render(u32 uiLOD, GRCamera* pCam, float fOpacityFactor, u32 uiRenderFlags,
-                        float fOutlineOpacity)
+void GO3dObjImp::Render(u32 uiLOD, GRCamera* pCam, float fOpacityFactor,
+                        GR3dObjRenderFlags_e uiRenderFlags, float fOutlineOpacity)
 {
     if (!CanRender(uiRenderFlags))
         return;
@@ -104,7 +104,8 @@ void GO3dObjImp::Render(u32 uiLOD, GRCamera* pCam, float fOpacityFactor, u32 uiR
             .pCam = pCam,
             .uiGeomId = uiGeomId,
             .uiLOD = BUMin(uiLOD, GetNbLODs(uiGeomId) - 1),
-            .uiRenderFlags = uiRenderFlags | (uiGeomId > 0 ? u32{kGRObjRender_Opaque} : 0),
+            .uiRenderFlags =
+                uiRenderFlags | (uiGeomId > 0 ? kGRObjRender_Opaque : GR3dObjRenderFlags_e{}),
             .fOpacity = fOpacityFactor,
             .fOutlineOpacity = fOutlineOpacity,
             .pWorldMat = &world};

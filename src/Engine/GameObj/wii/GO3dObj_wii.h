@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/GameObj/GO3dObjBC.h"
+#include "Engine/Graphics/GRRenderTypes.h"
 
 struct GRMaterialRunTimeParams;
 
@@ -15,8 +16,8 @@ struct GO3DObjRenderPrimRunTimeParams {
     GRCamera* pCam = nullptr;
     u32 uiGeomId = 0;
     u32 uiLOD = 0;
-    u32 uiStrip = 0;       ///< The primitive's index in the LOD.
-    u32 uiRenderFlags = 0; ///< GR3dObjRenderFlags_e
+    u32 uiStrip = 0; ///< The primitive's index in the LOD.
+    GR3dObjRenderFlags_e uiRenderFlags{};
     float fOpacity = 1.0f; ///< On top of the object's own.
     float fOutlineOpacity = 1.0f;
     const BUMatrix* pWorldMat = nullptr;
@@ -30,7 +31,7 @@ class GO3dObjImp : public GO3dObjBC {
 public:
     /// Draws what belongs to the passes in the flags. The geometries of the further slots come
     /// whole with the transparent pass.
-    void Render(u32 uiLOD, GRCamera* pCam, float fOpacityFactor, u32 uiRenderFlags,
+    void Render(u32 uiLOD, GRCamera* pCam, float fOpacityFactor, GR3dObjRenderFlags_e uiRenderFlags,
                 float fOutlineOpacity);
 
     /// Draws one slot's share of those passes. Its geometry is loaded, and has that LOD.

@@ -59,8 +59,8 @@ public:
     BUVector3 mRefAt{};
     float mfFoVDistanceMultiplier = 0.0f;
     u32 muiRenderCamMask = 0;
-    u32 muiFlags = 0; ///< GRClipCamFlags_e
-    u32 muiIdx = 0;   ///< Its place among the cameras of the last pass.
+    GRClipCamFlags_e muiFlags{};
+    u32 muiIdx = 0; ///< Its place among the cameras of the last pass.
     ClipCamHandle muiHandle = kClipCamInvalid;
     GRPrecalcClipCam* mpPrecalcData = nullptr; ///< Null outside its pass.
     GRClipCamResult mClipResults;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUInlineArray.h"
 #include "Engine/Graphics/Clipping/GRClipEntry.h"
 
@@ -29,6 +30,7 @@ enum GRClipCamFlags_e : u32 {
     kClipCamFlag_Main = 0x1, ///< A render camera's, and not a query's.
     kClipCamFlag_Parallel = 0x4,
 };
+API_FLAG_OPERATORS(GRClipCamFlags_e)
 
 /// A camera, or the volume of a query, as one walk of the clip tree needs it.
 ///

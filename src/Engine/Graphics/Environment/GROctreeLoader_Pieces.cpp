@@ -119,7 +119,7 @@ bool GROctreeLoader::InitPrims()
         prim.uiConstantDiffuse = in.U32();
         references.uiListOffset = in.U32();
         references.uiListSize = in.U32();
-        prim.uiFlags = in.U32() & ~kOctreeMeshFlag_InstanceLightmap;
+        prim.uiFlags = GROctreeMeshFlags_e(in.U32()) & ~kOctreeMeshFlag_InstanceLightmap;
         in.Skip(sizeof(u32));
         prim.uiLightMask = in.U32();
         in.Skip(2 * sizeof(u32));
@@ -164,7 +164,7 @@ bool GROctreeLoader::InitObj(BUByteReader& in, BUByteReader& bufferIndices, GROc
     obj.pLODs.Allocate(uiNbLODs);
     for (GROctreeObjLOD& lod : obj.pLODs) {
         lod.fSqrDistance = in.F32();
-        lod.uiFlags = in.U32();
+        lod.uiFlags = BUFaceCameraFlags_e(in.U32());
         const u32 uiNbMeshes = in.U32();
         in.Skip(sizeof(u32));
         if (!in.Expect(uiMeshTotal += uiNbMeshes, kMeshSize))
@@ -183,7 +183,7 @@ bool GROctreeLoader::InitObj(BUByteReader& in, BUByteReader& bufferIndices, GROc
             mesh.uiConstantDiffuse = in.U32();
             references.uiListOffset = in.U32();
             references.uiListSize = in.U32();
-            mesh.uiFlags = in.U32();
+            mesh.uiFlags = GROctreeMeshFlags_e(in.U32());
             references.uiNumEdgesLS = in.U32();
             references.uiFirstEdgesLS = in.U32();
             if (!InitMesh(mesh, references, bufferIndices))

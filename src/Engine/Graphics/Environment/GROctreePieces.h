@@ -2,6 +2,7 @@
 
 // What an environment is made of. It owns all of these, and all that they point at.
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Containers/BUHeapArray.h"
 #include "BaseUtils/Math/BUMatrix.h"
 #include "Engine/DistanceFadeTransitionInfo.h"
@@ -17,6 +18,7 @@ enum GROctreeMeshFlags_e : u32 {
     kOctreeMeshFlag_InstanceLightmap = 0x4, ///< Each instance has its own lightmap coordinates.
     kOctreeMeshFlag_NoProjection = 0x10,    ///< Takes no decals.
 };
+API_FLAG_OPERATORS(GROctreeMeshFlags_e)
 
 /// The instance has a mesh whose material distorts what is behind it.
 inline constexpr u32 kOctreeInstanceFlag_Distortion = 0x4;
@@ -61,7 +63,7 @@ public:
     s32 iVertexFormat = 0;
     u32 uiVertexCount = 0;
     u32 uiConstantDiffuse = 0; ///< 0xRRGGBBAA, for a format without colours.
-    u32 uiFlags = 0;           ///< GROctreeMeshFlags_e
+    GROctreeMeshFlags_e uiFlags{};
     std::span<const u8> displayList;
     std::span<const GROctreeEdgesLineStrip> edgesLS;
 };
@@ -77,7 +79,7 @@ public:
 
 struct GROctreeObjLOD {
     float fSqrDistance = 0.0f; ///< It is used up to here.
-    u32 uiFlags = 0;           ///< BUFaceCameraFlags_e
+    BUFaceCameraFlags_e uiFlags{};
     BUHeapArray<GROctreeObjMesh> pMeshes;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Math/BUMatrix.h"
 #include "BaseUtils/Math/BUVector4.h"
 #include "Engine/DistanceFadeTransitionInfo.h"
@@ -14,6 +15,7 @@ using ProjectedDecalHandle = u32;
 enum GRProjectedDecalFlags_e : u16 {
     kProjDecalFlag_InClipTree = 0x1,
 };
+API_FLAG_OPERATORS(GRProjectedDecalFlags_e)
 
 /// A box in the world onto which a decal material is projected. It keeps no triangles: it is a
 /// visibility box with a transform. Owned by its package, in an array that goes by delayed
@@ -36,7 +38,7 @@ public:
     RZProjectedDecal* mpRZProjDecal = nullptr; ///< Holds a usage and asks for its texels.
     u32 muiCRC = 0;
     u16 mui16Priority = 0;
-    u16 mui16Flags = 0;       ///< GRProjectedDecalFlags_e
+    GRProjectedDecalFlags_e mui16Flags{};
     BUMatrix mWorldMat{true}; ///< Its rows are the box's whole edges, then its centre.
     BUMatrix mViewProjMat{true};
     ProjectedDecalHandle mhHandle = 0xFFFFFFFF;

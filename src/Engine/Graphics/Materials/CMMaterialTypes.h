@@ -2,6 +2,7 @@
 
 // The flags and kinds of a stored material (docs/formats/materials.md).
 
+#include "API/APIFlags.h"
 #include "API/APIMaterialAnimTypes.h"
 #include "Platform/Types.h"
 
@@ -18,6 +19,7 @@ enum CMMaterialFlags_e : u32 {
     kMaterialFlag_AnimatedShadow = 0x2000,
     kMaterialFlag_NoZTest = 0x8000,
     kMaterialFlag_LightMap = 0x20000,
+    kMaterialFlag_SoftMesh = 0x40000, ///< The logic may make a soft mesh of it.
     kMaterialFlag_CellShading = 0x80000,
     kMaterialFlag_LightGrid = 0x100000,
     kMaterialFlag_Distortion = 0x400000,
@@ -26,6 +28,15 @@ enum CMMaterialFlags_e : u32 {
     kMaterialFlag_EmissiveMap = 0x4000000,
     kMaterialFlag_RimLight = 0x8000000, ///< The last stored stage describes the rim light.
 };
+API_FLAG_OPERATORS(CMMaterialFlags_e)
+
+/// What a text material sets itself instead of taking it from its text style.
+enum MaterialTextFlags_e : u32 {
+    kMaterialText_OwnScale = 0x1,
+    kMaterialText_OwnColor = 0x2,
+    kMaterialText_OwnAlignment = 0x4,
+};
+API_FLAG_OPERATORS(MaterialTextFlags_e)
 
 enum CMStageFlags_e : u32 {
     kStageFlag_VertexColor = 0x1,
@@ -41,6 +52,7 @@ enum CMStageFlags_e : u32 {
     kStageFlags_NoCoverage = kStageFlag_EnvMap | kStageFlag_PlanarReflection |
                              kStageFlag_Distortion | kStageFlag_NotInConstantPass,
 };
+API_FLAG_OPERATORS(CMStageFlags_e)
 
 /// How a stage joins those before it; for the first, how the material joins the picture.
 enum CMStageBlends_e : u8 {
@@ -57,6 +69,7 @@ enum CMMaterialAnimFlags_e : u32 {
     kMaterialAnimFlag_AutoOnce = 0x2,
     kMaterialAnimFlag_KeysInOneBlock = 0x4, ///< Set on reading data that gives the key total.
 };
+API_FLAG_OPERATORS(CMMaterialAnimFlags_e)
 
 enum CMMaterialKeyFlags_e : u32 {
     // The key keeps that part of its value until the next one.
@@ -69,3 +82,4 @@ enum CMMaterialKeyFlags_e : u32 {
     kMaterialKey_HasRotation = 0x20,
     kMaterialKey_HasScale = 0x40,
 };
+API_FLAG_OPERATORS(CMMaterialKeyFlags_e)

@@ -19,7 +19,7 @@ class RZTextStyle;
 struct MaterialText3DInfo {
     RZTextStyle* pStyle = nullptr; ///< Holds a usage.
     BUVector2 Dimension{};
-    u32 uiFlags = 0; ///< Bits 0 to 2: the scale, colour and alignment here replace the style's.
+    MaterialTextFlags_e uiFlags{};
     BUVector2 vTextScale{};
     HUDAlignment alignment;
     BUVector4 vDefaultColor{};
@@ -45,7 +45,7 @@ struct CMMaterialText3DDataWii {
 
 /// One layer of a material. Its textures hold a usage each; an addressing of 1 clamps.
 struct GRMaterialStage {
-    u32 uiStageFlags = 0; ///< CMStageFlags_e
+    CMStageFlags_e uiStageFlags{};
     CMStageBlends_e uiBlend = kCMStageBlend_Replace;
     u8 uiUVAddress = 0;
     u8 uiUVIndex = 0;
@@ -143,7 +143,7 @@ public:
     static void BeginEdgesLineStrips(const GRCamera* pCam, const BUMatrix& world);
     static void EndEdgesLineStrips(const GRCamera* pCam, const BUMatrix& world);
 
-    u32 muiFlags = 0; ///< CMMaterialFlags_e
+    CMMaterialFlags_e muiFlags{};
     u32 muiEXFlags = 0;
     u8 muiNbStages = 0; ///< Without the rim light's, which follows them.
     u8 muiNbFurPasses = 0;

@@ -30,7 +30,7 @@ void ReadKeys(BUByteReader& in, u16 uiInfoVersion, MaterialAnimChannel& channel)
     TransformData last = {0.0f, {0.0f, 0.0f}, {1.0f, 1.0f}};
     for (MaterialKeyFrameData& key : channel.pKeyFrameData) {
         key.fTime = in.F32();
-        key.uiFlags = in.U32();
+        key.uiFlags = CMMaterialKeyFlags_e(in.U32());
         in.Require(std::isfinite(key.fTime));
         switch (channel.kType) {
         case kCMMaterialAnimationType_UV:
@@ -93,7 +93,7 @@ bool GRMaterialAnimation::Load(LDChunk& chunk, BUStream& stream)
         return !stream.Fail();
     LDPayload header = sub.ReadPayload(stream);
     const u32 uiChannelCount = header.U32();
-    muiFlags = header.U32();
+    muiFlags = CMMaterialAnimFlags_e(header.U32());
     // Newer data says how many keys all channels hold together, for keeping them in one block.
     u32 uiKeysLeft = 0xFFFFFFFF;
     if (header.Version() >= kHeaderVersion_KeyTotal) {

@@ -16,7 +16,7 @@ struct MaterialKeyFrameData {
     };
 
     float fTime; ///< In seconds.
-    u32 uiFlags; ///< CMMaterialKeyFlags_e
+    CMMaterialKeyFlags_e uiFlags;
 
     /// The channel's type says which.
     union {
@@ -44,7 +44,7 @@ public:
     /// In seconds: the time of its last key.
     [[nodiscard]] float GetDuration() const { return mfDuration; }
 
-    u32 muiFlags = 0; ///< CMMaterialAnimFlags_e
+    CMMaterialAnimFlags_e muiFlags{};
     BUHeapArray<MaterialAnimChannel> mpChannels;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Engine/Graphics/Materials/CMMaterialTypes.h"
 #include "Platform/GX/GXEnums.h"
 
@@ -16,6 +17,7 @@ enum GRMaterialRunTimeFlags_e : u32 {
     kMaterialRunTime_ZBias = 0x2,      ///< Pulls it towards the camera; the bias stays set.
     kMaterialRunTime_Gradient = 0x8,
 };
+API_FLAG_OPERATORS(GRMaterialRunTimeFlags_e)
 
 inline constexpr u32 kNoLightingChannel = 0xFFFFFFFF;
 
@@ -37,7 +39,7 @@ struct GRMaterialRunTimeParams {
     const ANMaterialAnimResult* pAnimRes = nullptr;
     u32 uiFirstStage = 0;
     u32 uiNbStages = 0;
-    u32 uiRunTimeFlags = 0; ///< GRMaterialRunTimeFlags_e
+    GRMaterialRunTimeFlags_e uiRunTimeFlags{};
 
     // As the light manager gives them.
     u32 uiLightingColChanIdx = kNoLightingChannel;

@@ -14,9 +14,6 @@
 
 namespace {
 
-/// The light shadow manager has bit 0x1.
-constexpr u32 kLightShadowFlag_3dObjShadows = 0x2;
-
 /// Game-object flag that takes an object out of the casters without flagging it.
 constexpr u32 kGOFlag_SkipShadow = kGOFlag_ShownByHUD;
 

@@ -4,13 +4,6 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/Shadows/GRLightShadowsMgr.h"
 
-namespace {
-
-/// The object shadow manager has bit 0x2.
-constexpr u32 kLightShadowFlag_LightShadows = 0x1;
-
-} // namespace
-
 void GRLightShadowsMgrBC::AddLight(GOLight* pLight)
 {
     if (pLight->muiLightFlags & kLightFlag_Spot)

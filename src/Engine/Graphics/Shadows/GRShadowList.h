@@ -5,6 +5,7 @@
 #include "BaseUtils/Multithread/BUScopedLock.h"
 
 #include <algorithm>
+#include <type_traits>
 
 /// A shadow manager's list of lights or objects, each marked as listed by a bit of its own flags,
 /// so that adding twice or removing what is not there does nothing. Any thread; the lock guards
@@ -15,7 +16,7 @@ public:
     GRShadowList(u32 uiCapacity, u32 uiGrowSize) : mItems(uiCapacity, uiGrowSize, true) {}
 
     template <class Flags>
-    void Add(T* pItem, Flags& flags, u32 uiMark)
+    void Add(T* pItem, Flags& flags, std::type_identity_t<Flags> uiMark)
     {
         BUScopedLock lock(mLock);
         if (flags & uiMark)
@@ -25,7 +26,7 @@ public:
     }
 
     template <class Flags>
-    void Remove(T* pItem, Flags& flags, u32 uiMark)
+    void Remove(T* pItem, Flags& flags, std::type_identity_t<Flags> uiMark)
     {
         BUScopedLock lock(mLock);
         if (!(flags & uiMark))

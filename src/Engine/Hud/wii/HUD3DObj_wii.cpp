@@ -10,8 +10,9 @@
 
 namespace {
 
-/// The passes and options with which the root draws itself, as its renderer reads them.
-constexpr u32 kObjRenderFlags = 0x69;
+/// The passes and options with which the root draws itself: the opaque and transparent passes,
+/// and bits that go to the renderer as they are (this one reads none of them).
+constexpr auto kObjRenderFlags = GR3dObjRenderFlags_e(0x69);
 
 } // namespace
 

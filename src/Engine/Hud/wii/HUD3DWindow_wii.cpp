@@ -13,8 +13,9 @@
 namespace {
 
 constexpr float kMinDrawnSize = 0.5f;
-/// The passes and options with which a shown object draws itself, as its renderer reads them.
-constexpr u32 kViewRenderFlags = 0x869;
+/// The passes and options with which a shown object draws itself: the opaque and transparent
+/// passes, and bits that go to the renderer as they are (this one reads none of them).
+constexpr auto kViewRenderFlags = GR3dObjRenderFlags_e(0x869);
 
 } // namespace
 

@@ -109,7 +109,7 @@ void PSRigidBody::CheckLowerLimit(float fHeight)
         return;
 
     // A query made by the handler must not bring the body here again.
-    const u32 uiPending = muiFlags & kPhysicFlag_NeedsPrecalc;
+    const PSPhysicFlags_e uiPending = muiFlags & kPhysicFlag_NeedsPrecalc;
     muiFlags &= ~uiPending;
     mpRigidBodyOwner->SendMessage(kMessage_BelowPhysicFloor, nullptr);
     muiFlags |= uiPending;

@@ -202,7 +202,7 @@ public:
 
     // What the solver and the motion read of every body in every step, on the two cache lines
     // after the transforms, so that a walk over many bodies fetches few lines of each.
-    u32 muiFlags = kPhysicFlag_NeedsPrecalc; ///< PSPhysicFlags_e
+    PSPhysicFlags_e muiFlags = kPhysicFlag_NeedsPrecalc;
     float mfRBCurrentFrameTimeScale = 0.0f;
     float mfAngularFactor = 1.0f; ///< Scales the turning effect of impulses.
     float mfMass = kfFloatMax;    ///< The largest float stands for infinite.

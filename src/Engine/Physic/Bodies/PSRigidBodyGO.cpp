@@ -169,7 +169,7 @@ void PSRigidBodyGO::UpdateMovedColPrims()
     }
 }
 
-void PSRigidBodyGO::RemovePhysicFlags(u32 uiFlags)
+void PSRigidBodyGO::RemovePhysicFlags(PSPhysicFlags_e uiFlags)
 {
     const bool bStopsRotating = muiFlags & uiFlags & kPhysicFlag_Rotates;
     muiFlags &= ~uiFlags;

@@ -73,9 +73,9 @@ public:
 
     // As a collidable.
 
-    [[nodiscard]] u32 GetPhysicFlags() const override { return muiFlags; }
-    void RemovePhysicFlags(u32 uiFlags) override;
-    void RemoveFlagsSafe(u32 uiFlags) override { muiFlags &= ~uiFlags; }
+    [[nodiscard]] PSPhysicFlags_e GetPhysicFlags() const override { return muiFlags; }
+    void RemovePhysicFlags(PSPhysicFlags_e uiFlags) override;
+    void RemoveFlagsSafe(PSPhysicFlags_e uiFlags) override { muiFlags &= ~uiFlags; }
     void RemoveBodyFlags(u32 uiFlags) override { muiBodyFlags &= ~uiFlags; }
     void SetSolverBodyId(int iId) override { miSolverBodyId = iId; }
     [[nodiscard]] bool HasInfiniteMass() const override { return IsRigidBodyStatic(); }

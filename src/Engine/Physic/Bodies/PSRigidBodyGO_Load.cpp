@@ -10,7 +10,7 @@ namespace {
 
 bool Decode(BUByteReader&& in, CMChunkGOPhysic& out)
 {
-    out.uiFlags = in.U32();
+    out.uiFlags = PSPhysicFlags_e(in.U32());
     out.updateFrequencyParams = {in.F32(), in.F32()};
     out.autoDeactivateParams = {in.F32()};
     return in.Ok();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "Engine/Physic/Bodies/PSRigidBody.h"
 #include "Engine/Physic/Collision/PSColPrimCache.h"
 
@@ -10,6 +11,7 @@ enum PSBodyPrimFlags_e : u16 {
     kBodyPrimFlag_Blocked = 0x1,  ///< The environment lies between it and its parent.
     kBodyPrimFlag_Detached = 0x2, ///< The joint to its parent is switched off.
 };
+API_FLAG_OPERATORS(PSBodyPrimFlags_e)
 
 /// One limb of a ragdoll, which owns it: a body of one primitive, which hangs on a bone.
 class PSRigidBodyPrim final : public PSRigidBody {
@@ -38,14 +40,14 @@ public:
 
     [[nodiscard]] bool IsBlocked() const { return muiPrimFlags & kBodyPrimFlag_Blocked; }
     [[nodiscard]] bool IsDetached() const { return muiPrimFlags & kBodyPrimFlag_Detached; }
-    void RemovePrimFlags(u16 uiFlags) { muiPrimFlags &= static_cast<u16>(~uiFlags); }
+    void RemovePrimFlags(PSBodyPrimFlags_e uiFlags) { muiPrimFlags &= ~uiFlags; }
 
     PSPrimGroup* mpGroupOwner;
     bool mbRoot = false;
     PSRigidBodyPrim* mpParent = nullptr;
     BUSmallArray<PSRigidBodyPrim*, 10, 2> mChilds;
-    u16 muiPrimIndex;     ///< In its group.
-    u16 muiPrimFlags = 0; ///< PSBodyPrimFlags_e
+    u16 muiPrimIndex; ///< In its group.
+    PSBodyPrimFlags_e muiPrimFlags{};
     PSColPrimCache mSubColPrimCache;
 
 private:

@@ -16,7 +16,7 @@ constexpr float kfLinkEpsilon = 0.0001f;
 
 } // namespace
 
-PSSoftBody::PSSoftBody(u32 uiCreationFlags, SBSpringSystemTypes_e type)
+PSSoftBody::PSSoftBody(SBCreationFlags_e uiCreationFlags, SBSpringSystemTypes_e type)
     : PSBody(kBodyType_SoftBody), PSCollidable(kCollidableType_SoftBody),
       muiCreationFlags(uiCreationFlags), mSpringSystemType(type)
 {

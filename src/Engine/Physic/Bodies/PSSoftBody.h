@@ -22,7 +22,7 @@ public:
     static constexpr u32 kMaxParticles = 0xFFFF;
     static constexpr s32 kNoWeb = -1;
 
-    PSSoftBody(u32 uiCreationFlags, SBSpringSystemTypes_e type);
+    PSSoftBody(SBCreationFlags_e uiCreationFlags, SBSpringSystemTypes_e type);
     ~PSSoftBody() override;
 
     [[nodiscard]] bool IsQuick() const { return muiCreationFlags & kSBCreationFlag_Quick; }
@@ -108,7 +108,7 @@ public:
     BUArray<SBLink> mLinkArray{16, 8};
     BUArray<SBRigidCollision> mCollisionConstraints{16, 8};
     BUArray<SBAnchor> mAnchors{2, 1};
-    const u32 muiCreationFlags; ///< SBCreationFlags_e
+    const SBCreationFlags_e muiCreationFlags;
     const SBSpringSystemTypes_e mSpringSystemType;
     SBSpringSystemParams mSBParams;
     bool mbUpdateNeeded = true; ///< The next step begins with UpdateConstants.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIFlags.h"
 #include "BaseUtils/Math/BUMatrix.h"
 
 class PSRigidBody;
@@ -17,6 +18,7 @@ enum PSConstraintFlags_e : u32 {
     kConstraintFlag_Active = 0x2,
     kConstraintFlag_Draw = 0x10,
 };
+API_FLAG_OPERATORS(PSConstraintFlags_e)
 
 /// A joint between two rigid bodies, or between one and the world. It moves nothing itself: in each
 /// step it describes rows, which the solver resolves together with the contacts.
@@ -45,7 +47,7 @@ public:
     [[nodiscard]] u32 GetIslandTag() const;
 
     PSConstraintType_e miConstraintType;
-    u32 muiFlags = kConstraintFlag_Active; ///< PSConstraintFlags_e
+    PSConstraintFlags_e muiFlags = kConstraintFlag_Active;
     PSRigidBody* mpBody0;
     PSRigidBody* mpBody1; ///< The environment body, for a joint with the world.
     float mfAppliedImpulse = 0.0f;

@@ -14,10 +14,11 @@ constexpr float kfMaxFriction = 10.0f;
 /// How far the two sides of a point may slide apart, as a share of the contact threshold.
 constexpr float kfMaxSlide = 0.05f;
 
-/// 0 for a primitive that the body does not have, or no longer.
-u32 GetPrimFlags(const PSRigidBody& body, u32 uiPrimId)
+/// None for a primitive that the body does not have, or no longer.
+PSPrimFlags_e GetPrimFlags(const PSRigidBody& body, u32 uiPrimId)
 {
-    return uiPrimId < body.mColModel.muiNbPrims ? body.mColModel.mpInfo[uiPrimId].muiFlags : 0;
+    return uiPrimId < body.mColModel.muiNbPrims ? body.mColModel.mpInfo[uiPrimId].muiFlags
+                                                : PSPrimFlags_e{};
 }
 
 void NoteDepth(const PSManifold& manifold, PSRigidBody& body)

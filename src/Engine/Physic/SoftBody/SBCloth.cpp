@@ -34,7 +34,7 @@ bool SBCloth::CanBuild(const SBClothParams& params)
            IsFinite(params.vCorner11 - params.vCorner10);
 }
 
-SBCloth::SBCloth(u32 uiCreationFlags, const SBClothParams& params)
+SBCloth::SBCloth(SBCreationFlags_e uiCreationFlags, const SBClothParams& params)
     : PSSoftBody(uiCreationFlags, kSBSpringSystemType_Cloth)
 {
     const u32 uiNbColumns = params.uiNbSubdivisionsX + 2, uiNbRows = params.uiNbSubdivisionsY + 2;

@@ -6,7 +6,7 @@
 class SBCloth final : public PSSoftBody {
 public:
     [[nodiscard]] static bool CanBuild(const SBClothParams& params);
-    SBCloth(u32 uiCreationFlags, const SBClothParams& params);
+    SBCloth(SBCreationFlags_e uiCreationFlags, const SBClothParams& params);
 
 private:
     void PlaceParticles(const SBClothParams& params, u32 uiNbColumns, u32 uiNbRows);

@@ -27,7 +27,7 @@ u32 FindPrim(const RZGeomLOD& lod, u32 uiMaterial)
 
 } // namespace
 
-SBMesh* SBMesh::Create(u32 uiCreationFlags, const SBMeshParams& params)
+SBMesh* SBMesh::Create(SBCreationFlags_e uiCreationFlags, const SBMeshParams& params)
 {
     SBMeshData data;
     const u32 uiVertexCount = params.uiNbVertices / (params.b2SidedDuplicatedMesh ? 2 : 1);
@@ -36,7 +36,8 @@ SBMesh* SBMesh::Create(u32 uiCreationFlags, const SBMeshParams& params)
     return new SBMesh(uiCreationFlags, params, std::move(data));
 }
 
-SoftBodyHandle SBMesh::CreateFor(GO3dObjBC& obj, u32 uiGeomId, u32 uiMaterial, u32 uiCreationFlags)
+SoftBodyHandle SBMesh::CreateFor(GO3dObjBC& obj, u32 uiGeomId, u32 uiMaterial,
+                                 SBCreationFlags_e uiCreationFlags)
 {
     const GRMaterial* pMaterial = obj.GetMaterial(uiMaterial, uiGeomId);
     if (obj.IsInstance() || !pMaterial || !(pMaterial->muiFlags & kMaterialFlag_SoftMesh) ||
@@ -81,7 +82,7 @@ SBMesh* SBMesh::Find(const GOGameObj& owner, u32 uiGeomId, u32 uiPrim)
     return nullptr;
 }
 
-SBMesh::SBMesh(u32 uiCreationFlags, const SBMeshParams& params, SBMeshData data)
+SBMesh::SBMesh(SBCreationFlags_e uiCreationFlags, const SBMeshParams& params, SBMeshData data)
     : PSSoftBody(uiCreationFlags, kSBSpringSystemType_Mesh), mData(std::move(data)),
       muiObjPrimID(params.uiPrimID), mb2SidedDuplicatedMesh(params.b2SidedDuplicatedMesh)
 {

@@ -5,9 +5,6 @@
 
 class GO3dObjBC;
 
-/// In a material's flags: the logic may make a soft mesh of it.
-inline constexpr u32 kMaterialFlag_SoftMesh = 0x40000;
-
 /// The soft body that deforms one primitive of a 3D object, its owner. Particles without mass
 /// follow the skeleton, the others hang from them, and the vertices lie on curved patches between.
 class SBMesh final : public PSSoftBody {
@@ -15,12 +12,13 @@ public:
     BU_POOLED(SBMesh, 16, 8, 4, kMemoryHeap_Main);
 
     /// Null if the data is malformed. Keeps nothing of the record or its bytes.
-    [[nodiscard]] static SBMesh* Create(u32 uiCreationFlags, const SBMeshParams& params);
+    [[nodiscard]] static SBMesh* Create(SBCreationFlags_e uiCreationFlags,
+                                        const SBMeshParams& params);
 
     /// Makes a soft mesh of the first primitive with that material, in a slot's finest LOD. Fails
     /// if the material does not allow it, the data is not in memory, or there is one already.
     static SoftBodyHandle CreateFor(GO3dObjBC& obj, u32 uiGeomId, u32 uiMaterial,
-                                    u32 uiCreationFlags);
+                                    SBCreationFlags_e uiCreationFlags);
 
     /// The one that deforms that primitive, or null.
     [[nodiscard]] static SBMesh* Find(const GOGameObj& owner, u32 uiGeomId, u32 uiPrim);
@@ -48,7 +46,7 @@ private:
     };
     struct Patch;
 
-    SBMesh(u32 uiCreationFlags, const SBMeshParams& params, SBMeshData data);
+    SBMesh(SBCreationFlags_e uiCreationFlags, const SBMeshParams& params, SBMeshData data);
 
     /// From the rest pose to the world.
     [[nodiscard]] BUMatrix GetSkinTransform(const SBMeshSkin& skin) const;

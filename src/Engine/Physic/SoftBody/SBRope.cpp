@@ -12,7 +12,7 @@ bool SBRope::CanBuild(const SBRopeParams& params)
            IsFinite(params.vEndPos - params.vStartPos);
 }
 
-SBRope::SBRope(u32 uiCreationFlags, const SBRopeParams& params)
+SBRope::SBRope(SBCreationFlags_e uiCreationFlags, const SBRopeParams& params)
     : PSSoftBody(uiCreationFlags, kSBSpringSystemType_Rope)
 {
     const u32 uiLast = params.uiNbSubdivisions + 1;

@@ -6,5 +6,5 @@
 class SBRope final : public PSSoftBody {
 public:
     [[nodiscard]] static bool CanBuild(const SBRopeParams& params);
-    SBRope(u32 uiCreationFlags, const SBRopeParams& params);
+    SBRope(SBCreationFlags_e uiCreationFlags, const SBRopeParams& params);
 };

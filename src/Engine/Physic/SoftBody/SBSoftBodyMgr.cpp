@@ -8,13 +8,14 @@
 namespace {
 
 template <class Kind, class Params>
-PSSoftBody* BuildFrom(const void* pParams, u32 uiCreationFlags)
+PSSoftBody* BuildFrom(const void* pParams, SBCreationFlags_e uiCreationFlags)
 {
     const auto* pRecord = static_cast<const Params*>(pParams);
     return pRecord && Kind::CanBuild(*pRecord) ? new Kind(uiCreationFlags, *pRecord) : nullptr;
 }
 
-PSSoftBody* Build(SBSpringSystemTypes_e type, const void* pParams, u32 uiCreationFlags)
+PSSoftBody* Build(SBSpringSystemTypes_e type, const void* pParams,
+                  SBCreationFlags_e uiCreationFlags)
 {
     switch (type) {
     case kSBSpringSystemType_Generic: return new PSSoftBody(uiCreationFlags, type);
@@ -37,7 +38,7 @@ SBSoftBodyMgr::~SBSoftBodyMgr()
 }
 
 SoftBodyHandle SBSoftBodyMgr::CreateSpringSystem(SBSpringSystemTypes_e type, const void* pParams,
-                                                 u32 uiCreationFlags)
+                                                 SBCreationFlags_e uiCreationFlags)
 {
     const BUScopedLock lock(gpPhysicMgrPtr->mBroadPhaseCS);
     PSSoftBody* pSoftBody =

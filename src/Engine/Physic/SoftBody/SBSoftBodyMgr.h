@@ -19,7 +19,7 @@ public:
     /// `pParams` is the kind's own record; a generic one has none. Returns the invalid handle if
     /// the kind or the record is unusable, or if all handles are taken.
     SoftBodyHandle CreateSpringSystem(SBSpringSystemTypes_e type, const void* pParams,
-                                      u32 uiCreationFlags);
+                                      SBCreationFlags_e uiCreationFlags);
 
     /// Ignores a stale handle.
     void DestroySpringSystem(SoftBodyHandle hSystem);

@@ -267,7 +267,7 @@ TEST(Frame, APackagesOccluderHidesOnlyWhatIsWhollyBehindIt)
 
 TEST(Frame, ARayFindsTheNearestSurfaceThatTakesRays)
 {
-    constexpr u32 kTakesRays = 0x2000000;
+    constexpr auto kTakesRays = CMMaterialFlags_e(0x2000000);
     DWScenery scenery = Primaries();
     AddMaterial(scenery, {.name = "Stone", .uiFlags = kTakesRays});
     scenery.meshes = {{Square({20, 5, 7}), "Red"},

@@ -247,7 +247,7 @@ TEST(EnvironmentDrawing, DrawsEdgeLinesWithinTheirDistance)
     EXPECT_THAT(picture.See(kvAhead), LooksLike(255, 0, 0));
 
     auto& effects = picture.Camera().mPostFXParams;
-    effects.uiPostFxFlags |= kPostFxFlag_EdgeFilter;
+    effects.uiPostFxFlags = PostFxFlags_e(effects.uiPostFxFlags | kPostFxFlag_EdgeFilter);
     effects.EdgeFilter = {2, 0, {0, 1, 0, 1}, 0.05f, 19, 20};
     const GXImage image = picture.Draw();
     for (const float fX : {-3.0f, 0.0f, 3.0f}) {
@@ -270,7 +270,7 @@ namespace {
 /// The draws that the edge lines of a fading instance add to a frame. It is drawn on its own,
 /// pass after pass: its lines go over each pass, as the passes of a reflecting, lit material
 /// would otherwise cover or lighten them.
-u64 EdgeDrawsOfAFadingInstance(u32 uiMaterialFlags)
+u64 EdgeDrawsOfAFadingInstance(CMMaterialFlags_e uiMaterialFlags)
 {
     DWScenery scenery;
     AddMaterial(scenery, {.name = "Shiny",
@@ -294,7 +294,7 @@ u64 EdgeDrawsOfAFadingInstance(u32 uiMaterialFlags)
     };
     const u64 uiPlain = draws();
     auto& effects = picture.Camera().mPostFXParams;
-    effects.uiPostFxFlags |= kPostFxFlag_EdgeFilter;
+    effects.uiPostFxFlags = PostFxFlags_e(effects.uiPostFxFlags | kPostFxFlag_EdgeFilter);
     effects.EdgeFilter = {2, 0, {0, 1, 0, 1}, 0.05f, 19, 20};
     return draws() - uiPlain;
 }
@@ -335,7 +335,7 @@ TEST(EnvironmentDrawing, ShowsATextureCamerasPictureInTheSameFrame)
 
 TEST(EnvironmentProjection, GivesTheTrianglesThatFaceItWithTheirPlaceInTheBox)
 {
-    constexpr u32 kAnyMaterial = kMaterialFlag_NoLighting;
+    constexpr CMMaterialFlags_e kAnyMaterial = kMaterialFlag_NoLighting;
     DWScenery scenery = Primaries();
     AddMaterial(scenery, {.name = "Leaf", .uiFlags = kMaterialFlag_TwoSided | kAnyMaterial});
     scenery.meshes = {{DWMesh::Box({1, 1, 1}).Move(kvAhead), "Red"},

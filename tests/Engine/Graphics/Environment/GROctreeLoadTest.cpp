@@ -187,7 +187,8 @@ TEST(EnvironmentLoading, RefusesEachBadReference)
 TEST(EnvironmentLoading, DrawsOrRefusesWhicheverWordIsSpoiled)
 {
     TestPicture picture;
-    picture.Camera().mPostFXParams.uiPostFxFlags |= kPostFxFlag_EdgeFilter;
+    auto& effects = picture.Camera().mPostFXParams;
+    effects.uiPostFxFlags = PostFxFlags_e(effects.uiPostFxFlags | kPostFxFlag_EdgeFilter);
     const DWBytes sound = Village().Chunk().Bytes();
     u32 uiRefused = 0;
     for (size_t i = 0; i + 4 <= sound.Size(); i += 4) {

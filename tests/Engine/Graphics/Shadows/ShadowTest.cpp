@@ -243,7 +243,7 @@ TEST(ObjectShadow, AStrongBlurOfASmallTextureStillCastsTheShadow)
 {
     // The smallest texture, halved seven times, would have no texels left.
     DW3dObjShadow blurred = kStraightDown;
-    blurred.uiFlags |= 7u << k3dObjShadowBlurShift;
+    blurred.uiFlags |= GO3dObjShadowFlags_e(7u << k3dObjShadowBlurShift);
     std::ranges::fill(blurred.pfTexLOD, 0.0f);
     ShadowScene picture({.shadow = blurred});
     EXPECT_THAT(picture.See({{0, 0, 0}}), AllNear(kShaded));

@@ -96,7 +96,7 @@ TEST(MapMaterial, ChangesReachTheQueriesAndThePhysicsManager)
     TestMaps engine(MapOf(Floor(2)));
     PSCollisionMap& map = TestMaps::CollisionMap();
     const auto TakeNews = [] {
-        return std::pair(std::exchange(gpPhysicMgrPtr->muiFlags, 0) & 0x21Cu,
+        return std::pair(std::exchange(gpPhysicMgrPtr->muiFlags, PSPhysicMgrFlags_e{}) & 0x21Cu,
                          std::exchange(gpPhysicMgrPtr->muiCollisionFlagsModifiedLastFrame, 0));
     };
 

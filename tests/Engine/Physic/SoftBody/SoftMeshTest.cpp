@@ -22,7 +22,7 @@ namespace {
 std::unique_ptr<SBMesh> Make(std::span<const u8> bytes, u32 uiNbVertices, bool bTwoSided = false)
 {
     return std::unique_ptr<SBMesh>(SBMesh::Create(
-        0, {uiNbVertices, bTwoSided, 0, bytes.data(), static_cast<u32>(bytes.size())}));
+        {}, {uiNbVertices, bTwoSided, 0, bytes.data(), static_cast<u32>(bytes.size())}));
 }
 
 /// Two triangles that face up and share the edge along z, with a vertex in the middle of the first.

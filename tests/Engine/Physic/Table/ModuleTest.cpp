@@ -129,7 +129,7 @@ TEST_F(CartTest, FollowsRootMotionAndThenGetsItsResidualOnce)
     EXPECT_THAT(body.mAngularVelocity, IsNear({0, 3, 0}, 0.01f));
     EXPECT_TRUE(animation.muiTreeFlags & kTreeFlag_RootMotionConsumed);
 
-    animation.muiTreeFlags = 0;
+    animation.muiTreeFlags = {};
     TestPhysics::Step(3);
     EXPECT_THAT(body.mLinearVelocity, IsNear(kvAxisZ, 0.01f));
     cart.mpAnimationHandler = pOwn;

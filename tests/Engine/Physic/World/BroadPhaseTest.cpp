@@ -70,8 +70,9 @@ TEST(BroadPhase, FlagsDecideWhoPairsEvenBeyondTheEdgeOfTheWorld)
 {
     TestPhysics world;
     std::vector<const TestPhysicObj*> balls;
-    for (const u32 uiFlags : {0u, 0u, 0u, u32{kEntityFlag_PairingGroup},
-                              u32{kEntityFlag_PairingGroup}, u32{kEntityFlag_NeverPair}}) {
+    for (const PSEntityFlags_e uiFlags :
+         {PSEntityFlags_e{}, PSEntityFlags_e{}, PSEntityFlags_e{}, kEntityFlag_PairingGroup,
+          kEntityFlag_PairingGroup, kEntityFlag_NeverPair}) {
         balls.push_back(&world.AddBall({7000, -7000, 0}, 1.0f, 0.0f));
         (*balls.back())->AddEntityFlags(uiFlags);
     }

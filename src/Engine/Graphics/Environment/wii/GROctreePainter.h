@@ -16,7 +16,8 @@ struct GROctreeDraw {
     RZTexture* pLightMapTexture = nullptr;
     const u8* pLightMapUVs = nullptr; ///< An instance's own.
     RZTexture* pText3DTexture = nullptr;
-    u32 uiTextFlags = 0;     ///< The run-time flag of glyphs or of their shadow; 0 for no text.
+    GRMaterialRunTimeFlags_e
+        uiTextFlags{};       ///< The run-time flag of glyphs or of their shadow; none for no text.
     bool bInOnePass = false; ///< For the painter's own use.
 };
 

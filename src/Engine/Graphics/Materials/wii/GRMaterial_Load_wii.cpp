@@ -45,7 +45,7 @@ void ReadStage(BUByteReader& in, u16 uiVersion, GRMaterialStage& stage)
     stage.uiUVAddress = in.U8();
     stage.uiUVIndex = in.U8();
     in.Skip(1);
-    stage.uiStageFlags = in.U32();
+    stage.uiStageFlags = CMStageFlags_e(in.U32());
     stage.pMaskTextureRez = FindTexture(in.U32());
     stage.uiMaskUVAddress = in.U8();
     stage.uiMaskUVIndex = in.U8();
@@ -64,7 +64,7 @@ bool GRMaterialImp::Load(BUByteReader& in, u16 uiVersion)
 {
     muiEXFlags = in.U32();
     in.Skip(kNameSize);
-    muiFlags = in.U32();
+    muiFlags = CMMaterialFlags_e(in.U32());
     const u8 uiStageCount = in.U8();
     muiAlphaRef = in.U8();
     muiLightMapTexCoord = in.U8();
@@ -123,7 +123,7 @@ void GRMaterialImp::LoadText3D(BUByteReader in)
     in.Skip(kOffsetsSize);
     mpText3D->uiTexCoordIdx = in.U8();
     in.Align(sizeof(u32));
-    mpTextInfo->uiFlags = in.U32();
+    mpTextInfo->uiFlags = MaterialTextFlags_e(in.U32());
     mpTextInfo->vTextScale = ReadVector2(in);
     mpTextInfo->alignment = {in.Read<HUDHAligns_e>(), in.Read<HUDVAligns_e>()};
     mpTextInfo->vDefaultColor = ReadVector4(in);

@@ -36,7 +36,7 @@ u16 Scaled(float fSize, u16 uiNominal, u32 uiScreen)
 
 /// The pass flags of a distorting object's draw: its opaque and transparent geometry, as
 /// distortion.
-constexpr u32 kDistortionRender = kGRObjRender_Distortion | kGRObjRender_First;
+constexpr GR3dObjRenderFlags_e kDistortionRender = kGRObjRender_Distortion | kGRObjRender_First;
 
 /// Takes the list's elements off it one by one, clearing each one's link, and hands them on.
 template <class T>
