@@ -1,5 +1,7 @@
 #include "DiscWriter/DWCompress.h"
 
+#include "Platform/Assert.h"
+
 #include <algorithm>
 #include <stdexcept>
 #define ZLIB_CONST
@@ -46,6 +48,9 @@ public:
             for (size_t i = 0; i < mZlib.avail_out; ++i)
                 out.U8(kPadding[i % std::size(kPadding)]);
         }
+        // Each sector takes some data, or the caller's loop would not end: the smallest sector
+        // that DWCompress allows leaves room for a step.
+        BUAssert(mZlib.total_in > 0);
         return mZlib.total_in;
     }
 

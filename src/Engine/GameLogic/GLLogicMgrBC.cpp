@@ -182,6 +182,7 @@ void GLLogicMgrBC::AddPostLogicUpdate(GLLogicInstance* pInstance, float fDeltaT)
 
 void GLLogicMgrBC::ProcessPostLogicUpdates()
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     for (const GLPostLogicUpdateInfo& info : mPostLogicUpdates)
         info.pInstance->UpdatePostLogicState(info.fDeltaT);
     mPostLogicUpdates.Clear();
