@@ -99,6 +99,9 @@ std::optional<DWBytes> DWCompress(std::span<const u8> data, u32 uiSectorSize)
         ends.push_back(uiDone);
     }
 
+    // Every sector but the last fills its whole size: the reader finds sector i at i sizes in.
+    BUAssert(ends.empty() || (sectors.Size() > (ends.size() - 1) * uiSectorSize &&
+                              sectors.Size() <= ends.size() * uiSectorSize));
     const auto lookup = BuildLookup(ends, data.size(), uiSectorSize);
     if (!lookup)
         return std::nullopt;
@@ -108,6 +111,7 @@ std::optional<DWBytes> DWCompress(std::span<const u8> data, u32 uiSectorSize)
     const size_t uiHeaderSizeField = file.Size();
     file.U32(0).U32(static_cast<u32>(uiBiggest)).U64(sectors.Size()).U64(data.size());
     file.U32(static_cast<u32>(ends.size())).U32(0);
+    BUAssert(file.Size() == BUCompressHeader::kStoredSize);
     file.Array(*lookup).Align(sizeof(u64)).Array(ends).Align(kDiscAlignment);
     file.Patch(uiHeaderSizeField, static_cast<u32>(file.Size()));
     file.Bytes(sectors);

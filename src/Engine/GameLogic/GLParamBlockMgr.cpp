@@ -68,7 +68,10 @@ GLParamBlock* GLParamBlockMgr::Share(std::span<const u8> stored)
 void GLParamBlockMgr::Release(const GLParamBlock& block)
 {
     const BUScopedLock lock(mLock);
-    if (AtomicDecrement(&block.miRefCount) > 0)
+    // Each release matches a reference that Share or AddRef gave: one more would delete it twice.
+    const int iLeft = AtomicDecrement(&block.miRefCount);
+    BUAssert(iLeft >= 0);
+    if (iLeft > 0)
         return;
     // A shared block is the only one under its key: Share hands out the known one.
     [[maybe_unused]] const GLParamBlock* pRemoved = mSharedBlocks.Remove(block.GetKey());
