@@ -174,8 +174,8 @@ s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
     if (const auto issued = mIssued.find(uiUserId); issued != mIssued.end())
         mTickets.erase(issued->second);
     TicketBytes ticket{};
-    static_assert(std::tuple_size_v<TicketBytes> % sizeof(u64) ==
-                  0); // Drawn eight bytes at a time.
+    // Drawn eight bytes at a time.
+    static_assert(std::tuple_size_v<TicketBytes> % sizeof(u64) == 0);
     do {
         for (size_t i = 0; i < ticket.size(); i += 8) {
             const u64 uiBits = Draw();

@@ -57,8 +57,8 @@ public:
 
     [[nodiscard]] u32 KeyToIndex(Key key) const
     {
-        BUAssert(
-            !mLists.empty()); // Init, or buckets of the caller's, come before the first Insert.
+        // Init, or buckets of the caller's, come before the first Insert.
+        BUAssert(!mLists.empty());
         return key % static_cast<u32>(mLists.size());
     }
 
