@@ -1,5 +1,6 @@
 #include "BaseUtils/BUMemory.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
 #include <cstdlib>
@@ -33,6 +34,8 @@ const BUMemoryHooks& BUGetMemoryHooks()
 
 void* BUAlloc(size_t uiSize, size_t uiAlign, MemoryHeaps_e heap)
 {
+    BUAssert(uiAlign != 0 &&
+             (uiAlign & (uiAlign - 1)) == 0); // Both the heaps and the host need it.
     void* pData = gHooks.pfnAlloc ? gHooks.pfnAlloc(uiSize, uiAlign, heap) : nullptr;
     return pData ? pData : AllocFromHost(uiSize, uiAlign);
 }

@@ -1,5 +1,7 @@
 #include "DiscWriter/DWBytes.h"
 
+#include "Platform/Assert.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +19,7 @@ DWBytes& DWBytes::Zeros(size_t uiCount)
 
 DWBytes& DWBytes::Align(size_t uiAlignment)
 {
+    BUAssert(uiAlignment != 0); // The writers align to sizes of their own.
     return Zeros((uiAlignment - Size() % uiAlignment) % uiAlignment);
 }
 

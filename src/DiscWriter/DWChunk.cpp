@@ -1,5 +1,9 @@
 #include "DiscWriter/DWChunk.h"
 
+#include "Platform/Assert.h"
+
+#include <limits>
+
 namespace {
 
 constexpr u32 kStoredTypeBit = 0x80000000;
@@ -19,6 +23,7 @@ DWChunk::DWChunk(u32 uiType, std::initializer_list<DWChunk> children) : muiType(
 
 DWChunk DWChunk::Count(size_t uiCount)
 {
+    BUAssert(uiCount <= std::numeric_limits<u32>::max());
     return {kCMChunkType_GenSub_Count, DWBytes().U32(static_cast<u32>(uiCount))};
 }
 
@@ -48,6 +53,7 @@ DWChunk& DWChunk::Trailing(const DWBytes& bytes)
 
 void DWChunk::AppendTo(DWBytes& out) const
 {
+    BUAssert(!(muiType & kStoredTypeBit)); // The bit marks a type as stored; types leave it clear.
     out.U32(muiType | kStoredTypeBit).U16(muiVersion).U16(muiDataType).U64(mPayload.Size());
     out.Bytes(mPayload).Bytes(mTrailing);
 }

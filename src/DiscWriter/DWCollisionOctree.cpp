@@ -1,8 +1,10 @@
 #include "DiscWriter/DWCollisionOctree.h"
 
 #include "DiscWriter/DWMath.h"
+#include "Platform/Assert.h"
 
 #include <array>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -64,12 +66,15 @@ void WriteNode(const DWCollisionOctree& tree, DWBytes& out, const BUBox& box, co
     out.U32(bLeaf ? kLeafBit : uiChildren) << Grown(box, kfMargin / 2);
     if (bLeaf)
         return tree.WriteLeaf(out, items);
+    // Every item lies in the box, so some octant holds it: a branch without children loses them.
+    BUAssert(uiChildren != 0);
 
     const size_t uiOffsets = out.Size();
     out.Zeros(kNbOctants * sizeof(u32));
     for (u32 i = 0; i < kNbOctants; ++i) {
         if (octants[i].empty())
             continue;
+        BUAssert(out.Size() <= std::numeric_limits<u32>::max()); // Offsets are 32-bit.
         out.Patch(uiOffsets + i * sizeof(u32), static_cast<u32>(out.Size()));
         WriteNode(tree, out, GetOctant(box, i), octants[i], uiDepth + 1);
     }

@@ -1,5 +1,7 @@
 #include "DiscWriter/DWCompress.h"
 
+#include "Platform/Assert.h"
+
 #include <algorithm>
 #include <stdexcept>
 #define ZLIB_CONST
@@ -46,6 +48,9 @@ public:
             for (size_t i = 0; i < mZlib.avail_out; ++i)
                 out.U8(kPadding[i % std::size(kPadding)]);
         }
+        // Each sector takes some data, or the caller's loop would not end: the smallest sector
+        // that DWCompress allows leaves room for a step.
+        BUAssert(mZlib.total_in > 0);
         return mZlib.total_in;
     }
 
@@ -94,6 +99,9 @@ std::optional<DWBytes> DWCompress(std::span<const u8> data, u32 uiSectorSize)
         ends.push_back(uiDone);
     }
 
+    // Every sector but the last fills its whole size: the reader finds sector i at i sizes in.
+    BUAssert(ends.empty() || (sectors.Size() > (ends.size() - 1) * uiSectorSize &&
+                              sectors.Size() <= ends.size() * uiSectorSize));
     const auto lookup = BuildLookup(ends, data.size(), uiSectorSize);
     if (!lookup)
         return std::nullopt;
@@ -103,6 +111,7 @@ std::optional<DWBytes> DWCompress(std::span<const u8> data, u32 uiSectorSize)
     const size_t uiHeaderSizeField = file.Size();
     file.U32(0).U32(static_cast<u32>(uiBiggest)).U64(sectors.Size()).U64(data.size());
     file.U32(static_cast<u32>(ends.size())).U32(0);
+    BUAssert(file.Size() == BUCompressHeader::kStoredSize);
     file.Array(*lookup).Align(sizeof(u64)).Array(ends).Align(kDiscAlignment);
     file.Patch(uiHeaderSizeField, static_cast<u32>(file.Size()));
     file.Bytes(sectors);

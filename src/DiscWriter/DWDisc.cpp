@@ -1,6 +1,7 @@
 #include "DiscWriter/DWDisc.h"
 
 #include "DiscWriter/DWCompress.h"
+#include "Platform/Assert.h"
 
 #include <fstream>
 
@@ -21,6 +22,8 @@ DWChunk InfoRecord(const DWPackageInfo& info)
     record.U32(info.uiID).Text(info.name, kPackageNameSize);
     record.U32(static_cast<u32>(info.dependencies.size())).Array(slots);
     record.U32(info.uiLoadFlags).U32(info.uiCachePriority).U32(info.uiPausableMask);
+    // The records are read at a fixed stride: five words, the name and the slots.
+    BUAssert(record.Size() == 5 * sizeof(u32) + kPackageNameSize + kMaxDependencies * sizeof(u16));
     return {kCMChunkType_PackageInfo, record};
 }
 

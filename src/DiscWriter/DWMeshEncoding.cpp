@@ -3,6 +3,7 @@
 #include "DiscWriter/DWDisplayList.h"
 #include "DiscWriter/DWMath.h"
 #include "Engine/Graphics/GRVertexFormat.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,8 @@ void WriteBonesAndWeights(DWBytes& out, const DWVertex& vertex, std::span<const 
 
     // Weights that missed the whole would shrink the mesh towards the origin.
     iWeights[Heaviest(vertex)] += iLeft;
+    BUAssert(std::ranges::all_of(
+        iWeights, [](long iWeight) { return iWeight >= 0 && iWeight <= kWholeWeight; }));
     for (const u8 uiBone : vertex.uiBones)
         out.U8(PaletteSlot(palette, uiBone));
     for (const long iWeight : iWeights)
@@ -201,11 +204,16 @@ DWEncodedMesh DWEncodeMesh(const DWMesh& mesh, const DWVertexLayout& layout)
     for (const DWVertex& vertex : mesh.vertices) {
         WriteVertex(out.vertices, vertex, layout, out.bonePalette);
         if (layout.eSkinning == kDWSkinning_Palette) {
+            // FindBones put each vertex's heaviest bone in the palette.
+            BUAssert(std::ranges::find(out.bonePalette, vertex.uiBones[Heaviest(vertex)]) !=
+                     out.bonePalette.end());
             const u8 uiSlot = PaletteSlot(out.bonePalette, vertex.uiBones[Heaviest(vertex)]);
             indices.matrices.push_back(static_cast<u8>(GX_PNMTX0 + GX_ROWS_PER_MATRIX * uiSlot));
         }
     }
     out.uiStride = CalculateStride(out.iVertexFormat);
+    // The engine steps through the array by the stride that the format word gives.
+    BUAssert(out.vertices.Size() == size_t{out.uiStride} * mesh.vertices.size());
     out.vertices.Align(kArrayAlignment);
 
     out.strip = DWJoinIntoStrip(DWOrderForStrips(mesh.triangles));

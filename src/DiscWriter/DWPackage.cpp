@@ -1,6 +1,7 @@
 #include "DiscWriter/DWPackage.h"
 
 #include "BaseUtils/BUCRC.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <zlib.h>
@@ -143,6 +144,8 @@ DWBytes DWPackage::Bytes() const
 
     DWChunk secondStage(kCMChunkType_Gen_PostLoadData);
     DWChunk root = Assemble(uiSecondStageStart, secondStage);
+    // The offsets are of fixed width, so the second pass measures as the first did.
+    BUAssert(root.Size() + DWChunk::kHeaderSize == uiSecondStageStart);
     if (secondStage.Payload().Size() > 0)
         root.Add(secondStage);
     return root.Bytes();

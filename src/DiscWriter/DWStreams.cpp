@@ -1,6 +1,7 @@
 #include "DiscWriter/DWStreams.h"
 
 #include "DiscWriter/DWChunk.h"
+#include "Platform/Assert.h"
 
 #include <map>
 
@@ -108,6 +109,7 @@ DWBytes DWStreamsFile(const DWStreams& streams)
             records.U32(static_cast<u32>(sound.wave.size())).U32(0);
             file.AppendTo(files);
         }
+        BUAssert(records.Size() == catalogue.sounds.size() * kRecordSize);
         DWChunk(kCMChunkType_StreamsPackageHeader, records).AppendTo(catalogues);
     }
 
@@ -126,6 +128,8 @@ DWBytes DWStreamsFile(const DWStreams& streams)
         DWChunk(kCMChunkType_Streams,
                 {DWChunk(kCMChunkType_StreamsPackages, map).Version(kLanguageMapVersion), header})
             .Bytes();
+    // The offsets in the records and the catalogue lists were worked out ahead from these sizes.
+    BUAssert(out.Size() == uiTopSize && uiTopSize + catalogues.Size() == uiPos);
     out.Bytes(catalogues).Bytes(files);
     return out;
 }

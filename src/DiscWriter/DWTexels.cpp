@@ -1,5 +1,6 @@
 #include "DiscWriter/DWTexels.h"
 
+#include "Platform/Assert.h"
 #include "Platform/GX/GXTexels.h"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ void EncodeTile(const GXImage& tile, GXTexFmt format, DWBytes& out)
 
     switch (format) {
     case GX_TF_I4:
+        BUAssert(pixels.size() % 2 == 0); // Two to a byte.
         for (size_t i = 0; i < pixels.size(); i += 2)
             out.U8(Narrow(Luma(pixels[i]), 4) << 4 | Narrow(Luma(pixels[i + 1]), 4));
         return;
@@ -120,10 +122,15 @@ void EncodeTile(const GXImage& tile, GXTexFmt format, DWBytes& out)
 void EncodeLevel(const GXImage& image, GXTexFmt format, DWBytes& out)
 {
     const auto [uiWidth, uiHeight, uiBytes] = GXGetTileShape(format);
-    for (u32 uiTop = 0; uiTop < image.uiHeight; uiTop += uiHeight)
-        for (u32 uiLeft = 0; uiLeft < image.uiWidth; uiLeft += uiWidth)
+    for (u32 uiTop = 0; uiTop < image.uiHeight; uiTop += uiHeight) {
+        for (u32 uiLeft = 0; uiLeft < image.uiWidth; uiLeft += uiWidth) {
+            [[maybe_unused]] const size_t uiStart = out.Size();
             EncodeTile({uiWidth, uiHeight, Cut(image, uiLeft, uiTop, uiWidth, uiHeight)}, format,
                        out);
+            // The reader finds a tile by its index: each one takes the format's tile size.
+            BUAssert(out.Size() - uiStart == uiBytes);
+        }
+    }
 }
 
 } // namespace

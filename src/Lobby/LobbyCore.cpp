@@ -174,6 +174,8 @@ s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
     if (const auto issued = mIssued.find(uiUserId); issued != mIssued.end())
         mTickets.erase(issued->second);
     TicketBytes ticket{};
+    // Drawn eight bytes at a time.
+    static_assert(std::tuple_size_v<TicketBytes> % sizeof(u64) == 0);
     do {
         for (size_t i = 0; i < ticket.size(); i += 8) {
             const u64 uiBits = Draw();
@@ -184,6 +186,8 @@ s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
     mTickets[ticket] = {uiUserId, uiNowMs + kTicketLifetimeMs};
     mExpiry.emplace_back(uiNowMs + kTicketLifetimeMs, ticket);
     mIssued[uiUserId] = ticket;
+    // Each account has its place in the order of use, and a console one live ticket at most.
+    BUAssert(mAccountsByUse.size() == mAccounts.size() && mIssued.size() <= mTickets.size());
     out.writeInt32(bNew ? kResultAuthNoError : kResultAuthNameExists);
     out.writeUInt64(uiUserId);
     out.writeBlob(ticket);

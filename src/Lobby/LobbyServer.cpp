@@ -1,5 +1,6 @@
 #include "Lobby/LobbyServer.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Online/zrLobbyProtocol.h"
 
 #include <enet/enet.h>
@@ -143,6 +144,8 @@ void LobbyServer::OnConnect(ENetPeer* pPeer, u64 uiNowMs)
         }
         Drop(pIdlest);
     }
+    // Room was made above, so the links served stay within their number.
+    BUAssert(mLinks.size() < kMaxLinks && !mLinks.contains(pPeer));
     enet_peer_timeout(pPeer, 0, kClientTimeoutMinMs, kClientTimeoutMaxMs);
     mLinks[pPeer] = Link{
         .id = muiNextLink++, .uiAddress = uiAddress, .uiHeardMs = uiNowMs, .uiTookMs = uiNowMs};

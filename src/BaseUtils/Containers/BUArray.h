@@ -113,7 +113,11 @@ public:
         return mpItems[muiCount++] = std::move(value);
     }
 
-    void PopBack() { this->Vacate({mpItems + --muiCount, 1}); }
+    void PopBack()
+    {
+        BUAssert(muiCount > 0);
+        this->Vacate({mpItems + --muiCount, 1});
+    }
 
     /// Fits the capacity to the count in whole steps. A fixed array ignores a count it cannot hold.
     void SetCount(u32 uiCount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseUtils/BUAssert.h"
 #include "Platform/Types.h"
 
 /// Names up to N objects by 32-bit handles that go stale when freed: the slot in the upper half,
@@ -12,6 +13,7 @@ public:
     /// Registers an object, which must not be null. Returns 0 if the table is full.
     [[nodiscard]] u32 GetHandle(T* pObj)
     {
+        BUAssert(pObj); // A null object marks a free slot.
         if (muiNbFree == 0)
             return 0;
         u32 uiSlot = muiNextGet;
@@ -35,6 +37,7 @@ public:
     /// Gives a live handle another object, which must not be null.
     void SetObj(u32 uiHandle, T* pObj)
     {
+        BUAssert(pObj);
         if (GetObj(uiHandle))
             mNodeArray[GetSlot(uiHandle)].pData = pObj;
     }
@@ -52,7 +55,11 @@ public:
     }
 
     /// For walking the table. Null for a free slot.
-    [[nodiscard]] T* GetObjInSlot(u32 uiSlot) const { return mNodeArray[uiSlot].pData; }
+    [[nodiscard]] T* GetObjInSlot(u32 uiSlot) const
+    {
+        BUAssert(uiSlot < N);
+        return mNodeArray[uiSlot].pData;
+    }
     [[nodiscard]] u32 GetNbFree() const { return muiNbFree; }
     [[nodiscard]] static constexpr u32 GetCapacity() { return N; }
 

@@ -55,7 +55,12 @@ public:
         muiNbElements = 0;
     }
 
-    [[nodiscard]] u32 KeyToIndex(Key key) const { return key % static_cast<u32>(mLists.size()); }
+    [[nodiscard]] u32 KeyToIndex(Key key) const
+    {
+        // Init, or buckets of the caller's, come before the first Insert.
+        BUAssert(!mLists.empty());
+        return key % static_cast<u32>(mLists.size());
+    }
 
     /// An element hides older ones with the same key until it is removed.
     void Insert(T* pElement)

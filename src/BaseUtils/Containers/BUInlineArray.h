@@ -14,7 +14,11 @@ public:
         return mItems[muiCount++] = std::move(value);
     }
 
-    void PopBack() { this->Vacate({mItems + --muiCount, 1}); }
+    void PopBack()
+    {
+        BUAssert(muiCount > 0);
+        this->Vacate({mItems + --muiCount, 1});
+    }
 
     void SetCount(u32 uiCount)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BaseUtils/BUAssert.h"
+
 /// A base that gives T the link that BUList and BUHash ask for.
 template <class T>
 class BUListNode {
@@ -43,6 +45,7 @@ public:
 
     void PushFront(T* pElement)
     {
+        BUAssert(pElement != mpHead); // Twice at the head, it would link to itself.
         pElement->SetNext(mpHead);
         mpHead = pElement;
     }

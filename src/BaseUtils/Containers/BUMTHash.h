@@ -89,7 +89,11 @@ public:
     }
 
     [[nodiscard]] u32 size() const { return mlSize; }
-    [[nodiscard]] u32 GetBucketIdx(K key) const { return key % mBuckets.Span().size(); }
+    [[nodiscard]] u32 GetBucketIdx(K key) const
+    {
+        BUAssert(!mBuckets.IsEmpty());
+        return key % mBuckets.Span().size();
+    }
 
 private:
     using Entry = BUMTHashEntry<K, V, N>;

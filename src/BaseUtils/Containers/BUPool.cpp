@@ -61,6 +61,7 @@ void BUPoolBase::Free(SlotLayout layout, void* pSlot)
     const BUScopedLock lock(mCritical);
     auto* pArray = static_cast<ArrayNode*>(LoadWord(pSlot, layout.GetArrayRefOffset()));
     BUAssert(muiNbUsed > 0 && pArray->uiNbUsed > 0);
+    BUAssert(pArray->pFreeHead != pSlot); // Freed twice in a row, it would be handed out twice.
     StoreWord(pSlot, 0, pArray->pFreeHead);
     OSPoison(pSlot, layout.GetSlotSize());
     pArray->pFreeHead = pSlot;
@@ -127,8 +128,10 @@ void BUPoolBase::Resize(ArrayNode* pArray)
     muiNbElementsAllocated -= pArray->uiMaxSize;
 
     ArrayNode* pPrevious = mpArrayList;
-    while (pPrevious->pNext != pArray)
+    while (pPrevious->pNext != pArray) {
+        BUAssert(pPrevious->pNext); // A slot's array is one of this pool's.
         pPrevious = pPrevious->pNext;
+    }
     pPrevious->pNext = pArray->pNext;
 
     if (pArray == mpCurArray) {

@@ -93,6 +93,7 @@ public:
     template <class Compare>
     void QuickSort(Compare compare, int iLow, int iHigh)
     {
+        BUAssert(iLow >= 0 && iLow <= iHigh && iHigh < static_cast<int>(size()));
         BUQuickSort(begin(), compare, iLow, iHigh);
     }
 
@@ -142,6 +143,7 @@ public:
     /// Appends and moves the later elements up, so that the value ends at `uiIndex`.
     void Insert(u32 uiIndex, T value)
     {
+        BUAssert(uiIndex <= this->size()); // Past the end, the value would stay last.
         static_cast<Array*>(this)->Append(std::move(value));
         for (size_t i = this->size() - 1; i > uiIndex; --i)
             std::swap((*this)[i], (*this)[i - 1]);

@@ -27,7 +27,11 @@ public:
         data()[muiCount++] = value;
     }
 
-    void PopBack() { --muiCount; }
+    void PopBack()
+    {
+        BUAssert(muiCount > 0);
+        --muiCount;
+    }
     void Clear() { muiCount = 0; }
 
     [[nodiscard]] u32 GetCount() const { return muiCount; }

@@ -1,5 +1,7 @@
 #include "BaseUtils/Math/BUDynBoundingVolumeTree.h"
 
+#include "Platform/Assert.h"
+
 namespace {
 
 /// Twice the distance between the centres, walking along the axes.
@@ -41,6 +43,8 @@ void BUDbvtBase::Link(BUDbvtNodePool* pLeaf, BUDbvtNodePool* pBranch)
 
 BUDbvtNodePool* BUDbvtBase::Unlink(BUDbvtNodePool* pLeaf)
 {
+    // A leaf of this tree: the root, or a child of a branch.
+    BUAssert(pLeaf->IsLeaf() && (pLeaf == mpRoot || pLeaf->mpParent));
     if (pLeaf == mpRoot)
         return mpRoot = nullptr;
 
@@ -58,6 +62,7 @@ BUDbvtNodePool* BUDbvtBase::Unlink(BUDbvtNodePool* pLeaf)
 
 BUDbvtNodePool* BUDbvtBase::FindNearestLeaf(const BUAABB& volume) const
 {
+    BUAssert(mpRoot); // InsertLeaf links only into a tree that has one.
     BUDbvtNodePool* pNode = mpRoot;
     while (!pNode->IsLeaf()) {
         const auto [pFirst, pSecond] = pNode->mChildren;

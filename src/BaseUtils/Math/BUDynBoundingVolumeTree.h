@@ -92,6 +92,7 @@ public:
 
     void Remove(Node* pLeaf)
     {
+        BUAssert(muiNbLeaves > 0 && pLeaf->IsLeaf());
         --muiNbLeaves;
         RemoveLeaf(pLeaf, true);
     }

@@ -158,6 +158,7 @@ void GLLogicMgrBC::ProcessPostedMessages(EngineStates_e eState)
 void GLLogicMgrBC::ProcessPostedDelayedMessages(float fDeltaT, float fUnclampedDeltaT,
                                                 float fTimeScale, u32 uiFrameCount)
 {
+    BUAssert(fTimeScale > 0.0f); // The logic's entry takes only a positive, finite scale.
     const auto getStep = [=](const GLPostedDelayedMessage& message) {
         switch (message.muiTimeDelayType) {
         case kMsgTimeDelayType_Scaled: return fDeltaT;
@@ -182,6 +183,7 @@ void GLLogicMgrBC::AddPostLogicUpdate(GLLogicInstance* pInstance, float fDeltaT)
 
 void GLLogicMgrBC::ProcessPostLogicUpdates()
 {
+    BUAssert(GEEngineMgr::IsOnMainThread());
     for (const GLPostLogicUpdateInfo& info : mPostLogicUpdates)
         info.pInstance->UpdatePostLogicState(info.fDeltaT);
     mPostLogicUpdates.Clear();

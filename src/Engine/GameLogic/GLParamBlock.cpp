@@ -2,6 +2,7 @@
 
 #include "BaseUtils/Multithread/BUAtomic.h"
 #include "Engine/GameLogic/GLParamBlockMgr.h"
+#include "Platform/Assert.h"
 
 GLParamBlock::GLParamBlock(std::span<const u8> stored)
 {
@@ -49,7 +50,9 @@ void GLParamBlockArray::AddRef()
 
 void GLParamBlockArray::Release()
 {
-    if (AtomicDecrement(&miRefCount) == 0)
+    const int iLeft = AtomicDecrement(&miRefCount);
+    BUAssert(iLeft >= 0); // Released once for each reference.
+    if (iLeft == 0)
         delete this;
 }
 

@@ -3,6 +3,7 @@
 #include "BaseUtils/Multithread/BUAtomic.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Loading/LDChunk.h"
+#include "Platform/Assert.h"
 
 bool GLParamBlockMgr::Load(LDChunk& chunk, BUStream& stream, bool, GLParamBlock*& pBlock)
 {
@@ -67,8 +68,13 @@ GLParamBlock* GLParamBlockMgr::Share(std::span<const u8> stored)
 void GLParamBlockMgr::Release(const GLParamBlock& block)
 {
     const BUScopedLock lock(mLock);
-    if (AtomicDecrement(&block.miRefCount) > 0)
+    // Each release matches a reference that Share or AddRef gave: one more would delete it twice.
+    const int iLeft = AtomicDecrement(&block.miRefCount);
+    BUAssert(iLeft >= 0);
+    if (iLeft > 0)
         return;
-    mSharedBlocks.Remove(block.GetKey());
+    // A shared block is the only one under its key: Share hands out the known one.
+    [[maybe_unused]] const GLParamBlock* pRemoved = mSharedBlocks.Remove(block.GetKey());
+    BUAssert(pRemoved == (block.GetKey() != GLParamBlock::kUnsharedCRC ? &block : nullptr));
     delete &block;
 }

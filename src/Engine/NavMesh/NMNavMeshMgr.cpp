@@ -2,6 +2,7 @@
 
 #include "Engine/NavMesh/NMNavMeshMap.h"
 #include "Engine/Physic/PSRequestUtils.h"
+#include "Platform/Assert.h"
 
 #include <cmath>
 
@@ -78,6 +79,7 @@ private:
 NMNavMeshMap* NMNavMeshMgr::Register(NMNavMeshMap* pMap)
 {
     const BUScopedLock lock(mLock);
+    BUAssert(!pMap->GetNode()); // Once, until Unregister: a second node would outlive the map.
     mNMMapsList.PushFront(pMap);
     if (pMap->GetRoot())
         pMap->SetNode(mDbvtNMMaps.Add(pMap->GetRoot()->box.ToAABB(), pMap));

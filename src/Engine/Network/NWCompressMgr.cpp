@@ -1,6 +1,7 @@
 #include "Engine/Network/NWCompressMgr.h"
 
 #include "BaseUtils/Math/BUMatrix3.h"
+#include "Platform/Assert.h"
 #include "Platform/Online/zrBitBuffer.h"
 
 #include <algorithm>
@@ -201,6 +202,7 @@ bool NWCompressMgr::WriteFieldToBuffer(const void* pValue, const CompressibleFie
     case kCompressibleField_RangedVector3: {
         const u32 uiCount = GetSizeOfFieldDesc(pDesc) / 4;
         float afValues[3];
+        BUAssert(uiCount >= 1 && uiCount <= std::size(afValues)); // One to three floats by type.
         std::memcpy(afValues, pBytes, uiCount * 4);
         const bool bRanged = d.uiType == kCompressibleField_RangedFloat32 ||
                              d.uiType == kCompressibleField_RangedVector2 ||
@@ -304,6 +306,7 @@ bool NWCompressMgr::ReadFieldFromBuffer(void* pValue, const CompressibleFieldDes
     case kCompressibleField_RangedVector3: {
         const u32 uiCount = GetSizeOfFieldDesc(pDesc) / 4;
         float afValues[3] = {};
+        BUAssert(uiCount >= 1 && uiCount <= std::size(afValues));
         std::memcpy(afValues, pBytes, uiCount * 4);
         const bool bRanged = d.uiType == kCompressibleField_RangedFloat32 ||
                              d.uiType == kCompressibleField_RangedVector2 ||

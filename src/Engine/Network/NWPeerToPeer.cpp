@@ -2,6 +2,7 @@
 
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Network/NWNetworkMgr.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostOptions.h"
 #include "Platform/Online/zrUtility.h"
 
@@ -255,6 +256,8 @@ void NWDiscoveryMgrBC::Update()
     const auto& found = mpDiscoveryClient->getFound();
     // Answers arrive in order and each console once: the new ones are those past the count.
     zrReference<NWGameInfo> last = GetGameInfo(muiGameCount == 0 ? 0 : muiGameCount - 1);
+    // The list holds the games counted so far, so a counted one ends it.
+    BUAssert((muiGameCount == 0) == !mpFirstDiscoveredGame && (muiGameCount == 0 || last));
     for (u32 i = muiGameCount; i < found.size(); ++i) {
         auto* pGame = dynamic_cast<NWGameInfo*>(found[i].gameInfo.get());
         if (!pGame)
@@ -279,6 +282,8 @@ zrReference<NWGameInfo> NWDiscoveryMgrImp::CreateGame(u32 uiMode, const void* pD
     if (pData)
         game->SetGameInfo(pData);
     game->m_titleId = gpNetworkMgrPtr->mConnectionStateMachine.muiKestrawinTitleID;
+    static_assert(sizeof(game->m_secID.m_bytes) % 4 == 0 &&
+                  sizeof(game->m_secKey.m_bytes) % 4 == 0);
     for (u32 i = 0; i < game->m_secID.m_bytes.size(); i += 4) {
         const u32 uiRandom = zrTrulyRandomImpl::getRandomUInt();
         std::memcpy(&game->m_secID.m_bytes[i], &uiRandom, 4);

@@ -3,6 +3,7 @@
 #include "BaseUtils/Multithread/BUAtomic.h"
 #include "Engine/Loading/CMChunkTypes.h"
 #include "Engine/Package/PKPackage.h"
+#include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
 namespace {
@@ -74,7 +75,10 @@ void PKPackageMgrBC::UnloadPackage(u32 uiPackageID)
     PKPackage* pPackage = GetPackage(uiPackageID);
     if (!pPackage || IsPackageUnloading(uiPackageID))
         return;
-    if (AtomicDecrement(&pPackage->miLoadRefCount) > 0)
+    // A package that is not unloading holds a reference: the last one kills it.
+    const int iLeft = AtomicDecrement(&pPackage->miLoadRefCount);
+    BUAssert(iLeft >= 0);
+    if (iLeft > 0)
         return;
 
     KillPackage(uiPackageID);

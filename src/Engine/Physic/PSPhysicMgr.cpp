@@ -9,6 +9,7 @@
 #include "Engine/Physic/Collision/PSSparseSDF.h"
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 #include "Engine/Physic/NarrowPhase/PSNarrowPhaseMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ PSPhysicMgr::~PSPhysicMgr()
 
 void PSPhysicMgr::SetFixedTimeStep(float fStep)
 {
+    BUAssert(fStep > 0.0f); // The logic's entry keeps its step within (0, 1) s.
     mfFixedTimeStep = fStep;
     miMaxPhysicStep = BUMax(BUFloatToInt<int>(0.5f + kfMaxTimePerUpdate * (1.0f / fStep)), 1);
 }

@@ -5,6 +5,7 @@
 #include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
 #include "Engine/Physic/Joints/PSConstraint.h"
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void PSPhysicMgr::WhenSafe(Change change)
 
 void PSPhysicMgr::EndWalk()
 {
+    BUAssert(muiWalkDepth > 0); // Each walk ends once, after it began.
     if (--muiWalkDepth != 0)
         return;
     mpManifoldMgr->FreeReleasedManifolds();

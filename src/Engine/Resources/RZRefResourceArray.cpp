@@ -4,6 +4,7 @@
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Loading/LDChunk.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -163,7 +164,10 @@ void RZRefResourceArrayRef::AddRef()
 
 void RZRefResourceArrayRef::ReleaseRef()
 {
-    if (AtomicDecrement(&miRefCount) == 0)
+    // Each release matches an AddRef, which also took a memory reference, so this one survives.
+    const int iLeft = AtomicDecrement(&miRefCount);
+    BUAssert(iLeft >= 0 && miMemRefCount > 0);
+    if (iLeft == 0)
         mArray.UnresolveCRC(false);
     ReleaseMem();
 }

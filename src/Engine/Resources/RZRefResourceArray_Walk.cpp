@@ -6,6 +6,7 @@
 
 #include "Engine/Multithread/MTThreadMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ bool RZRefResourceArray::StackPush(RZRefResource& arrayRef, bool bLoadOp)
 
 void RZRefResourceArray::StackPop(bool bRunPendingChecks)
 {
+    BUAssert(miStackLevel == GetStackDepth() - 1); // Walks pop in the reverse order of pushes.
     spStack.PopBack();
     miStackLevel = kNotOnStack;
     if (spLoadRequestRoot == this) {

@@ -3,6 +3,7 @@
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Stream/BUStream.h"
 #include "Engine/Streaming/STStreamMgr.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +52,8 @@ STIOErrors_e STFile::ReadFileHeader()
         error = DecodeHeader(*pFirstBlock);
     pFirstBlock->waitOperation.Signal();
     pFirstBlock->Release();
+    // The file's own buffers keep their first reference: the last release would delete a member.
+    BUAssert(pFirstBlock->iRefCount > 0);
     return error;
 }
 

@@ -85,8 +85,10 @@ void STStreamMgrBC::UnregisterFileAccess(STFile* pFile)
         return;
 
     STFile** ppLink = &mpFileList;
-    while (*ppLink != pFile)
+    while (*ppLink != pFile) {
+        BUAssert(*ppLink); // Every file given out stays on the list until its last release.
         ppLink = &(*ppLink)->mpNextFile;
+    }
     *ppLink = pFile->mpNextFile;
     lock.Release();
 

@@ -1,5 +1,6 @@
 #include "Platform/Disc/DVD.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Disc/DVDDirectory.h"
 #include "Platform/Disc/DVDDrive.h"
 #include "Platform/Host/HostOptions.h"
@@ -116,6 +117,7 @@ bool DVDClose(DVDFileInfo* pFileInfo)
         return true;
     const DriveAccess drive;
     drive->Cancel(*pFileInfo);
+    BUAssert(drive->mCounters.uiOpenFiles > 0); // An open file was counted as it opened.
     --drive->mCounters.uiOpenFiles;
     return close(std::exchange(pFileInfo->iHostFile, -1)) == 0;
 }

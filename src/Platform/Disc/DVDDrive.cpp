@@ -125,7 +125,11 @@ void DVDDrive::Cancel(DVDFileInfo& file)
         const Request request = *queued;
         mQueue.erase(queued);
         Complete(request, kDVDResult_Cancelled);
-    } else if (mSeekAlarm.pfnHandler) {
+        return;
+    }
+    // A file being read that is not queued is the one in the drive.
+    BUAssert(mCurrent && mCurrent->pFile == &file);
+    if (mSeekAlarm.pfnHandler) {
         OSCancelAlarm(&mSeekAlarm);
         FinishCurrent(kDVDResult_Cancelled);
     } else {

@@ -1,5 +1,6 @@
 #include "Platform/Host/Host.h"
 
+#include "Platform/Assert.h"
 #include "Platform/Disc/DVDControl.h"
 #include "Platform/Host/HostCrash.h"
 #include "Platform/Host/HostOptionParser.h"
@@ -129,6 +130,7 @@ unsigned HostGetFramesDone()
 
 void HostAtSwitchOff(void (*pfnHook)())
 {
+    BUAssert(pfnHook); // Called back as the console winds down, with nobody left to ask.
     const OSPlatformCall platformCall;
     GetConsole().switchOffHooks.push_back(pfnHook);
 }

@@ -1,5 +1,6 @@
 #include "Platform/Module/RSO.h"
 
+#include "Platform/Assert.h"
 #include "Platform/OS/OSHostCall.h"
 
 #include <cerrno>
@@ -83,6 +84,7 @@ const char* GetLinkError(const std::string& path)
 RSOLinkResult RSOLink(std::span<const u8> image, const char* pszStartFunction)
 {
     const OSPlatformCall call;
+    BUAssert(pszStartFunction);
     if (const char* pszFlaw = FindFlaw(image))
         return {.pszError = pszFlaw};
 

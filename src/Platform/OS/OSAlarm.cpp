@@ -62,6 +62,7 @@ void FireDueAlarms(void*)
     const OSTime iNow = OSPeekTime();
     while (spAlarms && spAlarms->iFireTime <= iNow) {
         OSAlarm& alarm = *std::exchange(spAlarms, spAlarms->pNext);
+        BUAssert(alarm.pfnHandler); // Cancelling takes an alarm off the list with its handler.
         std::exchange(alarm.pfnHandler, nullptr)(alarm.pContext);
     }
     ArmTimer();
@@ -102,6 +103,7 @@ void OSSetAlarmAt(OSAlarm* pAlarm, OSTime iTime, OSAlarmHandler pfnHandler, void
 
 void OSCancelAlarm(OSAlarm* pAlarm)
 {
+    OSKernel::AssertOnProcessor();
     if (!std::exchange(pAlarm->pfnHandler, nullptr))
         return;
     OSAlarm** ppLink = &spAlarms;

@@ -74,6 +74,8 @@ OSDevice::OSDevice() : mpState(new State)
 
 void OSDevice::Submit(std::function<void()> work, std::function<void()> done, OSTime iVirtualTicks)
 {
+    // The queue belongs to the processor's holder, like the interrupt that finishes each request.
+    OSKernel::AssertOnProcessor();
     mpState->requests.push_back({std::move(work), std::move(done), iVirtualTicks});
     if (mpState->requests.size() == 1)
         mpState->BeginNext();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Assert.h"
 #include "Platform/OS/OSCache.h"
 
 #include <cstring>
@@ -24,9 +25,19 @@ constexpr u32 kLCQueueCapacity = 15;
     return (uiSize + kLCMaxCommandSize - 1) / kLCMaxCommandSize;
 }
 
+/// True if the bytes lie inside the locked cache: a transfer that passes its end would write over
+/// whatever memory follows it.
+[[nodiscard]] inline bool LCHolds(const void* pCache, u32 uiSize)
+{
+    const u8* pBytes = static_cast<const u8*>(pCache);
+    return pBytes >= LCGetBase() && uiSize <= kLCSize &&
+           pBytes - LCGetBase() <= static_cast<std::ptrdiff_t>(kLCSize - uiSize);
+}
+
 /// Returns the number of commands queued.
 inline u32 LCLoadData(void* pCache, const void* pMemory, u32 uiSize)
 {
+    BUAssert(LCHolds(pCache, uiSize));
     std::memcpy(pCache, pMemory, uiSize);
     return LCGetCommandCount(uiSize);
 }
@@ -34,6 +45,7 @@ inline u32 LCLoadData(void* pCache, const void* pMemory, u32 uiSize)
 /// Returns the number of commands queued.
 inline u32 LCStoreData(void* pMemory, const void* pCache, u32 uiSize)
 {
+    BUAssert(LCHolds(pCache, uiSize));
     std::memcpy(pMemory, pCache, uiSize);
     OSNotifyMemoryChanged(pMemory, uiSize);
     return LCGetCommandCount(uiSize);

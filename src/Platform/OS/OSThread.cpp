@@ -25,8 +25,10 @@ bool IsValidPriority(int iPriority)
 OSThread*& FindLinkTo(const OSThread* pThread)
 {
     OSThread** ppLink = &gMainThread.pNext;
-    while (*ppLink != pThread)
+    while (*ppLink != pThread) {
+        BUAssert(*ppLink); // Every thread that was created and not joined yet is on the list.
         ppLink = &(*ppLink)->pNext;
+    }
     return *ppLink;
 }
 
@@ -53,6 +55,8 @@ OSThread* FindFirstWaiter(const OSThreadQueue* pQueue)
 /// Called with interrupts masked.
 void End(OSThread& thread, u32 uiResult)
 {
+    // Interrupts masked, so that no joiner runs before the thread has let go of its mutexes.
+    BUAssert(!gOSProcessor.bInterruptsEnabled && thread.eState != OSThread::kState_Ended);
     thread.eState = OSThread::kState_Ended;
     thread.uiResult = uiResult;
     thread.pAwaitedMutex = nullptr;
@@ -117,6 +121,7 @@ OSThread* OSCreateThread(OSThreadEntry pfnEntry, void* pArgument, u32 uiStackSiz
     if (!IsValidPriority(iPriority))
         return nullptr;
 
+    OSKernel::AssertOnProcessor(); // The list of threads belongs to the processor's holder.
     const OSPlatformCall platformCall;
     auto* pThread =
         new OSThread{.iPriority = iPriority, .pfnEntry = pfnEntry, .pArgument = pArgument};
@@ -142,6 +147,8 @@ void OSResumeThread(OSThread* pThread)
 u32 OSJoinThread(OSThread* pThread)
 {
     BUAssert(pThread != gOSProcessor.pRunning && pThread != &gMainThread);
+    // A thread that never started would be waited for until the deadlock report.
+    BUAssert(pThread->bResumed || pThread->bCancelled);
     WaitForEnd(*pThread);
     FindLinkTo(pThread) = pThread->pNext;
 

@@ -63,6 +63,7 @@ void zrBitBuffer::writeBits(const void* pData, u32 uiBits)
 
 bool zrBitBuffer::readBits(void* pData, u32 uiBits)
 {
+    BUAssert(muiReadBit <= muiBits); // Reads advance only over bits that are there.
     if (!mbOk || uiBits > muiBits - muiReadBit) {
         mbOk = false;
         return false;

@@ -1,5 +1,6 @@
 #include "Platform/Online/zrNetImpl.h"
 
+#include "Platform/Assert.h"
 #include "Platform/BigEndian.h"
 #include "Platform/OS/OSTime.h"
 #include "Platform/Online/zrWire.h"
@@ -379,6 +380,7 @@ bool zrNetImpl::isStepAwaited(const zrConnection& connection) const
 
 bool zrNetImpl::awaitSteps()
 {
+    BUAssert(mpHost);
     bool bOk = true;
     const auto Awaited = [this] {
         return std::ranges::any_of(mStore.mConnections,
@@ -662,6 +664,7 @@ bool zrNetImpl::connect(zrConnection& connection)
         post(connection, zrConnection::Event_e::kConnect);
         return true;
     }
+    BUAssert(mpHost); // A started kit has its host until stop.
     const zrCommonAddr& address = *connection.mAddress;
     const bool bSameSite = address.getPublicIP() == mLocal->getPublicIP();
     ENetAddress remote = bSameSite ? ToENet(address.getPrivateIP(), address.getPrivatePort())

@@ -193,6 +193,7 @@ PadState PadPollDevices(u32 uiChannel)
 
 void PadForgetPresses(u32 uiChannel)
 {
+    BUAssert(uiChannel < kWPADChannelCount);
     sPresses.uiControllerButtons[uiChannel] = 0;
     if (uiChannel == 0) {
         sPresses.keys.reset();
@@ -202,6 +203,7 @@ void PadForgetPresses(u32 uiChannel)
 
 void PadRumbleDevice(u32 uiChannel, bool bOn)
 {
+    BUAssert(uiChannel < kWPADChannelCount);
     const u16 uiStrength = bOn ? UINT16_MAX : 0;
     if (SDL_GameController* pController = spControllers[uiChannel])
         SDL_GameControllerRumble(pController, uiStrength, uiStrength, kRumbleMilliseconds);

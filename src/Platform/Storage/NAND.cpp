@@ -48,6 +48,7 @@ void SubmitRaw(NANDCommandBlock* pBlock, std::function<s32(NANDResult_e)> work,
                Deliver deliver = {})
 {
     static OSDevice* const spDevice = new OSDevice;
+    BUAssert(!pBlock->bBusy); // A block carries one call at a time: a second would lose its result.
     const auto piResult = std::make_shared<s32>();
     const auto Finish = [=, uiGeneration = suiGeneration] {
         if (uiGeneration == suiGeneration)
@@ -106,6 +107,7 @@ void NANDOpenAsync(const char* pszPath, NANDFileInfo* pFile, NANDAccess_e eAcces
                    NANDCommandBlock* pBlock)
 {
     const OSPlatformCall platformCall;
+    BUAssert(!pFile->IsOpen()); // Its host file would stay open, and counted, for good.
     const auto Adopt = [=](s32 iHostFile) {
         pFile->iHostFile = iHostFile;
         pFile->bWrites = eAccess == kNANDAccess_Write;
@@ -121,6 +123,7 @@ void NANDReadAsync(NANDFileInfo* pFile, void* pDest, u32 uiLength, NANDCommandBl
     const OSPlatformCall platformCall;
     const auto pBytes = std::make_shared<std::vector<u8>>(uiLength);
     const auto CopyOut = [=](s32 iCount) {
+        BUAssert(static_cast<u32>(iCount) <= uiLength); // A read fills no more than it was given.
         std::copy_n(pBytes->begin(), iCount, static_cast<u8*>(pDest));
         return iCount;
     };

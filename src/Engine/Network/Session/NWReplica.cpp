@@ -354,6 +354,8 @@ bool NWReplicaCollection::CreateRemoteReplica(const void* pOwner, ReplicaDataHan
     if (uiSlot == kNoSlot || !pClass)
         return false;
     // This console's own counter is the next number it gives, and only it moves that on.
+    // The top three bits of any handle name one of the identities.
+    static_assert(kNbIdentities == 1u << 3);
     if (hData >> 29 != muiLocalUID) {
         u32& uiMax = mpuiMaxReplicaUID[hData >> 29];
         uiMax = std::max(uiMax, hData & 0x1FFFFFFF);

@@ -2,6 +2,7 @@
 
 #include "Engine/Network/NWCompressMgr.h"
 #include "Engine/Network/Session/NWReplica.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,8 @@ zrReference<zrMessage> MessageOf(u16 uiType, const zrBitBuffer& buffer)
 
 void NWSessionData::serialize(zrBitBuffer* pBuffer)
 {
+    // One flag for each address: the two lists grow and shrink together.
+    BUAssert(m_replicasReceived.size() == m_connectedPeerAddrs.size());
     pBuffer->writeUChar8(muiLocalReplicaId);
     pBuffer->writeUInt32(u32(m_connectedPeerAddrs.size()));
     for (size_t i = 0; i < m_connectedPeerAddrs.size(); ++i) {
@@ -127,6 +130,7 @@ void NWSessionData::calculateLocalHash(zrArray<zrReference<zrSessionData>> peers
 // Flags are found by address: after a removal the list is no longer in peer order.
 bool NWSessionData::SetReplicasReceived(const zrCommonAddr& addr)
 {
+    BUAssert(m_replicasReceived.size() == m_connectedPeerAddrs.size());
     for (size_t i = 0; i < m_connectedPeerAddrs.size(); ++i) {
         if (*m_connectedPeerAddrs[i] == addr) {
             m_replicasReceived[i] = true;

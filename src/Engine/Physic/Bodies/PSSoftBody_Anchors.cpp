@@ -6,6 +6,7 @@
 #include "Engine/GameLogic/common/GLAPIResolve.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Physic/PSPrimGroup.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct Mooring {
 
 void CountAnchor(GOGameObj& obj, s32 iChange)
 {
+    BUAssert(iChange > 0 || obj.GetSoftBodyCount() > 0); // Each anchor leaves the count once.
     if (const u32 uiCount = obj.GetSoftBodyCount() + iChange)
         obj.mComponentArray.SetComponentValue(kGOComponent_SoftBodyAnchors, uiCount);
     else
@@ -165,6 +167,7 @@ void PSSoftBody::RemoveAllAnchors()
 
 void PSSoftBody::RemoveAnchorPoint(u32 uiIndex)
 {
+    BUAssert(mSpringParticlesArray[mAnchors[uiIndex].uiParticle].uiAttached > 0);
     --mSpringParticlesArray[mAnchors[uiIndex].uiParticle].uiAttached;
     CountAnchor(*mAnchors[uiIndex].pGOBody, -1);
     mAnchors.RemoveIndex(uiIndex);

@@ -196,6 +196,9 @@ void PSBroadPhaseMgr::MergeNewCollidable(std::span<const PSEndPoint> xAxis,
                                          std::span<const PSEndPoint> yAxis,
                                          std::span<const PSEndPoint> zAxis)
 {
+    // Both ends of each new handle on every axis, and room for them beside the ones in place.
+    BUAssert(xAxis.size() == yAxis.size() && xAxis.size() == zAxis.size() && xAxis.size() % 2 == 0);
+    BUAssert(muiNbHandlesInEndPoint + xAxis.size() / 2 <= muiNbHandles);
     MergeAxis(0, xAxis);
     MergeAxis(1, yAxis);
     MergeAxis(2, zAxis);

@@ -138,8 +138,10 @@ bool PSOverlappingPairCache::RemovePair(PSBroadPhaseHandle* pHandle0, PSBroadPha
 void PSOverlappingPairCache::RemovePair(PSPair* pPair)
 {
     pPair->Clean();
-    pPair->GetFirst().mObjPairReferences.Remove(pPair);
-    pPair->GetSecond().mObjPairReferences.Remove(pPair);
+    // Both collidables list each of their pairs once.
+    const bool bFirstListed = pPair->GetFirst().mObjPairReferences.Remove(pPair);
+    const bool bSecondListed = pPair->GetSecond().mObjPairReferences.Remove(pPair);
+    BUAssert(bFirstListed && bSecondListed);
 
     const u32 uiIndex = static_cast<u32>(pPair - mpPairs.data());
     BUAssert(uiIndex < muiNbPairs); // One of the pairs in use.

@@ -107,6 +107,7 @@ int PSManifold::SortContactPoints(const PSManifoldPoint& point) const
 {
     // The three points that stay when each one goes.
     constexpr u8 kOthers[kMaxPoints][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+    BUAssert(muiNbPointContacts == kMaxPoints); // Only a full manifold chooses what goes.
 
     u32 uiDeepest = kMaxPoints;
     float fDeepest = point.mfDistance;
@@ -169,6 +170,7 @@ u32 PSManifold::GetBestContactPoint(const BUVector3& vUp) const
 
 PSManifoldPoint* PSManifold::AppendPoint()
 {
+    BUAssert(muiNbPointContacts < kMaxPoints); // The callers replace a point when it is full.
     if (muiNbPointContacts == 0 && muiEnvSlot != kNoEnvSlot)
         NoteHoldsPoints(true);
     return mpContactPoints[muiNbPointContacts++] = new PSManifoldPoint;

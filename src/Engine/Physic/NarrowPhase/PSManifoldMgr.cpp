@@ -3,6 +3,7 @@
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/PSPhysicMgr.h"
 #include "Engine/Physic/World/PSWorldUtils.h"
+#include "Platform/Assert.h"
 
 PSManifoldMgr::PSManifoldMgr()
 {
@@ -46,6 +47,8 @@ void PSManifoldMgr::ReleaseManifoldNoCS(PSManifold* pManifold)
 
 void PSManifoldMgr::FreeReleasedManifolds()
 {
+    // Only once the last walk has ended: a walker may still hold one of them.
+    BUAssert(!gpPhysicMgrPtr->IsBeingWalked());
     while (const PSManifold* pManifold = mReleasedList.PopFront())
         delete pManifold;
 }

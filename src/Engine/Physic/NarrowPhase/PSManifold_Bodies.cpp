@@ -6,6 +6,7 @@
 #include "Engine/Physic/Collision/PSEnvMapColTri.h"
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 #include "Engine/Physic/World/PSWorldUtils.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -98,6 +99,9 @@ void PSManifold::RefreshCacheFromMovedPrimitives()
 
 void PSManifold::NoteHoldsPoints(bool bHolds) const
 {
+    // One of its body's environment manifolds, still in its slot.
+    BUAssert(muiEnvSlot < PSRigidBody::kNbEnvManifolds &&
+             mpBody0->mppEnvManifolds[muiEnvSlot] == this);
     const u8 uiBit = static_cast<u8>(1u << muiEnvSlot);
     u8& uiInUse = mpBody0->muiEnvManifoldsInUse;
     uiInUse = bHolds ? uiInUse | uiBit : uiInUse & ~uiBit;

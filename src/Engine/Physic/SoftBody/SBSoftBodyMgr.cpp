@@ -4,6 +4,7 @@
 #include "Engine/Physic/SoftBody/SBCloth.h"
 #include "Engine/Physic/SoftBody/SBMesh.h"
 #include "Engine/Physic/SoftBody/SBRope.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ void SBSoftBodyMgr::DestroySpringSystem(SoftBodyHandle hSystem)
         return;
 
     sHandles.FreeHandle(hSystem);
-    mSpringSystemHandles.Remove(hSystem);
+    const bool bListed = mSpringSystemHandles.Remove(hSystem);
+    BUAssert(bListed); // Every live system's handle is on the list, once.
 
     // It may last to the end of a step, and nobody would tell it that an object has gone.
     pSoftBody->RemoveAllAnchors();
@@ -76,6 +78,7 @@ void SBSoftBodyMgr::RemoveAllSpringSystemsOfGO(const GOGameObj* pObj)
     const BUScopedLock lock(gpPhysicMgrPtr->mBroadPhaseCS);
     for (u32 i = mSpringSystemHandles.GetCount(); i-- > 0;) {
         PSSoftBody* pSoftBody = sHandles.GetObj(mSpringSystemHandles[i]);
+        BUAssert(pSoftBody); // A listed handle is freed only as it leaves the list.
         if (pSoftBody->GetOwner() == pObj)
             DestroySpringSystem(mSpringSystemHandles[i]);
         else

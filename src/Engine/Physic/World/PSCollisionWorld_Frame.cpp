@@ -10,6 +10,7 @@
 #include "Engine/Physic/PSRequestUtils.h"
 #include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
 #include "Engine/Physic/World/PSWorldUtils.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ void CollideWithCarriers(PSSoftBody& softBody)
 
 void PSCollisionWorldBC::SetupInternalArrays()
 {
+    // One frame's arrays at a time: the last frame's went back to the work buffer as it ended.
+    BUAssert(mpIslandStates.empty());
     AddingNewHandlesToBroadPhaseMgr();
     {
         const PSScopedWalk walk;
