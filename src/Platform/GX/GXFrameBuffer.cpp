@@ -6,12 +6,13 @@
 
 namespace {
 
-/// One triangle that covers the viewport, across which `across` runs from 0 to 1.
+/// A strip of two triangles that is the viewport, across which `across` runs from 0 to 1. The
+/// software renderer fills such a rectangle more quickly than one triangle reaching past its edges.
 constexpr const char* kPassVertexShader = R"(
 out vec2 across;
 void main()
 {
-    across = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0;
+    across = vec2(gl_VertexID & 1, gl_VertexID >> 1);
     gl_Position = vec4(across * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -170,7 +171,7 @@ void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRo
     glActiveTexture(GL_TEXTURE0 + kGLSpareUnit);
     glBindTexture(GL_TEXTURE_2D, uiSource);
     glBindVertexArray(mNoVertices);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 GLChannels GXFrameBuffer::GetCopyChannels(GXTexFmt format, bool bHasAlpha)

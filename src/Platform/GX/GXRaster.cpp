@@ -119,8 +119,11 @@ void GXApplyRasterState(const GXRasterState& state, GXRow projection[4])
     glLineWidth(state.fLineWidth);
 
     // The console still updates depth where its comparison is off; OpenGL writes depth only while
-    // its test is on, so such a draw passes every pixel through a test that always passes.
-    SetEnabled(GL_DEPTH_TEST, state.bDepthTest || state.bDepthWrite);
+    // its test is on, so such a draw passes every pixel through a test that always passes. A test
+    // that always passes and writes nothing, as the full-screen passes have, is no test at all, and
+    // with it off the renderer does not read the depth buffer for every pixel.
+    const bool bCompares = state.bDepthTest && state.depthCompare != GX_ALWAYS;
+    SetEnabled(GL_DEPTH_TEST, bCompares || state.bDepthWrite);
     // Both list the comparisons in the same order.
     glDepthFunc(state.bDepthTest ? GL_NEVER + state.depthCompare : GL_ALWAYS);
     glDepthMask(state.bDepthWrite);

@@ -99,18 +99,28 @@ TEST_F(GXOutput, ADomeShowsThroughAClearingQuadAndBehindAllElse)
     EXPECT_EQ(PixelAt(300, 300), kBlue);
 }
 
-TEST_F(GXOutput, ADrawWithoutTheDepthComparisonStillUpdatesDepthIfAsked)
+TEST_F(GXOutput, ADrawWhoseComparisonIsOffOrAlwaysPassesStillUpdatesDepthIfAsked)
 {
-    // Near quads drawn with the comparison off, on the left updating depth and on the right not;
-    // a far quad drawn after them with the comparison on shows only where no depth was written.
-    GXSetZMode(false, GX_LEQUAL, true);
-    DrawQuad({0, 0, 10, 10, -0.2f}, kRed);
-    GXSetZMode(false, GX_LEQUAL, false);
-    DrawQuad({20, 0, 10, 10, -0.2f}, kRed);
+    // Over a wall at middle depth, far quads drawn with each mode; a quad between the two, drawn
+    // after them with the comparison on, shows only where the far quad wrote its depth.
+    struct Case {
+        bool bTest;
+        GXCompare compare;
+        bool bWrite;
+    };
+    constexpr Case kCases[] = {{false, GX_LEQUAL, true},
+                               {false, GX_LEQUAL, false},
+                               {true, GX_ALWAYS, true},
+                               {true, GX_ALWAYS, false}};
+    DrawQuad({.fZ = -0.5f}, kWhite);
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        GXSetZMode(kCases[i].bTest, kCases[i].compare, kCases[i].bWrite);
+        DrawQuad({20.0f * i, 0, 10, 10, -0.8f}, kRed);
+    }
     GXSetZMode(true, GX_LEQUAL, true);
-    DrawQuad({.fZ = -0.8f}, kBlue);
-    EXPECT_EQ(PixelAt(5, 5), kRed);
-    EXPECT_EQ(PixelAt(25, 5), kBlue);
+    DrawQuad({.fZ = -0.65f}, kBlue);
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        EXPECT_EQ(PixelAt(20 * i + 5, 5), kCases[i].bWrite ? kBlue : kRed) << i;
 }
 
 TEST_F(GXOutput, AProgramUnusedForAMinuteIsForgottenWhileTheOneInUseStays)
