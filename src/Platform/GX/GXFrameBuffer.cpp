@@ -7,7 +7,8 @@
 namespace {
 
 /// A strip of two triangles that is the viewport, across which `across` runs from 0 to 1. The
-/// software renderer fills such a rectangle more quickly than one triangle reaching past its edges.
+/// software renderer fills such a rectangle a little more quickly than one triangle reaching past
+/// its edges.
 constexpr const char* kPassVertexShader = R"(
 out vec2 across;
 void main()
