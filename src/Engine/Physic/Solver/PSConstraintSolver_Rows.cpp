@@ -53,8 +53,8 @@ void GetFrictionDirections(const BUVector3& vNormal, PSSolverLanes vRelativeVelo
                            BUVector3& vDir1, BUVector3& vDir2)
 {
     const PSSolverLanes vLaneNormal = ToLanes(vNormal);
-    const BUVector3 vSliding = FromLanes(
-        vRelativeVelocity - vLaneNormal * Broadcast(Dot(vRelativeVelocity, vLaneNormal)));
+    const BUVector3 vSliding =
+        FromLanes(vRelativeVelocity - vLaneNormal * Broadcast(Dot(vRelativeVelocity, vLaneNormal)));
     if (SqrLength(vSliding) > kfMinSqrSlidingSpeed)
         vDir1 = Normalized(vSliding);
     else
@@ -334,6 +334,7 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
     mpBuilding->mpLaneContacts.Append(row);
     mpBuilding->mpContactPoints.Append(&point);
 
-    friction.fRHSImpulse = -Dot(friction.vNormal, vRelativeVelocity) * friction.fJacobianDiagInverse;
+    friction.fRHSImpulse =
+        -Dot(friction.vNormal, vRelativeVelocity) * friction.fJacobianDiagInverse;
     mpBuilding->mpLaneFrictions.Append(friction);
 }
