@@ -92,9 +92,6 @@ private:
     void InitManifold(PSManifold& manifold, float fDeltaT, float fWarmFactor);
     void AddContactConstraint(PSManifoldPoint& point, const Side& side0, const Side& side1,
                               float fCorrectionRate, float fWarmFactor);
-    void AddFrictionConstraint(PSManifoldPoint& point, const Side& side0, const Side& side1,
-                               PSSolverLanes vArm0, PSSolverLanes vArm1,
-                               PSSolverLanes vRelativeVelocity);
 
     // Solving them: one group, or two side by side. The passes note in each group whether they
     // changed anything.

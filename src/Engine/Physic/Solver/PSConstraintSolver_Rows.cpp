@@ -47,6 +47,20 @@ void StopApproach(const PSManifold& manifold)
         body1.mLinearVelocity = ProjectOnPlane(body1.mLinearVelocity, vNormal);
 }
 
+/// The directions in which a contact's friction acts: against its sliding, or any two across its
+/// normal where it hardly slides, in which case both are written.
+void GetFrictionDirections(const BUVector3& vNormal, PSSolverLanes vRelativeVelocity,
+                           BUVector3& vDir1, BUVector3& vDir2)
+{
+    const PSSolverLanes vLaneNormal = ToLanes(vNormal);
+    const BUVector3 vSliding =
+        FromLanes(vRelativeVelocity - vLaneNormal * Broadcast(Dot(vRelativeVelocity, vLaneNormal)));
+    if (SqrLength(vSliding) > kfMinSqrSlidingSpeed)
+        vDir1 = Normalized(vSliding);
+    else
+        PSPhysicMgr::PlaneSpace(vNormal, vDir1, vDir2);
+}
+
 } // namespace
 
 /// One body as a joint or a manifold sees it.
@@ -273,13 +287,24 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
     const PSSolverLanes vNormal = ToLanes(point.mNormal);
     const PSSolverLanes vArm0 = side0.GetArm(ToLanes(point.mWorldPoint0));
     const PSSolverLanes vArm1 = side1.GetArm(ToLanes(point.mWorldPoint1));
+    const PSSolverLanes vRelativeVelocity = side0.GetVelocityAt(vArm0) - side1.GetVelocityAt(vArm1);
+
+    // The friction's row is made beside the contact's: each is a long chain of products, with a
+    // root and quotients in it, and neither waits on the other, so that the processor works on
+    // both at once. It is kept only with the contact's, and the point learns its directions then.
+    BUVector3 vFrictionDir1 = point.mLateralFrictionDir1;
+    BUVector3 vFrictionDir2 = point.mLateralFrictionDir2;
+    GetFrictionDirections(point.mNormal, vRelativeVelocity, vFrictionDir1, vFrictionDir2);
     PSSolverLaneRow row =
         Side::ConnectAt(vNormal, vArm0, vArm1, point.mfCombinedFriction, side0, side1);
+    PSSolverLaneRow friction = Side::ConnectAt(ToLanes(vFrictionDir1), vArm0, vArm1,
+                                               point.mfCombinedFriction, side0, side1);
     if (row.fJacobianDiagInverse == 0.0f)
         return;
+    point.mLateralFrictionDir1 = vFrictionDir1;
+    point.mLateralFrictionDir2 = vFrictionDir2;
     row.fLowerLimit = 0.0f;
 
-    const PSSolverLanes vRelativeVelocity = side0.GetVelocityAt(vArm0) - side1.GetVelocityAt(vArm1);
     const float fSpeed = Dot(vNormal, vRelativeVelocity);
     const float fBounce = point.muiLifetime <= kMaxBouncingLifetime
                               ? BUMax(0.0f, -fSpeed * point.mfCombinedRestitution)
@@ -308,25 +333,8 @@ void PSConstraintSolver::AddContactConstraint(PSManifoldPoint& point, const Side
         FromLanes(ToLanes(delta1.vAngular) + row.vAngularComponent1 * Broadcast(fImpulse));
     mpBuilding->mpLaneContacts.Append(row);
     mpBuilding->mpContactPoints.Append(&point);
-    AddFrictionConstraint(point, side0, side1, vArm0, vArm1, vRelativeVelocity);
-}
 
-void PSConstraintSolver::AddFrictionConstraint(PSManifoldPoint& point, const Side& side0,
-                                               const Side& side1, PSSolverLanes vArm0,
-                                               PSSolverLanes vArm1, PSSolverLanes vRelativeVelocity)
-{
-    const PSSolverLanes vNormal = ToLanes(point.mNormal);
-    const BUVector3 vSliding =
-        FromLanes(vRelativeVelocity - vNormal * Broadcast(Dot(vRelativeVelocity, vNormal)));
-    if (SqrLength(vSliding) > kfMinSqrSlidingSpeed) {
-        point.mLateralFrictionDir1 = Normalized(vSliding);
-    } else {
-        PSPhysicMgr::PlaneSpace(point.mNormal, point.mLateralFrictionDir1,
-                                point.mLateralFrictionDir2);
-    }
-
-    PSSolverLaneRow row = Side::ConnectAt(ToLanes(point.mLateralFrictionDir1), vArm0, vArm1,
-                                          point.mfCombinedFriction, side0, side1);
-    row.fRHSImpulse = -Dot(row.vNormal, vRelativeVelocity) * row.fJacobianDiagInverse;
-    mpBuilding->mpLaneFrictions.Append(row);
+    friction.fRHSImpulse =
+        -Dot(friction.vNormal, vRelativeVelocity) * friction.fJacobianDiagInverse;
+    mpBuilding->mpLaneFrictions.Append(friction);
 }

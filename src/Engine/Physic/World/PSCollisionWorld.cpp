@@ -138,12 +138,14 @@ void PSCollisionWorldBC::DeleteRefreshQuery(PSManifoldRefreshQuery* pQuery)
 
 namespace {
 
-/// Asks the processor for every cache line of an object.
+/// Asks the processor for every cache line of an object. The requests are laid out when this is
+/// compiled, one after another, with no loop to count them: a body takes some twenty.
 template <class T>
 void PrefetchObject(const T* pObject)
 {
     constexpr size_t kLine = 64;
     const char* pBytes = reinterpret_cast<const char*>(pObject);
+#pragma GCC unroll 64
     for (size_t uiOffset = 0; uiOffset < sizeof(T); uiOffset += kLine)
         BUPrefetch(pBytes + uiOffset);
     BUPrefetch(pBytes + sizeof(T) - 1);
