@@ -138,6 +138,17 @@ void GXRestoreCapturedState()
     GXDeviceCall()->RestoreCapturedState();
 }
 
+void GXBeginBounds()
+{
+    GXDeviceCall()->BeginBounds();
+}
+
+GXBounds GXEndBounds()
+{
+    const GXRect bounds = GXDeviceCall()->EndBounds();
+    return {u32(bounds.iLeft), u32(bounds.iTop), u32(bounds.iWidth), u32(bounds.iHeight)};
+}
+
 bool GXHoldsCopy(const void* pDestination)
 {
     return GXDeviceCall()->HoldsCopy(pDestination);

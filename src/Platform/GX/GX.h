@@ -58,6 +58,29 @@ void GXBeginCapture();
 /// them again.
 void GXRestoreCapturedState();
 
+// Where draws land
+//
+// Between GXBeginBounds and GXEndBounds the device notes, for each draw that it carries out, a
+// rectangle of the frame buffer that holds every pixel the draw can write: its vertices taken
+// through the same matrices, projection and viewport as on the GPU, widened for rounding and cut
+// to the scissor. A draw that it cannot bound so (lines, a vertex at or behind the eye) counts as
+// all that the viewport and scissor leave. Draws that are refused, and those of a capture, write
+// nothing and add nothing. They do not nest.
+
+/// Pixels of the frame buffer; empty when the width or the height is 0.
+struct GXBounds {
+    u32 uiLeft = 0;
+    u32 uiTop = 0;
+    u32 uiWidth = 0;
+    u32 uiHeight = 0;
+
+    [[nodiscard]] bool IsEmpty() const { return uiWidth == 0 || uiHeight == 0; }
+};
+
+void GXBeginBounds();
+/// Empty if no draw since GXBeginBounds can have written a pixel.
+[[nodiscard]] GXBounds GXEndBounds();
+
 /// Whether a copy of the frame buffer still stands at that address, its memory untouched since.
 [[nodiscard]] bool GXHoldsCopy(const void* pDestination);
 

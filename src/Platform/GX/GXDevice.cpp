@@ -5,6 +5,9 @@
 #include "Platform/GX/GXTexels.h"
 #include "Platform/OS/OSArena.h"
 
+#include <algorithm>
+#include <cmath>
+
 void GXDevice::Execute(GXBytes commands)
 {
     if (mCapture.IsOpen())
@@ -13,7 +16,7 @@ void GXDevice::Execute(GXBytes commands)
         GXRefuse(pszFault);
     if (!mPipeCommands.mIndices.empty())
         mPipeMesh.Decode({mPipeCommands, commands, mState.layout, mState.arrays});
-    Run(mPipeCommands, &mPipeMesh);
+    Run(mPipeCommands, &mPipeMesh, commands);
 }
 
 void GXDevice::CallList(GXBytes list)
@@ -23,7 +26,7 @@ void GXDevice::CallList(GXBytes list)
     if (mCapture.IsOpen())
         mCapture.AddCommands(list);
     const auto [commands, pMesh] = mLists.Find(list, mState.layout, mState.arrays);
-    Run(commands, pMesh);
+    Run(commands, pMesh, list);
 }
 
 void GXDevice::CallListAt(u32 uiAddress, u32 uiSize)
@@ -32,8 +35,9 @@ void GXDevice::CallListAt(u32 uiAddress, u32 uiSize)
     CallList({bInMemory ? gpOSArenaBase + uiAddress : nullptr, uiSize});
 }
 
-void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
+void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh, GXBytes bytes)
 {
+    PositionsRead eRead = PositionsRead::kNotYet;
     for (const GXCommand& command : list.mCommands) {
         switch (command.eKind) {
         case GXCommand::kTriangles:
@@ -42,6 +46,8 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
                 CaptureDraw(command, *pMesh);
             } else if (pMesh->IsSound() && PrepareDraw()) {
                 pMesh->Draw(command);
+                if (mBounds)
+                    NoteBounds(list, command, bytes, eRead);
                 HandOnDraws();
             }
             break;
@@ -50,7 +56,10 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh)
             mState.rows[kRow_Ambient + command.uiFirst] =
                 GXToUnitRow(GXColor::FromRGBA(command.uiSecond));
             break;
-        case GXCommand::kCall: CallListAt(command.uiFirst, command.uiSecond); break;
+        case GXCommand::kCall:
+            CallListAt(command.uiFirst, command.uiSecond);
+            eRead = PositionsRead::kNotYet; // The list called may have read its own.
+            break;
         }
     }
 }
@@ -63,6 +72,82 @@ void GXDevice::CaptureDraw(const GXCommand& command, const GXMesh& mesh)
     UpdateCoordScales();
     CopyCurrentMatrices();
     mCapture.AddDraw(command, mState, mesh, mShaders.Find(mState.shader), mTextures);
+}
+
+/// Widens the bounds to hold every pixel that the draw can write: its vertices are taken through
+/// the matrices and the projection as the vertex program takes them, and the rectangle around them
+/// is widened for the rounding of both sides. A draw that cannot be bounded so (lines, whose width
+/// reaches past their ends; a vertex at or behind the eye, which projects to no point of the
+/// screen) may reach all that the viewport and the scissor leave.
+void GXDevice::NoteBounds(const GXCommandList& list, const GXCommand& command, GXBytes bytes,
+                          PositionsRead& eRead)
+{
+    const GXRasterState& raster = mState.raster;
+    const GXRect area = GXDrawArea(raster);
+    GXRect reach = area;
+    const auto widen = [&] {
+        const s32 iRight = std::max(mBounds->iLeft + mBounds->iWidth, reach.iLeft + reach.iWidth);
+        const s32 iBottom = std::max(mBounds->iTop + mBounds->iHeight, reach.iTop + reach.iHeight);
+        if (reach.iWidth == 0 || reach.iHeight == 0)
+            return;
+        if (mBounds->iWidth == 0 || mBounds->iHeight == 0)
+            return void(*mBounds = reach);
+        mBounds->iLeft = std::min(mBounds->iLeft, reach.iLeft);
+        mBounds->iTop = std::min(mBounds->iTop, reach.iTop);
+        mBounds->iWidth = iRight - mBounds->iLeft;
+        mBounds->iHeight = iBottom - mBounds->iTop;
+    };
+    if (command.eKind != GXCommand::kTriangles)
+        return widen();
+    if (eRead == PositionsRead::kNotYet) {
+        const bool bRead =
+            GXMesh::ReadPositions({list, bytes, mState.layout, mState.arrays}, mPositions);
+        eRead = bRead ? PositionsRead::kRead : PositionsRead::kUnreadable;
+    }
+    if (eRead == PositionsRead::kUnreadable)
+        return widen();
+
+    GXRow projection[4];
+    GXViewportProjection(raster, projection);
+    const GXRows& rows = mState.rows;
+    const auto dot = [](const GXRow& row, double fX, double fY, double fZ, double fW) {
+        return row[0] * fX + row[1] * fY + row[2] * fZ + row[3] * fW;
+    };
+    double fLeft = HUGE_VAL, fTop = HUGE_VAL, fRight = -HUGE_VAL, fBottom = -HUGE_VAL;
+    // Nearer to the eye than this, a vertex is taken to be at or behind it.
+    constexpr double kNearestW = 1e-6;
+    for (u32 i = command.uiFirst; i < command.uiFirst + command.uiSecond; ++i) {
+        const GXMesh::Position& vertex = mPositions[list.mIndices[i]];
+        const u32 uiRow =
+            vertex.fMatrix < 0 ? u32(kRow_CurrentMatrix) : u32(kRow_Matrices) + u32(vertex.fMatrix);
+        double view[3];
+        for (u32 r = 0; r < 3; ++r)
+            view[r] = dot(rows[uiRow + r], vertex.fX, vertex.fY, vertex.fZ, 1.0);
+        const double fW = dot(projection[3], view[0], view[1], view[2], 1.0);
+        if (!(fW > kNearestW))
+            return widen();
+        const double fX =
+            (dot(projection[0], view[0], view[1], view[2], 1.0) / fW + 1.0) * 0.5 * kGXFrameWidth;
+        const double fY =
+            (dot(projection[1], view[0], view[1], view[2], 1.0) / fW + 1.0) * 0.5 * kGXFrameHeight;
+        if (!std::isfinite(fX) || !std::isfinite(fY))
+            return widen();
+        fLeft = std::min(fLeft, fX);
+        fRight = std::max(fRight, fX);
+        fTop = std::min(fTop, fY);
+        fBottom = std::max(fBottom, fY);
+    }
+    if (command.uiSecond == 0)
+        return;
+    // A pixel is drawn when its centre lies in a triangle; two pixels around the vertices' own
+    // hold what the GPU's rounding and its single precision can add.
+    constexpr double kMargin = 2.0;
+    const auto clamp = [](double f) { return s32(std::clamp(f, -1.0, double(kGXFrameWidth) * 2)); };
+    const s32 iLeft = clamp(std::floor(fLeft - kMargin)), iTop = clamp(std::floor(fTop - kMargin));
+    const s32 iRight = clamp(std::ceil(fRight + kMargin));
+    const s32 iBottom = clamp(std::ceil(fBottom + kMargin));
+    reach = GXIntersect({iLeft, iTop, iRight - iLeft, iBottom - iTop}, area);
+    widen();
 }
 
 void GXDevice::HandOnDraws()

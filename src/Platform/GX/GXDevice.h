@@ -8,6 +8,9 @@
 #include "Platform/OS/OSHostCall.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
 
 /// The GPU: carries out commands with the state that the GX calls have set. Made by GXInit, and
 /// like the console's never switched off. Drawing thread only, but for NoteMemoryChange.
@@ -29,6 +32,12 @@ public:
     void BeginCapture() { mCapture.Begin(mState); }
     [[nodiscard]] std::optional<GXDigest> EndCapture() { return mCapture.End(); }
     void RestoreCapturedState();
+    /// See GXBeginBounds.
+    void BeginBounds() { mBounds = GXRect{0, 0, 0, 0}; }
+    [[nodiscard]] GXRect EndBounds()
+    {
+        return std::exchange(mBounds, std::nullopt).value_or(GXRect{0, 0, 0, 0});
+    }
     [[nodiscard]] bool HoldsCopy(const void* pDestination)
     {
         return mTextures.HoldsCopy(pDestination);
@@ -39,7 +48,11 @@ public:
     [[nodiscard]] bool HasAlpha() const { return mState.raster.HasAlpha(); }
 
 private:
-    void Run(const GXCommandList& list, const GXMesh* pMesh);
+    void Run(const GXCommandList& list, const GXMesh* pMesh, GXBytes bytes);
+    /// `eRead` says whether mPositions holds the list's positions yet, and is updated.
+    enum class PositionsRead : u8 { kNotYet, kRead, kUnreadable };
+    void NoteBounds(const GXCommandList& list, const GXCommand& command, GXBytes bytes,
+                    PositionsRead& eRead);
     void CaptureDraw(const GXCommand& command, const GXMesh& mesh);
     void HandOnDraws();
     void LoadCombinerWord(u32 uiWord);
@@ -57,6 +70,8 @@ private:
     GXTextureCache mTextures{mWatch};
     GXShaderCache mShaders;
     GXCapture mCapture;
+    std::optional<GXRect> mBounds;            ///< Where the draws since GXBeginBounds reached.
+    std::vector<GXMesh::Position> mPositions; ///< Of the list that NoteBounds reads.
     GXProgram* mpProgram = nullptr;
     GXCommandList mPipeCommands;
     GXMesh mPipeMesh;

@@ -4,6 +4,7 @@
 #include "Platform/GX/GXReport.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -188,6 +189,41 @@ void GXMesh::Decode(const Source& source)
     glBufferData(GL_ARRAY_BUFFER, staging.size(), staging.data(), GL_STATIC_DRAW);
     DescribeVertices(layout);
     mbSound = true;
+}
+
+bool GXMesh::ReadPositions(const Source& source, std::vector<Position>& positions)
+{
+    constexpr GXValueFormat kMatrixIndex = {1, GX_S8, 0};
+    const auto& [list, bytes, layout, arrays] = source;
+    positions.assign(list.mVertexOffsets.size(), {0.0f, 0.0f, 0.0f, -1.0f});
+    if (!layout.Has(kSlot_Position))
+        return true;
+
+    std::span<const u32> offsets = list.mVertexOffsets;
+    for (auto run = list.mRuns.rbegin(); run != list.mRuns.rend(); ++run) {
+        auto* const pOut = reinterpret_cast<u8*>(positions.data() + run->uiFirstVertex);
+        Column column = {.vertexOffsets = offsets.subspan(run->uiFirstVertex),
+                         .pFields = bytes.data(),
+                         .uiOutStride = sizeof(Position)};
+        offsets = offsets.first(run->uiFirstVertex);
+
+        for (u32 uiSlot = 0; uiSlot <= kSlot_Position && !column.vertexOffsets.empty(); ++uiSlot) {
+            if (!layout.Has(uiSlot))
+                continue;
+            column.type = layout.types[uiSlot];
+            column.format =
+                uiSlot == kSlot_Matrix ? kMatrixIndex : layout.formats[run->uiFormat][uiSlot];
+            column.array = arrays[uiSlot];
+            column.pOut = pOut + (uiSlot == kSlot_Matrix ? offsetof(Position, fMatrix) : 0);
+
+            GXBytes bytesRead;
+            if (CheckIndices(column, uiSlot, bytesRead))
+                return false;
+            column.Convert();
+            column.pFields += layout.FieldSize(run->uiFormat, uiSlot);
+        }
+    }
+    return true;
 }
 
 void GXMesh::NoteBytesRead(GXBytes bytes)

@@ -24,6 +24,16 @@ public:
 
     void Draw(const GXCommand& command) const;
 
+    /// A vertex's position as the vertex program reads it, and the matrix that it names (its first
+    /// row), or -1 for the current matrix.
+    struct Position {
+        float fX, fY, fZ;
+        float fMatrix;
+    };
+    /// The positions of the list's vertices, read on the CPU as Decode reads them for the GPU.
+    /// False where an index leaves its array.
+    [[nodiscard]] static bool ReadPositions(const Source& source, std::vector<Position>& positions);
+
 private:
     void NoteBytesRead(GXBytes bytes);
 

@@ -23,23 +23,11 @@ GXRow Combine(const GXRow& row, double fFactor, const GXRow& w, double fFactorOf
 /// into the projection. So does the turn that makes row 0 the top.
 void ApplyViewport(const GXRasterState& state, GXRow projection[4])
 {
-    const auto& [fLeft, fTop, fWidth, fHeight, fNear, fFar] = state.viewport;
-    const GXRow& w = state.projection[3];
-    projection[0] = Combine(state.projection[0], double(fWidth) / kGXFrameWidth, w,
-                            (2.0 * fLeft + fWidth) / kGXFrameWidth - 1);
-    projection[1] = Combine(state.projection[1], -double(fHeight) / kGXFrameHeight, w,
-                            (2.0 * fTop + fHeight) / kGXFrameHeight - 1);
-    projection[3] = w;
+    GXViewportProjection(state, projection);
     glViewport(0, 0, kGXFrameWidth, kGXFrameHeight);
-
-    const auto edge = [](float fValue) {
-        return s32(std::ceil(std::fmin(std::fmax(fValue - 0.5f, 0.0f), float(kGXFrameWidth))));
-    };
-    const GXRect viewport = {edge(fLeft), edge(fTop), edge(fLeft + fWidth) - edge(fLeft),
-                             edge(fTop + fHeight) - edge(fTop)};
-    const GXRect scissor = GXIntersect(state.scissor, viewport);
+    const GXRect area = GXDrawArea(state);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(scissor.iLeft, scissor.iTop, scissor.iWidth, scissor.iHeight);
+    glScissor(area.iLeft, area.iTop, area.iWidth, area.iHeight);
 }
 
 /// A depth bias takes the range past 0 or 1, where OpenGL's cannot go. The projection makes up the
@@ -105,6 +93,30 @@ GXRect GXIntersect(const GXRect& first, const GXRect& second)
     const s32 iRight = std::min(first.iLeft + first.iWidth, second.iLeft + second.iWidth);
     const s32 iBottom = std::min(first.iTop + first.iHeight, second.iTop + second.iHeight);
     return {iLeft, iTop, std::max(iRight - iLeft, 0), std::max(iBottom - iTop, 0)};
+}
+
+void GXViewportProjection(const GXRasterState& state, GXRow projection[4])
+{
+    const auto& [fLeft, fTop, fWidth, fHeight, fNear, fFar] = state.viewport;
+    const GXRow& w = state.projection[3];
+    projection[0] = Combine(state.projection[0], double(fWidth) / kGXFrameWidth, w,
+                            (2.0 * fLeft + fWidth) / kGXFrameWidth - 1);
+    projection[1] = Combine(state.projection[1], -double(fHeight) / kGXFrameHeight, w,
+                            (2.0 * fTop + fHeight) / kGXFrameHeight - 1);
+    projection[2] = state.projection[2];
+    projection[3] = w;
+}
+
+GXRect GXDrawArea(const GXRasterState& state)
+{
+    const auto& viewport = state.viewport;
+    const auto edge = [](float fValue) {
+        return s32(std::ceil(std::fmin(std::fmax(fValue - 0.5f, 0.0f), float(kGXFrameWidth))));
+    };
+    const GXRect area = {edge(viewport.fLeft), edge(viewport.fTop),
+                         edge(viewport.fLeft + viewport.fWidth) - edge(viewport.fLeft),
+                         edge(viewport.fTop + viewport.fHeight) - edge(viewport.fTop)};
+    return GXIntersect(state.scissor, area);
 }
 
 void GXApplyRasterState(const GXRasterState& state, GXRow projection[4])

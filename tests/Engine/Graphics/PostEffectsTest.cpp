@@ -1,6 +1,7 @@
 #include "API/API3dObj.h"
 #include "API/APICamera.h"
 #include "API/APIGameObj.h"
+#include "API/APIGraphics.h"
 #include "API/APIResource.h"
 #include "DiscWriter/DW3dObj.h"
 #include "DiscWriter/DWDisc.h"
@@ -13,6 +14,7 @@
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Engine/Resources/RZTexture.h"
+#include "Platform/GX/GX.h"
 #include "Support/TestPicture.h"
 
 namespace {
@@ -59,6 +61,16 @@ protected:
     float LeftEdge(BUVector3 vCentre, float fSize = 1.0f)
     {
         return TestPicture::Project(picture->Camera(), vCentre - kvAxisX * fSize).x;
+    }
+
+    static u32 Differing(const GXImage& first, const GXImage& second)
+    {
+        u32 uiCount = 0;
+        for (u32 y = 0; y < first.uiHeight; ++y) {
+            for (u32 x = 0; x < first.uiWidth; ++x)
+                uiCount += !(first.At(x, y) == second.At(x, y));
+        }
+        return first.uiWidth == second.uiWidth && first.uiHeight == second.uiHeight ? uiCount : ~0u;
     }
 
     static GameObjHandle Handle(const std::string& name)
@@ -188,6 +200,68 @@ TEST_F(PostEffects, AHaloOfAnObjectNotDrawnThisFrameTakesItsCoarsestShape)
     image = Draw();
     EXPECT_THAT(image.At(BUFloatToInt<u32>(fBetween), y), IsRGB(0, 0, 0, 0)) << "under the mask";
     EXPECT_GT(image.At(BUFloatToInt<u32>(fBeside), y).g, 30) << "glow around the coarse one";
+}
+
+TEST_F(PostEffects, AHaloShadedOnlyWhereItsGlowReachesGivesTheWholePassPicture)
+{
+    // A lamp over the top left corner, a post half over it that hides its glow, and a second
+    // lamp that moves across the view and out past its right edge.
+    const BUVector3 vCorner(-15.5f, 11.5f, kDepth);
+    AddSquare("corner", "red", vCorner, 1.5f);
+    AddSquare("post", "grey", vCorner + BUVector3(1.5f, -1.5f, -1.0f), 0.75f);
+    AddSquare("moving", "white", {0, 0, kDepth}, 0.5f);
+    Start();
+    Effects().uiPostFxFlags = kPostFxFlag_Halo;
+    Effects().Halo = {.fFactor = 1.0f, .fRadiance = 7.0f};
+    static_cast<void>(Draw());
+    gpAPI3dObj->SetHaloParams(Handle("corner"), nullptr,
+                              {.bCastHalo = true, .vHaloColor = {0.0f, 1.0f, 0.0f}});
+    gpAPI3dObj->SetHaloParams(Handle("post"), nullptr, {.bHideHalos = true});
+    const BUVector2 vCornerPixel = TestPicture::Project(picture->Camera(), vCorner);
+    ASSERT_LT(vCornerPixel.x, 40.0f);
+    ASSERT_LT(vCornerPixel.y, 40.0f);
+
+    GRRenderPostEffects& effects = gpGraphicsMgrPtr->mRenderPostEffects;
+    const auto drawBoth = [&] {
+        effects.mbBoundsHalo = true;
+        const GXImage bounded = Draw();
+        effects.mbBoundsHalo = false;
+        const GXImage whole = Draw();
+        effects.mbBoundsHalo = true;
+        return std::pair{bounded, whole};
+    };
+    // The copies clear to the colour that the logic chose, with an alpha of its own here; the
+    // passes must not show it.
+    const BUVector4 vBlue(0.2f, 0.4f, 0.6f, 0.0f);
+    for (const auto& [vClear, uiClearAlpha] :
+         {std::pair{BUVector4(), u8(0)}, {vBlue, u8(0)}, {vBlue, u8(200)}}) {
+        gpAPIGraphics->ClearScreen(vClear, kScreen_Main);
+        if (uiClearAlpha)
+            GXSetCopyClear({51, 102, 153, uiClearAlpha}, 0xFFFFFF);
+        for (const float fX : {-9.0f, -3.0f, 4.0f, 11.0f, 15.0f, 17.0f}) {
+            const BUVector3 vAt(fX, 2.0f, kDepth);
+            gpAPIGameObj->SetPos(Handle("moving"), nullptr, nullptr, nullptr, &vAt);
+            for (const float fAlpha : {1.0f, 0.0f}) {
+                gpAPI3dObj->SetHaloParams(Handle("moving"), nullptr,
+                                          {.bCastHalo = true,
+                                           .vHaloColor = {0.0f, 0.0f, 1.0f},
+                                           .fAlphaMultiplier = fAlpha});
+                gpAPI3dObj->SetHaloParams(Handle("corner"), nullptr,
+                                          {.bCastHalo = true,
+                                           .vHaloColor = {0.0f, 1.0f, 0.0f},
+                                           .fAlphaMultiplier = fAlpha});
+                const auto [bounded, whole] = drawBoth();
+                EXPECT_EQ(Differing(bounded, whole), 0u)
+                    << fX << ", alpha " << fAlpha << ", clear alpha " << int(uiClearAlpha);
+                const GXColor beside = At(whole, vAt - kvAxisX * 0.5f, -4);
+                const int iBackground = BUFloatToInt<int>(vClear.z * 255.0f);
+                if (fX < 15.0f) {
+                    EXPECT_EQ(beside.b > iBackground + 30, fAlpha > 0) << fX << ": its glow";
+                }
+            }
+        }
+    }
+    gpAPIGraphics->ClearScreen({0, 0, 0, 0}, kScreen_Main);
 }
 
 TEST_F(PostEffects, EveryCombinationMirrorsThePictureExactlyOnce)

@@ -92,6 +92,8 @@ public:
     u8* mpuiMem2Alloc = nullptr;
     WiiPostFXBuffer mBuffers[kBuffer_Count];
     u32 muiDisabledFlags = 0;
+    /// The halo shades only what its glowing objects' draws can reach; the picture is the same.
+    bool mbBoundsHalo = true;
     BURect mRenderRect{0.0f, 0.0f, 640.0f, 480.0f};
     /// The flag value of the effect that draws the camera's final picture, which it then mirrors
     /// when the camera asks for that; 0 leaves that to the mirror pass.

@@ -13,6 +13,7 @@
 #include "Engine/Graphics/wii/Render/PostEffects/GRRenderPostEffects.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -71,6 +72,39 @@ float GlowOpacity(GO3dObj& obj, const GRCamera& cam)
            obj.m3dObjComponents.GetComponentValue(k3dObjComponent_HaloAlphaMultiplier, 1.0f);
 }
 
+/// A rectangle of texels or pixels, as ends; empty when an end is not past its start.
+struct Span2 {
+    s32 iLeft = 0, iTop = 0, iRight = 0, iBottom = 0;
+
+    [[nodiscard]] bool IsEmpty() const { return iRight <= iLeft || iBottom <= iTop; }
+    [[nodiscard]] Span2 Widened(s32 iAcross, s32 iDown) const
+    {
+        if (IsEmpty())
+            return {};
+        return {iLeft - iAcross, iTop - iDown, iRight + iAcross, iBottom + iDown};
+    }
+    [[nodiscard]] Span2 Within(s32 iWidth, s32 iHeight) const
+    {
+        return {BUMax(iLeft, 0), BUMax(iTop, 0), BUMin(iRight, iWidth), BUMin(iBottom, iHeight)};
+    }
+    [[nodiscard]] s64 Area() const
+    {
+        return IsEmpty() ? 0 : s64(iRight - iLeft) * (iBottom - iTop);
+    }
+};
+
+constexpr s32 FloorHalf(s32 i)
+{
+    return i >= 0 ? i / 2 : -((1 - i) / 2);
+}
+
+/// Scissors to a rectangle of the view, whose top left is at uiX, uiY.
+void ScissorTo(const Span2& span, u16 uiX, u16 uiY)
+{
+    GXSetScissor(uiX + span.iLeft, uiY + span.iTop, span.iRight - span.iLeft,
+                 span.iBottom - span.iTop);
+}
+
 } // namespace
 
 bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing,
@@ -96,6 +130,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetViewport(rect.x, rect.y, rect.w, rect.h, 0.0f, 1.0f);
     GXSetScissor(uiX, uiY, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h));
     RestoreCamera(*pCam);
+    GXBeginBounds();
     for (GO3dObj* pObj : glowing) {
         const u8 uiAlpha = BUUnitToByte(GlowOpacity(*pObj, *pCam));
         if (uiAlpha == 0)
@@ -104,6 +139,43 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
         DrawHaloGeometry(*pObj, *pCam, HaloColorOf(*pObj));
     }
     GXSetDstAlpha(false, 0);
+    const GXBounds drawn = GXEndBounds();
+
+    // Where the glow can be other than zero. Every pass below gives zero outside it (a blur of
+    // zero texels is zero) and the last lays the frame back unchanged there (a weight of zero
+    // gives exactly the frame's colour), so the passes need only shade what lies within reach of
+    // it. Their copies stay whole. In half-size texels of the view, as the halved copy filters
+    // each 2 by 2 block of pixels into one texel.
+    const s32 iViewW = BUFloatToInt<s32>(rect.w), iViewH = BUFloatToInt<s32>(rect.h);
+    Span2 glowing4;
+    if (!drawn.IsEmpty()) {
+        const s32 iLeft = s32(drawn.uiLeft) - uiX, iTop = s32(drawn.uiTop) - uiY;
+        const s32 iRight = iLeft + s32(drawn.uiWidth), iBottom = iTop + s32(drawn.uiHeight);
+        glowing4 =
+            Span2{FloorHalf(iLeft), FloorHalf(iTop), FloorHalf(iRight + 1), FloorHalf(iBottom + 1)}
+                .Widened(1, 1)
+                .Within(uiW4, uiH4);
+    }
+    // A tap reaches its offset and, filtered, one texel more; two more for rounding.
+    const s32 iReachX = s32(std::ceil(kBlurTaps.back() * float(uiW4))) + 3;
+    const s32 iReachY = s32(std::ceil(kBlurTaps.back() * float(uiH4))) + 3;
+    // Both blurs' glow lies in `blurred`. A copy's clear leaves the copy-clear colour in the frame
+    // where a blur does not shade, so each blur shades a margin around what is read after it: the
+    // second `down`, which holds every texel that the last pass reads, and the first `across`,
+    // which holds every texel that the second reads there. Those texels are then what whole
+    // passes give, zero outside `blurred`; the others are never read.
+    const Span2 blurred = glowing4.Widened(iReachX, iReachY).Within(uiW4, uiH4);
+    const Span2 down = blurred.Widened(4, 4).Within(uiW4, uiH4);
+    const Span2 across = down.Widened(2, iReachY + 2).Within(uiW4, uiH4);
+    // The pixels whose filtered read of the glow can reach into `blurred`, and some more.
+    const Span2 shown =
+        Span2{2 * blurred.iLeft, 2 * blurred.iTop, 2 * blurred.iRight, 2 * blurred.iBottom}
+            .Widened(4, 4)
+            .Within(iViewW, iViewH);
+    const Span2 wholeView = {0, 0, iViewW, iViewH};
+    // Only where the glow is exactly half the view's size do its texels stand for 2 by 2 pixels.
+    const bool bBounded =
+        mbBoundsHalo && !bMirror && 2 * s32(uiW4) == iViewW && 2 * s32(uiH4) == iViewH;
 
     CopyInto(kBuffer_HaloGlow, true, true, false);
     CopyArea(kBuffer_HaloMask, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), false,
@@ -134,17 +206,24 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
         for (u32 i = 0; i < kBlurTaps.size(); ++i)
             offsets[i] = bAcross ? BUVector2(kBlurTaps[i], 0.0f) : BUVector2(0.0f, kBlurTaps[i]);
         SetShiftedCoords(offsets);
-        DrawQuad(uiW4, uiH4);
+        if (bBounded)
+            ScissorTo(bAcross ? across : down, uiX, uiY);
+        if (!bBounded || !(bAcross ? across : down).IsEmpty())
+            DrawQuad(uiW4, uiH4);
         if (bAcross)
             CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
     }
 
-    // Hiding objects cut their shapes out of the glow.
+    // Hiding objects cut their shapes out of the glow. Without glow there is nothing to cut, and
+    // the texture is not read again.
+    GXSetScissor(uiX, uiY, uiW4, uiH4);
     SetPlainCoords(u32(kBlurTaps.size()));
     Begin(kLights_Plain);
     RestoreCamera(*pCam);
-    for (GO3dObj* pObj : hiding)
-        DrawHaloGeometry(*pObj, *pCam, {0, 0, 0, 0});
+    for (GO3dObj* pObj : hiding) {
+        if (!bBounded || !blurred.IsEmpty())
+            DrawHaloGeometry(*pObj, *pCam, {0, 0, 0, 0});
+    }
     CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
 
     state.SetAlphaUpdate(false);
@@ -177,6 +256,30 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetTevOrder(3, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
     state.SetTevColorCalc(3, {.a = GX_CC_CPREV, .b = GX_CC_C0, .c = GX_CC_A0});
     state.SetTevAlphaCalc(3, {});
+    // Where no glow can reach, the frame is laid back by a pass of its own that reads nothing else:
+    // the same colour, and the same alpha, as the whole pass gives there.
+    if (bBounded && shown.Area() * 4 < wholeView.Area() * 3) {
+        if (!shown.IsEmpty()) {
+            ScissorTo(shown, uiX, uiY);
+            DrawQuad(rect.w, rect.h, bMirror);
+            ScissorTo(wholeView, uiX, uiY);
+        }
+        state.SetNumTevStages(1);
+        state.SetTevAlphaCalc(0, {});
+        const std::array<Span2, 4> around = {
+            Span2{0, 0, iViewW, shown.IsEmpty() ? iViewH : shown.iTop},
+            Span2{0, shown.iBottom, iViewW, iViewH},
+            Span2{0, shown.iTop, shown.iLeft, shown.iBottom},
+            Span2{shown.iRight, shown.iTop, iViewW, shown.iBottom}};
+        for (const Span2& part : around) {
+            if (part.IsEmpty() || (shown.IsEmpty() && &part != &around[0]))
+                continue;
+            ScissorTo(part, uiX, uiY);
+            DrawQuad(rect.w, rect.h, bMirror);
+        }
+        ScissorTo(wholeView, uiX, uiY);
+        return bMirror;
+    }
     DrawQuad(rect.w, rect.h, bMirror);
     return bMirror;
 }
