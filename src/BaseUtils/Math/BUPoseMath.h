@@ -172,8 +172,8 @@ inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
 }
 
 /// As the plain one; the product reads the local rows from registers, not from the matrix.
-inline void TRSToMatrices(const CMTransforms& trs, const BUMatrix* pParent, BUMatrix& local,
-                          BUMatrix& world)
+[[gnu::always_inline]] inline void TRSToMatrices(const CMTransforms& trs, const BUMatrix* pParent,
+                                                 BUMatrix& local, BUMatrix& world)
 {
     const Rows rows = TRSRows(trs);
     Store(rows, local);
@@ -236,11 +236,14 @@ public:
 
     void Put(BUQuaternion& dest, const BUQuaternion& q, bool bNormalise)
     {
-        // One store of all four floats, which the group's load then takes whole.
-        _mm_store_ps(&maq[muiCount].x, _mm_loadu_ps(&q.x));
-        mapDest[muiCount] = &dest;
-        mauiNormalise[muiCount] = bNormalise ? ~0u : 0u;
-        if (++muiCount == kCapacity)
+        // One store of all four floats, which the group's load then takes whole. The count is
+        // read once: the flag's store could change it as far as the compiler knows.
+        const u32 uiCount = muiCount;
+        _mm_store_ps(&maq[uiCount].x, _mm_loadu_ps(&q.x));
+        mapDest[uiCount] = &dest;
+        mauiNormalise[uiCount] = bNormalise ? ~0u : 0u;
+        muiCount = uiCount + 1;
+        if (uiCount + 1 == kCapacity)
             Flush();
     }
 

@@ -338,19 +338,29 @@ void ANJobsKF::JobReadKFBones(ANKFStream& in, u32 uiCount, float fTime, float fF
     // checks streams on its own thread.
     static thread_local ANBoneKF sUnmapped;
 
-    for (u32 i = 0; i < uiCount && in.Ok(); ++i) {
-        const u8 uiFlags = in.Read<u8>();
-        const u8 uiBone = in.Read<u8>();
-        const bool bMapped = uiBone < out.uiBonesMapCount && out.puiBonesMap[uiBone] != 255;
-        ANBoneKF& bone = bMapped ? out.pCurBoneKF[uiBone] : sUnmapped;
+    // The states' writes could alias the output's fields as far as the compiler knows, so these
+    // are read once here rather than once for each bone.
+    const u32 uiMapCount = out.uiBonesMapCount;
+    const u8* const puiMap = out.puiBonesMap;
+    ANBoneKF* const pBones = out.pCurBoneKF;
+    const auto State = [&](u8 uiBone) -> ANBoneKF& {
+        const bool bMapped = uiBone < uiMapCount && puiMap[uiBone] != 255;
+        ANBoneKF& bone = bMapped ? pBones[uiBone] : sUnmapped;
         bone.uiFlags |= kANBoneKF_HasData;
-        // Most records lie well inside the stream: one check covers all their reads, and the
-        // position stays in a register.
-        if (in.Has(ANKFCursor::kMaxBoneRecordSize)) {
+        return bone;
+    };
+    for (u32 i = 0; i < uiCount && in.Ok(); ++i) {
+        // Most records lie well inside the stream: one check covers the header and all the reads
+        // of the record, and the position stays in a register.
+        if (in.Has(2 + ANKFCursor::kMaxBoneRecordSize)) {
             ANKFCursor cursor(in.Base(), in.Position());
+            const u8 uiFlags = cursor.Read<u8>();
+            ANBoneKF& bone = State(cursor.Read<u8>());
             ReadBoneChannels(cursor, uiFlags, fTime, fFrameTime, bone);
             in.Skip(cursor.Position() - in.Position());
         } else {
+            const u8 uiFlags = in.Read<u8>();
+            ANBoneKF& bone = State(in.Read<u8>());
             ReadBoneChannels(in, uiFlags, fTime, fFrameTime, bone);
         }
     }
@@ -435,18 +445,27 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
         u32 uiFirst = out.uiBonesMapCount;
         u32 uiLast = 0;
         BUPoseMath::RotationWriter rotations;
-        for (u32 i = 0; i < out.uiBonesMapCount; ++i) {
-            const u32 uiBone = out.puiBonesMap[i];
-            if (uiBone >= buffer.uiBonesCount)
+        // The pose's flag bytes could alias anything as far as the compiler knows: what the loop
+        // reads of the output and the pose is read once here.
+        const u32 uiMapCount = out.uiBonesMapCount;
+        const u8* const puiMap = out.puiBonesMap;
+        const ANBoneKF* const pStates = out.pCurBoneKF;
+        const u32 uiBonesCount = buffer.uiBonesCount;
+        CMTransforms* const pTRS = buffer.pTRS;
+        u8* const puiTRSFlags = buffer.puiTRSFlags;
+        for (u32 i = 0; i < uiMapCount; ++i) {
+            const u32 uiBone = puiMap[i];
+            if (uiBone >= uiBonesCount)
                 continue;
-            const ANBoneKF& state = out.pCurBoneKF[i];
-            BUPrefetch(&out.pCurBoneKF[i + 2]);
+            const ANBoneKF& state = pStates[i];
+            BUPrefetch(&pStates[i + 2]);
+            const u8 uiBit = static_cast<u8>(1u << (uiBone & 7));
             if (!(state.uiFlags & kANBoneKF_HasData)) {
-                buffer.ClearBone(uiBone);
+                puiTRSFlags[uiBone >> 3] &= static_cast<u8>(~uiBit);
                 continue;
             }
-            EvaluateBone(fTime, state, buffer.pTRS[uiBone], rotations);
-            buffer.SetBone(uiBone);
+            EvaluateBone(fTime, state, pTRS[uiBone], rotations);
+            puiTRSFlags[uiBone >> 3] |= uiBit;
             uiFirst = BUMin(uiFirst, uiBone);
             uiLast = BUMax(uiLast, uiBone);
         }
