@@ -257,9 +257,7 @@ public:
             mauiNormalise[i] = 0;
         }
         for (u32 i = 0; i < uiPadded; i += kGroup)
-            NormaliseGroup(i);
-        for (u32 i = 0; i < muiCount; ++i)
-            _mm_storeu_ps(&mapDest[i]->x, _mm_load_ps(&maq[i].x));
+            NormaliseGroup(i, muiCount - i);
         muiCount = 0;
     }
 
@@ -269,8 +267,9 @@ public:
 private:
     static constexpr u32 kGroup = 4;
 
-    /// The four rotations from `uiFirst` on, each normalised where it asked to be, in place.
-    [[gnu::always_inline]] void NormaliseGroup(u32 uiFirst)
+    /// The four rotations from `uiFirst` on, each normalised where it asked to be, into their
+    /// places: the first `uiLeft` of them, in order, so that a place given twice keeps the later.
+    [[gnu::always_inline]] void NormaliseGroup(u32 uiFirst, u32 uiLeft)
     {
         // One component of the four rotations in each register.
         __m128 x = _mm_load_ps(&maq[uiFirst].x), y = _mm_load_ps(&maq[uiFirst + 1].x);
@@ -294,10 +293,18 @@ private:
         z = Scaled(z, zero);
         w = Scaled(w, _mm_set1_ps(1.0f));
         _MM_TRANSPOSE4_PS(x, y, z, w);
-        _mm_store_ps(&maq[uiFirst].x, x);
-        _mm_store_ps(&maq[uiFirst + 1].x, y);
-        _mm_store_ps(&maq[uiFirst + 2].x, z);
-        _mm_store_ps(&maq[uiFirst + 3].x, w);
+        BUQuaternion* const* ppDest = &mapDest[uiFirst];
+        if (uiLeft >= kGroup) {
+            _mm_storeu_ps(&ppDest[0]->x, x);
+            _mm_storeu_ps(&ppDest[1]->x, y);
+            _mm_storeu_ps(&ppDest[2]->x, z);
+            _mm_storeu_ps(&ppDest[3]->x, w);
+            return;
+        }
+        // The rest of the group is padding, with nowhere to go.
+        const __m128 aq[kGroup] = {x, y, z, w};
+        for (u32 i = 0; i < uiLeft; ++i)
+            _mm_storeu_ps(&ppDest[i]->x, aq[i]);
     }
 
     alignas(16) BUQuaternion maq[kCapacity];
