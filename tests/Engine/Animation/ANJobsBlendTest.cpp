@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -62,17 +61,6 @@ TEST(BlendJobs, FactorsNearTheEndsCopyAndPartialPosesFillEachOther)
         EXPECT_EQ(result->uiFirstUsedBone, 0u);
         EXPECT_EQ(result->uiLastUsedBone, 2u);
     }
-}
-
-bool SameBits(const CMTransforms& a, const CMTransforms& b)
-{
-    const float* pA = &a.trans.x;
-    const float* pB = &b.trans.x;
-    for (u32 i = 0; i < sizeof(CMTransforms) / sizeof(float); ++i) {
-        if (std::bit_cast<u32>(pA[i]) != std::bit_cast<u32>(pB[i]))
-            return false;
-    }
-    return true;
 }
 
 // Runs of bones that both poses hold go eight at a time; bones that one side holds, or neither,

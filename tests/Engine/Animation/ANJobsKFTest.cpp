@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <random>
 
@@ -221,17 +220,6 @@ BUQuaternion RotationAt(const ANRotationKF& channel, bool bHasEnd, float fTime)
             return BUPoseMath::Plain::BlendRotation(channel.init, channel.slope, fT);
     }
     return bHasEnd ? channel.slope : channel.init;
-}
-
-bool SameBits(const CMTransforms& a, const CMTransforms& b)
-{
-    const float* pA = &a.trans.x;
-    const float* pB = &b.trans.x;
-    for (u32 i = 0; i < sizeof(CMTransforms) / sizeof(float); ++i) {
-        if (std::bit_cast<u32>(pA[i]) != std::bit_cast<u32>(pB[i]))
-            return false;
-    }
-    return true;
 }
 
 // Channels keyed in one record share their interval, as do bones keyed together, and the
