@@ -172,8 +172,8 @@ inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
 }
 
 /// As the plain one; the product reads the local rows from registers, not from the matrix.
-inline void TRSToMatrices(const CMTransforms& trs, const BUMatrix* pParent, BUMatrix& local,
-                          BUMatrix& world)
+[[gnu::always_inline]] inline void TRSToMatrices(const CMTransforms& trs, const BUMatrix* pParent,
+                                                 BUMatrix& local, BUMatrix& world)
 {
     const Rows rows = TRSRows(trs);
     Store(rows, local);
@@ -236,11 +236,14 @@ public:
 
     void Put(BUQuaternion& dest, const BUQuaternion& q, bool bNormalise)
     {
-        // One store of all four floats, which the group's load then takes whole.
-        _mm_store_ps(&maq[muiCount].x, _mm_loadu_ps(&q.x));
-        mapDest[muiCount] = &dest;
-        mauiNormalise[muiCount] = bNormalise ? ~0u : 0u;
-        if (++muiCount == kCapacity)
+        // One store of all four floats, which the group's load then takes whole. The count is
+        // read once: the flag's store could change it as far as the compiler knows.
+        const u32 uiCount = muiCount;
+        _mm_store_ps(&maq[uiCount].x, _mm_loadu_ps(&q.x));
+        mapDest[uiCount] = &dest;
+        mauiNormalise[uiCount] = bNormalise ? ~0u : 0u;
+        muiCount = uiCount + 1;
+        if (uiCount + 1 == kCapacity)
             Flush();
     }
 
@@ -254,9 +257,7 @@ public:
             mauiNormalise[i] = 0;
         }
         for (u32 i = 0; i < uiPadded; i += kGroup)
-            NormaliseGroup(i);
-        for (u32 i = 0; i < muiCount; ++i)
-            _mm_storeu_ps(&mapDest[i]->x, _mm_load_ps(&maq[i].x));
+            NormaliseGroup(i, muiCount - i);
         muiCount = 0;
     }
 
@@ -266,8 +267,9 @@ public:
 private:
     static constexpr u32 kGroup = 4;
 
-    /// The four rotations from `uiFirst` on, each normalised where it asked to be, in place.
-    [[gnu::always_inline]] void NormaliseGroup(u32 uiFirst)
+    /// The four rotations from `uiFirst` on, each normalised where it asked to be, into their
+    /// places: the first `uiLeft` of them, in order, so that a place given twice keeps the later.
+    [[gnu::always_inline]] void NormaliseGroup(u32 uiFirst, u32 uiLeft)
     {
         // One component of the four rotations in each register.
         __m128 x = _mm_load_ps(&maq[uiFirst].x), y = _mm_load_ps(&maq[uiFirst + 1].x);
@@ -291,10 +293,18 @@ private:
         z = Scaled(z, zero);
         w = Scaled(w, _mm_set1_ps(1.0f));
         _MM_TRANSPOSE4_PS(x, y, z, w);
-        _mm_store_ps(&maq[uiFirst].x, x);
-        _mm_store_ps(&maq[uiFirst + 1].x, y);
-        _mm_store_ps(&maq[uiFirst + 2].x, z);
-        _mm_store_ps(&maq[uiFirst + 3].x, w);
+        BUQuaternion* const* ppDest = &mapDest[uiFirst];
+        if (uiLeft >= kGroup) {
+            _mm_storeu_ps(&ppDest[0]->x, x);
+            _mm_storeu_ps(&ppDest[1]->x, y);
+            _mm_storeu_ps(&ppDest[2]->x, z);
+            _mm_storeu_ps(&ppDest[3]->x, w);
+            return;
+        }
+        // The rest of the group is padding, with nowhere to go.
+        const __m128 aq[kGroup] = {x, y, z, w};
+        for (u32 i = 0; i < uiLeft; ++i)
+            _mm_storeu_ps(&ppDest[i]->x, aq[i]);
     }
 
     alignas(16) BUQuaternion maq[kCapacity];

@@ -1,10 +1,12 @@
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "PoseFixture.h"
 #include "Support/MathMatchers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -58,6 +60,58 @@ TEST(BlendJobs, FactorsNearTheEndsCopyAndPartialPosesFillEachOther)
         EXPECT_NEAR(TurnDegrees(result->pTRS[2].rot), 60.0f, 1e-3f) << c.fFactor;
         EXPECT_EQ(result->uiFirstUsedBone, 0u);
         EXPECT_EQ(result->uiLastUsedBone, 2u);
+    }
+}
+
+// Runs of bones that both poses hold go eight at a time; bones that one side holds, or neither,
+// and runs that start or end inside a byte of flags go one at a time. Each bone must come out as
+// the blend of that one bone would make it.
+TEST(BlendJobs, ACrossfadeOfManyBonesGivesEachBoneItsOwnBlend)
+{
+    constexpr u32 kBones = 43;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto Any = [&] {
+        const BUVector3 vAxis = Normalized(BUVector3(unit(random), unit(random), 1.0f));
+        return CMTransforms{BUVector3(unit(random), unit(random), unit(random)),
+                            BUQuaternion::FromAxisAngle(vAxis, 3.0f * unit(random)),
+                            BUVector3(1.0f + unit(random), 1.0f, 1.0f - unit(random))};
+    };
+    // The chance that a side holds a bone, and the first and last bones that may be held.
+    struct Case {
+        float fHeld;
+        u32 uiFirst, uiLast;
+    } const cases[] = {{1.0f, 0, kBones - 1}, {1.0f, 3, 37}, {0.9f, 0, kBones - 1},
+                       {0.6f, 5, 40},         {1.0f, 8, 15}, {1.0f, 9, 16}};
+    for (const Case& c : cases) {
+        for (u32 uiRound = 0; uiRound < 20; ++uiRound) {
+            TestPose left(kBones), right(kBones), result(kBones);
+            std::bernoulli_distribution held(c.fHeld);
+            for (u32 i = c.uiFirst; i <= c.uiLast; ++i) {
+                if (held(random))
+                    left.Set(i, Any());
+                if (held(random))
+                    right.Set(i, Any());
+            }
+            const float fFactor = 0.5f + 0.49f * unit(random);
+            ANJobsBlend::Blend(result, left, right, fFactor);
+            for (u32 i = 0; i < kBones; ++i) {
+                const bool bLeft = left->HasBone(i), bRight = right->HasBone(i);
+                ASSERT_EQ(result->HasBone(i), bLeft || bRight) << i;
+                if (!bLeft && !bRight)
+                    continue;
+                const CMTransforms& a = left->pTRS[i];
+                const CMTransforms& b = right->pTRS[i];
+                const CMTransforms expected =
+                    !bRight  ? a
+                    : !bLeft ? b
+                             : CMTransforms{Lerp(a.trans, b.trans, fFactor),
+                                            BUPoseMath::Plain::BlendRotation(a.rot, b.rot, fFactor),
+                                            Lerp(a.scale, b.scale, fFactor)};
+                ASSERT_TRUE(SameBits(result->pTRS[i], expected))
+                    << "bone " << i << " of " << c.uiFirst << " to " << c.uiLast;
+            }
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Engine/Animation/Jobs/ANJobsKF.h"
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "DiscWriter/DWAnimationKeys.h"
 #include "DiscWriter/DWBytes.h"
 #include "PoseFixture.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -194,6 +196,99 @@ TEST(KeyframeStream, AReaderWithoutASpherePassesOverTheSphereSection)
     EXPECT_EQ(decoder.ReadTo(0.0f), kRecord1);
     EXPECT_THAT(decoder.Bone(0).trans, IsNear({10, 0, -10}, kfTolerance));
     EXPECT_NEAR(decoder.pose->pfMorphs[2], 1.55f, 1e-6f);
+}
+
+/// A channel's value at a time, worked out on its own.
+template <class Value>
+Value ChannelAt(const ANChannelKF<Value>& channel, bool bHasEnd, float fTime)
+{
+    if (!bHasEnd)
+        return channel.init;
+    if (channel.fInitTime <= fTime && fTime < channel.fEndTime) {
+        const float fT = (fTime - channel.fInitTime) / (channel.fEndTime - channel.fInitTime);
+        if (fT < 1.0f)
+            return channel.init + (channel.slope - channel.init) * fT;
+    }
+    return channel.slope;
+}
+
+BUQuaternion RotationAt(const ANRotationKF& channel, bool bHasEnd, float fTime)
+{
+    if (bHasEnd && channel.fInitTime <= fTime && fTime < channel.fEndTime) {
+        const float fT = (fTime - channel.fInitTime) / (channel.fEndTime - channel.fInitTime);
+        if (fT < 1.0f)
+            return BUPoseMath::Plain::BlendRotation(channel.init, channel.slope, fT);
+    }
+    return bHasEnd ? channel.slope : channel.init;
+}
+
+// Channels keyed in one record share their interval, as do bones keyed together, and the
+// evaluation may lean on that; each bone must still come out as its own channels give it. The
+// intervals here repeat, differ only in their start or their end, or in the sign of a zero,
+// have no length, go backwards, and hold the time, end at it or begin after it.
+TEST(KeyframeStream, EachBoneIsEvaluatedFromItsOwnIntervals)
+{
+    constexpr u32 kBones = 70;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float afTimes[] = {0.0f, -0.0f, 0.25f, 0.5f, 0.5f + 1e-7f, 0.75f, 1.0f, 2.0f};
+    std::uniform_int_distribution<u32> pick(0, std::size(afTimes) - 1);
+    // Zeros of both signs, where a fraction of −0 rather than +0 shows.
+    const auto Vector = [&] {
+        return random() % 4 == 0 ? BUVector3(0.0f, -0.0f, 0.0f)
+                                 : BUVector3(unit(random), unit(random), unit(random));
+    };
+    const auto Turn = [&] {
+        return BUQuaternion::FromAxisAngle(Normalized(BUVector3(unit(random), unit(random), 1.0f)),
+                                           3.0f * unit(random));
+    };
+    for (u32 uiRound = 0; uiRound < 200; ++uiRound) {
+        std::vector<ANBoneKF> bones(kBones);
+        std::vector<u8> map(kBones);
+        TestPose pose(kBones);
+        float fInit = afTimes[pick(random)], fEnd = afTimes[pick(random)];
+        for (u32 i = 0; i < kBones; ++i) {
+            map[i] = static_cast<u8>(i);
+            ANBoneKF& bone = bones[i];
+            bone.uiFlags = kANBoneKF_HasData;
+            for (const ANBoneKFFlags_e uiEnd :
+                 {kANBoneKF_TransEnd, kANBoneKF_RotEnd, kANBoneKF_ScaleEnd}) {
+                if (random() % 5 != 0)
+                    bone.uiFlags |= uiEnd;
+            }
+            // Mostly the interval of the channel before, as a clip's records make them.
+            const auto Interval = [&](auto& channel) {
+                if (random() % 4 == 0)
+                    fInit = afTimes[pick(random)];
+                if (random() % 4 == 0)
+                    fEnd = afTimes[pick(random)];
+                channel.fInitTime = fInit;
+                channel.fEndTime = fEnd;
+            };
+            bone.trans = {{Vector(), Vector()}};
+            Interval(bone.trans);
+            bone.rot = {{Turn(), Turn()}};
+            Interval(bone.rot);
+            bone.scale = {{Vector(), Vector()}};
+            Interval(bone.scale);
+        }
+        ANJobReadKF_OUT out;
+        out.uiBonesMapCount = kBones;
+        out.puiBonesMap = map.data();
+        out.pCurBoneKF = bones.data();
+        out.pBuffer = &pose.buffer;
+        out.fCurrentTime = afTimes[pick(random)];
+        ANJobsKF::JobUpdateBuf(out);
+        for (u32 i = 0; i < kBones; ++i) {
+            const ANBoneKF& bone = bones[i];
+            const CMTransforms expected = {
+                ChannelAt(bone.trans, bone.uiFlags & kANBoneKF_TransEnd, out.fCurrentTime),
+                RotationAt(bone.rot, bone.uiFlags & kANBoneKF_RotEnd, out.fCurrentTime),
+                ChannelAt(bone.scale, bone.uiFlags & kANBoneKF_ScaleEnd, out.fCurrentTime)};
+            ASSERT_TRUE(SameBits(pose->pTRS[i], expected))
+                << "round " << uiRound << ", bone " << i << " at " << out.fCurrentTime;
+        }
+    }
 }
 
 TEST(KeyframeStream, WithoutWeightTheRecordsAreReadButThePoseIsLeft)

@@ -145,12 +145,6 @@ struct Slot {
     ANJobReadKF_OUT out;
 };
 
-template <class T>
-bool SameBits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 TEST(KeyframeSeekIndex, ReadsFromItsPointsGiveTheStatesAndPoseOfReadingOnFromTheStart)
 {
     for (const u32 uiSeed : {1u, 2u, 3u, 4u}) {

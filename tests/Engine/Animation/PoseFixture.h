@@ -3,6 +3,7 @@
 #include "Engine/Animation/Jobs/ANJobsBlend.h"
 #include "Engine/Animation/TreeStruct/ANAnimBuffer.h"
 
+#include <cstring>
 #include <vector>
 
 /// A pose buffer with arrays of its own, empty to begin with.
@@ -52,3 +53,10 @@ private:
     std::vector<CMTransforms> mTRS;
     std::vector<float> mMorphs;
 };
+
+/// Whether two values hold the same bytes: signed zeros and the bits of every number count.
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}

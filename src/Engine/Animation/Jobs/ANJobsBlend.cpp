@@ -57,10 +57,10 @@ CMTransforms BlendTRS(const CMTransforms& a, const CMTransforms& b, float fFacto
             Lerp(a.scale, b.scale, fFactor)};
 }
 
-/// b applied after a, as the layers compose.
 /// BlendTRS into the result's bone, its rotation normalised as the writer puts it in place.
-void BlendInto(CMTransforms& out, const CMTransforms& a, const CMTransforms& b, float fFactor,
-               BUPoseMath::RotationWriter& rotations)
+[[gnu::always_inline]] inline void BlendInto(CMTransforms& out, const CMTransforms& a,
+                                             const CMTransforms& b, float fFactor,
+                                             BUPoseMath::RotationWriter& rotations)
 {
     const BUQuaternion qBlend = BUPoseMath::BlendRotationUnnormalised(a.rot, b.rot, fFactor);
     out.trans = Lerp(a.trans, b.trans, fFactor);
@@ -68,6 +68,64 @@ void BlendInto(CMTransforms& out, const CMTransforms& a, const CMTransforms& b, 
     rotations.Put(out.rot, qBlend, true);
 }
 
+/// A factor near 0 or 1: each bone of the range from the nearer side where it has one, else from
+/// the other. Whether any was written.
+bool CopyNearer(ANAnimBuffer& result, const ANAnimBuffer& left, const ANAnimBuffer& right,
+                const BoneRange& range, bool bLeftNearer)
+{
+    const ANAnimBuffer& near = bLeftNearer ? left : right;
+    const ANAnimBuffer& far = bLeftNearer ? right : left;
+    bool bWrote = false;
+    for (u32 i = range.uiFirst; i <= range.uiLast; ++i) {
+        if (near.HasBone(i))
+            Copy(result, i, near.pTRS[i]);
+        else if (far.HasBone(i))
+            Copy(result, i, far.pTRS[i]);
+        else
+            continue;
+        bWrote = true;
+    }
+    return bWrote;
+}
+
+/// The crossfade of the bones that both sides hold, and a copy of those that one side holds.
+/// Whether any was written.
+bool BlendRange(ANAnimBuffer& result, const ANAnimBuffer& left, const ANAnimBuffer& right,
+                const BoneRange& range, float fFactor)
+{
+    // Each bone is written once, so a rotation may wait in the writer while later bones go on.
+    BUPoseMath::RotationWriter rotations;
+    bool bWrote = false;
+    u32 i = range.uiFirst;
+    while (i <= range.uiLast) {
+        // Eight bones that both sides hold, as most are, go without a test for each.
+        const u32 uiByte = i >> 3;
+        if ((i & 7) == 0 && i + 7 <= range.uiLast &&
+            (left.puiTRSFlags[uiByte] & right.puiTRSFlags[uiByte]) == 0xFF) {
+            for (u32 j = i; j < i + 8; ++j)
+                BlendInto(result.pTRS[j], left.pTRS[j], right.pTRS[j], fFactor, rotations);
+            result.puiTRSFlags[uiByte] = 0xFF;
+            bWrote = true;
+            i += 8;
+            continue;
+        }
+        const bool bInLeft = left.HasBone(i);
+        const bool bInRight = right.HasBone(i);
+        if (bInLeft && bInRight) {
+            BlendInto(result.pTRS[i], left.pTRS[i], right.pTRS[i], fFactor, rotations);
+            result.SetBone(i);
+            bWrote = true;
+        } else if (bInLeft || bInRight) {
+            Copy(result, i, bInLeft ? left.pTRS[i] : right.pTRS[i]);
+            bWrote = true;
+        }
+        ++i;
+    }
+    rotations.Flush();
+    return bWrote;
+}
+
+/// b applied after a, as the layers compose.
 CMTransforms Compose(const CMTransforms& a, const CMTransforms& b)
 {
     return {a.trans + b.trans, a.rot * b.rot, Mul(a.scale, b.scale)};
@@ -265,25 +323,12 @@ void ANJobsBlend::Blend(ANAnimBuffer& result, const ANAnimBuffer& left, const AN
 
     const BoneRange range = Visited(result, left, right);
     bool bWrote = false;
-    // Each bone is written once, so a rotation may wait in the writer while later bones go on.
-    BUPoseMath::RotationWriter rotations;
-    for (u32 i = range.uiFirst; !IsEmpty(range, result) && i <= range.uiLast; ++i) {
-        const bool bInLeft = left.HasBone(i);
-        const bool bInRight = right.HasBone(i);
-        if (!bInLeft && !bInRight)
-            continue;
-        bWrote = true;
-        if (fFactor < kfNoBlend)
-            Copy(result, i, bInLeft ? left.pTRS[i] : right.pTRS[i]);
-        else if (fFactor > 1.0f - kfNoBlend)
-            Copy(result, i, bInRight ? right.pTRS[i] : left.pTRS[i]);
-        else if (bInLeft && bInRight) {
-            BlendInto(result.pTRS[i], left.pTRS[i], right.pTRS[i], fFactor, rotations);
-            result.SetBone(i);
-        } else
-            Copy(result, i, bInLeft ? left.pTRS[i] : right.pTRS[i]);
+    if (!IsEmpty(range, result)) {
+        if (fFactor < kfNoBlend || fFactor > 1.0f - kfNoBlend)
+            bWrote = CopyNearer(result, left, right, range, fFactor < kfNoBlend);
+        else
+            bWrote = BlendRange(result, left, right, range, fFactor);
     }
-    rotations.Flush();
     if (bWrote) {
         MergeRange(result, range);
         result.uiBufferFlags &= ~kANBufferFlag_Additive;

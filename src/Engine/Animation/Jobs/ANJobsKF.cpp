@@ -7,6 +7,8 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -178,30 +180,60 @@ template <class Stream>
     ANJobsKF::JobReadKFBoneRotation(in, uiWord, fTime, fFrameTime, bone);
 }
 
+/// How far a time has gone through the interval of a channel's key: the fraction where the time
+/// lies inside it and short of its end, and anything from 1 on (or not a number) where it does
+/// not. The channels that one record keys share their interval, and so do the bones that a clip
+/// keys together, so the last interval's fraction is kept: the same bits give the same division.
+class ProgressCache {
+public:
+    explicit ProgressCache(float fTime) : mfTime(fTime) {}
+
+    template <class Value>
+    [[gnu::always_inline]] float Of(const ANChannelKF<Value>& channel)
+    {
+        static_assert(offsetof(ANChannelKF<Value>, fEndTime) ==
+                      offsetof(ANChannelKF<Value>, fInitTime) + sizeof(float));
+        u64 uiInterval;
+        std::memcpy(&uiInterval, &channel.fInitTime, sizeof(uiInterval));
+        if (uiInterval != muiInterval) {
+            muiInterval = uiInterval;
+            mfProgress = 1.0f;
+            if (channel.fInitTime <= mfTime && mfTime < channel.fEndTime)
+                mfProgress = ANJobsKF::LinearInterpolation(mfTime, channel.fInitTime,
+                                                           channel.fEndTime - channel.fInitTime);
+        }
+        return mfProgress;
+    }
+
+private:
+    float mfTime;
+    // To begin with, the interval from 0 to 0, which no time lies inside.
+    u64 muiInterval = 0;
+    float mfProgress = 1.0f;
+};
+
+/// A channel's value: its key's without an end; else between its key and its end, or the end
+/// once the interval is over or has no length.
 template <class Value>
 [[gnu::always_inline]] inline Value EvaluateChannel(const ANChannelKF<Value>& channel, bool bHasEnd,
-                                                    float fTime)
+                                                    ProgressCache& progress)
 {
     if (!bHasEnd)
         return channel.init;
-    if (channel.fInitTime <= fTime && fTime < channel.fEndTime) {
-        const float fT = ANJobsKF::LinearInterpolation(fTime, channel.fInitTime,
-                                                       channel.fEndTime - channel.fInitTime);
-        if (fT < 1.0f)
-            return channel.init + (channel.slope - channel.init) * fT;
-    }
+    const float fT = progress.Of(channel);
+    if (fT < 1.0f)
+        return channel.init + (channel.slope - channel.init) * fT;
     return channel.slope;
 }
 
 /// As EvaluateChannel, for a rotation: between its keys it takes the short way round and is
 /// normalised as the writer puts it in place.
 [[gnu::always_inline]] inline void EvaluateRotation(const ANRotationKF& channel, bool bHasEnd,
-                                                    float fTime, BUQuaternion& dest,
+                                                    ProgressCache& progress, BUQuaternion& dest,
                                                     BUPoseMath::RotationWriter& rotations)
 {
-    if (bHasEnd && channel.fInitTime <= fTime && fTime < channel.fEndTime) {
-        const float fT = ANJobsKF::LinearInterpolation(fTime, channel.fInitTime,
-                                                       channel.fEndTime - channel.fInitTime);
+    if (bHasEnd) {
+        const float fT = progress.Of(channel);
         if (fT < 1.0f) {
             rotations.Put(
                 dest, BUPoseMath::BlendRotationUnnormalised(channel.init, channel.slope, fT), true);
@@ -212,13 +244,14 @@ template <class Value>
 }
 
 /// One bone's pose at a time. The rotation may reach the pose only when the writer flushes.
-void EvaluateBone(float fTime, const ANBoneKF& bone, CMTransforms& trs,
-                  BUPoseMath::RotationWriter& rotations)
+[[gnu::always_inline]] inline void EvaluateBone(const ANBoneKF& bone, CMTransforms& trs,
+                                                ProgressCache& progress,
+                                                BUPoseMath::RotationWriter& rotations)
 {
     BUPrefetch(&trs + 1);
-    trs.trans = EvaluateChannel(bone.trans, bone.uiFlags & kANBoneKF_TransEnd, fTime);
-    EvaluateRotation(bone.rot, bone.uiFlags & kANBoneKF_RotEnd, fTime, trs.rot, rotations);
-    trs.scale = EvaluateChannel(bone.scale, bone.uiFlags & kANBoneKF_ScaleEnd, fTime);
+    trs.trans = EvaluateChannel(bone.trans, bone.uiFlags & kANBoneKF_TransEnd, progress);
+    EvaluateRotation(bone.rot, bone.uiFlags & kANBoneKF_RotEnd, progress, trs.rot, rotations);
+    trs.scale = EvaluateChannel(bone.scale, bone.uiFlags & kANBoneKF_ScaleEnd, progress);
 }
 
 } // namespace
@@ -338,19 +371,29 @@ void ANJobsKF::JobReadKFBones(ANKFStream& in, u32 uiCount, float fTime, float fF
     // checks streams on its own thread.
     static thread_local ANBoneKF sUnmapped;
 
-    for (u32 i = 0; i < uiCount && in.Ok(); ++i) {
-        const u8 uiFlags = in.Read<u8>();
-        const u8 uiBone = in.Read<u8>();
-        const bool bMapped = uiBone < out.uiBonesMapCount && out.puiBonesMap[uiBone] != 255;
-        ANBoneKF& bone = bMapped ? out.pCurBoneKF[uiBone] : sUnmapped;
+    // The states' writes could alias the output's fields as far as the compiler knows, so these
+    // are read once here rather than once for each bone.
+    const u32 uiMapCount = out.uiBonesMapCount;
+    const u8* const puiMap = out.puiBonesMap;
+    ANBoneKF* const pBones = out.pCurBoneKF;
+    const auto State = [&](u8 uiBone) -> ANBoneKF& {
+        const bool bMapped = uiBone < uiMapCount && puiMap[uiBone] != 255;
+        ANBoneKF& bone = bMapped ? pBones[uiBone] : sUnmapped;
         bone.uiFlags |= kANBoneKF_HasData;
-        // Most records lie well inside the stream: one check covers all their reads, and the
-        // position stays in a register.
-        if (in.Has(ANKFCursor::kMaxBoneRecordSize)) {
+        return bone;
+    };
+    for (u32 i = 0; i < uiCount && in.Ok(); ++i) {
+        // Most records lie well inside the stream: one check covers the header and all the reads
+        // of the record, and the position stays in a register.
+        if (in.Has(2 + ANKFCursor::kMaxBoneRecordSize)) {
             ANKFCursor cursor(in.Base(), in.Position());
+            const u8 uiFlags = cursor.Read<u8>();
+            ANBoneKF& bone = State(cursor.Read<u8>());
             ReadBoneChannels(cursor, uiFlags, fTime, fFrameTime, bone);
             in.Skip(cursor.Position() - in.Position());
         } else {
+            const u8 uiFlags = in.Read<u8>();
+            ANBoneKF& bone = State(in.Read<u8>());
             ReadBoneChannels(in, uiFlags, fTime, fFrameTime, bone);
         }
     }
@@ -435,18 +478,28 @@ void ANJobsKF::JobUpdateBuf(ANJobReadKF_OUT& out)
         u32 uiFirst = out.uiBonesMapCount;
         u32 uiLast = 0;
         BUPoseMath::RotationWriter rotations;
-        for (u32 i = 0; i < out.uiBonesMapCount; ++i) {
-            const u32 uiBone = out.puiBonesMap[i];
-            if (uiBone >= buffer.uiBonesCount)
+        ProgressCache progress(fTime);
+        // The pose's flag bytes could alias anything as far as the compiler knows: what the loop
+        // reads of the output and the pose is read once here.
+        const u32 uiMapCount = out.uiBonesMapCount;
+        const u8* const puiMap = out.puiBonesMap;
+        const ANBoneKF* const pStates = out.pCurBoneKF;
+        const u32 uiBonesCount = buffer.uiBonesCount;
+        CMTransforms* const pTRS = buffer.pTRS;
+        u8* const puiTRSFlags = buffer.puiTRSFlags;
+        for (u32 i = 0; i < uiMapCount; ++i) {
+            const u32 uiBone = puiMap[i];
+            if (uiBone >= uiBonesCount)
                 continue;
-            const ANBoneKF& state = out.pCurBoneKF[i];
-            BUPrefetch(&out.pCurBoneKF[i + 2]);
+            const ANBoneKF& state = pStates[i];
+            BUPrefetch(&pStates[i + 2]);
+            const u8 uiBit = static_cast<u8>(1u << (uiBone & 7));
             if (!(state.uiFlags & kANBoneKF_HasData)) {
-                buffer.ClearBone(uiBone);
+                puiTRSFlags[uiBone >> 3] &= static_cast<u8>(~uiBit);
                 continue;
             }
-            EvaluateBone(fTime, state, buffer.pTRS[uiBone], rotations);
-            buffer.SetBone(uiBone);
+            EvaluateBone(state, pTRS[uiBone], progress, rotations);
+            puiTRSFlags[uiBone >> 3] |= uiBit;
             uiFirst = BUMin(uiFirst, uiBone);
             uiLast = BUMax(uiLast, uiBone);
         }
