@@ -1,5 +1,6 @@
 #include "Platform/Assert.h"
 #include "Platform/Sound/SKKit.h"
+#include "Platform/Sound/SKPosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -368,17 +369,98 @@ inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, fl
 }
 
 #if defined(__SSE2__)
+/// Four output frames from their source frames `i0` to `i3` and their fractions.
+template <u32 kChannels>
+inline void ResampleFour(const SKRun& run, s64 i0, s64 i1, s64 i2, s64 i3, __m128 fFrac,
+                         float* pLeft, float* pRight)
+{
+    const float* pSource = run.pSource;
+    const u64 uiBase = run.uiBase;
+    const auto at = [&](s64 i) { return pSource + (static_cast<u64>(i) - uiBase) * kChannels; };
+    if constexpr (kChannels == 1) {
+        // Each frame and its successor: one 8-byte load.
+        const auto pair = [&](s64 i) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(i)));
+        };
+        const __m128 q01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0), pair(i1)));
+        const __m128 q23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i2), pair(i3)));
+        const __m128 a = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 b = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(pLeft, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fFrac)));
+    } else {
+        // Each frame and its successor: left, right, next left, next right.
+        const __m128 v0 = _mm_loadu_ps(at(i0)), v1 = _mm_loadu_ps(at(i1));
+        const __m128 v2 = _mm_loadu_ps(at(i2)), v3 = _mm_loadu_ps(at(i3));
+        const __m128 a01 = _mm_movelh_ps(v0, v1), a23 = _mm_movelh_ps(v2, v3);
+        const __m128 b01 = _mm_movehl_ps(v1, v0), b23 = _mm_movehl_ps(v3, v2);
+        const __m128 aL = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 aR = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 bL = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 bR = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(pLeft, _mm_add_ps(aL, _mm_mul_ps(_mm_sub_ps(bL, aL), fFrac)));
+        _mm_storeu_ps(pRight, _mm_add_ps(aR, _mm_mul_ps(_mm_sub_ps(bR, aR), fFrac)));
+    }
+}
+
+/// Groups of four frames whose positions are stepped in units of their last place (see
+/// `SKPositionSteps`), while those steps stand for the sums and each group's last frame lies
+/// below `uiSafe`; from frame `f`, returning the frame after the last one made. Positions,
+/// frames and fractions carry no chain from one group to the next but an integer add.
+template <u32 kChannels>
+u32 ResampleSteps(const SKRun& run, SKPositionSteps& steps, u64 uiSafe, u32 f, float* pLeft,
+                  float* pRight)
+{
+    const s64 d = steps.iStep;
+    const u32 uiShift = steps.uiShift;
+    s64 p = steps.iUnits;
+    // The fraction of a frame: the units below the frame's, as a double (exact below 2^52, by
+    // the bits of 2^52 + n less 2^52), times one unit, a power of two.
+    const __m128i mask = _mm_set1_epi64x((s64{1} << uiShift) - 1);
+    const __m128i magic = _mm_set1_epi64x(0x4330000000000000);
+    const __m128d dMagic = _mm_set1_pd(0x1p52);
+    const __m128d unit = _mm_set1_pd(std::ldexp(1.0, -static_cast<int>(uiShift)));
+    const __m128i step4 = _mm_set1_epi64x(4 * d);
+    __m128i p01 = _mm_set_epi64x(p + d, p);
+    __m128i p23 = _mm_set_epi64x(p + 3 * d, p + 2 * d);
+    for (; f + 4 <= run.uiFrames && p + 4 * d < SKPositionSteps::kLimit; f += 4) {
+        const s64 i3 = (p + 3 * d) >> uiShift;
+        if (static_cast<u64>(i3) >= uiSafe)
+            break;
+        const s64 i0 = p >> uiShift, i1 = (p + d) >> uiShift, i2 = (p + 2 * d) >> uiShift;
+        const auto part = [&](__m128i units) {
+            const __m128i bits = _mm_or_si128(_mm_and_si128(units, mask), magic);
+            return _mm_mul_pd(_mm_sub_pd(_mm_castsi128_pd(bits), dMagic), unit);
+        };
+        const __m128 fFrac = _mm_movelh_ps(_mm_cvtpd_ps(part(p01)), _mm_cvtpd_ps(part(p23)));
+        ResampleFour<kChannels>(run, i0, i1, i2, i3, fFrac, pLeft + f, pRight + f);
+        p += 4 * d;
+        p01 = _mm_add_epi64(p01, step4);
+        p23 = _mm_add_epi64(p23, step4);
+    }
+    steps.iUnits = p;
+    return f;
+}
+
 /// The unfiltered part of `Resample` below its safe position, four frames at a time: the
-/// same position sums one after the other, and the same interpolation in each lane, so the
-/// same bits. Returns the frames made and leaves `dAt` at the next one.
+/// same positions as the sums one after the other, and the same interpolation in each lane, so
+/// the same bits. Returns the frames made and leaves `dAt` at the next one.
 template <u32 kChannels>
 u32 ResampleSafe(const SKRun& run, double& dAt, double dSafe, float* pLeft, float* pRight)
 {
     const double dRatio = run.dRatio;
-    const float* pSource = run.pSource;
-    const u64 uiBase = run.uiBase;
+    const u64 uiSafe = static_cast<u64>(dSafe);
     u32 f = 0;
-    for (; f + 4 <= run.uiFrames; f += 4) {
+    while (f + 4 <= run.uiFrames) {
+        SKPositionSteps steps;
+        if (steps.Start(dAt, dRatio)) {
+            const u32 uiFrom = f;
+            f = ResampleSteps<kChannels>(run, steps, uiSafe, f, pLeft, pRight);
+            dAt = steps.Position();
+            if (f != uiFrom)
+                continue;
+        }
+        // Where the steps cannot stand for the sums (a position below one frame, a ratio halfway
+        // between two units, the edge of the range), the sums themselves, for one group.
         const double p0 = dAt, p1 = p0 + dRatio, p2 = p1 + dRatio, p3 = p2 + dRatio;
         if (!(p3 < dSafe))
             break;
@@ -390,30 +472,8 @@ u32 ResampleSafe(const SKRun& run, double& dAt, double dSafe, float* pLeft, floa
         const __m128d f23 = _mm_sub_pd(
             _mm_setr_pd(p2, p3), _mm_setr_pd(static_cast<double>(i2), static_cast<double>(i3)));
         const __m128 fFrac = _mm_movelh_ps(_mm_cvtpd_ps(f01), _mm_cvtpd_ps(f23));
-        const auto at = [&](s64 i) { return pSource + (static_cast<u64>(i) - uiBase) * kChannels; };
-        if constexpr (kChannels == 1) {
-            // Each frame and its successor: one 8-byte load.
-            const auto pair = [&](s64 i) {
-                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(i)));
-            };
-            const __m128 q01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0), pair(i1)));
-            const __m128 q23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i2), pair(i3)));
-            const __m128 a = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 b = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
-            _mm_storeu_ps(pLeft + f, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fFrac)));
-        } else {
-            // Each frame and its successor: left, right, next left, next right.
-            const __m128 v0 = _mm_loadu_ps(at(i0)), v1 = _mm_loadu_ps(at(i1));
-            const __m128 v2 = _mm_loadu_ps(at(i2)), v3 = _mm_loadu_ps(at(i3));
-            const __m128 a01 = _mm_movelh_ps(v0, v1), a23 = _mm_movelh_ps(v2, v3);
-            const __m128 b01 = _mm_movehl_ps(v1, v0), b23 = _mm_movehl_ps(v3, v2);
-            const __m128 aL = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 aR = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
-            const __m128 bL = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 bR = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
-            _mm_storeu_ps(pLeft + f, _mm_add_ps(aL, _mm_mul_ps(_mm_sub_ps(bL, aL), fFrac)));
-            _mm_storeu_ps(pRight + f, _mm_add_ps(aR, _mm_mul_ps(_mm_sub_ps(bR, aR), fFrac)));
-        }
+        ResampleFour<kChannels>(run, i0, i1, i2, i3, fFrac, pLeft + f, pRight + f);
+        f += 4;
     }
     return f;
 }

@@ -1,6 +1,7 @@
 #include "KitRig.h"
 
 #include "Platform/Sound/SKKit.h"
+#include "Platform/Sound/SKPosition.h"
 #include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
@@ -417,4 +418,48 @@ TEST(SoundKit, FastLoopsMixWhatThePlainOnesMix)
     // The same sums in the same order: the same bits, sample by sample.
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_EQ(std::bit_cast<u32>(fast[i]), std::bit_cast<u32>(plain[i])) << "sample " << i;
+}
+
+/// The position stepped in units of its last place, started again wherever it may be, against
+/// the sums of the ratio one after the other: the same bits at every step, across the powers of
+/// two where the unit doubles, and refused where the ratio falls halfway between two units.
+TEST(SoundKit, PositionStepsAreTheSumsOfTheRatio)
+{
+    struct Case {
+        double dAt;
+        double dRatio;
+    };
+    const Case kCases[] = {
+        {0.0, 32000.0 / 48000.0 * std::exp2(-1185.0f / 1200.0f)},
+        {0.25, 44100.0 / 48000.0},
+        {1.0, 1.0},
+        {1000.3, 32000.0 / 48000.0 * std::exp2(437.0f / 1200.0f)},
+        {2040.0, 22050.0 / 48000.0 * std::exp2(-2400.0f / 1200.0f)},
+        {65000.7, 48000.0 / 48000.0 * std::exp2(4800.0f / 1200.0f)},
+        {3.1e6, 32000.0 / 48000.0 * std::exp2(15.0f / 1200.0f)},
+        {8190.0, 1.0 + 0x1p-40}, // halfway between two units from 8,192 on
+        {4.2e15, 0.2},           // a ratio below half a unit: the position stands still
+    };
+    u32 uiRefused = 0;
+    for (const Case& test : kCases) {
+        double dSum = test.dAt;
+        SKPositionSteps steps;
+        bool bStepping = false;
+        for (u32 i = 0; i < 3000; ++i) {
+            if (!bStepping || !steps.Fits(1)) {
+                bStepping = steps.Start(dSum, test.dRatio);
+                uiRefused += bStepping ? 0 : 1;
+            } else {
+                steps.iUnits += steps.iStep;
+            }
+            if (bStepping) {
+                ASSERT_EQ(std::bit_cast<u64>(steps.Position()), std::bit_cast<u64>(dSum))
+                    << test.dAt << " by " << test.dRatio << ", step " << i;
+                ASSERT_EQ(steps.iUnits >> steps.uiShift, static_cast<s64>(dSum));
+            }
+            dSum += test.dRatio;
+        }
+    }
+    // Below one frame, and then at every step from 8,192 on of the halfway ratio.
+    EXPECT_GT(uiRefused, 2000u);
 }
