@@ -369,17 +369,16 @@ inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, fl
 }
 
 #if defined(__SSE2__)
-/// Four output frames from their source frames `i0` to `i3` and their fractions.
+/// Four output frames from their source frames `i0` to `i3`, counted from the first one decoded,
+/// and their fractions.
 template <u32 kChannels>
-inline void ResampleFour(const SKRun& run, s64 i0, s64 i1, s64 i2, s64 i3, __m128 fFrac,
+inline void ResampleFour(const float* pSource, u64 i0, u64 i1, u64 i2, u64 i3, __m128 fFrac,
                          float* pLeft, float* pRight)
 {
-    const float* pSource = run.pSource;
-    const u64 uiBase = run.uiBase;
-    const auto at = [&](s64 i) { return pSource + (static_cast<u64>(i) - uiBase) * kChannels; };
+    const auto at = [&](u64 i) { return pSource + i * kChannels; };
     if constexpr (kChannels == 1) {
         // Each frame and its successor: one 8-byte load.
-        const auto pair = [&](s64 i) {
+        const auto pair = [&](u64 i) {
             return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(i)));
         };
         const __m128 q01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0), pair(i1)));
@@ -410,11 +409,24 @@ template <u32 kChannels>
 u32 ResampleSteps(const SKRun& run, SKPositionSteps& steps, u64 uiSafe, u32 f, float* pLeft,
                   float* pRight)
 {
+    constexpr s64 kLimit = SKPositionSteps::kLimit;
     const s64 d = steps.iStep;
     const u32 uiShift = steps.uiShift;
-    s64 p = steps.iUnits;
-    // The fraction of a frame: the units below the frame's, as a double (exact below 2^52, by
-    // the bits of 2^52 + n less 2^52), times one unit, a power of two.
+    // The groups that fit: each one's four positions and the next within the range, and its last
+    // frame below `uiSafe`, that is its last position below the safe frame's first unit.
+    const s64 iSafe =
+        uiSafe >= (u64{1} << (53 - uiShift)) ? kLimit : static_cast<s64>(uiSafe << uiShift);
+    const s64 iRoom = iSafe - steps.iUnits - 3 * d;
+    u64 uiGroups = (run.uiFrames - f) / 4;
+    if (iRoom <= 0)
+        uiGroups = 0;
+    else if (d > 0)
+        uiGroups = std::min({uiGroups, static_cast<u64>((kLimit - 1 - steps.iUnits) / (4 * d)),
+                             static_cast<u64>((iRoom + 4 * d - 1) / (4 * d))});
+    // Units from the first decoded frame on, whose whole frames are then the offsets into the
+    // source. The fraction of a frame: the units below the frame's, as a double (exact below
+    // 2^52, by the bits of 2^52 + n less 2^52), times one unit, a power of two.
+    s64 p = steps.iUnits - (static_cast<s64>(run.uiBase) << uiShift);
     const __m128i mask = _mm_set1_epi64x((s64{1} << uiShift) - 1);
     const __m128i magic = _mm_set1_epi64x(0x4330000000000000);
     const __m128d dMagic = _mm_set1_pd(0x1p52);
@@ -422,22 +434,21 @@ u32 ResampleSteps(const SKRun& run, SKPositionSteps& steps, u64 uiSafe, u32 f, f
     const __m128i step4 = _mm_set1_epi64x(4 * d);
     __m128i p01 = _mm_set_epi64x(p + d, p);
     __m128i p23 = _mm_set_epi64x(p + 3 * d, p + 2 * d);
-    for (; f + 4 <= run.uiFrames && p + 4 * d < SKPositionSteps::kLimit; f += 4) {
-        const s64 i3 = (p + 3 * d) >> uiShift;
-        if (static_cast<u64>(i3) >= uiSafe)
-            break;
-        const s64 i0 = p >> uiShift, i1 = (p + d) >> uiShift, i2 = (p + 2 * d) >> uiShift;
-        const auto part = [&](__m128i units) {
-            const __m128i bits = _mm_or_si128(_mm_and_si128(units, mask), magic);
-            return _mm_mul_pd(_mm_sub_pd(_mm_castsi128_pd(bits), dMagic), unit);
-        };
+    const auto part = [&](__m128i units) {
+        const __m128i bits = _mm_or_si128(_mm_and_si128(units, mask), magic);
+        return _mm_mul_pd(_mm_sub_pd(_mm_castsi128_pd(bits), dMagic), unit);
+    };
+    for (u64 g = 0; g < uiGroups; ++g, f += 4) {
+        const u64 i0 = static_cast<u64>(p >> uiShift), i1 = static_cast<u64>((p + d) >> uiShift);
+        const u64 i2 = static_cast<u64>((p + 2 * d) >> uiShift);
+        const u64 i3 = static_cast<u64>((p + 3 * d) >> uiShift);
         const __m128 fFrac = _mm_movelh_ps(_mm_cvtpd_ps(part(p01)), _mm_cvtpd_ps(part(p23)));
-        ResampleFour<kChannels>(run, i0, i1, i2, i3, fFrac, pLeft + f, pRight + f);
+        ResampleFour<kChannels>(run.pSource, i0, i1, i2, i3, fFrac, pLeft + f, pRight + f);
         p += 4 * d;
         p01 = _mm_add_epi64(p01, step4);
         p23 = _mm_add_epi64(p23, step4);
     }
-    steps.iUnits = p;
+    steps.iUnits += static_cast<s64>(uiGroups) * 4 * d;
     return f;
 }
 
@@ -472,7 +483,10 @@ u32 ResampleSafe(const SKRun& run, double& dAt, double dSafe, float* pLeft, floa
         const __m128d f23 = _mm_sub_pd(
             _mm_setr_pd(p2, p3), _mm_setr_pd(static_cast<double>(i2), static_cast<double>(i3)));
         const __m128 fFrac = _mm_movelh_ps(_mm_cvtpd_ps(f01), _mm_cvtpd_ps(f23));
-        ResampleFour<kChannels>(run, i0, i1, i2, i3, fFrac, pLeft + f, pRight + f);
+        const u64 uiBase = run.uiBase;
+        ResampleFour<kChannels>(run.pSource, static_cast<u64>(i0) - uiBase,
+                                static_cast<u64>(i1) - uiBase, static_cast<u64>(i2) - uiBase,
+                                static_cast<u64>(i3) - uiBase, fFrac, pLeft + f, pRight + f);
         f += 4;
     }
     return f;

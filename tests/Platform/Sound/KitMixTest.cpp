@@ -329,8 +329,8 @@ TEST(SoundKit, ADeviceThatFallsBehindTheClockLeavesTheMixerAsleep)
 
 } // namespace
 
-/// A scene of voices at many pitches, pans and distances: mono and stereo, looping, one that
-/// ends within a block, one that starts late, one filtered, one sending to a reverb, and
+/// A scene of voices at many pitches, pans and distances: mono and stereo, looping, two that
+/// end within a block, one that starts late, one filtered, one sending to a reverb, and
 /// objects that move between blocks so that their gains ramp. The mix as it was recorded.
 std::vector<float> MixScene(bool bPlainLoops)
 {
@@ -360,6 +360,7 @@ std::vector<float> MixScene(bool bPlainLoops)
     node(102, 502, 0, 0.0f);  // stereo, 44.1 kHz, looping
     node(103, 503, 1, 0.0f);  // mono, 1,234 frames, once
     node(104, 501, 0, 30.0f); // filtered
+    node(105, 503, 7, 0.0f);  // seven passes, ending where earlier frames still lie past the end
     rig.Load(bank);
 
     u32 uiSeed = 99;
@@ -396,6 +397,7 @@ std::vector<float> MixScene(bool bPlainLoops)
         rig.Post(i % 2 == 1 ? 101 : 102, i);
     rig.Post(103, 9);
     rig.Post(104, 10);
+    rig.Post(105, 7);
     rig.Run(0.1013);
     rig.Post(103, 11);
     rig.Post(101, 12);
