@@ -2,7 +2,7 @@
 
 #include "Platform/Types.h"
 
-#include <cmath>
+#include <bit>
 
 /// A resampler's position, stepped by its ratio, as a whole count of the position's last place.
 ///
@@ -24,24 +24,29 @@ struct SKPositionSteps {
     {
         if (!(dAt >= 1.0) || !(dAt < 0x1p52) || !(dRatio >= 0.0))
             return false;
-        int iExponent = 0;
-        (void)std::frexp(dAt, &iExponent); // dAt = m·2^e, ½ ≤ m < 1
+        // dAt = m·2^e with ½ ≤ m < 1, from its exponent's bits: it is normal, at least one.
+        const int iExponent = static_cast<int>((std::bit_cast<u64>(dAt) >> 52) & 0x7FF) - 1022;
         uiShift = static_cast<u32>(53 - iExponent);
-        const double dUnits = std::ldexp(dRatio, static_cast<int>(uiShift));
+        const double dUnits = dRatio * Power(static_cast<int>(uiShift));
         if (!(dUnits < 0x1p52))
             return false;
-        const double dWhole = std::floor(dUnits);
-        const double dPart = dUnits - dWhole; // exact
+        const s64 iWhole = static_cast<s64>(dUnits);               // at least zero: the floor
+        const double dPart = dUnits - static_cast<double>(iWhole); // exact
         if (dPart == 0.5)
             return false;
-        iStep = static_cast<s64>(dWhole) + (dPart > 0.5 ? 1 : 0);
-        iUnits = static_cast<s64>(std::ldexp(dAt, static_cast<int>(uiShift)));
+        iStep = iWhole + (dPart > 0.5 ? 1 : 0);
+        iUnits = static_cast<s64>(dAt * Power(static_cast<int>(uiShift)));
         return true;
     }
     /// The position in frames: exact, as the units are below 2^53 and the scale a power of two.
     [[nodiscard]] double Position() const
     {
-        return std::ldexp(static_cast<double>(iUnits), -static_cast<int>(uiShift));
+        return static_cast<double>(iUnits) * Power(-static_cast<int>(uiShift));
+    }
+    /// 2^n, for a normal exponent; a product by it is exact wherever it stays normal.
+    [[nodiscard]] static double Power(int n)
+    {
+        return std::bit_cast<double>(static_cast<u64>(1023 + n) << 52);
     }
     /// Whether `uiSteps` more steps stay within the range, and so stand for the sums.
     [[nodiscard]] bool Fits(u64 uiSteps) const

@@ -430,7 +430,7 @@ u32 ResampleSteps(const SKRun& run, SKPositionSteps& steps, u64 uiSafe, u32 f, f
     const __m128i mask = _mm_set1_epi64x((s64{1} << uiShift) - 1);
     const __m128i magic = _mm_set1_epi64x(0x4330000000000000);
     const __m128d dMagic = _mm_set1_pd(0x1p52);
-    const __m128d unit = _mm_set1_pd(std::ldexp(1.0, -static_cast<int>(uiShift)));
+    const __m128d unit = _mm_set1_pd(SKPositionSteps::Power(-static_cast<int>(uiShift)));
     const __m128i step4 = _mm_set1_epi64x(4 * d);
     __m128i p01 = _mm_set_epi64x(p + d, p);
     __m128i p23 = _mm_set_epi64x(p + 3 * d, p + 2 * d);
