@@ -3,6 +3,7 @@
 #include "Platform/Sound/SKPosition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -241,6 +242,74 @@ SKGains Gains(const SKKit& kit, const SKVoice& voice, const SKVoiceMix& mix)
         gains.fChannel[1] += fDirect * fRight * SKDecibelsToGain(listener.fOffsetDB[1]);
         gains.fSend = std::max(gains.fSend, fSend);
     }
+    return gains;
+}
+
+bool Same(float a, float b)
+{
+    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
+}
+bool Same(const AkVector& a, const AkVector& b)
+{
+    return Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Z, b.Z);
+}
+
+/// `Gains`, taken from the voice's memo where all that it reads is what it was.
+SKGains MemoGains(const SKKit& kit, SKVoice& voice, const SKVoiceMix& mix)
+{
+    SKVoiceMemo& memo = voice.memo;
+    const SKGameObject& object = *voice.pObject;
+    const auto heard = [&](u32 l) {
+        const SKListener& listener = kit.listeners[l];
+        return SKVoiceMemo::Heard{.position = listener.position.Position,
+                                  .side = listener.position.OrientationSide,
+                                  .bSpatialized = listener.bSpatialized,
+                                  .fOffsetDB = {listener.fOffsetDB[0], listener.fOffsetDB[1]},
+                                  .fObstruction = object.fObstruction[l],
+                                  .fOcclusion = object.fOcclusion[l]};
+    };
+    bool bSame = memo.bGains && Same(memo.fVolumeDB, mix.fVolumeDB) &&
+                 Same(memo.fLowPass, mix.fLowPass) && Same(memo.fInputGain, voice.fInputGain) &&
+                 memo.bPositional == mix.bPositional && memo.pAttenuation == mix.pAttenuation;
+    if (bSame && mix.bPositional) {
+        bSame = Same(memo.position, object.position.Position) &&
+                memo.uiListenerMask == object.uiListenerMask;
+        for (u32 l = 0; l < AK_NUM_LISTENERS && bSame; ++l) {
+            if (!(object.uiListenerMask & (1u << l)))
+                continue;
+            const SKVoiceMemo::Heard now = heard(l);
+            const SKVoiceMemo::Heard& then = memo.heard[l];
+            bSame = Same(then.position, now.position) && Same(then.side, now.side) &&
+                    then.bSpatialized == now.bSpatialized &&
+                    Same(then.fOffsetDB[0], now.fOffsetDB[0]) &&
+                    Same(then.fOffsetDB[1], now.fOffsetDB[1]) &&
+                    Same(then.fObstruction, now.fObstruction) &&
+                    Same(then.fOcclusion, now.fOcclusion);
+        }
+    }
+    SKGains gains;
+    if (bSame) {
+        gains.fChannel[0] = memo.fChannel[0];
+        gains.fChannel[1] = memo.fChannel[1];
+        gains.fSend = memo.fSend;
+        gains.fLowPass = memo.fGainsLowPass;
+        return gains;
+    }
+    gains = Gains(kit, voice, mix);
+    memo.bGains = true;
+    memo.fVolumeDB = mix.fVolumeDB;
+    memo.fLowPass = mix.fLowPass;
+    memo.fInputGain = voice.fInputGain;
+    memo.bPositional = mix.bPositional;
+    memo.pAttenuation = mix.pAttenuation;
+    memo.position = object.position.Position;
+    memo.uiListenerMask = object.uiListenerMask;
+    for (u32 l = 0; l < AK_NUM_LISTENERS; ++l)
+        memo.heard[l] = heard(l);
+    memo.fChannel[0] = gains.fChannel[0];
+    memo.fChannel[1] = gains.fChannel[1];
+    memo.fSend = gains.fSend;
+    memo.fGainsLowPass = gains.fLowPass;
     return gains;
 }
 
@@ -665,8 +734,18 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     if (!voice.bInfoKnown || voice.bEnded)
         return;
     const SKVoiceMix mix = Properties(kit, voice);
-    const double dRatio = static_cast<double>(voice.info.uiSampleRate) / AK_SAMPLE_RATE *
-                          SKCentsToRatio(mix.fPitchCents);
+    SKVoiceMemo& memo = voice.memo;
+    if (kit.bPlainLoops)
+        memo = {}; // The plain path works everything out every block.
+    if (!memo.bRatio || memo.uiRate != voice.info.uiSampleRate ||
+        !Same(memo.fPitchCents, mix.fPitchCents)) {
+        memo.bRatio = true;
+        memo.uiRate = voice.info.uiSampleRate;
+        memo.fPitchCents = mix.fPitchCents;
+        memo.dRatio = static_cast<double>(voice.info.uiSampleRate) / AK_SAMPLE_RATE *
+                      SKCentsToRatio(mix.fPitchCents);
+    }
+    const double dRatio = memo.dRatio;
     if (!voice.bStarted) {
         voice.bStarted = true;
         const float fMs = voice.bInput ? 0.0f
@@ -687,7 +766,7 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
         voice.bPausing = false;
     }
 
-    const SKGains gains = Gains(kit, voice, mix);
+    const SKGains gains = MemoGains(kit, voice, mix);
     SKBusState& bus = BusOf(kit, mix.uiBus);
     bus.bActive = true;
     const SKGameObject& object = *voice.pObject;
@@ -709,17 +788,26 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
         if (voice.fSendGain[s] < 0.0f)
             voice.fSendGain[s] = fSendTarget[s];
     }
+    if (!memo.bThreshold || !Same(memo.fThresholdDB, kit.fVolumeThresholdDB)) {
+        memo.bThreshold = true;
+        memo.fThresholdDB = kit.fVolumeThresholdDB;
+        memo.fThreshold = SKDecibelsToGain(kit.fVolumeThresholdDB);
+    }
     const bool bAudible =
         std::max(gains.fChannel[0], gains.fChannel[1]) * std::max(fFade0, fFade1) >=
-            SKDecibelsToGain(kit.fVolumeThresholdDB) ||
+            memo.fThreshold ||
         std::max({fSendTarget[0], fSendTarget[1], fSendTarget[2]}) > 0.0f;
 
     // One-pole low-pass:  y += a · (x − y),  a = 1 − exp(−2π·fc / rate),  fc = 24 kHz · 2^(−v/10).
     const float fLowPass = std::clamp(gains.fLowPass, 0.0f, 100.0f);
     const bool bFilter = fLowPass > 0.01f;
-    const float fCutoff = 24000.0f * std::exp2(-fLowPass / 10.0f);
-    const float fAlpha =
-        1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * fCutoff / AK_SAMPLE_RATE);
+    if (!memo.bFilter || !Same(memo.fFilterLowPass, fLowPass)) {
+        memo.bFilter = true;
+        memo.fFilterLowPass = fLowPass;
+        const float fCutoff = 24000.0f * std::exp2(-fLowPass / 10.0f);
+        memo.fAlpha = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * fCutoff / AK_SAMPLE_RATE);
+    }
+    const float fAlpha = memo.fAlpha;
 
     u64 uiTotal = voice.uiPasses == 0 ? ~u64{0} : voice.uiPasses * voice.info.uiFrames;
     if (voice.bInput && voice.bInputEnded)

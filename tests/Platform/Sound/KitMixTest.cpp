@@ -331,7 +331,8 @@ TEST(SoundKit, ADeviceThatFallsBehindTheClockLeavesTheMixerAsleep)
 
 /// A scene of voices at many pitches, pans and distances: mono and stereo, looping, two that
 /// end within a block, one that starts late, one filtered, one sending to a reverb, and
-/// objects that move between blocks so that their gains ramp. The mix as it was recorded.
+/// objects that move between blocks so that their gains ramp, then the listener, obstruction,
+/// a pitch and the volume threshold changing in turn. The mix as it was recorded.
 std::vector<float> MixScene(bool bPlainLoops)
 {
     KitRig rig;
@@ -406,6 +407,27 @@ std::vector<float> MixScene(bool bPlainLoops)
         for (AkGameObjectID i = 1; i <= kObjects; ++i)
             place(i, 0.2f * static_cast<float>(uiStep));
     }
+    // Each of what a voice's gains, ratio and filter are worked out from changes in its turn,
+    // the rest standing, so that a block that took them as they were would be heard.
+    rig.Run(0.0311);
+    AkListenerPosition listener{.OrientationFront = {0.0f, 0.0f, 1.0f},
+                                .OrientationTop = {0.0f, 1.0f, 0.0f},
+                                .Position = {0.5f, 0.0f, -1.5f},
+                                .OrientationSide = {1.0f, 0.0f, 0.0f}};
+    (void)AK::SoundEngine::SetListenerPosition(listener);
+    rig.Run(0.0311);
+    listener.OrientationFront = {-0.6f, 0.0f, 0.8f};
+    listener.OrientationSide = {0.8f, 0.0f, 0.6f};
+    (void)AK::SoundEngine::SetListenerPosition(listener);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetObjectObstructionAndOcclusion(2, 0, 0.5f, 0.0f);
+    (void)AK::SoundEngine::SetObjectObstructionAndOcclusion(4, 0, 0.0f, 0.25f);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetRTPCValue(kPitch, 300.0f, 5, 40);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetListenerSpatialization(0, false, AkChannelConfig{});
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetVolumeThreshold(-30.0f);
     rig.Run(0.1);
     return rig.Finish();
 }
