@@ -344,8 +344,9 @@ struct SKKit {
     std::vector<SKPendingCallback> callbacks;
     std::vector<std::string> damage; ///< Lines on streams that are damaged, said after the block.
     std::vector<float> scratch;      ///< A voice's resampled block, for the mixing thread.
-    /// Mixes through the plain loops alone, not the SSE2 ones, and works out every voice's gains,
-    /// ratio and filter every block, remembering none: the tests compare the two.
+    /// Mixes through the plain loops alone, not the SSE2 ones, works out every voice's gains, ratio
+    /// and filter every block, remembering none, and runs every reverb through every block, silent
+    /// or not: the tests compare the two.
     bool bPlainLoops = false;
 };
 

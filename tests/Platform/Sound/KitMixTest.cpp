@@ -330,9 +330,10 @@ TEST(SoundKit, ADeviceThatFallsBehindTheClockLeavesTheMixerAsleep)
 } // namespace
 
 /// A scene of voices at many pitches, pans and distances: mono and stereo, looping, two that
-/// end within a block, one that starts late, one filtered, one sending to a reverb, and
-/// objects that move between blocks so that their gains ramp, then the listener, obstruction,
-/// a pitch and the volume threshold changing in turn. The mix as it was recorded.
+/// end within a block, one that starts late, one filtered, one sending to a reverb, one to a
+/// reverb that was silent until then, and objects that move between blocks so that their gains
+/// ramp, then the listener, obstruction, a pitch and the volume threshold changing in turn. The mix
+/// as it was recorded.
 std::vector<float> MixScene(bool bPlainLoops)
 {
     KitRig rig;
@@ -340,6 +341,7 @@ std::vector<float> MixScene(bool bPlainLoops)
     constexpr u32 kPitch = 0x50;
     DWSoundBank bank = KitBank();
     bank.buses.push_back({.uiID = 901, .uiEffect = AKPLUGINID_REVERB, .fDecaySeconds = 1.0f});
+    bank.buses.push_back({.uiID = 902, .uiEffect = AKPLUGINID_ROOMVERB, .fDecaySeconds = 1.5f});
     bank.curves.push_back({.uiID = 1, .points = {{-4800.0f, -4800.0f}, {4800.0f, 4800.0f}}});
     bank.curves.push_back({.uiID = 2, .points = {{0.0f, 0.0f}, {40.0f, -36.0f}}});
     bank.attenuations.push_back({.uiID = 3, .uiVolumeCurve = 2, .fMaxDistance = 40.0f});
@@ -400,6 +402,9 @@ std::vector<float> MixScene(bool bPlainLoops)
     rig.Post(104, 10);
     rig.Post(105, 7);
     rig.Run(0.1013);
+    // A reverb that has been silent since it was made hears its first send.
+    const AkAuxSendValue lateSend{.auxBusID = 902, .fControlValue = 0.7f};
+    (void)AK::SoundEngine::SetGameObjectAuxSendValues(6, &lateSend, 1);
     rig.Post(103, 11);
     rig.Post(101, 12);
     for (u32 uiStep = 1; uiStep <= 4; ++uiStep) {
@@ -408,7 +413,9 @@ std::vector<float> MixScene(bool bPlainLoops)
             place(i, 0.2f * static_cast<float>(uiStep));
     }
     // Each of what a voice's gains, ratio and filter are worked out from changes in its turn,
-    // the rest standing, so that a block that took them as they were would be heard.
+    // the rest standing, so that a block that took them as they were would be heard. First the
+    // late send stops, and its reverb rings on through silent blocks.
+    (void)AK::SoundEngine::SetGameObjectAuxSendValues(6, nullptr, 0);
     rig.Run(0.0311);
     AkListenerPosition listener{.OrientationFront = {0.0f, 0.0f, 1.0f},
                                 .OrientationTop = {0.0f, 1.0f, 0.0f},
