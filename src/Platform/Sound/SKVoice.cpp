@@ -634,7 +634,7 @@ void AddRampedPlain(float* __restrict pMix, const float* __restrict pLeft,
 
 #if defined(__SSE2__)
 /// `AddRampedPlain`'s loops four frames at a time, each lane the same sums in the same order.
-template <bool bRamped>
+template <bool bRamped, bool bMono>
 void AddRampedSse2(float* __restrict pMix, const float* __restrict pLeft,
                    const float* __restrict pRight, size_t n, float fStep, const float (&fFrom)[2],
                    const float (&fDelta)[2])
@@ -648,7 +648,8 @@ void AddRampedSse2(float* __restrict pMix, const float* __restrict pLeft,
     const __m128 four = _mm_set1_ps(4.0f);
     size_t f = 0;
     for (; f + 4 <= n; f += 4) {
-        const __m128 l = _mm_loadu_ps(pLeft + f), r = _mm_loadu_ps(pRight + f);
+        // A mono source is one plane for both sides: loaded once.
+        const __m128 l = _mm_loadu_ps(pLeft + f), r = bMono ? l : _mm_loadu_ps(pRight + f);
         __m128 s01 = _mm_unpacklo_ps(l, r), s23 = _mm_unpackhi_ps(l, r);
         if constexpr (bRamped) {
             s01 = _mm_mul_ps(s01, _mm_add_ps(g0, _mm_mul_ps(gD, _mm_mul_ps(t01, step))));
@@ -678,10 +679,15 @@ void AddRamped([[maybe_unused]] bool bPlain, float* pMix, const float* pLeft, co
     if (!bPlain) {
         const float fStep = 1.0f / static_cast<float>(uiFrames);
         const float fDelta[2] = {fTo[0] - fFrom[0], fTo[1] - fFrom[1]};
-        if (fDelta[0] == 0.0f && fDelta[1] == 0.0f)
-            AddRampedSse2<false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        const bool bConstant = fDelta[0] == 0.0f && fDelta[1] == 0.0f;
+        if (pLeft == pRight && bConstant)
+            AddRampedSse2<false, true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        else if (pLeft == pRight)
+            AddRampedSse2<true, true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        else if (bConstant)
+            AddRampedSse2<false, false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
         else
-            AddRampedSse2<true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+            AddRampedSse2<true, false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
         return;
     }
 #endif
