@@ -434,6 +434,14 @@ std::vector<float> MixScene(bool bPlainLoops)
     rig.Run(0.0311);
     (void)AK::SoundEngine::SetListenerSpatialization(0, false, AkChannelConfig{});
     rig.Run(0.0311);
+    AkChannelConfig stereo;
+    stereo.SetStandard(AK_SPEAKER_FRONT_LEFT | AK_SPEAKER_FRONT_RIGHT);
+    float fOffsets[2] = {-2.0f, 0.0f};
+    (void)AK::SoundEngine::SetListenerSpatialization(0, false, stereo, fOffsets);
+    rig.Run(0.0311);
+    fOffsets[1] = -5.0f;
+    (void)AK::SoundEngine::SetListenerSpatialization(0, false, stereo, fOffsets);
+    rig.Run(0.0311);
     (void)AK::SoundEngine::SetVolumeThreshold(-30.0f);
     rig.Run(0.1);
     return rig.Finish();
