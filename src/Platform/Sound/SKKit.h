@@ -128,6 +128,45 @@ private:
     size_t muiEnd = 0;  ///< After the last.
 };
 
+/// What a voice's last gains, ratio and filter were worked out from, and what they came to: a
+/// block whose inputs are the same bits takes the results as they were, as the same sums of the
+/// same values would give them again. Mixing thread only.
+struct SKVoiceMemo {
+    struct Heard {
+        AkVector position;
+        AkVector side;
+        bool bSpatialized = false;
+        float fOffsetDB[2] = {};
+        float fObstruction = 0.0f;
+        float fOcclusion = 0.0f;
+    };
+    bool bGains = false; ///< The gains below are there.
+    float fVolumeDB = 0.0f;
+    float fLowPass = 0.0f;
+    float fInputGain = 0.0f;
+    bool bPositional = false;
+    const SKAttenuation* pAttenuation = nullptr;
+    AkVector position; ///< The object's, when positional.
+    AkUInt32 uiListenerMask = 0;
+    Heard heard[AK_NUM_LISTENERS]; ///< Of the listeners in the mask.
+    float fChannel[2] = {};
+    float fSend = 0.0f;
+    float fGainsLowPass = 0.0f;
+
+    bool bRatio = false;
+    u32 uiRate = 0;
+    float fPitchCents = 0.0f;
+    double dRatio = 0.0;
+
+    bool bFilter = false;
+    float fFilterLowPass = 0.0f;
+    float fAlpha = 0.0f;
+
+    bool bThreshold = false;
+    float fThresholdDB = 0.0f;
+    float fThreshold = 0.0f;
+};
+
 /// One sound being played: a leaf of the node tree that an event's play action reached.
 struct SKVoice {
     SKPlaying* pPlaying = nullptr;
@@ -171,6 +210,7 @@ struct SKVoice {
     float fLow[2] = {};              ///< Low-pass filter state.
     float fGain[2] = {-1.0f, -1.0f}; ///< Last block's gains; negative before the first.
     float fSendGain[AK_MAX_AUX_PER_OBJ] = {-1.0f, -1.0f, -1.0f};
+    SKVoiceMemo memo;
 };
 
 struct SKBusState final : AK::IAkMixerInputContext {
@@ -304,7 +344,9 @@ struct SKKit {
     std::vector<SKPendingCallback> callbacks;
     std::vector<std::string> damage; ///< Lines on streams that are damaged, said after the block.
     std::vector<float> scratch;      ///< A voice's resampled block, for the mixing thread.
-    /// Mixes through the plain loops alone, not the SSE2 ones: the tests compare the two.
+    /// Mixes through the plain loops alone, not the SSE2 ones, works out every voice's gains, ratio
+    /// and filter every block, remembering none, and runs every reverb through every block, silent
+    /// or not: the tests compare the two.
     bool bPlainLoops = false;
 };
 

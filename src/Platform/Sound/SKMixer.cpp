@@ -432,7 +432,7 @@ void MixBuses(SKKit& kit, u32 uiFrames)
     });
     for (SKBusState* pBus : order) {
         if (pBus->reverb != nullptr) {
-            pBus->reverb->Process(pBus->mix.data(), uiFrames);
+            pBus->reverb->Process(pBus->mix.data(), uiFrames, kit.bPlainLoops);
             pBus->bActive = true;
         }
         if (!pBus->bActive)

@@ -4,6 +4,7 @@
 #include "Platform/Sound/AKTypes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -96,8 +97,23 @@ void SKReverb::AllPass(Line& line, float* pSignal, u32 uiFrames)
     line.uiAt = uiAt;
 }
 
-void SKReverb::Process(float* pStereo, u32 uiFrames)
+void SKReverb::Process(float* pStereo, u32 uiFrames, bool bPlain)
 {
+    if (mbQuiet && !bPlain) {
+        // Input of +0 alone (no other bits, not even a sign) reaches every line as +0, and every
+        // sum of the lines is then +0: the block stays as it is, the lines as they are.
+        u32 uiBits = 0;
+        for (u32 i = 0; i < 2 * uiFrames; ++i)
+            uiBits |= std::bit_cast<u32>(pStereo[i]);
+        if (uiBits == 0) {
+            for (auto* pLines : {&mCombs[0], &mCombs[1], &mAllPasses[0], &mAllPasses[1]}) {
+                for (Line& line : *pLines)
+                    line.uiAt = static_cast<u32>((line.uiAt + uiFrames) % line.buffer.size());
+            }
+            return;
+        }
+    }
+    mbQuiet = false;
     mIn.resize(uiFrames);
     mSum.resize(uiFrames);
     for (u32 f = 0; f < uiFrames; ++f)

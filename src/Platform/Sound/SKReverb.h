@@ -15,8 +15,10 @@ class SKReverb {
 public:
     SKReverb(bool bRoom, float fDecaySeconds, float fDamping);
 
-    /// Replaces the block (frames × 2 interleaved) by its reverberation.
-    void Process(float* pStereo, u32 uiFrames);
+    /// Replaces the block (frames × 2 interleaved) by its reverberation. A reverb that has heard
+    /// nothing but silence since it was made passes a silent block by, unless `bPlain`: its lines
+    /// hold zeros alone, so each frame would give zero and leave zeros, and only their places move.
+    void Process(float* pStereo, u32 uiFrames, bool bPlain = false);
 
 private:
     struct Line {
@@ -36,4 +38,5 @@ private:
     std::vector<float> mSum; ///< One channel's output.
     float mfDamping;
     float mfGain;
+    bool mbQuiet = true; ///< Every line and filter still holds zeros alone (+0).
 };

@@ -1,7 +1,9 @@
 #include "Platform/Assert.h"
 #include "Platform/Sound/SKKit.h"
+#include "Platform/Sound/SKPosition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -243,6 +245,74 @@ SKGains Gains(const SKKit& kit, const SKVoice& voice, const SKVoiceMix& mix)
     return gains;
 }
 
+bool Same(float a, float b)
+{
+    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
+}
+bool Same(const AkVector& a, const AkVector& b)
+{
+    return Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Z, b.Z);
+}
+
+/// `Gains`, taken from the voice's memo where all that it reads is what it was.
+SKGains MemoGains(const SKKit& kit, SKVoice& voice, const SKVoiceMix& mix)
+{
+    SKVoiceMemo& memo = voice.memo;
+    const SKGameObject& object = *voice.pObject;
+    const auto heard = [&](u32 l) {
+        const SKListener& listener = kit.listeners[l];
+        return SKVoiceMemo::Heard{.position = listener.position.Position,
+                                  .side = listener.position.OrientationSide,
+                                  .bSpatialized = listener.bSpatialized,
+                                  .fOffsetDB = {listener.fOffsetDB[0], listener.fOffsetDB[1]},
+                                  .fObstruction = object.fObstruction[l],
+                                  .fOcclusion = object.fOcclusion[l]};
+    };
+    bool bSame = memo.bGains && Same(memo.fVolumeDB, mix.fVolumeDB) &&
+                 Same(memo.fLowPass, mix.fLowPass) && Same(memo.fInputGain, voice.fInputGain) &&
+                 memo.bPositional == mix.bPositional && memo.pAttenuation == mix.pAttenuation;
+    if (bSame && mix.bPositional) {
+        bSame = Same(memo.position, object.position.Position) &&
+                memo.uiListenerMask == object.uiListenerMask;
+        for (u32 l = 0; l < AK_NUM_LISTENERS && bSame; ++l) {
+            if (!(object.uiListenerMask & (1u << l)))
+                continue;
+            const SKVoiceMemo::Heard now = heard(l);
+            const SKVoiceMemo::Heard& then = memo.heard[l];
+            bSame = Same(then.position, now.position) && Same(then.side, now.side) &&
+                    then.bSpatialized == now.bSpatialized &&
+                    Same(then.fOffsetDB[0], now.fOffsetDB[0]) &&
+                    Same(then.fOffsetDB[1], now.fOffsetDB[1]) &&
+                    Same(then.fObstruction, now.fObstruction) &&
+                    Same(then.fOcclusion, now.fOcclusion);
+        }
+    }
+    SKGains gains;
+    if (bSame) {
+        gains.fChannel[0] = memo.fChannel[0];
+        gains.fChannel[1] = memo.fChannel[1];
+        gains.fSend = memo.fSend;
+        gains.fLowPass = memo.fGainsLowPass;
+        return gains;
+    }
+    gains = Gains(kit, voice, mix);
+    memo.bGains = true;
+    memo.fVolumeDB = mix.fVolumeDB;
+    memo.fLowPass = mix.fLowPass;
+    memo.fInputGain = voice.fInputGain;
+    memo.bPositional = mix.bPositional;
+    memo.pAttenuation = mix.pAttenuation;
+    memo.position = object.position.Position;
+    memo.uiListenerMask = object.uiListenerMask;
+    for (u32 l = 0; l < AK_NUM_LISTENERS; ++l)
+        memo.heard[l] = heard(l);
+    memo.fChannel[0] = gains.fChannel[0];
+    memo.fChannel[1] = gains.fChannel[1];
+    memo.fSend = gains.fSend;
+    memo.fGainsLowPass = gains.fLowPass;
+    return gains;
+}
+
 /// Decodes until the frame after `uiFrame` is there. False if the source ran dry first.
 bool FillSource(SKKit& kit, SKVoice& voice, u64 uiFrame)
 {
@@ -368,17 +438,109 @@ inline void ResampleFrame(const SKRun& run, const float* pA, bool bNextThere, fl
 }
 
 #if defined(__SSE2__)
+/// Four output frames from their source frames `i0` to `i3`, counted from the first one decoded,
+/// and their fractions.
+template <u32 kChannels>
+inline void ResampleFour(const float* pSource, u64 i0, u64 i1, u64 i2, u64 i3, __m128 fFrac,
+                         float* pLeft, float* pRight)
+{
+    const auto at = [&](u64 i) { return pSource + i * kChannels; };
+    if constexpr (kChannels == 1) {
+        // Each frame and its successor: one 8-byte load.
+        const auto pair = [&](u64 i) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(i)));
+        };
+        const __m128 q01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0), pair(i1)));
+        const __m128 q23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i2), pair(i3)));
+        const __m128 a = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 b = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(pLeft, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fFrac)));
+    } else {
+        // Each frame and its successor: left, right, next left, next right.
+        const __m128 v0 = _mm_loadu_ps(at(i0)), v1 = _mm_loadu_ps(at(i1));
+        const __m128 v2 = _mm_loadu_ps(at(i2)), v3 = _mm_loadu_ps(at(i3));
+        const __m128 a01 = _mm_movelh_ps(v0, v1), a23 = _mm_movelh_ps(v2, v3);
+        const __m128 b01 = _mm_movehl_ps(v1, v0), b23 = _mm_movehl_ps(v3, v2);
+        const __m128 aL = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 aR = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 bL = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 bR = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(pLeft, _mm_add_ps(aL, _mm_mul_ps(_mm_sub_ps(bL, aL), fFrac)));
+        _mm_storeu_ps(pRight, _mm_add_ps(aR, _mm_mul_ps(_mm_sub_ps(bR, aR), fFrac)));
+    }
+}
+
+/// Groups of four frames whose positions are stepped in units of their last place (see
+/// `SKPositionSteps`), while those steps stand for the sums and each group's last frame lies
+/// below `uiSafe`; from frame `f`, returning the frame after the last one made. Positions,
+/// frames and fractions carry no chain from one group to the next but an integer add.
+template <u32 kChannels>
+u32 ResampleSteps(const SKRun& run, SKPositionSteps& steps, u64 uiSafe, u32 f, float* pLeft,
+                  float* pRight)
+{
+    constexpr s64 kLimit = SKPositionSteps::kLimit;
+    const s64 d = steps.iStep;
+    const u32 uiShift = steps.uiShift;
+    // The groups that fit: each one's four positions and the next within the range, and its last
+    // frame below `uiSafe`, that is its last position below the safe frame's first unit.
+    const s64 iSafe =
+        uiSafe >= (u64{1} << (53 - uiShift)) ? kLimit : static_cast<s64>(uiSafe << uiShift);
+    const s64 iRoom = iSafe - steps.iUnits - 3 * d;
+    u64 uiGroups = (run.uiFrames - f) / 4;
+    if (iRoom <= 0)
+        uiGroups = 0;
+    else if (d > 0)
+        uiGroups = std::min({uiGroups, static_cast<u64>((kLimit - 1 - steps.iUnits) / (4 * d)),
+                             static_cast<u64>((iRoom + 4 * d - 1) / (4 * d))});
+    // Units from the first decoded frame on, whose whole frames are then the offsets into the
+    // source. The fraction of a frame: the units below the frame's, as a double (exact below
+    // 2^52, by the bits of 2^52 + n less 2^52), times one unit, a power of two.
+    s64 p = steps.iUnits - (static_cast<s64>(run.uiBase) << uiShift);
+    const __m128i mask = _mm_set1_epi64x((s64{1} << uiShift) - 1);
+    const __m128i magic = _mm_set1_epi64x(0x4330000000000000);
+    const __m128d dMagic = _mm_set1_pd(0x1p52);
+    const __m128d unit = _mm_set1_pd(SKPositionSteps::Power(-static_cast<int>(uiShift)));
+    const __m128i step4 = _mm_set1_epi64x(4 * d);
+    __m128i p01 = _mm_set_epi64x(p + d, p);
+    __m128i p23 = _mm_set_epi64x(p + 3 * d, p + 2 * d);
+    const auto part = [&](__m128i units) {
+        const __m128i bits = _mm_or_si128(_mm_and_si128(units, mask), magic);
+        return _mm_mul_pd(_mm_sub_pd(_mm_castsi128_pd(bits), dMagic), unit);
+    };
+    for (u64 g = 0; g < uiGroups; ++g, f += 4) {
+        const u64 i0 = static_cast<u64>(p >> uiShift), i1 = static_cast<u64>((p + d) >> uiShift);
+        const u64 i2 = static_cast<u64>((p + 2 * d) >> uiShift);
+        const u64 i3 = static_cast<u64>((p + 3 * d) >> uiShift);
+        const __m128 fFrac = _mm_movelh_ps(_mm_cvtpd_ps(part(p01)), _mm_cvtpd_ps(part(p23)));
+        ResampleFour<kChannels>(run.pSource, i0, i1, i2, i3, fFrac, pLeft + f, pRight + f);
+        p += 4 * d;
+        p01 = _mm_add_epi64(p01, step4);
+        p23 = _mm_add_epi64(p23, step4);
+    }
+    steps.iUnits += static_cast<s64>(uiGroups) * 4 * d;
+    return f;
+}
+
 /// The unfiltered part of `Resample` below its safe position, four frames at a time: the
-/// same position sums one after the other, and the same interpolation in each lane, so the
-/// same bits. Returns the frames made and leaves `dAt` at the next one.
+/// same positions as the sums one after the other, and the same interpolation in each lane, so
+/// the same bits. Returns the frames made and leaves `dAt` at the next one.
 template <u32 kChannels>
 u32 ResampleSafe(const SKRun& run, double& dAt, double dSafe, float* pLeft, float* pRight)
 {
     const double dRatio = run.dRatio;
-    const float* pSource = run.pSource;
-    const u64 uiBase = run.uiBase;
+    const u64 uiSafe = static_cast<u64>(dSafe);
     u32 f = 0;
-    for (; f + 4 <= run.uiFrames; f += 4) {
+    while (f + 4 <= run.uiFrames) {
+        SKPositionSteps steps;
+        if (steps.Start(dAt, dRatio)) {
+            const u32 uiFrom = f;
+            f = ResampleSteps<kChannels>(run, steps, uiSafe, f, pLeft, pRight);
+            dAt = steps.Position();
+            if (f != uiFrom)
+                continue;
+        }
+        // Where the steps cannot stand for the sums (a position below one frame, a ratio halfway
+        // between two units, the edge of the range), the sums themselves, for one group.
         const double p0 = dAt, p1 = p0 + dRatio, p2 = p1 + dRatio, p3 = p2 + dRatio;
         if (!(p3 < dSafe))
             break;
@@ -390,30 +552,11 @@ u32 ResampleSafe(const SKRun& run, double& dAt, double dSafe, float* pLeft, floa
         const __m128d f23 = _mm_sub_pd(
             _mm_setr_pd(p2, p3), _mm_setr_pd(static_cast<double>(i2), static_cast<double>(i3)));
         const __m128 fFrac = _mm_movelh_ps(_mm_cvtpd_ps(f01), _mm_cvtpd_ps(f23));
-        const auto at = [&](s64 i) { return pSource + (static_cast<u64>(i) - uiBase) * kChannels; };
-        if constexpr (kChannels == 1) {
-            // Each frame and its successor: one 8-byte load.
-            const auto pair = [&](s64 i) {
-                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(i)));
-            };
-            const __m128 q01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i0), pair(i1)));
-            const __m128 q23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(i2), pair(i3)));
-            const __m128 a = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 b = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
-            _mm_storeu_ps(pLeft + f, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fFrac)));
-        } else {
-            // Each frame and its successor: left, right, next left, next right.
-            const __m128 v0 = _mm_loadu_ps(at(i0)), v1 = _mm_loadu_ps(at(i1));
-            const __m128 v2 = _mm_loadu_ps(at(i2)), v3 = _mm_loadu_ps(at(i3));
-            const __m128 a01 = _mm_movelh_ps(v0, v1), a23 = _mm_movelh_ps(v2, v3);
-            const __m128 b01 = _mm_movehl_ps(v1, v0), b23 = _mm_movehl_ps(v3, v2);
-            const __m128 aL = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 aR = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(3, 1, 3, 1));
-            const __m128 bL = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0));
-            const __m128 bR = _mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1));
-            _mm_storeu_ps(pLeft + f, _mm_add_ps(aL, _mm_mul_ps(_mm_sub_ps(bL, aL), fFrac)));
-            _mm_storeu_ps(pRight + f, _mm_add_ps(aR, _mm_mul_ps(_mm_sub_ps(bR, aR), fFrac)));
-        }
+        const u64 uiBase = run.uiBase;
+        ResampleFour<kChannels>(run.pSource, static_cast<u64>(i0) - uiBase,
+                                static_cast<u64>(i1) - uiBase, static_cast<u64>(i2) - uiBase,
+                                static_cast<u64>(i3) - uiBase, fFrac, pLeft + f, pRight + f);
+        f += 4;
     }
     return f;
 }
@@ -491,7 +634,7 @@ void AddRampedPlain(float* __restrict pMix, const float* __restrict pLeft,
 
 #if defined(__SSE2__)
 /// `AddRampedPlain`'s loops four frames at a time, each lane the same sums in the same order.
-template <bool bRamped>
+template <bool bRamped, bool bMono>
 void AddRampedSse2(float* __restrict pMix, const float* __restrict pLeft,
                    const float* __restrict pRight, size_t n, float fStep, const float (&fFrom)[2],
                    const float (&fDelta)[2])
@@ -505,7 +648,8 @@ void AddRampedSse2(float* __restrict pMix, const float* __restrict pLeft,
     const __m128 four = _mm_set1_ps(4.0f);
     size_t f = 0;
     for (; f + 4 <= n; f += 4) {
-        const __m128 l = _mm_loadu_ps(pLeft + f), r = _mm_loadu_ps(pRight + f);
+        // A mono source is one plane for both sides: loaded once.
+        const __m128 l = _mm_loadu_ps(pLeft + f), r = bMono ? l : _mm_loadu_ps(pRight + f);
         __m128 s01 = _mm_unpacklo_ps(l, r), s23 = _mm_unpackhi_ps(l, r);
         if constexpr (bRamped) {
             s01 = _mm_mul_ps(s01, _mm_add_ps(g0, _mm_mul_ps(gD, _mm_mul_ps(t01, step))));
@@ -535,10 +679,15 @@ void AddRamped([[maybe_unused]] bool bPlain, float* pMix, const float* pLeft, co
     if (!bPlain) {
         const float fStep = 1.0f / static_cast<float>(uiFrames);
         const float fDelta[2] = {fTo[0] - fFrom[0], fTo[1] - fFrom[1]};
-        if (fDelta[0] == 0.0f && fDelta[1] == 0.0f)
-            AddRampedSse2<false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        const bool bConstant = fDelta[0] == 0.0f && fDelta[1] == 0.0f;
+        if (pLeft == pRight && bConstant)
+            AddRampedSse2<false, true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        else if (pLeft == pRight)
+            AddRampedSse2<true, true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+        else if (bConstant)
+            AddRampedSse2<false, false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
         else
-            AddRampedSse2<true>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
+            AddRampedSse2<true, false>(pMix, pLeft, pRight, n, fStep, fFrom, fDelta);
         return;
     }
 #endif
@@ -591,8 +740,18 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
     if (!voice.bInfoKnown || voice.bEnded)
         return;
     const SKVoiceMix mix = Properties(kit, voice);
-    const double dRatio = static_cast<double>(voice.info.uiSampleRate) / AK_SAMPLE_RATE *
-                          SKCentsToRatio(mix.fPitchCents);
+    SKVoiceMemo& memo = voice.memo;
+    if (kit.bPlainLoops)
+        memo = {}; // The plain path works everything out every block.
+    if (!memo.bRatio || memo.uiRate != voice.info.uiSampleRate ||
+        !Same(memo.fPitchCents, mix.fPitchCents)) {
+        memo.bRatio = true;
+        memo.uiRate = voice.info.uiSampleRate;
+        memo.fPitchCents = mix.fPitchCents;
+        memo.dRatio = static_cast<double>(voice.info.uiSampleRate) / AK_SAMPLE_RATE *
+                      SKCentsToRatio(mix.fPitchCents);
+    }
+    const double dRatio = memo.dRatio;
     if (!voice.bStarted) {
         voice.bStarted = true;
         const float fMs = voice.bInput ? 0.0f
@@ -613,7 +772,7 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
         voice.bPausing = false;
     }
 
-    const SKGains gains = Gains(kit, voice, mix);
+    const SKGains gains = MemoGains(kit, voice, mix);
     SKBusState& bus = BusOf(kit, mix.uiBus);
     bus.bActive = true;
     const SKGameObject& object = *voice.pObject;
@@ -635,17 +794,26 @@ void SKMixVoice(SKKit& kit, SKVoice& voice, u32 uiFrames)
         if (voice.fSendGain[s] < 0.0f)
             voice.fSendGain[s] = fSendTarget[s];
     }
+    if (!memo.bThreshold || !Same(memo.fThresholdDB, kit.fVolumeThresholdDB)) {
+        memo.bThreshold = true;
+        memo.fThresholdDB = kit.fVolumeThresholdDB;
+        memo.fThreshold = SKDecibelsToGain(kit.fVolumeThresholdDB);
+    }
     const bool bAudible =
         std::max(gains.fChannel[0], gains.fChannel[1]) * std::max(fFade0, fFade1) >=
-            SKDecibelsToGain(kit.fVolumeThresholdDB) ||
+            memo.fThreshold ||
         std::max({fSendTarget[0], fSendTarget[1], fSendTarget[2]}) > 0.0f;
 
     // One-pole low-pass:  y += a · (x − y),  a = 1 − exp(−2π·fc / rate),  fc = 24 kHz · 2^(−v/10).
     const float fLowPass = std::clamp(gains.fLowPass, 0.0f, 100.0f);
     const bool bFilter = fLowPass > 0.01f;
-    const float fCutoff = 24000.0f * std::exp2(-fLowPass / 10.0f);
-    const float fAlpha =
-        1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * fCutoff / AK_SAMPLE_RATE);
+    if (!memo.bFilter || !Same(memo.fFilterLowPass, fLowPass)) {
+        memo.bFilter = true;
+        memo.fFilterLowPass = fLowPass;
+        const float fCutoff = 24000.0f * std::exp2(-fLowPass / 10.0f);
+        memo.fAlpha = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * fCutoff / AK_SAMPLE_RATE);
+    }
+    const float fAlpha = memo.fAlpha;
 
     u64 uiTotal = voice.uiPasses == 0 ? ~u64{0} : voice.uiPasses * voice.info.uiFrames;
     if (voice.bInput && voice.bInputEnded)

@@ -1,6 +1,7 @@
 #include "KitRig.h"
 
 #include "Platform/Sound/SKKit.h"
+#include "Platform/Sound/SKPosition.h"
 #include "Support/Recording.h"
 #include "Support/TestBytes.h"
 
@@ -328,9 +329,11 @@ TEST(SoundKit, ADeviceThatFallsBehindTheClockLeavesTheMixerAsleep)
 
 } // namespace
 
-/// A scene of voices at many pitches, pans and distances: mono and stereo, looping, one that
-/// ends within a block, one that starts late, one filtered, one sending to a reverb, and
-/// objects that move between blocks so that their gains ramp. The mix as it was recorded.
+/// A scene of voices at many pitches, pans and distances: mono and stereo, looping, two that
+/// end within a block, one that starts late, one filtered, one sending to a reverb, one to a
+/// reverb that was silent until then, and objects that move between blocks so that their gains
+/// ramp, then the listener, obstruction, a pitch and the volume threshold changing in turn. The mix
+/// as it was recorded.
 std::vector<float> MixScene(bool bPlainLoops)
 {
     KitRig rig;
@@ -338,6 +341,7 @@ std::vector<float> MixScene(bool bPlainLoops)
     constexpr u32 kPitch = 0x50;
     DWSoundBank bank = KitBank();
     bank.buses.push_back({.uiID = 901, .uiEffect = AKPLUGINID_REVERB, .fDecaySeconds = 1.0f});
+    bank.buses.push_back({.uiID = 902, .uiEffect = AKPLUGINID_ROOMVERB, .fDecaySeconds = 1.5f});
     bank.curves.push_back({.uiID = 1, .points = {{-4800.0f, -4800.0f}, {4800.0f, 4800.0f}}});
     bank.curves.push_back({.uiID = 2, .points = {{0.0f, 0.0f}, {40.0f, -36.0f}}});
     bank.attenuations.push_back({.uiID = 3, .uiVolumeCurve = 2, .fMaxDistance = 40.0f});
@@ -359,6 +363,7 @@ std::vector<float> MixScene(bool bPlainLoops)
     node(102, 502, 0, 0.0f);  // stereo, 44.1 kHz, looping
     node(103, 503, 1, 0.0f);  // mono, 1,234 frames, once
     node(104, 501, 0, 30.0f); // filtered
+    node(105, 503, 7, 0.0f);  // seven passes, ending where earlier frames still lie past the end
     rig.Load(bank);
 
     u32 uiSeed = 99;
@@ -395,7 +400,11 @@ std::vector<float> MixScene(bool bPlainLoops)
         rig.Post(i % 2 == 1 ? 101 : 102, i);
     rig.Post(103, 9);
     rig.Post(104, 10);
+    rig.Post(105, 7);
     rig.Run(0.1013);
+    // A reverb that has been silent since it was made hears its first send.
+    const AkAuxSendValue lateSend{.auxBusID = 902, .fControlValue = 0.7f};
+    (void)AK::SoundEngine::SetGameObjectAuxSendValues(6, &lateSend, 1);
     rig.Post(103, 11);
     rig.Post(101, 12);
     for (u32 uiStep = 1; uiStep <= 4; ++uiStep) {
@@ -403,6 +412,37 @@ std::vector<float> MixScene(bool bPlainLoops)
         for (AkGameObjectID i = 1; i <= kObjects; ++i)
             place(i, 0.2f * static_cast<float>(uiStep));
     }
+    // Each of what a voice's gains, ratio and filter are worked out from changes in its turn,
+    // the rest standing, so that a block that took them as they were would be heard. First the
+    // late send stops, and its reverb rings on through silent blocks.
+    (void)AK::SoundEngine::SetGameObjectAuxSendValues(6, nullptr, 0);
+    rig.Run(0.0311);
+    AkListenerPosition listener{.OrientationFront = {0.0f, 0.0f, 1.0f},
+                                .OrientationTop = {0.0f, 1.0f, 0.0f},
+                                .Position = {0.5f, 0.0f, -1.5f},
+                                .OrientationSide = {1.0f, 0.0f, 0.0f}};
+    (void)AK::SoundEngine::SetListenerPosition(listener);
+    rig.Run(0.0311);
+    listener.OrientationFront = {-0.6f, 0.0f, 0.8f};
+    listener.OrientationSide = {0.8f, 0.0f, 0.6f};
+    (void)AK::SoundEngine::SetListenerPosition(listener);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetObjectObstructionAndOcclusion(2, 0, 0.5f, 0.0f);
+    (void)AK::SoundEngine::SetObjectObstructionAndOcclusion(4, 0, 0.0f, 0.25f);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetRTPCValue(kPitch, 300.0f, 5, 40);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetListenerSpatialization(0, false, AkChannelConfig{});
+    rig.Run(0.0311);
+    AkChannelConfig stereo;
+    stereo.SetStandard(AK_SPEAKER_FRONT_LEFT | AK_SPEAKER_FRONT_RIGHT);
+    float fOffsets[2] = {-2.0f, 0.0f};
+    (void)AK::SoundEngine::SetListenerSpatialization(0, false, stereo, fOffsets);
+    rig.Run(0.0311);
+    fOffsets[1] = -5.0f;
+    (void)AK::SoundEngine::SetListenerSpatialization(0, false, stereo, fOffsets);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetVolumeThreshold(-30.0f);
     rig.Run(0.1);
     return rig.Finish();
 }
@@ -417,4 +457,48 @@ TEST(SoundKit, FastLoopsMixWhatThePlainOnesMix)
     // The same sums in the same order: the same bits, sample by sample.
     for (size_t i = 0; i < plain.size(); ++i)
         ASSERT_EQ(std::bit_cast<u32>(fast[i]), std::bit_cast<u32>(plain[i])) << "sample " << i;
+}
+
+/// The position stepped in units of its last place, started again wherever it may be, against
+/// the sums of the ratio one after the other: the same bits at every step, across the powers of
+/// two where the unit doubles, and refused where the ratio falls halfway between two units.
+TEST(SoundKit, PositionStepsAreTheSumsOfTheRatio)
+{
+    struct Case {
+        double dAt;
+        double dRatio;
+    };
+    const Case kCases[] = {
+        {0.0, 32000.0 / 48000.0 * std::exp2(-1185.0f / 1200.0f)},
+        {0.25, 44100.0 / 48000.0},
+        {1.0, 1.0},
+        {1000.3, 32000.0 / 48000.0 * std::exp2(437.0f / 1200.0f)},
+        {2040.0, 22050.0 / 48000.0 * std::exp2(-2400.0f / 1200.0f)},
+        {65000.7, 48000.0 / 48000.0 * std::exp2(4800.0f / 1200.0f)},
+        {3.1e6, 32000.0 / 48000.0 * std::exp2(15.0f / 1200.0f)},
+        {8190.0, 1.0 + 0x1p-40}, // halfway between two units from 8,192 on
+        {4.2e15, 0.2},           // a ratio below half a unit: the position stands still
+    };
+    u32 uiRefused = 0;
+    for (const Case& test : kCases) {
+        double dSum = test.dAt;
+        SKPositionSteps steps;
+        bool bStepping = false;
+        for (u32 i = 0; i < 3000; ++i) {
+            if (!bStepping || !steps.Fits(1)) {
+                bStepping = steps.Start(dSum, test.dRatio);
+                uiRefused += bStepping ? 0 : 1;
+            } else {
+                steps.iUnits += steps.iStep;
+            }
+            if (bStepping) {
+                ASSERT_EQ(std::bit_cast<u64>(steps.Position()), std::bit_cast<u64>(dSum))
+                    << test.dAt << " by " << test.dRatio << ", step " << i;
+                ASSERT_EQ(steps.iUnits >> steps.uiShift, static_cast<s64>(dSum));
+            }
+            dSum += test.dRatio;
+        }
+    }
+    // Below one frame, and then at every step from 8,192 on of the halfway ratio.
+    EXPECT_GT(uiRefused, 2000u);
 }
