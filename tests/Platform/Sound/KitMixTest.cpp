@@ -251,6 +251,12 @@ TEST(SoundKit, VirtualClockMixesExactlyTheTimePassedAndRepeatsToTheSample)
         bank.events[0].actions[0].uiTarget = 101;
         rig.Load(bank);
         ASSERT_EQ(rig.LoadMedia(500, DWWriteSoundPCM(KitClip(kRate / 4, Sine440))), AK_Success);
+        // A second listener, somewhere else, that no object hears until late.
+        (void)AK::SoundEngine::SetListenerPosition({.OrientationFront = {0.0f, 0.0f, 1.0f},
+                                                    .OrientationTop = {0.0f, 1.0f, 0.0f},
+                                                    .Position = {-6.0f, 0.0f, 4.0f},
+                                                    .OrientationSide = {1.0f, 0.0f, 0.0f}},
+                                                   1);
         const AkAuxSendValue send{.auxBusID = 901, .fControlValue = 0.5f};
         ASSERT_EQ(AK::SoundEngine::SetGameObjectAuxSendValues(1, &send, 1), AK_Success);
         for (int i = 0; i < 6; ++i) {
@@ -332,8 +338,8 @@ TEST(SoundKit, ADeviceThatFallsBehindTheClockLeavesTheMixerAsleep)
 /// A scene of voices at many pitches, pans and distances: mono and stereo, looping, two that
 /// end within a block, one that starts late, one filtered, one sending to a reverb, one to a
 /// reverb that was silent until then, and objects that move between blocks so that their gains
-/// ramp, then the listener, obstruction, a pitch and the volume threshold changing in turn. The mix
-/// as it was recorded.
+/// ramp, then the listener, obstruction, a pitch, a volume, the listeners heard and the volume
+/// threshold changing in turn. The mix as it was recorded.
 std::vector<float> MixScene(bool bPlainLoops)
 {
     KitRig rig;
@@ -345,8 +351,10 @@ std::vector<float> MixScene(bool bPlainLoops)
     bank.curves.push_back({.uiID = 1, .points = {{-4800.0f, -4800.0f}, {4800.0f, 4800.0f}}});
     bank.curves.push_back({.uiID = 2, .points = {{0.0f, 0.0f}, {40.0f, -36.0f}}});
     bank.attenuations.push_back({.uiID = 3, .uiVolumeCurve = 2, .fMaxDistance = 40.0f});
+    constexpr u32 kVolume = 0x51;
     const std::vector<DWSoundParameterCurve> pitch = {
-        {.uiParameterID = kPitch, .eProperty = kSKProperty_PitchCents, .uiCurveID = 1}};
+        {.uiParameterID = kPitch, .eProperty = kSKProperty_PitchCents, .uiCurveID = 1},
+        {.uiParameterID = kVolume, .eProperty = kSKProperty_VolumeDB, .uiCurveID = 1}};
     const auto node = [&](u32 uiID, u32 uiMedia, u32 uiLoops, float fLowPass) {
         bank.nodes.push_back({.uiID = uiID,
                               .bPositional = true,
@@ -394,6 +402,12 @@ std::vector<float> MixScene(bool bPlainLoops)
         place(i, 0.0f);
         (void)AK::SoundEngine::SetRTPCValue(kPitch, -2400.0f + 437.0f * static_cast<float>(i), i);
     }
+    // A second listener, somewhere else, that no object hears until late.
+    (void)AK::SoundEngine::SetListenerPosition({.OrientationFront = {0.0f, 0.0f, 1.0f},
+                                                .OrientationTop = {0.0f, 1.0f, 0.0f},
+                                                .Position = {-6.0f, 0.0f, 4.0f},
+                                                .OrientationSide = {1.0f, 0.0f, 0.0f}},
+                                               1);
     const AkAuxSendValue send{.auxBusID = 901, .fControlValue = 0.5f};
     (void)AK::SoundEngine::SetGameObjectAuxSendValues(3, &send, 1);
     for (AkGameObjectID i = 1; i <= 8; ++i)
@@ -441,6 +455,11 @@ std::vector<float> MixScene(bool bPlainLoops)
     rig.Run(0.0311);
     fOffsets[1] = -5.0f;
     (void)AK::SoundEngine::SetListenerSpatialization(0, false, stereo, fOffsets);
+    rig.Run(0.0311);
+    (void)AK::SoundEngine::SetRTPCValue(kVolume, -7.5f, 2);
+    rig.Run(0.0311);
+    // Object 3 heard by the second listener as well, which has stood still since the start.
+    (void)AK::SoundEngine::SetActiveListeners(3, 0x3);
     rig.Run(0.0311);
     (void)AK::SoundEngine::SetVolumeThreshold(-30.0f);
     rig.Run(0.1);
