@@ -214,6 +214,11 @@ void GXSetCopyFilter(bool bAntiAlias, const u8 samplePattern[12][2], bool bVerti
 
 void GXSetTexCopySrc(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 void GXSetTexCopyDst(u16 uiWidth, u16 uiHeight, GXTexFmt format, bool bHalve);
+/// Limits the texels that the next copies write to a rectangle of their destination, in its own
+/// texels, until GXSetTexCopyDst sets it back to the whole. The destination keeps its size, and
+/// what its texels outside the rectangle hold is undefined, so only a copy whose outside nothing
+/// reads may be limited so. The clear that a copy makes still covers all of its source.
+void GXSetTexCopyDstArea(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 void GXCopyTex(void* pDestination, bool bClear);
 
 void GXSetDispCopySrc(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);

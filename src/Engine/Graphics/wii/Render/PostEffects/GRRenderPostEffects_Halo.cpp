@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -176,10 +177,39 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     // Only where the glow is exactly half the view's size do its texels stand for 2 by 2 pixels.
     const bool bBounded =
         mbBoundsHalo && !bMirror && 2 * s32(uiW4) == iViewW && 2 * s32(uiH4) == iViewH;
+    // When the last pass runs only over `shown`, each copy need only write the texels that the
+    // pass after it reads, with a texel of filtering and one more around them: nothing reads the
+    // others before the next copy into that texture writes it again. The copies' clears stay whole,
+    // so the frame buffer holds what it holds after whole copies.
+    const GXTexObj& mask = mBuffers[kBuffer_HaloMask].texObj;
+    const bool bLaidBack = bBounded && shown.Area() * 4 < wholeView.Area() * 3 &&
+                           s32(mask.uiWidth) == iViewW && s32(mask.uiHeight) == iViewH;
+    const auto areaOf = [&](const Span2& span) -> std::optional<GXBounds> {
+        if (!bLaidBack)
+            return std::nullopt;
+        if (span.IsEmpty())
+            return GXBounds{};
+        return GXBounds{u32(span.iLeft), u32(span.iTop), u32(span.iRight - span.iLeft),
+                        u32(span.iBottom - span.iTop)};
+    };
+    const std::optional<GXBounds> glowArea =
+        areaOf(across.Widened(iReachX + 1, 1).Within(uiW4, uiH4));
+    const std::optional<GXBounds> maskArea = areaOf(shown.Widened(2, 2).Within(iViewW, iViewH));
+    const std::optional<GXBounds> acrossArea =
+        areaOf(down.Widened(1, iReachY + 1).Within(uiW4, uiH4));
+    const std::optional<GXBounds> downArea =
+        areaOf(Span2{FloorHalf(shown.iLeft), FloorHalf(shown.iTop), FloorHalf(shown.iRight + 1),
+                     FloorHalf(shown.iBottom + 1)}
+                   .Widened(2, 2)
+                   .Within(uiW4, uiH4));
+    const auto pointer = [](const std::optional<GXBounds>& area) {
+        return area ? &*area : nullptr;
+    };
 
-    CopyInto(kBuffer_HaloGlow, true, true, false);
+    CopyArea(kBuffer_HaloGlow, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), true,
+             glow.texFormat, true, false, pointer(glowArea));
     CopyArea(kBuffer_HaloMask, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), false,
-             GX_CTF_A8, true, true);
+             GX_CTF_A8, true, true, pointer(maskArea));
 
     // Blurred at half the size, across and then down.
     gpGraphicsMgrPtr->SetFog(nullptr);
@@ -211,7 +241,8 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
         if (!bBounded || !(bAcross ? across : down).IsEmpty())
             DrawQuad(uiW4, uiH4);
         if (bAcross)
-            CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
+            CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true,
+                     pointer(acrossArea));
     }
 
     // Hiding objects cut their shapes out of the glow. Without glow there is nothing to cut, and
@@ -224,7 +255,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
         if (!bBounded || !blurred.IsEmpty())
             DrawHaloGeometry(*pObj, *pCam, {0, 0, 0, 0});
     }
-    CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
+    CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true, pointer(downArea));
 
     state.SetAlphaUpdate(false);
     state.SetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
@@ -258,7 +289,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetTevAlphaCalc(3, {});
     // Where no glow can reach, the frame is laid back by a pass of its own that reads nothing else:
     // the same colour, and the same alpha, as the whole pass gives there.
-    if (bBounded && shown.Area() * 4 < wholeView.Area() * 3) {
+    if (bLaidBack) {
         if (!shown.IsEmpty()) {
             ScissorTo(shown, uiX, uiY);
             DrawQuad(rect.w, rect.h, bMirror);
