@@ -138,9 +138,9 @@ void GXRestoreCapturedState()
     GXDeviceCall()->RestoreCapturedState();
 }
 
-void GXBeginBounds()
+void GXBeginBounds(bool bDraw)
 {
-    GXDeviceCall()->BeginBounds();
+    GXDeviceCall()->BeginBounds(bDraw);
 }
 
 GXBounds GXEndBounds()

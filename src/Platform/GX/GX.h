@@ -65,7 +65,8 @@ void GXRestoreCapturedState();
 // through the same matrices, projection and viewport as on the GPU, widened for rounding and cut
 // to the scissor. A draw that it cannot bound so (lines, a vertex at or behind the eye) counts as
 // all that the viewport and scissor leave. Draws that are refused, and those of a capture, write
-// nothing and add nothing. They do not nest.
+// nothing and add nothing. They do not nest. Begun without drawing, the draws in between are only
+// measured: they reach no pixel, and a draw that would be refused counts as drawn.
 
 /// Pixels of the frame buffer; empty when the width or the height is 0.
 struct GXBounds {
@@ -77,7 +78,7 @@ struct GXBounds {
     [[nodiscard]] bool IsEmpty() const { return uiWidth == 0 || uiHeight == 0; }
 };
 
-void GXBeginBounds();
+void GXBeginBounds(bool bDraw = true);
 /// Empty if no draw since GXBeginBounds can have written a pixel.
 [[nodiscard]] GXBounds GXEndBounds();
 
@@ -214,6 +215,11 @@ void GXSetCopyFilter(bool bAntiAlias, const u8 samplePattern[12][2], bool bVerti
 
 void GXSetTexCopySrc(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 void GXSetTexCopyDst(u16 uiWidth, u16 uiHeight, GXTexFmt format, bool bHalve);
+/// Limits the texels that the next copies write to a rectangle of their destination, in its own
+/// texels, until GXSetTexCopyDst sets it back to the whole. The destination keeps its size, and
+/// what its texels outside the rectangle hold is undefined, so only a copy whose outside nothing
+/// reads may be limited so. The clear that a copy makes still covers all of its source.
+void GXSetTexCopyDstArea(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 void GXCopyTex(void* pDestination, bool bClear);
 
 void GXSetDispCopySrc(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);

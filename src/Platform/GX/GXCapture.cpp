@@ -187,5 +187,8 @@ void GXCapture::AddCopy(const void* pDestination, bool bClear, const GXCopyState
     Add(copy.uiHeight);
     Add(copy.format);
     Add(copy.bHalve);
+    const GXRect area = copy.destinationArea.value_or(GXRect{0, 0, copy.uiWidth, copy.uiHeight});
+    for (const s32 i : {area.iLeft, area.iTop, area.iWidth, area.iHeight})
+        Add(i);
     mCopiedTo.push_back(pDestination);
 }

@@ -44,6 +44,11 @@ void GXDevice::Run(const GXCommandList& list, const GXMesh* pMesh, GXBytes bytes
         case GXCommand::kLines:
             if (mCapture.IsOpen()) {
                 CaptureDraw(command, *pMesh);
+            } else if (mbOnlyMeasure) {
+                if (pMesh->IsSound()) {
+                    CopyCurrentMatrices();
+                    NoteBounds(list, command, bytes, eRead);
+                }
             } else if (pMesh->IsSound() && PrepareDraw()) {
                 pMesh->Draw(command);
                 if (mBounds)

@@ -33,9 +33,14 @@ public:
     [[nodiscard]] std::optional<GXDigest> EndCapture() { return mCapture.End(); }
     void RestoreCapturedState();
     /// See GXBeginBounds.
-    void BeginBounds() { mBounds = GXRect{0, 0, 0, 0}; }
+    void BeginBounds(bool bDraw)
+    {
+        mBounds = GXRect{0, 0, 0, 0};
+        mbOnlyMeasure = !bDraw;
+    }
     [[nodiscard]] GXRect EndBounds()
     {
+        mbOnlyMeasure = false;
         return std::exchange(mBounds, std::nullopt).value_or(GXRect{0, 0, 0, 0});
     }
     [[nodiscard]] bool HoldsCopy(const void* pDestination)
@@ -71,6 +76,7 @@ private:
     GXShaderCache mShaders;
     GXCapture mCapture;
     std::optional<GXRect> mBounds;            ///< Where the draws since GXBeginBounds reached.
+    bool mbOnlyMeasure = false;               ///< Those draws are bounded and not carried out.
     std::vector<GXMesh::Position> mPositions; ///< Of the list that NoteBounds reads.
     GXProgram* mpProgram = nullptr;
     GXCommandList mPipeCommands;

@@ -154,7 +154,8 @@ void GXFrameBuffer::DiscardPixels(bool bDiscard)
     bDiscard ? glEnable(GL_RASTERIZER_DISCARD) : glDisable(GL_RASTERIZER_DISCARD);
 }
 
-void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments)
+void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments,
+                            const GXRect* pArea)
 {
     const auto [place, bNew] = mPasses.try_emplace(body);
     Pass& pass = place->second;
@@ -167,6 +168,10 @@ void GXFrameBuffer::RunPass(const std::string& body, GLuint uiSource, const GXRo
     }
 
     GXApplyPlainState();
+    if (pArea) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(pArea->iLeft, pArea->iTop, pArea->iWidth, pArea->iHeight);
+    }
     glUseProgram(pass.uiProgram);
     glUniform4fv(pass.iArguments, 1, arguments.data());
     glActiveTexture(GL_TEXTURE0 + kGLSpareUnit);
@@ -191,11 +196,16 @@ void GXFrameBuffer::CopyToTexture(const GLTarget& target, const GXCopyState& cop
 {
     // A copy that keeps every byte of colour, into a target that reads its alpha as full, is the
     // frame buffer's bytes as they stand: a copy of memory, where a pass would shade every texel.
-    const GXRect source = {copy.textureSource.iLeft, copy.textureSource.iTop, s32(target.muiWidth),
-                           s32(target.muiHeight)};
+    const GXRect whole = {0, 0, s32(target.muiWidth), s32(target.muiHeight)};
+    const GXRect area = GXIntersect(copy.destinationArea.value_or(whole), whole);
+    if (area.iWidth == 0 || area.iHeight == 0)
+        return;
+    const s32 iScale = copy.bHalve ? 2 : 1;
+    const GXRect source = {copy.textureSource.iLeft + iScale * area.iLeft,
+                           copy.textureSource.iTop + iScale * area.iTop, area.iWidth, area.iHeight};
     if (target.mChannels == GLChannels::kOpaque && !copy.bHalve &&
         GXIntersect(source, kWholeFrame) == source)
-        return CopyPicture(target, source);
+        return CopyPicture(target, source, area);
 
     const u32 uiCopyKey = u32(copy.format) << 2 | u32(copy.bHalve) << 1 | u32(bHasAlpha);
     const auto [body, bNew] = mCopyBodies.try_emplace(uiCopyKey);
@@ -204,7 +214,8 @@ void GXFrameBuffer::CopyToTexture(const GLTarget& target, const GXCopyState& cop
 
     DrawInto(target);
     RunPass(body->second, copy.format == GX_TF_Z24X8 ? mDepth : mColor.mTexture,
-            {float(copy.textureSource.iLeft), float(copy.textureSource.iTop)});
+            {float(copy.textureSource.iLeft), float(copy.textureSource.iTop)},
+            area == whole ? nullptr : &area);
 }
 
 void GXFrameBuffer::CopyToDisplay(const void* pDisplayBuffer, const GXCopyState& copy)
@@ -230,7 +241,7 @@ void GXFrameBuffer::CopyToDisplay(const void* pDisplayBuffer, const GXCopyState&
     picture.blank = blank;
 }
 
-void GXFrameBuffer::CopyPicture(const GLTarget& target, const GXRect& source)
+void GXFrameBuffer::CopyPicture(const GLTarget& target, const GXRect& source, const GXRect& place)
 {
     // Only the colour of a picture is ever shown, so its bytes are copied as they stand, which
     // costs a copy of memory where a pass would shade every pixel.
@@ -240,8 +251,9 @@ void GXFrameBuffer::CopyPicture(const GLTarget& target, const GXRect& source)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mColor.mFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.mFramebuffer);
     glBlitFramebuffer(source.iLeft, source.iTop, source.iLeft + source.iWidth,
-                      source.iTop + source.iHeight, 0, 0, source.iWidth, source.iHeight,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                      source.iTop + source.iHeight, place.iLeft, place.iTop,
+                      place.iLeft + source.iWidth, place.iTop + source.iHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
 }
 
 void GXFrameBuffer::DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast)

@@ -57,9 +57,12 @@ private:
         GLint iArguments;
     };
 
-    void RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments);
-    /// Into a display buffer's picture; its alpha is left as the frame buffer has it.
-    void CopyPicture(const GLTarget& target, const GXRect& source);
+    /// Over the whole target, or only the area given of it.
+    void RunPass(const std::string& body, GLuint uiSource, const GXRow& arguments,
+                 const GXRect* pArea = nullptr);
+    /// Into a display buffer's picture, or a copy's target, at the place's top left; its alpha is
+    /// left as the frame buffer has it.
+    void CopyPicture(const GLTarget& target, const GXRect& source, const GXRect& place = {0, 0});
     void DrawPicture(const Picture& picture, float fGamma, bool bTopRowLast);
 
     GLTarget mColor;

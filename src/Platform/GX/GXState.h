@@ -7,6 +7,7 @@
 #include "Platform/GX/GXVertexLayout.h"
 
 #include <array>
+#include <optional>
 
 inline constexpr u32 kGXChannelCount = 2;
 inline constexpr u32 kGXLightCount = 8;
@@ -174,6 +175,8 @@ struct GXCopyState {
     u16 uiHeight = 0;
     GXTexFmt format = GX_TF_RGBA8;
     bool bHalve = false;
+    /// The texels of the destination that a copy writes; none given is all of them.
+    std::optional<GXRect> destinationArea;
 };
 
 struct GXState {

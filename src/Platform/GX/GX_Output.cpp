@@ -108,6 +108,12 @@ void GXSetTexCopyDst(u16 uiWidth, u16 uiHeight, GXTexFmt format, bool bHalve)
     copy.uiHeight = uiHeight;
     copy.format = format;
     copy.bHalve = bHalve;
+    copy.destinationArea.reset();
+}
+
+void GXSetTexCopyDstArea(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight)
+{
+    GXChangeState().copy.destinationArea = GXRect{uiLeft, uiTop, uiWidth, uiHeight};
 }
 
 void GXSetDispCopySrc(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight)

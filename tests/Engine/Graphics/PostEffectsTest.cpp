@@ -222,6 +222,41 @@ TEST_F(PostEffects, AHaloShadedOnlyWhereItsGlowReachesGivesTheWholePassPicture)
     ASSERT_LT(vCornerPixel.y, 40.0f);
 
     GRRenderPostEffects& effects = gpGraphicsMgrPtr->mRenderPostEffects;
+    const auto setGlow = [&](float fX, float fMovingAlpha, float fCornerAlpha) {
+        const BUVector3 vAt(fX, 2.0f, kDepth);
+        gpAPIGameObj->SetPos(Handle("moving"), nullptr, nullptr, nullptr, &vAt);
+        gpAPI3dObj->SetHaloParams(Handle("moving"), nullptr,
+                                  {.bCastHalo = true,
+                                   .vHaloColor = {0.0f, 0.0f, 1.0f},
+                                   .fAlphaMultiplier = fMovingAlpha});
+        gpAPI3dObj->SetHaloParams(Handle("corner"), nullptr,
+                                  {.bCastHalo = true,
+                                   .vHaloColor = {0.0f, 1.0f, 0.0f},
+                                   .fAlphaMultiplier = fCornerAlpha});
+    };
+
+    // Frame after frame with the bounds, from the first that glows: the glow moves a little and
+    // far, leaves the view, goes out altogether and comes back elsewhere, so that each frame's
+    // textures hold outside what it copies what an earlier frame left. The same frames with
+    // whole passes give the same pictures.
+    struct Step {
+        float fX, fMovingAlpha, fCornerAlpha;
+    };
+    constexpr Step kSteps[] = {{-9, 1, 1}, {-8, 1, 1},  {4, 1, 0},   {4, 0, 0},  {-3, 1, 1},
+                               {17, 1, 1}, {-12, 1, 0}, {-12, 0, 1}, {11, 1, 1}, {11, 0, 0}};
+    std::vector<GXImage> steps;
+    effects.mbBoundsHalo = true;
+    for (const Step& step : kSteps) {
+        setGlow(step.fX, step.fMovingAlpha, step.fCornerAlpha);
+        steps.push_back(Draw());
+    }
+    effects.mbBoundsHalo = false;
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        setGlow(kSteps[i].fX, kSteps[i].fMovingAlpha, kSteps[i].fCornerAlpha);
+        EXPECT_EQ(Differing(steps[i], Draw()), 0u) << "frame " << i;
+    }
+    effects.mbBoundsHalo = true;
+
     const auto drawBoth = [&] {
         effects.mbBoundsHalo = true;
         const GXImage bounded = Draw();
@@ -240,16 +275,8 @@ TEST_F(PostEffects, AHaloShadedOnlyWhereItsGlowReachesGivesTheWholePassPicture)
             GXSetCopyClear({51, 102, 153, uiClearAlpha}, 0xFFFFFF);
         for (const float fX : {-9.0f, -3.0f, 4.0f, 11.0f, 15.0f, 17.0f}) {
             const BUVector3 vAt(fX, 2.0f, kDepth);
-            gpAPIGameObj->SetPos(Handle("moving"), nullptr, nullptr, nullptr, &vAt);
             for (const float fAlpha : {1.0f, 0.0f}) {
-                gpAPI3dObj->SetHaloParams(Handle("moving"), nullptr,
-                                          {.bCastHalo = true,
-                                           .vHaloColor = {0.0f, 0.0f, 1.0f},
-                                           .fAlphaMultiplier = fAlpha});
-                gpAPI3dObj->SetHaloParams(Handle("corner"), nullptr,
-                                          {.bCastHalo = true,
-                                           .vHaloColor = {0.0f, 1.0f, 0.0f},
-                                           .fAlphaMultiplier = fAlpha});
+                setGlow(fX, fAlpha, fAlpha);
                 const auto [bounded, whole] = drawBoth();
                 EXPECT_EQ(Differing(bounded, whole), 0u)
                     << fX << ", alpha " << fAlpha << ", clear alpha " << int(uiClearAlpha);

@@ -38,8 +38,8 @@ protected:
         mpColors = Place(std::vector<u8>(4, 255));
     }
 
-    /// Draws the triangles, and gives the bounds that the layer noted.
-    GXBounds Draw(std::span<const Vertex> vertices)
+    /// Draws the triangles, or only measures them, and gives the bounds that the layer noted.
+    GXBounds Draw(std::span<const Vertex> vertices, bool bDraw = true)
     {
         std::vector<u8> positions;
         for (const Vertex& vertex : vertices) {
@@ -54,7 +54,7 @@ protected:
         GXSetArray(GX_VA_POS, Place(positions), 12);
         GXSetArray(GX_VA_CLR0, mpColors, 4);
         Describe({GX_VA_PNMTXIDX, GX_VA_POS, GX_VA_CLR0}, GX_INDEX8);
-        GXBeginBounds();
+        GXBeginBounds(bDraw);
         GXBegin(GX_TRIANGLES, GX_VTXFMT2, u16(vertices.size()));
         for (u32 i = 0; i < vertices.size(); ++i)
             GXWrite(vertices[i].uiMatrix, u8(i), u8(0));
@@ -124,10 +124,16 @@ TEST_F(GXDrawBounds, HoldEveryPixelThatADrawWritesAndLittleMore)
             const GXBounds area =
                 bScissored ? GXBounds{100, 50, 400, 300} : GXBounds{0, 0, 640, 480};
             GXSetScissor(area.uiLeft, area.uiTop, area.uiWidth, area.uiHeight);
+            const GXBounds measured = Draw(test.vertices, false);
+            const bool bNoneDrawn = Drawn().IsEmpty();
             const GXBounds bounds = Draw(test.vertices);
             const GXBounds drawn = Drawn();
             CopyToDisplay();
             SCOPED_TRACE(testing::Message() << test.pszName << (bScissored ? ", scissored" : ""));
+            EXPECT_TRUE(bNoneDrawn) << "measured only";
+            EXPECT_TRUE(measured.uiLeft == bounds.uiLeft && measured.uiTop == bounds.uiTop &&
+                        measured.uiWidth == bounds.uiWidth && measured.uiHeight == bounds.uiHeight)
+                << "measured as drawn";
             EXPECT_TRUE(Holds(bounds, drawn))
                 << "noted " << bounds.uiLeft << ',' << bounds.uiTop << ' ' << bounds.uiWidth << 'x'
                 << bounds.uiHeight << ", drawn " << drawn.uiLeft << ',' << drawn.uiTop << ' '

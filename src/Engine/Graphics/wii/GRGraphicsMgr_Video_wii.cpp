@@ -328,12 +328,15 @@ void GRGraphicsMgrImp::StopRendering()
 }
 
 void CopyFramebuffer(u32 uiX, u32 uiY, u32 uiWidth, u32 uiHeight, bool bMinimize, void* pvBuffer,
-                     GXTexFmt format, bool bFilter, bool bClear)
+                     GXTexFmt format, bool bFilter, bool bClear, const GXBounds* pArea)
 {
     const u32 uiDivisor = bMinimize ? 2 : 1;
     gpRSMgrPtr->SetCopyFilter(bFilter);
     GXSetTexCopySrc(uiX, uiY, uiWidth, uiHeight);
     GXSetTexCopyDst(uiWidth / uiDivisor, uiHeight / uiDivisor, format, bMinimize);
+    if (pArea)
+        GXSetTexCopyDstArea(u16(pArea->uiLeft), u16(pArea->uiTop), u16(pArea->uiWidth),
+                            u16(pArea->uiHeight));
     GXCopyTex(pvBuffer, bClear);
     gpRSMgrPtr->mbCanUseFastCallDL = false;
     GXPixModeSync();

@@ -184,6 +184,7 @@ private:
     ScreenshotTakenResults_e meScreenshotResult = kScreenshotTakenResult_Failure;
 };
 
-/// Copies a rectangle of the frame buffer into a texture's memory, at half the size if asked.
+/// Copies a rectangle of the frame buffer into a texture's memory, at half the size if asked; with
+/// an area, only those texels of the texture are written (see GXSetTexCopyDstArea).
 void CopyFramebuffer(u32 uiX, u32 uiY, u32 uiWidth, u32 uiHeight, bool bMinimize, void* pvBuffer,
-                     GXTexFmt format, bool bFilter, bool bClear);
+                     GXTexFmt format, bool bFilter, bool bClear, const GXBounds* pArea = nullptr);

@@ -262,10 +262,12 @@ bool GRRenderPostEffects::CanRenderGrain(const GOPostFX_Params& fx) const
 }
 
 void GRRenderPostEffects::CopyArea(Buffer_e eBuffer, u16 uiWidth, u16 uiHeight, bool bHalve,
-                                   GXTexFmt format, bool bFilter, bool bClear) const
+                                   GXTexFmt format, bool bFilter, bool bClear,
+                                   const GXBounds* pArea) const
 {
     CopyFramebuffer(BUFloatToInt<u16>(mRenderRect.x), BUFloatToInt<u16>(mRenderRect.y), uiWidth,
-                    uiHeight, bHalve, mBuffers[eBuffer].puiBufferAddr, format, bFilter, bClear);
+                    uiHeight, bHalve, mBuffers[eBuffer].puiBufferAddr, format, bFilter, bClear,
+                    pArea);
 }
 
 void GRRenderPostEffects::CopyInto(Buffer_e eBuffer, bool bHalve, bool bFilter, bool bClear) const

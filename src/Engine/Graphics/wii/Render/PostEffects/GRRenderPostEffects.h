@@ -10,6 +10,7 @@
 class GO3dObj;
 class GRCamera;
 struct GOPostFX_Params;
+struct GXBounds;
 
 /// One work texture of the post effects, in the shared block.
 struct WiiPostFXBuffer {
@@ -125,6 +126,7 @@ private:
 
     /// Copies the view rectangle, halved or not, into a buffer in its own format.
     void CopyInto(Buffer_e eBuffer, bool bHalve, bool bFilter, bool bClear) const;
+    /// With an area, only those texels of the buffer are written.
     void CopyArea(Buffer_e eBuffer, u16 uiWidth, u16 uiHeight, bool bHalve, GXTexFmt format,
-                  bool bFilter, bool bClear) const;
+                  bool bFilter, bool bClear, const GXBounds* pArea = nullptr) const;
 };

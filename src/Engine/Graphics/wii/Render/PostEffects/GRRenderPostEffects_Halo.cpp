@@ -11,9 +11,11 @@
 #include "Engine/Graphics/wii/Render/PostEffects/GRHaloFlags.h"
 #include "Engine/Graphics/wii/Render/PostEffects/GRPostFXPass.h"
 #include "Engine/Graphics/wii/Render/PostEffects/GRRenderPostEffects.h"
+#include "Engine/Memory/MMWorkBuffer.h"
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -93,6 +95,17 @@ struct Span2 {
     }
 };
 
+/// The smallest rectangle that holds both.
+Span2 Joined(const Span2& first, const Span2& second)
+{
+    if (first.IsEmpty())
+        return second;
+    if (second.IsEmpty())
+        return first;
+    return {BUMin(first.iLeft, second.iLeft), BUMin(first.iTop, second.iTop),
+            BUMax(first.iRight, second.iRight), BUMax(first.iBottom, second.iBottom)};
+}
+
 constexpr s32 FloorHalf(s32 i)
 {
     return i >= 0 ? i / 2 : -((1 - i) / 2);
@@ -117,40 +130,47 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     const u16 uiX = BUFloatToInt<u16>(rect.x), uiY = BUFloatToInt<u16>(rect.y);
     const u16 uiW4 = glow.texObj.uiWidth, uiH4 = glow.texObj.uiHeight;
 
-    // The glowing objects alone, in an empty frame whose alpha says how much each one glows. The
-    // clear is drawn, so that it is transparent whatever the logic chose for the copy's clear.
+    // The glowing objects alone, in an empty frame whose alpha says how much each one glows. They
+    // are measured first, without drawing, so that the clear need cover no more than what is read
+    // of that frame.
     state.SetAlphaUpdate(true);
     CopyInto(kBuffer_Frame, false, false, false);
     state.SetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-    gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &rect);
-    state.SetAlphaUpdate(true);
-    state.SetBlendMode(kBlendMode_Opaque);
-    // The clear drew over the whole screen; a view that covers only part of it would otherwise
-    // have its glow drawn where the whole screen would put it, outside the view, and left there.
-    state.SetViewport(rect.x, rect.y, rect.w, rect.h, 0.0f, 1.0f);
-    GXSetScissor(uiX, uiY, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h));
-    RestoreCamera(*pCam);
-    GXBeginBounds();
-    for (GO3dObj* pObj : glowing) {
-        const u8 uiAlpha = BUUnitToByte(GlowOpacity(*pObj, *pCam));
-        if (uiAlpha == 0)
-            continue;
-        GXSetDstAlpha(true, uiAlpha);
-        DrawHaloGeometry(*pObj, *pCam, HaloColorOf(*pObj));
-    }
-    GXSetDstAlpha(false, 0);
+    MMAutoWorkBuffer<u8> alphas(u32(glowing.size()));
+    for (size_t i = 0; i < glowing.size(); ++i)
+        alphas[u32(i)] = BUUnitToByte(GlowOpacity(*glowing[i], *pCam));
+    const auto drawGlowing = [&](bool bDraw) {
+        // The clear drew over the whole screen; a view that covers only part of it would otherwise
+        // have its glow drawn where the whole screen would put it, outside the view, and left
+        // there.
+        state.SetViewport(rect.x, rect.y, rect.w, rect.h, 0.0f, 1.0f);
+        GXSetScissor(uiX, uiY, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h));
+        RestoreCamera(*pCam);
+        for (size_t i = 0; i < glowing.size(); ++i) {
+            if (alphas[u32(i)] == 0)
+                continue;
+            if (bDraw)
+                GXSetDstAlpha(true, alphas[u32(i)]);
+            DrawHaloGeometry(*glowing[i], *pCam, HaloColorOf(*glowing[i]));
+        }
+        if (bDraw)
+            GXSetDstAlpha(false, 0);
+    };
+    GXBeginBounds(false);
+    drawGlowing(false);
     const GXBounds drawn = GXEndBounds();
 
     // Where the glow can be other than zero. Every pass below gives zero outside it (a blur of
     // zero texels is zero) and the last lays the frame back unchanged there (a weight of zero
     // gives exactly the frame's colour), so the passes need only shade what lies within reach of
-    // it. Their copies stay whole. In half-size texels of the view, as the halved copy filters
-    // each 2 by 2 block of pixels into one texel.
+    // it. In half-size texels of the view, as the halved copy filters each 2 by 2 block of pixels
+    // into one texel.
     const s32 iViewW = BUFloatToInt<s32>(rect.w), iViewH = BUFloatToInt<s32>(rect.h);
-    Span2 glowing4;
+    Span2 glowing4, drawnSpan;
     if (!drawn.IsEmpty()) {
         const s32 iLeft = s32(drawn.uiLeft) - uiX, iTop = s32(drawn.uiTop) - uiY;
         const s32 iRight = iLeft + s32(drawn.uiWidth), iBottom = iTop + s32(drawn.uiHeight);
+        drawnSpan = {iLeft, iTop, iRight, iBottom};
         glowing4 =
             Span2{FloorHalf(iLeft), FloorHalf(iTop), FloorHalf(iRight + 1), FloorHalf(iBottom + 1)}
                 .Widened(1, 1)
@@ -176,10 +196,62 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     // Only where the glow is exactly half the view's size do its texels stand for 2 by 2 pixels.
     const bool bBounded =
         mbBoundsHalo && !bMirror && 2 * s32(uiW4) == iViewW && 2 * s32(uiH4) == iViewH;
+    // When the last pass runs only over `shown`, each copy need only write the texels that the
+    // pass after it reads, with a texel of filtering and one more around them: nothing reads the
+    // others before the next copy into that texture writes it again. The copies' clears stay whole,
+    // so the frame buffer holds what it holds after whole copies.
+    const GXTexObj& mask = mBuffers[kBuffer_HaloMask].texObj;
+    const bool bLaidBack = bBounded && shown.Area() * 4 < wholeView.Area() * 3 &&
+                           s32(mask.uiWidth) == iViewW && s32(mask.uiHeight) == iViewH;
+    const auto areaOf = [&](const Span2& span) -> std::optional<GXBounds> {
+        if (!bLaidBack)
+            return std::nullopt;
+        if (span.IsEmpty())
+            return GXBounds{};
+        return GXBounds{u32(span.iLeft), u32(span.iTop), u32(span.iRight - span.iLeft),
+                        u32(span.iBottom - span.iTop)};
+    };
+    const Span2 glowSpan = across.Widened(iReachX + 1, 1).Within(uiW4, uiH4);
+    const Span2 maskSpan = shown.Widened(2, 2).Within(iViewW, iViewH);
+    const std::optional<GXBounds> glowArea = areaOf(glowSpan);
+    const std::optional<GXBounds> maskArea = areaOf(maskSpan);
+    const std::optional<GXBounds> acrossArea =
+        areaOf(down.Widened(1, iReachY + 1).Within(uiW4, uiH4));
+    const std::optional<GXBounds> downArea =
+        areaOf(Span2{FloorHalf(shown.iLeft), FloorHalf(shown.iTop), FloorHalf(shown.iRight + 1),
+                     FloorHalf(shown.iBottom + 1)}
+                   .Widened(2, 2)
+                   .Within(uiW4, uiH4));
+    const auto pointer = [](const std::optional<GXBounds>& area) {
+        return area ? &*area : nullptr;
+    };
 
-    CopyInto(kBuffer_HaloGlow, true, true, false);
+    // The clear is drawn, so that it is transparent whatever the logic chose for the copy's clear.
+    // The copies below read the frame only in their areas, the glow's texels each from the 2 by 2
+    // pixels at twice its place, and every glowing pixel lies in those; the mask's copy then
+    // clears the whole frame, so that no pixel left uncleared here outlasts it.
+    if (!bLaidBack) {
+        gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &rect);
+    } else if (const Span2 cleared =
+                   Joined(Joined(maskSpan, Span2{2 * glowSpan.iLeft, 2 * glowSpan.iTop,
+                                                 2 * glowSpan.iRight, 2 * glowSpan.iBottom}),
+                          drawnSpan)
+                       .Widened(2, 2)
+                       .Within(iViewW, iViewH);
+               !cleared.IsEmpty()) {
+        const BURect part(rect.x + float(cleared.iLeft), rect.y + float(cleared.iTop),
+                          float(cleared.iRight - cleared.iLeft),
+                          float(cleared.iBottom - cleared.iTop));
+        gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &part);
+    }
+    state.SetAlphaUpdate(true);
+    state.SetBlendMode(kBlendMode_Opaque);
+    drawGlowing(true);
+
+    CopyArea(kBuffer_HaloGlow, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), true,
+             glow.texFormat, true, false, pointer(glowArea));
     CopyArea(kBuffer_HaloMask, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), false,
-             GX_CTF_A8, true, true);
+             GX_CTF_A8, true, true, pointer(maskArea));
 
     // Blurred at half the size, across and then down.
     gpGraphicsMgrPtr->SetFog(nullptr);
@@ -211,7 +283,8 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
         if (!bBounded || !(bAcross ? across : down).IsEmpty())
             DrawQuad(uiW4, uiH4);
         if (bAcross)
-            CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
+            CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true,
+                     pointer(acrossArea));
     }
 
     // Hiding objects cut their shapes out of the glow. Without glow there is nothing to cut, and
@@ -224,7 +297,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
         if (!bBounded || !blurred.IsEmpty())
             DrawHaloGeometry(*pObj, *pCam, {0, 0, 0, 0});
     }
-    CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true);
+    CopyArea(kBuffer_HaloGlow, uiW4, uiH4, false, glow.texFormat, true, true, pointer(downArea));
 
     state.SetAlphaUpdate(false);
     state.SetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
@@ -258,7 +331,7 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetTevAlphaCalc(3, {});
     // Where no glow can reach, the frame is laid back by a pass of its own that reads nothing else:
     // the same colour, and the same alpha, as the whole pass gives there.
-    if (bBounded && shown.Area() * 4 < wholeView.Area() * 3) {
+    if (bLaidBack) {
         if (!shown.IsEmpty()) {
             ScissorTo(shown, uiX, uiY);
             DrawQuad(rect.w, rect.h, bMirror);
