@@ -70,9 +70,10 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
         return CheckThinRayIntersectionLeaf(node, in, out, fMaxK, contact);
     };
     // Eight records at most, 64 bytes, so they lie on the lines of the first and the last.
-    const auto FetchChildren = [pRayLeaves = mRayLeaves.data()](u32 uiFirst, u32 uiCount) {
-        const auto* pFirst = reinterpret_cast<const char*>(pRayLeaves + uiFirst);
-        const auto* pLast = reinterpret_cast<const char*>(pRayLeaves + uiFirst + uiCount) - 1;
+    const auto FetchChildren = [&](u32 uiFirst, u32 uiCount) {
+        const auto* pFirst = reinterpret_cast<const char*>(mRayLeaves.data() + uiFirst);
+        const auto* pLast =
+            reinterpret_cast<const char*>(mRayLeaves.data() + uiFirst + uiCount) - 1;
         __builtin_prefetch(pFirst);
         __builtin_prefetch(pLast);
     };

@@ -79,15 +79,8 @@ public:
     bool CastRay(const BUVector3& vOrigin, const BUVector3& vRay, const float& fMaxK,
                  bool bStopAtFirst, HitFn&& Hits, FetchFn&& FetchChildren) const
     {
-        if (!GetRoot())
-            return false;
-        const Walk<HitFn, FetchFn> walk{.ray = Ray(vOrigin, vRay),
-                                        .pNodes = mNodes.data(),
-                                        .fMaxK = fMaxK,
-                                        .bStopAtFirst = bStopAtFirst,
-                                        .Hits = Hits,
-                                        .FetchChildren = FetchChildren};
-        return CastFrom(*GetRoot(), walk);
+        return GetRoot() &&
+               CastFrom(*GetRoot(), Ray(vOrigin, vRay), fMaxK, bStopAtFirst, Hits, FetchChildren);
     }
 
     template <class HitFn>
@@ -133,18 +126,6 @@ private:
         bool bSlanted; ///< Whether the ray moves along all three axes.
     };
 
-    /// What stays the same all along one ray's walk, passed down by one reference, so that each
-    /// node's call hands on two arguments rather than seven.
-    template <class HitFn, class FetchFn>
-    struct Walk {
-        Ray ray;
-        const PSOctreeNode* pNodes;
-        const float& fMaxK;
-        bool bStopAtFirst;
-        HitFn& Hits;
-        FetchFn& FetchChildren;
-    };
-
     class Decoder;
 
     static constexpr u32 kCacheLine = 64;
@@ -157,6 +138,12 @@ private:
             counts[i] = static_cast<u8>(std::popcount(i));
         return counts;
     }();
+
+    [[nodiscard]] const PSOctreeNode& GetChild(const PSOctreeNode& node, u32 uiOctant) const
+    {
+        const u32 uiEarlier = node.uiFlags & ((1 << uiOctant) - 1);
+        return mNodes[node.uiIndex + kBitsInByte[uiEarlier]];
+    }
 
     template <class EnterFn, class VisitFn>
     void Descend(const PSOctreeNode& node, EnterFn& Enters, VisitFn& Visit) const
@@ -171,30 +158,30 @@ private:
     }
 
     template <class HitFn, class FetchFn>
-    static bool CastFrom(const PSOctreeNode& node, const Walk<HitFn, FetchFn>& walk)
+    bool CastFrom(const PSOctreeNode& node, const Ray& ray, const float& fMaxK, bool bStopAtFirst,
+                  HitFn& Hits, FetchFn& FetchChildren) const
     {
         Crossing crossing;
-        if (!walk.ray.Enter(node.box, walk.fMaxK, crossing))
+        if (!ray.Enter(node.box, fMaxK, crossing))
             return false;
         if (node.IsLeaf())
-            return walk.Hits(node);
+            return Hits(node);
 
         // The children lie in a row; the ray enters several of them, so all are fetched at once.
-        const PSOctreeNode* pFirst = walk.pNodes + node.uiIndex;
+        const PSOctreeNode* pFirst = &mNodes[node.uiIndex];
         const u32 uiNbChildren = kBitsInByte[node.uiFlags & PSOctreeNode::kChildrenMask];
         const auto uiEnd = reinterpret_cast<uintptr_t>(pFirst + uiNbChildren);
         for (auto uiLine = reinterpret_cast<uintptr_t>(pFirst) & ~uintptr_t{kCacheLine - 1};
              uiLine < uiEnd; uiLine += kCacheLine)
             __builtin_prefetch(reinterpret_cast<const void*>(uiLine));
-        walk.FetchChildren(node.uiIndex, uiNbChildren);
+        FetchChildren(node.uiIndex, uiNbChildren);
 
         bool bHit = false;
         do {
-            if (node.HasChild(crossing.uiOctant)) {
-                const u32 uiEarlier = node.uiFlags & ((1 << crossing.uiOctant) - 1);
-                bHit |= CastFrom(pFirst[kBitsInByte[uiEarlier]], walk);
-            }
-        } while (!(bHit && walk.bStopAtFirst) && crossing.Advance(walk.fMaxK));
+            if (node.HasChild(crossing.uiOctant))
+                bHit |= CastFrom(GetChild(node, crossing.uiOctant), ray, fMaxK, bStopAtFirst, Hits,
+                                 FetchChildren);
+        } while (!(bHit && bStopAtFirst) && crossing.Advance(fMaxK));
         return bHit;
     }
 
