@@ -1,7 +1,8 @@
 #pragma once
 
 // The maths that runs for every bone of every pose in every frame: a transform to its matrix, a
-// bone's matrix under its parent's, and the blend of two rotations. Each comes as a plain version
+// bone's matrix under its parent's, and the blend of two rotations; and, for every contact of
+// every step, a point carried by a matrix. Each comes as a plain version
 // and, where the host has SSE2, a four-wide one that computes every element with the same
 // operations in the same order, so that the two agree to the bit. The plain one decides what the
 // result is; the tests hold the other to it.
@@ -25,6 +26,12 @@ inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
 inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
 {
     dest = BUTransform::TRSToMatrix(trs);
+}
+
+/// The point carried by a matrix, its fourth column ignored.
+inline BUVector3 TransformPoint(const BUMatrix& m, const BUVector3& v)
+{
+    return m.TransformPoint(v);
 }
 
 /// local = the transform's matrix; world = local · parent, or local itself without a parent.
@@ -117,6 +124,17 @@ inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
     const __m128 b3 = _mm_loadu_ps(b.m[3]);
     for (u32 i = 0; i < 4; ++i)
         _mm_storeu_ps(dest.m[i], ProductRow(_mm_loadu_ps(a.m[i]), b0, b1, b2, b3));
+}
+
+/// ((right · x + up · y) + at · z) + translation in every lane, as the plain one sums each
+/// coordinate.
+inline BUVector3 TransformPoint(const BUMatrix& m, const BUVector3& v)
+{
+    __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(m.m[0]), _mm_set1_ps(v.x)),
+                            _mm_mul_ps(_mm_loadu_ps(m.m[1]), _mm_set1_ps(v.y)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(m.m[2]), _mm_set1_ps(v.z)));
+    sum = _mm_add_ps(sum, _mm_loadu_ps(m.m[3]));
+    return {_mm_cvtss_f32(sum), _mm_cvtss_f32(Splat<1>(sum)), _mm_cvtss_f32(_mm_movehl_ps(sum, sum))};
 }
 
 /// One row of a rotation's axes, scaled: lane i is 2·(a − b) where `subtract` is set and
@@ -321,6 +339,7 @@ using Sse::Multiply;
 using Sse::RotationWriter;
 using Sse::TRSToMatrices;
 using Sse::TRSToMatrix;
+using Sse::TransformPoint;
 #else
 using Plain::BlendRotation;
 using Plain::BlendRotationUnnormalised;
@@ -328,6 +347,7 @@ using Plain::Multiply;
 using Plain::RotationWriter;
 using Plain::TRSToMatrices;
 using Plain::TRSToMatrix;
+using Plain::TransformPoint;
 #endif
 
 } // namespace BUPoseMath
