@@ -134,7 +134,8 @@ inline BUVector3 TransformPoint(const BUMatrix& m, const BUVector3& v)
                             _mm_mul_ps(_mm_loadu_ps(m.m[1]), _mm_set1_ps(v.y)));
     sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(m.m[2]), _mm_set1_ps(v.z)));
     sum = _mm_add_ps(sum, _mm_loadu_ps(m.m[3]));
-    return {_mm_cvtss_f32(sum), _mm_cvtss_f32(Splat<1>(sum)), _mm_cvtss_f32(_mm_movehl_ps(sum, sum))};
+    return {_mm_cvtss_f32(sum), _mm_cvtss_f32(Splat<1>(sum)),
+            _mm_cvtss_f32(_mm_movehl_ps(sum, sum))};
 }
 
 /// One row of a rotation's axes, scaled: lane i is 2·(a − b) where `subtract` is set and
@@ -337,17 +338,17 @@ using Sse::BlendRotation;
 using Sse::BlendRotationUnnormalised;
 using Sse::Multiply;
 using Sse::RotationWriter;
+using Sse::TransformPoint;
 using Sse::TRSToMatrices;
 using Sse::TRSToMatrix;
-using Sse::TransformPoint;
 #else
 using Plain::BlendRotation;
 using Plain::BlendRotationUnnormalised;
 using Plain::Multiply;
 using Plain::RotationWriter;
+using Plain::TransformPoint;
 using Plain::TRSToMatrices;
 using Plain::TRSToMatrix;
-using Plain::TransformPoint;
 #endif
 
 } // namespace BUPoseMath

@@ -93,8 +93,9 @@ TEST(PoseMath, FourWidePointTransformsMatchThePlainOnesBitForBit)
     TestRandom random(9);
     for (int i = 0; i < kCases; ++i) {
         const BUMatrix m = random.Index(2) ? TrickyMatrix(random) : random.Pose(5.0f);
-        const BUVector3 v = random.Index(2) ? BUVector3{Tricky(random), Tricky(random), Tricky(random)}
-                                            : random.Point(1e4f);
+        const BUVector3 v = random.Index(2)
+                                ? BUVector3{Tricky(random), Tricky(random), Tricky(random)}
+                                : random.Point(1e4f);
         ASSERT_TRUE(SameBits(BUPoseMath::Plain::TransformPoint(m, v),
                              BUPoseMath::Sse::TransformPoint(m, v)))
             << "point " << i;
