@@ -102,6 +102,22 @@ TEST(PoseMath, FourWidePointTransformsMatchThePlainOnesBitForBit)
     }
 }
 
+TEST(PoseMath, FourWideInertiaTurnsMatchThePlainOnesBitForBit)
+{
+    TestRandom random(10);
+    for (int i = 0; i < kCases; ++i) {
+        const BUMatrix pose = random.Index(2) ? TrickyMatrix(random) : random.Pose(5.0f);
+        const BUMatrix3 inertia = random.Index(2)
+                                      ? TrickyMatrix(random).GetAxes()
+                                      : BUMatrix3::Diagonal(random.Vector(0.01f, 10.0f));
+        BUMatrix3 plain, wide;
+        std::memset(&wide, 0xA5, sizeof(wide));
+        BUPoseMath::Plain::RotateInertia(pose, inertia, plain);
+        BUPoseMath::Sse::RotateInertia(pose, inertia, wide);
+        ASSERT_TRUE(SameBits(plain, wide)) << "inertia " << i;
+    }
+}
+
 TEST(PoseMath, FourWideRotationBlendsMatchThePlainOnesBitForBit)
 {
     TestRandom random(8);
