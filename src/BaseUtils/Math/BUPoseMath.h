@@ -1,7 +1,9 @@
 #pragma once
 
 // The maths that runs for every bone of every pose in every frame: a transform to its matrix, a
-// bone's matrix under its parent's, and the blend of two rotations. Each comes as a plain version
+// bone's matrix under its parent's, and the blend of two rotations; and, for the bodies and
+// contacts of every physics step, a point carried by a matrix and a body's inertia turned into
+// the world. Each comes as a plain version
 // and, where the host has SSE2, a four-wide one that computes every element with the same
 // operations in the same order, so that the two agree to the bit. The plain one decides what the
 // result is; the tests hold the other to it.
@@ -25,6 +27,19 @@ inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
 inline void TRSToMatrix(const CMTransforms& trs, BUMatrix& dest)
 {
     dest = BUTransform::TRSToMatrix(trs);
+}
+
+/// The point carried by a matrix, its fourth column ignored.
+inline BUVector3 TransformPoint(const BUMatrix& m, const BUVector3& v)
+{
+    return m.TransformPoint(v);
+}
+
+/// dest = axesᵀ · inertia · axes, with the axes of a pose. dest may be neither input.
+inline void RotateInertia(const BUMatrix& pose, const BUMatrix3& inertia, BUMatrix3& dest)
+{
+    const BUMatrix3 axes = pose.GetAxes();
+    dest = axes.Transposed() * inertia * axes;
 }
 
 /// local = the transform's matrix; world = local · parent, or local itself without a parent.
@@ -117,6 +132,48 @@ inline void Multiply(const BUMatrix& a, const BUMatrix& b, BUMatrix& dest)
     const __m128 b3 = _mm_loadu_ps(b.m[3]);
     for (u32 i = 0; i < 4; ++i)
         _mm_storeu_ps(dest.m[i], ProductRow(_mm_loadu_ps(a.m[i]), b0, b1, b2, b3));
+}
+
+/// ((right · x + up · y) + at · z) + translation in every lane, as the plain one sums each
+/// coordinate.
+inline BUVector3 TransformPoint(const BUMatrix& m, const BUVector3& v)
+{
+    __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(m.m[0]), _mm_set1_ps(v.x)),
+                            _mm_mul_ps(_mm_loadu_ps(m.m[1]), _mm_set1_ps(v.y)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(m.m[2]), _mm_set1_ps(v.z)));
+    sum = _mm_add_ps(sum, _mm_loadu_ps(m.m[3]));
+    return {_mm_cvtss_f32(sum), _mm_cvtss_f32(Splat<1>(sum)),
+            _mm_cvtss_f32(_mm_movehl_ps(sum, sum))};
+}
+
+/// Row i of axesᵀ · inertia is inertia's rows weighted by column i of the axes; row i of the
+/// result is the axes' rows weighted by that row, each summed in the plain product's order.
+inline void RotateInertia(const BUMatrix& pose, const BUMatrix3& inertia, BUMatrix3& dest)
+{
+    const __m128 a0 = _mm_loadu_ps(pose.m[0]);
+    const __m128 a1 = _mm_loadu_ps(pose.m[1]);
+    const __m128 a2 = _mm_loadu_ps(pose.m[2]);
+    // The rows are three floats apart: the first two are read four wide, the last as two and one.
+    const __m128 i0 = _mm_loadu_ps(inertia.m[0]);
+    const __m128 i1 = _mm_loadu_ps(inertia.m[1]);
+    const __m128 i2 =
+        _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(inertia.m[2]))),
+                      _mm_load_ss(&inertia.m[2][2]));
+    const auto row = [&](__m128 x, __m128 y, __m128 z) {
+        const __m128 weighted =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(i0, x), _mm_mul_ps(i1, y)), _mm_mul_ps(i2, z));
+        return _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(a0, Splat<0>(weighted)), _mm_mul_ps(a1, Splat<1>(weighted))),
+            _mm_mul_ps(a2, Splat<2>(weighted)));
+    };
+    const __m128 r0 = row(Splat<0>(a0), Splat<0>(a1), Splat<0>(a2));
+    const __m128 r1 = row(Splat<1>(a0), Splat<1>(a1), Splat<1>(a2));
+    const __m128 r2 = row(Splat<2>(a0), Splat<2>(a1), Splat<2>(a2));
+    // Each four-wide store's last lane is overwritten by the next row.
+    _mm_storeu_ps(dest.m[0], r0);
+    _mm_storeu_ps(dest.m[1], r1);
+    _mm_store_sd(reinterpret_cast<double*>(dest.m[2]), _mm_castps_pd(r2));
+    _mm_store_ss(&dest.m[2][2], _mm_movehl_ps(r2, r2));
 }
 
 /// One row of a rotation's axes, scaled: lane i is 2·(a − b) where `subtract` is set and
@@ -318,14 +375,18 @@ private:
 using Sse::BlendRotation;
 using Sse::BlendRotationUnnormalised;
 using Sse::Multiply;
+using Sse::RotateInertia;
 using Sse::RotationWriter;
+using Sse::TransformPoint;
 using Sse::TRSToMatrices;
 using Sse::TRSToMatrix;
 #else
 using Plain::BlendRotation;
 using Plain::BlendRotationUnnormalised;
 using Plain::Multiply;
+using Plain::RotateInertia;
 using Plain::RotationWriter;
+using Plain::TransformPoint;
 using Plain::TRSToMatrices;
 using Plain::TRSToMatrix;
 #endif

@@ -88,6 +88,36 @@ TEST(PoseMath, FourWideMatrixWritesMatchThePlainOnesBitForBit)
     }
 }
 
+TEST(PoseMath, FourWidePointTransformsMatchThePlainOnesBitForBit)
+{
+    TestRandom random(9);
+    for (int i = 0; i < kCases; ++i) {
+        const BUMatrix m = random.Index(2) ? TrickyMatrix(random) : random.Pose(5.0f);
+        const BUVector3 v = random.Index(2)
+                                ? BUVector3{Tricky(random), Tricky(random), Tricky(random)}
+                                : random.Point(1e4f);
+        ASSERT_TRUE(SameBits(BUPoseMath::Plain::TransformPoint(m, v),
+                             BUPoseMath::Sse::TransformPoint(m, v)))
+            << "point " << i;
+    }
+}
+
+TEST(PoseMath, FourWideInertiaTurnsMatchThePlainOnesBitForBit)
+{
+    TestRandom random(10);
+    for (int i = 0; i < kCases; ++i) {
+        const BUMatrix pose = random.Index(2) ? TrickyMatrix(random) : random.Pose(5.0f);
+        const BUMatrix3 inertia = random.Index(2)
+                                      ? TrickyMatrix(random).GetAxes()
+                                      : BUMatrix3::Diagonal(random.Vector(0.01f, 10.0f));
+        BUMatrix3 plain, wide;
+        std::memset(&wide, 0xA5, sizeof(wide));
+        BUPoseMath::Plain::RotateInertia(pose, inertia, plain);
+        BUPoseMath::Sse::RotateInertia(pose, inertia, wide);
+        ASSERT_TRUE(SameBits(plain, wide)) << "inertia " << i;
+    }
+}
+
 TEST(PoseMath, FourWideRotationBlendsMatchThePlainOnesBitForBit)
 {
     TestRandom random(8);

@@ -1,5 +1,6 @@
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Physic/Collision/PSShape.h"
 #include "Engine/Physic/PSPhysicMgr.h"
@@ -70,7 +71,7 @@ void PSRigidBodyGO::ResetRotations(bool bResetPrevious)
 void PSRigidBodyGO::ResetPositions()
 {
     mGOTransform.Trans() = mpOwner->mFrame.GetWorldMat().Trans();
-    mTransform.Trans() = mGOTransform.TransformPoint(mCenterOfMass);
+    mTransform.Trans() = BUPoseMath::TransformPoint(mGOTransform, mCenterOfMass);
     mOldGOPosition = GetPivot();
 }
 
@@ -91,7 +92,7 @@ void PSRigidBodyGO::CalculateTransform()
 {
     BUVector3 vWorld, vCenter;
     FetchCenterOfMass(vWorld, vCenter);
-    mTransform = {mGOTransform.GetAxes(), mGOTransform.TransformPoint(vCenter)};
+    mTransform = {mGOTransform.GetAxes(), BUPoseMath::TransformPoint(mGOTransform, vCenter)};
     CalculateInverseTransform();
 }
 
@@ -110,7 +111,7 @@ void PSRigidBodyGO::RigidBodyUpdateTransform(float fDeltaT)
     UpdateNewTransform(fDeltaT);
     if (!(muiBodyFlags & kBodyFlag_Moved))
         return;
-    mGOTransform = {mTransform.GetAxes(), mTransform.TransformPoint(-mCenterOfMass)};
+    mGOTransform = {mTransform.GetAxes(), BUPoseMath::TransformPoint(mTransform, -mCenterOfMass)};
     ConvertTransformToQuaternion();
 }
 

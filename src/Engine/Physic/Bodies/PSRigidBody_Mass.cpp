@@ -2,6 +2,7 @@
 
 #include "Engine/Physic/Bodies/PSRigidBody.h"
 
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Physic/Collision/PSColBox.h"
 #include "Engine/Physic/Collision/PSColConvexHull.h"
@@ -154,6 +155,5 @@ void PSRigidBody::CalculateWorldInertia()
         return;
 
     // A torque is taken into the model's space, and its effect back into the world.
-    const BUMatrix3 axes = mTransform.GetAxes();
-    mWorldInverseInertia = axes.Transposed() * mInverseInertia * axes;
+    BUPoseMath::RotateInertia(mTransform, mInverseInertia, mWorldInverseInertia);
 }

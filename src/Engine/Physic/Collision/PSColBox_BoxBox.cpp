@@ -1,6 +1,7 @@
 // Two boxes: a search of the fifteen axes that can separate them, then either one contact between
 // two edges or a patch cut from one box's face by the other's.
 
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Physic/Collision/PSColBox.h"
 
 #include <cmath>
@@ -220,7 +221,7 @@ BUVector3 GetExtremeCorner(const PSColBox& box, const BUVector3& vDir, float fSi
         if (!(Dot(vDir, box.mWorldTransform.Axis(i)) > 0.0f))
             vCorner[i] = -vCorner[i];
     }
-    return box.mWorldTransform.TransformPoint(vCorner);
+    return BUPoseMath::TransformPoint(box.mWorldTransform, vCorner);
 }
 
 void ReportEdgeContact(const PSColBox& box0, const PSColBox& box1, const SeparatingAxis& axis,
@@ -399,7 +400,8 @@ bool ReportFaceContacts(const PSColBox& box0, const PSColBox& box1, const Separa
     const u32 uiNbContacts = BUMin(sunk.uiCount, pair.bHasContactResponse ? kMaxContacts : 1);
     const BUVector3 vNormal = Normalized(-axis.vNormal);
     for (const BUVector3& vCorner : std::span(sunk.points, uiNbContacts))
-        pair.Report(vNormal, space.TransformPoint(vCorner), vCorner.z - vDims[uiAcross]);
+        pair.Report(vNormal, BUPoseMath::TransformPoint(space, vCorner),
+                    vCorner.z - vDims[uiAcross]);
     return uiNbContacts > 0;
 }
 

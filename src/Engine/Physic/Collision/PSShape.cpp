@@ -1,6 +1,7 @@
 #include "Engine/Physic/Collision/PSShape.h"
 
 #include "BaseUtils/Math/BUFrame.h"
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Physic/Collision/PSColBox.h"
 #include "Engine/Physic/Collision/PSColConvexHull.h"
 #include "Engine/Physic/Collision/PSColPlane.h"
@@ -63,7 +64,15 @@ u32 PSShape::GetSizeOf(CMColPrimTypes_e kind)
 BUMatrix PSShape::ComposeTransform(const BUFrame* pFrame, const BUMatrix* pObjMatrix,
                                    const BUMatrix& local)
 {
-    return local * GetCarrierTransform(pFrame, pObjMatrix);
+    // The products four lanes wide, each element summed as the plain product sums it.
+    BUMatrix carrier;
+    if (pObjMatrix)
+        BUPoseMath::Multiply(pFrame->GetWorldMat(), *pObjMatrix, carrier);
+    else
+        carrier = pFrame->GetWorldMat();
+    BUMatrix world;
+    BUPoseMath::Multiply(local, carrier, world);
+    return world;
 }
 
 BUVector3 PSConvexPrim::GetSupportVertexNonVirtual(const BUVector3& vDir) const

@@ -3,6 +3,7 @@
 #include "Engine/Physic/NarrowPhase/PSManifold.h"
 
 #include "API/APIMessages.h"
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Physic/Collision/PSEnvMapColTri.h"
 #include "Engine/Physic/NarrowPhase/PSManifoldMgr.h"
 #include "Engine/Physic/World/PSWorldUtils.h"
@@ -41,8 +42,8 @@ bool PSManifold::AttachToBodies(PSManifoldPoint& point) const
     if (pOwner0 && pOwner1 && (pOwner0->GetParent() == pOwner1 || pOwner1->GetParent() == pOwner0))
         return false;
 
-    point.mLocalPoint0 = mpBody0->mInverseTransform.TransformPoint(point.mWorldPoint0);
-    point.mLocalPoint1 = mpBody1->mInverseTransform.TransformPoint(point.mWorldPoint1);
+    point.mLocalPoint0 = BUPoseMath::TransformPoint(mpBody0->mInverseTransform, point.mWorldPoint0);
+    point.mLocalPoint1 = BUPoseMath::TransformPoint(mpBody1->mInverseTransform, point.mWorldPoint1);
     point.mfCombinedFriction = CalculateCombinedFriction(point.mpColMaterial);
     point.mfCombinedRestitution = CalculateCombinedRestitution(point.mpColMaterial);
     return true;
@@ -72,8 +73,8 @@ void PSManifold::RefreshContactPoints()
     const float fMaxSqrSlide = BUSqr(kfMaxSlide * mfContactThreshold);
     RemoveContactPointsIf([&](PSManifoldPoint& point) {
         ++point.muiLifetime;
-        point.mWorldPoint0 = mpBody0->mTransform.TransformPoint(point.mLocalPoint0);
-        point.mWorldPoint1 = mpBody1->mTransform.TransformPoint(point.mLocalPoint1);
+        point.mWorldPoint0 = BUPoseMath::TransformPoint(mpBody0->mTransform, point.mLocalPoint0);
+        point.mWorldPoint1 = BUPoseMath::TransformPoint(mpBody1->mTransform, point.mLocalPoint1);
         const BUVector3 vGap = point.mWorldPoint0 - point.mWorldPoint1;
         point.mfDistance = Dot(vGap, point.mNormal);
         return point.mfDistance > mfContactThreshold ||
