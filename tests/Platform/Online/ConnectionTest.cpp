@@ -346,11 +346,11 @@ TEST_F(Consoles, ReliableMessagesArriveWholeAndInOrderDespiteLossAndReordering)
 
 namespace {
 
-/// A console in a child process, on the real clock, that answers only every 100 ms, as a busy
-/// machine would; its port comes back through a pipe. Killed at the end.
-class SlowConsole {
+/// A console in a child process, which `serve` runs there, writing the console's port to the pipe
+/// that it is given. Killed at the end.
+class ChildConsole {
 public:
-    SlowConsole()
+    explicit ChildConsole(void (*serve)(int iPipe))
     {
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
@@ -358,24 +358,36 @@ public:
         miPid = fork();
         if (miPid == 0) {
             close(pipeFds[0]);
-            Serve(pipeFds[1]);
+            serve(pipeFds[1]);
+            _exit(0);
         }
         close(pipeFds[1]);
         if (read(pipeFds[0], &muiPort, sizeof muiPort) != sizeof muiPort)
             muiPort = 0;
         close(pipeFds[0]);
     }
-    ~SlowConsole()
+    ~ChildConsole()
     {
         if (miPid > 0) {
             kill(miPid, SIGKILL);
             waitpid(miPid, nullptr, 0);
         }
     }
-    SlowConsole(const SlowConsole&) = delete;
-    SlowConsole& operator=(const SlowConsole&) = delete;
+    ChildConsole(const ChildConsole&) = delete;
+    ChildConsole& operator=(const ChildConsole&) = delete;
 
     [[nodiscard]] u16 Port() const { return muiPort; }
+
+private:
+    int miPid = -1;
+    u16 muiPort = 0;
+};
+
+/// A console in a child process, on the real clock, that answers only every 100 ms, as a busy
+/// machine would.
+class SlowConsole : public ChildConsole {
+public:
+    SlowConsole() : ChildConsole(Serve) {}
 
 private:
     [[noreturn]] static void Serve(int iPipe)
@@ -398,9 +410,6 @@ private:
         }
         _exit(0);
     }
-
-    int miPid = -1;
-    u16 muiPort = 0;
 };
 
 } // namespace
@@ -440,37 +449,12 @@ namespace {
 /// A console in a child process of its own, forked before the test's console starts: on the
 /// virtual clock it keeps step with whoever links to it, its frames take `kFrameMs` of real time,
 /// and in each it sends the number of its pass on the first link that spoke to it.
-class SteppingConsole {
+class SteppingConsole : public ChildConsole {
 public:
     static constexpr u16 kPassType = 2;
     static constexpr int kFrameMs = 250;
 
-    SteppingConsole()
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0)
-            return;
-        miPid = fork();
-        if (miPid == 0) {
-            close(pipeFds[0]);
-            Serve(pipeFds[1]);
-        }
-        close(pipeFds[1]);
-        if (read(pipeFds[0], &muiPort, sizeof muiPort) != sizeof muiPort)
-            muiPort = 0;
-        close(pipeFds[0]);
-    }
-    ~SteppingConsole()
-    {
-        if (miPid > 0) {
-            kill(miPid, SIGKILL);
-            waitpid(miPid, nullptr, 0);
-        }
-    }
-    SteppingConsole(const SteppingConsole&) = delete;
-    SteppingConsole& operator=(const SteppingConsole&) = delete;
-
-    [[nodiscard]] u16 Port() const { return muiPort; }
+    SteppingConsole() : ChildConsole(Serve) {}
 
 private:
     struct FirstSpeaker : zrDispatchInterceptor {
@@ -510,9 +494,6 @@ private:
         }
         _exit(0);
     }
-
-    int miPid = -1;
-    u16 muiPort = 0;
 };
 
 /// A console in a child process on the real clock, which keeps no step: once told through its
