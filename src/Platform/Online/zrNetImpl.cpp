@@ -47,6 +47,10 @@ constexpr u32 kDisconnectTimeoutMs = 1'000;
 /// for the other process to start, sign in and find the game.
 constexpr u32 kMeetingBoundMs = 30'000;
 constexpr u16 kOutOfOrderType = 32;
+/// Real milliseconds that a console which has kept step is waited for in one pump: it may have
+/// spent a bound of its own on a stranger's hello and another on a console that keeps no step
+/// before it could end its step.
+constexpr u32 kKeptStepBoundMs = 3 * zrWire::kBoundMs;
 
 bool Before(u32 uiNow, u32 uiDeadline)
 {
@@ -386,12 +390,22 @@ bool zrNetImpl::awaitSteps()
         return std::ranges::any_of(mStore.mConnections,
                                    [this](const auto& c) { return isStepAwaited(*c); });
     };
+    const auto Drain = [this, &bOk] { bOk = service(); };
     if (!zrWire::await(
-            mpHost->socket, zrWire::kBoundMs, [&] { return bOk && Awaited(); },
-            [this, &bOk] { bOk = service(); })) {
-        // A console that does not keep step (one on the real clock) is taken as it comes.
+            mpHost->socket, zrWire::kBoundMs, [&] { return bOk && Awaited(); }, Drain)) {
+        // A console that has never ended a step does not keep step (one on the real clock): it is
+        // taken as it comes.
         for (const auto& connection : mStore.mConnections)
-            connection->mbStepLate |= isStepAwaited(*connection);
+            connection->mbStepLate |= isStepAwaited(*connection) && connection->muiStepsHeard == 0;
+        // One that has may be held up in its own pump, its step not yet ended, waiting out a
+        // bound of its own that began after this one, for a console that never ends a step: it is
+        // waited for longer.
+        if (!zrWire::await(
+                mpHost->socket, kKeptStepBoundMs - zrWire::kBoundMs,
+                [&] { return bOk && Awaited(); }, Drain)) {
+            for (const auto& connection : mStore.mConnections)
+                connection->mbStepLate |= isStepAwaited(*connection);
+        }
     }
     releaseSteps();
     for (const auto& connection : mStore.mConnections) {

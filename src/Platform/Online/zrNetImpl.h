@@ -55,8 +55,9 @@ struct zrNetStartParams {
 /// (`receiveAll`, then `sendAll`) is a step of every connection, and what the other console sent
 /// in its step n is handed over in this console's step n + 1, never sooner or later, whatever the
 /// speed of the two processes. `receiveAll` waits for it, bounded in real time like the other
-/// waits; a console that sends no steps (one on the real clock) is then taken as it comes. So two
-/// runs of the same pair see the same messages in the same frames, the other console's leaving
+/// waits; a console that sends no steps (one on the real clock) is then taken as it comes, while
+/// one that has sent steps before, and may itself be waiting for another, is waited for longer. So
+/// two runs of the same pair see the same messages in the same frames, the other console's leaving
 /// included.
 class zrNetImpl {
 public:

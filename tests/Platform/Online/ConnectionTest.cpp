@@ -346,11 +346,11 @@ TEST_F(Consoles, ReliableMessagesArriveWholeAndInOrderDespiteLossAndReordering)
 
 namespace {
 
-/// A console in a child process, on the real clock, that answers only every 100 ms, as a busy
-/// machine would; its port comes back through a pipe. Killed at the end.
-class SlowConsole {
+/// A console in a child process, which `serve` runs there, writing the console's port to the pipe
+/// that it is given. Killed at the end.
+class ChildConsole {
 public:
-    SlowConsole()
+    explicit ChildConsole(void (*serve)(int iPipe))
     {
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
@@ -358,24 +358,36 @@ public:
         miPid = fork();
         if (miPid == 0) {
             close(pipeFds[0]);
-            Serve(pipeFds[1]);
+            serve(pipeFds[1]);
+            _exit(0);
         }
         close(pipeFds[1]);
         if (read(pipeFds[0], &muiPort, sizeof muiPort) != sizeof muiPort)
             muiPort = 0;
         close(pipeFds[0]);
     }
-    ~SlowConsole()
+    ~ChildConsole()
     {
         if (miPid > 0) {
             kill(miPid, SIGKILL);
             waitpid(miPid, nullptr, 0);
         }
     }
-    SlowConsole(const SlowConsole&) = delete;
-    SlowConsole& operator=(const SlowConsole&) = delete;
+    ChildConsole(const ChildConsole&) = delete;
+    ChildConsole& operator=(const ChildConsole&) = delete;
 
     [[nodiscard]] u16 Port() const { return muiPort; }
+
+private:
+    int miPid = -1;
+    u16 muiPort = 0;
+};
+
+/// A console in a child process, on the real clock, that answers only every 100 ms, as a busy
+/// machine would.
+class SlowConsole : public ChildConsole {
+public:
+    SlowConsole() : ChildConsole(Serve) {}
 
 private:
     [[noreturn]] static void Serve(int iPipe)
@@ -398,9 +410,6 @@ private:
         }
         _exit(0);
     }
-
-    int miPid = -1;
-    u16 muiPort = 0;
 };
 
 } // namespace
@@ -431,6 +440,183 @@ TEST(AloneOnTheVirtualClock, AConnectionIsMadeAndEndedInThePassAfterItsRequest)
     EXPECT_TRUE(net.sendAll());
     EXPECT_TRUE(net.receiveAll());
     EXPECT_EQ(connection->getStatus(), ZR_DISCONNECTED);
+    net.stop();
+    OSKernel::UseVirtualClock(false);
+}
+
+namespace {
+
+/// A console in a child process of its own, forked before the test's console starts: on the
+/// virtual clock it keeps step with whoever links to it, its frames take `kFrameMs` of real time,
+/// and in each it sends the number of its pass on the first link that spoke to it.
+class SteppingConsole : public ChildConsole {
+public:
+    static constexpr u16 kPassType = 2;
+    static constexpr int kFrameMs = 250;
+
+    SteppingConsole() : ChildConsole(Serve) {}
+
+private:
+    struct FirstSpeaker : zrDispatchInterceptor {
+        zrReference<zrConnection> link;
+        bool accept(const zrReceivedMessage& message) override
+        {
+            if (!link)
+                link = message.getConnection();
+            return true;
+        }
+    };
+
+    [[noreturn]] static void Serve(int iPipe)
+    {
+        OSKernel::UseVirtualClock(true);
+        zrNetImpl net;
+        zrNetStartParams params;
+        params.m_gamePort = 0;
+        if (!net.start(params))
+            _exit(1);
+        net.pump();
+        (void)net.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey);
+        FirstSpeaker first;
+        net.getConnectionStore().registerDispatchInterceptor(&first);
+        const u16 uiPort = net.getLocalCommonAddr()->getPublicPort();
+        if (write(iPipe, &uiPort, sizeof uiPort) != sizeof uiPort)
+            _exit(1);
+        for (u32 uiPass = 0; uiPass < 400; ++uiPass) {
+            OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(16));
+            (void)net.receiveAll();
+            net.dispatchAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMs));
+            if (first.link)
+                (void)first.link->send(
+                    zrReference<zrMessage>(new zrMessage(kPassType, &uiPass, sizeof uiPass)), true);
+            (void)net.sendAll();
+        }
+        _exit(0);
+    }
+};
+
+/// A console in a child process on the real clock, which keeps no step: once told through its
+/// pipe, it links to the console at `uiPort` and then only answers the wire.
+class SilentLinker {
+public:
+    explicit SilentLinker(u16 uiPort)
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return;
+        miPid = fork();
+        if (miPid == 0) {
+            close(pipeFds[1]);
+            Serve(pipeFds[0], uiPort);
+        }
+        close(pipeFds[0]);
+        miPipe = pipeFds[1];
+    }
+    ~SilentLinker()
+    {
+        if (miPipe >= 0)
+            close(miPipe);
+        if (miPid > 0) {
+            kill(miPid, SIGKILL);
+            waitpid(miPid, nullptr, 0);
+        }
+    }
+    SilentLinker(const SilentLinker&) = delete;
+    SilentLinker& operator=(const SilentLinker&) = delete;
+
+    void Link()
+    {
+        const u8 go = 1;
+        EXPECT_EQ(write(miPipe, &go, 1), 1);
+    }
+
+private:
+    [[noreturn]] static void Serve(int iPipe, u16 uiPort)
+    {
+        u8 go = 0;
+        if (read(iPipe, &go, 1) != 1)
+            _exit(0);
+        zrNetImpl net;
+        zrNetStartParams params;
+        params.m_gamePort = 0;
+        if (!net.start(params))
+            _exit(1);
+        net.pump();
+        (void)net.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey);
+        const zrReference<zrConnection> link = net.getConnectionStore().create(
+            zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, uiPort)), kGameID);
+        (void)link->connect();
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            (void)net.receiveAll();
+            net.dispatchAll();
+            (void)net.sendAll();
+        }
+    }
+
+    int miPid = -1;
+    int miPipe = -1;
+};
+
+} // namespace
+
+// Two consoles keep step while a third, which keeps none, links to one of them: that one waits
+// out its bound for the newcomer's step, so its own step ends late, after a bound that the other
+// console began a little later still. The other console still waits for it: every message comes in
+// the same pass after the one it was sent in.
+TEST(AloneOnTheVirtualClock, AConsoleHeldUpByOneThatKeepsNoStepIsStillWaitedFor)
+{
+    const SteppingConsole other;
+    ASSERT_NE(other.Port(), 0);
+    SilentLinker stranger(other.Port());
+    OSKernel::UseVirtualClock(true);
+    zrNetImpl net;
+    zrNetStartParams params;
+    params.m_gamePort = 0;
+    ASSERT_TRUE(net.start(params));
+    net.pump();
+    ASSERT_TRUE(net.getSocketRouter().getKeyMap().registerKey(kGameID, kGameKey));
+    Recorder recorder;
+    net.getConnectionStore().registerDispatchInterceptor(&recorder);
+    const zrReference<zrConnection> link = net.getConnectionStore().create(
+        zrReference<zrCommonAddr>(new zrCommonAddr(0x7F000001, other.Port())), kGameID);
+    ASSERT_TRUE(link->connect());
+
+    // (this console's pass, the other's pass in which the message was sent)
+    std::vector<std::pair<u32, u32>> heard;
+    u32 uiPass = 0;
+    recorder.onEvent = [&] {
+        if (recorder.received.empty())
+            return;
+        u32 uiTheirs = 0;
+        std::memcpy(&uiTheirs, recorder.received.back().getMessage()->getPayload(), 4);
+        recorder.received.clear();
+        heard.emplace_back(uiPass, uiTheirs);
+    };
+    constexpr u32 kPassesBefore = 3, kPassesAfter = 4;
+    bool bLinked = false, bSpoke = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (; std::chrono::steady_clock::now() < until; ++uiPass) {
+        OSKernel::AdvanceVirtualClock(OSPeekTime() + OSMillisecondsToTicks(16));
+        EXPECT_TRUE(net.receiveAll());
+        net.dispatchAll();
+        if (!bSpoke && link->getStatus() == ZR_CONNECTED)
+            bSpoke = link->send(zrReference<zrMessage>(new zrMessage(1, "a", 1)), true);
+        if (!bLinked && heard.size() >= kPassesBefore) {
+            stranger.Link();
+            bLinked = true;
+        }
+        EXPECT_TRUE(net.sendAll());
+        if (bLinked && heard.back().second >= heard[kPassesBefore - 1].second + kPassesAfter + 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(bLinked);
+    ASSERT_GE(heard.size(), kPassesBefore + kPassesAfter);
+    for (const auto& [uiOurs, uiTheirs] : heard)
+        EXPECT_EQ(uiOurs - uiTheirs, heard[0].first - heard[0].second)
+            << "pass " << uiOurs << " heard the other's pass " << uiTheirs;
     net.stop();
     OSKernel::UseVirtualClock(false);
 }
