@@ -153,11 +153,13 @@ inline void RotateInertia(const BUMatrix& pose, const BUMatrix3& inertia, BUMatr
     const __m128 a0 = _mm_loadu_ps(pose.m[0]);
     const __m128 a1 = _mm_loadu_ps(pose.m[1]);
     const __m128 a2 = _mm_loadu_ps(pose.m[2]);
-    // The rows are three floats apart: the first two are read four wide, the last as two and one.
+    // The rows are three floats apart: the first two are read four wide, the last as two and one
+    // (the two as one 8-byte load, which asks for no alignment).
     const __m128 i0 = _mm_loadu_ps(inertia.m[0]);
     const __m128 i1 = _mm_loadu_ps(inertia.m[1]);
     const __m128 i2 =
-        _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(inertia.m[2]))),
+        _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                          static_cast<const void*>(inertia.m[2])))),
                       _mm_load_ss(&inertia.m[2][2]));
     const auto row = [&](__m128 x, __m128 y, __m128 z) {
         const __m128 weighted =
@@ -172,7 +174,8 @@ inline void RotateInertia(const BUMatrix& pose, const BUMatrix3& inertia, BUMatr
     // Each four-wide store's last lane is overwritten by the next row.
     _mm_storeu_ps(dest.m[0], r0);
     _mm_storeu_ps(dest.m[1], r1);
-    _mm_store_sd(reinterpret_cast<double*>(dest.m[2]), _mm_castps_pd(r2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(static_cast<void*>(dest.m[2])),
+                     _mm_castps_si128(r2));
     _mm_store_ss(&dest.m[2][2], _mm_movehl_ps(r2, r2));
 }
 
