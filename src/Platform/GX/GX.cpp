@@ -173,6 +173,11 @@ void GXCopyTex(void* pDestination, bool bClear)
     GXDeviceCall()->CopyToTexture(pDestination, bClear);
 }
 
+void GXClearDepthAndAlpha(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight, u8 uiAlpha)
+{
+    GXDeviceCall()->ClearDepthAndAlpha({uiLeft, uiTop, uiWidth, uiHeight}, uiAlpha);
+}
+
 void GXCopyDisp(void* pDisplayBuffer, bool bClear)
 {
     GXDeviceCall()->CopyToDisplay(pDisplayBuffer, bClear);

@@ -23,6 +23,10 @@ public:
     void CallList(GXBytes list);
 
     void CopyToTexture(const void* pDestination, bool bClear);
+    void ClearDepthAndAlpha(const GXRect& rect, u8 uiAlpha)
+    {
+        UseFrameBuffer().ClearDepthAndAlpha(rect, uiAlpha, mState.copy.uiClearDepth);
+    }
     /// Also ends the frame, as far as the caches go.
     void CopyToDisplay(const void* pDisplayBuffer, bool bClear);
 

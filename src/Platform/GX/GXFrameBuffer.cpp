@@ -148,6 +148,26 @@ void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GXFrameBuffer::ClearDepthAndAlpha(const GXRect& rect, u8 uiAlpha, u32 uiDepth)
+{
+    const GXRect area = GXIntersect(rect, kWholeFrame);
+    if (area.iWidth == 0 || area.iHeight == 0)
+        return;
+    Bind();
+    if (mbDiscardPixels)
+        return;
+    // Filling the textures cannot leave a channel alone. A clear through a mask is a rectangle
+    // that the renderer draws after what it was handed, with no wait for it.
+    GXApplyPlainState();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.iLeft, area.iTop, area.iWidth, area.iHeight);
+    glColorMask(false, false, false, true);
+    glClearColor(0, 0, 0, float(uiAlpha) / 255);
+    glClearDepth(double(uiDepth) / kGXMaxDepth);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColorMask(true, true, true, true);
+}
+
 void GXFrameBuffer::DiscardPixels(bool bDiscard)
 {
     mbDiscardPixels = bDiscard;

@@ -210,4 +210,39 @@ TEST_F(GXOutput, ADisplayCopyWhoseSourceRunsPastTheEdgeClearsAllOfTheFrameBuffer
     }
 }
 
+TEST_F(GXOutput, AClearOfDepthAndAlphaLeavesTheColour)
+{
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    DrawQuad({0, 0, 640, 480, -0.5f}, {200, 100, 40, 255});
+    // As the frame buffer keeps six bits of each.
+    const GXColor drawn = PixelAt(5, 5);
+    ASSERT_EQ(drawn, (GXColor{203, 101, 40, 255}));
+    const u32 uiDrawnDepth = GXReadDepth(5, 5);
+    GXSetCopyClear(kGreen, 0x123456);
+    GXClearDepthAndAlpha(100, 50, 20, 10, 0);
+
+    const GXImage frame = GXReadFrameBuffer();
+    struct Case {
+        u32 uiX, uiY;
+        bool bInside;
+    };
+    for (const auto& [uiX, uiY, bInside] : {Case{100, 50, true},
+                                            {119, 59, true},
+                                            {110, 55, true},
+                                            {99, 50, false},
+                                            {120, 59, false},
+                                            {100, 49, false},
+                                            {100, 60, false},
+                                            {5, 5, false}}) {
+        const GXColor kept = {drawn.r, drawn.g, drawn.b, u8(bInside ? 0 : 255)};
+        EXPECT_EQ(frame.At(uiX, uiY), kept) << uiX << ", " << uiY;
+        EXPECT_EQ(GXReadDepth(uiX, uiY), bInside ? 0x123456u : uiDrawnDepth) << uiX << ", " << uiY;
+    }
+    EXPECT_EQ(std::ranges::count(frame.pixels, GXColor{drawn.r, drawn.g, drawn.b, 0}), 20 * 10);
+
+    // What is drawn next is drawn with the frame buffer's own state.
+    DrawQuad({0, 0, 1, 1}, kRed);
+    EXPECT_EQ(PixelAt(0, 0), kRed);
+}
+
 } // namespace

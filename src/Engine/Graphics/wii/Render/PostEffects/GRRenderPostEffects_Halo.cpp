@@ -95,6 +95,13 @@ struct Span2 {
     }
 };
 
+/// What lies in both.
+Span2 Common(const Span2& first, const Span2& second)
+{
+    return {BUMax(first.iLeft, second.iLeft), BUMax(first.iTop, second.iTop),
+            BUMin(first.iRight, second.iRight), BUMin(first.iBottom, second.iBottom)};
+}
+
 /// The smallest rectangle that holds both.
 Span2 Joined(const Span2& first, const Span2& second)
 {
@@ -132,10 +139,8 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
 
     // The glowing objects alone, in an empty frame whose alpha says how much each one glows. They
     // are measured first, without drawing, so that the clear need cover no more than what is read
-    // of that frame.
+    // of that frame, and the copy of the frame no more than what is laid back.
     state.SetAlphaUpdate(true);
-    CopyInto(kBuffer_Frame, false, false, false);
-    state.SetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
     MMAutoWorkBuffer<u8> alphas(u32(glowing.size()));
     for (size_t i = 0; i < glowing.size(); ++i)
         alphas[u32(i)] = BUUnitToByte(GlowOpacity(*glowing[i], *pCam));
@@ -198,8 +203,8 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
         mbBoundsHalo && !bMirror && 2 * s32(uiW4) == iViewW && 2 * s32(uiH4) == iViewH;
     // When the last pass runs only over `shown`, each copy need only write the texels that the
     // pass after it reads, with a texel of filtering and one more around them: nothing reads the
-    // others before the next copy into that texture writes it again. The copies' clears stay whole,
-    // so the frame buffer holds what it holds after whole copies.
+    // others before the next copy into that texture writes it again. The blurs' copies still clear
+    // all that they copy from, so the frame buffer holds there what it holds after whole copies.
     const GXTexObj& mask = mBuffers[kBuffer_HaloMask].texObj;
     const bool bLaidBack = bBounded && shown.Area() * 4 < wholeView.Area() * 3 &&
                            s32(mask.uiWidth) == iViewW && s32(mask.uiHeight) == iViewH;
@@ -228,17 +233,24 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
 
     // The clear is drawn, so that it is transparent whatever the logic chose for the copy's clear.
     // The copies below read the frame only in their areas, the glow's texels each from the 2 by 2
-    // pixels at twice its place, and every glowing pixel lies in those; the mask's copy then
-    // clears the whole frame, so that no pixel left uncleared here outlasts it.
+    // pixels at twice its place, and every glowing pixel lies in those.
+    const Span2 cleared = Joined(Joined(maskSpan, Span2{2 * glowSpan.iLeft, 2 * glowSpan.iTop,
+                                                        2 * glowSpan.iRight, 2 * glowSpan.iBottom}),
+                                 drawnSpan)
+                              .Widened(2, 2)
+                              .Within(iViewW, iViewH);
+    // The blurs draw in the frame's top left corner, at half size, and their copies clear it.
+    const Span2 corner = Span2{0, 0, uiW4, uiH4}.Within(iViewW, iViewH);
+    // Where the frame is laid back, only what the passes draw over needs its copy: the corner,
+    // the clear and the last pass's pixels, with a texel more for filtering.
+    CopyArea(kBuffer_Frame, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), false,
+             mBuffers[kBuffer_Frame].texFormat, false, false,
+             pointer(areaOf(
+                 Joined(Joined(corner, cleared), shown).Widened(1, 1).Within(iViewW, iViewH))));
+    state.SetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
     if (!bLaidBack) {
         gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &rect);
-    } else if (const Span2 cleared =
-                   Joined(Joined(maskSpan, Span2{2 * glowSpan.iLeft, 2 * glowSpan.iTop,
-                                                 2 * glowSpan.iRight, 2 * glowSpan.iBottom}),
-                          drawnSpan)
-                       .Widened(2, 2)
-                       .Within(iViewW, iViewH);
-               !cleared.IsEmpty()) {
+    } else if (!cleared.IsEmpty()) {
         const BURect part(rect.x + float(cleared.iLeft), rect.y + float(cleared.iTop),
                           float(cleared.iRight - cleared.iLeft),
                           float(cleared.iBottom - cleared.iTop));
@@ -250,8 +262,14 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
 
     CopyArea(kBuffer_HaloGlow, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), true,
              glow.texFormat, true, false, pointer(glowArea));
+    // Whole passes clear the whole frame with this copy and lay the frame back over every pixel
+    // at the end. Where it is laid back only over what the passes below draw on, every other pixel
+    // keeps its colour, and is given here the depth of the copy's clear and the alpha of 0 that
+    // the last pass leaves, with no wait for the renderer.
     CopyArea(kBuffer_HaloMask, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), false,
-             GX_CTF_A8, true, true, pointer(maskArea));
+             GX_CTF_A8, true, !bLaidBack, pointer(maskArea));
+    if (bLaidBack)
+        GXClearDepthAndAlpha(uiX, uiY, u16(iViewW), u16(iViewH), 0);
 
     // Blurred at half the size, across and then down.
     gpGraphicsMgrPtr->SetFog(nullptr);
@@ -330,12 +348,12 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
     state.SetTevColorCalc(3, {.a = GX_CC_CPREV, .b = GX_CC_C0, .c = GX_CC_A0});
     state.SetTevAlphaCalc(3, {});
     // Where no glow can reach, the frame is laid back by a pass of its own that reads nothing else:
-    // the same colour, and the same alpha, as the whole pass gives there.
+    // the same colour, and the same alpha, as the whole pass gives there. Only the pixels that the
+    // passes drew over need it: the corner where the blurs were drawn and the clear.
     if (bLaidBack) {
         if (!shown.IsEmpty()) {
             ScissorTo(shown, uiX, uiY);
             DrawQuad(rect.w, rect.h, bMirror);
-            ScissorTo(wholeView, uiX, uiY);
         }
         state.SetNumTevStages(1);
         state.SetTevAlphaCalc(0, {});
@@ -344,11 +362,16 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
             Span2{0, shown.iBottom, iViewW, iViewH},
             Span2{0, shown.iTop, shown.iLeft, shown.iBottom},
             Span2{shown.iRight, shown.iTop, iViewW, shown.iBottom}};
-        for (const Span2& part : around) {
-            if (part.IsEmpty() || (shown.IsEmpty() && &part != &around[0]))
-                continue;
-            ScissorTo(part, uiX, uiY);
-            DrawQuad(rect.w, rect.h, bMirror);
+        for (const Span2& drawnOver : {corner, cleared}) {
+            for (const Span2& part : around) {
+                if (shown.IsEmpty() && &part != &around[0])
+                    continue;
+                const Span2 laid = Common(part, drawnOver);
+                if (laid.IsEmpty())
+                    continue;
+                ScissorTo(laid, uiX, uiY);
+                DrawQuad(rect.w, rect.h, bMirror);
+            }
         }
         ScissorTo(wholeView, uiX, uiY);
         return bMirror;
