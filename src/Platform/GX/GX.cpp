@@ -173,9 +173,9 @@ void GXCopyTex(void* pDestination, bool bClear)
     GXDeviceCall()->CopyToTexture(pDestination, bClear);
 }
 
-void GXClearDepthAndAlpha(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight, u8 uiAlpha)
+void GXClearDepth(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight)
 {
-    GXDeviceCall()->ClearDepthAndAlpha({uiLeft, uiTop, uiWidth, uiHeight}, uiAlpha);
+    GXDeviceCall()->ClearDepth({uiLeft, uiTop, uiWidth, uiHeight});
 }
 
 void GXCopyDisp(void* pDisplayBuffer, bool bClear)

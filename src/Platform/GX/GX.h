@@ -221,9 +221,9 @@ void GXSetTexCopyDst(u16 uiWidth, u16 uiHeight, GXTexFmt format, bool bHalve);
 /// reads may be limited so. The clear that a copy makes still covers all of its source.
 void GXSetTexCopyDstArea(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 void GXCopyTex(void* pDestination, bool bClear);
-/// Gives a rectangle of the frame buffer the copy-clear depth and the alpha given, and leaves its
-/// colour as it stands. Unlike a copy's clear it does not make the GPU finish the draws before it.
-void GXClearDepthAndAlpha(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight, u8 uiAlpha);
+/// Gives a rectangle of the frame buffer the copy-clear depth, as a copy's clear would, and leaves
+/// its colour and alpha as they stand.
+void GXClearDepth(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 
 void GXSetDispCopySrc(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 [[nodiscard]] float GXGetYScaleFactor(u16 uiFrameHeight, u16 uiDisplayHeight);

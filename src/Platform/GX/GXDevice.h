@@ -23,9 +23,9 @@ public:
     void CallList(GXBytes list);
 
     void CopyToTexture(const void* pDestination, bool bClear);
-    void ClearDepthAndAlpha(const GXRect& rect, u8 uiAlpha)
+    void ClearDepth(const GXRect& rect)
     {
-        UseFrameBuffer().ClearDepthAndAlpha(rect, uiAlpha, mState.copy.uiClearDepth);
+        UseFrameBuffer().ClearDepth(rect, mState.copy.uiClearDepth);
     }
     /// Also ends the frame, as far as the caches go.
     void CopyToDisplay(const void* pDisplayBuffer, bool bClear);

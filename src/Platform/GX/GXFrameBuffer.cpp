@@ -148,7 +148,7 @@ void GXFrameBuffer::Clear(const GXRect& rect, GXColor color, u32 uiDepth)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GXFrameBuffer::ClearDepthAndAlpha(const GXRect& rect, u8 uiAlpha, u32 uiDepth)
+void GXFrameBuffer::ClearDepth(const GXRect& rect, u32 uiDepth)
 {
     const GXRect area = GXIntersect(rect, kWholeFrame);
     if (area.iWidth == 0 || area.iHeight == 0)
@@ -156,16 +156,19 @@ void GXFrameBuffer::ClearDepthAndAlpha(const GXRect& rect, u8 uiAlpha, u32 uiDep
     Bind();
     if (mbDiscardPixels)
         return;
-    // Filling the textures cannot leave a channel alone. A clear through a mask is a rectangle
-    // that the renderer draws after what it was handed, with no wait for it.
+    // As for a partial clear: filling the depth texture costs less than the rectangle that the
+    // renderer draws for a scissored clear.
+    if (mbCanClearTextures) {
+        const float fDepth = float(double(uiDepth) / kGXMaxDepth);
+        glClearTexSubImage(mDepth, 0, area.iLeft, area.iTop, 0, area.iWidth, area.iHeight, 1,
+                           GL_DEPTH_COMPONENT, GL_FLOAT, &fDepth);
+        return;
+    }
     GXApplyPlainState();
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.iLeft, area.iTop, area.iWidth, area.iHeight);
-    glColorMask(false, false, false, true);
-    glClearColor(0, 0, 0, float(uiAlpha) / 255);
     glClearDepth(double(uiDepth) / kGXMaxDepth);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColorMask(true, true, true, true);
+    glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void GXFrameBuffer::DiscardPixels(bool bDiscard)

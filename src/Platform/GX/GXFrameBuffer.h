@@ -16,8 +16,8 @@ public:
     /// Comes before drawing.
     void Bind();
     void Clear(const GXRect& rect, GXColor color, u32 uiDepth);
-    /// Leaves the colour as it stands.
-    void ClearDepthAndAlpha(const GXRect& rect, u8 uiAlpha, u32 uiDepth);
+    /// Leaves the colour and alpha as they stand.
+    void ClearDepth(const GXRect& rect, u32 uiDepth);
 
     /// What a copy's target must hand on: one value a texel where the four components are the
     /// same, and full alpha where the copy keeps none.

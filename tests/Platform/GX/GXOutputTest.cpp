@@ -210,18 +210,18 @@ TEST_F(GXOutput, ADisplayCopyWhoseSourceRunsPastTheEdgeClearsAllOfTheFrameBuffer
     }
 }
 
-TEST_F(GXOutput, AClearOfDepthAndAlphaLeavesTheColour)
+TEST_F(GXOutput, AClearOfDepthLeavesColourAndAlpha)
 {
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
-    DrawQuad({0, 0, 640, 480, -0.5f}, {200, 100, 40, 255});
+    DrawQuad({0, 0, 640, 480, -0.5f}, {200, 100, 40, 128});
     // As the frame buffer keeps six bits of each.
-    const GXColor drawn = PixelAt(5, 5);
-    ASSERT_EQ(drawn, (GXColor{203, 101, 40, 255}));
+    const GXImage drawn = GXReadFrameBuffer();
+    ASSERT_EQ(drawn.At(5, 5), (GXColor{203, 101, 40, 130}));
     const u32 uiDrawnDepth = GXReadDepth(5, 5);
     GXSetCopyClear(kGreen, 0x123456);
-    GXClearDepthAndAlpha(100, 50, 20, 10, 0);
+    GXClearDepth(100, 50, 20, 10);
 
-    const GXImage frame = GXReadFrameBuffer();
+    EXPECT_EQ(GXReadFrameBuffer(), drawn);
     struct Case {
         u32 uiX, uiY;
         bool bInside;
@@ -234,14 +234,13 @@ TEST_F(GXOutput, AClearOfDepthAndAlphaLeavesTheColour)
                                             {100, 49, false},
                                             {100, 60, false},
                                             {5, 5, false}}) {
-        const GXColor kept = {drawn.r, drawn.g, drawn.b, u8(bInside ? 0 : 255)};
-        EXPECT_EQ(frame.At(uiX, uiY), kept) << uiX << ", " << uiY;
         EXPECT_EQ(GXReadDepth(uiX, uiY), bInside ? 0x123456u : uiDrawnDepth) << uiX << ", " << uiY;
     }
-    EXPECT_EQ(std::ranges::count(frame.pixels, GXColor{drawn.r, drawn.g, drawn.b, 0}), 20 * 10);
 
-    // What is drawn next is drawn with the frame buffer's own state.
-    DrawQuad({0, 0, 1, 1}, kRed);
+    // What is drawn next is tested against the depth as cleared, nearer than the quad's.
+    DrawQuad({100, 50, 1, 1, -0.3f}, kRed);
+    DrawQuad({0, 0, 1, 1, -0.3f}, kRed);
+    EXPECT_EQ(PixelAt(100, 50), drawn.At(100, 50));
     EXPECT_EQ(PixelAt(0, 0), kRed);
 }
 

@@ -264,12 +264,13 @@ bool GRRenderPostEffects::RenderHalo(GRCamera* pCam, std::span<GO3dObj*> glowing
              glow.texFormat, true, false, pointer(glowArea));
     // Whole passes clear the whole frame with this copy and lay the frame back over every pixel
     // at the end. Where it is laid back only over what the passes below draw on, every other pixel
-    // keeps its colour, and is given here the depth of the copy's clear and the alpha of 0 that
-    // the last pass leaves, with no wait for the renderer.
+    // keeps its colour, and is given here the depth of the copy's clear. Its alpha is not the 0
+    // that the last pass leaves but the frame's own, which no one reads: the frame has no alpha
+    // after the halo, and the halo reads alpha only where it has drawn it first.
     CopyArea(kBuffer_HaloMask, BUFloatToInt<u16>(rect.w), BUFloatToInt<u16>(rect.h), false,
              GX_CTF_A8, true, !bLaidBack, pointer(maskArea));
     if (bLaidBack)
-        GXClearDepthAndAlpha(uiX, uiY, u16(iViewW), u16(iViewH), 0);
+        GXClearDepth(uiX, uiY, u16(iViewW), u16(iViewH));
 
     // Blurred at half the size, across and then down.
     gpGraphicsMgrPtr->SetFog(nullptr);
