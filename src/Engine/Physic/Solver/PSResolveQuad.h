@@ -2,6 +2,7 @@
 
 #include "Engine/Physic/Solver/PSResolveRow.h"
 
+#include <cstring>
 #include <span>
 
 #if defined(__SSE2__)
@@ -12,7 +13,8 @@
 // PSSolverQuadRow, each of its vectors split into x, y and z across the lanes. Every lane works out
 // exactly what PSResolveRow works out for its own island's row, each dot product summed as
 // (x·x' + y·y') + z·z', so the four islands keep their bits. Each lane's row names bodies of its
-// own island, which are gathered from the four islands' speeds and written back after the row.
+// own island, which are gathered from the four islands' speeds and written back once a row names
+// others.
 // A row whose two bodies are one is not taken in lanes: its second read must see the first write.
 
 /// Four floats, one for each island; loaded from any address that a float may have.
@@ -191,18 +193,15 @@ template <bool kPlain>
 
 } // namespace PSResolveQuadDetail
 
-/// Row j of four islands, each lane as PSResolveRow would take it; a lane that mask leaves out
-/// changes nothing and reports no change.
-template <bool kPlain, bool kMasked>
+/// Row j of four islands, each lane as PSResolveRow would take it, on the speeds of its two
+/// bodies; a lane that mask leaves out changes nothing and reports no change.
+template <bool kMasked>
 [[gnu::always_inline]] inline PSQuadLanes
-PSResolveQuadRow(const PSSolverQuadRow& row, PSSolverLaneVelocity* const pBodies[4],
-                 PSQuadLanes vTarget, PSQuadLanes vLower, PSQuadLanes vUpper, PSQuadLanes& vApplied,
-                 PSQuadMask mask)
+PSResolveQuadRow(const PSSolverQuadRow& row, PSResolveQuadDetail::Speeds& body0,
+                 PSResolveQuadDetail::Speeds& body1, PSQuadLanes vTarget, PSQuadLanes vLower,
+                 PSQuadLanes vUpper, PSQuadLanes& vApplied, PSQuadMask mask)
 {
     using namespace PSResolveQuadDetail;
-    Speeds body0 = Gather<kPlain>(pBodies, row.uiBody0);
-    Speeds body1 = Gather<kPlain>(pBodies, row.uiBody1);
-
     const PSQuadLanes* n = row.vNormal;
     const PSQuadLanes relative[3] = {body0.v[0] - body1.v[0], body0.v[1] - body1.v[1],
                                      body0.v[2] - body1.v[2]};
@@ -239,8 +238,8 @@ PSResolveQuadRow(const PSSolverQuadRow& row, PSSolverLaneVelocity* const pBodies
             vChange = Select(mask, vChange, PSQuadLanes{});
         }
     }
-    Scatter<kPlain>(pBodies, row.uiBody0, new0);
-    Scatter<kPlain>(pBodies, row.uiBody1, new1);
+    body0 = new0;
+    body1 = new1;
     vApplied = vNewApplied;
     return vChange;
 }
@@ -248,6 +247,9 @@ PSResolveQuadRow(const PSSolverQuadRow& row, PSSolverLaneVelocity* const pBodies
 /// Rows of one kind for four islands, in order. Friction rows read the impulse of their contact,
 /// row j of contacts, and are taken only in the lanes where it pushes. Push rows are taken only
 /// where they have a push to make. Returns each lane's largest change.
+///
+/// The bodies of a row stay in registers for the rows after it that name the same ones in every
+/// lane, as a manifold's points do, and are written back when a row names others.
 template <bool kPlain, PSQuadRowKind kKind>
 inline PSQuadLanes PSResolveQuadRows(std::span<PSSolverQuadRow> rows,
                                      const PSSolverQuadRow* pContacts,
@@ -255,28 +257,50 @@ inline PSQuadLanes PSResolveQuadRows(std::span<PSSolverQuadRow> rows,
 {
     using namespace PSResolveQuadDetail;
     PSQuadChange change;
+    Speeds body0;
+    Speeds body1;
+    const PSSolverQuadRow* pHeld = nullptr;
+    const auto take = [&](const PSSolverQuadRow& row) {
+        if (pHeld) {
+            if (std::memcmp(pHeld->uiBody0, row.uiBody0, sizeof(row.uiBody0)) == 0 &&
+                std::memcmp(pHeld->uiBody1, row.uiBody1, sizeof(row.uiBody1)) == 0)
+                return;
+            Scatter<kPlain>(pBodies, pHeld->uiBody0, body0);
+            Scatter<kPlain>(pBodies, pHeld->uiBody1, body1);
+        }
+        body0 = Gather<kPlain>(pBodies, row.uiBody0);
+        body1 = Gather<kPlain>(pBodies, row.uiBody1);
+        pHeld = &row;
+    };
     for (u32 j = 0; j < rows.size(); ++j) {
         PSSolverQuadRow& row = rows[j];
         if constexpr (kKind == PSQuadRowKind::Bounded) {
-            change.Note(PSResolveQuadRow<kPlain, false>(row, pBodies, row.fRHSImpulse,
-                                                        row.fLowerLimit, row.fUpperLimit,
-                                                        row.fAppliedImpulse, PSQuadMask{}));
+            take(row);
+            change.Note(PSResolveQuadRow<false>(row, body0, body1, row.fRHSImpulse, row.fLowerLimit,
+                                                row.fUpperLimit, row.fAppliedImpulse,
+                                                PSQuadMask{}));
         } else if constexpr (kKind == PSQuadRowKind::Friction) {
             const PSQuadLanes vLoad = pContacts[j].fAppliedImpulse;
             const PSQuadMask mask = vLoad > PSQuadLanes{};
             if (NoneSet(mask))
                 continue;
+            take(row);
             const PSQuadLanes vGrip = row.fFriction * vLoad;
-            change.Note(PSResolveQuadRow<kPlain, true>(row, pBodies, row.fRHSImpulse, -vGrip, vGrip,
-                                                       row.fAppliedImpulse, mask));
+            change.Note(PSResolveQuadRow<true>(row, body0, body1, row.fRHSImpulse, -vGrip, vGrip,
+                                               row.fAppliedImpulse, mask));
         } else {
             const PSQuadMask mask = row.fRHSPenetration != PSQuadLanes{};
             if (NoneSet(mask))
                 continue;
-            change.Note(PSResolveQuadRow<kPlain, true>(row, pBodies, row.fRHSPenetration,
-                                                       row.fLowerLimit, row.fUpperLimit,
-                                                       row.fAppliedPushImpulse, mask));
+            take(row);
+            change.Note(PSResolveQuadRow<true>(row, body0, body1, row.fRHSPenetration,
+                                               row.fLowerLimit, row.fUpperLimit,
+                                               row.fAppliedPushImpulse, mask));
         }
+    }
+    if (pHeld) {
+        Scatter<kPlain>(pBodies, pHeld->uiBody0, body0);
+        Scatter<kPlain>(pBodies, pHeld->uiBody1, body1);
     }
     return change.v;
 }
