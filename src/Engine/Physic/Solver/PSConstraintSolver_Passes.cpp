@@ -181,12 +181,22 @@ bool PSConstraintSolver::LoadQuad(std::span<Group* const, 4> groups)
     muiNbQuadRows = uiNbRows;
     mpQuadContacts.SetCount(uiNbRows);
     mpQuadFrictions.SetCount(uiNbRows);
-    for (u32 k = 0; k < 4; ++k) {
+    const auto fill = [&](auto form) {
         for (u32 j = 0; j < uiNbRows; ++j) {
-            PSSetQuadLane(mpQuadContacts[j], k, groups[k]->mpLaneContacts[j]);
-            PSSetQuadLane(mpQuadFrictions[j], k, groups[k]->mpLaneFrictions[j]);
+            const PSSolverLaneRow* const contacts[] = {
+                &groups[0]->mpLaneContacts[j], &groups[1]->mpLaneContacts[j],
+                &groups[2]->mpLaneContacts[j], &groups[3]->mpLaneContacts[j]};
+            const PSSolverLaneRow* const frictions[] = {
+                &groups[0]->mpLaneFrictions[j], &groups[1]->mpLaneFrictions[j],
+                &groups[2]->mpLaneFrictions[j], &groups[3]->mpLaneFrictions[j]};
+            PSSetQuadLanes<decltype(form)::value>(mpQuadContacts[j], contacts);
+            PSSetQuadLanes<decltype(form)::value>(mpQuadFrictions[j], frictions);
         }
-    }
+    };
+    if (mbFourWidePlain)
+        fill(std::true_type{});
+    else
+        fill(std::false_type{});
     return true;
 }
 

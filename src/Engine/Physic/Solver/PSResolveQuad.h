@@ -2,6 +2,7 @@
 
 #include "Engine/Physic/Solver/PSResolveRow.h"
 
+#include <cstddef>
 #include <cstring>
 #include <span>
 
@@ -66,6 +67,66 @@ inline void PSSetQuadLane(PSSolverQuadRow& quad, u32 uiLane, const PSSolverLaneR
     quad.fFriction[uiLane] = row.fFriction;
     quad.uiBody0[uiLane] = row.uiBody0;
     quad.uiBody1[uiLane] = row.uiBody1;
+}
+
+/// Puts each of four rows in its lane of quad; with SSE2 a field at a time, by transposing.
+template <bool kPlain>
+inline void PSSetQuadLanes(PSSolverQuadRow& quad, const PSSolverLaneRow* const pRows[4])
+{
+#if defined(__SSE2__)
+    if constexpr (!kPlain) {
+        // A row's five vectors, then its eleven floats as three blocks of four (the last with the
+        // bodies' indices in its fourth lane, which is not kept).
+        const auto load = [&](u32 k, size_t uiOffset) {
+            return _mm_loadu_ps(
+                reinterpret_cast<const float*>(reinterpret_cast<const char*>(pRows[k]) + uiOffset));
+        };
+        const auto transpose = [&](size_t uiOffset, PSQuadLanes& x, PSQuadLanes& y, PSQuadLanes& z,
+                                   PSQuadLanes* pW) {
+            const __m128 a = load(0, uiOffset);
+            const __m128 b = load(1, uiOffset);
+            const __m128 c = load(2, uiOffset);
+            const __m128 d = load(3, uiOffset);
+            const __m128 abLow = _mm_unpacklo_ps(a, b);
+            const __m128 cdLow = _mm_unpacklo_ps(c, d);
+            const __m128 abHigh = _mm_unpackhi_ps(a, b);
+            const __m128 cdHigh = _mm_unpackhi_ps(c, d);
+            x = _mm_movelh_ps(abLow, cdLow);
+            y = _mm_movehl_ps(cdLow, abLow);
+            z = _mm_movelh_ps(abHigh, cdHigh);
+            if (pW)
+                *pW = _mm_movehl_ps(cdHigh, abHigh);
+        };
+        const auto vector = [&](size_t uiOffset, PSQuadLanes(&out)[3]) {
+            transpose(uiOffset, out[0], out[1], out[2], nullptr);
+        };
+        vector(offsetof(PSSolverLaneRow, vNormal), quad.vNormal);
+        vector(offsetof(PSSolverLaneRow, vRelPos0CrossNormal), quad.vRelPos0CrossNormal);
+        vector(offsetof(PSSolverLaneRow, vRelPos1CrossNormal), quad.vRelPos1CrossNormal);
+        vector(offsetof(PSSolverLaneRow, vAngularComponent0), quad.vAngularComponent0);
+        vector(offsetof(PSSolverLaneRow, vAngularComponent1), quad.vAngularComponent1);
+        static_assert(offsetof(PSSolverLaneRow, fRHSImpulse) ==
+                          offsetof(PSSolverLaneRow, fInverseMass0) + 16 &&
+                      offsetof(PSSolverLaneRow, fRHSPenetration) ==
+                          offsetof(PSSolverLaneRow, fInverseMass0) + 32 &&
+                      offsetof(PSSolverLaneRow, fFriction) ==
+                          offsetof(PSSolverLaneRow, fInverseMass0) + 40 &&
+                      offsetof(PSSolverLaneRow, uiBody0) + 4 == sizeof(PSSolverLaneRow));
+        transpose(offsetof(PSSolverLaneRow, fInverseMass0), quad.fInverseMass0, quad.fInverseMass1,
+                  quad.fJacobianDiagInverse, &quad.fCFM);
+        transpose(offsetof(PSSolverLaneRow, fRHSImpulse), quad.fRHSImpulse, quad.fLowerLimit,
+                  quad.fUpperLimit, &quad.fAppliedImpulse);
+        transpose(offsetof(PSSolverLaneRow, fRHSPenetration), quad.fRHSPenetration,
+                  quad.fAppliedPushImpulse, quad.fFriction, nullptr);
+        for (u32 k = 0; k < 4; ++k) {
+            quad.uiBody0[k] = pRows[k]->uiBody0;
+            quad.uiBody1[k] = pRows[k]->uiBody1;
+        }
+        return;
+    }
+#endif
+    for (u32 k = 0; k < 4; ++k)
+        PSSetQuadLane(quad, k, *pRows[k]);
 }
 
 /// The largest change that each island's rows have made so far, as LargestChange keeps it.
@@ -181,14 +242,24 @@ template <bool kPlain>
     return reinterpret_cast<PSQuadLanes>(reinterpret_cast<PSQuadMask>(v) & noSign);
 }
 
+/// The lanes of a comparison that hold; the same in both forms.
+[[gnu::always_inline]] inline u32 LanesSet(PSQuadMask mask)
+{
+#if defined(__SSE2__)
+    return static_cast<u32>(_mm_movemask_ps(_mm_castsi128_ps(__m128i(mask))));
+#else
+    return (mask[0] & 1u) | (mask[1] & 2u) | (mask[2] & 4u) | (mask[3] & 8u);
+#endif
+}
+
 [[gnu::always_inline]] inline bool AllSet(PSQuadMask mask)
 {
-    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+    return LanesSet(mask) == 0xF;
 }
 
 [[gnu::always_inline]] inline bool NoneSet(PSQuadMask mask)
 {
-    return (mask[0] | mask[1] | mask[2] | mask[3]) == 0;
+    return LanesSet(mask) == 0;
 }
 
 } // namespace PSResolveQuadDetail
