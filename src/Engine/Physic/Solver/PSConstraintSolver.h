@@ -41,8 +41,8 @@ public:
     void SolveGroup(std::span<const PSSortedManifold> manifolds,
                     std::span<PSConstraint* const> joints, float fDeltaT, bool bNoWarmStart);
 
-    /// Solves the island that waits, if any, and writes its results back. Call it before anything
-    /// reads the bodies or the contacts' impulses.
+    /// Solves the islands that wait, if any, and writes their results back. Call it before
+    /// anything reads the bodies or the contacts' impulses.
     void Flush();
 
     /// Asks the processor to fetch what making the rows of the next manifolds reads: the

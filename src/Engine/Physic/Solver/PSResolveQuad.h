@@ -331,7 +331,8 @@ inline PSQuadLanes PSResolveQuadRows(std::span<PSSolverQuadRow> rows,
     Speeds body0;
     Speeds body1;
     const PSSolverQuadRow* pHeld = nullptr;
-    const auto take = [&](const PSSolverQuadRow& row) {
+    const auto take = [&](const PSSolverQuadRow& row) __attribute__((always_inline))
+    {
         if (pHeld) {
             if (std::memcmp(pHeld->uiBody0, row.uiBody0, sizeof(row.uiBody0)) == 0 &&
                 std::memcmp(pHeld->uiBody1, row.uiBody1, sizeof(row.uiBody1)) == 0)
