@@ -4,6 +4,8 @@
 #include "Engine/Physic/NarrowPhase/PSManifold.h"
 #include "Engine/Physic/World/PSIslandMgr.h"
 
+#include <algorithm>
+
 namespace {
 
 /// The share of the last step's impulse with which a contact starts.
@@ -72,10 +74,10 @@ void PSConstraintSolver::SolveGroup(std::span<const PSSortedManifold> manifolds,
                                     std::span<PSConstraint* const> joints, float fDeltaT,
                                     bool bNoWarmStart)
 {
-    // Outside code may look at any body, so it must find the waiting island solved; and a body
-    // that the two share must have the first island's result before the second reads it.
+    // Outside code may look at any body, so it must find the waiting islands solved; and a body
+    // that two share must have the first island's result before the second reads it.
     const bool bMayWait = !RunsOutsideCode(manifolds, joints);
-    if (mpWaiting && (!bMayWait || SharesBodies(manifolds)))
+    if (muiNbWaiting > 0 && (!bMayWait || SharesBodies(manifolds)))
         Flush();
 
     Group& group = *mpBuilding;
@@ -93,30 +95,41 @@ void PSConstraintSolver::SolveGroup(std::span<const PSSortedManifold> manifolds,
                                 group.mpSolverBodies[row.uiBody1].mfUpperLimit);
     }
 
-    if (mpWaiting) {
-        Group* const pair[] = {mpWaiting, &group};
-        IterateOnGroups(pair);
-        FinishGroup(*mpWaiting);
-        FinishGroup(group);
-        mpWaiting = nullptr;
-    } else if (bMayWait) {
-        mpWaiting = &group;
-        mpBuilding = &group == &mGroups[0] ? &mGroups[1] : &mGroups[0];
-    } else {
+    if (!bMayWait) {
         Group* const single[] = {&group};
         IterateOnGroups(single);
         FinishGroup(group);
+        return;
     }
+    if (muiNbWaiting < kMaxWaiting) {
+        mpWaiting[muiNbWaiting++] = &group;
+        // One of the groups is always free.
+        for (Group& other : mGroups) {
+            if (std::find(mpWaiting, mpWaiting + muiNbWaiting, &other) ==
+                mpWaiting + muiNbWaiting) {
+                mpBuilding = &other;
+                break;
+            }
+        }
+        return;
+    }
+    Group* const quad[] = {mpWaiting[0], mpWaiting[1], mpWaiting[2], &group};
+    IterateOnGroups(quad);
+    for (Group* pGroup : quad)
+        FinishGroup(*pGroup);
+    muiNbWaiting = 0;
 }
 
 void PSConstraintSolver::Flush()
 {
-    if (!mpWaiting)
-        return;
-    Group* const single[] = {mpWaiting};
-    IterateOnGroups(single);
-    FinishGroup(*mpWaiting);
-    mpBuilding = std::exchange(mpWaiting, nullptr);
+    // Two side by side, and a third alone.
+    for (u32 i = 0; i < muiNbWaiting; i += 2) {
+        const std::span<Group* const> some(mpWaiting + i, BUMin(2u, muiNbWaiting - i));
+        IterateOnGroups(some);
+        for (Group* pGroup : some)
+            FinishGroup(*pGroup);
+    }
+    muiNbWaiting = 0;
 }
 
 void PSConstraintSolver::PrefetchAhead(std::span<const PSSortedManifold> toCome)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseUtils/Containers/BUArray.h"
+#include "Engine/Physic/Solver/PSResolveQuad.h"
 #include "Engine/Physic/Solver/PSSolverConstraint.h"
 
 class PSConstraint;
@@ -27,10 +28,11 @@ struct PSSolverBody {
 /// Resolves the contacts and joints of an island by sequential impulses: it satisfies one row after
 /// another, over and over, until nothing changes. Only the contacts' impulses outlast a call.
 ///
-/// Islands share no body that may move, so two of them can be solved side by side, their rows
-/// taken in turns: each keeps its own order, and so its own result to the bit, while the processor
-/// works on both chains of sums at once. An island whose rows are made without outside code (no
-/// joint, no contact module) may therefore wait for the next one; Flush solves what waits.
+/// Islands share no body that may move, so several of them can be solved at once: four with row j
+/// of each in one lane of the same vector sums, or two with their rows taken in turns. Each keeps
+/// its own order, and so its own result to the bit, while the processor works on them all at once.
+/// An island whose rows are made without outside code (no joint, no contact module) may therefore
+/// wait for the next ones, up to four; Flush solves what waits.
 ///
 /// Owned by the collision world; runs within the step. Contact modules may run logic from here.
 class PSConstraintSolver {
@@ -39,8 +41,8 @@ public:
     void SolveGroup(std::span<const PSSortedManifold> manifolds,
                     std::span<PSConstraint* const> joints, float fDeltaT, bool bNoWarmStart);
 
-    /// Solves the island that waits, if any, and writes its results back. Call it before anything
-    /// reads the bodies or the contacts' impulses.
+    /// Solves the islands that wait, if any, and writes their results back. Call it before
+    /// anything reads the bodies or the contacts' impulses.
     void Flush();
 
     /// Asks the processor to fetch what making the rows of the next manifolds reads: the
@@ -54,8 +56,11 @@ public:
     /// Parts overlapping bodies in a pass of its own, so that they gain no speed from it.
     bool mbUseSplitImpulse = true;
 
-private:
-    struct Side;
+    /// Solves four waiting groups with row j of each in the lanes of one vector; off, as two pairs
+    /// side by side. The results are the same bits either way, which a test holds them to.
+    bool mbFourWide = true;
+    /// The four-wide rows in plain vector code, as on hosts without SSE2, for the same test.
+    bool mbFourWidePlain = false;
 
     /// The rows and bodies of one island.
     struct Group {
@@ -77,6 +82,13 @@ private:
         bool mbChanged = false; ///< In the pass under way.
     };
 
+    /// Solves one to four groups of rows made, each by its own passes, and leaves the bodies'
+    /// changes in their PSSolverBody and the contacts' impulses in their rows.
+    void IterateOnGroups(std::span<Group* const> groups);
+
+private:
+    struct Side;
+
     [[nodiscard]] static bool RunsOutsideCode(std::span<const PSSortedManifold> manifolds,
                                               std::span<PSConstraint* const> joints);
     [[nodiscard]] static bool SharesBodies(std::span<const PSSortedManifold> manifolds);
@@ -93,18 +105,32 @@ private:
     void AddContactConstraint(PSManifoldPoint& point, const Side& side0, const Side& side1,
                               float fCorrectionRate, float fWarmFactor);
 
-    // Solving them: one group, or two side by side. The passes note in each group whether they
-    // changed anything.
+    // Solving them: one group, two side by side, or four in lanes. The passes note in each group
+    // whether they changed anything.
 
     [[nodiscard]] u32 GetIterationCap(const Group& group) const;
-    void IterateOnGroups(std::span<Group* const> groups);
     static void ResolveVelocities(std::span<Group* const> groups);
     static void ResolvePenetrations(std::span<Group* const> groups);
     void LoadLanes(Group& group) const;
     static void StoreLanes(Group& group);
     void FinishGroup(Group& group);
 
-    Group mGroups[2];
+    // Four groups in lanes: the first muiNbQuadRows contacts and friction rows of each, laid out
+    // four-wide for as long as all four run; the rest of each group's rows take the paths above.
+
+    [[nodiscard]] bool LoadQuad(std::span<Group* const, 4> groups);
+    void StoreQuad(std::span<Group* const, 4> groups, bool bImpulses, bool bPushes);
+    void ResolveQuadVelocities(std::span<Group* const, 4> groups);
+    void ResolveQuadPenetrations(std::span<Group* const, 4> groups);
+
+    static constexpr u32 kMaxWaiting = 3;
+
+    Group mGroups[kMaxWaiting + 1];
     Group* mpBuilding = &mGroups[0];
-    Group* mpWaiting = nullptr; ///< Made, not yet solved.
+    Group* mpWaiting[kMaxWaiting] = {}; ///< Made, not yet solved.
+    u32 muiNbWaiting = 0;
+
+    BUArray<PSSolverQuadRow> mpQuadContacts{64, 64};
+    BUArray<PSSolverQuadRow> mpQuadFrictions{64, 64};
+    u32 muiNbQuadRows = 0;
 };

@@ -219,4 +219,107 @@ TEST(Solver, ARowInSSE2GivesTheBitsOfThePlainRow)
     }
 }
 
+TEST(Solver, FourIslandsInLanesGiveTheBitsOfTheirPassesTakenTwoByTwo)
+{
+    // Islands of random sizes whose rows share bodies, with immovable bodies, zeros of both signs,
+    // values that overflow, rows on one body twice, friction without load and contacts without
+    // push; each with its own cap, and some so small that they settle after the first pass.
+    constexpr float kfInf = std::numeric_limits<float>::infinity();
+    const float kSpecials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-45f, 3e38f, -kfInf, 1e-7f};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> exponent(-12, 3), special(0, std::size(kSpecials) - 1);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    float fScale = 1.0f;
+    const auto next = [&] {
+        return random() % 48 == 0 ? kSpecials[special(random)]
+                                  : fScale * std::ldexp(mantissa(random), exponent(random));
+    };
+    const auto lanes = [&] { return PSSolverLanes{next(), next(), next(), 0.0f}; };
+    const auto vector = [&] { return BUVector3(next(), next(), next()); };
+    const auto bitsOf = [](const auto& value) {
+        std::array<u32, sizeof(value) / 4> bits;
+        std::memcpy(bits.data(), &value, sizeof(value));
+        return bits;
+    };
+    const auto makeRow = [&](u16 uiBody0, u16 uiBody1) {
+        PSSolverLaneRow row{};
+        row.vNormal = lanes();
+        row.vRelPos0CrossNormal = lanes();
+        row.vRelPos1CrossNormal = lanes();
+        row.vAngularComponent0 = uiBody0 == 0 ? PSSolverLanes{} : lanes();
+        row.vAngularComponent1 = uiBody1 == 0 ? PSSolverLanes{} : lanes();
+        row.fInverseMass0 = uiBody0 == 0 ? 0.0f : BUAbs(next());
+        row.fInverseMass1 = uiBody1 == 0 || random() % 4 == 0 ? 0.0f : BUAbs(next());
+        row.fJacobianDiagInverse = BUAbs(next());
+        row.fCFM = random() % 4 == 0 ? next() : 0.0f;
+        row.fRHSImpulse = next();
+        row.fRHSPenetration = random() % 3 == 0 ? (random() % 2 ? 0.0f : -0.0f) : next();
+        row.fLowerLimit = random() % 2 ? 0.0f : -BUAbs(next());
+        row.fUpperLimit = random() % 3 ? kfFloatMax : BUAbs(next());
+        row.fAppliedImpulse = next();
+        row.fAppliedPushImpulse = random() % 2 ? 0.0f : next();
+        row.fFriction = BUAbs(next());
+        row.uiBody0 = uiBody0;
+        row.uiBody1 = uiBody1;
+        return row;
+    };
+    const auto makeGroup = [&](PSConstraintSolver::Group& group) {
+        fScale = random() % 4 == 0 ? 1e-7f : 1.0f;
+        const u32 uiNbBodies = 1 + random() % 8;
+        for (u32 b = 0; b < uiNbBodies; ++b)
+            group.mpSolverBodies.Append(
+                {.mDeltaVelocity = {vector(), vector()}, .mPushVelocity = {vector(), vector()}});
+        const u32 uiNbRows = random() % 8 == 0 ? 0 : 1 + random() % 14;
+        for (u32 j = 0; j < uiNbRows; ++j) {
+            const u16 uiBody0 = static_cast<u16>(random() % uiNbBodies);
+            const bool bOneBody = random() % 40 == 0;
+            const u16 uiBody1 = bOneBody ? uiBody0 : static_cast<u16>(random() % uiNbBodies);
+            group.mpLaneContacts.Append(makeRow(uiBody0, uiBody1));
+            group.mpLaneFrictions.Append(makeRow(uiBody0, uiBody1));
+        }
+        group.muiNbContactPoints = random() % 7;
+    };
+
+    for (int iTrial = 0; iTrial < 3000; ++iTrial) {
+        PSConstraintSolver::Group made[4];
+        for (PSConstraintSolver::Group& group : made)
+            makeGroup(group);
+        PSConstraintSolver::Group solved[3][4];
+        for (u32 uiForm = 0; uiForm < 3; ++uiForm) {
+            PSConstraintSolver solver;
+            solver.mbFourWide = uiForm > 0;
+            solver.mbFourWidePlain = uiForm == 2;
+            PSConstraintSolver::Group* groups[4];
+            for (u32 k = 0; k < 4; ++k) {
+                solved[uiForm][k] = made[k];
+                groups[k] = &solved[uiForm][k];
+            }
+            solver.IterateOnGroups(groups);
+        }
+        for (u32 uiForm = 1; uiForm < 3; ++uiForm) {
+            for (u32 k = 0; k < 4; ++k) {
+                const PSConstraintSolver::Group& expected = solved[0][k];
+                const PSConstraintSolver::Group& got = solved[uiForm][k];
+                for (u32 b = 0; b < expected.mpSolverBodies.GetCount(); ++b) {
+                    const PSSolverBody& e = expected.mpSolverBodies[b];
+                    const PSSolverBody& g = got.mpSolverBodies[b];
+                    ASSERT_EQ(bitsOf(g.mDeltaVelocity), bitsOf(e.mDeltaVelocity))
+                        << iTrial << " form " << uiForm << " island " << k << " body " << b;
+                    ASSERT_EQ(bitsOf(g.mPushVelocity), bitsOf(e.mPushVelocity))
+                        << iTrial << " form " << uiForm << " island " << k << " body " << b;
+                }
+                for (u32 j = 0; j < expected.mpLaneContacts.GetCount(); ++j) {
+                    const auto impulses = [&](const PSConstraintSolver::Group& group) {
+                        return std::array{group.mpLaneContacts[j].fAppliedImpulse,
+                                          group.mpLaneContacts[j].fAppliedPushImpulse,
+                                          group.mpLaneFrictions[j].fAppliedImpulse};
+                    };
+                    ASSERT_EQ(bitsOf(impulses(got)), bitsOf(impulses(expected)))
+                        << iTrial << " form " << uiForm << " island " << k << " row " << j;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
