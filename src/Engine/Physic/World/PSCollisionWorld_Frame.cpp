@@ -225,9 +225,11 @@ void PSCollisionWorldBC::PrepareSoftBodies()
 
 void PSCollisionWorldBC::SynchronizeFixGameObjectTransform(float fRatio, float fDeltaT)
 {
-    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
-        PSRequestUtils::SynchronizeCollidable(&collidable, fRatio, fDeltaT);
-    });
+    const auto synchronize = [&](auto& collidable) {
+        PSRequestUtils::SynchronizeCollidable(collidable, fRatio, fDeltaT);
+    };
+    ForEachCollidable(mCollidablesArrays.Span(),
+                      [&](PSCollidable& collidable) { VisitAsItsKind(collidable, synchronize); });
 }
 
 void PSCollisionWorldBC::SynchronizeVariableGameObjectTransform()

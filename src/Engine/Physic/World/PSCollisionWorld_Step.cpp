@@ -165,13 +165,15 @@ void PSCollisionWorldBC::DoCollisionDetection()
 
 void PSCollisionWorldBC::DoSelfCollisionDetection()
 {
-    const auto isMoving = [](const PSCollidable& collidable) {
+    const auto isMoving = [](const auto& collidable) {
         return collidable.IsActive() && !collidable.HasInfiniteMass();
     };
-    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
+    const auto collide = [&](auto& collidable) {
         if (isMoving(collidable))
             PSCollisionSolver::ComputeEnvCollision(collidable);
-    });
+    };
+    ForEachCollidable(mCollidablesArrays.Span(),
+                      [&](PSCollidable& collidable) { VisitAsItsKind(collidable, collide); });
     for (PSCollidable* pCollidable : mCollidablesArrays) {
         if (PSPrimGroup* pGroup = AsPrimGroup(*pCollidable); pGroup && isMoving(*pGroup))
             pGroup->DoPrimPrimCollision();
