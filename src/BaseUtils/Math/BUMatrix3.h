@@ -101,7 +101,7 @@ struct BUMatrix3 {
     constexpr void Invert(BUMatrix3& dest) const { dest = Inverted(); }
 
     /// For a pure rotation. The signs of the diagonal pick a component that is far from zero.
-    [[nodiscard]] BUQuaternion ToQuat() const
+    [[nodiscard, gnu::always_inline]] BUQuaternion ToQuat() const
     {
         const auto Finish = [](float fT, const BUQuaternion& q) {
             return q * (0.5f / BUFastSqrtf(fT));

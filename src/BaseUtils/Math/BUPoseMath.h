@@ -2,8 +2,8 @@
 
 // The maths that runs for every bone of every pose in every frame: a transform to its matrix, a
 // bone's matrix under its parent's, and the blend of two rotations; and, for the bodies and
-// contacts of every physics step, a point carried by a matrix and a body's inertia turned into
-// the world. Each comes as a plain version
+// contacts of every physics step, a point carried by a matrix, a body's inertia turned into the
+// world, and the inverse of a body's or a shape's matrix. Each comes as a plain version
 // and, where the host has SSE2, a four-wide one that computes every element with the same
 // operations in the same order, so that the two agree to the bit. The plain one decides what the
 // result is; the tests hold the other to it.
@@ -40,6 +40,19 @@ inline void RotateInertia(const BUMatrix& pose, const BUMatrix3& inertia, BUMatr
 {
     const BUMatrix3 axes = pose.GetAxes();
     dest = axes.Transposed() * inertia * axes;
+}
+
+/// dest = the inverse of a matrix with any axes (all zero where they are singular). dest may be m.
+inline void InvertAffine(const BUMatrix& m, BUMatrix& dest)
+{
+    dest = m.InvertedAffine();
+}
+
+/// dest = the inverse of a matrix whose axes are of unit length and at right angles. dest may be
+/// m.
+inline void InvertRigid(const BUMatrix& m, BUMatrix& dest)
+{
+    dest = m.InvertedRigid();
 }
 
 /// local = the transform's matrix; world = local · parent, or local itself without a parent.
@@ -177,6 +190,70 @@ inline void RotateInertia(const BUMatrix& pose, const BUMatrix3& inertia, BUMatr
     _mm_storel_epi64(reinterpret_cast<__m128i*>(static_cast<void*>(dest.m[2])),
                      _mm_castps_si128(r2));
     _mm_store_ss(&dest.m[2][2], _mm_movehl_ps(r2, r2));
+}
+
+/// (a.y·b.z − a.z·b.y, a.z·b.x − a.x·b.z, a.x·b.y − a.y·b.x), the plain cross product's sums.
+[[gnu::always_inline]] inline __m128 Cross(__m128 a, __m128 b)
+{
+    return _mm_sub_ps(_mm_mul_ps(Shuffle<1, 2, 0, 3>(a), Shuffle<2, 0, 1, 3>(b)),
+                      _mm_mul_ps(Shuffle<2, 0, 1, 3>(a), Shuffle<1, 2, 0, 3>(b)));
+}
+
+/// The translation of an inverse: −((c0 · t.x + c1 · t.y) + c2 · t.z), the inverse's rows c
+/// weighted as the plain product by a vector sums them; the fourth lane is 1.
+[[gnu::always_inline]] inline __m128 InverseTranslation(__m128 c0, __m128 c1, __m128 c2, __m128 t)
+{
+    const __m128 sum =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, Splat<0>(t)), _mm_mul_ps(c1, Splat<1>(t))),
+                   _mm_mul_ps(c2, Splat<2>(t)));
+    const __m128 negated = _mm_xor_ps(sum, _mm_set1_ps(-0.0f));
+    return _mm_or_ps(_mm_and_ps(negated, Mask(~0u, ~0u, ~0u, 0)), _mm_setr_ps(0, 0, 0, 1.0f));
+}
+
+/// The inverse of the axes is the transpose of their cofactors over the determinant: each
+/// cofactor row is the cross product of two axes, each divided by the determinant, and the
+/// determinant is right · (up × at), summed x, y, z.
+inline void InvertAffine(const BUMatrix& m, BUMatrix& dest)
+{
+    const __m128 r = _mm_loadu_ps(m.m[0]);
+    const __m128 u = _mm_loadu_ps(m.m[1]);
+    const __m128 a = _mm_loadu_ps(m.m[2]);
+    const __m128 t = _mm_loadu_ps(m.m[3]);
+    const __m128 c0 = Cross(u, a);
+    const __m128 product = _mm_mul_ps(r, c0);
+    const __m128 determinant =
+        _mm_add_ss(_mm_add_ss(product, Splat<1>(product)), _mm_movehl_ps(product, product));
+    if (_mm_ucomieq_ss(determinant, _mm_setzero_ps())) {
+        Plain::InvertAffine(m, dest);
+        return;
+    }
+    const __m128 divisor = Splat<0>(determinant);
+    __m128 i0 = _mm_div_ps(c0, divisor);
+    __m128 i1 = _mm_div_ps(Cross(a, r), divisor);
+    __m128 i2 = _mm_div_ps(Cross(r, u), divisor);
+    __m128 i3 = _mm_setzero_ps();
+    // The fourth lanes of the cofactors go into the fourth row, which is not kept: the rows of
+    // the inverse get the zero row's lanes there.
+    _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+    _mm_storeu_ps(dest.m[0], i0);
+    _mm_storeu_ps(dest.m[1], i1);
+    _mm_storeu_ps(dest.m[2], i2);
+    _mm_storeu_ps(dest.m[3], InverseTranslation(i0, i1, i2, t));
+}
+
+/// The transposed axes, and the translation's dot products with the axes, summed x, y, z.
+inline void InvertRigid(const BUMatrix& m, BUMatrix& dest)
+{
+    __m128 r = _mm_loadu_ps(m.m[0]);
+    __m128 u = _mm_loadu_ps(m.m[1]);
+    __m128 a = _mm_loadu_ps(m.m[2]);
+    __m128 zero = _mm_setzero_ps();
+    const __m128 t = _mm_loadu_ps(m.m[3]);
+    _MM_TRANSPOSE4_PS(r, u, a, zero);
+    _mm_storeu_ps(dest.m[0], r);
+    _mm_storeu_ps(dest.m[1], u);
+    _mm_storeu_ps(dest.m[2], a);
+    _mm_storeu_ps(dest.m[3], InverseTranslation(r, u, a, t));
 }
 
 /// One row of a rotation's axes, scaled: lane i is 2·(a − b) where `subtract` is set and
@@ -377,6 +454,8 @@ private:
 
 using Sse::BlendRotation;
 using Sse::BlendRotationUnnormalised;
+using Sse::InvertAffine;
+using Sse::InvertRigid;
 using Sse::Multiply;
 using Sse::RotateInertia;
 using Sse::RotationWriter;
@@ -386,6 +465,8 @@ using Sse::TRSToMatrix;
 #else
 using Plain::BlendRotation;
 using Plain::BlendRotationUnnormalised;
+using Plain::InvertAffine;
+using Plain::InvertRigid;
 using Plain::Multiply;
 using Plain::RotateInertia;
 using Plain::RotationWriter;

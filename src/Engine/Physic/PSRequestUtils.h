@@ -184,6 +184,13 @@ public:
                                                 BUVector3& vDisplacement, PSRayIntersectOut& out,
                                                 const BUVector3& vFrom, const BUVector3* pTo);
 
-    /// Brings what a collidable drives up to date with the simulation.
-    static void SynchronizeCollidable(PSCollidable* pCollidable, float fRatio, float fDeltaTime);
+    /// Brings what a collidable drives up to date with the simulation. It takes a collidable or a
+    /// rigid body, whose calls then go straight to its own functions.
+    template <class Collidable>
+    static void SynchronizeCollidable(Collidable& collidable, float fRatio, float fDeltaTime)
+    {
+        if (collidable.IsActive())
+            collidable.UpdateFrame(fRatio, fDeltaTime);
+        collidable.StoreEndOfPhysicData();
+    }
 };

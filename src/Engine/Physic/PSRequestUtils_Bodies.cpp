@@ -153,11 +153,3 @@ RayIntersectResults_e PSRequestUtils::TestKeyPhysics(PSRigidBody* pBody, bool bU
         in, out, gpPhysicMgrPtr->mCollisionWorld.mEnvPriorityPhysicsArray);
     return bodyResult != kRayIntersectResult_NoCollision ? bodyResult : result;
 }
-
-void PSRequestUtils::SynchronizeCollidable(PSCollidable* pCollidable, float fRatio,
-                                           float fDeltaTime)
-{
-    if (pCollidable->IsActive())
-        pCollidable->UpdateFrame(fRatio, fDeltaTime);
-    pCollidable->StoreEndOfPhysicData();
-}

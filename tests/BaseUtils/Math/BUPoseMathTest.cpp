@@ -118,6 +118,52 @@ TEST(PoseMath, FourWideInertiaTurnsMatchThePlainOnesBitForBit)
     }
 }
 
+/// Rigid poses far out and near, scaled ones, matrices of tricky values with whatever they hold in
+/// their fourth column, and singular ones: a zero axis, two equal axes, axes of signed zeros.
+BUMatrix InvertibleOrNot(TestRandom& random)
+{
+    BUMatrix m =
+        random.Index(2) ? random.Pose(random.Index(2) ? 1e4f : 5.0f) : TrickyMatrix(random);
+    switch (random.Index(8)) {
+    case 0:
+        for (u32 i = 0; i < 3; ++i)
+            m.Axis(i) *= random.Index(4) == 0 ? Tricky(random) : random.Float(0.1f, 10.0f);
+        break;
+    case 1: m.Axis(random.Index(3)) = kvZero; break;
+    case 2: m.Axis(2) = m.Axis(random.Index(2)); break;
+    case 3:
+        for (u32 i = 0; i < 3; ++i)
+            m.Axis(i) = {random.Index(2) ? 0.0f : -0.0f, random.Index(2) ? 0.0f : -0.0f, -0.0f};
+        break;
+    default: break;
+    }
+    return m;
+}
+
+TEST(PoseMath, FourWideInversesMatchThePlainOnesBitForBit)
+{
+    TestRandom random(11);
+    for (int i = 0; i < kCases; ++i) {
+        const BUMatrix m = InvertibleOrNot(random);
+        BUMatrix plain, wide;
+        std::memset(&wide, 0xA5, sizeof(wide));
+        BUPoseMath::Plain::InvertAffine(m, plain);
+        BUPoseMath::Sse::InvertAffine(m, wide);
+        ASSERT_TRUE(SameBits(plain, wide)) << "affine " << i;
+        BUMatrix inPlace = m; // The destination may be the matrix itself.
+        BUPoseMath::Sse::InvertAffine(inPlace, inPlace);
+        ASSERT_TRUE(SameBits(plain, inPlace)) << "affine in place " << i;
+
+        std::memset(&wide, 0xA5, sizeof(wide));
+        BUPoseMath::Plain::InvertRigid(m, plain);
+        BUPoseMath::Sse::InvertRigid(m, wide);
+        ASSERT_TRUE(SameBits(plain, wide)) << "rigid " << i;
+        inPlace = m;
+        BUPoseMath::Sse::InvertRigid(inPlace, inPlace);
+        ASSERT_TRUE(SameBits(plain, inPlace)) << "rigid in place " << i;
+    }
+}
+
 TEST(PoseMath, FourWideRotationBlendsMatchThePlainOnesBitForBit)
 {
     TestRandom random(8);

@@ -1,6 +1,7 @@
 #include "Engine/Physic/Bodies/PSRigidBody.h"
 
 #include "API/APIMessages.h"
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Physic/Joints/PSConstraint.h"
@@ -98,8 +99,10 @@ void PSRigidBody::UpdatePrecalcIfNeeded()
 
 void PSRigidBody::CalculateInverseTransform()
 {
-    mInverseTransform =
-        muiFlags & kPhysicFlag_Scaled ? mTransform.InvertedAffine() : mTransform.InvertedRigid();
+    if (muiFlags & kPhysicFlag_Scaled)
+        BUPoseMath::InvertAffine(mTransform, mInverseTransform);
+    else
+        BUPoseMath::InvertRigid(mTransform, mInverseTransform);
 }
 
 void PSRigidBody::CheckLowerLimit(float fHeight)

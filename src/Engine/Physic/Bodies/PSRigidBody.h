@@ -254,9 +254,21 @@ protected:
     /// Tells the owner if the body is moving below the world's floor.
     void CheckLowerLimit(float fHeight);
 
-    /// The rotation of a transform that has this body's scale.
-    [[nodiscard]] BUQuaternion GetRotation(const BUMatrix& transform) const;
-    static void ScaleAxes(BUMatrix& transform, const BUVector3& vScale);
+    /// The rotation of a transform that has this body's scale. Inline, as it runs two or three
+    /// times for every moving body in every step, and its result then stays in registers.
+    [[nodiscard]] BUQuaternion GetRotation(const BUMatrix& transform) const
+    {
+        if (!(muiFlags & kPhysicFlag_Scaled))
+            return transform.ToQuat();
+        return BUMatrix3(Normalized(transform.Right()), Normalized(transform.Up()),
+                         Normalized(transform.At()))
+            .ToQuat();
+    }
+    static void ScaleAxes(BUMatrix& transform, const BUVector3& vScale)
+    {
+        for (u32 i = 0; i < 3; ++i)
+            transform.Axis(i) *= vScale[i];
+    }
 
 private:
     [[nodiscard]] bool IsCarriedByParent() const;

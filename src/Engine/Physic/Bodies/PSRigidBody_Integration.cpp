@@ -69,21 +69,6 @@ void PSRigidBody::UpdateVelocity(float fDeltaT)
     mAngularVelocity *= mfFixedAngularDamping;
 }
 
-BUQuaternion PSRigidBody::GetRotation(const BUMatrix& transform) const
-{
-    if (!(muiFlags & kPhysicFlag_Scaled))
-        return transform.ToQuat();
-    return BUMatrix3(Normalized(transform.Right()), Normalized(transform.Up()),
-                     Normalized(transform.At()))
-        .ToQuat();
-}
-
-void PSRigidBody::ScaleAxes(BUMatrix& transform, const BUVector3& vScale)
-{
-    for (u32 i = 0; i < 3; ++i)
-        transform.Axis(i) *= vScale[i];
-}
-
 bool PSRigidBody::IntegrateTransform(const BUMatrix& from, const BUVector3& vLinear,
                                      const BUVector3& vAngular, float fDeltaT,
                                      BUMatrix& result) const

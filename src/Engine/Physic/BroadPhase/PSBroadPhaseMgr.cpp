@@ -4,6 +4,10 @@
 #include "BaseUtils/Multithread/BUScopedLock.h"
 #include "Engine/Physic/BroadPhase/PSOverlappingPairCache.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr PSEndPoint kLowerSentinel{0, 0};
@@ -94,13 +98,71 @@ void PSBroadPhaseMgr::Quantize(u32* puiPositions, const BUVector3& vPoint, u32 u
     }
 }
 
-void PSBroadPhaseMgr::QuantizeBox(u32* puiMin, u32* puiMax, const BUAABB& box) const
+void PSBroadPhaseMgr::QuantizeBoxPlain(u32* puiMin, u32* puiMax, const BUAABB& box) const
 {
     Quantize(puiMin, box.mMin, 0);
     Quantize(puiMax, box.mMax, 1);
     for (u32 uiAxis = 0; uiAxis < 3; ++uiAxis)
         puiMax[uiAxis] = BUMax(puiMax[uiAxis], puiMin[uiAxis] | 1);
 }
+
+#if defined(__SSE2__)
+namespace {
+
+/// min(BUFloatToInt<u32>(x), kMaxPosition) in each lane: 0 for what is not above zero (NaNs
+/// too), the largest position from 2³¹ up, and what the truncation gives in between, where it
+/// is below 2³¹ and exact.
+__m128i ToPositions(__m128 vScaled)
+{
+    const __m128 positive = _mm_cmpgt_ps(vScaled, _mm_setzero_ps());
+    const __m128 beyond = _mm_cmpge_ps(vScaled, _mm_set1_ps(2147483648.0f));
+    const __m128i truncated = _mm_and_si128(_mm_cvttps_epi32(vScaled), _mm_castps_si128(positive));
+    const __m128i largest = _mm_set1_epi32(static_cast<int>(PSEndPoint::kMaxPosition));
+    return _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(beyond), truncated),
+                        _mm_and_si128(_mm_castps_si128(beyond), largest));
+}
+
+__m128 LoadCorner(const BUVector3& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+
+void StoreThree(u32* puiDest, __m128i positions)
+{
+    puiDest[0] = static_cast<u32>(_mm_cvtsi128_si32(positions));
+    puiDest[1] = static_cast<u32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(positions, 0x55)));
+    puiDest[2] = static_cast<u32>(_mm_cvtsi128_si32(_mm_shuffle_epi32(positions, 0xAA)));
+}
+
+} // namespace
+
+void PSBroadPhaseMgr::QuantizeBox(u32* puiMin, u32* puiMax, const BUAABB& box) const
+{
+    // Each corner's lanes are ((corner − world's minimum) · factor), as the plain one scales them.
+    const __m128 vWorldMin = LoadCorner(mWorldAabbMin);
+    const __m128 vFactors = LoadCorner(mQuantizeFactors);
+    const __m128i evenOnly = _mm_set1_epi32(~1);
+    const __m128i odd = _mm_set1_epi32(1);
+    const __m128i min = _mm_and_si128(
+        ToPositions(_mm_mul_ps(_mm_sub_ps(LoadCorner(box.mMin), vWorldMin), vFactors)), evenOnly);
+    const __m128i max = _mm_or_si128(
+        _mm_and_si128(
+            ToPositions(_mm_mul_ps(_mm_sub_ps(LoadCorner(box.mMax), vWorldMin), vFactors)),
+            evenOnly),
+        odd);
+    // Positions stay below 2³¹, so the signed comparison orders them as the unsigned one does.
+    const __m128i minOdd = _mm_or_si128(min, odd);
+    const __m128i minAbove = _mm_cmpgt_epi32(minOdd, max);
+    StoreThree(puiMin, min);
+    StoreThree(puiMax,
+               _mm_or_si128(_mm_and_si128(minAbove, minOdd), _mm_andnot_si128(minAbove, max)));
+}
+#else
+void PSBroadPhaseMgr::QuantizeBox(u32* puiMin, u32* puiMax, const BUAABB& box) const
+{
+    QuantizeBoxPlain(puiMin, puiMax, box);
+}
+#endif
 
 BUAABB PSBroadPhaseMgr::GetBox(const PSBroadPhaseHandle& handle) const
 {

@@ -39,8 +39,11 @@ public:
 
     void Quantize(u32* puiPositions, const BUVector3& vPoint, u32 uiIsMax) const;
 
-    /// No maximum comes before its minimum, whatever the corners hold.
+    /// No maximum comes before its minimum, whatever the corners hold. Four lanes wide where the
+    /// host has SSE2, with the same positions as QuantizeBoxPlain for every corner, NaNs and
+    /// infinities too.
     void QuantizeBox(u32* puiMin, u32* puiMax, const BUAABB& box) const;
+    void QuantizeBoxPlain(u32* puiMin, u32* puiMax, const BUAABB& box) const;
 
     /// Drops the contacts that a primitive may no longer have, now that its flags or masks changed.
     void RefreshPhysicManifolds(PSBroadPhaseHandle* pHandle, u32 uiPrimId,

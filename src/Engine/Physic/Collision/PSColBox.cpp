@@ -1,5 +1,6 @@
 #include "Engine/Physic/Collision/PSColBox.h"
 
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Physic/Collision/PSColConvexHull.h"
 #include "Engine/Physic/Collision/PSColSphere.h"
 #include "Engine/Physic/Collision/PSColSweptSphere.h"
@@ -92,7 +93,7 @@ void PSColBox::PrecalcData(const BUFrame* pFrame, const BUMatrix* pObjMatrix, co
     SetScaledDims(bNormalize ? Mul(mOriginalDims, mWorldTransform.GetScale()) : mOriginalDims);
     if (bNormalize)
         mWorldTransform.Normalize();
-    mAttrib.mInvMatrix = mWorldTransform.InvertedAffine();
+    BUPoseMath::InvertAffine(mWorldTransform, mAttrib.mInvMatrix);
 }
 
 void PSColBox::Translate(const BUVector3& vOffset)

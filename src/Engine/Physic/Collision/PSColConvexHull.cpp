@@ -1,6 +1,7 @@
 #include "Engine/Physic/Collision/PSColConvexHull.h"
 
 #include "API/CMConvexHullDef.h"
+#include "BaseUtils/Math/BUPoseMath.h"
 #include "Engine/Physic/Collision/PSColSphere.h"
 #include "Engine/Physic/Collision/PSEnvColTests.h"
 #include "Engine/Physic/Collision/PSGJKPair.h"
@@ -90,7 +91,7 @@ void PSColConvexHull::PrecalcData(const BUFrame* pFrame, const BUMatrix* pObjMat
     if (bNormalize)
         carrier.Normalize();
     mWorldTransform = local * carrier;
-    mInvMatrix = mWorldTransform.InvertedAffine();
+    BUPoseMath::InvertAffine(mWorldTransform, mInvMatrix);
 }
 
 void PSColConvexHull::Translate(const BUVector3& vOffset)

@@ -14,7 +14,11 @@
 
 namespace {
 
-bool IsAsleepFarAway(const PSCollidable& collidable, const GOGameObj& owner)
+// These take a collidable as what it is (a rigid body, or any collidable), so that a rigid body's
+// calls go straight to its own functions.
+
+template <class Collidable>
+bool IsAsleepFarAway(const Collidable& collidable, const GOGameObj& owner)
 {
     return collidable.GetActivationState() == kPSActivationState_Sleeping &&
            owner.IsFartherFromCameras(collidable.mfUpdateFrequencyVisibleDistance,
@@ -22,7 +26,8 @@ bool IsAsleepFarAway(const PSCollidable& collidable, const GOGameObj& owner)
 }
 
 /// Also marks the owner of a body that is left out although the object itself is running.
-bool TakesPart(const PSCollidable& collidable)
+template <class Collidable>
+bool TakesPart(const Collidable& collidable)
 {
     GOGameObj* pOwner = collidable.mpOwner;
     if (!pOwner)
@@ -41,7 +46,8 @@ bool TakesPart(const PSCollidable& collidable)
 }
 
 /// A cutscene may take its actors through walls, and puts them back in the frame after it.
-bool TrackCutscene(PSCollidable& collidable)
+template <class Collidable>
+bool TrackCutscene(Collidable& collidable)
 {
     const bool bWasPlaying = collidable.muiEntityFlags & kEntityFlag_InCutscene;
     const bool bPlaying = collidable.mpOwner && collidable.mpOwner->IsPlayingCutscene();
@@ -170,26 +176,30 @@ void PSCollisionWorldBC::PrepareCollidables()
         PrepareCollidable(*pCollidable);
 }
 
-void PSCollisionWorldBC::PrepareCollidable(PSCollidable& collidable)
+void PSCollisionWorldBC::PrepareCollidable(PSCollidable& entry)
 {
-    collidable.SetIslandTag(kIslandTagNone);
-    collidable.SetSolverBodyId(kSolverBodyNone);
-    const u32 uiFlags = collidable.GetPhysicFlags();
-    collidable.RemovePhysicFlags(kPhysicFlag_KeyAssigned);
-    if (!TakesPart(collidable))
-        return;
+    const auto prepare = [&](auto& collidable) {
+        collidable.SetIslandTag(kIslandTagNone);
+        collidable.SetSolverBodyId(kSolverBodyNone);
+        const u32 uiFlags = collidable.GetPhysicFlags();
+        collidable.RemovePhysicFlags(kPhysicFlag_KeyAssigned);
+        if (!TakesPart(collidable))
+            return;
 
-    mCollidablesArrays.Append(&collidable);
-    collidable.RemoveFlagsSafe(kPhysicFlag_Teleported);
-    PSRigidBodyGO* pBody = AsRigidBody(collidable);
-    if (pBody && !pBody->IsDisabled() && (uiFlags & kPhysicFlag_EnvPriority))
-        mEnvPriorityPhysicsArray.Append(pBody);
+        mCollidablesArrays.Append(&entry);
+        collidable.RemoveFlagsSafe(kPhysicFlag_Teleported);
+        PSRigidBodyGO* pBody = AsRigidBody(entry);
+        if (pBody && !pBody->IsDisabled() && (uiFlags & kPhysicFlag_EnvPriority))
+            mEnvPriorityPhysicsArray.Append(pBody);
 
-    if ((uiFlags & (kPhysicFlag_KeyAssigned | kPhysicFlag_Teleported)) || !collidable.IsActive())
-        return;
-    const bool bExempt = pBody ? TrackCutscene(collidable) : IsPassiveGroup(collidable);
-    if (!bExempt)
-        ListKeyPhysics(collidable);
+        if ((uiFlags & (kPhysicFlag_KeyAssigned | kPhysicFlag_Teleported)) ||
+            !collidable.IsActive())
+            return;
+        const bool bExempt = pBody ? TrackCutscene(collidable) : IsPassiveGroup(entry);
+        if (!bExempt)
+            ListKeyPhysics(entry);
+    };
+    VisitAsItsKind(entry, prepare);
 }
 
 void PSCollisionWorldBC::PrepareSoftBodies()
@@ -215,9 +225,11 @@ void PSCollisionWorldBC::PrepareSoftBodies()
 
 void PSCollisionWorldBC::SynchronizeFixGameObjectTransform(float fRatio, float fDeltaT)
 {
-    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
-        PSRequestUtils::SynchronizeCollidable(&collidable, fRatio, fDeltaT);
-    });
+    const auto synchronize = [&](auto& collidable) {
+        PSRequestUtils::SynchronizeCollidable(collidable, fRatio, fDeltaT);
+    };
+    ForEachCollidable(mCollidablesArrays.Span(),
+                      [&](PSCollidable& collidable) { VisitAsItsKind(collidable, synchronize); });
 }
 
 void PSCollisionWorldBC::SynchronizeVariableGameObjectTransform()

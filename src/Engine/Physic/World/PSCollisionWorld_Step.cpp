@@ -18,8 +18,12 @@
 
 namespace {
 
+// The stages below take a collidable as what it is (a rigid body, or any collidable), so that a
+// rigid body's calls go straight to its own functions.
+
 /// Velocities are multiplied by the scale and later divided by it, so it is never quite 0.
-float GetTimeScale(const PSCollidable& collidable, u32 uiPhysicFlags)
+template <class Collidable>
+float GetTimeScale(const Collidable& collidable, u32 uiPhysicFlags)
 {
     constexpr float kfStandstill = 0x1p-20f;
     const float fEngineScale =
@@ -27,7 +31,8 @@ float GetTimeScale(const PSCollidable& collidable, u32 uiPhysicFlags)
     return BUMax(fEngineScale * collidable.mfTimeScale, kfStandstill);
 }
 
-void BeginStep(PSCollidable& collidable, u32 uiPhysicFlags)
+template <class Collidable>
+void BeginStep(Collidable& collidable, u32 uiPhysicFlags)
 {
     if (uiPhysicFlags & kPhysicFlag_NeedsPrecalc) {
         collidable.PrecalcData();
@@ -44,7 +49,8 @@ void BeginStep(PSCollidable& collidable, u32 uiPhysicFlags)
     collidable.RemoveFlagsSafe(kPhysicFlag_Placed);
 }
 
-void UpdateBroadPhaseBox(PSCollidable& collidable)
+template <class Collidable>
+void UpdateBroadPhaseBox(Collidable& collidable)
 {
     BUVector3 vMin, vMax;
     collidable.RemoveFlagsSafe(kPhysicFlag_PrecalcDone);
@@ -53,7 +59,8 @@ void UpdateBroadPhaseBox(PSCollidable& collidable)
     collidable.RemoveBodyFlags(kBodyFlag_Moved);
 }
 
-void EndStep(PSCollidable& collidable, float fDeltaT)
+template <class Collidable>
+void EndStep(Collidable& collidable, float fDeltaT)
 {
     collidable.ResetForces();
     if (collidable.HasActivePostModule())
@@ -116,7 +123,7 @@ void PSCollisionWorldBC::PreCollisionStage(float fDeltaT)
         uiMgrFlags & (kPhysicMgrFlag_MaterialEnabled | kPhysicMgrFlag_TypesLost);
 
     u16 uiTag = 0;
-    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
+    const auto step = [&](auto& collidable) {
         const u32 uiFlags = collidable.GetPhysicFlags();
         if (bMapsChanged && (collidable.muiEntityFlags & kEntityFlag_FollowMapChanges)) {
             collidable.CollisionMapHasChanged(uiMgrFlags,
@@ -135,7 +142,9 @@ void PSCollisionWorldBC::PreCollisionStage(float fDeltaT)
         if (collidable.IsActive() ||
             (uiFlags & (kPhysicFlag_NeedsPrecalc | kPhysicFlag_PrecalcDone)))
             UpdateBroadPhaseBox(collidable);
-    });
+    };
+    ForEachCollidable(mCollidablesArrays.Span(),
+                      [&](PSCollidable& collidable) { VisitAsItsKind(collidable, step); });
 
     if (physicMgr.AreSoftBodiesPaused())
         return;
@@ -156,13 +165,15 @@ void PSCollisionWorldBC::DoCollisionDetection()
 
 void PSCollisionWorldBC::DoSelfCollisionDetection()
 {
-    const auto isMoving = [](const PSCollidable& collidable) {
+    const auto isMoving = [](const auto& collidable) {
         return collidable.IsActive() && !collidable.HasInfiniteMass();
     };
-    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
+    const auto collide = [&](auto& collidable) {
         if (isMoving(collidable))
             PSCollisionSolver::ComputeEnvCollision(collidable);
-    });
+    };
+    ForEachCollidable(mCollidablesArrays.Span(),
+                      [&](PSCollidable& collidable) { VisitAsItsKind(collidable, collide); });
     for (PSCollidable* pCollidable : mCollidablesArrays) {
         if (PSPrimGroup* pGroup = AsPrimGroup(*pCollidable); pGroup && isMoving(*pGroup))
             pGroup->DoPrimPrimCollision();
@@ -223,11 +234,13 @@ void PSCollisionWorldBC::ProcessCollision(float fDeltaT)
 void PSCollisionWorldBC::PostCollisionStage(float fDeltaT)
 {
     mKeyPhysics.Clear();
-    ForEachCollidable(mCollidablesArrays.Span(), [&](PSCollidable& collidable) {
+    const auto step = [&](auto& collidable) {
         EndStep(collidable, fDeltaT);
         if (collidable.IsActive())
             ListKeyPhysics(collidable);
-    });
+    };
+    ForEachCollidable(mCollidablesArrays.Span(),
+                      [&](PSCollidable& collidable) { VisitAsItsKind(collidable, step); });
     for (PSRigidBody* pBody : mKeyPhysics) {
         RestrainKeyPhysics(*pBody, pBody->mInitPosition, false);
         pBody->muiFlags &= ~kPhysicFlag_Teleported;

@@ -9,15 +9,20 @@
 
 namespace {
 
-/// Visits the step's elements with their numbers.
+/// Visits the step's elements with their numbers: a rigid body as what it is, so that its calls go
+/// straight to its own functions, and the others as collidables.
 template <class Visit>
 void ForEachElement(const PSCollisionWorldBC& world, Visit visit)
 {
     u16 uiElement = 0;
-    for (PSCollidable* pCollidable : world.mCollidablesArrays)
-        visit(*pCollidable, uiElement++);
+    for (PSCollidable* pCollidable : world.mCollidablesArrays) {
+        if (PSRigidBodyGO* pBody = AsRigidBody(*pCollidable))
+            visit(*pBody, uiElement++);
+        else
+            visit(*pCollidable, uiElement++);
+    }
     for (PSSoftBody* pSoftBody : world.mSoftBodyArrays)
-        visit(*pSoftBody, uiElement++);
+        visit(static_cast<PSCollidable&>(*pSoftBody), uiElement++);
 }
 
 bool JoinsIslands(const PSCollidable& collidable)
@@ -105,7 +110,7 @@ void PSIslandMgr::FindUnionInSoftBodiesConstraints(const PSCollisionWorldBC& wor
 
 void PSIslandMgr::UpdatePhysicsObjects(const PSCollisionWorldBC& world)
 {
-    ForEachElement(world, [this](PSCollidable& member, u16 uiElement) {
+    ForEachElement(world, [this](auto& member, u16 uiElement) {
         const bool bFixed = member.miType == kCollidableType_SoftBody ? member.IsStatic()
                                                                       : member.HasInfiniteMass();
         member.SetIslandTag(bFixed ? kIslandTagNone : mIslandSets.Find(uiElement));
@@ -119,12 +124,12 @@ void PSIslandMgr::UpdatePhysicsObjectActivationState(PSCollisionWorldBC& world)
     for (PSIslandState_e& state : states)
         state = kIslandState_Asleep;
 
-    ForEachElement(world, [&](const PSCollidable& member, u16 uiElement) {
+    ForEachElement(world, [&](const auto& member, u16 uiElement) {
         const PSActivationState_e state = member.GetActivationState();
         if (state == kPSActivationState_Active || state == kPSActivationState_AlwaysActive)
             states[mIslandSets.Find(uiElement)] = kIslandState_Awake;
     });
-    ForEachElement(world, [&](PSCollidable& member, u16 uiElement) {
+    ForEachElement(world, [&](auto& member, u16 uiElement) {
         const bool bIslandAwake = states[mIslandSets.Find(uiElement)] == kIslandState_Awake;
         const bool bSleeping = member.GetActivationState() == kPSActivationState_Sleeping;
         if (bIslandAwake && bSleeping)

@@ -61,6 +61,17 @@ inline bool IsHeldStill(const GOGameObj* pObj)
 PS_OUT_OF_SIGHT void PrefetchCollidable(const PSCollidable& collidable);
 PS_OUT_OF_SIGHT void PrefetchCollidableParts(const PSCollidable& collidable);
 
+/// Visits a collidable as what it is: a rigid body's calls then go to its own functions, not
+/// through the table of a collidable's, and the small ones are inlined. `visit` takes either.
+template <class Visit>
+void VisitAsItsKind(PSCollidable& collidable, Visit& visit)
+{
+    if (PSRigidBodyGO* pBody = AsRigidBody(collidable))
+        visit(*pBody);
+    else
+        visit(collidable);
+}
+
 /// Visits the collidables in their order, each one asked for a little before its turn.
 template <class Visit>
 void ForEachCollidable(std::span<PSCollidable* const> collidables, Visit visit)

@@ -6,7 +6,9 @@
 #include "Support/TestPhysics.h"
 #include "Support/TestRandom.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -64,6 +66,56 @@ TEST(BroadPhase, PairsEqualBruteForceWhileAThousandBoxesMoveComeAndGo)
     const TestPhysicObj& tooMany = world.AddBall(kvZero);
     world.Step();
     EXPECT_FALSE(tooMany->IsRegistered());
+}
+
+/// A coordinate anywhere: inside the world, at and past its edges, where the scaled position
+/// reaches 2³¹, and the values that the conversion to a whole number treats apart.
+float AnyCoordinate(TestRandom& random)
+{
+    const float fEdge = PSBroadPhaseMgr::kfWorldHalfSize;
+    const float afSpecial[] = {0.0f,
+                               -0.0f,
+                               1e-40f,
+                               -1e-40f,
+                               fEdge,
+                               -fEdge,
+                               std::nextafter(fEdge, 0.0f),
+                               std::nextafter(fEdge, 1e9f),
+                               std::nextafter(-fEdge, 0.0f),
+                               std::nextafter(-fEdge, -1e9f),
+                               3e38f,
+                               -3e38f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+    switch (random.Index(4)) {
+    case 0: return afSpecial[random.Index(std::size(afSpecial))];
+    case 1: return random.Float(-1.01f * fEdge, 1.01f * fEdge);
+    case 2: return (random.Index(2) ? fEdge : -fEdge) + random.Float(-0.01f, 0.01f);
+    default: return random.Float(-50.0f, 50.0f);
+    }
+}
+
+TEST(BroadPhase, BoxesQuantiseInLanesToThePositionsOfThePlainPath)
+{
+    TestPhysics world;
+    const PSBroadPhaseMgr& broadPhase = *gpPhysicMgrPtr->mpBroadPhaseMgr;
+    TestRandom random(12);
+    for (u32 i = 0; i < 100000; ++i) {
+        BUAABB box;
+        box.mMin = {AnyCoordinate(random), AnyCoordinate(random), AnyCoordinate(random)};
+        // Most boxes are the right way round; some have a maximum below the minimum.
+        box.mMax =
+            random.Index(4) == 0
+                ? BUVector3{AnyCoordinate(random), AnyCoordinate(random), AnyCoordinate(random)}
+                : box.mMin + random.Vector(0.0f, random.Index(2) ? 0.01f : 100.0f);
+        u32 auiPlain[6], auiLanes[6];
+        broadPhase.QuantizeBoxPlain(auiPlain, auiPlain + 3, box);
+        broadPhase.QuantizeBox(auiLanes, auiLanes + 3, box);
+        ASSERT_TRUE(std::equal(auiPlain, auiPlain + 6, auiLanes))
+            << i << ": " << box.mMin.x << " " << box.mMin.y << " " << box.mMin.z << " to "
+            << box.mMax.x << " " << box.mMax.y << " " << box.mMax.z;
+    }
 }
 
 TEST(BroadPhase, FlagsDecideWhoPairsEvenBeyondTheEdgeOfTheWorld)
