@@ -244,4 +244,65 @@ TEST_F(GXOutput, AClearOfDepthLeavesColourAndAlpha)
     EXPECT_EQ(PixelAt(0, 0), kRed);
 }
 
+TEST_F(GXOutput, ACopyInFullColourHandsOnEachPixelsBytesInItsPlace)
+{
+    // Over all of the destination or only an area of it, at any size and offset of the source.
+    // Every row and column of the picture differs, so a copy a row or a column off shows.
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    const auto paint = [] {
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ZERO, GX_BL_ZERO, GX_LO_NOOP);
+        for (u32 y = 0; y < 480; ++y)
+            DrawQuad({0, float(y), 640, 1}, {u8(y * 7), u8(y / 2), 0, 255});
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+        for (u32 x = 0; x < 640; ++x)
+            DrawQuad({float(x), 0, 1, 480}, {0, 0, u8(x * 11), 0});
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ZERO, GX_BL_ZERO, GX_LO_NOOP);
+        return GXReadFrameBuffer();
+    };
+    const GXImage frame = paint();
+    ASSERT_NE(frame.At(101, 52), frame.At(101, 53));
+    ASSERT_NE(frame.At(101, 52), frame.At(102, 52));
+
+    struct Area {
+        s32 iLeft, iTop, iWidth, iHeight;
+    };
+    struct Case {
+        u16 uiLeft, uiTop, uiWidth, uiHeight;
+        /// Of the destination; all of it where empty.
+        Area area;
+    };
+    for (const auto& [uiLeft, uiTop, uiWidth, uiHeight, area] : {
+             Case{37, 91, 160, 120, {}},
+             {101, 53, 320, 240, {}},
+             {3, 17, 320, 241, {}},
+             {0, 0, 640, 480, {}},
+             {37, 91, 160, 120, {40, 30, 80, 60}},
+             {0, 0, 640, 480, {300, 200, 160, 120}},
+         }) {
+        SCOPED_TRACE(testing::Message()
+                     << uiLeft << ", " << uiTop << ", " << uiWidth << " by " << uiHeight
+                     << ", area at " << area.iLeft << ", " << area.iTop);
+        u8* const pCopy = Reserve(u32(uiWidth) * uiHeight * 4);
+        GXSetTexCopySrc(uiLeft, uiTop, uiWidth, uiHeight);
+        GXSetTexCopyDst(uiWidth, uiHeight, GX_TF_RGBA8, false);
+        if (area.iWidth)
+            GXSetTexCopyDstArea(u16(area.iLeft), u16(area.iTop), u16(area.iWidth),
+                                u16(area.iHeight));
+        GXCopyTex(pCopy, false);
+
+        LoadTexture(GX_TEXMAP0, pCopy, uiWidth, uiHeight, GX_TF_RGBA8);
+        ShowTexture();
+        DrawQuad({0, 0, float(uiWidth), float(uiHeight)});
+        ShowVertexColor();
+        const GXImage copied = GXReadFrameBuffer();
+        const Area checked = area.iWidth ? area : Area{0, 0, uiWidth, uiHeight};
+        u32 uiWrong = 0;
+        for (s32 y = checked.iTop; y < checked.iTop + checked.iHeight; ++y)
+            for (s32 x = checked.iLeft; x < checked.iLeft + checked.iWidth; ++x)
+                uiWrong += copied.At(x, y) != frame.At(uiLeft + x, uiTop + y);
+        EXPECT_EQ(uiWrong, 0u);
+        paint();
+    }
+}
+
 } // namespace
