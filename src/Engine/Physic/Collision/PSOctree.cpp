@@ -163,23 +163,27 @@ bool PSOctree::Ray::EnterAt(const float* pOrigin, const float* pHalfDims, float 
     if (bSlanted)
         return EnterSlanted(pOrigin, pHalfDims, fMaxK, crossing);
 #endif
-    return EnterPlain(
-        {{pOrigin[0], pOrigin[1], pOrigin[2]}, {pHalfDims[0], pHalfDims[1], pHalfDims[2]}}, fMaxK,
-        crossing);
+    return EnterPlain(pOrigin, pHalfDims, fMaxK, crossing);
 }
 
 bool PSOctree::Ray::EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing) const
+{
+    return EnterPlain(&box.mOrigin.x, &box.mHalfDims.x, fMaxK, crossing);
+}
+
+bool PSOctree::Ray::EnterPlain(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                               Crossing& crossing) const
 {
     float fEntryK = 0.0f;
     float fExitK = kfFloatMax;
     float fToCenter[3];
     for (u32 i = 0; i < 3; ++i) {
-        fToCenter[i] = box.mOrigin[i] - fOrigin[i];
+        fToCenter[i] = pOrigin[i] - fOrigin[i];
         if (fInverse[i] != 0.0f) {
-            const float fHalfSpan = box.mHalfDims[i] * fAbsInverse[i];
+            const float fHalfSpan = pHalfDims[i] * fAbsInverse[i];
             fEntryK = BUMax(fEntryK, fToCenter[i] * fInverse[i] - fHalfSpan);
             fExitK = BUMin(fExitK, fToCenter[i] * fInverse[i] + fHalfSpan);
-        } else if (BUAbs(fToCenter[i]) > box.mHalfDims[i] * kfGrazingSlack) {
+        } else if (BUAbs(fToCenter[i]) > pHalfDims[i] * kfGrazingSlack) {
             return false;
         }
     }

@@ -129,6 +129,8 @@ private:
 
         /// The same for a box given by its centre and its half sizes, each three floats that a
         /// fourth follows in memory; the fourth is never used.
+        bool EnterPlain(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                        Crossing& crossing) const;
         bool EnterSlanted(const float* pOrigin, const float* pHalfDims, float fMaxK,
                           Crossing& crossing) const;
 
