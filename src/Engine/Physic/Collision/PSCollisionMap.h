@@ -139,7 +139,7 @@ private:
                                       PSRayIntersectOut& out, float& fMaxK,
                                       PSEnvRayContact& contact) const;
     /// The leaf's primitives and instances, if it has any.
-    bool TestShapes(const RayLeaf& leaf, u32 uiLeaf, const PSRayIntersectIn& in,
+    bool TestShapes(const RayLeaf& leaf, const PSOctreeNode& node, const PSRayIntersectIn& in,
                     PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact) const;
     bool CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
                                   PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact,

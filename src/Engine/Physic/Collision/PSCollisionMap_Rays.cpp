@@ -107,13 +107,13 @@ bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const PSOctreeNode& node,
                                                     PSRayIntersectOut& out, float& fMaxK,
                                                     PSEnvRayContact& contact) const
 {
-    const u32 uiLeaf = node.uiIndex;
+    // The node's own record is read only for a leaf with shapes: the walk has not needed it.
     const RayLeaf& leaf = mRayLeaves[mOctree.GetPosition(node)];
     if (sbRayTrianglesOneByOne) {
         bool bHit = false;
-        for (PSEnvMapColTri* pTri : mLeaves[uiLeaf].triangles)
+        for (PSEnvMapColTri* pTri : mLeaves[node.uiIndex].triangles)
             bHit |= PSRequestUtils::CheckRayIntersectionNoRadius(*pTri, in, out, fMaxK, contact);
-        return TestShapes(leaf, uiLeaf, in, out, fMaxK, contact) || bHit;
+        return TestShapes(leaf, node, in, out, fMaxK, contact) || bHit;
     }
 
     // The blocks hold the planes alone: the triangle itself is read only for a hit.
@@ -155,16 +155,16 @@ bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const PSOctreeNode& node,
                                                    fMaxK, contact);
         }
     }
-    return TestShapes(leaf, uiLeaf, in, out, fMaxK, contact) || bHit;
+    return TestShapes(leaf, node, in, out, fMaxK, contact) || bHit;
 }
 
-bool PSCollisionMapBC::TestShapes(const RayLeaf& leaf, u32 uiLeaf, const PSRayIntersectIn& in,
-                                  PSRayIntersectOut& out, float& fMaxK,
+bool PSCollisionMapBC::TestShapes(const RayLeaf& leaf, const PSOctreeNode& node,
+                                  const PSRayIntersectIn& in, PSRayIntersectOut& out, float& fMaxK,
                                   PSEnvRayContact& contact) const
 {
     if (!leaf.bHasShapes)
         return false;
-    const Leaf& lists = mLeaves[uiLeaf];
+    const Leaf& lists = mLeaves[node.uiIndex];
     return PSRequestUtils::CheckRayIntersectionEnvColPrim(in, out, lists.prims, lists.instances,
                                                           fMaxK, contact);
 }

@@ -4,6 +4,7 @@
 #include "BaseUtils/Math/BUMathDecode.h"
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,11 +51,11 @@ public:
 
     [[nodiscard]] std::span<const PSOctreeNode> GetNodes() const { return mNodes; }
 
-private:
-    static constexpr u32 kMinStoredSize = 32;
-
     /// Halving a box this often exhausts the precision of its coordinates.
     static constexpr u32 kMaxDepth = 64;
+
+private:
+    static constexpr u32 kMinStoredSize = 32;
 
     bool DecodeChildren(PSOctreeNode& node, BUByteReader& in, u32 uiDepth)
     {
@@ -90,7 +91,46 @@ bool PSOctree::Decode(const BUByteReader& blob, BUArray<u32>& leafBodies)
     if (!decoder.DecodeNode(0, 0, 0))
         return false;
     mNodes.Assign(decoder.GetNodes(), kMemoryHeap_Custom);
+    MakeWalkNodes();
     return true;
+}
+
+void PSOctree::MakeWalkNodes()
+{
+    mWalkNodes.Destroy();
+    mWalkHalfDims.Destroy();
+
+    // A node's children come after it, so each node's depth is known before its children's.
+    const auto uiNbNodes = static_cast<u32>(mNodes.GetCount());
+    BUHeapArray<u8> depths;
+    depths.Allocate(uiNbNodes, kMemoryHeap_Custom);
+    depths[0] = 0;
+    BUArray<WalkHalfDims> halfDims;
+    halfDims.Init(Decoder::kMaxDepth + 1, 0);
+    for (u32 i = 0; i < uiNbNodes; ++i) {
+        const PSOctreeNode& node = mNodes[i];
+        const WalkHalfDims own{
+            {node.box.mHalfDims.x, node.box.mHalfDims.y, node.box.mHalfDims.z, 0}};
+        if (depths[i] == halfDims.GetCount())
+            halfDims.Append(own);
+        else if (std::memcmp(&halfDims[depths[i]], &own, sizeof(own)) != 0)
+            return;
+        if (node.uiIndex > WalkNode::kMaxIndex)
+            return;
+        if (!node.IsLeaf()) {
+            const u32 uiNbChildren = kBitsInByte[node.uiFlags & PSOctreeNode::kChildrenMask];
+            for (u32 c = 0; c < uiNbChildren; ++c)
+                depths[node.uiIndex + c] = static_cast<u8>(depths[i] + 1);
+        }
+    }
+
+    mWalkNodes.Allocate(uiNbNodes, kMemoryHeap_Custom, kCacheLine);
+    for (u32 i = 0; i < uiNbNodes; ++i) {
+        const PSOctreeNode& node = mNodes[i];
+        mWalkNodes[i] = {{node.box.mOrigin.x, node.box.mOrigin.y, node.box.mOrigin.z},
+                         node.uiFlags | node.uiIndex << WalkNode::kFlagBits};
+    }
+    mWalkHalfDims.Assign(halfDims, kMemoryHeap_Custom);
 }
 
 PSOctree::Ray::Ray(const BUVector3& vStart, const BUVector3& vRay)
@@ -116,18 +156,34 @@ bool PSOctree::Ray::Enter(const BUBox& box, float fMaxK, Crossing& crossing) con
     return EnterPlain(box, fMaxK, crossing);
 }
 
+bool PSOctree::Ray::EnterAt(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                            Crossing& crossing) const
+{
+#if defined(__SSE2__)
+    if (bSlanted)
+        return EnterSlanted(pOrigin, pHalfDims, fMaxK, crossing);
+#endif
+    return EnterPlain(pOrigin, pHalfDims, fMaxK, crossing);
+}
+
 bool PSOctree::Ray::EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing) const
+{
+    return EnterPlain(&box.mOrigin.x, &box.mHalfDims.x, fMaxK, crossing);
+}
+
+bool PSOctree::Ray::EnterPlain(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                               Crossing& crossing) const
 {
     float fEntryK = 0.0f;
     float fExitK = kfFloatMax;
     float fToCenter[3];
     for (u32 i = 0; i < 3; ++i) {
-        fToCenter[i] = box.mOrigin[i] - fOrigin[i];
+        fToCenter[i] = pOrigin[i] - fOrigin[i];
         if (fInverse[i] != 0.0f) {
-            const float fHalfSpan = box.mHalfDims[i] * fAbsInverse[i];
+            const float fHalfSpan = pHalfDims[i] * fAbsInverse[i];
             fEntryK = BUMax(fEntryK, fToCenter[i] * fInverse[i] - fHalfSpan);
             fExitK = BUMin(fExitK, fToCenter[i] * fInverse[i] + fHalfSpan);
-        } else if (BUAbs(fToCenter[i]) > box.mHalfDims[i] * kfGrazingSlack) {
+        } else if (BUAbs(fToCenter[i]) > pHalfDims[i] * kfGrazingSlack) {
             return false;
         }
     }
@@ -150,14 +206,19 @@ bool PSOctree::Ray::EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing
 
 bool PSOctree::Ray::EnterSlanted(const BUBox& box, float fMaxK, Crossing& crossing) const
 {
+    static_assert(offsetof(BUBox, mHalfDims) == 3 * sizeof(float));
+    return EnterSlanted(&box.mOrigin.x, &box.mHalfDims.x, fMaxK, crossing);
+}
+
+bool PSOctree::Ray::EnterSlanted(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                                 Crossing& crossing) const
+{
 #if defined(__SSE2__)
     // The three axes in three lanes, each the plain form's arithmetic. The limits are then folded
     // in the plain form's order with maxss and minss, which are BUMax and BUMin, NaN and zeros
     // included. The fourth lane is never read.
-    static_assert(offsetof(BUBox, mHalfDims) == 3 * sizeof(float));
-    const float* pBox = &box.mOrigin.x;
-    const __m128 vToCenter = _mm_sub_ps(_mm_loadu_ps(pBox), _mm_load_ps(fOrigin));
-    const __m128 vHalfSpan = _mm_mul_ps(_mm_loadu_ps(pBox + 3), _mm_load_ps(fAbsInverse));
+    const __m128 vToCenter = _mm_sub_ps(_mm_loadu_ps(pOrigin), _mm_load_ps(fOrigin));
+    const __m128 vHalfSpan = _mm_mul_ps(_mm_loadu_ps(pHalfDims), _mm_load_ps(fAbsInverse));
     const __m128 vInverse = _mm_load_ps(fInverse);
     const __m128 vMiddleK = _mm_mul_ps(vToCenter, vInverse);
     const __m128 vLow = _mm_sub_ps(vMiddleK, vHalfSpan);
@@ -187,6 +248,6 @@ bool PSOctree::Ray::EnterSlanted(const BUBox& box, float fMaxK, Crossing& crossi
         crossing.fMiddleK[i] = fMiddleK[i];
     return true;
 #else
-    return EnterPlain(box, fMaxK, crossing);
+    return EnterAt(pOrigin, pHalfDims, fMaxK, crossing);
 #endif
 }

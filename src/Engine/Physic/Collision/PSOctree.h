@@ -22,7 +22,8 @@ struct PSOctreeNode {
 };
 
 /// Makes rays enter octree nodes one axis after another, as on hosts without vector registers,
-/// so that a test can compare the two.
+/// and walk the nodes' full records rather than the walk's own, so that a test can compare the
+/// two.
 inline bool gbPSOctreePlainEntry = false;
 
 /// The nodes of a collision map or a navigation map. What a leaf holds is its owner's business: the
@@ -79,8 +80,12 @@ public:
     bool CastRay(const BUVector3& vOrigin, const BUVector3& vRay, const float& fMaxK,
                  bool bStopAtFirst, HitFn&& Hits, FetchFn&& FetchChildren) const
     {
-        return GetRoot() &&
-               CastFrom(*GetRoot(), Ray(vOrigin, vRay), fMaxK, bStopAtFirst, Hits, FetchChildren);
+        if (!GetRoot())
+            return false;
+        const Ray ray(vOrigin, vRay);
+        if (mWalkNodes.GetCount() != 0 && !gbPSOctreePlainEntry)
+            return CastFromWalkNode(0, 0, ray, fMaxK, bStopAtFirst, Hits, FetchChildren);
+        return CastFrom(*GetRoot(), ray, fMaxK, bStopAtFirst, Hits, FetchChildren);
     }
 
     template <class HitFn>
@@ -115,10 +120,19 @@ private:
 
         /// False if the ray does not reach the box by `fMaxK`.
         bool Enter(const BUBox& box, float fMaxK, Crossing& crossing) const;
+        bool EnterAt(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                     Crossing& crossing) const;
 
         /// The same, one axis after another; EnterSlanted gives its bits when `bSlanted` holds.
         bool EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing) const;
         bool EnterSlanted(const BUBox& box, float fMaxK, Crossing& crossing) const;
+
+        /// The same for a box given by its centre and its half sizes, each three floats that a
+        /// fourth follows in memory; the fourth is never used.
+        bool EnterPlain(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                        Crossing& crossing) const;
+        bool EnterSlanted(const float* pOrigin, const float* pHalfDims, float fMaxK,
+                          Crossing& crossing) const;
 
         alignas(16) float fOrigin[4];  ///< The fourth of each is 0, for vector registers.
         alignas(16) float fInverse[4]; ///< 0 along an axis on which the ray does not move.
@@ -127,6 +141,28 @@ private:
     };
 
     class Decoder;
+
+    /// What a ray's walk reads of a node, in 16 bytes rather than 32: the centre of its box, and
+    /// in one word its flags and the first of its children or its leaf's number. The nodes at one
+    /// depth share their half sizes, kept once for the depth, so that a row of eight children
+    /// spans three cache lines at most in place of five, and the walk's nodes half the bytes.
+    struct WalkNode {
+        static constexpr u32 kFlagBits = 9;
+        static constexpr u32 kMaxIndex = (1u << (32 - kFlagBits)) - 1;
+
+        float fOrigin[3];
+        u32 uiWord; ///< The node's flags, then its index from bit kFlagBits.
+    };
+    static_assert(sizeof(WalkNode) == 16);
+
+    /// Depth for depth, the half sizes of the nodes' boxes and a fourth float that is never read.
+    struct alignas(16) WalkHalfDims {
+        float fHalfDims[4];
+    };
+
+    /// Lays the nodes out for rays' walks where every depth's boxes have the same half sizes, to
+    /// the bit, and the indices fit; a tree that does not is walked by its full records.
+    void MakeWalkNodes();
 
     static constexpr u32 kCacheLine = 64;
 
@@ -185,5 +221,41 @@ private:
         return bHit;
     }
 
+    /// As CastFrom, with the node at `uiPosition`, `uiDepth` below the root, read from the
+    /// walk's own records. It calls `Hits` with the node's full record, which it does not read.
+    template <class HitFn, class FetchFn>
+    bool CastFromWalkNode(u32 uiPosition, u32 uiDepth, const Ray& ray, const float& fMaxK,
+                          bool bStopAtFirst, HitFn& Hits, FetchFn& FetchChildren) const
+    {
+        const WalkNode& node = mWalkNodes[uiPosition];
+        Crossing crossing;
+        if (!ray.EnterAt(node.fOrigin, mWalkHalfDims[uiDepth].fHalfDims, fMaxK, crossing))
+            return false;
+        if (node.uiWord & PSOctreeNode::kLeafBit)
+            return Hits(mNodes[uiPosition]);
+
+        const u32 uiFirst = node.uiWord >> WalkNode::kFlagBits;
+        const u32 uiChildren = node.uiWord & PSOctreeNode::kChildrenMask;
+        const u32 uiNbChildren = kBitsInByte[uiChildren];
+        const WalkNode* pFirst = &mWalkNodes[uiFirst];
+        const auto uiEnd = reinterpret_cast<uintptr_t>(pFirst + uiNbChildren);
+        for (auto uiLine = reinterpret_cast<uintptr_t>(pFirst) & ~uintptr_t{kCacheLine - 1};
+             uiLine < uiEnd; uiLine += kCacheLine)
+            __builtin_prefetch(reinterpret_cast<const void*>(uiLine));
+        FetchChildren(uiFirst, uiNbChildren);
+
+        bool bHit = false;
+        do {
+            if (uiChildren >> crossing.uiOctant & 1) {
+                const u32 uiEarlier = uiChildren & ((1u << crossing.uiOctant) - 1);
+                bHit |= CastFromWalkNode(uiFirst + kBitsInByte[uiEarlier], uiDepth + 1, ray, fMaxK,
+                                         bStopAtFirst, Hits, FetchChildren);
+            }
+        } while (!(bHit && bStopAtFirst) && crossing.Advance(fMaxK));
+        return bHit;
+    }
+
     BUHeapArray<PSOctreeNode> mNodes;
+    BUHeapArray<WalkNode> mWalkNodes; ///< Node for node beside mNodes; empty if not laid out.
+    BUHeapArray<WalkHalfDims> mWalkHalfDims;
 };

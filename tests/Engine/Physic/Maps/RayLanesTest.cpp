@@ -1,6 +1,7 @@
 // Thin rays test four triangles at a time and enter octree nodes three axes at a time; both must
 // give what the one-at-a-time forms give, to the bit.
 
+#include "DiscWriter/DWMath.h"
 #include "Engine/Physic/Collision/PSCollisionMap.h"
 #include "Engine/Physic/Collision/PSRayTriangleBlock.h"
 #include "Engine/Physic/PSRaycastMgr.h"
@@ -198,6 +199,65 @@ TEST_F(RayLanes, WholeQueriesGiveTheSameBitsAsOneAtATime)
         uiNbHits += result != kRayIntersectResult_NoCollision;
     }
     EXPECT_GT(uiNbHits, 1200u);
+}
+
+/// The leaves that a ray's walk comes to, in order, once with the walk's own records and once
+/// with the full ones.
+std::pair<std::vector<u32>, std::vector<u32>> LeavesAlong(const PSOctree& tree, BUVector3 vOrigin,
+                                                          BUVector3 vRay)
+{
+    std::pair<std::vector<u32>, std::vector<u32>> leaves;
+    for (bool bFull : {false, true}) {
+        gbPSOctreePlainEntry = bFull;
+        std::vector<u32>& into = bFull ? leaves.second : leaves.first;
+        const float fMaxK = 1.0f;
+        tree.CastRay(vOrigin, vRay, fMaxK, false, [&](const PSOctreeNode& leaf) {
+            into.push_back(leaf.uiIndex);
+            return false;
+        });
+    }
+    gbPSOctreePlainEntry = false;
+    return leaves;
+}
+
+/// A root with two leaves, at its lowest and highest octants; the second's half size is
+/// `fHalfOfLast` rather than the half of its parent's.
+DWBytes TwoLeaves(float fHalfOfLast)
+{
+    constexpr u32 kNodeSize = 60;
+    DWBytes out;
+    out.U32(0x81) << BUBox{kvZero, BUVector3(8.0f)};
+    out.Array(std::array<u32, 8>{kNodeSize, 0, 0, 0, 0, 0, 0, 2 * kNodeSize});
+    for (const BUBox& box :
+         {BUBox{BUVector3(-4.0f), BUVector3(4.0f)}, BUBox{BUVector3(4.0f), BUVector3(fHalfOfLast)}})
+        (out.U32(0x100) << box).Zeros(kNodeSize - 28);
+    return out;
+}
+
+TEST(OctreeWalk, TakesTheWalksRecordsOnlyWhereEveryDepthHasOneSize)
+{
+    // A slanted ray that crosses the high octant near its top, above the smaller leaf's box; and
+    // one through both leaves.
+    const BUVector3 vOver[2] = {{-7.0f, 7.5f, 7.0f}, {15.0f, -0.1f, 0.1f}};
+    const BUVector3 vThrough[2] = {{-7.0f, -6.0f, -7.5f}, {14.0f, 13.0f, 14.5f}};
+    struct Case {
+        float fHalfOfLast;
+        std::vector<u32> over;
+    };
+    for (const Case& c : {Case{4.0f, {1}}, Case{1.0f, {}}}) {
+        SCOPED_TRACE(c.fHalfOfLast);
+        const DWBytes blob = TwoLeaves(c.fHalfOfLast);
+        PSOctree tree;
+        BUArray<u32> bodies;
+        ASSERT_TRUE(tree.Decode(BUByteReader(BigEndianReader(blob.Span())), bodies));
+
+        const auto [over, overFull] = LeavesAlong(tree, vOver[0], vOver[1]);
+        EXPECT_EQ(over, c.over);
+        EXPECT_EQ(overFull, c.over);
+        const auto [through, throughFull] = LeavesAlong(tree, vThrough[0], vThrough[1]);
+        EXPECT_EQ(through, (std::vector<u32>{0, 1}));
+        EXPECT_EQ(throughFull, through);
+    }
 }
 
 } // namespace
