@@ -287,6 +287,19 @@ PSResolveQuadRow(const PSSolverQuadRow& row, PSResolveQuadDetail::Speeds& body0,
 
     const PSQuadLanes vScale0 = row.fInverseMass0 * vImpulse;
     const PSQuadLanes vScale1 = row.fInverseMass1 * vImpulse;
+    const PSQuadLanes vBiggest =
+        row.fInverseMass0 > row.fInverseMass1 ? row.fInverseMass0 : row.fInverseMass1;
+    if (!kMasked || AllSet(mask)) {
+        // Every lane takes the row: the speeds change where they are held.
+        for (u32 c = 0; c < 3; ++c) {
+            body0.v[c] = body0.v[c] + n[c] * vScale0;
+            body0.v[3 + c] = body0.v[3 + c] + row.vAngularComponent0[c] * vImpulse;
+            body1.v[c] = body1.v[c] - n[c] * vScale1;
+            body1.v[3 + c] = body1.v[3 + c] + row.vAngularComponent1[c] * vImpulse;
+        }
+        vApplied = vTotal;
+        return vBiggest * Abs(vImpulse);
+    }
     Speeds new0;
     Speeds new1;
     for (u32 c = 0; c < 3; ++c) {
@@ -295,24 +308,13 @@ PSResolveQuadRow(const PSSolverQuadRow& row, PSResolveQuadDetail::Speeds& body0,
         new1.v[c] = body1.v[c] - n[c] * vScale1;
         new1.v[3 + c] = body1.v[3 + c] + row.vAngularComponent1[c] * vImpulse;
     }
-    const PSQuadLanes vBiggest =
-        row.fInverseMass0 > row.fInverseMass1 ? row.fInverseMass0 : row.fInverseMass1;
-    PSQuadLanes vChange = vBiggest * Abs(vImpulse);
-    PSQuadLanes vNewApplied = vTotal;
-    if constexpr (kMasked) {
-        if (!AllSet(mask)) {
-            for (u32 c = 0; c < 6; ++c) {
-                new0.v[c] = Select(mask, new0.v[c], body0.v[c]);
-                new1.v[c] = Select(mask, new1.v[c], body1.v[c]);
-            }
-            vNewApplied = Select(mask, vTotal, vOld);
-            vChange = Select(mask, vChange, PSQuadLanes{});
-        }
+    // Only the lanes of the mask take it.
+    for (u32 c = 0; c < 6; ++c) {
+        body0.v[c] = Select(mask, new0.v[c], body0.v[c]);
+        body1.v[c] = Select(mask, new1.v[c], body1.v[c]);
     }
-    body0 = new0;
-    body1 = new1;
-    vApplied = vNewApplied;
-    return vChange;
+    vApplied = Select(mask, vTotal, vOld);
+    return Select(mask, vBiggest * Abs(vImpulse), PSQuadLanes{});
 }
 
 /// Rows of one kind for four islands, in order. Friction rows read the impulse of their contact,
