@@ -273,7 +273,12 @@ TEST(Solver, FourIslandsInLanesGiveTheBitsOfTheirPassesTakenTwoByTwo)
         for (u32 j = 0; j < uiNbRows; ++j) {
             const u16 uiBody0 = static_cast<u16>(random() % uiNbBodies);
             const bool bOneBody = random() % 40 == 0;
-            const u16 uiBody1 = bOneBody ? uiBody0 : static_cast<u16>(random() % uiNbBodies);
+            // Another body unless the row is meant to name one twice (or the island has one),
+            // so that most quads of rows reach the lanes before a row on one body ends them.
+            const u16 uiBody1 =
+                bOneBody || uiNbBodies == 1
+                    ? uiBody0
+                    : static_cast<u16>((uiBody0 + 1 + random() % (uiNbBodies - 1)) % uiNbBodies);
             group.mpLaneContacts.Append(makeRow(uiBody0, uiBody1));
             group.mpLaneFrictions.Append(makeRow(uiBody0, uiBody1));
         }
