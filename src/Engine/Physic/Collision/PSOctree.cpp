@@ -3,8 +3,10 @@
 #include "BaseUtils/BUFailure.h"
 #include "BaseUtils/Math/BUMathDecode.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +16,40 @@ namespace {
 
 // Keeps rounding from losing a box that the ray only grazes.
 constexpr float kfGrazingSlack = 1.00001f;
+
+constexpr u32 kNbOctants = 8;
+
+/// A centre moved by a step along one axis, as a ray's walk moves it.
+float StepAlong(float fCentre, float fStep, bool bPositive)
+{
+    return fCentre + (bPositive ? fStep : -fStep);
+}
+
+/// The least step, not below zero, that moves `fCentre` to `fTo` or beyond. Moving is monotonic
+/// in the step, so the bit patterns of the steps, which are in the order of their values, are
+/// halved; an infinite step always goes far enough.
+float LeastStepTo(float fCentre, float fTo, bool bPositive)
+{
+    const auto Reaches = [&](u32 uiBits) {
+        const float fAt = StepAlong(fCentre, std::bit_cast<float>(uiBits), bPositive);
+        return bPositive ? fAt >= fTo : fAt <= fTo;
+    };
+    u32 uiLow = 0;
+    u32 uiHigh = std::bit_cast<u32>(std::numeric_limits<float>::infinity());
+    while (uiLow < uiHigh) {
+        const u32 uiMiddle = uiLow + (uiHigh - uiLow) / 2;
+        if (Reaches(uiMiddle))
+            uiHigh = uiMiddle;
+        else
+            uiLow = uiMiddle + 1;
+    }
+    return std::bit_cast<float>(uiLow);
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<u32>(a) == std::bit_cast<u32>(b);
+}
 
 } // namespace
 
@@ -99,6 +135,8 @@ void PSOctree::MakeWalkNodes()
 {
     mWalkNodes.Destroy();
     mWalkHalfDims.Destroy();
+    mWalkWords.Destroy();
+    mWalkSteps.Destroy();
 
     // A node's children come after it, so each node's depth is known before its children's.
     const auto uiNbNodes = static_cast<u32>(mNodes.GetCount());
@@ -124,13 +162,80 @@ void PSOctree::MakeWalkNodes()
         }
     }
 
+    mWalkHalfDims.Assign(halfDims, kMemoryHeap_Custom);
+    const auto Word = [&](const PSOctreeNode& node) {
+        return node.uiFlags | node.uiIndex << WalkNode::kFlagBits;
+    };
+    if (MakeWalkSteps({depths.data(), uiNbNodes}, static_cast<u32>(halfDims.GetCount()))) {
+        mWalkWords.Allocate(uiNbNodes, kMemoryHeap_Custom, kCacheLine);
+        for (u32 i = 0; i < uiNbNodes; ++i)
+            mWalkWords[i] = Word(mNodes[i]);
+        return;
+    }
     mWalkNodes.Allocate(uiNbNodes, kMemoryHeap_Custom, kCacheLine);
     for (u32 i = 0; i < uiNbNodes; ++i) {
         const PSOctreeNode& node = mNodes[i];
-        mWalkNodes[i] = {{node.box.mOrigin.x, node.box.mOrigin.y, node.box.mOrigin.z},
-                         node.uiFlags | node.uiIndex << WalkNode::kFlagBits};
+        mWalkNodes[i] = {{node.box.mOrigin.x, node.box.mOrigin.y, node.box.mOrigin.z}, Word(node)};
     }
-    mWalkHalfDims.Assign(halfDims, kMemoryHeap_Custom);
+}
+
+bool PSOctree::MakeWalkSteps(std::span<const u8> depths, u32 uiNbDepths)
+{
+    // Calls Visit(parent, child, octant) for every child.
+    const auto ForEachChild = [&](auto&& Visit) {
+        for (u32 i = 0; i < depths.size(); ++i) {
+            const PSOctreeNode& node = mNodes[i];
+            if (node.IsLeaf())
+                continue;
+            u32 uiChild = node.uiIndex;
+            for (u32 uiOctant = 0; uiOctant < kNbOctants; ++uiOctant) {
+                if (node.HasChild(uiOctant) && !Visit(node, mNodes[uiChild++], uiOctant))
+                    return false;
+            }
+        }
+        return true;
+    };
+
+    // Each child asks for a range of steps along each axis, and the least of its range is the
+    // least step that reaches its centre; the steps are raised to the greatest of those. Whether
+    // they then land on every child, to the bit, is checked apart.
+    BUHeapArray<WalkLanes> steps;
+    steps.Allocate(uiNbDepths * kNbOctants, kMemoryHeap_Custom);
+    ForEachChild([&](const PSOctreeNode& parent, const PSOctreeNode& child, u32 uiOctant) {
+        float* pStep = steps[kNbOctants * depths[GetPosition(child)]].f;
+        for (u32 i = 0; i < 3; ++i) {
+            const bool bPositive = uiOctant >> i & 1;
+            const float fFrom = parent.box.mOrigin[i];
+            const float fTo = child.box.mOrigin[i];
+            if (!SameBits(StepAlong(fFrom, pStep[i], bPositive), fTo))
+                pStep[i] = BUMax(pStep[i], LeastStepTo(fFrom, fTo, bPositive));
+        }
+        return true;
+    });
+    for (u32 uiDepth = 1; uiDepth < uiNbDepths; ++uiDepth) {
+        WalkLanes* pRow = &steps[kNbOctants * uiDepth];
+        const WalkLanes step = pRow[0];
+        for (u32 uiOctant = 0; uiOctant < kNbOctants; ++uiOctant) {
+            for (u32 i = 0; i < 3; ++i)
+                pRow[uiOctant].f[i] = uiOctant >> i & 1 ? step.f[i] : -step.f[i];
+        }
+    }
+
+    const bool bLands =
+        ForEachChild([&](const PSOctreeNode& parent, const PSOctreeNode& child, u32 uiOctant) {
+            const WalkLanes& step = steps[kNbOctants * depths[GetPosition(child)] + uiOctant];
+            for (u32 i = 0; i < 3; ++i) {
+                if (!SameBits(parent.box.mOrigin[i] + step.f[i], child.box.mOrigin[i]))
+                    return false;
+            }
+            return true;
+        });
+    if (!bLands)
+        return false;
+    mWalkSteps = std::move(steps);
+    const BUVector3& vRoot = mNodes[0].box.mOrigin;
+    mWalkRoot = {{vRoot.x, vRoot.y, vRoot.z, 0.0f}};
+    return true;
 }
 
 PSOctree::Ray::Ray(const BUVector3& vStart, const BUVector3& vRay)
@@ -164,6 +269,20 @@ bool PSOctree::Ray::EnterAt(const float* pOrigin, const float* pHalfDims, float 
         return EnterSlanted(pOrigin, pHalfDims, fMaxK, crossing);
 #endif
     return EnterPlain(pOrigin, pHalfDims, fMaxK, crossing);
+}
+
+bool PSOctree::Ray::EnterAt(WalkCentre vCentre, const float* pHalfDims, float fMaxK,
+                            Crossing& crossing) const
+{
+#if defined(__SSE2__)
+    if (bSlanted)
+        return EnterSlanted(vCentre, pHalfDims, fMaxK, crossing);
+    alignas(16) float fCentre[4];
+    _mm_store_ps(fCentre, vCentre);
+    return EnterPlain(fCentre, pHalfDims, fMaxK, crossing);
+#else
+    return EnterPlain(vCentre.f, pHalfDims, fMaxK, crossing);
+#endif
 }
 
 bool PSOctree::Ray::EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing) const
@@ -214,10 +333,20 @@ bool PSOctree::Ray::EnterSlanted(const float* pOrigin, const float* pHalfDims, f
                                  Crossing& crossing) const
 {
 #if defined(__SSE2__)
+    return EnterSlanted(_mm_loadu_ps(pOrigin), pHalfDims, fMaxK, crossing);
+#else
+    return EnterAt(pOrigin, pHalfDims, fMaxK, crossing);
+#endif
+}
+
+#if defined(__SSE2__)
+bool PSOctree::Ray::EnterSlanted(__m128 vCentre, const float* pHalfDims, float fMaxK,
+                                 Crossing& crossing) const
+{
     // The three axes in three lanes, each the plain form's arithmetic. The limits are then folded
     // in the plain form's order with maxss and minss, which are BUMax and BUMin, NaN and zeros
     // included. The fourth lane is never read.
-    const __m128 vToCenter = _mm_sub_ps(_mm_loadu_ps(pOrigin), _mm_load_ps(fOrigin));
+    const __m128 vToCenter = _mm_sub_ps(vCentre, _mm_load_ps(fOrigin));
     const __m128 vHalfSpan = _mm_mul_ps(_mm_loadu_ps(pHalfDims), _mm_load_ps(fAbsInverse));
     const __m128 vInverse = _mm_load_ps(fInverse);
     const __m128 vMiddleK = _mm_mul_ps(vToCenter, vInverse);
@@ -247,7 +376,5 @@ bool PSOctree::Ray::EnterSlanted(const float* pOrigin, const float* pHalfDims, f
     for (u32 i = 0; i < 3; ++i)
         crossing.fMiddleK[i] = fMiddleK[i];
     return true;
-#else
-    return EnterAt(pOrigin, pHalfDims, fMaxK, crossing);
-#endif
 }
+#endif

@@ -8,6 +8,10 @@
 #include <bit>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 /// Child i covers the positive half of the box along x, y and z where bit 0, 1 and 2 of i is set.
 struct PSOctreeNode {
     static constexpr u32 kChildrenMask = 0xFF;
@@ -83,6 +87,9 @@ public:
         if (!GetRoot())
             return false;
         const Ray ray(vOrigin, vRay);
+        if (mWalkWords.GetCount() != 0 && !gbPSOctreePlainEntry)
+            return CastFromWalkWord(0, 0, LoadCentre(mWalkRoot), ray, fMaxK, bStopAtFirst, Hits,
+                                    FetchChildren);
         if (mWalkNodes.GetCount() != 0 && !gbPSOctreePlainEntry)
             return CastFromWalkNode(0, 0, ray, fMaxK, bStopAtFirst, Hits, FetchChildren);
         return CastFrom(*GetRoot(), ray, fMaxK, bStopAtFirst, Hits, FetchChildren);
@@ -96,6 +103,38 @@ public:
     }
 
 private:
+    /// Four floats in a row, the fourth never read: a box's centre, or the step from a node's
+    /// centre to a child's.
+    struct alignas(16) WalkLanes {
+        float f[4];
+    };
+
+    /// A box's centre as a walk carries it down from a node to its children, in a vector register
+    /// where the host has them.
+#if defined(__SSE2__)
+    using WalkCentre = __m128;
+    static WalkCentre LoadCentre(const WalkLanes& lanes)
+    {
+        return _mm_load_ps(lanes.f);
+    }
+    static WalkCentre StepTo(WalkCentre vCentre, const WalkLanes& step)
+    {
+        return _mm_add_ps(vCentre, _mm_load_ps(step.f));
+    }
+#else
+    using WalkCentre = WalkLanes;
+    static WalkCentre LoadCentre(const WalkLanes& lanes)
+    {
+        return lanes;
+    }
+    static WalkCentre StepTo(WalkCentre vCentre, const WalkLanes& step)
+    {
+        for (u32 i = 0; i < 4; ++i)
+            vCentre.f[i] += step.f[i];
+        return vCentre;
+    }
+#endif
+
     /// A ray's way through the octants of one node.
     struct Crossing {
         /// Goes on to the next octant. False if the ray leaves the node first, or ends at `fMaxK`.
@@ -122,6 +161,8 @@ private:
         bool Enter(const BUBox& box, float fMaxK, Crossing& crossing) const;
         bool EnterAt(const float* pOrigin, const float* pHalfDims, float fMaxK,
                      Crossing& crossing) const;
+        bool EnterAt(WalkCentre vCentre, const float* pHalfDims, float fMaxK,
+                     Crossing& crossing) const;
 
         /// The same, one axis after another; EnterSlanted gives its bits when `bSlanted` holds.
         bool EnterPlain(const BUBox& box, float fMaxK, Crossing& crossing) const;
@@ -133,6 +174,10 @@ private:
                         Crossing& crossing) const;
         bool EnterSlanted(const float* pOrigin, const float* pHalfDims, float fMaxK,
                           Crossing& crossing) const;
+#if defined(__SSE2__)
+        bool EnterSlanted(__m128 vCentre, const float* pHalfDims, float fMaxK,
+                          Crossing& crossing) const;
+#endif
 
         alignas(16) float fOrigin[4];  ///< The fourth of each is 0, for vector registers.
         alignas(16) float fInverse[4]; ///< 0 along an axis on which the ray does not move.
@@ -161,8 +206,15 @@ private:
     };
 
     /// Lays the nodes out for rays' walks where every depth's boxes have the same half sizes, to
-    /// the bit, and the indices fit; a tree that does not is walked by its full records.
+    /// the bit, and the indices fit; a tree that does not is walked by its full records. Where
+    /// besides every child's centre is its parent's moved by its depth's step, the walk's records
+    /// are the nodes' words alone.
     void MakeWalkNodes();
+
+    /// Finds for each depth below the root one step along each axis such that every child's centre
+    /// is, to the bit, its parent's plus the step on the child's positive sides and minus it on the
+    /// others, and keeps them in mWalkSteps; false if some child's centre is not.
+    bool MakeWalkSteps(std::span<const u8> depths, u32 uiNbDepths);
 
     static constexpr u32 kCacheLine = 64;
 
@@ -255,7 +307,51 @@ private:
         return bHit;
     }
 
+    /// As CastFromWalkNode, with the node's centre `vCentre` made from its parent's rather than
+    /// read: the walk reads a node's word alone, four bytes, so that a row of eight children lies
+    /// in one or two cache lines, and what it waits for at each node is no longer the centre that
+    /// its arithmetic needs but only the word that tells it where to go next.
+    template <class HitFn, class FetchFn>
+    bool CastFromWalkWord(u32 uiPosition, u32 uiDepth, WalkCentre vCentre, const Ray& ray,
+                          const float& fMaxK, bool bStopAtFirst, HitFn& Hits,
+                          FetchFn& FetchChildren) const
+    {
+        const u32 uiWord = mWalkWords[uiPosition];
+        Crossing crossing;
+        if (!ray.EnterAt(vCentre, mWalkHalfDims[uiDepth].fHalfDims, fMaxK, crossing))
+            return false;
+        if (uiWord & PSOctreeNode::kLeafBit)
+            return Hits(mNodes[uiPosition]);
+
+        const u32 uiFirst = uiWord >> WalkNode::kFlagBits;
+        const u32 uiChildren = uiWord & PSOctreeNode::kChildrenMask;
+        const u32 uiNbChildren = kBitsInByte[uiChildren];
+        const u32* pFirst = &mWalkWords[uiFirst];
+        const auto uiEnd = reinterpret_cast<uintptr_t>(pFirst + uiNbChildren);
+        for (auto uiLine = reinterpret_cast<uintptr_t>(pFirst) & ~uintptr_t{kCacheLine - 1};
+             uiLine < uiEnd; uiLine += kCacheLine)
+            __builtin_prefetch(reinterpret_cast<const void*>(uiLine));
+        FetchChildren(uiFirst, uiNbChildren);
+
+        const WalkLanes* pSteps = &mWalkSteps[(uiDepth + 1) * 8];
+        bool bHit = false;
+        do {
+            if (uiChildren >> crossing.uiOctant & 1) {
+                const u32 uiEarlier = uiChildren & ((1u << crossing.uiOctant) - 1);
+                bHit |= CastFromWalkWord(uiFirst + kBitsInByte[uiEarlier], uiDepth + 1,
+                                         StepTo(vCentre, pSteps[crossing.uiOctant]), ray, fMaxK,
+                                         bStopAtFirst, Hits, FetchChildren);
+            }
+        } while (!(bHit && bStopAtFirst) && crossing.Advance(fMaxK));
+        return bHit;
+    }
+
     BUHeapArray<PSOctreeNode> mNodes;
     BUHeapArray<WalkNode> mWalkNodes; ///< Node for node beside mNodes; empty if not laid out.
     BUHeapArray<WalkHalfDims> mWalkHalfDims;
+    /// The nodes' words (as in WalkNode) where the centres follow from the steps; else empty, and
+    /// mWalkNodes is laid out in their place.
+    BUHeapArray<u32> mWalkWords;
+    BUHeapArray<WalkLanes> mWalkSteps; ///< By a child's depth, then by its octant.
+    WalkLanes mWalkRoot{};             ///< The root's centre.
 };

@@ -260,4 +260,46 @@ TEST(OctreeWalk, TakesTheWalksRecordsOnlyWhereEveryDepthHasOneSize)
     }
 }
 
+/// A root with four leaves of the same size, in its four octants on the high side of z, each
+/// centred in its octant except the last, which lies `fLastLower` lower.
+DWBytes FourLeaves(float fLastLower)
+{
+    constexpr u32 kNodeSize = 60;
+    DWBytes out;
+    out.U32(0xF0) << BUBox{kvZero, BUVector3(8.0f)};
+    out.Array(
+        std::array<u32, 8>{0, 0, 0, 0, kNodeSize, 2 * kNodeSize, 3 * kNodeSize, 4 * kNodeSize});
+    for (const BUVector3& vCentre :
+         {BUVector3(-4.0f, -4.0f, 4.0f), BUVector3(4.0f, -4.0f, 4.0f), BUVector3(-4.0f, 4.0f, 4.0f),
+          BUVector3(4.0f, 4.0f, 4.0f - fLastLower)})
+        (out.U32(0x100) << BUBox{vCentre, BUVector3(4.0f)}).Zeros(kNodeSize - 28);
+    return out;
+}
+
+TEST(OctreeWalk, WalksTheWordsAloneOnlyWhereEveryCentreFollowsFromItsParents)
+{
+    // A slanted ray through the first, third and last octants near the root's top, where the last
+    // leaf reaches only if it lies where its octant does; and one low through the same leaves.
+    const BUVector3 vHigh[2] = {{-7.0f, -5.0f, 7.4f}, {14.0f, 12.0f, 0.2f}};
+    const BUVector3 vLow[2] = {{-7.0f, -5.0f, 1.0f}, {14.0f, 12.0f, 0.3f}};
+    struct Case {
+        float fLastLower;
+        std::vector<u32> high;
+    };
+    for (const Case& c : {Case{0.0f, {0, 2, 3}}, Case{1.0f, {0, 2}}}) {
+        SCOPED_TRACE(c.fLastLower);
+        const DWBytes blob = FourLeaves(c.fLastLower);
+        PSOctree tree;
+        BUArray<u32> bodies;
+        ASSERT_TRUE(tree.Decode(BUByteReader(BigEndianReader(blob.Span())), bodies));
+
+        const auto [high, highFull] = LeavesAlong(tree, vHigh[0], vHigh[1]);
+        EXPECT_EQ(high, c.high);
+        EXPECT_EQ(highFull, c.high);
+        const auto [low, lowFull] = LeavesAlong(tree, vLow[0], vLow[1]);
+        EXPECT_EQ(low, (std::vector<u32>{0, 2, 3}));
+        EXPECT_EQ(lowFull, low);
+    }
+}
+
 } // namespace
