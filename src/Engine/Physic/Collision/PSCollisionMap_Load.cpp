@@ -389,6 +389,8 @@ void PSCollisionMapBC::Loader::CopyRayBlocks()
     }
     mMap.mRayBlocks.Allocate(uiNbBlocks, kMemoryHeap_Custom, kCacheLine);
     mMap.mRayHits.Allocate(uiNbBlocks * kLanes, kMemoryHeap_Custom, kCacheLine);
+    mMap.mfRayMaxPlaneDist = 0.0f;
+    mMap.mfRayMaxNormal = 0.0f;
     for (u32 uiLeaf = 0; uiLeaf < mMap.mLeaves.GetCount(); ++uiLeaf) {
         const std::span<PSEnvMapColTri* const> triangles = mMap.mLeaves[uiLeaf].triangles;
         for (u32 i = 0; i < triangles.size(); ++i) {
