@@ -135,9 +135,10 @@ private:
     /// A mark that no element carries. An element may lie in many leaves, and is taken only once.
     u32 BeginSearch();
 
+    /// `pSegment` is null where the leaves' bounds cannot serve the ray.
     bool CheckThinRayIntersectionLeaf(const PSOctreeNode& node, const PSRayIntersectIn& in,
-                                      PSRayIntersectOut& out, float& fMaxK,
-                                      PSEnvRayContact& contact) const;
+                                      const PSThinRaySegment* pSegment, PSRayIntersectOut& out,
+                                      float& fMaxK, PSEnvRayContact& contact) const;
     /// The leaf's primitives and instances, if it has any.
     bool TestShapes(const RayLeaf& leaf, const PSOctreeNode& node, const PSRayIntersectIn& in,
                     PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact) const;
@@ -154,6 +155,11 @@ private:
     /// blocks of their own. A thin ray reads nothing else of a triangle that it misses.
     BUHeapArray<PSRayTriangleBlock> mRayBlocks;
     BUHeapArray<RayTriangleHit> mRayHits; ///< Lane for lane beside mRayBlocks.
+    /// Node for node beside the octree's, the bounds of all the lanes of each leaf's blocks, so
+    /// that a ray whose segment misses them neither fetches nor tests the blocks.
+    BUHeapArray<PSRayBlockBounds> mRayLeafBounds;
+    float mfRayMaxPlaneDist = 0.0f; ///< The largest |d| of the blocks' planes.
+    float mfRayMaxNormal = 0.0f;    ///< The largest component of their normals.
     BUHeapArray<PSEnvColPrimInstances*> mInstanceRefs;
     BUHeapArray<PSEnvColPrim*> mPrimRefs;
     BUHeapArray<PSShapeDef> mShapeDefs;

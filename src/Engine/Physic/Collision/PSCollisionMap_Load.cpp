@@ -389,6 +389,8 @@ void PSCollisionMapBC::Loader::CopyRayBlocks()
     }
     mMap.mRayBlocks.Allocate(uiNbBlocks, kMemoryHeap_Custom, kCacheLine);
     mMap.mRayHits.Allocate(uiNbBlocks * kLanes, kMemoryHeap_Custom, kCacheLine);
+    mMap.mfRayMaxPlaneDist = 0.0f;
+    mMap.mfRayMaxNormal = 0.0f;
     for (u32 uiLeaf = 0; uiLeaf < mMap.mLeaves.GetCount(); ++uiLeaf) {
         const std::span<PSEnvMapColTri* const> triangles = mMap.mLeaves[uiLeaf].triangles;
         for (u32 i = 0; i < triangles.size(); ++i) {
@@ -397,6 +399,23 @@ void PSCollisionMapBC::Loader::CopyRayBlocks()
             const u32 uiLane = firstBlocks[uiLeaf] * kLanes + i;
             mMap.mRayBlocks[uiLane / kLanes].Set(uiLane % kLanes, data.Plane, data.Edges);
             mMap.mRayHits[uiLane] = {&tri, tri.pColMaterial};
+            mMap.mfRayMaxPlaneDist = BUMax(mMap.mfRayMaxPlaneDist, BUAbs(data.Plane.mfDist));
+            for (u32 a = 0; a < 3; ++a)
+                mMap.mfRayMaxNormal = BUMax(mMap.mfRayMaxNormal, BUAbs(data.Plane.mNormal[a]));
+        }
+    }
+
+    // A leaf's bounds hold those of each of its blocks; those of a leaf without blocks decide
+    // nothing.
+    mMap.mRayLeafBounds.Allocate(static_cast<u32>(nodes.size()), kMemoryHeap_Custom, kCacheLine);
+    for (u32 uiNode = 0; uiNode < nodes.size(); ++uiNode) {
+        const RayLeaf& leaf = mMap.mRayLeaves[uiNode];
+        const u32 uiLeafBlocks = (leaf.uiNbTriangles + kLanes - 1) / kLanes;
+        for (u32 uiBlock = 0; uiBlock < uiLeafBlocks; ++uiBlock) {
+            const PSRayBlockBounds block =
+                PSBoundRayTriangleBlock(mMap.mRayBlocks[leaf.uiFirstBlock + uiBlock]);
+            PSRayBlockBounds& bounds = mMap.mRayLeafBounds[uiNode];
+            bounds = uiBlock == 0 ? block : PSJoinRayBlockBounds(bounds, block);
         }
     }
 }

@@ -64,10 +64,20 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
                                                     PSRayIntersectOut& out, float& fMaxK)
 {
     PSEnvRayContact contact;
+    // A ray that moves along every axis passes through many leaves and comes to the triangles of
+    // few, so it tries each leaf's bounds before it fetches the leaf's blocks; a ray along an axis
+    // passes through few leaves, and does without.
+    PSThinRaySegment segment;
+    const bool bSlanted = in.ray.x != 0.0f && in.ray.y != 0.0f && in.ray.z != 0.0f;
+    const PSThinRaySegment* pSegment =
+        bSlanted && segment.Set(in, fMaxK, mfRayMaxPlaneDist, mfRayMaxNormal) &&
+                segment.uiStill == 0
+            ? &segment
+            : nullptr;
     const auto Hits = [&](const PSOctreeNode& node) {
         if (in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles)
             return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false);
-        return CheckThinRayIntersectionLeaf(node, in, out, fMaxK, contact);
+        return CheckThinRayIntersectionLeaf(node, in, pSegment, out, fMaxK, contact);
     };
     // Eight records at most, 64 bytes, so they lie on the lines of the first and the last.
     const auto FetchChildren = [&](u32 uiFirst, u32 uiCount) {
@@ -104,17 +114,22 @@ bool PSCollisionMapBC::CheckRayIntersectionWithRadius(const PSRayIntersectIn& in
 
 bool PSCollisionMapBC::CheckThinRayIntersectionLeaf(const PSOctreeNode& node,
                                                     const PSRayIntersectIn& in,
+                                                    const PSThinRaySegment* pSegment,
                                                     PSRayIntersectOut& out, float& fMaxK,
                                                     PSEnvRayContact& contact) const
 {
     // The node's own record is read only for a leaf with shapes: the walk has not needed it.
-    const RayLeaf& leaf = mRayLeaves[mOctree.GetPosition(node)];
+    const u32 uiPosition = mOctree.GetPosition(node);
+    const RayLeaf& leaf = mRayLeaves[uiPosition];
     if (sbRayTrianglesOneByOne) {
         bool bHit = false;
         for (PSEnvMapColTri* pTri : mLeaves[node.uiIndex].triangles)
             bHit |= PSRequestUtils::CheckRayIntersectionNoRadius(*pTri, in, out, fMaxK, contact);
         return TestShapes(leaf, node, in, out, fMaxK, contact) || bHit;
     }
+
+    if (pSegment && !PSMayCrossBlock(*pSegment, mRayLeafBounds[uiPosition], fMaxK))
+        return TestShapes(leaf, node, in, out, fMaxK, contact);
 
     // The blocks hold the planes alone: the triangle itself is read only for a hit.
     constexpr u32 kLanes = PSRayTriangleBlock::kLanes;

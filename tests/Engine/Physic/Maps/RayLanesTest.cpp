@@ -107,6 +107,140 @@ TEST(RayTriangleBlock, LanesGiveTheBitsOfTheOneTriangleTest)
     EXPECT_GT(uiNbCrossings, 6000u);
 }
 
+/// The largest |d| of the planes of a block's lanes, as a map gives it to its rays.
+float MaxPlaneDist(const PSRayTriangleBlock& block)
+{
+    float fMax = 0.0f;
+    for (const float fDist : block.fDist)
+        fMax = BUMax(fMax, BUAbs(fDist));
+    return fMax;
+}
+
+/// Whether a leaf of the one block, and a leaf of it and another, come through the ray's test of
+/// their bounds by both forms of it; true if the ray cannot use the bounds.
+bool BoundsAdmit(const PSRayTriangleBlock& block, const PSRayBlockBounds& other,
+                 float fOtherMaxPlaneDist, const PSRayIntersectIn& in, float fMaxK)
+{
+    PSThinRaySegment segment;
+    if (!segment.Set(in, fMaxK, BUMax(MaxPlaneDist(block), fOtherMaxPlaneDist), 1.0f))
+        return true;
+    const PSRayBlockBounds bounds = PSBoundRayTriangleBlock(block);
+    for (const PSRayBlockBounds& leaf :
+         {bounds, PSJoinRayBlockBounds(bounds, other), PSJoinRayBlockBounds(other, bounds)}) {
+        if (!PSMayCrossBlockPlain(segment, leaf, fMaxK) || !PSMayCrossBlock(segment, leaf, fMaxK))
+            return false;
+    }
+    return true;
+}
+
+// A leaf's blocks may be skipped only where none of their lanes can be crossed: every crossing
+// that the block test finds must come through the bounds, grazing rays and slivers included.
+TEST(RayTriangleBlock, EveryCrossingComesToTheBlocksBounds)
+{
+    TestRandom random;
+    const std::vector<PSEnvColTriangleData> triangles = SomeTriangles(random);
+    const auto uiNbTriangles = static_cast<u32>(triangles.size());
+    const auto RandomBlock = [&](u32 uiFilled, const PSEnvColTriangleData** pLanes) {
+        PSRayTriangleBlock block{};
+        for (u32 uiLane = 0; uiLane < uiFilled; ++uiLane) {
+            pLanes[uiLane] = &triangles[random.Index(uiNbTriangles)];
+            block.Set(uiLane, pLanes[uiLane]->Plane, pLanes[uiLane]->Edges);
+        }
+        return block;
+    };
+
+    u32 uiNbCrossings = 0, uiNbPassed = 0, uiNbBounded = 0, uiNbUnset = 0;
+    for (u32 uiCase = 0; uiCase < 40000; ++uiCase) {
+        SCOPED_TRACE(uiCase);
+        const PSEnvColTriangleData* pLanes[PSRayTriangleBlock::kLanes];
+        const u32 uiFilled = 1 + random.Index(PSRayTriangleBlock::kLanes);
+        const PSRayTriangleBlock block = RandomBlock(uiFilled, pLanes);
+        const PSRayBlockBounds bounds = PSBoundRayTriangleBlock(block);
+        uiNbBounded += bounds.fMax[0] < kfFloatMax;
+        const PSEnvColTriangleData* pOthers[PSRayTriangleBlock::kLanes];
+        const PSRayTriangleBlock otherBlock = RandomBlock(1, pOthers);
+        const PSRayBlockBounds other = PSBoundRayTriangleBlock(otherBlock);
+
+        PSRayIntersectIn in = SomeRay(random, *pLanes[random.Index(uiFilled)]);
+        in.fRadius = 0.0f;
+        // Rays from afar as well, whose rounding is larger.
+        if (uiCase % 5 == 0)
+            in.origin += random.Point(300.0f);
+        const float kfMaxKs[] = {1.0f, random.Float(0, 1), 40.0f};
+        const float fMaxK = kfMaxKs[uiCase % 3];
+        PSThinRaySegment segment;
+        if (!segment.Set(in, fMaxK, BUMax(MaxPlaneDist(block), MaxPlaneDist(otherBlock)), 1.0f)) {
+            ++uiNbUnset; // a reach too long for the bounds: the ray reads every block
+            continue;
+        }
+
+        // The vector form answers as the plain one does, whatever the ray.
+        ASSERT_EQ(PSMayCrossBlock(segment, bounds, fMaxK),
+                  PSMayCrossBlockPlain(segment, bounds, fMaxK));
+        PSRayTriangleCrossings crossings;
+        if ((PSCrossTriangleBlock(block, in, fMaxK, crossings) & ((1u << uiFilled) - 1)) == 0) {
+            uiNbPassed += PSMayCrossBlock(segment, bounds, fMaxK);
+            continue;
+        }
+        ++uiNbCrossings;
+        ASSERT_TRUE(BoundsAdmit(block, other, MaxPlaneDist(otherBlock), in, fMaxK));
+    }
+    EXPECT_GT(uiNbCrossings, 6000u);
+    // The bounds are worth having: most blocks are bounded, and most misses are turned away.
+    EXPECT_GT(uiNbBounded, 30000u);
+    EXPECT_LT(uiNbUnset, 400u);
+    EXPECT_LT(uiNbPassed, (40000u - uiNbCrossings - uiNbUnset) / 2);
+}
+
+// The same at the edges of what the test takes: short rays that end at points just within its
+// reach beyond a corner or an edge, some of them far from the origin, where rounding is larger.
+TEST(RayTriangleBlock, CrossingsAtTheReachBeyondCornersComeToTheBounds)
+{
+    TestRandom random;
+    const std::vector<PSEnvColTriangleData> triangles = SomeTriangles(random);
+    const auto uiNbTriangles = static_cast<u32>(triangles.size());
+    PSRayTriangleBlock other{};
+    other.Set(0, triangles[0].Plane, triangles[0].Edges);
+    const PSRayBlockBounds otherBounds = PSBoundRayTriangleBlock(other);
+
+    u32 uiNbCrossings = 0;
+    for (u32 uiCase = 0; uiCase < 40000; ++uiCase) {
+        SCOPED_TRACE(uiCase);
+        const PSEnvColTriangleData& near = triangles[random.Index(uiNbTriangles)];
+        const BUVector3 vShift = uiCase % 2 == 0 ? kvZero : random.Point(500.0f);
+        PSEnvColTriangleData tri;
+        if (!tri.SetVertices(near.Vertex[0] + vShift, near.Vertex[1] + vShift,
+                             near.Vertex[2] + vShift))
+            continue;
+        PSRayTriangleBlock block{};
+        block.Set(0, tri.Plane, tri.Edges);
+
+        // Beyond a corner, away from the middle, or beyond the middle of an edge.
+        const u32 uiCorner = random.Index(3);
+        const BUVector3& vCorner = tri.Vertex[uiCorner];
+        const BUVector3 vMiddle = (tri.Vertex[0] + tri.Vertex[1] + tri.Vertex[2]) * (1.0f / 3);
+        const BUVector3 vAway =
+            random.Index(2) == 0 ? Normalized(vCorner - vMiddle) : tri.Edges[uiCorner].mNormal;
+        const BUVector3 vOnEdge =
+            random.Index(2) == 0 ? vCorner : (vCorner + tri.Vertex[(uiCorner + 1) % 3]) * 0.5f;
+        const BUVector3 vTarget = vOnEdge + vAway * (1e-4f * random.Float(0.5f, 1.05f));
+        // From off the plane, on the far side of the corner, so that the segment meets the bounds
+        // no sooner than at its end.
+        const float fSide = random.Index(2) == 0 ? 1.0f : -1.0f;
+        const BUVector3 vFrom = vTarget + (tri.Plane.mNormal * fSide + vAway * random.Float(0, 1)) *
+                                              random.Float(0.01f, 0.3f);
+        const PSRayIntersectIn in = EnvRay(vFrom, vTarget - vFrom);
+        const float fMaxK = random.Float(1.0f, 1.0001f);
+
+        PSRayTriangleCrossings crossings;
+        if ((PSCrossTriangleBlock(block, in, fMaxK, crossings) & 1) == 0)
+            continue;
+        ++uiNbCrossings;
+        ASSERT_TRUE(BoundsAdmit(block, otherBounds, MaxPlaneDist(other), in, fMaxK));
+    }
+    EXPECT_GT(uiNbCrossings, 10000u);
+}
+
 /// Everything that a query reports, as bits.
 std::vector<u64> BitsOf(RayIntersectResults_e result, const PSRayIntersectOut& out)
 {
