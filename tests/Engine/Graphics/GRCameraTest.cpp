@@ -38,6 +38,7 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
 {
     // At 60 degrees, a unit that is 10 ahead spans 240 / (10 tan 30) pixels.
     constexpr float kUnit = 41.569f;
+    constexpr u32 kParallelZoomed = kCamFlag_Parallel | kCamFlag_Zoomed;
     const struct {
         const char* pszName;
         u32 uiFlags;
@@ -52,6 +53,9 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
         {"parallel", kCamFlag_Parallel, {0, 0, 1, 1}, {1, 2, 19}, {{360, 160}}},
         {"parallel, beyond", kCamFlag_Parallel, {0, 0, 1, 1}, {1, 2, 21}, {}},
         {"parallel, too near", kCamFlag_Parallel, {0, 0, 1, 1}, {1, 2, 0.9f}, {}},
+        // The quarter zoomed into is 8 by 6 from the axis, at every depth.
+        {"zoomed parallel, near", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 5}, {{160, 360}}},
+        {"zoomed parallel, far", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 15}, {{160, 360}}},
     };
     TestPicture picture;
     GOCamera& camera = picture.Camera();
@@ -70,6 +74,9 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
         ASSERT_EQ(vDrawn.has_value(), test.vPixel.has_value());
         if (vDrawn) {
             EXPECT_LT((*vDrawn - *test.vPixel).Length(), 0.75f) << vDrawn->x << ' ' << vDrawn->y;
+            // Visibility works from the stored projection, so it must be the one drawn with.
+            const BUVector2 vStored = TestPicture::Project(camera, test.vPoint);
+            EXPECT_LT((vStored - *test.vPixel).Length(), 0.75f) << vStored.x << ' ' << vStored.y;
         }
     }
 }

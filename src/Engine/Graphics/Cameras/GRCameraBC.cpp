@@ -57,7 +57,7 @@ bool GRCameraBC::UpdateBaseCamera()
     const bool bParallel = source.muiCamFlags & kCamFlag_Parallel;
     mProjMatrix = bParallel ? BuildParallelProjection() : BuildPerspectiveProjection();
     if (source.muiCamFlags & kCamFlag_Zoomed)
-        ApplyZoom(bParallel ? 1.0f : mfNear);
+        ApplyZoom(bParallel);
 
     if (bParallel)
         SetOrtho(mViewRect, mfNear, mfFar);
@@ -85,14 +85,19 @@ BUMatrix GRCameraBC::BuildPerspectiveProjection() const
 }
 
 /// Makes the game camera's zoom rectangle fill the view.
-void GRCameraBC::ApplyZoom(float fScaleDistance)
+void GRCameraBC::ApplyZoom(bool bParallel)
 {
     BURect rect;
     GRGraphicsMgrBase::GetScreenZoomRectFromProj(mpGOCam->mZoomRect, mProjMatrix, mfNear, rect);
+    const float fScaleDistance = bParallel ? 1.0f : mfNear;
     mProjMatrix.m[0][0] = 2.0f * fScaleDistance / rect.w;
     mProjMatrix.m[1][1] = 2.0f * fScaleDistance / rect.h;
-    mProjMatrix.m[2][0] = -(2.0f * rect.x + rect.w) / rect.w;
-    mProjMatrix.m[2][1] = -(2.0f * rect.y + rect.h) / rect.h;
+
+    // A perspective view divides by depth, so its shift multiplies depth; a parallel one shifts
+    // every depth alike.
+    const u32 uiShiftRow = bParallel ? 3 : 2;
+    mProjMatrix.m[uiShiftRow][0] = -(2.0f * rect.x + rect.w) / rect.w;
+    mProjMatrix.m[uiShiftRow][1] = -(2.0f * rect.y + rect.h) / rect.h;
 }
 
 void GRCameraBC::SetViewMatrix(const BUMatrix& world, bool bForce)

@@ -126,5 +126,5 @@ private:
     void SetFOV(float fFOV);
     [[nodiscard]] BUMatrix BuildParallelProjection() const;
     [[nodiscard]] BUMatrix BuildPerspectiveProjection() const;
-    void ApplyZoom(float fScaleDistance);
+    void ApplyZoom(bool bParallel);
 };

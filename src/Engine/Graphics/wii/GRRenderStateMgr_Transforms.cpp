@@ -23,11 +23,7 @@ BUMatrix PerspectiveForGPU(const BUMatrix& proj)
 
 BUMatrix ParallelForGPU(const BUMatrix& proj)
 {
-    // A zoomed camera keeps its offset where a perspective one does; here it is a plain shift.
     BUMatrix rows = proj.Transposed();
-    rows.m[0][3] += rows.m[0][2];
-    rows.m[1][3] += rows.m[1][2];
-    rows.m[0][2] = rows.m[1][2] = 0.0f;
     rows.m[2][2] = -rows.m[2][2];
     rows.m[2][3] -= 1.0f;
     return rows;
