@@ -4,6 +4,8 @@
 #include "Engine/Graphics/Clipping/GRClipTree.h"
 #include "Platform/Assert.h"
 
+#include <utility>
+
 namespace {
 
 constexpr float kMarginFactor = 0.1f;
@@ -59,7 +61,10 @@ void GRClipTreeNode::InsertEntry(Entry& entry)
 {
     mListHeads[Entry::kList].PushFront(entry);
     entry.pParentNode = this;
-    entry.uiFlags = Entry::kIsStatic ? GRClipEntry::kFlag_NewlyAdded : 0;
+    if constexpr (Entry::kIsStatic)
+        entry.uiFlags |= GRClipEntry::kFlag_NewlyAdded;
+    else
+        entry.uiFlags = 0;
     ++muiObjCount;
 
     if constexpr (Entry::kIsObject)
@@ -119,7 +124,6 @@ void GRClipTreeNode::Adopt(Entry& entry)
 {
     mListHeads[Entry::kList].PushBack(entry);
     entry.pParentNode = this;
-    entry.uiFlags = 0;
     ++muiObjCount;
     GrowListBox(entry, kListMargin);
 }
@@ -160,13 +164,21 @@ GRClipTreeNode* GRClipTreeNode::FindParentIncludingBoundingVolume(const Volume& 
 void GRClipTreeNode::UpdateOutOfNodeObjs()
 {
     GRForDynamicClipClasses([this]<class Entry> {
-        while (Entry* pEntry = GetFirstFlagged<Entry>(GRClipEntry::kFlag_OutOfNode)) {
-            // It may have come back since it was flagged.
-            GRClipTreeNode* pHome = FindParentIncludingBoundingVolume(pEntry->boundingVolume);
-            if (pHome != this)
-                pHome = pHome->FindChildIncludingBoundingVolume(pEntry->boundingVolume);
-            Detach(*pEntry);
-            pHome->Adopt(*pEntry);
+        for (Entry& entry : GetEntries<Entry>()) {
+            if (!(entry.uiFlags & GRClipEntry::kFlag_OutOfNode))
+                break;
+            entry.uiFlags &= ~GRClipEntry::kFlag_OutOfNode;
+
+            // It may have come back since it was flagged; then it keeps its place.
+            if (IsIncludingVolume(entry.boundingVolume)) {
+                GrowListBox(entry, kListMargin);
+                continue;
+            }
+            GRClipTreeNode* pHome =
+                mpParent->FindParentIncludingBoundingVolume(entry.boundingVolume)
+                    ->FindChildIncludingBoundingVolume(entry.boundingVolume);
+            Detach(entry);
+            pHome->Adopt(entry);
         }
     });
     miFlags &= ~kFlag_HasOutOfNodeObjs;
@@ -176,6 +188,7 @@ void GRClipTreeNode::MoveNewlyAddedStaticEntries()
 {
     GRForStaticClipClasses([this]<class Entry> {
         while (Entry* pEntry = GetFirstFlagged<Entry>(GRClipEntry::kFlag_NewlyAdded)) {
+            pEntry->uiFlags &= ~GRClipEntry::kFlag_NewlyAdded;
             Detach(*pEntry);
             FindChildIncludingBoundingVolume(pEntry->boundingVolume)->Adopt(*pEntry);
         }
@@ -264,12 +277,11 @@ void GRClipTreeNode::SetStaticBoxesDirty()
 
 void GRClipTreeNode::IncreaseFullUpdatePriority(u32 uiAmount)
 {
-    // A root is updated in every frame, and a priority has no meaning beyond the threshold.
-    if (!mpParent || miFullUpdatePriority >= kFullUpdateThreshold)
-        return;
-
-    miFullUpdatePriority += static_cast<int>(uiAmount);
-    if (miFullUpdatePriority >= kFullUpdateThreshold) {
+    const int iBefore =
+        std::exchange(miFullUpdatePriority, miFullUpdatePriority + static_cast<int>(uiAmount));
+    // A root is updated in every frame anyway.
+    if (mpParent && iBefore < kFullUpdateThreshold &&
+        miFullUpdatePriority >= kFullUpdateThreshold) {
         miFlags |= kFlag_Queued;
         GRClipTreeBC::AddNodeForFullUpdate(this);
     }

@@ -1,0 +1,97 @@
+#include "Engine/GEEngineMgr.h"
+#include "Engine/Graphics/Clipping/GRClipCam.h"
+#include "Engine/Graphics/Clipping/GRClipCamWorkData.h"
+#include "Engine/Graphics/Clipping/GRClipTree.h"
+#include "Engine/Graphics/Clipping/GRClippingMgr.h"
+#include "Engine/Graphics/Clipping/GRPrecalcClipCam.h"
+#include "Support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// A root 40 long on x, split at x = 0 into halves that are too short to split again.
+class ClipNodeTest : public testing::Test {
+protected:
+    static constexpr BUBox kRootBox{kvZero, {20, 5, 5}};
+    static constexpr BUBox kHalves[] = {{{-10, 0, 0}, {10, 5, 5}}, {{10, 0, 0}, {10, 5, 5}}};
+
+    GRClipTreeNode& AddChild(u32 uiSide)
+    {
+        return *(root.mpChildren[uiSide] = new GRClipTreeNode(&root, 1, kHalves[uiSide]));
+    }
+
+    GRClipEntrySphereObj& AddSphere(GRClipTreeNode& node, const BUSphere& sphere)
+    {
+        GRClipEntrySphereObj& entry = spheres.emplace_back();
+        entry.boundingVolume = sphere;
+        node.InsertEntry(entry);
+        return entry;
+    }
+
+    static std::vector<const GRClipEntrySphereObj*> SpheresOf(const GRClipTreeNode& node)
+    {
+        std::vector<const GRClipEntrySphereObj*> found;
+        for (const GRClipEntrySphereObj& entry : node.GetEntries<GRClipEntrySphereObj>())
+            found.push_back(&entry);
+        return found;
+    }
+
+    TestEngine engine;
+    std::deque<GRClipEntrySphereObj> spheres;
+    GRClipTreeNode root{nullptr, 0, kRootBox};
+};
+
+TEST_F(ClipNodeTest, RemovalsQueueANodeOnceAsTheyPassTheThreshold)
+{
+    GRClipTreeNode& child = AddChild(0);
+    GRClipEntrySphereObj* pEntries[] = {&AddSphere(child, {{-10, 0, 0}, 1}),
+                                        &AddSphere(child, {{-5, 0, 0}, 1})};
+    child.miFullUpdatePriority = 127;
+    child.RemoveEntry(*pEntries[0]);
+    EXPECT_EQ(child.miFullUpdatePriority, 128);
+    EXPECT_TRUE(child.IsQueued());
+    child.RemoveEntry(*pEntries[1]);
+    EXPECT_EQ(child.miFullUpdatePriority, 129);
+}
+
+TEST_F(ClipNodeTest, AStaticEntryKeepsItsOtherFlagsWhileItIsPlaced)
+{
+    GRClipEntryBoxEnv piece;
+    piece.boundingVolume = {{-10, 0, 0}, BUVector3(1)};
+    piece.uiFlags = 0x80;
+    AddChild(0);
+    root.InsertEntry(piece);
+    EXPECT_EQ(piece.uiFlags, 0x80 | GRClipEntry::kFlag_NewlyAdded);
+    root.MoveNewlyAddedStaticEntries();
+    EXPECT_EQ(piece.pParentNode, root.mpChildren[0]);
+    EXPECT_EQ(piece.uiFlags, 0x80);
+}
+
+TEST_F(ClipNodeTest, AnEntryThatCameBackToItsNodeKeepsItsPlace)
+{
+    GRClipTreeNode& child = AddChild(0);
+    GRClipEntrySphereObj& gone = AddSphere(child, {{-15, 0, 0}, 1});
+    GRClipEntrySphereObj& back = AddSphere(child, {{-10, 0, 0}, 1});
+    GRClipEntrySphereObj& staying = AddSphere(child, {{-5, 0, 0}, 1});
+
+    for (GRClipEntrySphereObj* pEntry : {&gone, &back}) {
+        pEntry->boundingVolume.mOrigin.x = 15;
+        child.OnVolumeChanged(*pEntry);
+        EXPECT_TRUE(pEntry->uiFlags & GRClipEntry::kFlag_OutOfNode);
+    }
+    back.boundingVolume.mOrigin.x = -8;
+    child.OnVolumeChanged(back);
+    child.UpdateOutOfNodeObjs();
+
+    EXPECT_EQ(SpheresOf(child), (std::vector<const GRClipEntrySphereObj*>{&back, &staying}));
+    EXPECT_EQ(SpheresOf(root), std::vector<const GRClipEntrySphereObj*>{&gone});
+    EXPECT_EQ(back.uiFlags, 0);
+    EXPECT_EQ(child.muiObjCount, 2u);
+}
+
+} // namespace
