@@ -131,11 +131,14 @@ private:
     void UpdateChildLastFullUpdateFrameCount();
 
     // GRClipTreeNode_Split.cpp
+    /// Takes out the entries that the region includes; with bBySide, only those whose centre
+    /// lies on that side of the split.
     template <class Entry>
-    void SplitObjsFromList(u32 uiSide, const GRClipRegion& region, SplitListOutput& out);
+    void SplitObjsFromList(u32 uiSide, bool bBySide, const GRClipRegion& region,
+                           SplitListOutput& out);
     [[nodiscard]] BUBox GetHalf(u32 uiSide) const;
     int TrySplit(u32 uiSplitDepth);
-    int TrySplitChild(u32 uiSide, u32 uiSplitDepth);
+    int TrySplitChild(u32 uiSide, bool bBySide, u32 uiSplitDepth);
     int MergeSmallChildren();
     void MergeFrom(GRClipTreeNode& source);
     void MoveEntriesToChild(u32 uiSide);

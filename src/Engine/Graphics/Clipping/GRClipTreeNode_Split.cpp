@@ -37,21 +37,23 @@ int GRClipTreeNode::FullUpdate(u32 uiFrame)
 
 int GRClipTreeNode::TrySplit(u32 uiSplitDepth)
 {
+    // Both halves are shared out by the entries' centres; a lone missing one takes all it fits.
+    const bool bBothHalves = IsLeaf();
     int iAdded = 0;
     for (const u32 uiSide : {0, 1}) {
         if (muiSplitAxis != kNoSplitAxis && !mpChildren[uiSide])
-            iAdded += TrySplitChild(uiSide, uiSplitDepth);
+            iAdded += TrySplitChild(uiSide, bBothHalves, uiSplitDepth);
     }
     return iAdded;
 }
 
-int GRClipTreeNode::TrySplitChild(u32 uiSide, u32 uiSplitDepth)
+int GRClipTreeNode::TrySplitChild(u32 uiSide, bool bBySide, u32 uiSplitDepth)
 {
     const GRClipRegion region(GetHalf(uiSide));
     SplitListOutput lists[kClipList_Count];
     u32 uiCount = 0;
     GRForAllClipClasses([&]<class Entry> {
-        SplitObjsFromList<Entry>(uiSide, region, lists[Entry::kList]);
+        SplitObjsFromList<Entry>(uiSide, bBySide, region, lists[Entry::kList]);
         uiCount += lists[Entry::kList].uiEntryCount;
     });
 
@@ -85,11 +87,12 @@ BUBox GRClipTreeNode::GetHalf(u32 uiSide) const
 }
 
 template <class Entry>
-void GRClipTreeNode::SplitObjsFromList(u32 uiSide, const GRClipRegion& region, SplitListOutput& out)
+void GRClipTreeNode::SplitObjsFromList(u32 uiSide, bool bBySide, const GRClipRegion& region,
+                                       SplitListOutput& out)
 {
     for (Entry& entry : GetEntries<Entry>()) {
         const auto& volume = entry.boundingVolume;
-        if (GetSide(volume.mOrigin) == uiSide && region.IsIncludingVolume(volume)) {
+        if ((!bBySide || GetSide(volume.mOrigin) == uiSide) && region.IsIncludingVolume(volume)) {
             entry.Unlink();
             out.entryList.PushBack(entry);
             ++out.uiEntryCount;
@@ -128,9 +131,10 @@ void GRClipTreeNode::MergeFrom(GRClipTreeNode& source)
 void GRClipTreeNode::MoveEntriesToChild(u32 uiSide)
 {
     GRClipTreeNode& child = *mpChildren[uiSide];
+    const bool bBySide = HasBothChildren();
     GRForDynamicClipClasses([&]<class Entry> {
         SplitListOutput moved;
-        SplitObjsFromList<Entry>(uiSide, child.mRegion, moved);
+        SplitObjsFromList<Entry>(uiSide, bBySide, child.mRegion, moved);
         for (const Entry& entry : GRClipListHead::Range<Entry>(moved.entryList))
             child.GrowListBox(entry, 0.0f);
 

@@ -94,4 +94,34 @@ TEST_F(ClipNodeTest, AnEntryThatCameBackToItsNodeKeepsItsPlace)
     EXPECT_EQ(child.muiObjCount, 2u);
 }
 
+TEST_F(ClipNodeTest, AnEntryOnTheSplitPlaneFillsALoneMissingLowerHalf)
+{
+    AddChild(1);
+    for (int i = 0; i < 20; ++i)
+        AddSphere(root, {{0, 0, 0}, 1});
+    EXPECT_EQ(root.FullUpdate(gpEngineMgrPtr->GetFrameCount()), 1);
+    ASSERT_NE(root.mpChildren[0], nullptr);
+    EXPECT_EQ(root.mpChildren[0]->muiObjCount, 20u);
+    EXPECT_EQ(root.muiObjCount, 0u);
+}
+
+TEST_F(ClipNodeTest, AnEntryOnTheSplitPlaneGoesDownIntoALoneLowerHalf)
+{
+    GRClipTreeNode& lower = AddChild(0);
+    for (int i = 0; i < 15; ++i)
+        AddSphere(lower, {{-10, 0, 0}, 1});
+    const GRClipEntrySphereObj& onPlane = AddSphere(root, {{0, 0, 0}, 1});
+    EXPECT_EQ(root.FullUpdate(gpEngineMgrPtr->GetFrameCount()), 0);
+    EXPECT_EQ(onPlane.pParentNode, &lower);
+    EXPECT_EQ(root.muiObjCount, 0u);
+
+    // With both halves there, it goes to the upper one.
+    GRClipTreeNode& upper = AddChild(1);
+    for (int i = 0; i < 15; ++i)
+        AddSphere(upper, {{10, 0, 0}, 1});
+    const GRClipEntrySphereObj& shared = AddSphere(root, {{0, 0, 0}, 1});
+    EXPECT_EQ(root.FullUpdate(gpEngineMgrPtr->GetFrameCount()), 0);
+    EXPECT_EQ(shared.pParentNode, &upper);
+}
+
 } // namespace
