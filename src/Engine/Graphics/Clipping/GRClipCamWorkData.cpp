@@ -5,13 +5,14 @@
 
 namespace {
 
-/// Keeps an eighth to spare, so that a view that changes little allocates nothing.
+/// Keeps an eighth to spare, so that a view that changes little allocates nothing, and gives back
+/// what a busier view took once the need falls below eight ninths of it.
 template <class T>
 void FitBuffer(BUHeapArray<T>& buffer, u32 uiNeeded)
 {
     constexpr u32 kMinCount = 256;
     const u32 uiRoomy = BUMax(kMinCount, uiNeeded + uiNeeded / 8);
-    if (uiNeeded > buffer.GetCount() || uiRoomy < buffer.GetCount() / 2 || buffer.IsEmpty())
+    if (uiNeeded > buffer.GetCount() || uiRoomy < buffer.GetCount() || buffer.IsEmpty())
         buffer.Allocate(uiRoomy, kMemoryHeap_Main);
 }
 

@@ -31,6 +31,12 @@ struct GRClipCamWorkData {
             BUAssert(muiUsed < MMAutoWorkBuffer<T>::GetCount());
             this->data()[muiUsed++] = item;
         }
+        /// Forgets the items from that count on.
+        void Truncate(u32 uiCount)
+        {
+            BUAssert(uiCount <= muiUsed);
+            muiUsed = uiCount;
+        }
         const T* begin() const { return this->data(); }
         const T* end() const { return this->data() + muiUsed; }
         [[nodiscard]] u32 GetCount() const { return muiUsed; }

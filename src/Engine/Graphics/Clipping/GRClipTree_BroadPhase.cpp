@@ -64,7 +64,11 @@ void ProcessNode(const GRClipTreeNode& node, GRPrecalcClipCam& camera, GRClipCam
 
         const u32 uiOccluder = camera.FindOccluder(node.mBBox, uiOccluderMask);
         if (uiOccluder != GRPrecalcClipCam::kNoOccluder) {
+            // Only a render camera's hidden nodes are passed over later; a query's just count.
+            const u32 uiListed = work.mOccludedNodes.GetCount();
             camera.iOccluderStats[uiOccluder] += AddNodesToArray(node, work.mOccludedNodes);
+            if (!(camera.uiFlags & kClipCamFlag_Main))
+                work.mOccludedNodes.Truncate(uiListed);
             return;
         }
 

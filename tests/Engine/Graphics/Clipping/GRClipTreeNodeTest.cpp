@@ -124,4 +124,55 @@ TEST_F(ClipNodeTest, AnEntryOnTheSplitPlaneGoesDownIntoALoneLowerHalf)
     EXPECT_EQ(shared.pParentNode, &upper);
 }
 
+TEST(ClipTreeBroadPhase, OnlyARenderCameraListsItsHiddenNodes)
+{
+    TestEngine engine;
+    GRClipTreeNode root(nullptr, 0, {kvZero, BUVector3(10)});
+    GRClipEntrySphereObj entries[3];
+    for (GRClipEntrySphereObj& entry : entries)
+        root.InsertEntry(entry);
+    root.ComputeBBox();
+
+    // One plane whose inner side holds everything.
+    GRPrecalcOccluder everything;
+    everything.planes.Append(BUPlane::Through({0, 0, 1000}, kvAxisZ));
+    GRClipTree& tree = gpClippingMgrPtr->mClipTree;
+    GRClipTreeNode* const pOwnRoot = std::exchange(tree.mpRoot, &root);
+    for (const auto& [uiFlags, uiListed] : {std::pair{u32{kClipCamFlag_Main}, 1u}, {0u, 0u}}) {
+        GRPrecalcClipCam camera;
+        camera.uiFlags = uiFlags;
+        camera.occluders.Append(everything);
+        GRClipCamWorkData work(4);
+        tree.BroadPhase(camera, work);
+
+        EXPECT_EQ(work.mOccludedNodes.GetCount(), uiListed) << uiFlags;
+        EXPECT_EQ(camera.iOccluderStats[0], 3u) << uiFlags;
+    }
+    tree.mpRoot = pOwnRoot;
+}
+
+TEST(ClipResults, BuffersGrowWithTheNeedAndShrinkBelowEightNinths)
+{
+    const struct {
+        u32 uiSize, uiNeeded, uiExpected;
+    } kCases[] = {
+        {1200, 1000, 1125}, {4096, 1000, 1125}, {1126, 1000, 1125}, {1125, 1000, 1125},
+        {1000, 1001, 1126}, {300, 0, 256},      {256, 0, 256},      {0, 10, 256},
+    };
+    TestEngine engine;
+    GRClipEntry entry;
+    entry.uiType = GRClipObjType_3dObj;
+    for (const auto& test : kCases) {
+        GRClipCamResult result;
+        if (test.uiSize != 0)
+            result.mObjBuffer.Allocate(test.uiSize, kMemoryHeap_Main);
+        GRClipCamWorkData work(0, test.uiNeeded);
+        for (u32 i = 0; i < test.uiNeeded; ++i)
+            work.mWorkEntryObjResults.Append({&entry, 0.0f});
+        work.WriteResults(result);
+        EXPECT_EQ(result.mObjBuffer.GetCount(), test.uiExpected)
+            << test.uiSize << " for " << test.uiNeeded;
+    }
+}
+
 } // namespace
