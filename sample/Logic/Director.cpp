@@ -16,8 +16,9 @@
 
 namespace {
 
-/// Loads the scene that "-Scene NAME" asks for, or else the first, which it opens with the title
-/// movie, full screen and subtitled while the scene loads; A skips it. Its arguments list the
+/// Loads the scene that "-Scene NAME" asks for, or else the first. It opens the first, asked for
+/// or not, with the title movie, full screen and subtitled while the scene loads; A skips it.
+/// Its arguments list the
 /// scenes: a count, then for each the CRC of its name and the ID of its package, then their names
 /// in 16 bytes each.
 class Director final : public BaseObject {
@@ -52,14 +53,15 @@ private:
     void ChooseScene(BUByteReader scenes)
     {
         const bool bAsked = gpAPIDebug->GetCmdLineStrOption("Scene", mszScene);
-        mbSceneAsked = bAsked;
         const u32 uiCount = scenes.U32();
         for (u32 i = 0; i < uiCount && scenes.Ok(); ++i) {
             const u32 uiNameCRC = scenes.U32();
             const u32 uiPackageID = scenes.U32();
             if (muiPackageID == kPackageID_Invalid &&
-                (!bAsked || uiNameCRC == BUCRCGenerate(mszScene)))
+                (!bAsked || uiNameCRC == BUCRCGenerate(mszScene))) {
                 muiPackageID = uiPackageID;
+                mbTitle = i == 0;
+            }
         }
         for (u32 i = 0; i < uiCount && scenes.Ok(); ++i)
             AppendSceneName(scenes.Bytes(kSceneNameSize));
@@ -84,7 +86,7 @@ private:
             return gpAPIEngine->Quit();
         }
         gpAPIPackage->Load(muiPackageID, kPKLoadFlag_Activate, kLoadingPriority_Urgent);
-        if (!mbSceneAsked)
+        if (mbTitle)
             PlayTitle();
     }
 
@@ -126,7 +128,7 @@ private:
     char mszScene[kCmdLineTextSize] = {};
     char mszSceneNames[128] = {};
     u32 muiPackageID = kPackageID_Invalid;
-    bool mbSceneAsked = false;
+    bool mbTitle = false; ///< The scene is the first, which the title movie opens.
     bool mbMovie = false; ///< The title movie plays.
     SubtitleLine mSubtitle;
 };
