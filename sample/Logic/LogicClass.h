@@ -37,6 +37,7 @@ enum SampleMessages_e : u32 {
     kSampleMessage_BoardUnfolded,
     kSampleMessage_SeatEmpty,       ///< A carousel's seat has been empty a while.
     kSampleMessage_LanguageChanged, ///< Texts made with numbers must be made again.
+    kSampleMessage_GameNotSaved,    ///< A save was refused or failed.
 };
 
 /// Sends the message to the HUD's object, when the scene has one.
