@@ -18,7 +18,7 @@ namespace {
 
 /// Loads the scene that "-Scene NAME" asks for, or else the first. It opens the first, asked for
 /// or not, with the title movie, full screen and subtitled while the scene loads; A skips it.
-/// Its arguments list the
+/// The objects of the other scenes tell what they do only with "-Trace". Its arguments list the
 /// scenes: a count, then for each the CRC of its name and the ID of its package, then their names
 /// in 16 bytes each.
 class Director final : public BaseObject {
@@ -65,6 +65,9 @@ private:
         }
         for (u32 i = 0; i < uiCount && scenes.Ok(); ++i)
             AppendSceneName(scenes.Bytes(kSceneNameSize));
+        bool bTrace = false;
+        gpAPIDebug->GetCmdLineBoolOption("Trace", &bTrace);
+        SetTelling(mbTitle || bTrace || muiPackageID == kPackageID_Invalid);
     }
 
     /// For the answer to a wrong name: the names, comma-separated, cut short if they do not fit.

@@ -137,17 +137,16 @@ private:
         gpAPIScript->GlobalsDelete(mpEnv, "notes");
         gpAPIScript->GlobalsDelete(mpEnv, "bells");
         mPlay.Set(kPlay);
-        std::printf("The organ's tune is wound: %s, %d verses in bars of %d beats of %.2f s; it "
-                    "keeps its own time (engine: %s, package: %s).\n",
-                    uiResult == 0 ? "ready" : "broken",
-                    gpAPIScript->GlobalsGetInteger(mpEnv, "verses", nullptr),
-                    gpAPIScript->GlobalsGetInteger(mpEnv, "organ", "beats"),
-                    gpAPIScript->GlobalsGetFloat(mpEnv, "beat", nullptr),
-                    gpAPIGameObj->GetScaleWithEngine(kGameObjHandleCurrent, nullptr) ? "follows"
-                                                                                     : "ignores",
-                    gpAPIGameObj->GetScaleWithPackage(kGameObjHandleCurrent, nullptr) ? "follows"
-                                                                                      : "ignores");
-        std::fflush(stdout);
+        Tell("The organ's tune is wound: %s, %d verses in bars of %d beats of %.2f s; it "
+             "keeps its own time (engine: %s, package: %s).\n",
+             uiResult == 0 ? "ready" : "broken",
+             gpAPIScript->GlobalsGetInteger(mpEnv, "verses", nullptr),
+             gpAPIScript->GlobalsGetInteger(mpEnv, "organ", "beats"),
+             gpAPIScript->GlobalsGetFloat(mpEnv, "beat", nullptr),
+             gpAPIGameObj->GetScaleWithEngine(kGameObjHandleCurrent, nullptr) ? "follows"
+                                                                              : "ignores",
+             gpAPIGameObj->GetScaleWithPackage(kGameObjHandleCurrent, nullptr) ? "follows"
+                                                                               : "ignores");
         if (uiResult != 0) {
             gpAPIScript->DestroyScriptEnvironment(mpEnv);
             mpEnv = nullptr;
@@ -253,12 +252,11 @@ private:
         const bool bLively = gpAPIScript->ParamsGetBool(pLua, 1);
         const s32 iBell = gpAPIScript->ParamsGetInt32(pLua, 0);
         if (spPlaying && std::exchange(spPlaying->mbTrace, false)) {
-            std::printf("The organ's tune, as the first bar begins:\n");
+            std::puts("The organ's tune, as the first bar begins:");
             gpAPIScript->GetStackTrace(pLua, PrintTrace);
         }
-        std::printf("The organ plays %s %u at %.2f times the carousel's pace, bell %d%s.\n",
-                    pszWhat, uiBar, fPace, iBell, bLively ? ", the riders bobbing" : "");
-        std::fflush(stdout);
+        Tell("The organ plays %s %u at %.2f times the carousel's pace, bell %d%s.\n", pszWhat,
+             uiBar, fPace, iBell, bLively ? ", the riders bobbing" : "");
         return 0;
     }
 

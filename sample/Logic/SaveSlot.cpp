@@ -125,13 +125,12 @@ private:
     {
         const u32 uiBytes = gpAPISaveGame->GetSaveGameTotalSize(uiSize);
         if (gpAPISaveGame->GetActiveDeviceState() == kDeviceState_NotEnoughSpace)
-            std::printf("The game cannot be saved: its %u bytes need %u more blocks of storage.\n",
-                        uiBytes, gpAPISaveGame->GetNeededUserBlockCount());
+            Tell("The game cannot be saved: its %u bytes need %u more blocks of storage.\n",
+                 uiBytes, gpAPISaveGame->GetNeededUserBlockCount());
         else
-            std::printf("The game cannot be saved: the storage holds too many files for its %u "
-                        "bytes.\n",
-                        uiBytes);
-        std::fflush(stdout);
+            Tell("The game cannot be saved: the storage holds too many files for its %u "
+                 "bytes.\n",
+                 uiBytes);
         TellHud(kSampleMessage_GameNotSaved);
     }
 
@@ -165,8 +164,7 @@ private:
             return;
         if (eResult != kSaveGameResult_Success)
             return Refuse("The game could not be saved.");
-        std::printf("Saved the ball at (%.2f, %.2f, %.2f).\n", mvSaving.x, mvSaving.y, mvSaving.z);
-        std::fflush(stdout);
+        Tell("Saved the ball at (%.2f, %.2f, %.2f).\n", mvSaving.x, mvSaving.y, mvSaving.z);
         TellHud(kSampleMessage_GameSaved);
     }
 
@@ -189,9 +187,8 @@ private:
         BUVector3 vWas{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vWas);
         PutBallAt(saved.vBall);
-        std::printf("Loaded the ball back to (%.2f, %.2f, %.2f) from (%.2f, %.2f, %.2f).\n",
-                    saved.vBall.x, saved.vBall.y, saved.vBall.z, vWas.x, vWas.y, vWas.z);
-        std::fflush(stdout);
+        Tell("Loaded the ball back to (%.2f, %.2f, %.2f) from (%.2f, %.2f, %.2f).\n", saved.vBall.x,
+             saved.vBall.y, saved.vBall.z, vWas.x, vWas.y, vWas.z);
         TellHud(kSampleMessage_GameLoaded);
     }
 

@@ -89,8 +89,8 @@ RunResult Play(int iFrames, std::vector<std::string> arguments)
 
 RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(),
-                     {"--headless", "--virtual-clock", "--frames", std::to_string(iFrames)});
+    arguments.insert(arguments.begin(), {"--headless", "--virtual-clock", "--frames",
+                                         std::to_string(iFrames), "-Trace"});
     return Tarrow(std::move(arguments)).Wait();
 }
 
