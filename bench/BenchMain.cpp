@@ -47,8 +47,15 @@ public:
     bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
+        for (Run run : runs) {
+            // A cost per item ("ns/bone") names its unit itself; the table would add an "s" for
+            // the seconds of an inverted rate, and make it read as seconds.
+            for (auto& [name, counter] : run.counters) {
+                if ((counter.flags & benchmark::Counter::kInvert) && name.find('/') != name.npos)
+                    counter.flags = benchmark::Counter::kDefaults;
+            }
             PrintRunData(run);
+        }
     }
 };
 

@@ -4,8 +4,15 @@
 #   lib/tarrow/*.a                 the disc writer and the layers below it
 #   lib/tarrow/libTarrowExports.so what the engine exports to logic modules, to check them against
 #   lib/cmake/Tarrow/              find_package(Tarrow)
+#   share/doc/tarrow/              how to write a logic module, the pages and formats it links to,
+#                                  and example/, a game to start from
 
 install(TARGETS tarrow RUNTIME DESTINATION bin)
+# The pages keep their places relative to each other, so that their links hold.
+install(FILES docs/logic-modules.md docs/architecture.md docs/conventions.md
+              docs/example-counter.png docs/example-crate-held.png docs/example-crate-landed.png
+        DESTINATION share/doc/tarrow)
+install(DIRECTORY docs/formats docs/example DESTINATION share/doc/tarrow)
 install(FILES $<TARGET_FILE:TarrowDiscWriter> $<TARGET_FILE:TarrowBaseUtils>
               $<TARGET_FILE:TarrowPlatform> ${PROJECT_BINARY_DIR}/lib/libTarrowExports.so
         DESTINATION lib/tarrow)

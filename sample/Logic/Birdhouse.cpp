@@ -63,10 +63,9 @@ private:
         mbSongAsked = gpAPIResource->LoadDiscardableData(mhSong, kResDiscardablePriority_High);
         muiMaterial =
             gpAPIAudio2->AudioOcclusionMaterialFindIndexFromCRC(mhHouse, muiHatchMaterial);
-        std::printf(muiMaterial == kNoMaterial ? "The birdhouse has no hatch to open.\n"
-                                               : "The birdhouse's hatch is sound material %u.\n",
-                    muiMaterial);
-        std::fflush(stdout);
+        Tell(muiMaterial == kNoMaterial ? "The birdhouse has no hatch to open.\n"
+                                        : "The birdhouse's hatch is sound material %u.\n",
+             muiMaterial);
     }
 
     void Sing(float fDelta)
@@ -97,10 +96,8 @@ private:
         else
             gpAPIAudio2->AudioOcclusionMaterialAddFlags(mhHouse, muiMaterial, kFlag_Open);
         ++muiMoves;
-        std::printf("The birdhouse's hatch %s (move %u); its flags are %u.\n",
-                    bOpen ? "shuts" : "opens", muiMoves,
-                    gpAPIAudio2->AudioOcclusionMaterialGetFlags(mhHouse, muiMaterial));
-        std::fflush(stdout);
+        Tell("The birdhouse's hatch %s (move %u); its flags are %u.\n", bOpen ? "shuts" : "opens",
+             muiMoves, gpAPIAudio2->AudioOcclusionMaterialGetFlags(mhHouse, muiMaterial));
     }
 
     /// The door turns towards where the material says the hatch is, at a steady speed.

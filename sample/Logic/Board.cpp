@@ -188,12 +188,12 @@ private:
         gpAPIHUD->TextStyleGetColor(mhSubtitle, vColor);
         const bool bSubtitles = mhSubtitle == gpAPIResource->GetResourceHandleByCRC(
                                                   kCMResourceType_TextStyle, "Subtitle"_crc);
-        std::printf("The board reads in %s style, of scale %.2f, aligned %u across and %u down, "
-                    "in (%.2f, %.2f, %.2f) with a shadow of (%.2f, %.2f, %.2f, %.2f) %.1f px "
-                    "off.\n",
-                    bSubtitles ? "the subtitles'" : "another", vScale.x, u32{align.horizontal},
-                    u32{align.vertical}, vColor.x, vColor.y, vColor.z, vShadowColor.x,
-                    vShadowColor.y, vShadowColor.z, vShadowColor.w, vShadow.x);
+        Tell("The board reads in %s style, of scale %.2f, aligned %u across and %u down, "
+             "in (%.2f, %.2f, %.2f) with a shadow of (%.2f, %.2f, %.2f, %.2f) %.1f px "
+             "off.\n",
+             bSubtitles ? "the subtitles'" : "another", vScale.x, u32{align.horizontal},
+             u32{align.vertical}, vColor.x, vColor.y, vColor.z, vShadowColor.x, vShadowColor.y,
+             vShadowColor.z, vShadowColor.w, vShadow.x);
         const float fTight = 0.85f * gpAPIHUD->TextStyleGetLineHeightScale(mhSubtitle);
         gpAPIHUD->TextStyleSetLineHeightScale(mhSubtitle, fTight);
         gpAPIHUD->TextWndSetMargins(mhNotes, {0.02f, 0.0f, 0.02f, 0.0f});
@@ -275,27 +275,24 @@ private:
         bool bImage = false, bView = false, bText = false;
         gpAPIHUD->WndExists(mhView, &bImage, &bView, &bText);
         const u32 uiSettings = gpAPIHUD->GetParamBlockCount(mhBoard);
-        std::printf(
-            "The board's strip holds %u windows, %u of them copies, %s; its view has %s%s%s; its "
-            "settings blocks: %u; its chips are in %s style.\n",
-            uiChips, uiCopies, gpAPIHUD->WndGetDebugName(mhChip[0]) ? "named" : "unnamed",
-            bView ? "a 3D view" : "", bImage ? ", an image" : "", bText ? ", a text" : "",
-            uiSettings,
-            gpAPIHUD->TextWndGetStyle(mhChip[0]) == kResourceHandleInvalid ? "no" : "the HUD's");
+        Tell("The board's strip holds %u windows, %u of them copies, %s; its view has %s%s%s; its "
+             "settings blocks: %u; its chips are in %s style.\n",
+             uiChips, uiCopies, gpAPIHUD->WndGetDebugName(mhChip[0]) ? "named" : "unnamed",
+             bView ? "a 3D view" : "", bImage ? ", an image" : "", bText ? ", a text" : "",
+             uiSettings,
+             gpAPIHUD->TextWndGetStyle(mhChip[0]) == kResourceHandleInvalid ? "no" : "the HUD's");
         BURect chip{};
         gpAPIHUD->RefreshHUDAbsolutePosition(mhChip[0]);
         gpAPIHUD->WndGetAbsolutePos(mhChip[0], chip);
-        std::printf("Its chips are %.0f by %.0f px; it keeps %u marks in %u layers, %u for the "
-                    "balls seen and %u for the pinned one.\n",
-                    chip.w, chip.h, gpAPIHUD->SpriteGetCount(mhChips),
-                    gpAPIHUD->SpriteGetLayerCount(mhChips),
-                    gpAPIHUD->SpriteGetCountInLayer(mhChips, 0),
-                    gpAPIHUD->SpriteGetCountInLayer(mhChips, 1));
+        Tell("Its chips are %.0f by %.0f px; it keeps %u marks in %u layers, %u for the "
+             "balls seen and %u for the pinned one.\n",
+             chip.w, chip.h, gpAPIHUD->SpriteGetCount(mhChips),
+             gpAPIHUD->SpriteGetLayerCount(mhChips), gpAPIHUD->SpriteGetCountInLayer(mhChips, 0),
+             gpAPIHUD->SpriteGetCountInLayer(mhChips, 1));
         const u32 uiExtension = gpAPIInput->GetWiimoteExtension(0);
-        std::printf("Pads connected: %08x; pad 0 has extension %u, its battery at %u%s.\n",
-                    gpAPIInput->GetConnectedPads(), uiExtension, gpAPIInput->GetBatteryLevel(0),
-                    gpAPIInput->IsBatteryLow(0) ? ", low" : "");
-        std::fflush(stdout);
+        Tell("Pads connected: %08x; pad 0 has extension %u, its battery at %u%s.\n",
+             gpAPIInput->GetConnectedPads(), uiExtension, gpAPIInput->GetBatteryLevel(0),
+             gpAPIInput->IsBatteryLow(0) ? ", low" : "");
     }
 
     void Show(float fDeltaT)
@@ -352,7 +349,7 @@ private:
             mbPinned = !(mbPinned && muiPin == muiPicked);
             muiPin = muiPicked;
             u32 uiBall = mbPinned ? muiPin : 0xFFFFFFFF;
-            Tell(kSampleMessage_BallPinned, &uiBall);
+            Notify(kSampleMessage_BallPinned, &uiBall);
             PinMark();
             muiRead |= 1u << kPadInput_A;
         }
@@ -362,9 +359,9 @@ private:
             LookForRemotes(!mbFolding);
             if (mbFolding) {
                 gpAPIInput->StopAllVibration();
-                Tell(kSampleMessage_BoardFolded, nullptr);
+                Notify(kSampleMessage_BoardFolded, nullptr);
             } else {
-                Tell(kSampleMessage_BoardUnfolded, nullptr);
+                Notify(kSampleMessage_BoardUnfolded, nullptr);
             }
             muiRead |= 1u << kPadInput_B;
         }
@@ -389,7 +386,7 @@ private:
         }
     }
 
-    void Tell(SampleMessages_e eMessage, void* pData) const
+    void Notify(SampleMessages_e eMessage, void* pData) const
     {
         if (mhMarker == kGameObjHandleInvalid)
             mhMarker = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, "MarkerKeeper"_crc);
@@ -418,7 +415,7 @@ private:
         Ping(uiBall);
         ShowName();
         ShowNotes();
-        Tell(kSampleMessage_BallPicked, &uiBall);
+        Notify(kSampleMessage_BallPicked, &uiBall);
         const VibrationEnveloppe tick = {.fTotalTime = 0.08f,
                                          .fAttackForce = 0.4f,
                                          .fAttackDuration = 0.02f,
@@ -460,9 +457,8 @@ private:
         Mark(mhPinSprite, muiPin, 0.0f, {1.0f, 0.8f, 0.2f, 1.0f});
         HUDSprite sprite{.hSprite = mhPinSprite};
         gpAPIHUD->SpriteGet(mhChips, &sprite, 1);
-        std::printf("The board marks ball %u as pinned, from %.3f to %.3f across its chips.\n",
-                    muiPin + 1, sprite.coords[0].x, sprite.coords[1].x);
-        std::fflush(stdout);
+        Tell("The board marks ball %u as pinned, from %.3f to %.3f across its chips.\n", muiPin + 1,
+             sprite.coords[0].x, sprite.coords[1].x);
     }
 
     /// A flash over the picked chip that grows and fades; it is made for the pick and destroyed
@@ -519,12 +515,11 @@ private:
         gpAPIHUD->TextWndSetFormatedString(mhName, pszName, 0);
         float fScaleX = 0, fScaleY = 0;
         gpAPIHUD->TextWndGetXYScale(mhName, &fScaleX, &fScaleY);
-        std::printf("The board names ball %u, \"%s\", at scale %.2f, %.0f%% of its line wide "
-                    "and %.0f%% high.\n",
-                    muiPicked + 1, Narrow(pszName).c_str(), fScaleX,
-                    100.0f * gpAPIHUD->TextWndGetStringWidth(mhName, pszName),
-                    100.0f * gpAPIHUD->TextWndGetLineHeight(mhName));
-        std::fflush(stdout);
+        Tell("The board names ball %u, \"%s\", at scale %.2f, %.0f%% of its line wide "
+             "and %.0f%% high.\n",
+             muiPicked + 1, Narrow(pszName).c_str(), fScaleX,
+             100.0f * gpAPIHUD->TextWndGetStringWidth(mhName, pszName),
+             100.0f * gpAPIHUD->TextWndGetLineHeight(mhName));
     }
 
     /// How far along the row and how many seen, from tags, as many lines as fit.
@@ -558,13 +553,12 @@ private:
         gpAPIHUD->TextWndSetLinesToPrint(mhNotes, 0, uiFit);
         char16_t szShown[128];
         gpAPIHUD->TextWndGetFormatedString(mhNotes, szShown, 128);
-        std::printf("The board notes \"%s\" in %u lines, each %.0f%% of its box high, together "
-                    "%.0f%%, %.0f%% wide at the widest, inside margins of %.0f%%; %u lines fit.\n",
-                    Narrow(szShown).c_str(), gpAPIHUD->TextWndGetNbLines(mhNotes), 100.0f * fLine,
-                    100.0f * gpAPIHUD->TextWndGetStringHeight(mhNotes, szShown),
-                    100.0f * gpAPIHUD->TextWndGetStringWidthUsingWordWrap(mhNotes, szShown),
-                    100.0f * margins.x, uiFit);
-        std::fflush(stdout);
+        Tell("The board notes \"%s\" in %u lines, each %.0f%% of its box high, together "
+             "%.0f%%, %.0f%% wide at the widest, inside margins of %.0f%%; %u lines fit.\n",
+             Narrow(szShown).c_str(), gpAPIHUD->TextWndGetNbLines(mhNotes), 100.0f * fLine,
+             100.0f * gpAPIHUD->TextWndGetStringHeight(mhNotes, szShown),
+             100.0f * gpAPIHUD->TextWndGetStringWidthUsingWordWrap(mhNotes, szShown),
+             100.0f * margins.x, uiFit);
     }
 
     /// Folding rolls the board up to its title: it is cut off ever higher, it and all it holds.
@@ -624,10 +618,9 @@ private:
         gpAPIHUD->WndSetPos(mhSpark, {vTop.x, vTop.y, 0.06f, 0.05f});
         if (!mbViewReported) {
             mbViewReported = true;
-            std::printf("The board's view shows its gem at a field of view of %.2f rad, its top "
-                        "at (%.2f, %.2f) of the view.\n",
-                        gpAPIHUD->Wnd3DGetFOV(mhView), vTop.x, vTop.y);
-            std::fflush(stdout);
+            Tell("The board's view shows its gem at a field of view of %.2f rad, its top "
+                 "at (%.2f, %.2f) of the view.\n",
+                 gpAPIHUD->Wnd3DGetFOV(mhView), vTop.x, vTop.y);
         }
     }
 
@@ -679,19 +672,17 @@ private:
             PrintLine(mhLine, hVoice, uiPart);
             float fStart = 0, fEnd = 0;
             gpAPIString->GetSubStringTimes(hVoice, uiPart, fStart, fEnd);
-            std::printf("The board reads part %u of %u, from %.1f s to %.1f s: \"%s\"\n",
-                        uiPart + 1, gpAPIString->GetSubStringCount(hVoice), fStart, fEnd,
-                        Narrow(gpAPIString->GetLocalizedString(hVoice, uiPart)).c_str());
-            std::fflush(stdout);
+            Tell("The board reads part %u of %u, from %.1f s to %.1f s: \"%s\"\n", uiPart + 1,
+                 gpAPIString->GetSubStringCount(hVoice), fStart, fEnd,
+                 Narrow(gpAPIString->GetLocalizedString(hVoice, uiPart)).c_str());
         } else {
             gpAPIWII->AllowHomeMenu(true);
             ShowHint();
         }
         const InputReadMasks masks = gpAPIInput->GetInputReadMasks();
         if (bWasReciting && uiPart == 0xFFFFFFFF)
-            std::printf("The board has read the line; it reads inputs %08x frame after frame.\n",
-                        masks.uiGlobalInputReadMask);
-        std::fflush(stdout);
+            Tell("The board has read the line; it reads inputs %08x frame after frame.\n",
+                 masks.uiGlobalInputReadMask);
     }
 
     void ShowHint() const
@@ -703,8 +694,7 @@ private:
                                              : gpAPIResource->GetBinaryData(mhHelp, &uiSize));
         const std::string help = pHelp ? std::string(pHelp, uiSize) : std::string();
         Print(mhLine, "%s", help.c_str());
-        std::printf("The board's help: \"%s\"\n", help.c_str());
-        std::fflush(stdout);
+        Tell("The board's help: \"%s\"\n", help.c_str());
     }
 
     HUDWndHandle mhBoard = kHUDWndHandleInvalid;

@@ -207,14 +207,13 @@ private:
             uiCopies += gpAPIGameObj->GetGameObjCRC(mhRiders[i], nullptr) == kNoCRC;
             uiFromOriginal += gpAPIGameObj->GetSourceCRC(mhRiders[i], nullptr) == muiRiderCRC;
         }
-        std::printf("The carousel seats %u riders on a ring of %.2f m: %u copies of the first, "
-                    "all %u of them copied from it, %u through the copy hook; their lift is "
-                    "%.2f m to %.2f m, %u variable%s and %u resource%s each.\n",
-                    Seated(), mfRadius, uiCopies, uiFromOriginal, suiCopiesSeen, LiftOf(0),
-                    LiftOf(muiSeats - 1), gpAPIGameObj->GetVariableCount(mhOriginal, nullptr),
-                    gpAPIGameObj->GetVariableCount(mhOriginal, nullptr) == 1 ? "" : "s",
-                    uiUsed + uiOthers, uiUsed + uiOthers == 1 ? "" : "s");
-        std::fflush(stdout);
+        Tell("The carousel seats %u riders on a ring of %.2f m: %u copies of the first, "
+             "all %u of them copied from it, %u through the copy hook; their lift is "
+             "%.2f m to %.2f m, %u variable%s and %u resource%s each.\n",
+             Seated(), mfRadius, uiCopies, uiFromOriginal, suiCopiesSeen, LiftOf(0),
+             LiftOf(muiSeats - 1), gpAPIGameObj->GetVariableCount(mhOriginal, nullptr),
+             gpAPIGameObj->GetVariableCount(mhOriginal, nullptr) == 1 ? "" : "s", uiUsed + uiOthers,
+             uiUsed + uiOthers == 1 ? "" : "s");
 
         // The swallow starts above the first rider, level and facing the way the ring turns.
         BUMatrix first = BUMatrix::Identity();
@@ -317,12 +316,11 @@ private:
             }
         }
         if (bRest)
-            std::printf("The carousel's %u odd riders rest: %u paused.\n", uiOdd, uiPaused);
+            Tell("The carousel's %u odd riders rest: %u paused.\n", uiOdd, uiPaused);
         else
-            std::printf("The carousel's odd riders wake and hurry at %.1f times their pace; %u "
-                        "paused.\n",
-                        fScale, uiPaused);
-        std::fflush(stdout);
+            Tell("The carousel's odd riders wake and hurry at %.1f times their pace; %u "
+                 "paused.\n",
+                 fScale, uiPaused);
     }
 
     /// The last rider leaves its seat with a jump outwards, and rolls away under its own body.
@@ -349,11 +347,10 @@ private:
         gpAPIPhysic->SetLinearVelocity(mhRunaway, nullptr, vOut * 2.5f + kvAxisY * 1.5f);
         GODeactivableDistances reach{};
         gpAPIGameObj->GetAutoDeactivationDistances(mhRunaway, nullptr, reach);
-        std::printf("A rider hops off the carousel: %u left on it, the runaway at scale %.2f with "
-                    "%s body, to be stopped %.1f m away.\n",
-                    Seated(), vScale.x, gpAPIGameObj->HasPhysic(mhRunaway, nullptr) ? "a" : "no",
-                    reach.fDisableGO);
-        std::fflush(stdout);
+        Tell("A rider hops off the carousel: %u left on it, the runaway at scale %.2f with "
+             "%s body, to be stopped %.1f m away.\n",
+             Seated(), vScale.x, gpAPIGameObj->HasPhysic(mhRunaway, nullptr) ? "a" : "no",
+             reach.fDisableGO);
         // Its looks must be in memory again before it is copied to fill the seat.
         gpAPIGameObj->LoadUsedResourcesDiscardableData(mhOriginal, nullptr);
         gpAPILogic->PostDelayedMessage(kGameObjHandleCurrent, nullptr, kSampleMessage_SeatEmpty,
@@ -371,11 +368,10 @@ private:
         BUVector3 vHub{}, vAt{};
         gpAPIGameObj->GetWorldOriPos(kGameObjHandleCurrent, nullptr, nullptr, &vHub);
         gpAPIGameObj->GetWorldOriPos(mhRunaway, nullptr, nullptr, &vAt);
-        std::printf("The runaway rider has rolled %.1f m from the carousel and is switched off; "
-                    "active and in the world: %s.\n",
-                    Length(vAt - vHub),
-                    gpAPIGameObj->IsActiveAndRegistered(mhRunaway, nullptr) ? "yes" : "no");
-        std::fflush(stdout);
+        Tell("The runaway rider has rolled %.1f m from the carousel and is switched off; "
+             "active and in the world: %s.\n",
+             Length(vAt - vHub),
+             gpAPIGameObj->IsActiveAndRegistered(mhRunaway, nullptr) ? "yes" : "no");
         mbRunawayStopped = true;
     }
 
@@ -396,11 +392,10 @@ private:
                 : kGameObjHandleInvalid;
         if (hFresh != kGameObjHandleInvalid)
             Seat(hFresh, muiSeats - 1);
-        std::printf("The runaway is %s (%u kill%s through the hook) and a fresh rider takes its "
-                    "seat: %u riders on the carousel, %u new since it began.\n",
-                    bGone ? "taken away" : "still here", suiKillsSeen - uiKillsBefore,
-                    suiKillsSeen - uiKillsBefore == 1 ? "" : "s", Seated(), muiRidersInitialised);
-        std::fflush(stdout);
+        Tell("The runaway is %s (%u kill%s through the hook) and a fresh rider takes its "
+             "seat: %u riders on the carousel, %u new since it began.\n",
+             bGone ? "taken away" : "still here", suiKillsSeen - uiKillsBefore,
+             suiKillsSeen - uiKillsBefore == 1 ? "" : "s", Seated(), muiRidersInitialised);
     }
 
     u32 muiSeats = 0, muiRiderCRC = 0, muiLift = kNotFound;

@@ -103,12 +103,11 @@ void Chimes::Load(float)
     const GameObjHandle hZone = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_Any, muiZone);
     const bool bEcho = gpAPIAudio2->ZoneHasReverb(hZone, nullptr);
     gpAPIAudio2->SetReverbActive(bEcho);
-    std::printf("The chimes ring %u notes on bus %08X, heard to %.0f m; their echo has priority "
-                "%u.\n",
-                muiNoteCount, gpAPIAudio2->GetDestinationBusForEvent(mhEvent),
-                gpAPIAudio2->GetMaxDistanceByEvent(mhEvent),
-                bEcho ? gpAPIAudio2->GetReverbZonePriority(hZone, nullptr) : 0u);
-    std::fflush(stdout);
+    Tell("The chimes ring %u notes on bus %08X, heard to %.0f m; their echo has priority "
+         "%u.\n",
+         muiNoteCount, gpAPIAudio2->GetDestinationBusForEvent(mhEvent),
+         gpAPIAudio2->GetMaxDistanceByEvent(mhEvent),
+         bEcho ? gpAPIAudio2->GetReverbZonePriority(hZone, nullptr) : 0u);
     SetNextState(kState_Ringing);
 }
 
@@ -195,12 +194,10 @@ void Chimes::Release() const
     SetSoundsHeld(gpAPIAudio2->GetGameObj(mhLast), false);
     if (muiPhrases > 0)
         return;
-    std::printf("The chimes hold their last note at %.2f s of its %.2f s, %.2f s after its "
-                "strike.\n",
-                gpAPIAudio2->GetCurrentSoundTime(mhLast),
-                gpAPIAudio2->GetCurrentSoundDuration(mhLast),
-                gpAPIAudio2->GetCumulHandleTime(mhLast));
-    std::fflush(stdout);
+    Tell("The chimes hold their last note at %.2f s of its %.2f s, %.2f s after its "
+         "strike.\n",
+         gpAPIAudio2->GetCurrentSoundTime(mhLast), gpAPIAudio2->GetCurrentSoundDuration(mhLast),
+         gpAPIAudio2->GetCumulHandleTime(mhLast));
 }
 
 u32 Chimes::HandleMessage(u32 uiMessage, void* pData)

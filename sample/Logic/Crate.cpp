@@ -40,9 +40,8 @@ private:
         gpAPIGameObj->GetPos(kGameObjHandleCurrent, nullptr, nullptr, &vUp, nullptr, &vPlace);
         if (vUp.y > kTipped && vPlace.y > mvStood.y - kDrop)
             return;
-        std::printf("The crate at (%.2f, %.2f, %.2f) is knocked over in frame %u.\n", mvStood.x,
-                    mvStood.y, mvStood.z, gpAPIEngine->GetFrameCount());
-        std::fflush(stdout);
+        Tell("The crate at (%.2f, %.2f, %.2f) is knocked over in frame %u.\n", mvStood.x, mvStood.y,
+             mvStood.z, gpAPIEngine->GetFrameCount());
         constexpr VibrationEnveloppe kThud = {.fTotalTime = 0.2f,
                                               .fAttackForce = 1.0f,
                                               .fAttackDuration = 0.05f,

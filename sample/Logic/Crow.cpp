@@ -98,13 +98,11 @@ private:
                                                  nullptr, nullptr, nullptr, &vFrom);
         float fAhead = 0.0f;
         const bool bUnseen = !InPicture(mvPerch + vFrom, fAhead);
-        std::printf(
-            "The crow sits on its post; it lands in %.1f s from %.1f m up and %.1f m ahead of "
-            "the camera, %s, and takes off in %.1f s.\n",
-            gpAPICutscene->GetDuration(mhLanding), vFrom.y, fAhead,
-            bUnseen ? "out of the picture" : "in the picture",
-            gpAPICutscene->GetDuration(mhTakeOff));
-        std::fflush(stdout);
+        Tell("The crow sits on its post; it lands in %.1f s from %.1f m up and %.1f m ahead of "
+             "the camera, %s, and takes off in %.1f s.\n",
+             gpAPICutscene->GetDuration(mhLanding), vFrom.y, fAhead,
+             bUnseen ? "out of the picture" : "in the picture",
+             gpAPICutscene->GetDuration(mhTakeOff));
     }
 
     /// Whether the scene's camera shows a world point, within its view and between its planes;
@@ -141,9 +139,7 @@ private:
         mbPlaying = mbHeld = false;
         if (end.hCutsceneRes == mhLanding) {
             const BUVector3 vAt = Where(kGameObjHandleCurrent);
-            std::printf("The crow has landed on its post at (%.2f, %.2f, %.2f).\n", vAt.x, vAt.y,
-                        vAt.z);
-            std::fflush(stdout);
+            Tell("The crow has landed on its post at (%.2f, %.2f, %.2f).\n", vAt.x, vAt.y, vAt.z);
             SetNextState(kState_Perched);
         } else {
             mfAway = 0.0f;
@@ -185,9 +181,8 @@ private:
     {
         const float fBall = BallDistance();
         gpAPICutscene->SetSpeed(mhScene, 1.0f + BUSaturate(kFlees - fBall));
-        std::printf("The crow takes off with the ball %.2f m away, at %.2f times its pace.\n",
-                    fBall, gpAPICutscene->GetSpeed(mhScene));
-        std::fflush(stdout);
+        Tell("The crow takes off with the ball %.2f m away, at %.2f times its pace.\n", fBall,
+             gpAPICutscene->GetSpeed(mhScene));
     }
 
     /// Back once it has been gone a while, the ball is well away and the post is in the picture.
@@ -233,9 +228,7 @@ private:
         mbHeld = bHold;
         gpAPICutscene->Pause(mhScene, bHold, kHeldByBall);
         if (bHold) {
-            std::printf("The crow holds off %.2f s into its landing.\n",
-                        gpAPICutscene->GetTime(mhScene));
-            std::fflush(stdout);
+            Tell("The crow holds off %.2f s into its landing.\n", gpAPICutscene->GetTime(mhScene));
         }
     }
 

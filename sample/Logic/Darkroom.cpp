@@ -55,8 +55,7 @@ public:
         if (taken.iResult == kScreenshotTakenResult_Success) {
             if (muiPictures++ == 0)
                 ShowPictures();
-            std::printf("The darkroom has taken picture %u at %.2f s.\n", muiPictures, mfTime);
-            std::fflush(stdout);
+            Tell("The darkroom has taken picture %u at %.2f s.\n", muiPictures, mfTime);
             SetNextState(kState_Developing);
         }
         return 0;
@@ -103,15 +102,15 @@ private:
         gpAPIGraphics->ClippableSphereGetSphere(mhSphere, vCentre, fRadius);
         mvCard = vCentre;
 
-        std::printf("The screen is %u by %u, %.2f wide to high%s, one of %u; the card stands at "
-                    "(%.2f, %.2f, %.2f) within %.1f m, seen by cameras %#x.\n",
-                    muiPictureWidth, muiPictureHeight, gpAPIGraphics->GetAspectRatio(kScreen_Main),
-                    gpAPIGraphics->IsWidescreen(kScreen_Main) ? ", wide" : "",
-                    gpAPIGraphics->GetScreenCount(), vCentre.x, vCentre.y, vCentre.z, fRadius,
-                    gpAPIGraphics->ClippableSphereGetRenderCamMask(mhSphere));
-        std::printf("Objects fade over %.2f s, at distances set for a view %.0f degrees wide.\n",
-                    gpAPIGraphics->GetTimeOfDistanceFadeTransition(),
-                    gpAPIGraphics->GetFovMultiplierReference() * 180.0f / kfPi);
+        Tell("The screen is %u by %u, %.2f wide to high%s, one of %u; the card stands at "
+             "(%.2f, %.2f, %.2f) within %.1f m, seen by cameras %#x.\n",
+             muiPictureWidth, muiPictureHeight, gpAPIGraphics->GetAspectRatio(kScreen_Main),
+             gpAPIGraphics->IsWidescreen(kScreen_Main) ? ", wide" : "",
+             gpAPIGraphics->GetScreenCount(), vCentre.x, vCentre.y, vCentre.z, fRadius,
+             gpAPIGraphics->ClippableSphereGetRenderCamMask(mhSphere));
+        Tell("Objects fade over %.2f s, at distances set for a view %.0f degrees wide.\n",
+             gpAPIGraphics->GetTimeOfDistanceFadeTransition(),
+             gpAPIGraphics->GetFovMultiplierReference() * 180.0f / kfPi);
         FindLamp();
         // A picture kept from an earlier game would be shown until the first of this one.
         char szFile[] = "darkroom.png";
@@ -119,7 +118,6 @@ private:
                                                       GRImageFormat_PNG, szFile,
                                                       mhPicture) == kImageCodecResult_Success)
             gpAPIGraphics->DynamicTextureReplaceTexture(mhPicture, mhCardTexture);
-        std::fflush(stdout);
         mfSince = kEverySeconds - 1.0f; // The first picture a second in.
     }
 
@@ -175,10 +173,10 @@ private:
             bLampAmong = bLampAmong || hLights[i] == mhLamp;
         }
         mfFlash = 0.4f / (1.0f + fLight);
-        std::printf("%u lights reach the card, %.2f in all%s; the flash lifts the brightness by "
-                    "%.2f.\n",
-                    point.uiRetrievedLightCount, fLight, bLampAmong ? ", its lamp among them" : "",
-                    mfFlash);
+        Tell("%u lights reach the card, %.2f in all%s; the flash lifts the brightness by "
+             "%.2f.\n",
+             point.uiRetrievedLightCount, fLight, bLampAmong ? ", its lamp among them" : "",
+             mfFlash);
     }
 
     void Wait(float fDeltaT)
@@ -221,8 +219,8 @@ private:
         gpAPIGraphics->TextureReplace(mhCardTexture, mhCardTexture);
         TextureInfo card{};
         gpAPIGraphics->TextureGetInfo(mhCardTexture, card);
-        std::printf("The card of %u by %u texels shows pictures of %u by %u.\n", card.uiWidth,
-                    card.uiHeight, muiPictureWidth, muiPictureHeight);
+        Tell("The card of %u by %u texels shows pictures of %u by %u.\n", card.uiWidth,
+             card.uiHeight, muiPictureWidth, muiPictureHeight);
         gpAPIGraphics->DynamicTextureReplaceTexture(mhPicture, mhCardTexture);
         char szFile[] = "darkroom.png";
         if (gpAPIGraphics->DynamicTextureFileExists(kGameObjHandleCurrent, nullptr, szFile) ==
@@ -242,8 +240,8 @@ private:
                     gpAPIGraphics->ImageCodecEncode(kGameObjHandleCurrent, nullptr, image,
                                                     GRImageFormat_PNG, texels, sizeof(texels));
         }
-        std::printf("The darkroom %s its first picture.\n",
-                    eResult == kImageCodecResult_Success ? "keeps" : "cannot keep");
+        Tell("The darkroom %s its first picture.\n",
+             eResult == kImageCodecResult_Success ? "keeps" : "cannot keep");
     }
 
     /// A red light that casts no shadows.
@@ -287,9 +285,8 @@ private:
             gpAPILight->GetColor(mhLamp, nullptr, vColor);
             Shadow3dObjCast shadows;
             gpAPILight->GetShadow3dObjCast(mhLamp, nullptr, shadows);
-            std::printf("The darkroom's lamp is back to (%.2f, %.2f, %.2f)%s.\n", vColor.x,
-                        vColor.y, vColor.z, shadows.bCastShadows ? ", casting shadows" : "");
-            std::fflush(stdout);
+            Tell("The darkroom's lamp is back to (%.2f, %.2f, %.2f)%s.\n", vColor.x, vColor.y,
+                 vColor.z, shadows.bCastShadows ? ", casting shadows" : "");
         }
     }
 

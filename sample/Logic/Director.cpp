@@ -16,8 +16,9 @@
 
 namespace {
 
-/// Loads the scene that "-Scene NAME" asks for, or else the first, which it opens with the title
-/// movie, full screen and subtitled while the scene loads; A skips it. Its arguments list the
+/// Loads the scene that "-Scene NAME" asks for, or else the first. It opens the first, asked for
+/// or not, with the title movie, full screen and subtitled while the scene loads; A skips it.
+/// The objects of the other scenes tell what they do only with "-Trace". Its arguments list the
 /// scenes: a count, then for each the CRC of its name and the ID of its package, then their names
 /// in 16 bytes each.
 class Director final : public BaseObject {
@@ -52,17 +53,21 @@ private:
     void ChooseScene(BUByteReader scenes)
     {
         const bool bAsked = gpAPIDebug->GetCmdLineStrOption("Scene", mszScene);
-        mbSceneAsked = bAsked;
         const u32 uiCount = scenes.U32();
         for (u32 i = 0; i < uiCount && scenes.Ok(); ++i) {
             const u32 uiNameCRC = scenes.U32();
             const u32 uiPackageID = scenes.U32();
             if (muiPackageID == kPackageID_Invalid &&
-                (!bAsked || uiNameCRC == BUCRCGenerate(mszScene)))
+                (!bAsked || uiNameCRC == BUCRCGenerate(mszScene))) {
                 muiPackageID = uiPackageID;
+                mbTitle = i == 0;
+            }
         }
         for (u32 i = 0; i < uiCount && scenes.Ok(); ++i)
             AppendSceneName(scenes.Bytes(kSceneNameSize));
+        bool bTrace = false;
+        gpAPIDebug->GetCmdLineBoolOption("Trace", &bTrace);
+        SetTelling(mbTitle || bTrace || muiPackageID == kPackageID_Invalid);
     }
 
     /// For the answer to a wrong name: the names, comma-separated, cut short if they do not fit.
@@ -84,7 +89,7 @@ private:
             return gpAPIEngine->Quit();
         }
         gpAPIPackage->Load(muiPackageID, kPKLoadFlag_Activate, kLoadingPriority_Urgent);
-        if (!mbSceneAsked)
+        if (mbTitle)
             PlayTitle();
     }
 
@@ -126,7 +131,7 @@ private:
     char mszScene[kCmdLineTextSize] = {};
     char mszSceneNames[128] = {};
     u32 muiPackageID = kPackageID_Invalid;
-    bool mbSceneAsked = false;
+    bool mbTitle = false; ///< The scene is the first, which the title movie opens.
     bool mbMovie = false; ///< The title movie plays.
     SubtitleLine mSubtitle;
 };

@@ -89,12 +89,10 @@ private:
         BUVector3 vCentre{};
         float fReach = 0.0f;
         gpAPIBSpline->GetBSphere(mhLoop, nullptr, &vCentre, &fReach);
-        std::printf("The firefly's loop has %u nodes, %u samples between two, and is %.2f m long; "
-                    "it reaches %.2f m from (%.2f, %.2f, %.2f).\n",
-                    gpAPIBSpline->GetNodeCount(mhLoop, nullptr),
-                    gpAPIBSpline->GetLOD(mhLoop, nullptr), gpAPIBSpline->GetLength(mhLoop, nullptr),
-                    fReach, vCentre.x, vCentre.y, vCentre.z);
-        std::fflush(stdout);
+        Tell("The firefly's loop has %u nodes, %u samples between two, and is %.2f m long; "
+             "it reaches %.2f m from (%.2f, %.2f, %.2f).\n",
+             gpAPIBSpline->GetNodeCount(mhLoop, nullptr), gpAPIBSpline->GetLOD(mhLoop, nullptr),
+             gpAPIBSpline->GetLength(mhLoop, nullptr), fReach, vCentre.x, vCentre.y, vCentre.z);
         BUVector3 vBall{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vBall);
         gpAPIBSpline->GetNearestPoint(mhLoop, nullptr, kBSplineNearest_IgnoreY, vBall, &mvMoth,
@@ -145,9 +143,8 @@ private:
         if (fAt < 0.0f || mfStartled > 0.0f)
             return;
         mfStartled = kDart;
-        std::printf("The ball brushes the firefly's loop %.0f%% of the way round; it darts off.\n",
-                    fAt * 100.0f);
-        std::fflush(stdout);
+        Tell("The ball brushes the firefly's loop %.0f%% of the way round; it darts off.\n",
+             fAt * 100.0f);
     }
 
     void Fly(float fDeltaT)
@@ -200,9 +197,8 @@ private:
             mfAt = BUSaturate(mfAt);
             mfDirection = mfAt >= 1.0f ? -1.0f : 1.0f;
         }
-        std::printf("The firefly ends lap %u; its loop has %u nodes and is %s.\n", muiLaps,
-                    gpAPIBSpline->GetNodeCount(mhLoop, nullptr), bClosed ? "closed" : "open");
-        std::fflush(stdout);
+        Tell("The firefly ends lap %u; its loop has %u nodes and is %s.\n", muiLaps,
+             gpAPIBSpline->GetNodeCount(mhLoop, nullptr), bClosed ? "closed" : "open");
     }
 
     BUVector3 mvMiddle{};

@@ -52,8 +52,7 @@ private:
         const float fShown =
             gpAPI3dObj->GetObjectSoftBodyInterpolation(kGameObjHandleCurrent, nullptr);
         if (fShown >= 1.0f) {
-            std::printf("The flag has unfurled after %.1f s.\n", mfTime);
-            std::fflush(stdout);
+            Tell("The flag has unfurled after %.1f s.\n", mfTime);
             SetNextState(kState_Flying);
             return;
         }

@@ -66,9 +66,8 @@ private:
         if (mhMovie == kMovieHandleInvalid)
             return;
         mbDiscReel = mszDiscReel[0] != '\0' && gpAPIDebug->MovieExists(mszDiscReel);
-        std::printf("The flipbook %s the reel \"%s\" on the disc.\n",
-                    mbDiscReel ? "finds" : "does without", mszDiscReel);
-        std::fflush(stdout);
+        Tell("The flipbook %s the reel \"%s\" on the disc.\n",
+             mbDiscReel ? "finds" : "does without", mszDiscReel);
         // The first reel waits until the chimes have rung their first phrase alone.
         mbTurn = true;
         mfHold = kFirstWait;
@@ -100,8 +99,7 @@ private:
             bAsked = gpAPIMovie->PlayMovieFromResource(mhMovie, mhReel, params);
         }
         if (!bAsked) {
-            std::printf("The flipbook cannot play its reel.\n");
-            std::fflush(stdout);
+            Tell("The flipbook cannot play its reel.\n");
         }
         ++muiReels;
     }
@@ -114,9 +112,8 @@ private:
         if (uiMessage == kMessage_MovieStarted) {
             const float fPages = gpAPIMovie->GetMovieDuration(mhMovie);
             const float fSound = gpAPIMovie->GetAudioMovieDuration(mhMovie);
-            std::printf("The flipbook shows reel %u, %s: %.2f s of pages, %.2f s of sound.\n",
-                        muiReels, mbFromDisc ? "from the disc" : "from memory", fPages, fSound);
-            std::fflush(stdout);
+            Tell("The flipbook shows reel %u, %s: %.2f s of pages, %.2f s of sound.\n", muiReels,
+                 mbFromDisc ? "from the disc" : "from memory", fPages, fSound);
             // Counted from the start: the next reel waits until the sound has rung out too.
             mfHold = std::max(fPages, fSound);
             mfShown = 0.0f;

@@ -95,7 +95,7 @@ private:
                                                1.0f - static_cast<float>(i) / kKept);
         }
         if (++muiSteps == kKept)
-            std::printf("The watchman has left %u footprints.\n", muiSteps);
+            Tell("The watchman has left %u footprints.\n", muiSteps);
     }
 
     u32 muiWalker = 0, muiTexture = 0;

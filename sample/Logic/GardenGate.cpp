@@ -142,9 +142,9 @@ private:
                 stop.matEndOri = stop.matObjStartOri;
                 break;
             }
-            case kMessage_CutsceneWaitsForData: Tell("waits for the disc"); break;
-            case kMessage_CutsceneDataArrived: Tell("goes on"); break;
-            case kMessage_CutsceneAllDataLoaded: Tell("has all its data"); break;
+            case kMessage_CutsceneWaitsForData: TellScene("waits for the disc"); break;
+            case kMessage_CutsceneDataArrived: TellScene("goes on"); break;
+            case kMessage_CutsceneAllDataLoaded: TellScene("has all its data"); break;
             case kMessage_CutsceneEnd: Hide(); break;
             case kMessage_CutsceneFreed: mhScene = kCutsceneHandleInvalid; break;
             default: break;
@@ -180,13 +180,13 @@ private:
                     nullptr, mhResource, fFOV) &&
                 fFOV > 0.0f) {
                 gpAPICamera->SetFOVAngle(hCamera, nullptr, fFOV);
-                std::printf("The garden's cutscene is seen through a lens %.1f degrees high.\n",
-                            fFOV * 180.0f / kfPi);
+                Tell("The garden's cutscene is seen through a lens %.1f degrees high.\n",
+                     fFOV * 180.0f / kfPi);
             }
             gpAPICamera->SetRenderCam(hCamera, nullptr, 0);
             mbShowing = true;
             TellHud(kSampleMessage_CutsceneBegins);
-            Tell("begins");
+            TellScene("begins");
         }
 
         void Hide()
@@ -195,14 +195,12 @@ private:
                 return;
             gpAPICamera->SetRenderCam(mhGameCamera, nullptr, 0);
             TellHud(kSampleMessage_CutsceneEnds);
-            Tell("ends");
+            TellScene("ends");
         }
 
-        static void Tell(const char* pszWhat)
+        static void TellScene(const char* pszWhat)
         {
-            std::printf("The garden's cutscene %s in frame %u.\n", pszWhat,
-                        gpAPIEngine->GetFrameCount());
-            std::fflush(stdout);
+            Tell("The garden's cutscene %s in frame %u.\n", pszWhat, gpAPIEngine->GetFrameCount());
         }
 
         bool mbShowing = false;
@@ -250,15 +248,14 @@ private:
     {
         static constexpr const char* kNames[kMemoryHeap_Count] = {
             "Main", "Small", "Medium", "Custom", "PostFX", "Debug", "Network"};
-        std::printf("Heaps:");
+        Tell("Heaps:");
         for (s32 i = 0; i < kMemoryHeap_Count; ++i) {
             const auto heap = static_cast<MemoryHeaps_e>(i);
             if (const u32 uiSize = gpAPIDebug->GetHeapSize(heap))
-                std::printf(" %s %u %u %u;", kNames[i], gpAPIDebug->GetHeapUsedSize(heap),
-                            gpAPIDebug->GetHeapUsedSizePeak(heap), uiSize);
+                Tell(" %s %u %u %u;", kNames[i], gpAPIDebug->GetHeapUsedSize(heap),
+                     gpAPIDebug->GetHeapUsedSizePeak(heap), uiSize);
         }
-        std::printf("\n");
-        std::fflush(stdout);
+        Tell("\n");
     }
 
     u32 muiPackageID = kPackageID_Invalid;

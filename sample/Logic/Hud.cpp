@@ -14,11 +14,12 @@
 namespace {
 
 /// Keeps the player's display up to date: how many crates are down, how long the game has been
-/// played, a notice that fades after a save or a load; and + pauses the scene under a screen that
-/// shows the ball turning. While the title movie plays full screen, the corners are hidden and the
-/// clock waits; while a cutscene plays, the corners are hidden too, and its camera has the screen.
-/// It is never paused itself, but it stands still while the HOME menu is open. It is the subtitle
-/// object too: while a voice with subtitles plays, the line being spoken shows along the bottom.
+/// played, a notice that fades after a save, a failed save or a load; and + pauses the scene under
+/// a screen that shows the ball turning. While the title movie plays full screen, the corners are
+/// hidden and the clock waits; while a cutscene plays, the corners are hidden too, and its camera
+/// has the screen. It is never paused itself, but it stands still while the HOME menu is open. It
+/// is the subtitle object too: while a voice with subtitles plays, the line being spoken shows
+/// along the bottom.
 class Hud final : public BaseObject {
 public:
     explicit Hud(const BaseArgs*) : BaseObject(kState_Count)
@@ -41,6 +42,8 @@ public:
             ShowCrates();
         } else if (uiMessage == kSampleMessage_GameSaved) {
             ShowNotice("Saved"_crc);
+        } else if (uiMessage == kSampleMessage_GameNotSaved) {
+            ShowNotice("NotSaved"_crc);
         } else if (uiMessage == kSampleMessage_GameLoaded) {
             ShowNotice("Loaded"_crc);
         } else if (uiMessage == kSampleMessage_CutsceneBegins) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -17,10 +18,31 @@ LogicClass::LogicClass(const char* pszName, GLConstructorFn pfnConstruct)
     spFirst = this;
 }
 
+namespace {
+
+bool sbTelling = true;
+
+} // namespace
+
+void Tell(const char* pszFormat, ...)
+{
+    if (!sbTelling)
+        return;
+    va_list arguments;
+    va_start(arguments, pszFormat);
+    std::vprintf(pszFormat, arguments);
+    va_end(arguments);
+    std::fflush(stdout);
+}
+
 void Say(const char* pszLine)
 {
-    std::printf("%s\n", pszLine);
-    std::fflush(stdout);
+    Tell("%s\n", pszLine);
+}
+
+void SetTelling(bool bTelling)
+{
+    sbTelling = bTelling;
 }
 
 void TellHud(SampleMessages_e eMessage)

@@ -17,8 +17,14 @@
     static const LogicClass s##Class(                                                              \
         #Class, [](const BaseArgs* pArgs) -> BaseObject* { return new Class(pArgs); })
 
-/// Tells the player something: one line on standard output, written out at once.
+/// Tells what an object does, as printf would, on standard output, written out at once. The
+/// courtyard's objects always do; those of the other scenes only with "-Trace", so that what
+/// they print does not bury what the player is to read.
+[[gnu::format(printf, 1, 2)]] void Tell(const char* pszFormat, ...);
+/// One line of it.
 void Say(const char* pszLine);
+/// Whether Tell writes anything: yes until the director, knowing the scene, says otherwise.
+void SetTelling(bool bTelling);
 
 /// What the sample's objects tell the HUD and each other, in the range of messages that the engine
 /// leaves to logics. No payload unless said. A cutscene has the screen from its begin to its end,
@@ -37,6 +43,7 @@ enum SampleMessages_e : u32 {
     kSampleMessage_BoardUnfolded,
     kSampleMessage_SeatEmpty,       ///< A carousel's seat has been empty a while.
     kSampleMessage_LanguageChanged, ///< Texts made with numbers must be made again.
+    kSampleMessage_GameNotSaved,    ///< A save was refused or failed.
 };
 
 /// Sends the message to the HUD's object, when the scene has one.

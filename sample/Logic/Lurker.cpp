@@ -32,8 +32,8 @@ private:
         const bool bDue = mfTime < kReportAfter && mfTime + fDeltaT >= kReportAfter;
         mfTime += fDeltaT;
         if (bDue) {
-            std::printf("The ball behind the wall is %s.\n",
-                        gpAPI3dObj->IsVisible(kGameObjHandleCurrent, nullptr) ? "drawn" : "hidden");
+            Tell("The ball behind the wall is %s.\n",
+                 gpAPI3dObj->IsVisible(kGameObjHandleCurrent, nullptr) ? "drawn" : "hidden");
         }
     }
 

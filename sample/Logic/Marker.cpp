@@ -37,9 +37,8 @@ public:
             Activate(mhMarker);
             gpAPIHUD->ShowHUD3DObj(mhMarker);
             gpAPIHUD->PauseHUD3DObj(mhMarker, false);
-            std::printf("The marker is back, %s.\n",
-                        gpAPIHUD->IsHUD3DObjVisible(mhMarker) ? "visible" : "hidden");
-            std::fflush(stdout);
+            Tell("The marker is back, %s.\n",
+                 gpAPIHUD->IsHUD3DObjVisible(mhMarker) ? "visible" : "hidden");
         } else {
             return 0;
         }
@@ -74,15 +73,14 @@ private:
 
         HUD3DObjHandle handles[4] = {};
         const u32 uiCount = gpAPIHUD->GetHUD3DObjHandles(handles, 4);
-        std::printf("The scene has %u HUD 3D objects (%u listed); the marker is %s, its moon %s "
-                    "it, drawn %s, %s.\n",
-                    gpAPIHUD->GetHUD3DObjHandleCount(), uiCount,
-                    gpAPIHUD->GetHUD3DObjCRC(handles[0]) == "Marker"_crc ? "first" : "not first",
-                    gpAPIHUD->HUD3DObjGetOwner(mhMoon, nullptr) == mhMarker ? "belongs to"
-                                                                            : "is apart from",
-                    gpAPIHUD->IsHUD3DObjInHUD(mhMarker) ? "on the HUD" : "in the scene",
-                    gpAPIHUD->IsHUD3DObjVisible(mhMarker) ? "visible" : "hidden");
-        std::fflush(stdout);
+        Tell("The scene has %u HUD 3D objects (%u listed); the marker is %s, its moon %s "
+             "it, drawn %s, %s.\n",
+             gpAPIHUD->GetHUD3DObjHandleCount(), uiCount,
+             gpAPIHUD->GetHUD3DObjCRC(handles[0]) == "Marker"_crc ? "first" : "not first",
+             gpAPIHUD->HUD3DObjGetOwner(mhMoon, nullptr) == mhMarker ? "belongs to"
+                                                                     : "is apart from",
+             gpAPIHUD->IsHUD3DObjInHUD(mhMarker) ? "on the HUD" : "in the scene",
+             gpAPIHUD->IsHUD3DObjVisible(mhMarker) ? "visible" : "hidden");
     }
 
     /// On the HUD with a camera of its own; otherwise in the scene, for the camera that shows it.
@@ -131,8 +129,7 @@ private:
         Activate(mhPin);
         const BUVector3 vAt(PlaceOf(uiBall), mfHeight - 0.35f, 0.0f);
         gpAPIGameObj->SetPos(gpAPIHUD->GetHUD3DRootObj(mhPin), nullptr, nullptr, nullptr, &vAt);
-        std::printf("The marker's copy stays over ball %u.\n", uiBall + 1);
-        std::fflush(stdout);
+        Tell("The marker's copy stays over ball %u.\n", uiBall + 1);
     }
 
     HUD3DObjHandle mhMarker = kHUD3DObjHandleInvalid;

@@ -53,13 +53,12 @@ private:
         gpAPIZone->GetBSphere(kGameObjHandleCurrent, nullptr, &vCentre, &fRadius);
         BUVector3 vLamp{};
         gpAPIGameObj->GetPos(mhLamp, nullptr, nullptr, nullptr, nullptr, &vLamp);
-        std::printf("The mat has %u corners, its longest side %.2f m, and stands %.2f m tall "
-                    "within %.2f m of (%.2f, %.2f, %.2f); its lamp hangs %s it.\n",
-                    uiCorners, fSpan, gpAPIZone->GetHeight(kGameObjHandleCurrent, nullptr), fRadius,
-                    vCentre.x, vCentre.y, vCentre.z,
-                    gpAPIZone->IsPointInZone(kGameObjHandleCurrent, nullptr, vLamp) ? "inside"
-                                                                                    : "outside");
-        std::fflush(stdout);
+        Tell("The mat has %u corners, its longest side %.2f m, and stands %.2f m tall "
+             "within %.2f m of (%.2f, %.2f, %.2f); its lamp hangs %s it.\n",
+             uiCorners, fSpan, gpAPIZone->GetHeight(kGameObjHandleCurrent, nullptr), fRadius,
+             vCentre.x, vCentre.y, vCentre.z,
+             gpAPIZone->IsPointInZone(kGameObjHandleCurrent, nullptr, vLamp) ? "inside"
+                                                                             : "outside");
     }
 
     void Watch(float)
@@ -90,10 +89,9 @@ private:
         if (bInside == mbInside)
             return;
         mbInside = bInside;
-        std::printf(bInside ? "The ball rolls onto the mat at (%.2f, %.2f).\n"
-                            : "The ball rolls off the mat at (%.2f, %.2f).\n",
-                    vBall.x, vBall.z);
-        std::fflush(stdout);
+        Tell(bInside ? "The ball rolls onto the mat at (%.2f, %.2f).\n"
+                     : "The ball rolls off the mat at (%.2f, %.2f).\n",
+             vBall.x, vBall.z);
         // After the logic, so that what it does shows in this frame.
         gpAPILogic->PostMessage(mhTold, nullptr,
                                 bInside ? kSampleMessage_BallOnMat : kSampleMessage_BallOffMat,

@@ -107,10 +107,9 @@ private:
     {
         mbReported = true;
         if (meWay == kWay_Rest)
-            std::printf("The %s rests %.2f above the floor.\n", mpszName, vPos.y);
+            Tell("The %s rests %.2f above the floor.\n", mpszName, vPos.y);
         else
-            std::printf("The %s stands at (%.2f, %.2f, %.2f).\n", mpszName, vPos.x, vPos.y, vPos.z);
-        std::fflush(stdout);
+            Tell("The %s stands at (%.2f, %.2f, %.2f).\n", mpszName, vPos.x, vPos.y, vPos.z);
     }
 
     /// A turn is where the lift's motion along its way changes sign.
@@ -123,9 +122,7 @@ private:
         const bool bOut = fAlong > 0.0f;
         if (mbMoved && bOut != mbOut && muiTurns < kTurnsToReport) {
             ++muiTurns;
-            std::printf("The %s turns back at (%.1f, %.1f, %.1f).\n", mpszName, vPos.x, vPos.y,
-                        vPos.z);
-            std::fflush(stdout);
+            Tell("The %s turns back at (%.1f, %.1f, %.1f).\n", mpszName, vPos.x, vPos.y, vPos.z);
         }
         mbOut = bOut;
         mbMoved = true;

@@ -6,8 +6,10 @@
 #include "BaseUtils/BUCRC.h"
 #include "BaseUtils/Math/BUMath.h"
 #include "Logic/LogicClass.h"
+#include "Logic/SampleSound.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -67,13 +69,16 @@ struct Bar {
 constexpr Bar kBars[] = {{1.0f, 4, 1}, {1.5f, 8, 2}, {0.6f, 2, 1}, {1.2f, 6, 3}};
 constexpr float kBarSeconds = 1.5f;
 constexpr u32 kBeats = 3;
+constexpr u32 kPipes = 3; ///< A bar's bell names the pipe its first note sounds on.
 
 class Organ;
 Organ* spPlaying = nullptr; ///< The organ whose script runs; one at a time.
 
 /// A barrel organ beside the carousel, whose Lua script sets the carousel's pace bar by bar: it
 /// scales the carousel's time, and so its turning, by the bar's pace, quicker while a rider is
-/// missing. It keeps its own time, whatever the engine's or its package's time scale. Its
+/// missing. It keeps its own time, whatever the engine's or its package's time scale. Each bar
+/// that it tells of sounds: its notes, evenly through the bar, climb the three pipes from the
+/// bar's bell. Its
 /// arguments "Organ": the carousel's name CRC. With "-OrganTrace" it also shows where the tune
 /// stands, its functions and their locals, as the first bar begins.
 class Organ final : public BaseObject {
@@ -137,17 +142,16 @@ private:
         gpAPIScript->GlobalsDelete(mpEnv, "notes");
         gpAPIScript->GlobalsDelete(mpEnv, "bells");
         mPlay.Set(kPlay);
-        std::printf("The organ's tune is wound: %s, %d verses in bars of %d beats of %.2f s; it "
-                    "keeps its own time (engine: %s, package: %s).\n",
-                    uiResult == 0 ? "ready" : "broken",
-                    gpAPIScript->GlobalsGetInteger(mpEnv, "verses", nullptr),
-                    gpAPIScript->GlobalsGetInteger(mpEnv, "organ", "beats"),
-                    gpAPIScript->GlobalsGetFloat(mpEnv, "beat", nullptr),
-                    gpAPIGameObj->GetScaleWithEngine(kGameObjHandleCurrent, nullptr) ? "follows"
-                                                                                     : "ignores",
-                    gpAPIGameObj->GetScaleWithPackage(kGameObjHandleCurrent, nullptr) ? "follows"
-                                                                                      : "ignores");
-        std::fflush(stdout);
+        Tell("The organ's tune is wound: %s, %d verses in bars of %d beats of %.2f s; it "
+             "keeps its own time (engine: %s, package: %s).\n",
+             uiResult == 0 ? "ready" : "broken",
+             gpAPIScript->GlobalsGetInteger(mpEnv, "verses", nullptr),
+             gpAPIScript->GlobalsGetInteger(mpEnv, "organ", "beats"),
+             gpAPIScript->GlobalsGetFloat(mpEnv, "beat", nullptr),
+             gpAPIGameObj->GetScaleWithEngine(kGameObjHandleCurrent, nullptr) ? "follows"
+                                                                              : "ignores",
+             gpAPIGameObj->GetScaleWithPackage(kGameObjHandleCurrent, nullptr) ? "follows"
+                                                                               : "ignores");
         if (uiResult != 0) {
             gpAPIScript->DestroyScriptEnvironment(mpEnv);
             mpEnv = nullptr;
@@ -180,6 +184,29 @@ private:
         spPlaying = pOuter;
         if (uiResults == 1 && pace.f > 0.0f)
             gpAPIGameObj->SetTimeScale(mhCarousel, nullptr, pace.f);
+        PlayNotes();
+    }
+
+    /// Sounds the notes of the bar under way that are due by now.
+    void PlayNotes()
+    {
+        if (!mpBar)
+            return;
+        const float fSpacing = kBarSeconds / static_cast<float>(mpBar->iNotes);
+        while (muiNotesPlayed < static_cast<u32>(mpBar->iNotes) &&
+               mfTime - mfBarBegan >= static_cast<float>(muiNotesPlayed) * fSpacing) {
+            const u32 uiPipe = (mpBar->uiBell - 1 + muiNotesPlayed) % kPipes;
+            mPipes[uiPipe].PlayHere();
+            ++muiNotesPlayed;
+        }
+    }
+
+    /// The bar that the tune has just told of begins to sound.
+    void BeginBar(u32 uiBar)
+    {
+        mpBar = &kBars[(uiBar - 1) % std::size(kBars)];
+        mfBarBegan = mfTime;
+        muiNotesPlayed = 0;
     }
 
     /// The riders on the carousel now, and the handle of the one in the given place from 1.
@@ -253,12 +280,13 @@ private:
         const bool bLively = gpAPIScript->ParamsGetBool(pLua, 1);
         const s32 iBell = gpAPIScript->ParamsGetInt32(pLua, 0);
         if (spPlaying && std::exchange(spPlaying->mbTrace, false)) {
-            std::printf("The organ's tune, as the first bar begins:\n");
+            std::puts("The organ's tune, as the first bar begins:");
             gpAPIScript->GetStackTrace(pLua, PrintTrace);
         }
-        std::printf("The organ plays %s %u at %.2f times the carousel's pace, bell %d%s.\n",
-                    pszWhat, uiBar, fPace, iBell, bLively ? ", the riders bobbing" : "");
-        std::fflush(stdout);
+        Tell("The organ plays %s %u at %.2f times the carousel's pace, bell %d%s.\n", pszWhat,
+             uiBar, fPace, iBell, bLively ? ", the riders bobbing" : "");
+        if (spPlaying && uiBar > 0)
+            spPlaying->BeginBar(uiBar);
         return 0;
     }
 
@@ -273,6 +301,12 @@ private:
     void* mpEnv = nullptr;
     RoomyScript mPlay;
     float mfTime = 0.0f;
+    std::array<SampleSound, kPipes> mPipes = {SampleSound("PlayOrganPipe1"_crc),
+                                              SampleSound("PlayOrganPipe2"_crc),
+                                              SampleSound("PlayOrganPipe3"_crc)};
+    const Bar* mpBar = nullptr; ///< The bar that sounds, until a new one begins.
+    float mfBarBegan = 0.0f;    ///< Seconds of the organ's own time.
+    u32 muiNotesPlayed = 0;
     bool mbTrace = false; ///< The tune's stack is still to be shown.
 };
 

@@ -1,8 +1,10 @@
 #include "API/APIGameObj.h"
 #include "API/APILogic.h"
 #include "API/APIUpdateFrequency.h"
+#include "BaseUtils/BUCRC.h"
 #include "BaseUtils/Math/BUMath.h"
 #include "Logic/LogicClass.h"
+#include "Logic/SampleSound.h"
 
 #include <cstdio>
 
@@ -10,7 +12,7 @@ namespace {
 
 /// The orrery's winding key, which turns in ticks as clockwork does. Its logic updates as seldom
 /// as an object 12 m from the camera, whatever the distance really is: a quarter of a second
-/// between updates, and so between ticks.
+/// between updates, and so between ticks, each of which is heard.
 class OrreryKey final : public BaseObject {
 public:
     explicit OrreryKey(const BaseArgs*) : BaseObject(kState_Count)
@@ -42,6 +44,7 @@ private:
         // Its first update comes before any delay.
         if (mbWound) {
             gpAPIGameObj->Rotate(kGameObjHandleCurrent, nullptr, kvAxisZ, kTurn * fDeltaT);
+            mTick.PlayHere();
             ++muiTicks;
             mfTime += fDeltaT;
             mfShortest = BUMin(mfShortest, fDeltaT);
@@ -58,6 +61,7 @@ private:
         Say(szLine);
     }
 
+    SampleSound mTick{"PlayOrreryTick"_crc};
     bool mbWound = false;
     u32 muiTicks = 0;
     float mfTime = 0.0f;

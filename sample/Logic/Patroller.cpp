@@ -74,10 +74,9 @@ private:
         u32 uiUsable = 0;
         for (u32 i = 0; pPaths && i < uiPaths; ++i)
             uiUsable += Index(pPaths[i].pToNode) < muiPosts ? 1 : 0;
-        std::printf("The patroller keeps a round of %u posts and %u paths; a leg takes %.1f s, "
-                    "half its way gone at %.0f%% of the time, and it rests %.1f s at each post.\n",
-                    muiPosts, uiUsable, mfLastX - mfFirstX, HalfwayTime() * 100.0f, mfRest);
-        std::fflush(stdout);
+        Tell("The patroller keeps a round of %u posts and %u paths; a leg takes %.1f s, "
+             "half its way gone at %.0f%% of the time, and it rests %.1f s at each post.\n",
+             muiPosts, uiUsable, mfLastX - mfFirstX, HalfwayTime() * 100.0f, mfRest);
 
         gpAPIUtil->MemSet(mVisited, 0, sizeof(mVisited));
         mVisited[muiAt] = 1;
@@ -171,8 +170,8 @@ private:
         mvFrom = mvTo;
         gpAPIGameObj->TimerStart(muiRestTimer);
         const GOGraphNode* pPost = gpAPIGraph->GetNode(mhGraph, nullptr, muiAt);
-        std::printf("The patroller has reached post %u at (%.2f, %.2f).\n",
-                    pPost ? pPost->uiCustomValue : 0, mvFrom.x, mvFrom.z);
+        Tell("The patroller has reached post %u at (%.2f, %.2f).\n",
+             pPost ? pPost->uiCustomValue : 0, mvFrom.x, mvFrom.z);
         mVisited[muiAt] = 1;
         bool bAll = true;
         for (u32 i = 0; i < muiPosts; ++i)
@@ -180,9 +179,8 @@ private:
         if (bAll) {
             gpAPIUtil->MemSet(mVisited, 0, sizeof(mVisited));
             mVisited[muiAt] = 1;
-            std::printf("The patroller has seen every post and begins a new round.\n");
+            Tell("The patroller has seen every post and begins a new round.\n");
         }
-        std::fflush(stdout);
     }
 
     u32 muiGraph = 0, muiPace = 0, muiFirstPost = 0;

@@ -49,7 +49,7 @@ private:
         gpAPIPackage->SetCachePriority(muiPackageID, kCachePriority);
         gpAPIPackage->Cache(muiPackageID);
         gpAPIPackage->Load(muiPackageID, kLoadFlags, kLoadingPriority_Low);
-        Tell("is asked for", gpAPIPackage->IsLoading(muiPackageID) ? "loading" : "waiting");
+        TellFrame("is asked for", gpAPIPackage->IsLoading(muiPackageID) ? "loading" : "waiting");
     }
 
     void WaitForIt(float)
@@ -69,25 +69,23 @@ private:
         const auto due = [&](float fAt) { return fBefore < fAt && mfTime >= fAt; };
         // The package activates in its own update, after the frame that asked.
         if (std::exchange(mbActivating, false)) {
-            std::printf("The pavilion has come in frame %u: active %s, time scale %.2f.\n",
-                        gpAPIEngine->GetFrameCount(),
-                        gpAPIPackage->IsActivated(muiPackageID) ? "yes" : "no",
-                        static_cast<double>(gpAPIPackage->GetTimeScale(muiPackageID)));
-            std::fflush(stdout);
+            Tell("The pavilion has come in frame %u: active %s, time scale %.2f.\n",
+                 gpAPIEngine->GetFrameCount(),
+                 gpAPIPackage->IsActivated(muiPackageID) ? "yes" : "no",
+                 static_cast<double>(gpAPIPackage->GetTimeScale(muiPackageID)));
         }
         if (muiVisits == 0) {
             if (due(kSlowAt)) {
                 gpAPIPackage->SetTimeScale(muiPackageID, kSlowScale);
-                std::printf("The pavilion slows to %.2f in frame %u.\n",
-                            static_cast<double>(gpAPIPackage->GetTimeScale(muiPackageID)),
-                            gpAPIEngine->GetFrameCount());
-                std::fflush(stdout);
+                Tell("The pavilion slows to %.2f in frame %u.\n",
+                     static_cast<double>(gpAPIPackage->GetTimeScale(muiPackageID)),
+                     gpAPIEngine->GetFrameCount());
             }
             if (due(kReloadAt)) {
                 (void)gpAPIPackage->Activate(muiPackageID, false, false);
                 gpAPIPackage->Reload(muiPackageID, kLoadFlags, kLoadingPriority_Low);
-                Tell("goes to come back",
-                     gpAPIPackage->IsUnloading(muiPackageID) ? "unloading" : "still here");
+                TellFrame("goes to come back",
+                          gpAPIPackage->IsUnloading(muiPackageID) ? "unloading" : "still here");
                 ++muiVisits;
                 SetNextState(kState_Coming);
             }
@@ -97,14 +95,15 @@ private:
             gpAPIPackage->SetRenderCamMask(muiPackageID, 0);
         // What the camera drew shows a frame later.
         if (due(kHideAt + 0.1f) || due(kShowAt + 0.1f))
-            Tell("lamp", LampDrawn() ? "drawn" : "hidden");
+            TellFrame("lamp", LampDrawn() ? "drawn" : "hidden");
         if (due(kShowAt))
             gpAPIPackage->SetRenderCamMask(muiPackageID, kEveryCamera);
         if (due(kLeaveAt)) {
             (void)gpAPIPackage->Activate(muiPackageID, false, false);
             gpAPIPackage->SetLoadFlags(muiPackageID, kPKLoadFlag_CloseStream);
             gpAPIPackage->Unload(muiPackageID);
-            Tell("goes for good", gpAPIPackage->IsLoaded(muiPackageID) ? "still loaded" : "gone");
+            TellFrame("goes for good",
+                      gpAPIPackage->IsLoaded(muiPackageID) ? "still loaded" : "gone");
             SetNextState(kState_Gone);
         }
     }
@@ -118,11 +117,9 @@ private:
         return hLamp != kGameObjHandleInvalid && gpAPI3dObj->IsVisible(hLamp, nullptr);
     }
 
-    static void Tell(const char* pszWhat, const char* pszHow)
+    static void TellFrame(const char* pszWhat, const char* pszHow)
     {
-        std::printf("The pavilion %s in frame %u: %s.\n", pszWhat, gpAPIEngine->GetFrameCount(),
-                    pszHow);
-        std::fflush(stdout);
+        Tell("The pavilion %s in frame %u: %s.\n", pszWhat, gpAPIEngine->GetFrameCount(), pszHow);
     }
 
     u32 muiPackageID = kPackageID_Invalid;

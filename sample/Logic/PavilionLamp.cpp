@@ -77,11 +77,10 @@ private:
         for (u32 i = 0; i < uiNodes; ++i)
             uiLeaving += pNodes[i].uiLinkCount;
         mpNodes = pNodes;
-        std::printf("The pavilion's lamp walks %u posts on %u links (%u leaving them) from post "
-                    "%u; the first link goes from post %u to post %u.\n",
-                    uiNodes, uiLinks, uiLeaving, uiFirst, Index(pLinks[0].pFromNode),
-                    Index(pLinks[0].pToNode));
-        std::fflush(stdout);
+        Tell("The pavilion's lamp walks %u posts on %u links (%u leaving them) from post "
+             "%u; the first link goes from post %u to post %u.\n",
+             uiNodes, uiLinks, uiLeaving, uiFirst, Index(pLinks[0].pFromNode),
+             Index(pLinks[0].pToNode));
         mvFrom = Spot(*mpAt);
         Arrive();
     }
@@ -120,11 +119,9 @@ private:
         mfRest = 0.0f;
         if (uiNode != kParamNodeIndexInvalid)
             mfRest = ReadParams(pTree[uiNode].pData, "Rest"_crc).F32();
-        std::printf(
-            "The pavilion's lamp reaches post %u in frame %u (visit %u) and rests %.2f s.\n",
-            Index(mpAt), gpAPIEngine->GetFrameCount(), mpAt->uiCustomValue,
-            static_cast<double>(mfRest));
-        std::fflush(stdout);
+        Tell("The pavilion's lamp reaches post %u in frame %u (visit %u) and rests %.2f s.\n",
+             Index(mpAt), gpAPIEngine->GetFrameCount(), mpAt->uiCustomValue,
+             static_cast<double>(mfRest));
     }
 
     /// The scale that the sequence's first track gives now: its block says how long a cycle is,

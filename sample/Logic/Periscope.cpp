@@ -135,10 +135,9 @@ private:
         if (!taken.empty())
             last = taken + " and " + last;
         if (last.empty())
-            std::printf("The periscope's glass takes none of the camera's looks.\n");
+            Tell("The periscope's glass takes none of the camera's looks.\n");
         else
-            std::printf("The periscope's glass takes the camera's %s.\n", last.c_str());
-        std::fflush(stdout);
+            Tell("The periscope's glass takes the camera's %s.\n", last.c_str());
     }
 
     void BeMirror(u32)
@@ -159,13 +158,11 @@ private:
         gpAPICamera->SetFarClipping(kGameObjHandleCurrent, nullptr, kMirrorFar);
         gpAPICamera->SetNearClipping(kGameObjHandleCurrent, nullptr, kMirrorNear);
         gpAPICamera->SetFOVAngle(kGameObjHandleCurrent, nullptr, kWideFOV);
-        std::printf("The periscope looks back%s, %.2f wide to 1 high, from %.2f to %.1f m.\n",
-                    gpAPICamera->GetMirrorXMode(kGameObjHandleCurrent, nullptr) ? " in a mirror"
-                                                                                : "",
-                    gpAPICamera->GetAspectRatio(kGameObjHandleCurrent, nullptr),
-                    gpAPICamera->GetNearClipping(kGameObjHandleCurrent, nullptr),
-                    gpAPICamera->GetFarClipping(kGameObjHandleCurrent, nullptr));
-        std::fflush(stdout);
+        Tell("The periscope looks back%s, %.2f wide to 1 high, from %.2f to %.1f m.\n",
+             gpAPICamera->GetMirrorXMode(kGameObjHandleCurrent, nullptr) ? " in a mirror" : "",
+             gpAPICamera->GetAspectRatio(kGameObjHandleCurrent, nullptr),
+             gpAPICamera->GetNearClipping(kGameObjHandleCurrent, nullptr),
+             gpAPICamera->GetFarClipping(kGameObjHandleCurrent, nullptr));
     }
 
     /// The mirror narrows and widens once in a turn, as one peering through it would zoom in on
@@ -180,8 +177,7 @@ private:
             // A distance times the multiplier is how far off a thing looks.
             const float fNearer =
                 1.0f / gpAPICamera->GetFOVDistanceMultiplier(kGameObjHandleCurrent, nullptr);
-            std::printf("The periscope zooms in: the yard looks %.1f times as near.\n", fNearer);
-            std::fflush(stdout);
+            Tell("The periscope zooms in: the yard looks %.1f times as near.\n", fNearer);
             mbZoomSaid = true;
         }
         if (mfTime >= kTurn)
@@ -211,9 +207,8 @@ private:
 
         float fWidth = 0.0f, fDepth = 0.0f;
         gpAPICamera->GetParallelViewArea(kGameObjHandleCurrent, nullptr, fWidth, fDepth);
-        std::printf("The periscope shows a plan %.1f m by %.1f m of what the camera sees.\n",
-                    fWidth, fDepth);
-        std::fflush(stdout);
+        Tell("The periscope shows a plan %.1f m by %.1f m of what the camera sees.\n", fWidth,
+             fDepth);
     }
 
     void Wait(float fDeltaT)

@@ -18,7 +18,8 @@ namespace {
 
 /// Keeps the ball's place in one saved game, and whether the garden's cutscene has been seen:
 /// button 1 saves them, button 2 puts them back. "-FreshStart" on the command line forgets the
-/// saved game as the yard opens. It says what became of each request.
+/// saved game as the yard opens. It says what became of each request, and the HUD shows whether a
+/// save was made.
 class SaveSlot final : public BaseObject {
 public:
     explicit SaveSlot(const BaseArgs*) : BaseObject(kState_Count)
@@ -94,13 +95,13 @@ private:
     void Save()
     {
         if (gpAPISaveGame->GetCurrentState() != kSaveGameMgrState_Idle)
-            return Say("The game cannot be saved now.");
+            return Refuse("The game cannot be saved now.");
         constexpr u32 kSize = sizeof(Saved_s);
         if (gpAPISaveGame->HasEnoughRoomFor(kSize) != kSaveGameResult_Success)
             return NoRoom(kSize);
         auto* pSaved = static_cast<Saved_s*>(gpAPISaveGame->AllocSaveGameData(kSize));
         if (!pSaved)
-            return Say("The game cannot be saved now.");
+            return Refuse("The game cannot be saved now.");
         *pSaved = {kVersion, {}, GardenSceneSeen() ? 1u : 0u};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &pSaved->vBall);
         mvSaving = pSaved->vBall;
@@ -109,7 +110,14 @@ private:
                    kSaveGameResult_Pending;
         gpAPISaveGame->ReleaseGameData(pSaved);
         if (!mbSaving)
-            Say("The game cannot be saved now.");
+            Refuse("The game cannot be saved now.");
+    }
+
+    /// Tells the player that there is no save, on the screen as well.
+    static void Refuse(const char* pszWhy)
+    {
+        Say(pszWhy);
+        TellHud(kSampleMessage_GameNotSaved);
     }
 
     /// Tells the player what the storage lacks for a save of that many bytes.
@@ -117,13 +125,13 @@ private:
     {
         const u32 uiBytes = gpAPISaveGame->GetSaveGameTotalSize(uiSize);
         if (gpAPISaveGame->GetActiveDeviceState() == kDeviceState_NotEnoughSpace)
-            std::printf("The game cannot be saved: its %u bytes need %u more blocks of storage.\n",
-                        uiBytes, gpAPISaveGame->GetNeededUserBlockCount());
+            Tell("The game cannot be saved: its %u bytes need %u more blocks of storage.\n",
+                 uiBytes, gpAPISaveGame->GetNeededUserBlockCount());
         else
-            std::printf("The game cannot be saved: the storage holds too many files for its %u "
-                        "bytes.\n",
-                        uiBytes);
-        std::fflush(stdout);
+            Tell("The game cannot be saved: the storage holds too many files for its %u "
+                 "bytes.\n",
+                 uiBytes);
+        TellHud(kSampleMessage_GameNotSaved);
     }
 
     /// A load begins by listing the saves, to tell a missing one from one that fails to load.
@@ -155,9 +163,8 @@ private:
         if (!std::exchange(mbSaving, false))
             return;
         if (eResult != kSaveGameResult_Success)
-            return Say("The game could not be saved.");
-        std::printf("Saved the ball at (%.2f, %.2f, %.2f).\n", mvSaving.x, mvSaving.y, mvSaving.z);
-        std::fflush(stdout);
+            return Refuse("The game could not be saved.");
+        Tell("Saved the ball at (%.2f, %.2f, %.2f).\n", mvSaving.x, mvSaving.y, mvSaving.z);
         TellHud(kSampleMessage_GameSaved);
     }
 
@@ -180,9 +187,8 @@ private:
         BUVector3 vWas{};
         gpAPIGameObj->GetPos(mhBall, nullptr, nullptr, nullptr, nullptr, &vWas);
         PutBallAt(saved.vBall);
-        std::printf("Loaded the ball back to (%.2f, %.2f, %.2f) from (%.2f, %.2f, %.2f).\n",
-                    saved.vBall.x, saved.vBall.y, saved.vBall.z, vWas.x, vWas.y, vWas.z);
-        std::fflush(stdout);
+        Tell("Loaded the ball back to (%.2f, %.2f, %.2f) from (%.2f, %.2f, %.2f).\n", saved.vBall.x,
+             saved.vBall.y, saved.vBall.z, vWas.x, vWas.y, vWas.z);
         TellHud(kSampleMessage_GameLoaded);
     }
 

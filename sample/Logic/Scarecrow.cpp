@@ -147,11 +147,10 @@ private:
         gpAPIAnimation->ReleaseDynAnimTreeResource(hTree);
         if (!bFits || gpAPIAnimation->AnimationGetCount(kGameObjHandleCurrent, nullptr) != uiAnims)
             return false;
-        std::printf("The scarecrow's tree (%08X) has %u blenders over %u leaves; its mood pairs %u "
-                    "of them.\n",
-                    gpAPIAnimation->BlendTreeGetCRC(kGameObjHandleCurrent, nullptr), uiBlenders,
-                    uiAnims, blenders[anims[kLeaf_Sway].uiParentIndex].uiChildCount);
-        std::fflush(stdout);
+        Tell("The scarecrow's tree (%08X) has %u blenders over %u leaves; its mood pairs %u "
+             "of them.\n",
+             gpAPIAnimation->BlendTreeGetCRC(kGameObjHandleCurrent, nullptr), uiBlenders, uiAnims,
+             blenders[anims[kLeaf_Sway].uiParentIndex].uiChildCount);
         return true;
     }
 
@@ -194,12 +193,10 @@ private:
         BUVector3 vHead{};
         gpAPIAnimation->AnimGetBoneFirstFramePosition(kGameObjHandleCurrent, nullptr, muiHead,
                                                       mhFlap, nullptr, nullptr, nullptr, &vHead);
-        std::printf("The scarecrow's beat takes %.2f s with its arms up at %.2f s, its head %.2f m "
-                    "high; %s, and its sway carries it %.2f m.\n",
-                    mfBeat, mfArmsUpAt, vHead.y,
-                    bOwn ? "its clips are its own" : "its clips are not",
-                    bMoves ? Length(vTravel) : 0.0f);
-        std::fflush(stdout);
+        Tell("The scarecrow's beat takes %.2f s with its arms up at %.2f s, its head %.2f m "
+             "high; %s, and its sway carries it %.2f m.\n",
+             mfBeat, mfArmsUpAt, vHead.y, bOwn ? "its clips are its own" : "its clips are not",
+             bMoves ? Length(vTravel) : 0.0f);
     }
 
     void Play(Leaves_e eLeaf, ResourceHandle hCue, AnimCueFlags_e uiFlags) const
@@ -307,13 +304,12 @@ private:
             gpAPIAnimation->AnimCueGetPlayingAnimCRC(kGameObjHandleCurrent, nullptr,
                                                      Leaf(kLeaf_Flap),
                                                      kCMResourceType_HAnim) == "ScarecrowFlap"_crc;
-        std::printf("The scarecrow takes fright with the ball %.2f m off: it %s its %.2f s beat "
-                    "from %.2f s%s.\n",
-                    fBall, bFlapping ? "beats" : "cannot find",
-                    gpAPIAnimation->AnimCueGetDuration(kGameObjHandleCurrent, nullptr,
-                                                       Leaf(kLeaf_Flap), kCMResourceType_HAnim),
-                    mfArmsUpAt, bLoops ? ", over and over" : " once");
-        std::fflush(stdout);
+        Tell("The scarecrow takes fright with the ball %.2f m off: it %s its %.2f s beat "
+             "from %.2f s%s.\n",
+             fBall, bFlapping ? "beats" : "cannot find",
+             gpAPIAnimation->AnimCueGetDuration(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap),
+                                                kCMResourceType_HAnim),
+             mfArmsUpAt, bLoops ? ", over and over" : " once");
     }
 
     void Settle()
@@ -333,13 +329,11 @@ private:
         mLook[0].boneTrackTarget.fReactionSpeed = kLookSpeed;
         gpAPIAnimation->AnimCueUpdateTarget(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Look),
                                             &mLook[0]);
-        std::printf(
-            "The scarecrow settles after %u beats of its arms, at %.2f s into the last, "
-            "having beaten them up to %.2f times as fast as its clip.\n",
-            muiBeats,
-            gpAPIAnimation->AnimCueGetTime(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap)),
-            mfFastest);
-        std::fflush(stdout);
+        Tell("The scarecrow settles after %u beats of its arms, at %.2f s into the last, "
+             "having beaten them up to %.2f times as fast as its clip.\n",
+             muiBeats,
+             gpAPIAnimation->AnimCueGetTime(kGameObjHandleCurrent, nullptr, Leaf(kLeaf_Flap)),
+             mfFastest);
     }
 
     /// Once the calm has it all, the flap waits, not updated, at its normal speed.
@@ -491,8 +485,7 @@ private:
         if (++muiGusts < kGusts)
             return;
         gpAPIAnimation->RemoveAnimEvent(kGameObjHandleCurrent, nullptr, mhSway);
-        std::printf("The wind drops after %u gusts.\n", muiGusts);
-        std::fflush(stdout);
+        Tell("The wind drops after %u gusts.\n", muiGusts);
     }
 
     GameObjHandle mhBall = kGameObjHandleInvalid, mhFirefly = kGameObjHandleInvalid;

@@ -77,18 +77,17 @@ private:
     {
         if (uiMessage == kSampleMessage_BallOnMat) {
             gpAPIMovie->PauseMovie(mhMovie);
-            std::printf("The yard screen holds its %.2f s movie after %.2f s of playing.\n",
-                        gpAPIMovie->GetMovieDuration(mhMovie), gpAPIMovie->GetMovieTime(mhMovie));
+            Tell("The yard screen holds its %.2f s movie after %.2f s of playing.\n",
+                 gpAPIMovie->GetMovieDuration(mhMovie), gpAPIMovie->GetMovieTime(mhMovie));
         } else if (uiMessage == kSampleMessage_BallOffMat) {
             const bool bWasHeld = gpAPIMovie->IsMoviePaused(mhMovie);
             gpAPIMovie->UnPauseMovie(mhMovie);
-            std::printf("The yard screen %s its movie after %.2f s of playing.\n",
-                        bWasHeld ? "lets go on with" : "was already playing",
-                        gpAPIMovie->GetMovieTime(mhMovie));
+            Tell("The yard screen %s its movie after %.2f s of playing.\n",
+                 bWasHeld ? "lets go on with" : "was already playing",
+                 gpAPIMovie->GetMovieTime(mhMovie));
         } else {
             return BaseObject::HandleMessage(uiMessage, pData);
         }
-        std::fflush(stdout);
         return 1;
     }
 

@@ -70,10 +70,9 @@ private:
 
         u32 uiRemaining = 0;
         const u32 uiNoted = gpAPIEnvironment->GetResources(mhYard, nullptr, 0, &uiRemaining);
-        std::printf("The notice yard uses %u resources; its board hides what is behind it from "
-                    "%u occluders on.\n",
-                    uiNoted + uiRemaining, gpAPIEnvironment->OccluderGetMinThreshold());
-        std::fflush(stdout);
+        Tell("The notice yard uses %u resources; its board hides what is behind it from "
+             "%u occluders on.\n",
+             uiNoted + uiRemaining, gpAPIEnvironment->OccluderGetMinThreshold());
         mbReady = true;
     }
 
@@ -85,8 +84,7 @@ private:
         const u32 uiCount = gpAPIEnvironment->MaterialGetCount(mhYard);
         for (u32 i = 0; i < uiCount; ++i)
             uiNamed += gpAPIEnvironment->MaterialGetName(mhYard, i) ? 1 : 0;
-        std::printf("The notice yard has %u materials, %u of them found by index.\n", uiCount,
-                    uiNamed);
+        Tell("The notice yard has %u materials, %u of them found by index.\n", uiCount, uiNamed);
 
         muiClock = gpAPIEnvironment->FindMaterialIndexFromCRC(mhYard, "NoticeClock"_crc);
         muiLine = gpAPIEnvironment->FindMaterialIndexFromCRC(mhYard, "NoticeLine"_crc);
@@ -108,9 +106,9 @@ private:
         gpAPIEnvironment->MaterialGetTextAlternateColor(mhYard, muiLine, 0, vHighlight);
         const bool bLarger = hLabels != kResourceHandleInvalid &&
                              gpAPIEnvironment->MaterialGetTextStyle(mhYard, muiClock) == hSign;
-        std::printf("The board's clock is written %s than its line, highlighted in (%.2f, "
-                    "%.2f, %.2f).\n",
-                    bLarger ? "larger" : "no larger", vHighlight.x, vHighlight.y, vHighlight.z);
+        Tell("The board's clock is written %s than its line, highlighted in (%.2f, "
+             "%.2f, %.2f).\n",
+             bLarger ? "larger" : "no larger", vHighlight.x, vHighlight.y, vHighlight.z);
     }
 
     /// The ground's mesh and the pace that each of its groups gives.
@@ -131,11 +129,11 @@ private:
 
         // The stage, the package's first environment, has no ground: the yard's is the only one.
         const EnvironmentHandle hStage = gpAPINavMesh->GetNeighborRemoteEnvHandle(mhYard, 0);
-        std::printf("The notice yard's ground spans %.1f m by %.1f m in %u triangles, the mat's "
-                    "%.1f times the pace of the flagstones; the stage has %u grounds.\n",
-                    2.0f * box.mHalfDims.x, 2.0f * box.mHalfDims.z, muiTriCount,
-                    mfPace[0] > 0.0f ? mfPace[muiMatGroup % kMaxGroups] / mfPace[0] : 0.0f,
-                    gpAPINavMesh->GetNavMeshCount(hStage));
+        Tell("The notice yard's ground spans %.1f m by %.1f m in %u triangles, the mat's "
+             "%.1f times the pace of the flagstones; the stage has %u grounds.\n",
+             2.0f * box.mHalfDims.x, 2.0f * box.mHalfDims.z, muiTriCount,
+             mfPace[0] > 0.0f ? mfPace[muiMatGroup % kMaxGroups] / mfPace[0] : 0.0f,
+             gpAPINavMesh->GetNavMeshCount(hStage));
     }
 
     /// Plays the lamp's pulse, looping, and finds its flare.
@@ -151,8 +149,8 @@ private:
         }
         gpAPIEnvironment->MaterialAnimPlay(mhYard, muiLamp, mhPulse, kMaterialAnimPlay_Loop,
                                            kGameObjHandleInvalid, nullptr);
-        std::printf("The notice lamp has %u animations; its pulse lasts %.2f s.\n", uiAnims,
-                    gpAPIEnvironment->MaterialAnimGetDuration(mhYard, muiLamp));
+        Tell("The notice lamp has %u animations; its pulse lasts %.2f s.\n", uiAnims,
+             gpAPIEnvironment->MaterialAnimGetDuration(mhYard, muiLamp));
         muiGlow = gpAPIGraphics->FindLightGridIndexFromCRC(mhYard, "NoticeGlow"_crc);
     }
 
@@ -245,10 +243,8 @@ private:
         std::string ascii;
         for (const char16_t* p = shown; *p; ++p)
             ascii += static_cast<char>(*p < 0x80 ? *p : '?');
-        std::printf("The signboard reads \"%s\" at %.2f s; its lamp pulses at %.1f times.\n",
-                    ascii.c_str(), mfTime,
-                    gpAPIEnvironment->MaterialAnimGetSpeedScale(mhYard, muiLamp));
-        std::fflush(stdout);
+        Tell("The signboard reads \"%s\" at %.2f s; its lamp pulses at %.1f times.\n",
+             ascii.c_str(), mfTime, gpAPIEnvironment->MaterialAnimGetSpeedScale(mhYard, muiLamp));
     }
 
     /// Once a second the lamp goes dark, its pulse held, and the globe's light grid with it.
@@ -266,8 +262,8 @@ private:
         // The line shows only while the lamp is lit.
         gpAPIEnvironment->MaterialSetEnable(mhYard, muiLine, bLit);
         if (++muiBlinks == 3)
-            std::printf("The notice lamp has blinked; the globe's light grid is %s.\n",
-                        gpAPIGraphics->IsLightGridActive(mhYard, muiGlow) ? "on" : "off");
+            Tell("The notice lamp has blinked; the globe's light grid is %s.\n",
+                 gpAPIGraphics->IsLightGridActive(mhYard, muiGlow) ? "on" : "off");
     }
 
     void FadeBollards()

@@ -83,17 +83,16 @@ private:
         const bool bTwinShows = (gpAPIEmitter->GetFlags(mhTwin, nullptr) & kEmitterFlag_Instance) &&
                                 gpAPIEmitter->GetEmissionCount(mhTwin, nullptr) ==
                                     gpAPIEmitter->GetEmissionCount(kGameObjHandleCurrent, nullptr);
-        std::printf("The brazier has %u emissions and fields of kinds %u, %u and %u, and is not "
-                    "drawn beyond %.0f m; a spark is %.0f%% opaque half way through its life, "
-                    "and the twin %s.\n",
-                    gpAPIEmitter->GetEmissionCount(kGameObjHandleCurrent, nullptr),
-                    gpAPIEmitter->GetFieldType(kGameObjHandleCurrent, nullptr, kGravity),
-                    gpAPIEmitter->GetFieldType(kGameObjHandleCurrent, nullptr, kBreeze),
-                    gpAPIEmitter->GetFieldType(kGameObjHandleCurrent, nullptr, kSwirl),
-                    gpAPIEmitter->GetClipDistance(kGameObjHandleCurrent, nullptr),
-                    100.0f * gpAPIEmitter->GetParticleTypeOpacity(mhSpark, 0.5f),
-                    bTwinShows ? "shows the same fire" : "shows a fire of its own");
-        std::fflush(stdout);
+        Tell("The brazier has %u emissions and fields of kinds %u, %u and %u, and is not "
+             "drawn beyond %.0f m; a spark is %.0f%% opaque half way through its life, "
+             "and the twin %s.\n",
+             gpAPIEmitter->GetEmissionCount(kGameObjHandleCurrent, nullptr),
+             gpAPIEmitter->GetFieldType(kGameObjHandleCurrent, nullptr, kGravity),
+             gpAPIEmitter->GetFieldType(kGameObjHandleCurrent, nullptr, kBreeze),
+             gpAPIEmitter->GetFieldType(kGameObjHandleCurrent, nullptr, kSwirl),
+             gpAPIEmitter->GetClipDistance(kGameObjHandleCurrent, nullptr),
+             100.0f * gpAPIEmitter->GetParticleTypeOpacity(mhSpark, 0.5f),
+             bTwinShows ? "shows the same fire" : "shows a fire of its own");
         mbReady = true;
     }
 
@@ -146,11 +145,9 @@ private:
         gpAPIEmitter->SetEmissionOpacity(kGameObjHandleCurrent, nullptr, muiEmbers, 0.0f);
         gpAPIEmitter->AddFlags(mhTwin, nullptr, kEmitterFlag_Hidden);
         mfClear = 0.0f;
-        std::printf(
-            "The ball snuffs the sparks at %.2f s, %u particles alive; the fire smokes%s.\n",
-            mfTime, uiAlive,
-            gpAPIEmitter->ParticleGetFlags(mhSpark) & kParticleAddsLight ? " bright" : " grey");
-        std::fflush(stdout);
+        Tell("The ball snuffs the sparks at %.2f s, %u particles alive; the fire smokes%s.\n",
+             mfTime, uiAlive,
+             gpAPIEmitter->ParticleGetFlags(mhSpark) & kParticleAddsLight ? " bright" : " grey");
     }
 
     void Smoke(float fDeltaT)
@@ -174,8 +171,7 @@ private:
         gpAPIEmitter->SetEmissionParams_Deprecated(kGameObjHandleCurrent, nullptr, muiSparks,
                                                    sparks);
         gpAPIEmitter->Reset(kGameObjHandleCurrent, nullptr, muiSparks);
-        std::printf("The sparks burst up again at %.2f s, %u at once.\n", mfTime, sparks.uiBurst);
-        std::fflush(stdout);
+        Tell("The sparks burst up again at %.2f s, %u at once.\n", mfTime, sparks.uiBurst);
     }
 
     void GlowBack(float fDeltaT)

@@ -38,9 +38,8 @@ void Speakers::Listen(float)
 {
     if (JustPressed(kPadInput_CrossX, 1.0f) || JustPressed(kPadInput_CrossX, -1.0f)) {
         gpAPIAudio2->SetListenerMirrored(0, !gpAPIAudio2->GetListenerMirrored(0));
-        std::printf(gpAPIAudio2->GetListenerMirrored(0) ? "The speakers are swapped.\n"
-                                                        : "The speakers are as they stand.\n");
-        std::fflush(stdout);
+        Tell(gpAPIAudio2->GetListenerMirrored(0) ? "The speakers are swapped.\n"
+                                                 : "The speakers are as they stand.\n");
     }
     const float fWas = gpAPIAudio2->GetListener3DAttenuation(0);
     float fNow = fWas;
@@ -50,8 +49,7 @@ void Speakers::Listen(float)
         fNow = std::min(0.0f, fWas + kStep);
     if (fNow != fWas) {
         gpAPIAudio2->SetListener3DAttenuation(0, fNow);
-        std::printf("The yard sounds at %+.0f dB.\n", gpAPIAudio2->GetListener3DAttenuation(0));
-        std::fflush(stdout);
+        Tell("The yard sounds at %+.0f dB.\n", gpAPIAudio2->GetListener3DAttenuation(0));
     }
 }
 

@@ -41,8 +41,8 @@ private:
         mhPool = gpAPIGameObj->FindGameObjFromCRC(kGameObjectType_ProcMesh, muiPool);
         mbReady = mbReady && mhPool != kGameObjHandleInvalid;
         if (mbReady)
-            std::printf("The pool's waves are %.2f s on when the tide comes.\n",
-                        gpAPIProcMesh->GetDeformationTime(mhPool));
+            Tell("The pool's waves are %.2f s on when the tide comes.\n",
+                 gpAPIProcMesh->GetDeformationTime(mhPool));
     }
 
     void Flow(float fDeltaT)
@@ -71,11 +71,10 @@ private:
         miQuarter = iQuarter;
         BUVector3 vMin{}, vMax{};
         gpAPIProcMesh->GetBoundingLimit(mhPool, vMin, vMax);
-        std::printf("The tide is %s: the pool's waves reach down to %.3f m, its box from %.3f to "
-                    "%.3f m high.\n",
-                    iQuarter % 4 == 1 ? "high" : "low",
-                    gpAPIProcMesh->GetDeformationBaseHeight(mhPool), vMin.y, vMax.y);
-        std::fflush(stdout);
+        Tell("The tide is %s: the pool's waves reach down to %.3f m, its box from %.3f to "
+             "%.3f m high.\n",
+             iQuarter % 4 == 1 ? "high" : "low", gpAPIProcMesh->GetDeformationBaseHeight(mhPool),
+             vMin.y, vMax.y);
     }
 
     u32 muiPool = 0;

@@ -117,8 +117,7 @@ private:
         gpAPIGameObj->SetPosAt(kGameObjHandleCurrent, nullptr, &kvAxisY, &mvFacing, &vPlace);
         if (muiNext == mWay.size()) {
             // There: the way back is the next walk.
-            std::printf("The wanderer has reached (%.2f, %.2f).\n", vPlace.x, vPlace.z);
-            std::fflush(stdout);
+            Tell("The wanderer has reached (%.2f, %.2f).\n", vPlace.x, vPlace.z);
             std::swap(mvFrom, mvTo);
             Plan(0);
         }

@@ -7,7 +7,12 @@
 #include "DiscWriter/DWGameObj.h"
 #include "DiscWriter/DWGeometry.h"
 #include "Scenes/Art.h"
+#include "Scenes/OneShots.h"
 #include "Scenes/Stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -19,6 +24,40 @@ constexpr u32 kRiders = 6;
 constexpr float kRingRadius = 0.8f;
 constexpr float kSeatHeight = 0.35f; ///< Of a rider's middle above the deck.
 constexpr float kLift = 0.12f;       ///< How far the first rider rises and falls, in metres.
+
+constexpr u32 kRate = 48000;
+
+/// One note of a pipe: a reedy tone (a fundamental and its odd and even partials) that swells in
+/// and dies away over 0.3 s, so that notes a sixth of a second apart stay distinct. Its peak stays
+/// near 0.2.
+DWSoundClip PipeNote(float fHertz)
+{
+    DWSoundClip clip;
+    constexpr float kLength = 0.3f;
+    const auto uiFrames = static_cast<u32>(kLength * kRate);
+    clip.samples.reserve(uiFrames);
+    for (u32 f = 0; f < uiFrames; ++f) {
+        const float fTime = static_cast<float>(f) / kRate;
+        const float fEnvelope = std::min({1.0f, fTime * 100.0f, (kLength - fTime) * 12.0f});
+        float fTone = 0.0f;
+        for (const auto& [fPartial, fLevel] :
+             {std::pair{1.0f, 0.11f}, {2.0f, 0.05f}, {3.0f, 0.035f}, {4.0f, 0.015f}})
+            fTone +=
+                fLevel * std::sin(2.0f * std::numbers::pi_v<float> * fPartial * fHertz * fTime);
+        clip.samples.push_back(fEnvelope * fTone);
+    }
+    return clip;
+}
+
+/// The organ's three pipes, the tallest the lowest: G4, C5 and E5.
+void AddOrganSounds(DWPackage& package)
+{
+    AddOneShotSounds(package, "OrganSounds",
+                     {{"OrganPipe1", PipeNote(392.00f)},
+                      {"OrganPipe2", PipeNote(523.25f)},
+                      {"OrganPipe3", PipeNote(659.25f)}},
+                     4.0f, 40.0f);
+}
 
 } // namespace
 
@@ -65,7 +104,9 @@ void AddCarousel(DWPackage& package)
                           .chunks = {CastsShadow()}}
                     .Resource(DW3dObj{.geometry = "CarouselSwallow"}));
 
-    // The barrel organ beside it, a cabinet with three pipes, whose tune sets the carousel's pace.
+    // The barrel organ beside it, a cabinet with three pipes, whose tune sets the carousel's pace
+    // and sounds on the pipes.
+    AddOrganSounds(package);
     DWMesh organ = DWMesh::Box({0.3f, 0.3f, 0.2f}).Move({0, 0.3f, 0});
     for (int i = 0; i < 3; ++i) {
         const float fTall = 0.18f + 0.08f * static_cast<float>(i);

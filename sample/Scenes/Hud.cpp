@@ -87,7 +87,7 @@ void AddCorner(DWPackage& package)
 void AddNotice(DWPackage& package)
 {
     package.Add(
-        ShapedWindow("HudNotice", Panel({0.36f, 0.2f, 0.28f, 0.09f}, kPainted, kPanel), 0.5f));
+        ShapedWindow("HudNotice", Panel({0.3f, 0.2f, 0.4f, 0.09f}, kPainted, kPanel), 0.5f));
     package.Add(Window("HudNoticeText", Text("HudNotice", {0, 0, 1, 1}, kHUDHAlign_Center)));
 }
 

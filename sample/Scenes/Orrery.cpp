@@ -6,7 +6,12 @@
 #include "DiscWriter/DWGeometry.h"
 #include "DiscWriter/DWHierarchy.h"
 #include "DiscWriter/DWMaterial.h"
+#include "Scenes/OneShots.h"
 #include "Scenes/Stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -51,6 +56,23 @@ void AddBall(DWPackage& package, const std::string& name, float fRadius, u32 uiC
                            {name, DWMaterial::Lit(name, uiColor).Chunk()}));
 }
 
+/// The click of a ratchet: a bright ring of 25 ms that dies at once, and a duller knock under it.
+DWSoundClip Tick()
+{
+    constexpr u32 kRate = 48000;
+    constexpr float kLength = 0.025f;
+    DWSoundClip clip;
+    for (u32 f = 0; f < static_cast<u32>(kLength * kRate); ++f) {
+        const float fTime = static_cast<float>(f) / kRate;
+        const float fTwoPiT = 2.0f * std::numbers::pi_v<float> * fTime;
+        const float fAttack = std::min(1.0f, fTime * 4000.0f);
+        clip.samples.push_back(fAttack *
+                               (0.3f * std::exp(-250.0f * fTime) * std::sin(3200.0f * fTwoPiT) +
+                                0.2f * std::exp(-150.0f * fTime) * std::sin(900.0f * fTwoPiT)));
+    }
+    return clip;
+}
+
 } // namespace
 
 void AddOrrery(DWPackage& package)
@@ -71,7 +93,8 @@ void AddOrrery(DWPackage& package)
                           .logics = {{"Orrery"}},
                           .chunks = {CastsShadow()}}
                     .Resource(DW3dObj{.geometry = "OrreryStand", .hierarchy = "OrreryBones"}));
-    // A winding key in the front of the foot, its shaft along z into it.
+    // A winding key in the front of the foot, its shaft along z into it, which ticks as it turns.
+    AddOneShotSounds(package, "OrrerySounds", {{"OrreryTick", Tick()}}, 3.0f, 30.0f);
     DWMesh key = DWMesh::Box({0.01f, 0.01f, 0.06f}).Move({0.0f, 0.0f, 0.06f});
     key.Append(DWMesh::Box({0.05f, 0.035f, 0.01f}));
     const DWMaterial brass = DWMaterial::Lit("OrreryKey", 0xD8B040FF);

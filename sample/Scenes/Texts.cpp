@@ -8,27 +8,29 @@ namespace {
 /// The texts of one language, in the order of kNames; the voice line has two timed halves.
 struct Language {
     Languages_e eLanguage;
-    const char16_t* texts[8];
+    const char16_t* texts[9];
     const char16_t* voice[2];
     const char16_t* title; ///< The title movie's subtitle.
 };
 
-const char* const kNames[] = {"Welcome", "CourtyardSign", "Saved",   "Loaded",
-                              "Paused",  "FallenCrates",  "DiscOut", "DiscUnreadable"};
+const char* const kNames[] = {"Welcome", "CourtyardSign",  "Saved",
+                              "Loaded",  "Paused",         "FallenCrates",
+                              "DiscOut", "DiscUnreadable", "NotSaved"};
 
 // Placeholders: 0xE008 an integer, 0xE00F with the low byte of the next unit a zero-padded one.
 const Language kLanguages[] = {
     {kLanguage_EnglishUS,
      {u"Welcome to Tarrow", u"Tarrow Courtyard\nMind the crates", u"Saved", u"Loaded", u"Paused",
       u"Fallen crates: \xE008", u"The disc is out. Put the Tarrow disc back in to go on.",
-      u"The disc cannot be read. Take it out and check it for dirt and scratches."},
+      u"The disc cannot be read. Take it out and check it for dirt and scratches.", u"Not saved"},
      {u"Mind the crates,", u"they fall when the ball pushes them."},
      u"Morning comes to Tarrow"},
     {kLanguage_FrenchFrance,
      {u"Bienvenue à Tarrow", u"Cour de Tarrow\nAttention aux caisses", u"Sauvegardé", u"Chargé",
       u"Pause", u"Caisses tombées : \xE008",
       u"Le disque est sorti. Remettez le disque de Tarrow pour continuer.",
-      u"Impossible de lire le disque. Sortez-le et vérifiez qu'il n'est ni sale ni rayé."},
+      u"Impossible de lire le disque. Sortez-le et vérifiez qu'il n'est ni sale ni rayé.",
+      u"Non sauvegardé"},
      {u"Attention aux caisses,", u"elles tombent quand la balle les pousse."},
      u"Le matin se lève sur Tarrow"},
     {kLanguage_German,
@@ -36,7 +38,8 @@ const Language kLanguages[] = {
       u"Pause", u"Gefallene Kisten: \xE008",
       u"Die Disc ist nicht eingelegt. Lege die Tarrow-Disc wieder ein, um weiterzuspielen.",
       u"Die Disc kann nicht gelesen werden. Nimm sie heraus und prüfe sie auf Schmutz und "
-      u"Kratzer."},
+      u"Kratzer.",
+      u"Nicht gespeichert"},
      {u"Vorsicht mit den Kisten,", u"sie fallen, wenn der Ball sie schiebt."},
      u"Der Morgen kommt nach Tarrow"},
 };

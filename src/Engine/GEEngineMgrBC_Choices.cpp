@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 // A disc may say which values its own options take, so that a mistaken one is refused as wrong
 // usage before anything runs. The logic could only switch the console off, which is an orderly
@@ -51,7 +52,26 @@ std::string ListValues(std::string_view values)
     return list;
 }
 
-/// Whether the command line, if it gives the option, gives it one of the values.
+/// Whether the value that follows the option at that place is one of the values; if not, says so.
+bool CheckValue(const char* pszName, std::string_view values, u32 uiOption)
+{
+    char szGiven[GEEngineMgrBC::kCmdLineArgumentSize] = {};
+    GEEngineMgrBC::GetCmdLineArgument(uiOption + 1, szGiven);
+    const bool bNoValue = szGiven[0] == '\0' || szGiven[0] == '-';
+    Words words(values);
+    for (std::string_view word = words.Next(); !bNoValue && !word.empty(); word = words.Next()) {
+        if (word == szGiven)
+            return true;
+    }
+    const std::string list = ListValues(values);
+    if (bNoValue)
+        HostReportUsage("-%s takes %s, and needs one", pszName, list.c_str());
+    else
+        HostReportUsage("-%s takes %s, not \"%s\"", pszName, list.c_str(), szGiven);
+    return false;
+}
+
+/// Whether the command line gives the option only with one of the values, each time it gives it.
 bool CheckLine(std::string_view name, std::string_view values, const char* pszFile, u32 uiLine)
 {
     if (values.find_first_not_of(' ') == values.npos)
@@ -62,21 +82,15 @@ bool CheckLine(std::string_view name, std::string_view values, const char* pszFi
 
     char szName[GEEngineMgrBC::kCmdLineArgumentSize] = {};
     name.copy(szName, name.size());
-    char szGiven[GEEngineMgrBC::kCmdLineArgumentSize] = {};
-    if (!GEEngineMgrBC::GetCmdLineStrOption(szName, szGiven))
-        return true;
-    const bool bNoValue = szGiven[0] == '\0' || szGiven[0] == '-';
-    Words words(values);
-    for (std::string_view word = words.Next(); !bNoValue && !word.empty(); word = words.Next()) {
-        if (word == szGiven)
-            return true;
+    // The logic reads the first, but a second one that is wrong is a mistake all the same.
+    char szArgument[GEEngineMgrBC::kCmdLineArgumentSize] = {};
+    for (u32 i = 1; i < GEEngineMgrBC::GetCmdLineArgumentCount(); ++i) {
+        GEEngineMgrBC::GetCmdLineArgument(i, szArgument);
+        if (szArgument[0] == '-' && strcasecmp(szArgument + 1, szName) == 0 &&
+            !CheckValue(szName, values, i))
+            return false;
     }
-    const std::string list = ListValues(values);
-    if (bNoValue)
-        HostReportUsage("-%s takes %s, and needs one", szName, list.c_str());
-    else
-        HostReportUsage("-%s takes %s, not \"%s\"", szName, list.c_str(), szGiven);
-    return false;
+    return true;
 }
 
 } // namespace

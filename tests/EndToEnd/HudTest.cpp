@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Box {
 };
 constexpr Box kCratesLine = {370, 18, 620, 47};
 constexpr Box kClockLine = {370, 49, 620, 78};
-constexpr Box kNotice = {230, 96, 410, 140};
+constexpr Box kNotice = {192, 96, 448, 140};
 constexpr Box kPauseView = {224, 144, 416, 336};
 
 GXImage PictureAfter(int iFrames, const std::string& input = "",
@@ -131,6 +132,20 @@ TEST(Hud, ASaveBringsANoticeThatFadesAway)
     EXPECT_TRUE(SamePixels(noticed, plain, kNotice, false));
     // 2.5 s later the notice has gone.
     EXPECT_EQ(PictureAfter(140, save), PictureAfter(140));
+}
+
+TEST(Hud, ASaveThatFailsSaysSoOnScreenInWordsOfItsOwn)
+{
+    const std::string save = "20 0 press 1\n22 0 release 1\n";
+    const TempDir storage;
+    // A folder stands where the saved game's file would go, so the storage cannot write it.
+    std::filesystem::create_directories(storage.Path() / "home/ball");
+    const GXImage failed = PictureAfter(40, save, {"--storage", storage.Path()});
+    const GXImage saved = PictureAfter(40, save), plain = PictureAfter(40);
+    EXPECT_FALSE(SamePixels(failed, plain, kNotice));
+    EXPECT_TRUE(SamePixels(failed, plain, kNotice, false));
+    EXPECT_GT(InkCount(failed, kNotice), 100u);
+    EXPECT_FALSE(SameText(failed, saved, kNotice));
 }
 
 TEST(Hud, PlusPausesTheGameUnderADimScreenWithTheBallTurning)

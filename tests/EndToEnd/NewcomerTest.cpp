@@ -33,11 +33,39 @@ TEST(Newcomer, ADiscWithLogicClassesButNoModuleSaysSoOnceAndGoesOn)
     EXPECT_EQ(CountLines(run.err, "logic module"), 1u) << run.err;
 }
 
-TEST(Newcomer, AFrameCountThatIsNoNumberIsSaidToBeNone)
+TEST(Newcomer, AWrongValueOfAnOptionIsSaidInOneLineOfTheSameWords)
 {
-    const RunResult run = Tarrow({"--headless", "--frames", "abc"}).Wait();
-    EXPECT_EQ(run.iStatus, 2);
-    EXPECT_THAT(run.err, HasSubstr("--frames: abc is not a number"));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"--frames", "abc"}, "--frames: abc is not a whole number from 1 to 4294967295"},
+        {{"--frames", "0"}, "--frames: 0 is not a whole number from 1 to 4294967295"},
+        {{"--frames", "-5"}, "--frames: -5 is not a whole number from 1 to 4294967295"},
+        {{"--frames", "4294967296"},
+         "--frames: 4294967296 is not a whole number from 1 to 4294967295"},
+        {{"--frames", "123456789012345678901234567890"},
+         "--frames: 123456789012345678901234567890 is not a whole number from 1 to 4294967295"},
+        {{"--net-port", "65536"}, "--net-port: 65536 is not a whole number from 1 to 65535"},
+        {{"--disc-latency", "-1"}, "--disc-latency: -1 is not a whole number from 0 to 4294967295"},
+        {{"--language", "xx"},
+         "--language: xx is not en, ja, de, fr, es, it, nl, zh-hans, zh-hant or ko"},
+        {{"--tv-format", "secam"}, "--tv-format: secam is not ntsc, pal, mpal or eurgb60"},
+    };
+    for (const auto& [arguments, said] : cases) {
+        std::vector<std::string> all = {"--headless"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const RunResult run = Tarrow(all).Wait();
+        EXPECT_EQ(run.iStatus, 2) << said;
+        EXPECT_EQ(run.err, "tarrow: " + said + " (see --help)\n");
+    }
+}
+
+TEST(Newcomer, AChoiceIsTakenInAnyCase)
+{
+    const RunResult run = Play(30, {"--language", "FR", "--tv-format", "PAL"});
+    EXPECT_EQ(run.iStatus, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("its French page says"));
 }
 
 TEST(Newcomer, PlacesThatCannotBeUsedAreSaidAtTheStartWithTheHostsReason)

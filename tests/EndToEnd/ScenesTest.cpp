@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -100,6 +102,11 @@ TEST(Scenes, AnUnknownSceneIsWrongUsageThatNamesTheScenes)
          "tarrow: -Scene takes courtyard, materials, effects or physics, and needs one\n"},
         {{"-Scene", "-Host"},
          "tarrow: -Scene takes courtyard, materials, effects or physics, and needs one\n"},
+        // The logic reads the first, but a mistaken second is a mistake all the same.
+        {{"-Scene", "physics", "-Scene", "attic"},
+         "tarrow: -Scene takes courtyard, materials, effects or physics, not \"attic\"\n"},
+        {{"-Scene", "physics", "-scene"},
+         "tarrow: -Scene takes courtyard, materials, effects or physics, and needs one\n"},
     };
     for (const auto& [arguments, pszSaid] : cases) {
         const RunResult run = Play(40, arguments);
@@ -107,6 +114,86 @@ TEST(Scenes, AnUnknownSceneIsWrongUsageThatNamesTheScenes)
         EXPECT_EQ(run.err, pszSaid);
         EXPECT_EQ(run.out, "") << pszSaid;
     }
+}
+
+TEST(Scenes, NamingTheCourtyardGivesTheDefaultTitleMovieAndAll)
+{
+    const auto Run = [](std::vector<std::string> arguments) {
+        const TempDir dir;
+        arguments.insert(arguments.end(), {"--screenshot", dir.Path() / "last.png", "--sound",
+                                           dir.Path() / "mix.wav"});
+        RunResult run = PlayUntouched(90, std::move(arguments));
+        return Shot{ReadPNG(dir.Path() / "last.png"), std::move(run),
+                    ReadBytes(dir.Path() / "mix.wav")};
+    };
+    const Shot plain = Run({}), named = Run({"-Scene", "courtyard"});
+    EXPECT_EQ(named.run.iStatus, 0) << named.run.err;
+    EXPECT_EQ(named.run.out, plain.run.out);
+    EXPECT_TRUE(named.picture == plain.picture);
+    EXPECT_TRUE(named.sound == plain.sound);
+    // The title's chord, near 0.5 at its loudest, sounds over the yard's own fountain, near 0.15.
+    std::vector<float> mix((named.sound.size() - kRecordingHeaderSize) / sizeof(float));
+    std::memcpy(mix.data(), named.sound.data() + kRecordingHeaderSize, mix.size() * sizeof(float));
+    ASSERT_GT(mix.size(), 2u * 48000 * 3);
+    float fPeak = 0.0f;
+    for (size_t i = 2 * 48000 * 2; i < 2 * 48000 * 3; ++i)
+        fPeak = std::max(fPeak, std::abs(mix[i]));
+    EXPECT_GT(fPeak, 0.3f);
+}
+
+TEST(Scenes, OnlyTheCourtyardsObjectsTellWhatTheyDoWithoutTrace)
+{
+    for (const char* pszScene : {"materials", "effects", "physics"}) {
+        const std::vector<std::string> arguments = {"--headless", "--virtual-clock", "--frames",
+                                                    "150",        "-Scene",          pszScene};
+        const RunResult quiet = Tarrow(arguments).Wait();
+        EXPECT_EQ(quiet.iStatus, 0) << pszScene << ": " << quiet.err;
+        EXPECT_EQ(quiet.out, "") << pszScene;
+        std::vector<std::string> traced = arguments;
+        traced.push_back("-Trace");
+        EXPECT_NE(Tarrow(traced).Wait().out, "") << pszScene;
+    }
+    const RunResult yard = Tarrow({"--headless", "--virtual-clock", "--frames", "60"}).Wait();
+    EXPECT_NE(yard.out.find("The almanac opens on "), std::string::npos) << yard.out;
+}
+
+TEST(Scenes, TheOrgansPipesSoundInEveryBarAndTheOrrerysKeyTicksFourTimesASecond)
+{
+    const auto Record = [](const char* pszScene, int iFrames) {
+        const TempDir dir;
+        const RunResult run = PlayWithInput(
+            iFrames, "0 0 stick 0 0\n", {"-Scene", pszScene, "--sound", dir.Path() / "mix.wav"});
+        EXPECT_EQ(run.iStatus, 0) << run.err;
+        return ReadRecording(dir.Path() / "mix.wav");
+    };
+    constexpr size_t kRate = 48000;
+    // The loudest sample of the left channel from one second to another.
+    const auto Peak = [](const std::vector<float>& mix, double dFrom, double dTo) {
+        float fPeak = 0.0f;
+        for (auto i = static_cast<size_t>(dFrom * kRate);
+             i < static_cast<size_t>(dTo * kRate) && 2 * i < mix.size(); ++i)
+            fPeak = std::max(fPeak, std::abs(mix[2 * i]));
+        return fPeak;
+    };
+
+    // Nothing else in the physics scene sounds. Each bar lasts 1.5 s and has two notes or more.
+    const std::vector<float> organ = Record("physics", 300);
+    for (double dBar = 1.5; dBar + 1.5 <= 9.5; dBar += 1.5)
+        EXPECT_GT(Peak(organ, dBar, dBar + 1.5), 0.05f) << dBar;
+
+    // Nor in the materials scene. A tick is 25 ms long: count the windows of 25 ms that are loud
+    // after one that was not, over five seconds.
+    const std::vector<float> key = Record("materials", 240);
+    u32 uiTicks = 0;
+    bool bWasLoud = true;
+    for (double dAt = 2.0; dAt < 7.0; dAt += 0.025) {
+        const bool bLoud = Peak(key, dAt, dAt + 0.025) > 0.02f;
+        uiTicks += bLoud && !bWasLoud;
+        bWasLoud = bLoud;
+    }
+    // A tick every 7 to 9 frames of 1/30 s.
+    EXPECT_GE(uiTicks, 16u);
+    EXPECT_LE(uiTicks, 22u);
 }
 
 TEST(Scenes, TheMaterialsRowShowsItsLayersAndTheGlowingBallOutshinesTheLitOnes)

@@ -42,6 +42,8 @@ TEST(StartUp, AFailureEndsWithStatusOneAndItsReason)
     } cases[] = {
         {{"--disc", empty.Path() / "nowhere"},
          "the disc's folder " + (empty.Path() / "nowhere").string() + " does not exist"},
+        {{"--disc", damaged.Path() / "Data/Main.pak"},
+         "the disc's root " + (damaged.Path() / "Data/Main.pak").string() + " is not a folder"},
         {{"--disc", empty.Path()}, "there is no Data/Main.pak in " + empty.Path().string()},
         {{"--disc", damaged.Path()}, "Main.pak"},
         {{"-Name", std::string(260, 'x')}, "argument 2"},

@@ -91,6 +91,8 @@ RunResult PlayUntouched(int iFrames, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(),
                      {"--headless", "--virtual-clock", "--frames", std::to_string(iFrames)});
+    // Last, so that the places of the caller's own arguments stay as they were.
+    arguments.push_back("-Trace");
     return Tarrow(std::move(arguments)).Wait();
 }
 

@@ -36,8 +36,9 @@ private:
     bool mbWaited = false;
 };
 
-/// Plays that many frames headless on the virtual clock. On the sample disc, A skips the title
-/// movie unless an input file is given.
+/// Plays that many frames headless on the virtual clock, with "-Trace", so that the sample's
+/// objects in every scene tell what they do. On the sample disc, A skips the title movie unless
+/// an input file is given.
 RunResult Play(int iFrames, std::vector<std::string> arguments = {});
 
 /// The same, title movie and all.

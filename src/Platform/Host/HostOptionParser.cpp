@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -36,13 +37,22 @@ void AddChoice(CLI::App& app, const char* pszName, Enum& eValue, const Choices<E
 {
     const auto choose = [&eValue, choices](const std::string& chosen) {
         for (const auto& [name, eChoice] : choices) {
-            if (name == chosen)
+            if (strcasecmp(name.c_str(), chosen.c_str()) == 0)
                 eValue = eChoice;
         }
     };
-    app.add_option_function<std::string>(pszName, choose, pszHelp)
-        ->transform(CLI::IsMember(choices, CLI::ignore_case))
-        ->type_name("");
+    const CLI::Validator oneOfThem(
+        [choices](const std::string& chosen) {
+            std::string names;
+            for (size_t i = 0; i < choices.size(); ++i) {
+                if (strcasecmp(choices[i].first.c_str(), chosen.c_str()) == 0)
+                    return std::string();
+                names += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i].first;
+            }
+            return chosen + " is not " + names;
+        },
+        "");
+    app.add_option_function<std::string>(pszName, choose, pszHelp)->check(oneOfThem)->type_name("");
 }
 
 void AddConsoleSettings(CLI::App& app, HostOptions& options)
@@ -68,13 +78,22 @@ void AddConsoleSettings(CLI::App& app, HostOptions& options)
               "The television's format (default: ntsc)");
 }
 
-/// Digits only, before the range is checked: "abc" is not out of range but no number at all.
-const CLI::Validator kWholeNumber(
-    [](const std::string& text) {
-        const bool bDigits = !text.empty() && text.find_first_not_of("0123456789") == text.npos;
-        return bDigits ? std::string() : text + " is not a number";
-    },
-    "");
+/// Digits only, from uiLeast to uiMost: "-5" and "abc" are refused as 0 is, in the same words.
+CLI::Validator WholeNumber(u64 uiLeast, u64 uiMost)
+{
+    return CLI::Validator(
+        [uiLeast, uiMost](const std::string& text) {
+            constexpr size_t kMostDigits = 19; // Fits a u64, whatever the digits.
+            const bool bDigits = !text.empty() && text.size() <= kMostDigits &&
+                                 text.find_first_not_of("0123456789") == text.npos;
+            const u64 uiValue = bDigits ? std::stoull(text) : 0;
+            if (bDigits && uiValue >= uiLeast && uiValue <= uiMost)
+                return std::string();
+            return text + " is not a whole number from " + std::to_string(uiLeast) + " to " +
+                   std::to_string(uiMost);
+        },
+        "");
+}
 
 /// "HOST:PORT", the port a whole number from 1 to 65535.
 void AddLobbyOption(CLI::App& app, HostOptions& options)
@@ -107,13 +126,11 @@ void AddNetworkOptions(CLI::App& app, HostOptions& options)
     AddLobbyOption(app, options);
     app.add_flag("--lan", options.bLan, "Play on the local network (listen beyond loopback)");
     app.add_option("--net-port", options.uiNetPort, "This console's port (default: 3078)")
-        ->check(kWholeNumber)
-        ->check(CLI::Range(u16{1}, u16{65535}).description(""))
+        ->check(WholeNumber(1, UINT16_MAX))
         ->type_name("N");
     app.add_option("--lan-port", options.uiLanPort,
                    "The port that hosts on the local network answer searches on (default: 50000)")
-        ->check(kWholeNumber)
-        ->check(CLI::Range(u16{1}, u16{65535}).description(""))
+        ->check(WholeNumber(1, UINT16_MAX))
         ->type_name("N");
 }
 
@@ -132,11 +149,11 @@ void AddOptions(CLI::App& app, HostOptions& options)
         ->type_name("DIR");
     app.add_option("--disc-latency", options.uiDiscLatencyMs,
                    "How long each disc read seeks, in milliseconds (default: 0)")
-        ->check(kWholeNumber)
+        ->check(WholeNumber(0, UINT32_MAX))
         ->type_name("MS");
     app.add_option("--disc-latency-from", options.uiDiscLatencyFrame,
                    "The frame from which that latency holds (default: 0, from the start)")
-        ->check(kWholeNumber)
+        ->check(WholeNumber(0, UINT32_MAX))
         ->type_name("N");
     app.add_option("--storage", options.storageDir,
                    "Console storage (default: $XDG_DATA_HOME/tarrow)")
@@ -146,8 +163,7 @@ void AddOptions(CLI::App& app, HostOptions& options)
     app.add_flag("--virtual-clock", options.bVirtualClock,
                  "Simulated time: as fast as possible and exactly repeatable");
     app.add_option("--frames", options.uiFrames, "Switch the console off after N frames")
-        ->check(kWholeNumber)
-        ->check(CLI::Range(u32{1}, UINT32_MAX).description(""))
+        ->check(WholeNumber(1, UINT32_MAX))
         ->type_name("N");
     app.add_option("--screenshot", options.screenshotFile,
                    "Write the last picture of the game as PNG")
@@ -221,6 +237,16 @@ HostExitStatus_e HostCheckPlaces(const HostOptions& options)
 {
     if (options.discDir == GetSampleDiscDir() && !HasSampleDisc())
         return ReportUsage("no disc to play: --disc DIR names one");
+    // Said before a window opens: no disc error that the player could mend is shown for it.
+    std::error_code error;
+    if (!std::filesystem::exists(options.discDir, error)) {
+        HostWarn("the disc's folder %s does not exist", options.discDir.c_str());
+        return kHostExit_Failure;
+    }
+    if (!std::filesystem::is_directory(options.discDir, error)) {
+        HostWarn("the disc's root %s is not a folder", options.discDir.c_str());
+        return kHostExit_Failure;
+    }
     const struct {
         const std::string& path;
         const char* pszWhat;

@@ -11,7 +11,8 @@
 HostParseCommandLine(int argc, const char* const* argv);
 
 /// Checks that there is a disc to play (kHostExit_Usage when --disc is missing and no sample disc
-/// lies beside the program), that the files which the options name can be written and that the
-/// storage's folder can be used, making it if it is missing, so that a run does not fail at its
-/// end. Says why not in one line, and returns kHostExit_Failure then.
+/// lies beside the program), that the disc's root is a folder, that the files which the options
+/// name can be written and that the storage's folder can be used, making it if it is missing, so
+/// that a run does not fail at its end. Says why not in one line, and returns kHostExit_Failure
+/// then.
 [[nodiscard]] HostExitStatus_e HostCheckPlaces(const HostOptions& options);

@@ -75,11 +75,31 @@ std::string ReadWord(std::istream& words)
     return word;
 }
 
-Change ParseButton(std::istream& words, bool bHeld)
+/// "a, b or c": the names of a table, for the answer to a wrong one.
+template <class T, size_t N>
+std::string Names(const Named<T> (&table)[N])
 {
-    const Button* pButton = Find(kButtons, ReadWord(words));
-    if (!pButton)
+    std::string names;
+    for (size_t i = 0; i < N; ++i)
+        names.append(i == 0 ? "" : i + 1 == N ? " or " : ", ").append(table[i].first);
+    return names;
+}
+
+/// What a word of the line should have been, and what it was.
+std::string Instead(const std::string& wanted, const std::string& word)
+{
+    return wanted + ", not " + (word.empty() ? "nothing" : "\"" + word + "\"");
+}
+
+Change ParseButton(std::istream& words, const std::string& action, std::string& why)
+{
+    const std::string name = ReadWord(words);
+    const Button* pButton = Find(kButtons, name);
+    if (!pButton) {
+        why = Instead(action + " takes a button: " + Names(kButtons), name);
         return {};
+    }
+    const bool bHeld = action == "press";
     return [=](PadState& state) {
         const bool bClassic = state.eDevice == kWPADDevice_Classic && pButton->uiClassic;
         u32& uiHeld = bClassic ? state.uiClassicButtons : state.uiButtons;
@@ -88,37 +108,55 @@ Change ParseButton(std::istream& words, bool bHeld)
     };
 }
 
-Change ParseAxes(std::istream& words, KPADVec2 PadState::*pAxes)
+Change ParseAxes(std::istream& words, const std::string& action, KPADVec2 PadState::*pAxes,
+                 std::string& why)
 {
     KPADVec2 v = {};
-    if (!(words >> v.x >> v.y) || std::abs(v.x) > 1.0f || std::abs(v.y) > 1.0f)
+    if (!(words >> v.x >> v.y) || !(std::abs(v.x) <= 1.0f) || !(std::abs(v.y) <= 1.0f)) {
+        why = action + " takes two numbers from -1 to 1";
         return {};
+    }
     return [=](PadState& state) {
         state.*pAxes = v;
         state.bPointing |= pAxes == &PadState::pointer;
     };
 }
 
-/// Empty if the action or its values are wrong.
-Change ParseChange(std::istream& words)
+/// Empty if the action or its values are wrong, and then why says what is wrong.
+Change ParseChange(std::istream& words, std::string& why)
 {
     const std::string action = ReadWord(words);
+    if (action.empty()) {
+        why = "an action must follow the pad";
+        return {};
+    }
     if (action == "press" || action == "release")
-        return ParseButton(words, action == "press");
+        return ParseButton(words, action, why);
     if (const auto* ppAxes = Find(kAxisPairs, action))
-        return ParseAxes(words, *ppAxes);
+        return ParseAxes(words, action, *ppAxes, why);
     if (action == "point-away")
         return [](PadState& state) { state.bPointing = false; };
-    if (KPADVec3 v = {}; action == "acceleration" && words >> v.x >> v.y >> v.z)
-        return [=](PadState& state) { state.acc = v; };
+    if (action == "acceleration") {
+        if (KPADVec3 v = {}; words >> v.x >> v.y >> v.z)
+            return [=](PadState& state) { state.acc = v; };
+        why = "acceleration takes three numbers, in g";
+        return {};
+    }
     if (action == "disc") {
-        if (const DVDStatus_e* peCondition = Find(kDiscConditions, ReadWord(words)))
+        const std::string condition = ReadWord(words);
+        if (const DVDStatus_e* peCondition = Find(kDiscConditions, condition))
             return [=](PadState&) { DVDSetCondition(*peCondition); };
+        why = Instead("disc takes " + Names(kDiscConditions), condition);
+        return {};
     }
     if (action == "device") {
-        if (const WPADDevice_e* peDevice = Find(kDevices, ReadWord(words)))
+        const std::string device = ReadWord(words);
+        if (const WPADDevice_e* peDevice = Find(kDevices, device))
             return [=](PadState& state) { state = {.eDevice = *peDevice}; };
+        why = Instead("device takes " + Names(kDevices), device);
+        return {};
     }
+    why = "unknown action \"" + action + "\"";
     return {};
 }
 
@@ -128,16 +166,21 @@ std::string PadScript::Parse(std::istream& text)
 {
     std::string line;
     for (u32 uiLine = 1; std::getline(text, line); ++uiLine) {
-        std::istringstream words(line.substr(0, line.find('#')));
+        const std::string code = line.substr(0, line.find('#'));
+        std::istringstream words(code);
         if ((words >> std::ws).eof())
             continue;
-        if (const char* pszProblem = ParseLine(words))
-            return "line " + std::to_string(uiLine) + ": " + pszProblem;
+        if (const std::string problem = ParseLine(words); !problem.empty()) {
+            const size_t uiFirst = code.find_first_not_of(" \t");
+            const size_t uiEnd = code.find_last_not_of(" \t\r") + 1;
+            return "line " + std::to_string(uiLine) + " (\"" +
+                   code.substr(uiFirst, uiEnd - uiFirst) + "\"): " + problem;
+        }
     }
     return text.eof() ? "" : "it cannot be read";
 }
 
-const char* PadScript::ParseLine(std::istream& words)
+std::string PadScript::ParseLine(std::istream& words)
 {
     s32 iFrame = 0;
     if (!(words >> iFrame) || iFrame < 0)
@@ -145,11 +188,14 @@ const char* PadScript::ParseLine(std::istream& words)
     u32 uiChannel = 0;
     if (!(words >> uiChannel) || uiChannel >= kWPADChannelCount)
         return "a pad from 0 to 3 must follow the frame";
-    Change change = ParseChange(words);
-    if (!change || !ReadWord(words).empty())
-        return "unknown action, or wrong values for it";
+    std::string why;
+    Change change = ParseChange(words, why);
+    if (!change)
+        return why;
+    if (const std::string more = ReadWord(words); !more.empty())
+        return "\"" + more + "\" follows the action's values, which are complete without it";
     mChanges[uiChannel].emplace(iFrame, std::move(change));
-    return nullptr;
+    return {};
 }
 
 void PadScript::Play(u32 uiFrame, u32 uiChannel, PadState& state)

@@ -10,7 +10,7 @@
 /// Controller input by frame number: see docs/formats/input-files.md.
 class PadScript {
 public:
-    /// Returns what is wrong and in which line, or an empty text.
+    /// Returns what is wrong and in which line, quoting it, or an empty text.
     [[nodiscard]] std::string Parse(std::istream& text);
 
     /// Makes the changes to one pad that are due by that frame and have not been made yet.
@@ -19,7 +19,8 @@ public:
 private:
     using Change = std::function<void(PadState&)>;
 
-    [[nodiscard]] const char* ParseLine(std::istream& words);
+    /// What is wrong with the line, or an empty text.
+    [[nodiscard]] std::string ParseLine(std::istream& words);
 
     std::multimap<u32, Change> mChanges[kWPADChannelCount];
 };

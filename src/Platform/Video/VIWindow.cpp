@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -32,11 +33,22 @@ bool HasFoundDisplay()
            (driver != "offscreen" && driver != "dummy" && driver != "evdev");
 }
 
+/// A Wayland display is found in the session's runtime folder, or at an absolute path. Without
+/// either, SDL's attempt at one would only print a line of the Wayland library's complaint.
+bool CanReachWayland()
+{
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const char* pszDisplay = std::getenv("WAYLAND_DISPLAY");
+    return (pszRuntime && *pszRuntime) || (pszDisplay && pszDisplay[0] == '/');
+}
+
 void StartVideoDriver(bool bHeadless)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // They are wired to the power button already.
     if (bHeadless)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else if (!CanReachWayland())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11"); // The environment's own choice still wins.
 
     const bool bStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (bHeadless && !bStarted)

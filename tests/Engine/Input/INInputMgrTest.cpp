@@ -136,12 +136,32 @@ TEST_F(Input, AFileDrivesThePadsByFrame)
     EXPECT_EQ(last.uiPlugged, 0b101u);
 }
 
-TEST(PadScript, NamesTheLineThatIsWrong)
+TEST(PadScript, NamesTheLineThatIsWrongAndWhatIsWrongWithIt)
 {
-    for (const char* pszLine : {"x 0 press a", "-1 0 press a", "1 4 press a", "1 0 press q",
-                                "1 0 stick 0", "1 0 stick 0 2", "1 0 press a b", "1 0"}) {
-        std::istringstream text(std::string("# fine\n0 0 press a\n") + pszLine);
-        EXPECT_THAT(PadScript().Parse(text), testing::StartsWith("line 3: ")) << pszLine;
+    const struct {
+        const char* pszLine;
+        const char* pszSaid;
+    } cases[] = {
+        {"x 0 press a", "a frame number must come first"},
+        {"-1 0 press a", "a frame number must come first"},
+        {"1 4 press a", "a pad from 0 to 3 must follow the frame"},
+        {"1 0", "an action must follow the pad"},
+        {"1 0 dance", "unknown action \"dance\""},
+        {"1 0 press q", "press takes a button: a, b, plus, minus, home, left, right, up, down, 1, "
+                        "2, c, z, x, y, l, r, zl or zr, not \"q\""},
+        {"1 0 release", "release takes a button: a, b, plus, minus, home, left, right, up, down, "
+                        "1, 2, c, z, x, y, l, r, zl or zr, not nothing"},
+        {"1 0 stick 0", "stick takes two numbers from -1 to 1"},
+        {"1 0 pointer 0 2", "pointer takes two numbers from -1 to 1"},
+        {"1 0 acceleration 0 -1", "acceleration takes three numbers, in g"},
+        {"1 0 disc ajar", "disc takes in, out, wrong, unreadable or broken, not \"ajar\""},
+        {"1 0 device wheel", "device takes none, remote, nunchuk or classic, not \"wheel\""},
+        {"1 0 press a b", "\"b\" follows the action's values, which are complete without it"},
+    };
+    for (const auto& [pszLine, pszSaid] : cases) {
+        // Spaces about it and a comment after it are not part of what is quoted.
+        std::istringstream text(std::string("# fine\n0 0 press a\n  ") + pszLine + "  # why\n");
+        EXPECT_EQ(PadScript().Parse(text), std::string("line 3 (\"") + pszLine + "\"): " + pszSaid);
     }
 }
 
