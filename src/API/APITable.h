@@ -44,7 +44,9 @@ struct APINotAvailable<Result(Args...)> {
     static Result Call(Args...)
     {
         if constexpr (std::is_reference_v<Result>) {
+            // The caller may write into the record; the next call hands out zeros all the same.
             static std::remove_reference_t<Result> sZero{};
+            sZero = {};
             return sZero;
         } else {
             return Result();

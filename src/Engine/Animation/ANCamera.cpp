@@ -26,14 +26,16 @@ constexpr ChannelLoad kLoads[] = {
     {kANReadOut_HDRThreshold, kANCameraChannel_HDRThreshold, kANCamera_HDRThreshold},
 };
 
-/// A switch turned on marks it changed; turned off, only if it was on.
+/// A switch turned on marks it changed; turned off, only if it was on. A read that crossed both
+/// kinds of record applies the one, then the other, so that the switch ends off.
 void Switch(u32 uiFlags, u32 uiOn, u32 uiOff, bool& bActive, ANCameraFlags_e& uiCameraFlags,
             ANCameraFlags_e uiChanged)
 {
     if (uiFlags & uiOn) {
         bActive = true;
         uiCameraFlags |= uiChanged;
-    } else if (uiFlags & uiOff) {
+    }
+    if (uiFlags & uiOff) {
         if (bActive)
             uiCameraFlags |= uiChanged;
         bActive = false;

@@ -192,7 +192,8 @@ public:
     float ComputeDistanceOpacity(u32 uiRenderCamIdx, bool bWithinFadeDistance);
 
     void UpdateBoundingVolume() override { ComputeBoundingVolume(); }
-    void SetRenderCamMask(u32 uiMask) override { GRClippableObjSphere::SetRenderCamMask(uiMask); }
+    /// Its motion trails take the mask too: with 0 they leave the clip tree along with it.
+    void SetRenderCamMask(u32 uiMask) override;
     [[nodiscard]] ViewState GetViewState() const override;
     [[nodiscard]] bool IsFartherFromCameras(float fVisible, float fHidden) const override;
     void SetCustomFrequencyDistance(float fDistance) override

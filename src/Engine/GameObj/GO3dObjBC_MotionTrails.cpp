@@ -56,3 +56,14 @@ float GO3dObjBC::GetTrailSampleFrequency() const
         fFrequency = BUMax(fFrequency, trails.GetMotionTrail(iSlot, i)->GetSampleFreqForSS());
     return fFrequency;
 }
+
+void GO3dObjBC::SetRenderCamMask(u32 uiMask)
+{
+    GRClippableObjSphere::SetRenderCamMask(uiMask);
+    const int iSlot = GRMotionTrailMgr::GetSlotOf(*this);
+    if (!gpGraphicsMgrPtr || iSlot == GRMotionTrailMgr::kNoSlot)
+        return;
+    const GRMotionTrailMgr& trails = gpGraphicsMgrPtr->mMotionTrailMgr;
+    for (u32 i = 0; i < trails.GetMotionTrailCount(iSlot); ++i)
+        trails.GetMotionTrail(iSlot, i)->SetRenderCamMask(uiMask);
+}

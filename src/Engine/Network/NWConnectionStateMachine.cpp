@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -60,6 +61,9 @@ void NWConnectionStateMachineBC::SetLSGAddress(const char* szName, u16 uiPort)
 
 void NWConnectionStateMachineBC::RequestStopNetwork()
 {
+    // The DNS step may be left with a look-up under way; nothing waits for it any more, and one
+    // left behind would make the next start's look-up count as failed.
+    EndLookups();
     mTask = kNWConnectionTask_LeaveSession;
     mTaskStatus = kNWTaskStatus_Ready;
 }
@@ -379,6 +383,16 @@ NWTaskStatus_e NWConnectionStateMachineBC::StartLookup(Lookup& lookup)
     *lookup.ppLookup = std::make_unique<zrGetHostByName>(4096);
     return (*lookup.ppLookup)->start(lookup.szName, kLookupTimeoutSeconds) ? kNWTaskStatus_Pending
                                                                            : kNWTaskStatus_Failed;
+}
+
+void NWConnectionStateMachineBC::EndLookups()
+{
+    for (std::unique_ptr<zrGetHostByName>* ppLookup : {&mpAuthGetHostByName, &mpLsgGetHostByName}) {
+        if (*ppLookup) {
+            (*ppLookup)->quit();
+            ppLookup->reset();
+        }
+    }
 }
 
 NWTaskStatus_e NWConnectionStateMachineBC::PumpCheckDNS()

@@ -149,6 +149,8 @@ private:
     NWTaskStatus_e PumpCheckDNS();
     NWTaskStatus_e StartLookup(Lookup& lookup);
     NWTaskStatus_e PumpLookup(Lookup& lookup);
+    /// Quits and deletes both look-ups, if they are there.
+    void EndLookups();
     NWTaskStatus_e StartAuthenticate();
     NWTaskStatus_e PumpAuthenticate();
     NWTaskStatus_e StartLobbyConnect();

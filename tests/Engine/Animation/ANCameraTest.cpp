@@ -50,4 +50,33 @@ TEST(CameraChannels, ABlurSwitchChangesOnlyWhenItTurns)
     EXPECT_EQ(msg.uiCameraFlags, kANCamera_FarBlurChanged);
 }
 
+TEST(CameraChannels, AReadThatCrossesBothSwitchesOfABlurLeavesItOff)
+{
+    // Keys closer than a frame, a fast play or a jump in time bring both records in one read.
+    const struct {
+        ANReadOutFlags_e uiOn, uiOff;
+        ANCameraFlags_e uiChanged;
+        bool CameraAnimUpdate_MsgData::*pActive;
+    } kSwitches[] = {
+        {kANReadOut_FarBlurOn, kANReadOut_FarBlurOff, kANCamera_FarBlurChanged,
+         &CameraAnimUpdate_MsgData::bBokehFarActive},
+        {kANReadOut_NearBlurOn, kANReadOut_NearBlurOff, kANCamera_NearBlurChanged,
+         &CameraAnimUpdate_MsgData::bBokehNearActive},
+    };
+    for (const auto& blur : kSwitches) {
+        for (const bool bWasOn : {false, true}) {
+            ANCamera camera;
+            CameraAnimUpdate_MsgData msg;
+            if (bWasOn)
+                camera.JobReadKFTerminate(ReadAt(0.1f, blur.uiOn), msg);
+            ASSERT_TRUE(camera.JobReadKFTerminate(ReadAt(0.2f, blur.uiOn | blur.uiOff), msg));
+            EXPECT_FALSE(msg.*blur.pActive) << blur.uiChanged << bWasOn;
+            EXPECT_EQ(msg.uiCameraFlags, blur.uiChanged) << bWasOn;
+            // The next read brings no switch: the message keeps saying the blur is off.
+            camera.JobReadKFTerminate(ReadAt(0.3f, kANReadOut_FOV), msg);
+            EXPECT_FALSE(msg.*blur.pActive) << blur.uiChanged << bWasOn;
+        }
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The 3D objects as the logic drives them, through their table.
 
 #include "API/API3dObj.h"
+#include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Graphics/wii/Render/PostEffects/GRHaloFlags.h"
 #include "Engine/Resources/RZHierarchy.h"
 #include "Engine/Resources/RZResourceMgr.h"
@@ -149,6 +150,29 @@ TEST_F(Obj3dTable, ACameraMaskOfZeroTakesAnObjectAwayUntilItIsRestored)
     // One camera sees it: the nearest that looks its way is the nearest that sees it.
     EXPECT_LT(API().GetCamDistance(hObj, nullptr), kDepth);
     EXPECT_EQ(API().GetCamDistance(hObj, nullptr), API().GetVisibleCamDistance(hObj, nullptr));
+}
+
+TEST_F(Obj3dTable, EachMainCameraAnswersForItselfThoughTheyShareOneMask)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Start();
+    const GameObjHandle hObj = Handle("a");
+    GOCamera& away = picture->AddCamera();
+    TestPicture::Place(away, kvZero, {0, 0, -kDepth});
+    GOCamera& spare = picture->AddCamera();
+    gpCameraMgrPtr->SetRenderCam(&away, 1);
+    ASSERT_EQ(away.muiRenderCamMask, picture->Camera().muiRenderCamMask);
+    Draw();
+
+    EXPECT_TRUE(API().IsVisible(hObj, nullptr));
+    EXPECT_TRUE(API().IsVisibleInCam(hObj, nullptr, picture->Camera().GetHandle(), nullptr));
+    EXPECT_FALSE(API().IsVisibleInCam(hObj, nullptr, away.GetHandle(), nullptr));
+    EXPECT_FALSE(API().IsVisibleInCam(hObj, nullptr, spare.GetHandle(), nullptr));
+
+    // Turned round, the second camera sees it as well.
+    TestPicture::Place(away, kvZero, {0, 0, kDepth});
+    Draw();
+    EXPECT_TRUE(API().IsVisibleInCam(hObj, nullptr, away.GetHandle(), nullptr));
 }
 
 TEST_F(Obj3dTable, IsInTheHaloListWhileItHasAHaloAndIsInTheWorld)

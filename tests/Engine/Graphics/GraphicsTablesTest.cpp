@@ -127,6 +127,19 @@ TEST_F(GraphicsTables, SettingsOutOfRangeAreIgnoredOrClamped)
     EXPECT_NEAR(gpAPICamera->GetFOVDistanceMultiplier(hEye, nullptr), 1.0f, 1e-5f);
 }
 
+TEST_F(GraphicsTables, TheDisplayCapsListNothingWhateverAModuleWroteIntoThem)
+{
+    DisplayCaps& caps = gpAPIGraphics->GetDisplayCaps();
+    caps.uiNumMultiSample = 4;
+    caps.uiNumResolutions = 2;
+    const DisplayCaps& again = gpAPIGraphics->GetDisplayCaps();
+    EXPECT_EQ(&again, &caps) << "one record";
+    EXPECT_EQ(again.uiNumMultiSample, 0u);
+    EXPECT_EQ(again.uiNumResolutions, 0u);
+    EXPECT_EQ(again.ppResolutions, nullptr);
+    EXPECT_EQ(again.uiMaxAnisotropy, 0u);
+}
+
 TEST_F(GraphicsTables, AnEffectKeepsItsSettingsWhileItIsOff)
 {
     PostFx_Fog fog{5.0f, 5.0f};

@@ -107,6 +107,27 @@ TEST(Connection, AFailedStepTakesTheNetworkDownAndAStartAfterItClimbsAfresh)
     EXPECT_EQ(net.manager->Count(kMessage_NetLostConnection), 0u);
 }
 
+TEST(Connection, AStopDuringTheLookUpsEndsThemAndTheNextStartConnects)
+{
+    Lobby lobby;
+    NetEngine net(0);
+    gpAPINetwork->SetAuthServerAddress("localhost", lobby.process->Port());
+    gpAPINetwork->SetLobbyServerAddress("localhost", lobby.process->Port());
+    const NWConnectionStateMachineBC& machine = gpNetworkMgrPtr->mConnectionStateMachine;
+    const auto looking = [&] { return machine.mpAuthGetHostByName || machine.mpLsgGetHostByName; };
+
+    gpAPINetwork->StartNetwork(true);
+    ASSERT_TRUE(net.FramesUntil(
+        [&] { return looking() || NetEngine::Step() == kNWConnectionTask_AuthenticateAccount; }));
+    ASSERT_TRUE(looking()) << "the look-ups answered within the frame that started them";
+    gpAPINetwork->StopNetwork();
+    ASSERT_TRUE(net.FramesUntil([] { return NetEngine::Step() == kNWConnectionTask_Idle; }));
+    EXPECT_FALSE(looking());
+
+    EXPECT_TRUE(net.Connect());
+    EXPECT_EQ(net.manager->Count(kMessage_NetLostConnection), 0u);
+}
+
 TEST(Connection, OnlyTheTwentyFirstFailedPassInARowRaisesAnError)
 {
     NetEngine net(0);

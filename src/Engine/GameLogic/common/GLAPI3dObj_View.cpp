@@ -110,9 +110,11 @@ bool GLAPI3dObj::IsVisibleInCam(GameObjHandle hObj, GetObjParams* pParams, GameO
     const GRClipEntrySphereObj* pEntry = pObj->GetClippingEntry();
     if (!pClipCam || !pEntry)
         return false;
+    // The visibility word holds render masks, which cameras may share; the answer is about this
+    // camera, so it is read from the bit that the pass keeps for each clip camera.
     const u32 uiIdx = pClipCam->muiIdx % 64;
     const u32 uiBit = uiIdx < 32 ? 1u << uiIdx : 0;
-    return pEntry->uiVisibleFlags & uiBit;
+    return pEntry->uiSeenByClipCams & uiBit;
 }
 
 float GLAPI3dObj::GetCamDistance(GameObjHandle hObj, GetObjParams* pParams)

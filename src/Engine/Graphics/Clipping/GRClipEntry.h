@@ -136,12 +136,15 @@ struct GRClipEntryObj : GRClipEntry {
 
     void FrameReset()
     {
-        uiVisibleFlags = uiOccludedFlags = 0;
+        uiVisibleFlags = uiOccludedFlags = uiSeenByClipCams = 0;
         SetVolumeDirty();
     }
 
     u16 uiVisibleFlags = 0;  ///< The render masks of the cameras that saw it.
     u16 uiOccludedFlags = 0; ///< The render masks of those from which an occluder hid it.
+    /// One bit for each clip camera that saw it, by the camera's index in the pass: cameras of one
+    /// render mask are told apart only here.
+    u16 uiSeenByClipCams = 0;
     float fNearVisibleDistance = kfFloatMax; ///< To the nearest camera that saw it.
     float fNearHiddenDistance = kfFloatMax;  ///< To the nearest camera whose mask matches.
 };

@@ -107,6 +107,8 @@ void GRMotionTrailMgr::AddMotionTrails(int iSlot, u32 uiCount, const GRMotionTra
             record.BoneOffset[b] = b < info.uiBoneCount ? info.BoneOffset[b] : kvZero;
         }
         slot.mpMotionTrails[i].SetSamplingSource(slot.mpOwner);
+        // The cameras that may draw the object are those that may draw its trails.
+        slot.mpMotionTrails[i].SetRenderCamMask(slot.mpOwner->GetRenderCamMask());
     }
     slot.muiTrailCount = uiCount;
 }
@@ -127,6 +129,7 @@ void GRMotionTrailMgr::CopyMotionTrails(int iDst, int iSrc)
         copy.mSystem.mTransformMat = parent.mSystem.mTransformMat;
         copy.mSystem.mLoadingInfo.uiFlags |= kMTLoadFlag_Copy;
         copy.SetSamplingSource(dst.mpOwner);
+        copy.SetRenderCamMask(dst.mpOwner->GetRenderCamMask());
         copy.SetParent(&parent);
     }
 }

@@ -128,6 +128,36 @@ TEST_F(Trails, ATrailRunsBehindTheBoneThatLeavesIt)
     GRMotionTrailMgr::Detach3dObj(obj);
 }
 
+TEST_F(Trails, TheObjectsCameraMaskHidesItsTrailsAndTakesThemOutOfTheClipTree)
+{
+    GO3dObj& obj = Obj("a");
+    const GameObjHandle hObj = obj.GetHandle();
+    const GRMotionTrailLoadInfo info = ElbowTrail();
+    const int iSlot = GRMotionTrailMgr::Attach3dObj(obj, {&info, 1});
+    ASSERT_NE(iSlot, GRMotionTrailMgr::kNoSlot);
+    Sweep(obj);
+    const GRMotionTrail& trail = *Mgr().GetMotionTrail(iSlot, 0);
+    ASSERT_TRUE(trail.IsRegisteredToClippingMgr());
+
+    const float fPoint = kElbow + kReach;
+    for (const u32 uiMask : {0u, 0xFu, 0u, 0x3u, 0x1u}) {
+        gpAPI3dObj->SetRenderCamMask(hObj, nullptr, uiMask);
+        image = picture->Draw();
+        EXPECT_EQ(trail.GetRenderCamMask(), uiMask);
+        EXPECT_EQ(trail.GetClippingEntry()->uiRenderCamMask, uiMask);
+        EXPECT_EQ(trail.GetClippingEntry()->pParentNode != nullptr, uiMask != 0) << uiMask;
+        EXPECT_THAT(At(2.0f, fPoint), IsRGB(uiMask ? kHalfRed : 0, 0, 0, 2)) << uiMask;
+    }
+
+    // Trails made for an object that no camera may draw stay hidden with it.
+    gpAPI3dObj->SetRenderCamMask(hObj, nullptr, 0);
+    ASSERT_EQ(GRMotionTrailMgr::Attach3dObj(obj, {&info, 1}), iSlot);
+    Sweep(obj);
+    EXPECT_EQ(Mgr().GetMotionTrail(iSlot, 0)->GetRenderCamMask(), 0u);
+    EXPECT_THAT(At(2.0f, fPoint), IsRGB(0, 0, 0));
+    GRMotionTrailMgr::Detach3dObj(obj);
+}
+
 TEST_F(Trails, ACopyDrawsItsParentsTrailAtItsOwnPlaceAndOutlivesIt)
 {
     GO3dObj& parent = Obj("a");

@@ -3,6 +3,8 @@
 #include "Engine/Graphics/Clipping/GRClipCam.h"
 #include "Engine/Graphics/Clipping/GRClipCamWorkData.h"
 #include "Engine/Graphics/Clipping/GRClipTree.h"
+#include "Engine/Graphics/Clipping/GRClippingMgr.h"
+#include "Platform/Assert.h"
 
 namespace {
 
@@ -25,8 +27,10 @@ void LowerTo(float& fNearest, float fDistance)
 class ObjectPass {
 public:
     ObjectPass(const GRClipCam& camera, GRClipCamWorkData& work)
-        : mCamera(*camera.mpPrecalcData), mWork(work), muiFullRenderMask(camera.muiRenderCamMask)
+        : mCamera(*camera.mpPrecalcData), mWork(work), muiFullRenderMask(camera.muiRenderCamMask),
+          muiClipCamBit(static_cast<u16>(1u << camera.muiIdx))
     {
+        BUAssert(camera.muiIdx < GRClippingMgrBC::kMaxClipCams);
     }
 
     void ProcessPartiallyVisibleNode(const GRClipTreeNode& node, u32 uiFrustumMask,
@@ -98,6 +102,7 @@ private:
         mWork.mWorkEntryObjResults.Append({&entry, fDistance});
         if constexpr (Entry::kIsObject) {
             entry.uiVisibleFlags |= mCamera.uiRenderMask;
+            entry.uiSeenByClipCams |= muiClipCamBit;
             LowerTo(entry.fNearVisibleDistance, fDistance);
         }
     }
@@ -114,6 +119,7 @@ private:
     GRPrecalcClipCam& mCamera;
     GRClipCamWorkData& mWork;
     u32 muiFullRenderMask;
+    u16 muiClipCamBit;
 };
 
 } // namespace
