@@ -113,9 +113,11 @@ BSplinePoint GOSpline::ToLocal(const BSplinePoint& point, bool bWorldSpace) cons
 
 void GOSpline::AddNode(u32 uiIndex, const BSplinePoint& point, bool bWorldSpace)
 {
-    if (mpSplineNodes.GetCount() == kMaxNodes)
+    const u32 uiCount = mpSplineNodes.GetCount();
+    if (uiCount == kMaxNodes)
         return;
-    mpSplineNodes.Insert(uiIndex, {ToLocal(point, bWorldSpace), nullptr});
+    // The logic's index is its own to choose: past the end it appends.
+    mpSplineNodes.Insert(BUMin(uiIndex, uiCount), {ToLocal(point, bWorldSpace), nullptr});
     UpdateSpline();
 }
 

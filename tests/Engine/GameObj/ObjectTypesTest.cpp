@@ -88,6 +88,22 @@ TEST_F(ObjectTypes, TheLogicMakesAndEditsSplines)
     EXPECT_THAT(vPosition, IsNear({4, 4, 1}));
 }
 
+// The logic may name any index; one past the end appends, as the table says.
+TEST_F(ObjectTypes, ANodeAddedPastTheEndOfASplineGoesLast)
+{
+    Add({.name = "s"}, DWSpline{.nodes = {{Corner(kvZero)}, {Corner({4, 0, 0})}}});
+    Start();
+    const APIBSpline& api = *gpAPIBSpline;
+    const GameObjHandle h = H("s");
+    for (const u32 uiIndex : {3u, 1000u, 0xFFFFFFFFu})
+        api.AddNode(h, nullptr, uiIndex, Corner({4, 0, 4}), false);
+    ASSERT_EQ(api.GetNodeCount(h, nullptr), 5u);
+    BUVector3 vPosition;
+    ASSERT_TRUE(api.GetNodePosition(h, nullptr, 1, vPosition, nullptr, nullptr));
+    EXPECT_THAT(vPosition, IsNear({4, 0, 0}));
+    EXPECT_FLOAT_EQ(api.GetLength(h, nullptr), 8.0f);
+}
+
 TEST_F(ObjectTypes, AZoneAnswersInWorldSpace)
 {
     // It covers x from 10 to 12, y from 0 to 3 and z from -4 to 0.
