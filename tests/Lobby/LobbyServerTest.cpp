@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,44 @@ public:
     RawLink& operator=(const RawLink&) = delete;
 
     [[nodiscard]] bool IsOpen() const { return mbOpen; }
+
+    /// Sends `uiPackets` requests of `uiBytes` each, in fragments as the network library would,
+    /// but for the last fragment of each: the lobby's side holds them, never complete.
+    void SendAllButTheLastFragments(u32 uiBytes, u32 uiPackets, u32 uiLeftOut = 1)
+    {
+        constexpr u32 kFragment = 1'200;
+        const u32 uiCount = (uiBytes + kFragment - 1) / kFragment;
+        const std::vector<u8> data(kFragment, 0x5A);
+        for (u32 k = 0; k < uiPackets; ++k) {
+            const u16 uiStart = u16(1 + k * uiCount);
+            for (u32 n = 0; n + uiLeftOut < uiCount; ++n) {
+                // A reliable command is taken only from a datagram that says when it was sent.
+                struct [[gnu::packed]] {
+                    ENetProtocolHeader header;
+                    ENetProtocolSendFragment fragment;
+                } datagram{};
+                datagram.header.peerID =
+                    htons(u16(mpPeer->outgoingPeerID |
+                              mpPeer->outgoingSessionID << ENET_PROTOCOL_HEADER_SESSION_SHIFT |
+                              ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
+                datagram.header.sentTime = htons(u16(enet_time_get()));
+                ENetProtocolSendFragment& f = datagram.fragment;
+                f.header.command = u8(ENET_PROTOCOL_COMMAND_SEND_FRAGMENT) |
+                                   u8(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE);
+                f.header.channelID = 0;
+                f.header.reliableSequenceNumber = htons(u16(uiStart + n));
+                f.startSequenceNumber = htons(uiStart);
+                f.dataLength = htons(u16(kFragment));
+                f.fragmentCount = htonl(uiCount);
+                f.fragmentNumber = htonl(n);
+                f.totalLength = htonl(uiBytes);
+                f.fragmentOffset = htonl(n * kFragment);
+                const ENetBuffer buffers[2] = {{&datagram, sizeof(datagram)},
+                                               {const_cast<u8*>(data.data()), kFragment}};
+                (void)enet_socket_send(mpHost->socket, &mpPeer->address, buffers, 2);
+            }
+        }
+    }
 
     void Send(u32 uiKind, const zrByteBuffer& body)
     {
@@ -183,10 +222,12 @@ protected:
 TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndUnreadFinds)
 {
     const size_t kBound = MeasuredBound(64u << 20);
-    // Thirty thousand authentications that never sign in.
+    // Thirty thousand authentications of new ids that never sign in: the link makes a few
+    // accounts, and is refused the rest.
     {
         RawLink link(lobby->Port());
         ASSERT_TRUE(link.IsOpen());
+        int iMade = 0;
         for (u64 uiConsole = 1; uiConsole <= 30'000;) {
             for (int i = 0; i < 500; ++i)
                 link.Send(kAuthenticate, RawLink::Authentication(uiConsole++));
@@ -195,9 +236,11 @@ TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndU
             zrByteBuffer fields;
             for (int i = 0; i < 500; ++i) {
                 ASSERT_TRUE(link.Take(iResult, fields)) << uiConsole;
-                ASSERT_EQ(iResult, kResultOk);
+                ASSERT_TRUE(iResult == kResultOk || iResult == kResultRefused) << iResult;
+                iMade += iResult == kResultOk;
             }
         }
+        EXPECT_EQ(iMade, 4);
     }
     // One console asks for five thousand sessions with the largest records.
     RawLink host(lobby->Port());
@@ -315,15 +358,78 @@ TEST_F(LobbyServer, ARealConsoleSignsInWhileAFewAddressesHoldEveryLinkSignedIn)
     ASSERT_TRUE(console.IsOpen());
     ASSERT_NO_FATAL_FAILURE(console.SignIn(0xC0));
     EXPECT_EQ(console.Ask(kServerTime, {}), kResultOk);
-    // One more from a crowded address finds no room: its own address is at its limit.
+    // One more from a crowded address gets in too. The console took the place of the first
+    // address's longest silent link; now that no address holds more than the newcomer's would,
+    // the link silent longest of all gives way.
     RawLink another(lobby->Port(), kLoopback + 1);
-    zrByteBuffer fields;
-    s32 iResult = 0;
-    if (another.IsOpen()) {
-        another.Send(kServerTime, {});
-        another.Flush();
-        EXPECT_FALSE(another.Take(iResult, fields));
+    ASSERT_TRUE(another.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(another.SignIn(0xC1));
+    EXPECT_EQ(another.Ask(kServerTime, {}), kResultOk);
+    for (const size_t uiGone : {0, 1}) {
+        crowd[uiGone]->Send(kServerTime, {});
+        crowd[uiGone]->Flush();
+        zrByteBuffer fields;
+        s32 iResult = 0;
+        EXPECT_FALSE(crowd[uiGone]->Take(iResult, fields)) << uiGone;
     }
+    EXPECT_EQ(crowd[2]->Ask(kServerTime, {}), kResultOk);
+}
+
+// Every link taken, each from an address of its own and signed in: a console that comes still
+// gets in, in place of the link that has been silent longest, and signs in as it always does.
+TEST_F(LobbyServer, ARealConsoleSignsInWhenEveryLinkIsSignedInFromAnAddressOfItsOwn)
+{
+    std::vector<std::unique_ptr<RawLink>> crowd;
+    for (u32 i = 0; i < 256; ++i) {
+        crowd.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x100 + i));
+        ASSERT_TRUE(crowd.back()->IsOpen()) << i;
+        ASSERT_NO_FATAL_FAILURE(crowd.back()->SignIn(0x1000 + i));
+    }
+    const zrCommonAddr address(kLoopback, lobby->Port());
+    const auto await = [](const std::function<bool()>& done) {
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+        while (!done() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    zrAuthService auth(7, address);
+    ASSERT_TRUE(auth.authorizeNASToken("", 0xC0, 0, "T0"));
+    ASSERT_TRUE(await([&] { return auth.getStatus() == 0; }));
+    ASSERT_NE(auth.getAuthInfo(), nullptr) << auth.getErrorCode();
+    zrLobbyService service;
+    ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
+    ASSERT_TRUE(await([&] {
+        service.pump();
+        return service.getStatus() != ZR_LOBBY_CONNECTING;
+    }));
+    EXPECT_EQ(service.getStatus(), ZR_LOBBY_CONNECTED);
+    // The crowd's two longest silent links made room, the rest are served still.
+    EXPECT_EQ(crowd.back()->Ask(kServerTime, {}), kResultOk);
+}
+
+// Requests that never complete, from every link the lobby serves, each as large as a request may
+// be: the lobby holds no more of them than one bound, and a console still gets in.
+TEST_F(LobbyServer, RequestsThatNeverCompleteHoldTheLobbysMemoryWithinItsBound)
+{
+    const size_t kBound = MeasuredBound(64u << 20);
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (u32 i = 0; i < 256; ++i) {
+        links.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x100 + i));
+        ASSERT_TRUE(links.back()->IsOpen()) << i;
+    }
+    for (auto& link : links)
+        link->Flush(); // the acknowledgement of the connect, which opens the link at the lobby
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& link : links)
+        link->SendAllButTheLastFragments(kMaxEventSize + 63, 3);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const size_t uiPeak = PeakMemory(lobby->Pid());
+    EXPECT_LT(uiPeak, kBound);
+    RecordProperty("peak_bytes", std::to_string(uiPeak));
+
+    RawLink console(lobby->Port());
+    ASSERT_TRUE(console.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(console.SignIn(0xC0));
 }
 
 // A request far larger than any the lobby answers is refused by its first fragment: the lobby
