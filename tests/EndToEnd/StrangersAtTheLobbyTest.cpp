@@ -7,12 +7,11 @@
 #include "Platform/Online/zrByteBuffer.h"
 #include "Platform/Online/zrCommonAddr.h"
 #include "Platform/Online/zrLobbyProtocol.h"
+#include "RawLink.h"
 #include "Support/FreePort.h"
 #include "Support/TestBytes.h"
 
 #include <gmock/gmock.h>
-
-#include <enet/enet.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,144 +28,6 @@ constexpr u32 kLoopback = 0x7F000001;
 /// What the sample's consoles advertise and ask for: the engine's base and the logic's version.
 constexpr u32 kSampleMatchMakingVersion = 0x0004'0003;
 
-/// A link to the lobby spoken by hand, from a loopback address of its choosing, as a stranger
-/// would. Its requests wait for their replies; `Pump` keeps it alive in between.
-class StrangerLink {
-public:
-    StrangerLink(u16 uiPort, u32 uiFrom)
-    {
-        ENetAddress from{};
-        from.host = SwapBytes(uiFrom);
-        mpHost = enet_host_create(&from, 1, kNumChannels, 0, 0);
-        ENetAddress address{};
-        address.host = SwapBytes(kLoopback);
-        address.port = uiPort;
-        mpPeer =
-            mpHost ? enet_host_connect(mpHost, &address, kNumChannels, kConnectMagic) : nullptr;
-        ENetEvent event;
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (mpPeer && !mbOpen && Clock::now() < end) {
-            if (enet_host_service(mpHost, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
-                mbOpen = true;
-        }
-    }
-    ~StrangerLink()
-    {
-        if (mpHost)
-            enet_host_destroy(mpHost);
-    }
-    StrangerLink(const StrangerLink&) = delete;
-    StrangerLink& operator=(const StrangerLink&) = delete;
-
-    [[nodiscard]] bool IsOpen() const { return mbOpen; }
-
-    /// The result of one request, its fields in `pFields`; 1 when no reply comes in five seconds.
-    s32 Ask(u32 uiKind, const zrByteBuffer& body, zrByteBuffer* pFields = nullptr)
-    {
-        Send(uiKind, body);
-        return Take(pFields);
-    }
-    void Send(u32 uiKind, const zrByteBuffer& body)
-    {
-        zrByteBuffer frame;
-        frame.writeUInt32(uiKind);
-        frame.writeUInt32(++muiNumber);
-        std::vector<u8> bytes(frame.getData().begin(), frame.getData().end());
-        bytes.insert(bytes.end(), body.getData().begin(), body.getData().end());
-        enet_peer_send(mpPeer, 0,
-                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-    }
-    /// The next reply's result, its fields in `pFields`; 1 when none comes in five seconds.
-    s32 Take(zrByteBuffer* pFields)
-    {
-        ENetEvent event;
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < end) {
-            if (enet_host_service(mpHost, &event, 10) <= 0)
-                continue;
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                return 1;
-            if (event.type != ENET_EVENT_TYPE_RECEIVE)
-                continue;
-            zrByteBuffer reply({event.packet->data, event.packet->dataLength});
-            enet_packet_destroy(event.packet);
-            (void)reply.readUInt32();
-            (void)reply.readUInt32();
-            const s32 iResult = reply.readInt32();
-            if (pFields)
-                *pFields = std::move(reply);
-            return iResult;
-        }
-        return 1;
-    }
-    /// Authenticates `uiCount` new ids from `uiFirst` on, a few hundred at a time; how many the
-    /// lobby took.
-    int AuthenticateMany(u64 uiFirst, u64 uiCount)
-    {
-        int iTaken = 0;
-        for (u64 uiDone = 0; uiDone < uiCount;) {
-            const u64 uiBatch = std::min<u64>(500, uiCount - uiDone);
-            for (u64 i = 0; i < uiBatch; ++i, ++uiDone) {
-                zrByteBuffer body;
-                body.writeUInt32(7);
-                body.writeUInt64(uiFirst + uiDone);
-                body.writeString("T0");
-                body.writeBlob(std::array<u8, kSecretSize>{9});
-                Send(kAuthenticate, body);
-            }
-            for (u64 i = 0; i < uiBatch; ++i) {
-                zrByteBuffer fields;
-                const s32 iResult = Take(&fields);
-                if (iResult == 1)
-                    return iTaken;
-                iTaken += iResult == kResultOk;
-            }
-        }
-        return iTaken;
-    }
-    void Pump()
-    {
-        ENetEvent event;
-        while (enet_host_service(mpHost, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
-        }
-    }
-
-    /// Authenticates `uiConsoleId` under `secret`: the result, and the code (700, 707) on success.
-    s32 Authenticate(u64 uiConsoleId, const std::array<u8, kSecretSize>& secret,
-                     zrByteBuffer* pFields = nullptr)
-    {
-        zrByteBuffer body;
-        body.writeUInt32(7);
-        body.writeUInt64(uiConsoleId);
-        body.writeString("T0");
-        body.writeBlob(secret);
-        zrByteBuffer fields;
-        const s32 iResult = Ask(kAuthenticate, body, &fields);
-        if (pFields)
-            *pFields = std::move(fields);
-        return iResult;
-    }
-    bool SignIn(u64 uiConsoleId)
-    {
-        zrByteBuffer auth;
-        if (Authenticate(uiConsoleId, {u8(uiConsoleId), 0x57}, &auth) != kResultOk)
-            return false;
-        (void)auth.readInt32();
-        zrByteBuffer login;
-        login.writeUInt64(auth.readUInt64());
-        login.writeBlob(auth.readBlob(kTicketSize));
-        return Ask(kLogin, login) == kResultOk;
-    }
-
-private:
-    ENetHost* mpHost = nullptr;
-    ENetPeer* mpPeer = nullptr;
-    u32 muiNumber = 0;
-    bool mbOpen = false;
-};
-
 /// The sample's online pair at a lobby of its own: a host that stands still, and a guest started
 /// once the lobby lists the host's game, that finds and joins it.
 class Pair {
@@ -182,6 +43,15 @@ public:
     [[nodiscard]] std::filesystem::path Path(const std::string& name) const
     {
         return mDir.Path() / name;
+    }
+
+    /// The id that the console `who` keeps in its storage.
+    [[nodiscard]] u64 StoredId(const std::string& who) const
+    {
+        u64 uiId = 0;
+        for (const char c : ReadText(Path(who) / "online-id"))
+            uiId = uiId << 8 | u8(c);
+        return uiId;
     }
 
     /// Starts a console; `who` names its storage and its input.
@@ -254,9 +124,9 @@ zrByteBuffer Squat(u64 uiId, u16 uiPort)
 TEST_F(StrangersAtTheLobby, AGuestFindsAndJoinsTheHostWhileAStrangerSquatsTheFirstIds)
 {
     Pair pair;
-    StrangerLink squatter(pair.LobbyPort(), kLoopback);
+    RawLink squatter(pair.LobbyPort(), kLoopback);
     ASSERT_TRUE(squatter.IsOpen());
-    ASSERT_TRUE(squatter.SignIn(0x5717));
+    ASSERT_NO_FATAL_FAILURE(squatter.SignIn(0x5717));
     const Clock::time_point start = Clock::now();
     const bool bJoined = pair.Play(
         [&] {
@@ -268,8 +138,19 @@ TEST_F(StrangersAtTheLobby, AGuestFindsAndJoinsTheHostWhileAStrangerSquatsTheFir
     RecordProperty("seconds_to_join",
                    std::to_string(std::chrono::duration<double>(Clock::now() - start).count()));
     const RunResult guest = pair.guest->Wait();
+    const RunResult host = pair.host->Wait();
     EXPECT_EQ(guest.iStatus, 0) << guest.err;
-    EXPECT_EQ(pair.host->Wait().iStatus, 0);
+    EXPECT_EQ(host.iStatus, 0) << host.err;
+
+    // Neither console's id shows where others read: on its output or in the lobby's log.
+    const std::string log = ReadText(pair.Path("events.jsonl"));
+    EXPECT_THAT(log, testing::HasSubstr("session_start"));
+    for (const std::string who : {"host", "guest"}) {
+        const std::string id = std::to_string(pair.StoredId(who));
+        EXPECT_THAT(log, testing::Not(testing::HasSubstr(id))) << who;
+        EXPECT_THAT((who == "host" ? host : guest).out, testing::Not(testing::HasSubstr(id)))
+            << who;
+    }
 }
 
 // Every link that the lobby serves is taken, each from an address of its own and signed in: the
@@ -277,11 +158,11 @@ TEST_F(StrangersAtTheLobby, AGuestFindsAndJoinsTheHostWhileAStrangerSquatsTheFir
 TEST_F(StrangersAtTheLobby, APairSignsInAndPlaysWhileStrangersHoldEveryLinkFromManyAddresses)
 {
     Pair pair;
-    std::vector<std::unique_ptr<StrangerLink>> crowd;
+    std::vector<std::unique_ptr<RawLink>> crowd;
     for (u32 i = 0; i < 256; ++i) {
-        crowd.push_back(std::make_unique<StrangerLink>(pair.LobbyPort(), kLoopback + 0x100 + i));
+        crowd.push_back(std::make_unique<RawLink>(pair.LobbyPort(), kLoopback + 0x100 + i));
         ASSERT_TRUE(crowd.back()->IsOpen()) << i;
-        ASSERT_TRUE(crowd.back()->SignIn(0x1000 + i)) << i;
+        ASSERT_NO_FATAL_FAILURE(crowd.back()->SignIn(0x1000 + i)) << i;
     }
     const bool bJoined = pair.Play({}, [&] {
         for (auto& link : crowd)
@@ -294,20 +175,14 @@ TEST_F(StrangersAtTheLobby, APairSignsInAndPlaysWhileStrangersHoldEveryLinkFromM
     EXPECT_EQ(pair.host->Wait().iStatus, 0);
 }
 
-// A console's id is as good as its account's name. It shows nowhere that others read: not on the
-// console's output, not in the lobby's event log. A stranger's flood of new accounts pushes out
+// A console's id is as good as its account's name, and it does not show on the console's output.
+// A stranger's flood of new accounts pushes out
 // no real console's account, so the stranger cannot claim the id afterwards; and a console whose
 // id was claimed anyway goes on under a new one.
 TEST_F(StrangersAtTheLobby, AConsoleKeepsItsIdToItselfKeepsItsAccountThroughAFloodAndRecovers)
 {
     Pair pair;
-    const auto StoredId = [&](const std::string& who) {
-        const std::string bytes = ReadText(pair.Path(who) / "online-id");
-        u64 uiId = 0;
-        for (const char c : bytes)
-            uiId = uiId << 8 | u8(c);
-        return uiId;
-    };
+    const auto StoredId = [&](const std::string& who) { return pair.StoredId(who); };
     const auto SignsIn = [&](const std::string& who, std::string* pOut = nullptr) {
         auto console = pair.Start(who, "-Join", 200);
         const bool bIn = Pair::Prints(*console, "On the online services as user", {}, 60);
@@ -322,22 +197,20 @@ TEST_F(StrangersAtTheLobby, AConsoleKeepsItsIdToItselfKeepsItsAccountThroughAFlo
     const u64 uiId = StoredId("host");
     ASSERT_NE(uiId, 0u);
     EXPECT_THAT(out, testing::Not(testing::HasSubstr(std::to_string(uiId))));
-    EXPECT_THAT(ReadText(pair.Path("events.jsonl")),
-                testing::Not(testing::HasSubstr(std::to_string(uiId))));
 
     // Seventy thousand new ids from one link, and more from sixty-four others at other
     // addresses, then a claim of the console's id under the stranger's secret.
     {
-        StrangerLink flood(pair.LobbyPort(), kLoopback + 2);
+        RawLink flood(pair.LobbyPort(), kLoopback + 2);
         ASSERT_TRUE(flood.IsOpen());
         int iMade = flood.AuthenticateMany(0xF100'0000'0000, 70'000);
         for (u32 k = 0; k < 64; ++k) {
-            StrangerLink more(pair.LobbyPort(), kLoopback + 0x200 + k);
+            RawLink more(pair.LobbyPort(), kLoopback + 0x200 + k);
             iMade += more.AuthenticateMany(0xF200'0000'0000 + k * 8, 8);
         }
         EXPECT_LT(iMade, 300);
-        StrangerLink claim(pair.LobbyPort(), kLoopback + 3);
-        EXPECT_EQ(claim.Authenticate(uiId, {0x57}), kResultWrongSecret);
+        RawLink claim(pair.LobbyPort(), kLoopback + 3);
+        EXPECT_EQ(claim.Ask(kAuthenticate, RawLink::Authentication(uiId)), kResultWrongSecret);
     }
     ASSERT_TRUE(SignsIn("host", &out)) << out;
     EXPECT_EQ(StoredId("host"), uiId);
@@ -348,8 +221,8 @@ TEST_F(StrangersAtTheLobby, AConsoleKeepsItsIdToItselfKeepsItsAccountThroughAFlo
     std::ofstream(pair.Path("taken") / "online-secret", std::ios::binary) << "own secret bytes";
     const u64 uiTaken = StoredId("taken");
     {
-        StrangerLink claim(pair.LobbyPort(), kLoopback + 4);
-        ASSERT_EQ(claim.Authenticate(uiTaken, {0x57}), kResultOk);
+        RawLink claim(pair.LobbyPort(), kLoopback + 4);
+        ASSERT_EQ(claim.Ask(kAuthenticate, RawLink::Authentication(uiTaken)), kResultOk);
     }
     ASSERT_TRUE(SignsIn("taken", &out)) << out;
     EXPECT_THAT(out, testing::HasSubstr("names another console at the lobby"));
