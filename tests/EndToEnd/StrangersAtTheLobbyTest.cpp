@@ -189,7 +189,7 @@ TEST_F(StrangersAtTheLobby, AConsoleKeepsItsIdToItselfKeepsItsAccountThroughAFlo
         const RunResult run = console->Wait();
         if (pOut)
             *pOut = run.out + run.err;
-        return bIn;
+        return bIn && run.iStatus == 0;
     };
 
     std::string out;
