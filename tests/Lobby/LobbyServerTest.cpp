@@ -36,6 +36,15 @@ size_t PeakMemory(int iPid)
     return 0;
 }
 
+/// Waits up to five seconds of real time for `done`.
+bool Await(const std::function<bool()>& done)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (!done() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+}
+
 class LobbyServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,6 +75,21 @@ protected:
 #else
         return uiBound;
 #endif
+    }
+
+    /// Authenticates and signs in as a console does, through the kit; `service` has the result.
+    void SignInThroughTheKit(zrLobbyService& service)
+    {
+        const zrCommonAddr address(kLoopback, lobby->Port());
+        zrAuthService auth(7, address);
+        ASSERT_TRUE(auth.authorizeNASToken("", 0xC0, 0, "T0"));
+        ASSERT_TRUE(Await([&] { return auth.getStatus() == 0; }));
+        ASSERT_NE(auth.getAuthInfo(), nullptr) << auth.getErrorCode();
+        ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
+        ASSERT_TRUE(Await([&] {
+            service.pump();
+            return service.getStatus() != ZR_LOBBY_CONNECTING;
+        }));
     }
 
     TempDir dir;
@@ -166,28 +190,13 @@ TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothingOrNeverF
     }
     // Once the flood has had time to take every link, a console signs in and asks something.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const zrCommonAddr address(kLoopback, lobby->Port());
-    const auto await = [](const std::function<bool()>& done) {
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (!done() && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
-    };
-    zrAuthService auth(7, address);
-    ASSERT_TRUE(auth.authorizeNASToken("", 0xC0, 0, "T0"));
-    ASSERT_TRUE(await([&] { return auth.getStatus() == 0; }));
-    ASSERT_NE(auth.getAuthInfo(), nullptr) << auth.getErrorCode();
     zrLobbyService service;
-    ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
-    ASSERT_TRUE(await([&] {
-        service.pump();
-        return service.getStatus() != ZR_LOBBY_CONNECTING;
-    }));
+    ASSERT_NO_FATAL_FAILURE(SignInThroughTheKit(service));
     ASSERT_EQ(service.getStatus(), ZR_LOBBY_CONNECTED);
     // It stays in while the flood goes on.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const auto time = service.getTitleUtilities()->getServerTime(nullptr);
-    EXPECT_TRUE(await([&] {
+    EXPECT_TRUE(Await([&] {
         service.pump();
         return time->getStatus() != ZR_TASK_PENDING;
     }));
@@ -240,23 +249,8 @@ TEST_F(LobbyServer, ARealConsoleSignsInWhenEveryLinkIsSignedInFromAnAddressOfIts
         ASSERT_TRUE(crowd.back()->IsOpen()) << i;
         ASSERT_NO_FATAL_FAILURE(crowd.back()->SignIn(0x1000 + i));
     }
-    const zrCommonAddr address(kLoopback, lobby->Port());
-    const auto await = [](const std::function<bool()>& done) {
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (!done() && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
-    };
-    zrAuthService auth(7, address);
-    ASSERT_TRUE(auth.authorizeNASToken("", 0xC0, 0, "T0"));
-    ASSERT_TRUE(await([&] { return auth.getStatus() == 0; }));
-    ASSERT_NE(auth.getAuthInfo(), nullptr) << auth.getErrorCode();
     zrLobbyService service;
-    ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
-    ASSERT_TRUE(await([&] {
-        service.pump();
-        return service.getStatus() != ZR_LOBBY_CONNECTING;
-    }));
+    ASSERT_NO_FATAL_FAILURE(SignInThroughTheKit(service));
     EXPECT_EQ(service.getStatus(), ZR_LOBBY_CONNECTED);
     // The crowd's two longest silent links made room, the rest are served still.
     EXPECT_EQ(crowd.back()->Ask(kServerTime, {}), kResultOk);
