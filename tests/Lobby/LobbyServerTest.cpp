@@ -340,3 +340,43 @@ TEST_F(LobbyServer, LinksThatNeverTakeTheirFilesHoldNoMoreThanOneBoundTogether)
     ASSERT_EQ(reader.Ask(kGetPublisherFile, ask, &file), kResultOk);
     EXPECT_EQ(file.readBlob(kMaxFileSize).size(), kFileBytes);
 }
+
+// Requests that never complete count within the one bound of all that links hold, with the replies
+// that greedy consoles leave untaken: together they stay within it, and a console that reads still
+// gets the largest file.
+TEST_F(LobbyServer, RequestsThatNeverCompleteAndRepliesNeverTakenHoldNoMoreThanOneBoundTogether)
+{
+    const size_t kBound = MeasuredBound(128u << 20);
+    constexpr size_t kFileBytes = 4u << 20;
+    std::ofstream(dir.Path() / "files" / "big.bin", std::ios::binary)
+        << std::string(kFileBytes, 'F');
+    zrByteBuffer ask;
+    ask.writeString("big.bin");
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (u32 i = 0; i < 192; ++i) {
+        links.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x100 + i));
+        ASSERT_TRUE(links.back()->IsOpen()) << i;
+        links.back()->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& link : links)
+        link->SendAllButTheLastFragments(kMaxEventSize + 63, 3);
+    for (u32 i = 0; i < 48; ++i) {
+        links.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x200 + i % 4));
+        ASSERT_TRUE(links.back()->IsOpen()) << i;
+        ASSERT_NO_FATAL_FAILURE(links.back()->SignIn(0x2000 + i));
+        links.back()->Send(kGetPublisherFile, ask);
+        links.back()->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const size_t uiPeak = PeakMemory(lobby->Pid());
+    EXPECT_LT(uiPeak, kBound);
+    RecordProperty("peak_bytes", std::to_string(uiPeak));
+
+    RawLink reader(lobby->Port());
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(reader.SignIn(0xC0));
+    zrByteBuffer file;
+    ASSERT_EQ(reader.Ask(kGetPublisherFile, ask, &file), kResultOk);
+    EXPECT_EQ(file.readBlob(kMaxFileSize).size(), kFileBytes);
+}
