@@ -233,6 +233,7 @@ s32 LobbyCore::Authenticate(LinkId link, zrByteBuffer& in, zrByteBuffer& out, u6
 
 void LobbyCore::CountAccount(u32 uiAddress, int iChange)
 {
+    BUAssert(iChange == 1 || iChange == -1);
     const size_t uiHeld = mAccountsByUse[uiAddress].size();
     const size_t uiBefore = uiHeld - size_t(iChange > 0) + size_t(iChange < 0);
     mAddressesByAccounts.erase({uiBefore, uiAddress});

@@ -111,6 +111,8 @@ private:
     [[nodiscard]] bool MayMakeAccount(LinkId link, u64 uiNowMs);
     /// Makes room for one more account when the store is full.
     void ForgetAnAccount();
+    /// Files one account more (`iChange` +1, once it is in `mAccountsByUse`) or fewer (-1, once
+    /// it is out) for `uiAddress` in `mAddressesByAccounts`.
     void CountAccount(u32 uiAddress, int iChange);
     [[nodiscard]] bool IsInUse(u64 uiUserId) const;
     [[nodiscard]] u64 Draw();
