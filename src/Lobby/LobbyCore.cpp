@@ -2,6 +2,7 @@
 
 #include "Lobby/LobbyJson.h"
 #include "Platform/Assert.h"
+#include "Platform/BigEndian.h"
 #include "Platform/Online/zrLobbyProtocol.h"
 #include "Platform/Online/zrUtility.h"
 
@@ -21,6 +22,8 @@ namespace {
 /// Everybody sees the publisher's files, and no user owns them.
 constexpr u32 kPublicFile = 0;
 constexpr u64 kPublisherOwner = 0;
+/// Where an address record holds its public IPv4 address, most significant byte first.
+constexpr size_t kPublicIPOffset = 2;
 
 struct ListedFile {
     std::string name;
@@ -84,9 +87,15 @@ bool LobbyCore::IsSignedIn(LinkId link) const
     return mSignedIn.contains(link);
 }
 
+void LobbyCore::Admit(LinkId link, u32 uiAddress)
+{
+    mLinks[link] = {.uiAddress = uiAddress, .uiNewAccounts = 0};
+}
+
 void LobbyCore::Forget(LinkId link)
 {
     mSignedIn.erase(link);
+    mLinks.erase(link);
     // A host that has gone takes its sessions with it.
     std::erase_if(mSessions, [link](const auto& entry) { return entry.second.owner == link; });
 }
@@ -103,7 +112,7 @@ std::vector<u8> LobbyCore::Answer(LinkId link, std::span<const u8> frame, u64 ui
     s32 iResult = kResultRefused;
     if (IsSignedIn(link) || uiKind == kAuthenticate || uiKind == kLogin) {
         switch (uiKind) {
-        case kAuthenticate: iResult = Authenticate(in, out, uiNowMs); break;
+        case kAuthenticate: iResult = Authenticate(link, in, out, uiNowMs); break;
         case kLogin: iResult = Login(link, in, out, uiNowMs); break;
         case kServerTime:
             out.writeUInt32(u32(std::time(nullptr)));
@@ -131,21 +140,42 @@ std::vector<u8> LobbyCore::Answer(LinkId link, std::span<const u8> frame, u64 ui
 
 void LobbyCore::DropExpiredTickets(u64 uiNowMs)
 {
-    // Tickets expire in the order they were issued; one that served or was replaced is gone.
-    while (!mExpiry.empty() && mExpiry.front().first <= uiNowMs) {
-        const TicketBytes& ticket = mExpiry.front().second;
-        if (const auto it = mTickets.find(ticket);
-            it != mTickets.end() && it->second.uiExpiresMs <= uiNowMs) {
-            if (const auto issued = mIssued.find(it->second.uiUserId);
-                issued != mIssued.end() && issued->second == ticket)
-                mIssued.erase(issued);
-            mTickets.erase(it);
-        }
-        mExpiry.pop_front();
-    }
+    while (!mExpiry.empty() && mExpiry.begin()->first <= uiNowMs)
+        DropTicket(mTickets.find(mExpiry.begin()->second));
 }
 
-s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
+// A ticket leaves every book at once, so that none of them outgrows the live tickets.
+void LobbyCore::DropTicket(std::map<TicketBytes, Ticket>::iterator ticket)
+{
+    BUAssert(ticket != mTickets.end());
+    if (const auto issued = mIssued.find(ticket->second.uiUserId);
+        issued != mIssued.end() && issued->second == ticket->first)
+        mIssued.erase(issued);
+    mExpiry.erase({ticket->second.uiExpiresMs, ticket->first});
+    mTickets.erase(ticket);
+}
+
+bool LobbyCore::MayMakeAccount(LinkId link, u64 uiNowMs)
+{
+    LinkInfo& from = mLinks[link];
+    // Windows that have ended count nothing: they go, so that the book keeps only the addresses
+    // that made accounts within the last window.
+    if (mNewAccounts.size() >= kMaxAccounts) {
+        std::erase_if(mNewAccounts, [uiNowMs](const auto& entry) {
+            return uiNowMs - entry.second.uiStartMs >= kNewAccountWindowMs;
+        });
+    }
+    Window& window = mNewAccounts[from.uiAddress];
+    if (uiNowMs - window.uiStartMs >= kNewAccountWindowMs)
+        window = {.uiStartMs = uiNowMs, .uiCount = 0};
+    if (from.uiNewAccounts >= kMaxNewAccountsPerLink || window.uiCount >= kMaxNewAccountsPerAddress)
+        return false;
+    ++from.uiNewAccounts;
+    ++window.uiCount;
+    return true;
+}
+
+s32 LobbyCore::Authenticate(LinkId link, zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
 {
     (void)in.readUInt32(); // the title: every title is served
     const u64 uiConsoleId = in.readUInt64();
@@ -157,22 +187,29 @@ s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
     auto it = mAccounts.find(uiConsoleId);
     const bool bNew = it == mAccounts.end();
     if (bNew) {
+        // New accounts come only so fast from one link and one address, so that a flood of
+        // them cannot push out the accounts of consoles elsewhere.
+        if (!MayMakeAccount(link, uiNowMs))
+            return kResultRefused;
         if (mAccounts.size() >= kMaxAccounts)
-            ForgetLeastRecentAccount();
-        Account account{muiNextUserId++, {}, {}};
+            ForgetAnAccount();
+        Account account{.uiUserId = muiNextUserId++, .uiAddress = mLinks[link].uiAddress};
         std::copy(secret.begin(), secret.end(), account.secret.begin());
-        mAccountsByUse.push_back(uiConsoleId);
-        account.used = std::prev(mAccountsByUse.end());
+        std::list<u64>& byUse = mAccountsByUse[account.uiAddress];
+        byUse.push_back(uiConsoleId);
+        account.used = std::prev(byUse.end());
+        CountAccount(account.uiAddress, +1);
         it = mAccounts.emplace(uiConsoleId, account).first;
     } else if (!SameSecret(it->second.secret, secret)) {
         return kResultWrongSecret;
     } else {
-        mAccountsByUse.splice(mAccountsByUse.end(), mAccountsByUse, it->second.used);
+        std::list<u64>& byUse = mAccountsByUse.at(it->second.uiAddress);
+        byUse.splice(byUse.end(), byUse, it->second.used);
     }
     const u64 uiUserId = it->second.uiUserId;
     // One live ticket for each console: a new one replaces the last.
     if (const auto issued = mIssued.find(uiUserId); issued != mIssued.end())
-        mTickets.erase(issued->second);
+        DropTicket(mTickets.find(issued->second));
     TicketBytes ticket{};
     // Drawn eight bytes at a time.
     static_assert(std::tuple_size_v<TicketBytes> % sizeof(u64) == 0);
@@ -184,39 +221,63 @@ s32 LobbyCore::Authenticate(zrByteBuffer& in, zrByteBuffer& out, u64 uiNowMs)
         }
     } while (mTickets.contains(ticket));
     mTickets[ticket] = {uiUserId, uiNowMs + kTicketLifetimeMs};
-    mExpiry.emplace_back(uiNowMs + kTicketLifetimeMs, ticket);
+    mExpiry.emplace(uiNowMs + kTicketLifetimeMs, ticket);
     mIssued[uiUserId] = ticket;
-    // Each account has its place in the order of use, and a console one live ticket at most.
-    BUAssert(mAccountsByUse.size() == mAccounts.size() && mIssued.size() <= mTickets.size());
+    // A console has one live ticket at most, each in the expiry book once.
+    BUAssert(mIssued.size() <= mTickets.size() && mExpiry.size() == mTickets.size());
     out.writeInt32(bNew ? kResultAuthNoError : kResultAuthNameExists);
     out.writeUInt64(uiUserId);
     out.writeBlob(ticket);
     return kResultOk;
 }
 
-// An account in use, one that some link has signed in under, is never forgotten: it moves to the
-// back as if just used. A forgotten console that comes back is taken as new, under its own secret
-// again; its id is random and never shown, so nobody else can claim it meanwhile. When every
-// account is in use, none is forgotten.
-void LobbyCore::ForgetLeastRecentAccount()
+void LobbyCore::CountAccount(u32 uiAddress, int iChange)
 {
-    for (size_t uiLeft = mAccountsByUse.size(); uiLeft > 0; --uiLeft) {
-        const auto oldest = mAccountsByUse.begin();
-        const auto account = mAccounts.find(*oldest);
-        BUAssert(account != mAccounts.end());
-        const u64 uiUserId = account->second.uiUserId;
-        if (std::ranges::any_of(mSignedIn,
-                                [&](const auto& link) { return link.second == uiUserId; })) {
-            mAccountsByUse.splice(mAccountsByUse.end(), mAccountsByUse, oldest);
-            continue;
+    BUAssert(iChange == 1 || iChange == -1);
+    const size_t uiHeld = mAccountsByUse[uiAddress].size();
+    const size_t uiBefore = uiHeld - size_t(iChange > 0) + size_t(iChange < 0);
+    mAddressesByAccounts.erase({uiBefore, uiAddress});
+    if (uiHeld > 0)
+        mAddressesByAccounts.emplace(uiHeld, uiAddress);
+    else
+        mAccountsByUse.erase(uiAddress);
+}
+
+bool LobbyCore::IsInUse(u64 uiUserId) const
+{
+    return std::ranges::any_of(mSignedIn,
+                               [&](const auto& link) { return link.second == uiUserId; });
+}
+
+// The address that made the most accounts gives one up: a flood of new ids, from however many
+// links, then pushes out its own accounts before those of any console elsewhere. Within that
+// address the one that authenticated least recently goes. An account in use, one that some link
+// has signed in under, is never forgotten: it moves to the back as if just used. A forgotten
+// console that comes back is taken as new, under its own secret again; its id is random and
+// never shown, so nobody else can claim it meanwhile. When every account is in use, none is
+// forgotten.
+void LobbyCore::ForgetAnAccount()
+{
+    for (auto crowded = mAddressesByAccounts.rbegin(); crowded != mAddressesByAccounts.rend();
+         ++crowded) {
+        const u32 uiAddress = crowded->second;
+        std::list<u64>& byUse = mAccountsByUse.at(uiAddress);
+        for (size_t uiLeft = byUse.size(); uiLeft > 0; --uiLeft) {
+            const auto oldest = byUse.begin();
+            const auto account = mAccounts.find(*oldest);
+            BUAssert(account != mAccounts.end());
+            const u64 uiUserId = account->second.uiUserId;
+            if (IsInUse(uiUserId)) {
+                byUse.splice(byUse.end(), byUse, oldest);
+                continue;
+            }
+            if (const auto issued = mIssued.find(uiUserId); issued != mIssued.end())
+                DropTicket(mTickets.find(issued->second));
+            mAccounts.erase(account);
+            byUse.erase(oldest);
+            CountAccount(uiAddress, -1);
+            return;
         }
-        if (const auto issued = mIssued.find(uiUserId); issued != mIssued.end()) {
-            mTickets.erase(issued->second);
-            mIssued.erase(issued);
-        }
-        mAccounts.erase(account);
-        mAccountsByUse.erase(oldest);
-        return;
     }
 }
 
@@ -232,8 +293,7 @@ s32 LobbyCore::Login(LinkId link, zrByteBuffer& in, zrByteBuffer& out, u64 uiNow
     if (it == mTickets.end() || it->second.uiUserId != uiUserId ||
         it->second.uiExpiresMs <= uiNowMs)
         return kResultRefused;
-    mTickets.erase(it); // a ticket serves once
-    mIssued.erase(uiUserId);
+    DropTicket(it); // a ticket serves once
     mSignedIn[link] = uiUserId;
     out.writeUInt32(muiNextConnectionId++);
     return kResultOk;
@@ -263,8 +323,16 @@ s32 LobbyCore::CreateSession(LinkId link, zrByteBuffer& in, zrByteBuffer& out)
         if (uiHeld >= kMaxSessionsPerConsole)
             return kResultRefused;
     }
+    // The public address is where the lobby hears the host from, whatever the record says, so
+    // that nobody advertises a session at another's address.
+    zrCommonAddr host;
+    if (!host.fromRecord(address.first<zrCommonAddr::kRecordSize>()))
+        return kResultMalformed;
     std::copy(address.begin(), address.end(), session.hostAddress.begin());
+    if (const u32 uiFrom = mLinks[link].uiAddress; uiFrom != 0)
+        StoreBigEndian<u32>(&session.hostAddress[kPublicIPOffset], uiFrom);
     session.record.assign(record.begin(), record.end());
+    session.uiSerial = kept == mSessions.end() ? muiNextSerial++ : kept->second.uiSerial;
     while (uiId == 0 || (kept == mSessions.end() && mSessions.contains(uiId)))
         uiId = Draw();
     mSessions[uiId] = std::move(session);
@@ -299,19 +367,44 @@ s32 LobbyCore::DeleteSession(LinkId link, zrByteBuffer& in)
     return kResultOk;
 }
 
-s32 LobbyCore::FindSessions(zrByteBuffer& in, zrByteBuffer& out) const
+// Each link's sessions take their turn: every link that advertises one of that version gives its
+// oldest, then every one its second, and so on, so that one link's sessions cannot fill a find
+// that others' would share. The link that goes first moves on with every find, so that however
+// many links advertise, each is listed in turn.
+s32 LobbyCore::FindSessions(zrByteBuffer& in, zrByteBuffer& out)
 {
     const u32 uiVersion = in.readUInt32();
     const u32 uiMost = std::min(in.readUInt32(), kMaxResults);
     if (!in.ok())
         return kResultMalformed;
-    std::vector<const std::pair<const u64, Session>*> found;
+    using Entry = const std::pair<const u64, Session>*;
+    std::map<LinkId, std::vector<Entry>> byLink;
     for (const auto& entry : mSessions) {
-        if (found.size() < uiMost && entry.second.uiVersion == uiVersion)
-            found.push_back(&entry);
+        if (entry.second.uiVersion == uiVersion)
+            byLink[entry.second.owner].push_back(&entry);
+    }
+    std::vector<std::vector<Entry>*> turns;
+    for (auto& [link, sessions] : byLink) {
+        std::ranges::sort(sessions, {}, [](Entry pEntry) { return pEntry->second.uiSerial; });
+        turns.push_back(&sessions);
+    }
+    // Links in the order of their first session, each find beginning one further on.
+    std::ranges::sort(turns, {},
+                      [](const auto* pSessions) { return pSessions->front()->second.uiSerial; });
+    if (!turns.empty())
+        std::ranges::rotate(turns, turns.begin() + std::ptrdiff_t(muiFinds++ % turns.size()));
+    std::vector<Entry> found;
+    for (size_t uiRound = 0; found.size() < uiMost; ++uiRound) {
+        const size_t uiBefore = found.size();
+        for (const auto* pSessions : turns) {
+            if (uiRound < pSessions->size() && found.size() < uiMost)
+                found.push_back((*pSessions)[uiRound]);
+        }
+        if (found.size() == uiBefore)
+            break;
     }
     out.writeUInt32(u32(found.size()));
-    for (const auto* pEntry : found) {
+    for (const Entry pEntry : found) {
         out.writeUInt64(pEntry->first);
         out.writeBlob(pEntry->second.hostAddress);
         out.writeBlob(pEntry->second.record);

@@ -22,8 +22,10 @@ constexpr u32 kClientTimeoutMinMs = 30'000;
 constexpr u32 kClientTimeoutMaxMs = 60'000;
 // The largest request is an event: its deflated JSON and a few words.
 constexpr size_t kMaxRequestBytes = kMaxEventSize + 64;
-// What a link may have on its way in; the largest reply is a publisher file.
-constexpr size_t kMaxWaitingBytes = 2 * kMaxRequestBytes;
+// What a link may have on its way in, whole or in part, before the network library takes in no
+// new request of it (it asks for it again later): a link then holds at most this and the largest
+// request, however many it begins and never ends. Requests other than events are a few bytes.
+constexpr size_t kMaxWaitingBytes = 16u << 10;
 constexpr size_t kMaxPacketBytes = kMaxFileSize + 64;
 
 u64 NowMs()
@@ -113,6 +115,8 @@ void LobbyServer::Serve(u32 uiWaitMs)
             break;
         case ENET_EVENT_TYPE_NONE: break;
         }
+        // Requests still coming in, fragment by fragment, hold memory too.
+        MakeRoom(0, nullptr);
         iResult = enet_host_service(mpHost, &event, 0);
     }
     const u64 uiNowMs = NowMs();
@@ -127,36 +131,39 @@ void LobbyServer::OnConnect(ENetPeer* pPeer, u64 uiNowMs)
     const u32 uiAddress = SwapBytes(pPeer->address.host);
     const size_t uiFromThere = size_t(std::ranges::count_if(
         mLinks, [uiAddress](const auto& entry) { return entry.second.uiAddress == uiAddress; }));
-    // A full house makes room by its idlest stranger. An address at its own limit turns the
-    // newcomer away once all its links have signed in; a house full of signed-in links makes
-    // room at the address that holds the most, so that a few addresses cannot keep out the rest.
+    // A newcomer always gets in. A full house, or an address at its own limit, makes room by its
+    // idlest stranger; when all have signed in, a house full makes room at the address that holds
+    // the most, so that a few addresses cannot keep out the rest, and else, as does an address at
+    // its limit, by the link that has been silent longest.
     for (const u32 uiWithin : {uiAddress, 0u}) {
         const bool bFull =
             uiWithin ? uiFromThere >= kMaxLinksPerAddress : mLinks.size() >= kMaxLinks;
         if (!bFull)
             continue;
-        ENetPeer* pIdlest = Idlest(uiWithin);
+        ENetPeer* pIdlest = Idlest(uiWithin, true);
         if (!pIdlest && !uiWithin)
             pIdlest = IdlestOfTheMostCrowded(uiFromThere + 1);
-        if (!pIdlest) {
-            enet_peer_disconnect_now(pPeer, 0);
-            return;
-        }
+        if (!pIdlest)
+            pIdlest = Idlest(uiWithin, false);
+        BUAssert(pIdlest != nullptr); // the house or the address is full, so it holds a link
         Drop(pIdlest);
     }
     // Room was made above, so the links served stay within their number.
     BUAssert(mLinks.size() < kMaxLinks && !mLinks.contains(pPeer));
     enet_peer_timeout(pPeer, 0, kClientTimeoutMinMs, kClientTimeoutMaxMs);
-    mLinks[pPeer] = Link{
-        .id = muiNextLink++, .uiAddress = uiAddress, .uiHeardMs = uiNowMs, .uiTookMs = uiNowMs};
+    const LobbyCore::LinkId id = muiNextLink++;
+    mLinks[pPeer] =
+        Link{.id = id, .uiAddress = uiAddress, .uiHeardMs = uiNowMs, .uiTookMs = uiNowMs};
+    mCore.Admit(id, uiAddress);
 }
 
-ENetPeer* LobbyServer::Idlest(u32 uiAddress) const
+ENetPeer* LobbyServer::Idlest(u32 uiAddress, bool bStrangersOnly) const
 {
     ENetPeer* pIdlest = nullptr;
     u64 uiHeardMs = 0;
     for (const auto& [pPeer, link] : mLinks) {
-        if ((uiAddress && link.uiAddress != uiAddress) || mCore.IsSignedIn(link.id))
+        if ((uiAddress && link.uiAddress != uiAddress) ||
+            (bStrangersOnly && mCore.IsSignedIn(link.id)))
             continue;
         if (!pIdlest || link.uiHeardMs < uiHeardMs)
             std::tie(pIdlest, uiHeardMs) = std::tuple(pPeer, link.uiHeardMs);
@@ -173,13 +180,7 @@ ENetPeer* LobbyServer::IdlestOfTheMostCrowded(size_t uiNewcomersShare) const
         links, [](const auto& a, const auto& b) { return a.second < b.second; });
     if (crowded == links.end() || crowded->second <= uiNewcomersShare)
         return nullptr;
-    ENetPeer* pIdlest = nullptr;
-    u64 uiHeardMs = 0;
-    for (const auto& [pPeer, link] : mLinks) {
-        if (link.uiAddress == crowded->first && (!pIdlest || link.uiHeardMs < uiHeardMs))
-            std::tie(pIdlest, uiHeardMs) = std::tuple(pPeer, link.uiHeardMs);
-    }
-    return pIdlest;
+    return Idlest(crowded->first, false);
 }
 
 void LobbyServer::Drop(ENetPeer* pPeer)
@@ -292,17 +293,22 @@ void LobbyServer::OnPacketFreed(ENetPacket* pPacket)
 
 void LobbyServer::MakeRoom(size_t uiMore, const ENetPeer* pKeep)
 {
-    const auto inAll = [this] {
+    // What the network library holds of a link's requests, complete or in part, until they are
+    // received, counts as well.
+    const auto held = [](const ENetPeer* pPeer, const Link& link) {
+        return link.uiUnread + link.uiHeldBytes + pPeer->totalWaitingData;
+    };
+    const auto inAll = [&] {
         size_t uiBytes = 0;
-        for (const auto& entry : mLinks)
-            uiBytes += entry.second.uiUnread + entry.second.uiHeldBytes;
+        for (const auto& [pPeer, link] : mLinks)
+            uiBytes += held(pPeer, link);
         return uiBytes;
     };
     while (inAll() + uiMore > kMaxBytesInAll) {
         ENetPeer* pStalest = nullptr;
         u64 uiTookMs = 0;
         for (const auto& [pPeer, link] : mLinks) {
-            if (pPeer == pKeep || link.uiUnread + link.uiHeldBytes == 0)
+            if (pPeer == pKeep || held(pPeer, link) == 0)
                 continue;
             if (!pStalest || link.uiTookMs < uiTookMs)
                 std::tie(pStalest, uiTookMs) = std::tuple(pPeer, link.uiTookMs);

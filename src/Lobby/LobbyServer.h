@@ -35,8 +35,9 @@ public:
     /// kMaxHeldRequests of those the link is dropped.
     static constexpr size_t kMaxUnreadBytes = 1 << 20;
     static constexpr size_t kMaxHeldRequests = 16;
-    /// Reply bytes untaken and request bytes held, by all links together: past them, the link
-    /// that has taken nothing for the longest is dropped to make room. The largest file fits.
+    /// Reply bytes untaken, request bytes held and requests still on their way in (the network
+    /// library's, whole or in fragments), by all links together: past them, the link that has
+    /// taken nothing for the longest is dropped to make room. The largest file fits.
     static constexpr size_t kMaxBytesInAll = 64u << 20;
     /// Handshakes that strangers begin and never finish hold the network library's slots for
     /// many seconds: when fewer than this many slots are free, those older than
@@ -77,9 +78,9 @@ private:
     void MakeRoom(size_t uiMore, const _ENetPeer* pKeep);
     /// Ends the link at once; the core forgets it.
     void Drop(_ENetPeer* pPeer);
-    /// The link that can best be spared among those of `uiAddress` (any address for 0): a
-    /// stranger before a signed-in console, the longest silent first. Null when all are signed in.
-    [[nodiscard]] _ENetPeer* Idlest(u32 uiAddress) const;
+    /// The longest silent link of `uiAddress` (any address for 0), of those that have not signed
+    /// in when `bStrangersOnly`; null when there is none.
+    [[nodiscard]] _ENetPeer* Idlest(u32 uiAddress, bool bStrangersOnly) const;
     /// The longest silent link of the address that holds the most links, when that address
     /// holds more than `uiNewcomersShare`, the links that the newcomer's address would hold with
     /// it; null otherwise.

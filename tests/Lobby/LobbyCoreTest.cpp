@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using namespace zrLobbyProtocol;
 
 namespace {
@@ -33,15 +36,24 @@ struct Desk {
         return {iResult, std::move(reply)};
     }
 
-    /// Authenticates: the result, and on success the user id and the ticket.
-    Reply Authenticate(u64 uiConsoleId, const Secret& secret)
+    /// Authenticates on a link of its own from `uiFrom`, as a console does: the result, and on
+    /// success the user id and the ticket.
+    Reply Authenticate(u64 uiConsoleId, const Secret& secret, u32 uiFrom = kConsoleAddress)
+    {
+        const LobbyCore::LinkId link = ++muiAuthLink;
+        core.Admit(link, uiFrom);
+        Reply reply = Authenticate(link, uiConsoleId, secret);
+        core.Forget(link);
+        return reply;
+    }
+    Reply Authenticate(LobbyCore::LinkId link, u64 uiConsoleId, const Secret& secret)
     {
         zrByteBuffer body;
         body.writeUInt32(7);
         body.writeUInt64(uiConsoleId);
         body.writeString("T0");
         body.writeBlob(secret);
-        return Ask(0, kAuthenticate, body);
+        return Ask(link, kAuthenticate, body);
     }
 
     s32 Login(LobbyCore::LinkId link, Reply& authenticated)
@@ -60,24 +72,38 @@ struct Desk {
         ASSERT_EQ(Login(link, authenticated), kResultOk);
     }
 
-    s32 CreateSession(LobbyCore::LinkId link, u64 uiId = 0)
+    s32 CreateSession(LobbyCore::LinkId link, u64 uiId = 0, const std::array<u8, 37>& address = {1})
     {
         zrByteBuffer body;
         body.writeUInt32(9);
         body.writeUInt64(uiId);
-        body.writeBlob(std::array<u8, 37>{1});
+        body.writeBlob(address);
         body.writeBlob(std::vector<u8>(kMaxRecordSize, 0xAB));
         return Ask(link, kCreateSession, body).iResult;
     }
 
-    u32 Find(LobbyCore::LinkId link, u32 uiMost)
+    u32 Find(LobbyCore::LinkId link, u32 uiMost) { return u32(Found(link, uiMost).size()); }
+
+    struct Listed {
+        u64 uiId = 0;
+        std::vector<u8> address;
+    };
+    std::vector<Listed> Found(LobbyCore::LinkId link, u32 uiMost)
     {
         zrByteBuffer body;
         body.writeUInt32(9);
         body.writeUInt32(uiMost);
         Reply found = Ask(link, kFindSessions, body);
         EXPECT_EQ(found.iResult, kResultOk);
-        return found.fields.readUInt32();
+        std::vector<Listed> listed(found.fields.readUInt32());
+        for (Listed& entry : listed) {
+            entry.uiId = found.fields.readUInt64();
+            const auto address = found.fields.readBlob(37);
+            entry.address.assign(address.begin(), address.end());
+            (void)found.fields.readBlob(kMaxRecordSize);
+        }
+        EXPECT_TRUE(found.fields.ok());
+        return listed;
     }
 
     s32 LogEvent(LobbyCore::LinkId link, std::string_view json)
@@ -98,6 +124,8 @@ struct Desk {
                     .eventLine = [this](std::string_view line) { lines.emplace_back(line); },
                     .random = [this] { return ++uiDrawn * 0x9E37'79B9'7F4A'7C15ull; }}};
     u32 muiNumber = 0;
+    LobbyCore::LinkId muiAuthLink = 1'000'000;
+    static constexpr u32 kConsoleAddress = 0x7F000001;
 };
 
 constexpr Secret kHostSecret{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -144,13 +172,23 @@ TEST(LobbyCore, TicketsServeOnceAndOnlyForAMinuteAndTheLatestAlone)
     desk.uiNowMs += LobbyCore::kTicketLifetimeMs;
     EXPECT_EQ(desk.Login(3, late), kResultRefused);
 
-    // Thirty thousand authentications that never sign in leave nothing once a minute has gone.
-    for (u64 uiConsole = 100; uiConsole < 30'100; ++uiConsole)
-        ASSERT_EQ(desk.Authenticate(uiConsole, kHostSecret).iResult, kResultOk);
+    // Thirty thousand authentications that never sign in, from as many addresses as that takes,
+    // leave nothing once a minute has gone.
+    for (u64 uiConsole = 100; uiConsole < 30'100; ++uiConsole) {
+        const u32 uiFrom = 0x0A00'0000 + u32(uiConsole / LobbyCore::kMaxNewAccountsPerAddress);
+        ASSERT_EQ(desk.Authenticate(uiConsole, kHostSecret, uiFrom).iResult, kResultOk);
+    }
     EXPECT_EQ(desk.core.GetNumTickets(), 30'000u);
     desk.uiNowMs += LobbyCore::kTicketLifetimeMs;
     (void)desk.Ask(0, kServerTime, {});
     EXPECT_EQ(desk.core.GetNumTickets(), 0u);
+
+    // One console that authenticates without end, within the minute, keeps one ticket.
+    for (int i = 0; i < 100'000; ++i) {
+        ASSERT_EQ(desk.Authenticate(7, kHostSecret).iResult, kResultOk);
+        desk.uiNowMs += i % 2;
+    }
+    EXPECT_EQ(desk.core.GetNumTickets(), 1u);
 }
 
 TEST(LobbyCore, AConsoleHoldsAFewSessionsWhateverItsLinksAndAFindAnswersABoundedNumber)
@@ -238,39 +276,108 @@ TEST(LobbyCore, ALinkThatChangesItsConsoleIdHoldsNoMoreSessions)
     EXPECT_EQ(desk.CreateSession(6), kResultOk);
 }
 
-// A flood of new console ids keeps no more accounts than the bound, and a console that is signed in
-// or keeps coming back is still the user it was, its secret still its own.
-TEST(LobbyCore, AFloodOfNewIdsForgetsOnlyTheLeastRecentAccountsThatNobodyIsSignedInUnder)
+// A flood of new console ids from many addresses keeps no more accounts than the bound, and
+// pushes out only its own: a console elsewhere that is signed in, keeps coming back, or neither,
+// is still the user it was, its secret still its own.
+TEST(LobbyCore, AFloodOfNewIdsFromManyAddressesForgetsOnlyItsOwnAccounts)
 {
     Desk desk;
     constexpr Secret kOther{9};
     desk.SignIn(1, 0xA, kHostSecret); // signed in, and the oldest of all
-    Desk::Reply quiet = desk.Authenticate(0xB, kHostSecret);
-    ASSERT_EQ(quiet.iResult, kResultOk);
-    (void)quiet.fields.readInt32();
-    const u64 uiQuietUser = quiet.fields.readUInt64();
-    Desk::Reply regular = desk.Authenticate(0xC, kHostSecret);
-    ASSERT_EQ(regular.iResult, kResultOk);
-    (void)regular.fields.readInt32();
-    const u64 uiRegularUser = regular.fields.readUInt64();
+    std::vector<u64> users;
+    for (const u64 uiId : {0xBull, 0xCull}) {
+        Desk::Reply made = desk.Authenticate(uiId, kHostSecret);
+        ASSERT_EQ(made.iResult, kResultOk);
+        (void)made.fields.readInt32();
+        users.push_back(made.fields.readUInt64());
+    }
 
-    for (u64 i = 0; i < LobbyCore::kMaxAccounts + 100; ++i) {
-        ASSERT_EQ(desk.Authenticate(0x1'0000'0000 + i, kOther).iResult, kResultOk);
-        if (i % 1000 == 0) {
-            Desk::Reply again = desk.Authenticate(0xC, kHostSecret);
-            EXPECT_EQ(again.fields.readInt32(), kResultAuthNameExists);
-            EXPECT_EQ(again.fields.readUInt64(), uiRegularUser);
+    // The flood comes from a thousand and more addresses, four new ids to a link.
+    constexpr u64 kFlood = LobbyCore::kMaxAccounts + 100;
+    constexpr u32 kPerAddress = LobbyCore::kMaxNewAccountsPerAddress;
+    LobbyCore::LinkId link = 100;
+    for (u64 i = 0; i < kFlood; ++i) {
+        if (i % LobbyCore::kMaxNewAccountsPerLink == 0)
+            desk.core.Admit(++link, 0x0B00'0000 + u32(i / kPerAddress));
+        ASSERT_EQ(desk.Authenticate(link, 0x1'0000'0000 + i, kOther).iResult, kResultOk) << i;
+    }
+    EXPECT_EQ(desk.core.GetNumAccounts(), LobbyCore::kMaxAccounts);
+    for (const u64 uiId : {0xAull, 0xBull, 0xCull})
+        EXPECT_EQ(desk.Authenticate(uiId, kOther).iResult, kResultWrongSecret) << uiId;
+    for (size_t i = 0; i < users.size(); ++i) {
+        Desk::Reply kept = desk.Authenticate(0xB + i, kHostSecret);
+        EXPECT_EQ(kept.fields.readInt32(), kResultAuthNameExists);
+        EXPECT_EQ(kept.fields.readUInt64(), users[i]);
+    }
+    // Those that went were the least recent of the addresses that made the most: the flood's
+    // last, from an address that made fewer, is kept.
+    Desk::Reply last = desk.Authenticate(0x1'0000'0000 + kFlood - 1, kOther, 0x0C00'0000);
+    EXPECT_EQ(last.fields.readInt32(), kResultAuthNameExists);
+}
+
+// A console needs one new account: one link makes a few, one address a few dozen a minute, and
+// past them new ids are refused while ids that exist are still served.
+TEST(LobbyCore, NewAccountsComeOnlySoFastFromOneLinkAndOneAddress)
+{
+    Desk desk;
+    desk.core.Admit(1, 0x7F00'0002);
+    for (u64 i = 0; i < LobbyCore::kMaxNewAccountsPerLink; ++i)
+        EXPECT_EQ(desk.Authenticate(1, 0x100 + i, kHostSecret).iResult, kResultOk) << i;
+    EXPECT_EQ(desk.Authenticate(1, 0x1FF, kHostSecret).iResult, kResultRefused);
+    EXPECT_EQ(desk.Authenticate(1, 0x100, kHostSecret).iResult, kResultOk);
+
+    u64 uiId = 0x200;
+    for (u32 i = LobbyCore::kMaxNewAccountsPerLink; i < LobbyCore::kMaxNewAccountsPerAddress; ++i)
+        EXPECT_EQ(desk.Authenticate(uiId++, kHostSecret, 0x7F00'0002).iResult, kResultOk) << i;
+    EXPECT_EQ(desk.Authenticate(uiId, kHostSecret, 0x7F00'0002).iResult, kResultRefused);
+    EXPECT_EQ(desk.Authenticate(uiId, kHostSecret, 0x7F00'0003).iResult, kResultOk);
+    desk.uiNowMs += LobbyCore::kNewAccountWindowMs;
+    EXPECT_EQ(desk.Authenticate(uiId + 1, kHostSecret, 0x7F00'0002).iResult, kResultOk);
+}
+
+// One link's sessions do not fill a find: each link that advertises gives one before any gives a
+// second, and the link that goes first moves on with each find, so that every one is listed in
+// turn, however many there are. Each session is listed at the address it was advertised from.
+TEST(LobbyCore, FindsShareTheirPlacesAmongLinksAndListEachSessionWhereItsHostIs)
+{
+    Desk desk;
+    desk.core.Admit(1, 0x7F00'0009); // the squatter
+    desk.SignIn(1, 0x57, kHostSecret);
+    const std::array<u8, 37> hostRecord{1, 1, 127, 0, 0, 1, 0x0C, 0x06, 127, 0, 0, 1, 0x0C, 0x06};
+    for (u32 i = 0; i < LobbyCore::kMaxSessionsPerConsole; ++i)
+        ASSERT_EQ(desk.CreateSession(1, 1 + i, hostRecord), kResultOk);
+    desk.core.Admit(2, 0x7F00'0001);
+    desk.SignIn(2, 0xC0, kHostSecret);
+    ASSERT_EQ(desk.CreateSession(2, 0x5E55, hostRecord), kResultOk);
+
+    for (int iFind = 0; iFind < 4; ++iFind) {
+        const auto found = desk.Found(2, 4);
+        ASSERT_EQ(found.size(), 4u);
+        const auto host = std::ranges::find(found, 0x5E55ull, &Desk::Listed::uiId);
+        ASSERT_NE(host, found.end()) << iFind;
+        EXPECT_EQ(host->address, std::vector<u8>(hostRecord.begin(), hostRecord.end()));
+        for (const Desk::Listed& entry : found) {
+            if (entry.uiId != 0x5E55) {
+                EXPECT_EQ(std::vector<u8>(entry.address.begin() + 2, entry.address.begin() + 6),
+                          (std::vector<u8>{127, 0, 0, 9}));
+            }
         }
     }
-    EXPECT_LE(desk.core.GetNumAccounts(), LobbyCore::kMaxAccounts);
-    for (const u64 uiId : {0xAull, 0xCull}) {
-        EXPECT_EQ(desk.Authenticate(uiId, kOther).iResult, kResultWrongSecret) << uiId;
-        Desk::Reply kept = desk.Authenticate(uiId, kHostSecret);
-        EXPECT_EQ(kept.fields.readInt32(), kResultAuthNameExists) << uiId;
+
+    // Ten more links with a session each: in ten finds of four each of the eleven is listed.
+    for (LobbyCore::LinkId link = 10; link < 20; ++link) {
+        desk.SignIn(link, 0x1000 + link, kHostSecret);
+        ASSERT_EQ(desk.CreateSession(link, 0x2000 + link), kResultOk);
     }
-    // The one that neither signed in nor came back is taken as new, under its own secret again.
-    Desk::Reply back = desk.Authenticate(0xB, kHostSecret);
-    EXPECT_EQ(back.fields.readInt32(), kResultAuthNoError);
-    EXPECT_NE(back.fields.readUInt64(), uiQuietUser);
-    desk.SignIn(2, 0xB, kHostSecret);
+    std::set<u64> listed;
+    for (int iFind = 0; iFind < 11; ++iFind) {
+        for (const Desk::Listed& entry : desk.Found(2, 4))
+            listed.insert(entry.uiId);
+    }
+    EXPECT_TRUE(listed.contains(0x5E55));
+    for (LobbyCore::LinkId link = 10; link < 20; ++link)
+        EXPECT_TRUE(listed.contains(0x2000 + link)) << link;
+
+    // An address record that no console could read lists nothing.
+    EXPECT_EQ(desk.CreateSession(2, 0, {2}), kResultMalformed);
 }

@@ -4,6 +4,7 @@
 #include "Platform/Online/zrByteBuffer.h"
 #include "Platform/Online/zrLobbyProtocol.h"
 #include "Platform/Online/zrLobbyService.h"
+#include "RawLink.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,112 +36,14 @@ size_t PeakMemory(int iPid)
     return 0;
 }
 
-/// A link to the lobby spoken by hand, as a stranger would: requests go out when flushed, and
-/// replies are taken only when asked for.
-class RawLink {
-public:
-    /// A link from the loopback address `uiFrom` (any when 0).
-    explicit RawLink(u16 uiPort, u32 uiFrom = 0)
-    {
-        ENetAddress from{};
-        from.host = SwapBytes(uiFrom);
-        mpHost = enet_host_create(uiFrom ? &from : nullptr, 1, kNumChannels, 0, 0);
-        ENetAddress address{};
-        address.host = SwapBytes(kLoopback);
-        address.port = uiPort;
-        mpPeer = enet_host_connect(mpHost, &address, kNumChannels, kConnectMagic);
-        ENetEvent event;
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (!mbOpen && Clock::now() < end) {
-            if (enet_host_service(mpHost, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
-                mbOpen = true;
-        }
-    }
-    ~RawLink() { enet_host_destroy(mpHost); }
-    RawLink(const RawLink&) = delete;
-    RawLink& operator=(const RawLink&) = delete;
-
-    [[nodiscard]] bool IsOpen() const { return mbOpen; }
-
-    void Send(u32 uiKind, const zrByteBuffer& body)
-    {
-        zrByteBuffer frame;
-        frame.writeUInt32(uiKind);
-        frame.writeUInt32(++muiNumber);
-        std::vector<u8> bytes(frame.getData().begin(), frame.getData().end());
-        bytes.insert(bytes.end(), body.getData().begin(), body.getData().end());
-        enet_peer_send(mpPeer, 0,
-                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-    }
-    void Flush() { enet_host_flush(mpHost); }
-    /// Sends and resends what is queued, and throws away what came.
-    void Pump()
-    {
-        ENetEvent event;
-        while (enet_host_service(mpHost, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
-        }
-    }
-
-    /// The next reply's result, its fields in `fields`; false when none comes in five seconds.
-    bool Take(s32& iResult, zrByteBuffer& fields)
-    {
-        ENetEvent event;
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (Clock::now() < end) {
-            if (enet_host_service(mpHost, &event, 10) <= 0)
-                continue;
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                return false;
-            if (event.type != ENET_EVENT_TYPE_RECEIVE)
-                continue;
-            fields = zrByteBuffer({event.packet->data, event.packet->dataLength});
-            enet_packet_destroy(event.packet);
-            (void)fields.readUInt32();
-            (void)fields.readUInt32();
-            iResult = fields.readInt32();
-            return fields.ok();
-        }
-        return false;
-    }
-    s32 Ask(u32 uiKind, const zrByteBuffer& body, zrByteBuffer* pFields = nullptr)
-    {
-        Send(uiKind, body);
-        s32 iResult = 1;
-        zrByteBuffer fields;
-        EXPECT_TRUE(Take(iResult, fields));
-        if (pFields)
-            *pFields = std::move(fields);
-        return iResult;
-    }
-
-    static zrByteBuffer Authentication(u64 uiConsoleId)
-    {
-        zrByteBuffer body;
-        body.writeUInt32(7);
-        body.writeUInt64(uiConsoleId);
-        body.writeString("T0");
-        body.writeBlob(std::array<u8, kSecretSize>{u8(uiConsoleId), 1});
-        return body;
-    }
-    void SignIn(u64 uiConsoleId)
-    {
-        zrByteBuffer auth;
-        ASSERT_EQ(Ask(kAuthenticate, Authentication(uiConsoleId), &auth), kResultOk);
-        (void)auth.readInt32();
-        zrByteBuffer login;
-        login.writeUInt64(auth.readUInt64());
-        login.writeBlob(auth.readBlob(kTicketSize));
-        ASSERT_EQ(Ask(kLogin, login), kResultOk);
-    }
-
-private:
-    ENetHost* mpHost = nullptr;
-    ENetPeer* mpPeer = nullptr;
-    u32 muiNumber = 0;
-    bool mbOpen = false;
-};
+/// Waits up to five seconds of real time for `done`.
+bool Await(const std::function<bool()>& done)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (!done() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+}
 
 class LobbyServer : public ::testing::Test {
 protected:
@@ -174,6 +77,21 @@ protected:
 #endif
     }
 
+    /// Authenticates and signs in as a console does, through the kit; `service` has the result.
+    void SignInThroughTheKit(zrLobbyService& service)
+    {
+        const zrCommonAddr address(kLoopback, lobby->Port());
+        zrAuthService auth(7, address);
+        ASSERT_TRUE(auth.authorizeNASToken("", 0xC0, 0, "T0"));
+        ASSERT_TRUE(Await([&] { return auth.getStatus() == 0; }));
+        ASSERT_NE(auth.getAuthInfo(), nullptr) << auth.getErrorCode();
+        ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
+        ASSERT_TRUE(Await([&] {
+            service.pump();
+            return service.getStatus() != ZR_LOBBY_CONNECTING;
+        }));
+    }
+
     TempDir dir;
     std::unique_ptr<LobbyProcess> lobby;
 };
@@ -183,10 +101,12 @@ protected:
 TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndUnreadFinds)
 {
     const size_t kBound = MeasuredBound(64u << 20);
-    // Thirty thousand authentications that never sign in.
+    // Thirty thousand authentications of new ids that never sign in: the link makes a few
+    // accounts, and is refused the rest.
     {
         RawLink link(lobby->Port());
         ASSERT_TRUE(link.IsOpen());
+        int iMade = 0;
         for (u64 uiConsole = 1; uiConsole <= 30'000;) {
             for (int i = 0; i < 500; ++i)
                 link.Send(kAuthenticate, RawLink::Authentication(uiConsole++));
@@ -195,9 +115,11 @@ TEST_F(LobbyServer, MemoryStaysBoundedThroughFloodsOfAuthenticationsSessionsAndU
             zrByteBuffer fields;
             for (int i = 0; i < 500; ++i) {
                 ASSERT_TRUE(link.Take(iResult, fields)) << uiConsole;
-                ASSERT_EQ(iResult, kResultOk);
+                ASSERT_TRUE(iResult == kResultOk || iResult == kResultRefused) << iResult;
+                iMade += iResult == kResultOk;
             }
         }
+        EXPECT_EQ(iMade, 4);
     }
     // One console asks for five thousand sessions with the largest records.
     RawLink host(lobby->Port());
@@ -268,28 +190,13 @@ TEST_F(LobbyServer, ARealConsoleSignsInDuringAFloodOfLinksThatSayNothingOrNeverF
     }
     // Once the flood has had time to take every link, a console signs in and asks something.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const zrCommonAddr address(kLoopback, lobby->Port());
-    const auto await = [](const std::function<bool()>& done) {
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
-        while (!done() && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
-    };
-    zrAuthService auth(7, address);
-    ASSERT_TRUE(auth.authorizeNASToken("", 0xC0, 0, "T0"));
-    ASSERT_TRUE(await([&] { return auth.getStatus() == 0; }));
-    ASSERT_NE(auth.getAuthInfo(), nullptr) << auth.getErrorCode();
     zrLobbyService service;
-    ASSERT_TRUE(service.connect(address, auth.getAuthInfo(), true));
-    ASSERT_TRUE(await([&] {
-        service.pump();
-        return service.getStatus() != ZR_LOBBY_CONNECTING;
-    }));
+    ASSERT_NO_FATAL_FAILURE(SignInThroughTheKit(service));
     ASSERT_EQ(service.getStatus(), ZR_LOBBY_CONNECTED);
     // It stays in while the flood goes on.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const auto time = service.getTitleUtilities()->getServerTime(nullptr);
-    EXPECT_TRUE(await([&] {
+    EXPECT_TRUE(Await([&] {
         service.pump();
         return time->getStatus() != ZR_TASK_PENDING;
     }));
@@ -315,15 +222,63 @@ TEST_F(LobbyServer, ARealConsoleSignsInWhileAFewAddressesHoldEveryLinkSignedIn)
     ASSERT_TRUE(console.IsOpen());
     ASSERT_NO_FATAL_FAILURE(console.SignIn(0xC0));
     EXPECT_EQ(console.Ask(kServerTime, {}), kResultOk);
-    // One more from a crowded address finds no room: its own address is at its limit.
+    // One more from a crowded address gets in too. The console took the place of the first
+    // address's longest silent link; now that no address holds more than the newcomer's would,
+    // the link silent longest of all gives way.
     RawLink another(lobby->Port(), kLoopback + 1);
-    zrByteBuffer fields;
-    s32 iResult = 0;
-    if (another.IsOpen()) {
-        another.Send(kServerTime, {});
-        another.Flush();
-        EXPECT_FALSE(another.Take(iResult, fields));
+    ASSERT_TRUE(another.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(another.SignIn(0xC1));
+    EXPECT_EQ(another.Ask(kServerTime, {}), kResultOk);
+    for (const size_t uiGone : {0, 1}) {
+        crowd[uiGone]->Send(kServerTime, {});
+        crowd[uiGone]->Flush();
+        zrByteBuffer fields;
+        s32 iResult = 0;
+        EXPECT_FALSE(crowd[uiGone]->Take(iResult, fields)) << uiGone;
     }
+    EXPECT_EQ(crowd[2]->Ask(kServerTime, {}), kResultOk);
+}
+
+// Every link taken, each from an address of its own and signed in: a console that comes still
+// gets in, in place of the link that has been silent longest, and signs in as it always does.
+TEST_F(LobbyServer, ARealConsoleSignsInWhenEveryLinkIsSignedInFromAnAddressOfItsOwn)
+{
+    std::vector<std::unique_ptr<RawLink>> crowd;
+    for (u32 i = 0; i < 256; ++i) {
+        crowd.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x100 + i));
+        ASSERT_TRUE(crowd.back()->IsOpen()) << i;
+        ASSERT_NO_FATAL_FAILURE(crowd.back()->SignIn(0x1000 + i));
+    }
+    zrLobbyService service;
+    ASSERT_NO_FATAL_FAILURE(SignInThroughTheKit(service));
+    EXPECT_EQ(service.getStatus(), ZR_LOBBY_CONNECTED);
+    // The crowd's two longest silent links made room, the rest are served still.
+    EXPECT_EQ(crowd.back()->Ask(kServerTime, {}), kResultOk);
+}
+
+// Requests that never complete, from every link the lobby serves, each as large as a request may
+// be: the lobby holds no more of them than one bound, and a console still gets in.
+TEST_F(LobbyServer, RequestsThatNeverCompleteHoldTheLobbysMemoryWithinItsBound)
+{
+    const size_t kBound = MeasuredBound(64u << 20);
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (u32 i = 0; i < 256; ++i) {
+        links.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x100 + i));
+        ASSERT_TRUE(links.back()->IsOpen()) << i;
+    }
+    for (auto& link : links)
+        link->Flush(); // the acknowledgement of the connect, which opens the link at the lobby
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& link : links)
+        link->SendAllButTheLastFragments(kMaxEventSize + 63, 3);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const size_t uiPeak = PeakMemory(lobby->Pid());
+    EXPECT_LT(uiPeak, kBound);
+    RecordProperty("peak_bytes", std::to_string(uiPeak));
+
+    RawLink console(lobby->Port());
+    ASSERT_TRUE(console.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(console.SignIn(0xC0));
 }
 
 // A request far larger than any the lobby answers is refused by its first fragment: the lobby
@@ -377,6 +332,46 @@ TEST_F(LobbyServer, LinksThatNeverTakeTheirFilesHoldNoMoreThanOneBoundTogether)
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_LT(PeakMemory(lobby->Pid()), kBound);
+
+    RawLink reader(lobby->Port());
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(reader.SignIn(0xC0));
+    zrByteBuffer file;
+    ASSERT_EQ(reader.Ask(kGetPublisherFile, ask, &file), kResultOk);
+    EXPECT_EQ(file.readBlob(kMaxFileSize).size(), kFileBytes);
+}
+
+// Requests that never complete count within the one bound of all that links hold, with the replies
+// that greedy consoles leave untaken: together they stay within it, and a console that reads still
+// gets the largest file.
+TEST_F(LobbyServer, RequestsThatNeverCompleteAndRepliesNeverTakenHoldNoMoreThanOneBoundTogether)
+{
+    const size_t kBound = MeasuredBound(128u << 20);
+    constexpr size_t kFileBytes = 4u << 20;
+    std::ofstream(dir.Path() / "files" / "big.bin", std::ios::binary)
+        << std::string(kFileBytes, 'F');
+    zrByteBuffer ask;
+    ask.writeString("big.bin");
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (u32 i = 0; i < 192; ++i) {
+        links.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x100 + i));
+        ASSERT_TRUE(links.back()->IsOpen()) << i;
+        links.back()->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& link : links)
+        link->SendAllButTheLastFragments(kMaxEventSize + 63, 3);
+    for (u32 i = 0; i < 48; ++i) {
+        links.push_back(std::make_unique<RawLink>(lobby->Port(), kLoopback + 0x200 + i % 4));
+        ASSERT_TRUE(links.back()->IsOpen()) << i;
+        ASSERT_NO_FATAL_FAILURE(links.back()->SignIn(0x2000 + i));
+        links.back()->Send(kGetPublisherFile, ask);
+        links.back()->Flush();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const size_t uiPeak = PeakMemory(lobby->Pid());
+    EXPECT_LT(uiPeak, kBound);
+    RecordProperty("peak_bytes", std::to_string(uiPeak));
 
     RawLink reader(lobby->Port());
     ASSERT_TRUE(reader.IsOpen());

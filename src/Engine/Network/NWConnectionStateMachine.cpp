@@ -442,13 +442,15 @@ NWTaskStatus_e NWConnectionStateMachineBC::StartAuthenticate()
         mpAuthService = std::make_unique<zrAuthService>(
             muiKestrawinTitleID, zrCommonAddr(mAuthAddr.getPublicIP(), muiKestrawinAuthPort));
     }
-    // The console names itself by a random id stored once, never by its hardware address.
+    // The console names itself to the lobby by a random id stored once, never by its hardware
+    // address. That id is as good as its account's name, so the game, and all it shows and logs,
+    // sees only numbers made from it that give nothing of it away.
     const u64 uiStoredId = zrConsoleIdentity::getStoredId();
     std::snprintf(mszUsername, sizeof(mszUsername), "T%012llx",
                   static_cast<unsigned long long>(uiStoredId & 0xFFFF'FFFF'FFFFull));
-    muiConsoleId = uiStoredId;
-    muiOnlineUserId = uiStoredId >> 16;
-    return mpAuthService->authorizeNASToken(mNasTokenResult.svltoken, muiConsoleId, muiOnlineUserId,
+    muiConsoleId = zrConsoleIdentity::getPublicId();
+    muiOnlineUserId = muiConsoleId >> 16;
+    return mpAuthService->authorizeNASToken(mNasTokenResult.svltoken, uiStoredId, muiOnlineUserId,
                                             mszUsername)
                ? kNWTaskStatus_Pending
                : kNWTaskStatus_Failed;
@@ -464,6 +466,13 @@ NWTaskStatus_e NWConnectionStateMachineBC::PumpAuthenticate()
     if (muiLobbyErrorCode == ZR_AUTH_NO_ERROR ||
         muiLobbyErrorCode == ZR_AUTH_CREATE_USERNAME_EXISTS)
         return kNWTaskStatus_Done;
+    // Another console has claimed this console's id while the lobby had forgotten its account:
+    // the id is lost, so the console goes on under a new one, once.
+    if (muiLobbyErrorCode == ZR_AUTH_INVALID_CREDENTIALS && !mbIdentityRenewed) {
+        mbIdentityRenewed = true;
+        zrConsoleIdentity::renew();
+        return StartAuthenticate();
+    }
     SetNetworkErrorCode(kNWErrorGroup_Tarrow, kNWConnectionError_Authenticate, muiLobbyErrorCode);
     return kNWTaskStatus_Failed;
 }

@@ -124,6 +124,7 @@ public:
     bool mbPumpLobbyConnection = false;
     bool mbNetworkErrorPending = false;
     bool mbZRNetStopped = false;
+    bool mbIdentityRenewed = false; ///< the stored id was found taken and replaced, this run
 
 private:
     /// One name look-up of the DNS step. A failure stays latched until the step starts anew, so

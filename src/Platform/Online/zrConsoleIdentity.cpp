@@ -104,10 +104,26 @@ struct Identity {
     zrConsoleIdentity::Secret secret{};
 };
 
+std::filesystem::path StoragePath(const char* pszName)
+{
+    return std::filesystem::path(HostGetOptions().storageDir) / pszName;
+}
+
+/// Draws a new id and secret, and keeps them when there is storage.
+void Redraw(Identity& identity)
+{
+    Draw(identity.id);
+    Draw(identity.secret);
+    if (HostGetOptions().storageDir.empty())
+        return;
+    Keep(StoragePath(kIdFileName), identity.id);
+    Keep(StoragePath(kSecretFileName), identity.secret);
+}
+
 /// The id and the secret that storage holds. Storage from before secrets existed keeps its id and
 /// gains a secret. A damaged secret is lost for good, and the lobby knows the id only with it, so
 /// the console takes a new id and secret, and says so, naming the file.
-const Identity& Loaded()
+Identity& Loaded()
 {
     static Identity sIdentity;
     static bool sbLoaded = false;
@@ -116,12 +132,11 @@ const Identity& Loaded()
     sbLoaded = true;
     const std::string& dir = HostGetOptions().storageDir;
     if (dir.empty()) {
-        Draw(sIdentity.id);
-        Draw(sIdentity.secret);
+        Redraw(sIdentity);
         return sIdentity;
     }
-    const std::filesystem::path idPath = std::filesystem::path(dir) / kIdFileName;
-    const std::filesystem::path secretPath = std::filesystem::path(dir) / kSecretFileName;
+    const std::filesystem::path idPath = StoragePath(kIdFileName);
+    const std::filesystem::path secretPath = StoragePath(kSecretFileName);
     std::string why;
     Stored idState = Read(idPath, sIdentity.id, why);
     if (idState == Stored::kDamaged)
@@ -157,4 +172,61 @@ u64 zrConsoleIdentity::getStoredId()
 const zrConsoleIdentity::Secret& zrConsoleIdentity::getStoredSecret()
 {
     return Loaded().secret;
+}
+
+namespace {
+
+u64 Rotate(u64 uiValue, int iBits)
+{
+    return uiValue << iBits | uiValue >> (64 - iBits);
+}
+
+/// SipHash-2-4 of one 8-byte message under a 16-byte key, both read least significant byte first:
+/// a keyed function whose value tells nothing of the key or the message to whoever lacks the key.
+u64 KeyedHash(const zrConsoleIdentity::Secret& key, std::span<const u8, 8> message)
+{
+    const auto Word = [](const u8* pBytes) {
+        u64 uiWord = 0;
+        for (int i = 7; i >= 0; --i)
+            uiWord = uiWord << 8 | pBytes[i];
+        return uiWord;
+    };
+    const u64 k0 = Word(key.data()), k1 = Word(key.data() + 8), m = Word(message.data());
+    u64 v0 = k0 ^ 0x736F6D6570736575, v1 = k1 ^ 0x646F72616E646F6D;
+    u64 v2 = k0 ^ 0x6C7967656E657261, v3 = k1 ^ 0x7465646279746573;
+    const auto Round = [&] {
+        v0 += v1, v1 = Rotate(v1, 13), v1 ^= v0, v0 = Rotate(v0, 32);
+        v2 += v3, v3 = Rotate(v3, 16), v3 ^= v2;
+        v0 += v3, v3 = Rotate(v3, 21), v3 ^= v0;
+        v2 += v1, v1 = Rotate(v1, 17), v1 ^= v2, v2 = Rotate(v2, 32);
+    };
+    const auto Absorb = [&](u64 uiWord) {
+        v3 ^= uiWord;
+        Round(), Round();
+        v0 ^= uiWord;
+    };
+    Absorb(m);
+    Absorb(u64(message.size()) << 56); // the last block: no bytes left, and the length
+    v2 ^= 0xFF;
+    Round(), Round(), Round(), Round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+} // namespace
+
+u64 zrConsoleIdentity::getPublicId()
+{
+    const Identity& identity = Loaded();
+    const u64 uiId = KeyedHash(identity.secret, identity.id);
+    return uiId != 0 ? uiId : 1;
+}
+
+void zrConsoleIdentity::renew()
+{
+    Identity& identity = Loaded();
+    if (!HostGetOptions().storageDir.empty()) {
+        HostWarn("%s names another console at the lobby: this console goes online under a new id",
+                 StoragePath(kIdFileName).c_str());
+    }
+    Redraw(identity);
 }

@@ -50,14 +50,16 @@ TEST(Connection, ClimbsEveryStepToConnectedAndAKilledLobbyGivesOneLostConnection
     EXPECT_NE(gpAPINetwork->GetConnectionId(), 0u);
     EXPECT_EQ(gpAPINetwork->GetNetworkStatus(), kNWStatus_Ready);
 
-    // The console is named by the random id it stored, not by anything of the machine's.
+    // The console is named to the lobby by the random id it stored, not by anything of the
+    // machine's; the game sees another number, which gives nothing of it away.
     std::ifstream stored(net.engine.StoragePath() / "online-id", std::ios::binary);
     u8 bytes[8] = {};
     ASSERT_TRUE(stored.read(reinterpret_cast<char*>(bytes), 8));
     u64 uiStored = 0;
     for (const u8 uiByte : bytes)
         uiStored = uiStored << 8 | uiByte;
-    EXPECT_EQ(gpAPINetwork->GetConsoleId(), uiStored);
+    EXPECT_NE(gpAPINetwork->GetConsoleId(), uiStored);
+    EXPECT_NE(gpAPINetwork->GetConsoleId(), 0u);
 
     lobby.process->Kill();
     ASSERT_TRUE(net.FramesUntil([] { return NetEngine::Step() == kNWConnectionTask_Idle; }));
@@ -172,10 +174,29 @@ TEST(Connection, AConsoleWithAnIdAndNoSecretKeepsItsIdAndGainsASecret)
     const std::filesystem::path secret = net.engine.StoragePath() / "online-secret";
     ASSERT_FALSE(std::filesystem::exists(secret));
     ASSERT_TRUE(net.Connect());
-    EXPECT_EQ(gpAPINetwork->GetConsoleId(), 0x0123'4567'89AB'CDEFull);
+    char kept[9] = {};
+    std::ifstream(net.engine.StoragePath() / "online-id", std::ios::binary).read(kept, sizeof kept);
+    EXPECT_EQ(std::string(kept, 8), std::string(reinterpret_cast<const char*>(id), sizeof id));
     EXPECT_EQ(std::filesystem::file_size(secret), 16u);
     EXPECT_EQ(std::filesystem::status(secret).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// What the game sees of the console is its public id: SipHash-2-4 of the stored id under the
+// stored secret. With the key 00 01 .. 0f and the message 00 01 .. 07 the function's published
+// test vector is 62 24 93 9a 79 f5 f5 93, least significant byte first.
+TEST(Connection, TheGameSeesThePublicIdMadeFromTheStoredIdAndSecret)
+{
+    Lobby lobby;
+    NetEngine net(lobby.process->Port());
+    std::filesystem::create_directories(net.engine.StoragePath());
+    std::ofstream(net.engine.StoragePath() / "online-id", std::ios::binary)
+        .write("\x00\x01\x02\x03\x04\x05\x06\x07", 8);
+    std::ofstream(net.engine.StoragePath() / "online-secret", std::ios::binary)
+        .write("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+    ASSERT_TRUE(net.Connect());
+    EXPECT_EQ(gpAPINetwork->GetConsoleId(), 0x93F5'F579'9A93'2462ull);
+    EXPECT_EQ(gpAPINetwork->GetOnlineUserId(), 0x93F5'F579'9A93ull);
 }
 
 // A secret that storage holds only in part is lost, and the lobby knows the id only with it: the
@@ -196,15 +217,14 @@ TEST(Connection, AConsoleWhoseSecretIsDamagedSaysSoAndGoesOnlineUnderANewIdAndSe
     EXPECT_NE(warned.find((storage / "online-secret").string() + " holds 5 bytes, not 16"),
               std::string::npos)
         << warned;
-    const u64 uiId = gpAPINetwork->GetConsoleId();
-    EXPECT_NE(uiId, 0x0123'4567'89AB'CDEFull);
     u8 kept[9] = {};
     std::ifstream(storage / "online-id", std::ios::binary)
         .read(reinterpret_cast<char*>(kept), sizeof kept);
     u64 uiKept = 0;
     for (size_t i = 0; i < 8; ++i)
         uiKept = uiKept << 8 | kept[i];
-    EXPECT_EQ(uiKept, uiId);
+    EXPECT_NE(uiKept, 0x0123'4567'89AB'CDEFull);
+    EXPECT_NE(uiKept, 0u);
     for (const char* szName : {"online-id", "online-secret"}) {
         EXPECT_EQ(std::filesystem::status(storage / szName).permissions(),
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
