@@ -99,10 +99,12 @@ TEST_F(Figure, ACrossFadeReportsInterpolatingAndIsShortenedToItsClip)
         const char* pszAnim;
         float fSpeed;
         float fExpected; ///< Seconds of the transition.
+        float fPlays;    ///< Seconds until the clip ends.
     };
-    // 0.99 of a 0.5 s clip; and a 1 s clip at speed 2, which ends after 0.5 s of frame time,
-    // less the margin of a ten-thousandth of a second.
-    for (const Case& c : {Case{"run", 1.0f, 0.495f}, Case{"wave", 2.0f, 0.4998f}}) {
+    // 0.99 of what is left of the clip in frame time: a 0.5 s clip; a 1 s clip at speed 2, which
+    // ends after 0.5 s; and one at half speed, which plays for 2 s and so keeps the whole fade.
+    for (const Case& c : {Case{"run", 1.0f, 0.495f, 0.5f}, Case{"wave", 2.0f, 0.495f, 0.5f},
+                          Case{"wave", 0.5f, 1.0f, 2.0f}}) {
         AnimCuePlayParams fade;
         fade.transition = kTransition_CrossFade;
         fade.fTransitionDuration = 1.0f;
@@ -115,7 +117,7 @@ TEST_F(Figure, ACrossFadeReportsInterpolatingAndIsShortenedToItsClip)
         ASSERT_TRUE(API().AnimCueGetPlayParams(hFig, nullptr, Cue("main"), out));
         EXPECT_NEAR(out.fTransitionDuration, c.fExpected, 1e-5f) << c.pszAnim;
         EXPECT_EQ(out.transition, kTransition_CrossFade) << c.pszAnim;
-        RunFor(0.6f);
+        RunFor(c.fPlays + 0.1f);
         EXPECT_EQ(API().AnimCueGetPlayingAnim(hFig, nullptr, Cue("main")), kResourceHandleInvalid)
             << "the clip has ended: " << c.pszAnim;
         Play("main", "walk", loop);

@@ -720,6 +720,23 @@ TEST_F(Cutscene, ANormalStopEndsThoughItsTrackWaitsForTimeThatNeverComes)
     EXPECT_EQ(ChunksRequested("talk"), 0u);
 }
 
+TEST_F(Cutscene, TheSkipDataOfAPlayingSceneLeavesItsSoundAlone)
+{
+    StartScene();
+    const CutsceneHandle hHandle = Begin("talk");
+    engine->RunFrames(10);
+    const RZCutScene& scene = *Mgr().Find(hHandle)->GetResource();
+    ASSERT_EQ(scene.muiSoundtrackCount, 1u);
+    ASSERT_TRUE(Table().ExecuteSkipData(Params("talk")));
+    // The scene that plays still has its track, with its speech queued on it.
+    ASSERT_EQ(scene.muiSoundtrackCount, 1u);
+    EXPECT_TRUE(scene.mSoundtrackInfos.pSoundtrackList2.data()->IsStreamActive());
+    Table().Stop(hHandle);
+    ASSERT_TRUE(engine->RunUntil([&] { return Mgr().GetCount() == 0; }));
+    EXPECT_EQ(scene.muiSoundtrackCount, 0u) << "its own stop frees the sound";
+    EXPECT_EQ(ChunksRequested("talk"), 0u);
+}
+
 TEST_F(Cutscene, ASoundtrackPostsAFrameEarlyAndAStarvedReaderWidensThePreload)
 {
     StartScene();

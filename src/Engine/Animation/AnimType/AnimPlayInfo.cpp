@@ -149,8 +149,10 @@ bool AnimPlayInfo::ValidateAnimCue(ANAnimationHandler& handler, ANAnimCue* pCue,
     const bool bKeep = (muiAnimCueFlags & kAnimCueFlag_Loop) ||
                        muiTransition == kTransition_CrossFadeIn ||
                        muiTransition == kTransition_CrossFadePaused || bZeroTree;
-    if (!bKeep)
-        fDuration = BUMin(fDuration, 0.99f * (mfAnimDuration * mfStartSpeed - mfStartTime));
+    // The fade runs in frame time and ends just before the new animation does, which plays for
+    // (duration - start) / speed seconds; at speed 0 it never ends.
+    if (!bKeep && mfStartSpeed > 0.0f)
+        fDuration = BUMin(fDuration, 0.99f * (mfAnimDuration - mfStartTime) / mfStartSpeed);
     mfTransitionDuration = fDuration;
     // A transition that would last no time at all is no transition.
     if (!(mfTransitionDuration > 0.0f)) {

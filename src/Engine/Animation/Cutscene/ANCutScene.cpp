@@ -134,10 +134,12 @@ ANCutScene::~ANCutScene()
     if (mpResCutScene) {
         muiPrivateFlags |= kPrivate_StopAudio;
         if (!(muiPrivateFlags & kPrivate_Released)) {
-            for (ANCutSceneSoundtrack2& track : Soundtracks(mpResCutScene))
-                track.Stop(true);
+            if (OwnsSound()) {
+                for (ANCutSceneSoundtrack2& track : Soundtracks(mpResCutScene))
+                    track.Stop(true);
+                mpResCutScene->FreeAudioData();
+            }
             UnloadAllChunk(false);
-            mpResCutScene->FreeAudioData();
             if (std::exchange(mbHoldsData, false))
                 gpResourceMgrPtr->ReleaseDiscardableData(mpResCutScene, false);
         }
@@ -149,6 +151,12 @@ ANCutScene::~ANCutScene()
 bool ANCutScene::IsLoaded() const
 {
     return mpResCutScene && mpResCutScene->IsResLoaded(true) && mpResChunkLoaded;
+}
+
+bool ANCutScene::OwnsSound() const
+{
+    const ANCutScene* pOwner = mpResCutScene ? mpResCutScene->GetCutsceneOwner() : nullptr;
+    return !pOwner || pOwner == this;
 }
 
 void ANCutScene::SetFlag(PrivateFlags_e uiFlag, bool bSet)

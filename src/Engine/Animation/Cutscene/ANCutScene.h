@@ -107,6 +107,8 @@ public:
 
 private:
     [[nodiscard]] bool IsLoaded() const;
+    /// Whether the resource's sound is this cutscene's to stop and free: another one may own it.
+    [[nodiscard]] bool OwnsSound() const;
     void SetFlag(PrivateFlags_e uiFlag, bool bSet);
     void DestroyObjects(bool bStopFirst);
 

@@ -225,6 +225,12 @@ bool ANCutScene::UpdateStoppingAudio()
         if (chunk.uiCurrentState == Chunk::kState_Loading)
             return false;
     }
+    // The sound of a resource that another cutscene plays is that one's: the skip data of a
+    // scene that is playing, or a second scene on the same resource, leaves it alone.
+    if (!OwnsSound()) {
+        muiPrivateFlags &= ~kPrivate_StopAudio;
+        return true;
+    }
     const std::span<ANCutSceneSoundtrack2> tracks = {
         mpResCutScene->mSoundtrackInfos.pSoundtrackList2.data(),
         BUMin<size_t>(mpResCutScene->muiSoundtrackCount,
@@ -272,7 +278,8 @@ void ANCutScene::UpdateStopping()
         mfStrmPreloadChunkDeltaT = kfPreloadDeltaT;
         muiCurrentChunk = muiFirstLoadedChunk = kNoChunk;
         muiLoadedChunkCount = 0;
-        mpResCutScene->FreeAudioData();
+        if (OwnsSound())
+            mpResCutScene->FreeAudioData();
         if (mbHoldsData)
             gpResourceMgrPtr->ReleaseDiscardableData(mpResCutScene, false);
         mbHoldsData = false;
