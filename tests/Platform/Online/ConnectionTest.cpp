@@ -292,6 +292,7 @@ TEST_F(Consoles, ProbesMeasureTheWayAndOnlyTheirOwnSessionsKeyLearnsTheListeners
         EXPECT_EQ(listener.results[0].bDisabled, !c.bAnswered) << c.uiSession;
         EXPECT_EQ(listener.results[0].data, c.bAnswered ? "room" : "") << c.uiSession;
         EXPECT_LE(listener.results[0].uiLatencyMs, 20u);
+        Run(100); // B answers one address a few times a second
     }
 
     // A console that has gone gives no answer: after the timeout the probe counts as disabled.
