@@ -2,10 +2,18 @@
 // anyone may send them.
 
 #include "EndToEnd/PairRun.h"
+#include "Platform/Online/zrConnection.h"
+#include "Platform/Online/zrGameInfo.h"
+#include "Platform/Online/zrLANDiscovery.h"
+#include "Platform/Online/zrMessage.h"
+#include "Platform/Online/zrNetImpl.h"
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
@@ -77,6 +85,99 @@ private:
     std::thread mThread;
 };
 
+/// A stranger on an address of its own (127.0.0.2) that has learnt the game's key from the host's
+/// answer to a LAN search, as anyone on the network can. It keeps nine connections asking the host
+/// to join, again every second, and never finishes a join: each connection that the host lets go
+/// is replaced at once by a new one.
+class Squatter {
+public:
+    static constexpr u32 kLoopback = 0x7F000001, kOwnAddress = 0x7F000002;
+    static constexpr size_t kConnections = 9;
+
+    bool LearnTheKey(u16 uiLanPort)
+    {
+        zrLANDiscoveryClient search;
+        if (!search.search(kLoopback, uiLanPort))
+            return false;
+        for (int i = 0; i < 500 && search.getFound().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            search.pump();
+        }
+        if (search.getFound().empty())
+            return false;
+        mGame = search.getFound()[0].gameInfo;
+        return true;
+    }
+    /// One round: replaces the connections let go, asks again where a second has passed.
+    void Pump(u16 uiHostPort)
+    {
+        for (Slot& slot : mSlots) {
+            if (!slot.net || slot.link->getStatus() == ZR_DISCONNECTED) {
+                muiReplaced += slot.net != nullptr;
+                slot = {};
+                slot.net = std::make_unique<zrNetImpl>();
+                zrNetStartParams params;
+                params.m_gamePort = 0;
+                params.m_bindAddress = kOwnAddress;
+                if (!slot.net->start(params))
+                    continue;
+                slot.net->pump();
+                (void)slot.net->getSocketRouter().getKeyMap().registerKey(mGame->m_secID,
+                                                                          mGame->m_secKey);
+                slot.link = slot.net->getConnectionStore().create(
+                    zrReference<zrCommonAddr>(new zrCommonAddr(kLoopback, uiHostPort)),
+                    mGame->m_secID);
+                (void)slot.link->connect();
+            }
+            (void)slot.net->receiveAll();
+            slot.net->dispatchAll();
+            const auto now = std::chrono::steady_clock::now();
+            if (slot.link->getStatus() == ZR_CONNECTED && now >= slot.nextAsk) {
+                (void)slot.link->send(zrReference<zrMessage>(new zrMessage(10, false)), true);
+                ++muiAsked;
+                slot.nextAsk = now + std::chrono::seconds(1);
+            }
+            (void)slot.net->sendAll();
+        }
+    }
+    [[nodiscard]] u32 Asked() const { return muiAsked; }
+    [[nodiscard]] u32 Replaced() const { return muiReplaced; }
+
+private:
+    struct Slot {
+        std::unique_ptr<zrNetImpl> net;
+        zrReference<zrConnection> link;
+        std::chrono::steady_clock::time_point nextAsk;
+    };
+    zrReference<zrGameInfo> mGame;
+    std::array<Slot, kConnections> mSlots;
+    u32 muiAsked = 0, muiReplaced = 0;
+};
+
+/// One engine of a pair on the local network, on the real clock, playing this many frames.
+std::unique_ptr<Tarrow> OnTheRealClock(const TempDir& dir, const std::string& who, int iFrames,
+                                       u16 uiLanPort, u16 uiGamePort)
+{
+    const std::filesystem::path input = dir.Path() / (who + ".input");
+    std::ofstream(input) << "0 0 press a\n10 0 release a\n";
+    std::vector<std::string> arguments = {"--headless",
+                                          "--mute",
+                                          "--frames",
+                                          std::to_string(iFrames),
+                                          "--input",
+                                          input,
+                                          "--net-port",
+                                          std::to_string(uiGamePort),
+                                          "--lan",
+                                          "--lan-port",
+                                          std::to_string(uiLanPort),
+                                          "-Lan",
+                                          who == "host" ? "-Host" : "-Join"};
+    if (who != "host")
+        arguments.insert(arguments.end(), {"-HostAddress", "127.0.0.1"});
+    return std::make_unique<Tarrow>(arguments);
+}
+
 } // namespace
 
 // From the moment the host lists its game (its port is in every search answer) until both have
@@ -104,4 +205,51 @@ TEST(OnlineAttacks, APairPlaysOnUnderAFloodOfOversizedDatagramsAndProbes)
     EXPECT_FALSE(flood->Answers().empty());
     for (const size_t uiSize : flood->Answers())
         EXPECT_LE(uiSize, Flood::kProbeSize);
+}
+
+// A stranger keeps nine connections asking a host to join and never finishes, each one that the
+// host lets go replaced at once. A guest from another address that asks once the stranger is
+// there still joins, within the time that the host gives one joiner that never finishes (10 s),
+// and plays. On the real clock, as consoles play.
+TEST(OnlineAttacks, AGuestJoinsAHostWhoseJoinQueueAStrangerKeepsFull)
+{
+    TempDir dir;
+    const u16 uiLanPort = FreePort(), uiHostPort = FreePort(), uiGuestPort = FreePort();
+    const std::unique_ptr<Tarrow> host =
+        OnTheRealClock(dir, "host", 60 * 20, uiLanPort, uiHostPort);
+    ASSERT_TRUE(Prints(*host, "Hosting the courtyard; waiting for a second player."))
+        << host->Out();
+    Squatter squatter;
+    ASSERT_TRUE(squatter.LearnTheKey(uiLanPort));
+    const auto pumpFor = [&](std::chrono::milliseconds time, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until && !done()) {
+            squatter.Pump(uiHostPort);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    pumpFor(std::chrono::seconds(2), [] { return false; });
+    ASSERT_GE(squatter.Asked(), Squatter::kConnections);
+
+    const auto asked = std::chrono::steady_clock::now();
+    const std::unique_ptr<Tarrow> guest =
+        OnTheRealClock(dir, "guest", 60 * 14, uiLanPort, uiGuestPort);
+    pumpFor(std::chrono::seconds(20),
+            [&] { return guest->Out().find("Joined the host's game") != std::string::npos; });
+    const double fSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    const RunResult guestRun = guest->Wait();
+    squatter.Pump(uiHostPort);
+    const RunResult hostRun = host->Wait();
+    ASSERT_EQ(guestRun.iStatus, 0) << guestRun.err;
+    ASSERT_EQ(hostRun.iStatus, 0) << hostRun.err;
+    EXPECT_THAT(guestRun.out, testing::HasSubstr("Joined the host's game")) << guestRun.out;
+    EXPECT_LT(fSeconds, 15.0);
+    EXPECT_THAT(guestRun.out,
+                testing::HasSubstr("The host welcomes this console: 6 crates stand."));
+    EXPECT_THAT(hostRun.out, testing::HasSubstr("Player 2 plays on the other console."));
+    std::printf("%s %.1f s; the stranger asked %u times and came back %u times.\n",
+                guestRun.out.find("Joined") != std::string::npos ? "The guest joined after"
+                                                                 : "The guest did not join in",
+                fSeconds, squatter.Asked(), squatter.Replaced());
 }
