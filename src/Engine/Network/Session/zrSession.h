@@ -128,9 +128,9 @@ public:
     /// A joiner whose host has not answered its request by then asks again: a host whose queue
     /// was full dropped it without a word.
     static constexpr u32 kJoinAskAgainMs = 2'000;
-    /// Join requests that one IPv4 address, whatever its ports, may have waiting at the host, so
-    /// that a console which asks from many connections holds back only itself.
-    static constexpr u32 kMaxRequestsPerAddress = 2;
+    /// Join requests that one IPv4 address, whatever its ports, may have waiting at the host: half
+    /// the queue, so that a console which asks from many connections holds back only itself.
+    static constexpr u32 kMaxRequestsPerAddress = kMaxPeers / 2;
     /// A newcomer announces itself again, this often, to each member that has not yet answered
     /// it: that member may have dropped its first word before the host named it.
     static constexpr u32 kAnnounceAgainMs = 1'000;
