@@ -96,16 +96,9 @@ public:
 
     bool LearnTheKey(u16 uiLanPort)
     {
-        zrLANDiscoveryClient search;
-        if (!search.search(kLoopback, uiLanPort))
+        mGame = FindGameOnLan(uiLanPort);
+        if (!mGame)
             return false;
-        for (int i = 0; i < 500 && search.getFound().empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            search.pump();
-        }
-        if (search.getFound().empty())
-            return false;
-        mGame = search.getFound()[0].gameInfo;
         return true;
     }
     /// One round: replaces the connections let go, asks again where a second has passed.

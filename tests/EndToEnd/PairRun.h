@@ -5,6 +5,8 @@
 
 #include "EndToEnd/Tarrow.h"
 #include "LobbyProcess.h"
+#include "Platform/Online/zrGameInfo.h"
+#include "Platform/Online/zrLANDiscovery.h"
 #include "Support/FreePort.h"
 #include "Support/TestBytes.h"
 
@@ -160,4 +162,19 @@ inline void ExpectTheSameRun(const PairRun& run, const PairRun& again)
         EXPECT_GT(first.size(), 1000u) << pszFile;
         EXPECT_TRUE(first == ReadText(again.Path(pszFile))) << pszFile << " differs";
     }
+}
+
+/// The game that the console on loopback answering searches on this port hosts, as anyone on the
+/// network can learn it, key and all; null when no answer comes within a second.
+inline zrReference<zrGameInfo> FindGameOnLan(u16 uiLanPort)
+{
+    constexpr u32 kLoopback = 0x7F000001;
+    zrLANDiscoveryClient search;
+    if (!search.search(kLoopback, uiLanPort))
+        return {};
+    for (int i = 0; i < 500 && search.getFound().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        search.pump();
+    }
+    return search.getFound().empty() ? zrReference<zrGameInfo>() : search.getFound()[0].gameInfo;
 }

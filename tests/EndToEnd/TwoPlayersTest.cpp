@@ -341,16 +341,9 @@ public:
     /// Asks the pair's host for its game; false when no answer comes.
     bool LearnTheKey(u16 uiLanPort)
     {
-        zrLANDiscoveryClient search;
-        if (!search.search(kLoopback, uiLanPort))
+        mGame = FindGameOnLan(uiLanPort);
+        if (!mGame)
             return false;
-        for (int i = 0; i < 500 && search.getFound().empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            search.pump();
-        }
-        if (search.getFound().empty())
-            return false;
-        mGame = search.getFound()[0].gameInfo;
         zrNetStartParams params;
         params.m_gamePort = 0;
         return mNet.start(params) && (mNet.pump(), true) &&
