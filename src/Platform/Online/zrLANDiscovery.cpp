@@ -21,9 +21,6 @@ namespace {
 constexpr u8 kQuestion[4] = {'Z', 'R', 'L', 'Q'};
 constexpr u8 kAnswer[4] = {'Z', 'R', 'L', 'A'};
 constexpr size_t kMaxDatagram = 1400;
-constexpr double kAnswersPerSecond = 4.0;
-constexpr double kAnswerBurst = 4.0;
-constexpr size_t kMaxAskers = 256;
 
 int OpenSocket(u32 uiAddress, u16 uiPort, bool bBroadcast)
 {
@@ -85,40 +82,13 @@ void zrLANDiscoveryServer::pump()
         mGameInfo->serialize(&info);
         const auto bits = info.getData();
         if (bits.size() + 4 > kMaxDatagram || datagram.size() < bits.size() + 4 ||
-            !mayAnswer(ntohl(from.sin_addr.s_addr)))
+            !mAnswers.take(ntohl(from.sin_addr.s_addr)))
             return;
         std::vector<u8> answer(kAnswer, kAnswer + 4);
         answer.insert(answer.end(), bits.begin(), bits.end());
         sendto(miSocket, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&from),
                sizeof from);
     });
-}
-
-bool zrLANDiscoveryServer::mayAnswer(u32 uiAddress)
-{
-    // A bucket of answers for each address, refilled at a steady rate of the wire's clock: the
-    // console's (simulated time when that runs, so that a run repeats) plus the real time spent
-    // waiting on the wire, during which the console's clock stands and a host waiting for its
-    // first console must still answer it. The least recently heard address makes room for a new
-    // one.
-    const u32 uiNowMs = zrWire::nowMs();
-    auto it = std::ranges::find(mAskers, uiAddress, &Asker::uiAddress);
-    if (it == mAskers.end()) {
-        if (mAskers.size() >= kMaxAskers) {
-            mAskers.erase(std::ranges::max_element(mAskers, {}, [uiNowMs](const Asker& asker) {
-                return u32(uiNowMs - asker.uiHeardMs);
-            }));
-        }
-        mAskers.push_back({uiAddress, kAnswerBurst, uiNowMs});
-        it = mAskers.end() - 1;
-    }
-    const double fElapsed = double(u32(uiNowMs - it->uiHeardMs)) / 1000.0;
-    it->fAnswers = std::min(kAnswerBurst, it->fAnswers + fElapsed * kAnswersPerSecond);
-    it->uiHeardMs = uiNowMs;
-    if (it->fAnswers < 1.0)
-        return false;
-    it->fAnswers -= 1.0;
-    return true;
 }
 
 void zrLANDiscoveryServer::stop()
@@ -129,7 +99,7 @@ void zrLANDiscoveryServer::stop()
     }
     miSocket = -1;
     mGameInfo.release();
-    mAskers.clear();
+    mAnswers.clear();
 }
 
 bool zrLANDiscoveryClient::parseAddress(const char* szText, u32& uiAddress)

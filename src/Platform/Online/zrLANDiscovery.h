@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Online/zrAnswerBudget.h"
 #include "Platform/Online/zrGameInfo.h"
 
 #include <vector>
@@ -25,16 +26,8 @@ public:
     [[nodiscard]] bool isRunning() const { return miSocket >= 0; }
 
 private:
-    struct Asker {
-        u32 uiAddress = 0;
-        double fAnswers = 0.0; ///< answers it may still have now
-        u32 uiHeardMs = 0;     ///< `zrWire::nowMs` when it last asked
-    };
-
-    [[nodiscard]] bool mayAnswer(u32 uiAddress);
-
     zrReference<zrGameInfo> mGameInfo;
-    std::vector<Asker> mAskers;
+    zrAnswerBudget mAnswers;
     int miSocket = -1;
 };
 

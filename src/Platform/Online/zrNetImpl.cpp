@@ -9,6 +9,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -449,14 +450,26 @@ bool zrNetImpl::sendAll()
     return service();
 }
 
+// ENet fails a service call for a datagram it could not take whole (one larger than its buffer),
+// as it does when its socket fails. What anyone can send is junk to drop, never a failure of this
+// console's network: the datagram is gone, and the call is made again while the socket itself
+// still stands. A pass takes at most a few hundred such failures, so that no stream of them can
+// hold it.
 bool zrNetImpl::service()
 {
+    constexpr u32 kMaxFailuresPerPass = 256;
     ENetEvent event;
+    u32 uiFailures = 0;
     for (;;) {
         enet_time_set(zrWire::nowMs());
         const int iResult = enet_host_service(mpHost, &event, 0);
-        if (iResult < 0)
-            return false;
+        if (iResult < 0) {
+            if (!isSocketSound())
+                return false;
+            if (++uiFailures >= kMaxFailuresPerPass)
+                return true;
+            continue;
+        }
         if (iResult == 0)
             return true;
         switch (event.type) {
@@ -469,6 +482,15 @@ bool zrNetImpl::service()
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
+}
+
+bool zrNetImpl::isSocketSound() const
+{
+    // A socket that has been closed or is no socket fails every query; an error that a datagram
+    // left behind (an unreachable sender) is taken and cleared.
+    int iError = 0;
+    socklen_t uiSize = sizeof iError;
+    return getsockopt(mpHost->socket, SOL_SOCKET, SO_ERROR, &iError, &uiSize) == 0;
 }
 
 zrConnection* zrNetImpl::findByPeer(const ENetPeer* pPeer) const

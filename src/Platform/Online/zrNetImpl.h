@@ -116,6 +116,7 @@ private:
     };
 
     bool service();
+    [[nodiscard]] bool isSocketSound() const;
     [[nodiscard]] bool awaitWire();
     [[nodiscard]] bool isAwaiting() const;
     void onConnectEvent(_ENetPeer* pPeer);

@@ -16,8 +16,7 @@ constexpr u8 kKindAnswer = 2;
 constexpr size_t kSequenceOffset = 5;
 constexpr size_t kIdOffset = 9;
 constexpr size_t kKeyOffset = 17;
-constexpr size_t kProbeSize = kKeyOffset + sizeof(zrSecurityKey::m_bytes);
-constexpr size_t kAnswerHeaderSize = 12;
+static_assert(zrQoSProbe::kProbeSize == kKeyOffset + sizeof(zrSecurityKey::m_bytes));
 
 } // namespace
 
@@ -70,7 +69,7 @@ bool zrQoSProbe::onDatagram(u32 uiIP, u16 uiPort, std::span<const u8> datagram)
         return false;
     const u32 uiSequence = LoadBigEndian<u32>(&datagram[kSequenceOffset]);
     if (datagram[4] == kKindProbe) {
-        if (datagram.size() != kProbeSize)
+        if (datagram.size() != kProbeSize || !mBudget.take(uiIP))
             return true;
         // A probe of another session, or with a key that is not its own, learns nothing.
         const bool bAnswers = answersProbe(datagram);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Online/zrAnswerBudget.h"
 #include "Platform/Online/zrCommonAddr.h"
 #include "Platform/Online/zrSecurityKeyMap.h"
 
@@ -18,11 +19,17 @@ public:
 /// Measures the way to other consoles with small datagrams on the game port, and answers theirs.
 /// A probe names the session it asks about and carries that session's key; a console answers
 /// with its data only a probe of the session it listens for, under the key its key map holds for
-/// it, and otherwise answers disabled. Owned by the socket router; results arrive only inside
-/// `pump`. Main thread only.
+/// it, and otherwise answers disabled. Anyone may send probes, so an answer is never larger than
+/// its probe, and one address gets a few answers a second at most (zrAnswerBudget). Owned by the
+/// socket router; results arrive only inside `pump`. Main thread only.
 class zrQoSProbe {
 public:
-    static constexpr u32 kMaxDataSize = 256;
+    /// A probe's size: "ZRQS", kind, sequence, session id and key.
+    static constexpr u32 kProbeSize = 4 + 1 + 4 + 8 + 16;
+    /// An answer's size before the listener's data.
+    static constexpr u32 kAnswerHeaderSize = 12;
+    /// The most data that an answer carries: what keeps it within the size of its probe.
+    static constexpr u32 kMaxDataSize = kProbeSize - kAnswerHeaderSize;
     static constexpr u32 kTimeoutMs = 2000;
 
     explicit zrQoSProbe(class zrNetImpl& net) : mNet(net) {}
@@ -31,7 +38,8 @@ public:
     /// once, by the first answer.
     bool probe(const zrCommonAddr& address, u64 uiId, const zrSecurityKey& key,
                zrQoSListener* pListener, u32 uiCount = 1);
-    /// Answers probes of session `uiId` with `data` from now on (at most `kMaxDataSize` bytes).
+    /// Answers probes of session `uiId` with `data` from now on; beyond `kMaxDataSize` bytes it is
+    /// cut.
     void listen(u64 uiId, const void* pData, u32 uiSize);
     void setData(const void* pData, u32 uiSize);
     /// Stops answering.
@@ -64,6 +72,7 @@ private:
     std::vector<Probe> mProbes;
     std::vector<Answer> mAnswers;
     std::vector<u8> mData;
+    zrAnswerBudget mBudget;
     u64 muiListenId = 0;
     u32 muiNextSequence = 1;
     bool mbListening = false;

@@ -292,6 +292,7 @@ TEST_F(Consoles, ProbesMeasureTheWayAndOnlyTheirOwnSessionsKeyLearnsTheListeners
         EXPECT_EQ(listener.results[0].bDisabled, !c.bAnswered) << c.uiSession;
         EXPECT_EQ(listener.results[0].data, c.bAnswered ? "room" : "") << c.uiSession;
         EXPECT_LE(listener.results[0].uiLatencyMs, 20u);
+        Run(100); // B answers one address a few times a second
     }
 
     // A console that has gone gives no answer: after the timeout the probe counts as disabled.
@@ -305,6 +306,117 @@ TEST_F(Consoles, ProbesMeasureTheWayAndOnlyTheirOwnSessionsKeyLearnsTheListeners
     ASSERT_EQ(listener.results.size(), 1u);
     EXPECT_TRUE(listener.results[0].bDisabled);
     EXPECT_EQ(listener.results[0].uiLatencyMs, zrQoSProbe::kTimeoutMs);
+}
+
+namespace {
+
+/// A plain UDP socket on loopback, as anyone on the machine may open: it sends what it is told
+/// to a console's game port and reads what comes back.
+class Outsider {
+public:
+    Outsider()
+    {
+        miSocket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(miSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~Outsider() { close(miSocket); }
+    Outsider(const Outsider&) = delete;
+    Outsider& operator=(const Outsider&) = delete;
+
+    void Send(const zrNetImpl& to, const std::vector<u8>& datagram) const
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(to.getLocalCommonAddr()->getPublicPort());
+        EXPECT_EQ(sendto(miSocket, datagram.data(), datagram.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                  ssize_t(datagram.size()));
+    }
+    /// The sizes of the datagrams that have come back.
+    std::vector<size_t> Answers() const
+    {
+        std::vector<size_t> sizes;
+        u8 buffer[2048];
+        for (ssize_t iSize; (iSize = recv(miSocket, buffer, sizeof buffer, 0)) >= 0;)
+            sizes.push_back(size_t(iSize));
+        return sizes;
+    }
+
+private:
+    int miSocket = -1;
+};
+
+} // namespace
+
+// ENet cannot take a datagram larger than 4096 bytes and fails the call that reads one, as it
+// would fail for a broken socket. A stream of them from anyone is junk: every pass still
+// succeeds, and the link goes on carrying messages both ways.
+TEST_F(Consoles, DatagramsTooLargeForTheWireAreDroppedAndTheLinkGoesOn)
+{
+    const zrReference<zrConnection> ab = Connect();
+    ASSERT_EQ(ab->getStatus(), ZR_CONNECTED);
+    Outsider outsider;
+    for (const size_t uiSize : {size_t(4097), size_t(4096), size_t(9000), size_t(65000)}) {
+        for (int i = 0; i < 59; ++i) {
+            outsider.Send(b, std::vector<u8>(uiSize, u8(i)));
+            outsider.Send(a, std::vector<u8>(uiSize, u8(i)));
+        }
+        Run(3); // every pass must succeed
+        ASSERT_TRUE(ab->send(zrReference<zrMessage>(new zrMessage(50, "z", 1)), true)) << uiSize;
+        rb.received.clear();
+        Run(3);
+        ASSERT_EQ(rb.received.size(), 1u) << uiSize;
+        EXPECT_EQ(rb.received[0].getMessage()->getType(), 50) << uiSize;
+    }
+    EXPECT_EQ(ab->getStatus(), ZR_CONNECTED);
+    EXPECT_EQ(ra.log, (std::vector<std::string>{"connect"}));
+}
+
+// Anyone may probe a console that listens, with or without the key: the answers to one address
+// come a few a second at most, and none is larger than its probe, however much data the listener
+// offers.
+TEST_F(Consoles, ProbesFromOneAddressGetAFewAnswersASecondNoneLargerThanTheProbe)
+{
+    constexpr u64 kSession = 9;
+    const zrSecurityKey key{{4, 5, 6}};
+    b.getSocketRouter().getKeyMap().registerKey(zrSecurityID::fromSessionId(kSession), key);
+    const std::string offered(100, 'd');
+    b.getSocketRouter().getQoSProbe()->listen(kSession, offered.data(), u32(offered.size()));
+
+    // A probe written from its layout: "ZRQS", kind 1, sequence, session id, key.
+    std::vector<u8> probe = {'Z', 'R', 'Q', 'S', 1, 0, 0, 0, 1};
+    for (int i = 7; i >= 0; --i)
+        probe.push_back(u8(kSession >> (8 * i)));
+    probe.insert(probe.end(), key.m_bytes.begin(), key.m_bytes.end());
+    ASSERT_EQ(probe.size(), 33u);
+    Outsider outsider;
+    const auto answersTo = [&](int iProbes) {
+        for (int i = 0; i < iProbes; ++i)
+            outsider.Send(b, probe);
+        Run(2);
+        return outsider.Answers();
+    };
+    const std::vector<size_t> burst = answersTo(40);
+    EXPECT_EQ(burst.size(), 4u);
+    for (const size_t uiSize : burst)
+        EXPECT_EQ(uiSize, 33u); // 12 bytes of answer and the first 21 of the data
+    EXPECT_TRUE(answersTo(40).empty());
+    Run(50); // half a second: two more answers
+    EXPECT_EQ(answersTo(40).size(), 2u);
+
+    // The console's own prober is told the data that fits.
+    QoSResults listener;
+    Run(100);
+    ASSERT_TRUE(a.getSocketRouter().getQoSProbe()->probe(*b.getLocalCommonAddr(), kSession, key,
+                                                         &listener));
+    Run(2);
+    ASSERT_EQ(listener.results.size(), 1u);
+    EXPECT_FALSE(listener.results[0].bDisabled);
+    EXPECT_EQ(listener.results[0].data, offered.substr(0, 21));
 }
 
 TEST_F(Consoles, ReliableMessagesArriveWholeAndInOrderDespiteLossAndReordering)

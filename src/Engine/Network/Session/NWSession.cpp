@@ -559,6 +559,14 @@ void NWSession::onSessionConnectSuccess()
 
 void NWSession::onSessionConnect(zrReference<zrConnection>) {}
 
+// A member that had not yet taken this console in dropped its replicas and its request for the
+// member's own: both go again, behind the announcement that now lets the member take it in.
+void NWSession::onAnnouncedAgain(const zrArray<zrReference<zrConnection>>& members)
+{
+    Send_AllLocalReplicas(members);
+    send(members, zrReference<zrMessage>(new zrMessage(kNWKitMsg_ReplicaRequest, false)), true);
+}
+
 void NWSession::onSessionDisconnect(zrReference<zrConnection> connection)
 {
     std::erase(mHostCandidates, connection);

@@ -176,6 +176,7 @@ public:
 protected:
     void recordError(zrSessionError eError) override;
     void onLocalHashed(zrSessionData& local) override;
+    void onAnnouncedAgain(const zrArray<zrReference<zrConnection>>& members) override;
 
 private:
     struct BufferedMessage {

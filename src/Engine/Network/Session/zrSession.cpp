@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+u32 IPOf(const zrConnection& connection)
+{
+    return connection.getAddress()->getPublicIP();
+}
+
+bool IsDue(u32 uiNow, u32 uiDeadline)
+{
+    return s32(uiNow - uiDeadline) >= 0;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Session data, factories
 
@@ -230,9 +244,11 @@ bool zrSession::join(const zrReference<zrCommonAddr>& hostAddr, const zrSecurity
 void zrSession::onHostConnected()
 {
     setStatus(ZR_SESSION_CONNECTED_TO_HOST);
+    // The request is kept until the host answers: it is asked again if the answer is long in
+    // coming (`update`).
     if (m_sessionJoinRequest)
         (void)m_hostConnection->send(m_sessionJoinRequest, true);
-    m_sessionJoinRequest.release();
+    m_joinAskedMs = zrNetImpl::nowMs();
 }
 
 void zrSession::onJoinRequest(const zrReceivedMessage& message)
@@ -240,20 +256,72 @@ void zrSession::onJoinRequest(const zrReceivedMessage& message)
     if (m_role != ZR_SESSION_HOST || m_status == ZR_SESSION_SHUTTING_DOWN)
         return;
     const zrReference<zrConnection>& from = message.getConnection();
-    // One request a connection, at most as many waiting as the session has room for.
+    // One request a connection, a few an address, at most as many waiting as the session has
+    // room for. A request that finds no room is dropped unanswered: its console asks again.
     if (isPeer(from.get()) || from == m_joiningPeer || from == m_localConnection)
         return;
     for (const zrReceivedMessage& queued : m_pendingJoinRequests) {
         if (queued.getConnection() == from)
             return;
     }
-    if (m_pendingJoinRequests.size() >= kMaxPeers)
+    if (!m_joiningPeer && m_status == ZR_SESSION_READY) {
+        from->registerListener(this);
+        processJoinRequest(message);
+        return;
+    }
+    if (!makeRoomForRequest(IPOf(*from)))
         return;
     from->registerListener(this);
-    if (!m_joiningPeer && m_status == ZR_SESSION_READY)
-        processJoinRequest(message);
+    m_pendingJoinRequests.push_back(message);
+}
+
+// A full queue gives up the newest request of the address that holds the most, if that address
+// holds more than the asker's would with its request: a console asking from many connections then
+// pushes out only its own requests.
+bool zrSession::makeRoomForRequest(u32 uiIP)
+{
+    const auto countOf = [&](u32 uiOf) {
+        return u32(std::ranges::count_if(m_pendingJoinRequests, [&](const zrReceivedMessage& m) {
+            return IPOf(*m.getConnection()) == uiOf;
+        }));
+    };
+    const u32 uiOwn = countOf(uiIP);
+    if (uiOwn >= kMaxRequestsPerAddress)
+        return false;
+    if (m_pendingJoinRequests.size() < kMaxPeers)
+        return true;
+    auto victim = m_pendingJoinRequests.end();
+    u32 uiMost = 0;
+    for (auto it = m_pendingJoinRequests.begin(); it != m_pendingJoinRequests.end(); ++it) {
+        const u32 uiCount = countOf(IPOf(*it->getConnection()));
+        if (uiCount >= uiMost) {
+            victim = it;
+            uiMost = uiCount;
+        }
+    }
+    if (uiMost <= uiOwn + 1)
+        return false;
+    victim->getConnection()->unregisterListener(this);
+    m_pendingJoinRequests.erase(victim);
+    return true;
+}
+
+u32 zrSession::lastAdmission(u32 uiIP) const
+{
+    const auto it = std::ranges::find(m_admissions, uiIP, &Admission::uiIP);
+    return it == m_admissions.end() ? 0 : it->uiNumber;
+}
+
+void zrSession::noteAdmission(u32 uiIP)
+{
+    constexpr size_t kKept = 2 * kMaxPeers;
+    const auto it = std::ranges::find(m_admissions, uiIP, &Admission::uiIP);
+    if (it != m_admissions.end())
+        it->uiNumber = ++m_admissionCount;
     else
-        m_pendingJoinRequests.push_back(message);
+        m_admissions.push_back({uiIP, ++m_admissionCount});
+    if (m_admissions.size() > kKept)
+        m_admissions.erase(std::ranges::min_element(m_admissions, {}, &Admission::uiNumber));
 }
 
 void zrSession::processJoinRequest(const zrReceivedMessage& message)
@@ -275,6 +343,7 @@ void zrSession::processJoinRequest(const zrReceivedMessage& message)
             peer->getConnection()->getAddress()->serialize(&reply);
         m_joiningPeer = from;
         m_joinDeadlineMs = zrNetImpl::nowMs() + kJoinTimeoutMs;
+        noteAdmission(IPOf(*from));
         sendPeerList(from);
     } else {
         from->unregisterListener(this);
@@ -296,8 +365,14 @@ void zrSession::processJoinRequest(const zrReceivedMessage& message)
 void zrSession::processNextJoinRequest()
 {
     while (!m_joiningPeer && m_status == ZR_SESSION_READY && !m_pendingJoinRequests.empty()) {
-        const zrReceivedMessage next = m_pendingJoinRequests.front();
-        m_pendingJoinRequests.pop_front();
+        // The oldest request of the address admitted least long ago: one whose joiners are let
+        // go time after time holds back no other address.
+        const auto it =
+            std::ranges::min_element(m_pendingJoinRequests, {}, [this](const zrReceivedMessage& m) {
+                return lastAdmission(IPOf(*m.getConnection()));
+            });
+        const zrReceivedMessage next = *it;
+        m_pendingJoinRequests.erase(it);
         if (next.getConnection()->getStatus() == ZR_CONNECTED)
             processJoinRequest(next);
     }
@@ -308,6 +383,7 @@ void zrSession::onJoinReply(const zrReceivedMessage& message)
     // Only the host may answer, and only the join that is waiting for it.
     if (m_status != ZR_SESSION_CONNECTED_TO_HOST || message.getConnection() != m_hostConnection)
         return;
+    m_sessionJoinRequest.release();
     const zrReference<zrBitBuffer> reply = message.getMessage()->getBitBuffer();
     bool bAccepted = false;
     if (!reply->readBool(bAccepted)) {
@@ -393,6 +469,16 @@ void zrSession::onConnect(zrReference<zrConnection> connection)
     local->setConnection(m_localConnection);
     m_peers.push_back(local);
     m_localPeerIndex = u32(m_peers.size() - 1);
+    if (m_role != ZR_SESSION_HOST) {
+        for (const zrReference<zrSessionData>& peer : m_peers) {
+            if (peer->getConnection() != m_hostConnection &&
+                peer->getConnection() != m_localConnection)
+                m_unanswered.push_back(peer->getConnection());
+        }
+        const u32 uiNow = zrNetImpl::nowMs();
+        m_announceAgainMs = uiNow + kAnnounceAgainMs;
+        m_announceUntilMs = uiNow + kJoinTimeoutMs;
+    }
     doLocalHash();
     checkSessionConsistency();
     sendConsistencyUpdates();
@@ -436,6 +522,7 @@ void zrSession::onDisconnect(zrReference<zrConnection> connection)
         tell([&](zrSessionListener& l) { l.onSessionDisconnect(connection); });
     }
     std::erase(m_pendingConnections, connection);
+    std::erase(m_unanswered, connection);
     std::erase_if(m_pendingJoinRequests,
                   [&](const zrReceivedMessage& m) { return m.getConnection() == connection; });
     if (connection == m_joiningPeer) {
@@ -451,6 +538,12 @@ void zrSession::update()
     const auto expired = [&](const auto& entry) { return s32(uiNow - entry.uiDeadlineMs) >= 0; };
     std::erase_if(m_namedNewcomers, expired);
     std::erase_if(m_heldAnnouncements, expired);
+    if (m_status == ZR_SESSION_CONNECTED_TO_HOST && m_sessionJoinRequest &&
+        IsDue(uiNow, m_joinAskedMs + kJoinAskAgainMs)) {
+        (void)m_hostConnection->send(m_sessionJoinRequest, true);
+        m_joinAskedMs = uiNow;
+    }
+    announceAgain(uiNow);
     // A newcomer that never makes the session whole would hold every later join back: on the host
     // the admitted joiner, on a peer the console that announced itself.
     if (!m_joiningPeer || m_status == ZR_SESSION_SHUTTING_DOWN || s32(uiNow - m_joinDeadlineMs) < 0)
@@ -458,6 +551,28 @@ void zrSession::update()
     const zrReference<zrConnection> joiner = m_joiningPeer;
     joiner->disconnect();
     onDisconnect(joiner);
+}
+
+// A member takes in a newcomer only once the host has named it, and may have dropped a word that
+// came before the name: the newcomer says it again to every member that has not answered it.
+void zrSession::announceAgain(u32 uiNow)
+{
+    if (m_unanswered.empty() || !IsDue(uiNow, m_announceAgainMs))
+        return;
+    zrSessionData* pLocal = getLocalData();
+    if (IsDue(uiNow, m_announceUntilMs) || !pLocal || m_status == ZR_SESSION_SHUTTING_DOWN) {
+        m_unanswered.clear();
+        return;
+    }
+    m_announceAgainMs = uiNow + kAnnounceAgainMs;
+    zrBitBuffer buffer;
+    pLocal->serialize(&buffer);
+    const auto bytes = buffer.getData();
+    (void)send(m_unanswered,
+               zrReference<zrMessage>(
+                   new zrMessage(ZR_SESSION_MSG_CONSISTENCY, bytes.data(), u32(bytes.size()))),
+               true);
+    onAnnouncedAgain(m_unanswered);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,6 +632,7 @@ void zrSession::onConsistency(const zrReceivedMessage& message)
     u32 uiIndex;
     bool bRead;
     if (getPeerIndex(from.get(), uiIndex)) {
+        std::erase(m_unanswered, from);
         bRead = m_peers[uiIndex]->deserialize(buffer.get());
     } else {
         // A newcomer: on the host only the admitted joiner; elsewhere only one that the host has
@@ -704,6 +820,7 @@ void zrSession::leaveGraceful()
     for (zrReference<zrConnection>& connection : m_pendingConnections)
         dropConnection(connection);
     m_pendingJoinRequests.clear();
+    m_unanswered.clear();
     m_sessionJoinRequest.release();
     m_net.getConnectionStore().unregisterDispatchInterceptor(this);
     setStatus(ZR_SESSION_SHUTTING_DOWN);
@@ -762,6 +879,7 @@ void zrSession::cleanup()
     m_pendingJoinRequests.clear();
     m_namedNewcomers.clear();
     m_heldAnnouncements.clear();
+    m_unanswered.clear();
     m_sessionJoinRequest.release();
     setRole(ZR_SESSION_PEER);
     setStatus(ZR_SESSION_NOT_CONNECTED);

@@ -125,6 +125,15 @@ public:
     /// A newcomer that has not made the session whole by then is let go: sooner than the
     /// session's own limit on being inconsistent, which takes the network down.
     static constexpr u32 kJoinTimeoutMs = 10'000;
+    /// A joiner whose host has not answered its request by then asks again: a host whose queue
+    /// was full dropped it without a word.
+    static constexpr u32 kJoinAskAgainMs = 2'000;
+    /// Join requests that one IPv4 address, whatever its ports, may have waiting at the host: half
+    /// the queue, so that a console which asks from many connections holds back only itself.
+    static constexpr u32 kMaxRequestsPerAddress = kMaxPeers / 2;
+    /// A newcomer announces itself again, this often, to each member that has not yet answered
+    /// it: that member may have dropped its first word before the host named it.
+    static constexpr u32 kAnnounceAgainMs = 1'000;
 
     explicit zrSession(zrSessionHandler* pHandler, zrNetImpl& net = zrNetImpl::getInstance());
     ~zrSession() override;
@@ -138,8 +147,10 @@ public:
     void leaveGraceful();
     /// Every frame while SHUTTING_DOWN: ends the session once every connection has closed.
     void pumpShutdown();
-    /// Every frame: lets go of a newcomer that has not made the session whole in time, and
-    /// forgets the newcomers named and the announcements held for longer than that.
+    /// Every frame: lets go of a newcomer that has not made the session whole in time, forgets
+    /// the newcomers named and the announcements held for longer than that, asks the host again
+    /// when it has not answered the join request, and announces this console again to members
+    /// that have not answered it.
     void update();
 
     void registerListener(zrSessionListener* pListener);
@@ -184,6 +195,9 @@ protected:
     virtual void recordError(zrSessionError) {}
     /// After the local entry has been rehashed.
     virtual void onLocalHashed(zrSessionData&) {}
+    /// After this console has announced itself again to these members, which had not answered:
+    /// they may have dropped, with its first word, all else it sent them then.
+    virtual void onAnnouncedAgain(const zrArray<zrReference<zrConnection>>& /*members*/) {}
 
     void doLocalHash();
     void sendConsistencyUpdates();
@@ -200,6 +214,10 @@ private:
     void onJoinRequest(const zrReceivedMessage& message);
     void processJoinRequest(const zrReceivedMessage& message);
     void processNextJoinRequest();
+    [[nodiscard]] bool makeRoomForRequest(u32 uiIP);
+    [[nodiscard]] u32 lastAdmission(u32 uiIP) const;
+    void noteAdmission(u32 uiIP);
+    void announceAgain(u32 uiNow);
     void onJoinReply(const zrReceivedMessage& message);
     bool connectToPeers(zrBitBuffer& reply, u32 uiCount, const zrReference<zrCommonAddr>& local);
     void onConsistency(const zrReceivedMessage& message);
@@ -236,6 +254,20 @@ private:
     zrSecurityID m_gameSecID;
     zrSecurityKey m_gameSecKey;
     u32 m_joinDeadlineMs = 0; ///< when the host lets go of `m_joiningPeer`
+    u32 m_joinAskedMs = 0;    ///< when the joiner last sent its join request
+    /// On the host: the IPv4 addresses of the latest admissions, with the number of each; the next
+    /// request served is the oldest of the address admitted least long ago.
+    struct Admission {
+        u32 uiIP;
+        u32 uiNumber;
+    };
+    zrArray<Admission> m_admissions;
+    u32 m_admissionCount = 0;
+    /// On a newcomer: the members, the host aside, that have not yet answered its announcement,
+    /// and when it next announces itself to them again.
+    zrArray<zrReference<zrConnection>> m_unanswered;
+    u32 m_announceAgainMs = 0;
+    u32 m_announceUntilMs = 0; ///< it gives up then, as the host then lets it go
 
     /// Something a console keeps about a newcomer only until the join timeout.
     template <class T>

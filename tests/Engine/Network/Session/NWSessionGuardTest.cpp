@@ -407,49 +407,6 @@ TEST_F(SessionConsoles, ASilentJoinerIsLetGoAndRepeatedRequestsWaitOnce)
 
 namespace {
 
-/// A console that knows the game's key (it travels in every search result) but never joined:
-/// its own network on loopback, linked to whom the test says.
-struct Stranger {
-    explicit Stranger(const zrSecurityID& id, const zrSecurityKey& key) : mID(id)
-    {
-        zrNetStartParams params;
-        params.m_gamePort = 0;
-        EXPECT_TRUE(net.start(params));
-        net.pump();
-        EXPECT_TRUE(net.getSocketRouter().getKeyMap().registerKey(id, key));
-        net.getConnectionStore().registerDispatchInterceptor(&heard);
-    }
-    ~Stranger()
-    {
-        net.getConnectionStore().unregisterDispatchInterceptor(&heard);
-        net.stop();
-    }
-    zrReference<zrConnection> Link(const TestConsole& console)
-    {
-        const zrReference<zrConnection> link =
-            net.getConnectionStore().create(console.net.getLocalCommonAddr(), mID);
-        EXPECT_TRUE(link->connect());
-        return link;
-    }
-    void Pump()
-    {
-        (void)net.receiveAll();
-        net.dispatchAll();
-        (void)net.sendAll();
-    }
-
-    struct Heard : zrDispatchInterceptor {
-        std::vector<u16> types;
-        bool accept(const zrReceivedMessage& message) override
-        {
-            types.push_back(message.getMessage()->getType());
-            return true;
-        }
-    } heard;
-    zrNetImpl net;
-    zrSecurityID mID;
-};
-
 /// The account a console gives of itself in its consistency message.
 std::vector<u8> AccountOf(const TestConsole& console)
 {

@@ -53,6 +53,55 @@ struct TestConsole : NWSessionOwner {
     bool bAlive = true;
 };
 
+/// A console that knows the game's key (it travels in every search result) but never joined:
+/// its own network on a loopback address (127.0.0.1 unless told), linked to whom the test says.
+struct Stranger {
+    static constexpr u32 kLoopback = 0x7F000001;
+
+    Stranger(const zrSecurityID& id, const zrSecurityKey& key, u32 uiAddress = kLoopback) : mID(id)
+    {
+        zrNetStartParams params;
+        params.m_gamePort = 0;
+        params.m_bindAddress = uiAddress;
+        EXPECT_TRUE(net.start(params));
+        net.pump();
+        EXPECT_TRUE(net.getSocketRouter().getKeyMap().registerKey(id, key));
+        net.getConnectionStore().registerDispatchInterceptor(&heard);
+    }
+    ~Stranger()
+    {
+        net.getConnectionStore().unregisterDispatchInterceptor(&heard);
+        net.stop();
+    }
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+
+    zrReference<zrConnection> Link(const TestConsole& console)
+    {
+        const zrReference<zrConnection> link =
+            net.getConnectionStore().create(console.net.getLocalCommonAddr(), mID);
+        EXPECT_TRUE(link->connect());
+        return link;
+    }
+    void Pump()
+    {
+        (void)net.receiveAll();
+        net.dispatchAll();
+        (void)net.sendAll();
+    }
+
+    struct Heard : zrDispatchInterceptor {
+        std::vector<u16> types;
+        bool accept(const zrReceivedMessage& message) override
+        {
+            types.push_back(message.getMessage()->getType());
+            return true;
+        }
+    } heard;
+    zrNetImpl net;
+    zrSecurityID mID;
+};
+
 /// Consoles on loopback under the virtual clock, run frame by frame in a fixed order, so that a
 /// run repeats exactly.
 class SessionConsoles : public ::testing::Test {
