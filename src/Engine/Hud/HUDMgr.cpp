@@ -165,6 +165,12 @@ void HUDMgrBC::FreeHandle(HUDWindow* pWindow)
 
 HUDWindow* HUDMgrBC::CopyWin(HUDWindow* pSource, HUDWndHandle hParentOfCopy)
 {
+    return CopySubtree(pSource, hParentOfCopy, nullptr);
+}
+
+HUDWindow* HUDMgrBC::CopySubtree(HUDWindow* pSource, HUDWndHandle hParentOfCopy,
+                                 const HUDWindow* pTopCopy)
+{
     HUDWindow* pCopy =
         CreateWin(kHUDWndType_Base, hParentOfCopy, pSource->miPriority, pSource->GetOwnerPackage());
     if (!pCopy)
@@ -200,9 +206,15 @@ HUDWindow* HUDMgrBC::CopyWin(HUDWindow* pSource, HUDWndHandle hParentOfCopy)
             pCopy->mp3DAttribute->SetObj(view.hGameObj, nullptr);
     }
 
+    if (!pTopCopy)
+        pTopCopy = pCopy;
     for (HUDWindow* pChild = pSource->mpChild; pChild; pChild = pChild->mpNext) {
+        // A copy placed inside its own source would otherwise be copied into itself, over and
+        // over, until the handle table ran out.
+        if (pChild == pTopCopy)
+            continue;
         // With the handle table full a copy cannot be named as a parent; its subtree stays out.
-        if (HUDWindow* pChildCopy = CopyWin(pChild, pCopy->muiHandle))
+        if (HUDWindow* pChildCopy = CopySubtree(pChild, pCopy->muiHandle, pTopCopy))
             pCopy->AddChild(pChildCopy, true);
     }
     return pCopy;

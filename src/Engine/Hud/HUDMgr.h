@@ -62,6 +62,7 @@ public:
     /// run-time ones only); the others are detached. False for null.
     bool DestroyWin(HUDWindow* pWindow, bool bFromGL);
     /// A hidden copy of the window and its subtree under the parent; null when none can be made.
+    /// A parent inside the subtree gets a copy of the subtree as it was before the copy joined it.
     HUDWindow* CopyWin(HUDWindow* pSource, HUDWndHandle hParentOfCopy);
     void DestroyWinFromPackage(u32 uiPackageID);
     void DestroyWinFromPackageHierarchy(u32 uiPackageID, HUDWindow* pStart);
@@ -130,6 +131,8 @@ private:
     HUDWindow* MakeWindow(HUDWndTypesDeprecated_e eType, HUDWndHandle hParent, s32 iPriority,
                           u32 uiPackageId);
     void FreeHandle(HUDWindow* pWindow);
+    HUDWindow* CopySubtree(HUDWindow* pSource, HUDWndHandle hParentOfCopy,
+                           const HUDWindow* pTopCopy);
     void AddActive3DObj(HUD3DObj* pObj);
     void RemoveActive3DObj(const HUD3DObj* pObj);
     void MoveToScreen(HUD3DObj* pObj, Screens_e eScreen);

@@ -412,8 +412,10 @@ void HUDTxtMgr::AlignY(TextRenderStruct* rd, float& fTotalHeight, u32, const Tex
         dy = (rd->fBottom - rd->fCurY) - base - rd->fFirstLineAdjustmentOffset + oy;
         break;
     }
+    // The height spans the records alone, wherever the box lies: a box above the top of the
+    // screen holds glyphs of no less height, and a text without glyphs has none.
     float fMinY = rd->fTop + dy;
-    float fMaxY = 0.0f;
+    float fMaxY = -FLT_MAX;
     for (HUDRenderChar* pRec = rd->pInitDest; pRec < rd->pCurDest; ++pRec) {
         pRec->fY += dy;
         fMinY = BUMin(fMinY, pRec->fY);
@@ -426,7 +428,7 @@ void HUDTxtMgr::AlignY(TextRenderStruct* rd, float& fTotalHeight, u32, const Tex
             pGlyph ? pRec->fY + pInfo->vScale.y * pGlyph->fHeight * rd->fScreenH : pRec->fY;
         fMaxY = BUMax(fMaxY, fBottom);
     }
-    fTotalHeight = fMaxY - fMinY;
+    fTotalHeight = rd->pCurDest > rd->pInitDest ? fMaxY - fMinY : 0.0f;
 }
 
 const char16_t* HUDTxtMgr::PrintString(const char16_t* pSrc, TextRenderStruct* rd, TextInfo* pInfo,
@@ -544,7 +546,9 @@ float HUDTxtMgr::GetStringWidth(const char16_t* pSrc, const TextRenderStruct* rd
             }
             if (c == kTextCode_End)
                 break;
-            cumul = 0.0f;
+            // The next line is measured on its own: a break that fitted this one is no break
+            // of the next.
+            cumul = fit = 0.0f;
         } else if (const u32 uiParams = ParamCount(c)) {
             for (u32 k = 0; k < uiParams && pSrc[i + 1] != kTextCode_End; ++k)
                 ++i;

@@ -113,6 +113,24 @@ TEST_F(HUDTree, AFullHandleTableStillMakesWindowsThatOnlyTheTreeReaches)
     EXPECT_EQ(gpHUDMgrPtr->sRTCWndHandles.GetNbFree(), 2048u) << "the copy never had a slot";
 }
 
+TEST_F(HUDTree, ACopyPlacedInsideItsSourceCopiesTheSubtreeOnce)
+{
+    // A source with two children, the first of which has one of its own: four windows.
+    HUDWindow* pSource = Make();
+    HUDWindow* pFirst = Make(1, pSource->muiHandle);
+    Make(2, pSource->muiHandle);
+    Make(0, pFirst->muiHandle);
+    for (HUDWindow* pParent : {pSource, pFirst}) {
+        const u32 uiFree = gpHUDMgrPtr->sRTCWndHandles.GetNbFree();
+        HUDWindow* pCopy = gpHUDMgrPtr->CopyWin(pSource, pParent->muiHandle);
+        ASSERT_NE(pCopy, nullptr);
+        EXPECT_EQ(pCopy->mpParent, pParent);
+        EXPECT_EQ(uiFree - gpHUDMgrPtr->sRTCWndHandles.GetNbFree(), 4u) << pParent->miPriority;
+        EXPECT_EQ(ChildPriorities(*pCopy), (std::vector<s32>{1, 2}));
+        gpHUDMgrPtr->DestroyWin(pCopy, true);
+    }
+}
+
 TEST_F(HUDTree, TheRunTimeBitCannotBeSetOrCleared)
 {
     HUDWindow* pWindow = Make();

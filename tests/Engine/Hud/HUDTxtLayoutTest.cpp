@@ -229,4 +229,31 @@ TEST(TextLayout, TheWidestLineIsTheWidth)
     EXPECT_FLOAT_EQ(HUDTxtMgr::GetStringWidth(nullptr, &rd, 1, false, &info), 0.0f);
 }
 
+TEST(TextLayout, EachLineOfWrappedTextIsMeasuredOnItsOwn)
+{
+    // Glyphs of 10 and one unit of spacing in a box of 25: four As are a word wider than the box,
+    // 43 units without the spacing after the last, whatever line comes before.
+    TestTextFont font;
+    font.Add(u'A');
+    TextInfo info = font.Info(25);
+    info.fMergedCharSpacing = 0.01f;
+    TextRenderStruct rd;
+    HUDTxtMgr::FillTextRenderStruct(nullptr, rd, &info);
+    for (const char16_t* pText : {u"AAAA", u"A\nAAAA", u"AA\nAAAA", u"AAAA\nAA", u"AA\nA\nAAAA"})
+        EXPECT_FLOAT_EQ(HUDTxtMgr::GetStringWidth(pText, &rd, 1, true, &info), 43.0f)
+            << std::u16string_view(pText).size();
+}
+
+TEST(TextLayout, ATextIsAsTallAsItsGlyphsWhereverItsBoxLies)
+{
+    TestTextFont font;
+    font.Add(u'A');
+    for (const float fTop : {-200.0f, -50.0f, 0.0f, 120.0f}) {
+        TextInfo info = font.Info(100, 40);
+        info.Pos.y = fTop;
+        EXPECT_FLOAT_EQ(TestLayout(u"A\nA", info).fHeight, 20.0f) << fTop;
+        EXPECT_FLOAT_EQ(TestLayout(u"", info).fHeight, 0.0f) << fTop;
+    }
+}
+
 } // namespace
