@@ -244,7 +244,7 @@ void GRProjShadowsMgrImp::DrawObjsToTexture(GRRenderedShadowInfos& record,
     const TexelArea& cleared = areas ? areas->read : whole;
     const BURect area(float(cleared.iLeft), float(cleared.iTop),
                       float(cleared.iRight - cleared.iLeft), float(cleared.iBottom - cleared.iTop));
-    gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &area);
+    gpGraphicsMgrPtr->ClearAllByFill({0, 0, 0, 0}, area);
     setUpCasters();
     for (GO3dObj* pObj : request.objects)
         RenderObjToTexture(*pObj, request.bWithGroups);
