@@ -112,7 +112,9 @@ private:
         u32 uiBlurLevel;
     };
 
-    void DrawObjsToTexture(GRRenderedShadowInfos& record, const DrawRequest& request) const;
+    /// Weighed in a capture, or carried out.
+    void DrawObjsToTexture(GRRenderedShadowInfos& record, const DrawRequest& request,
+                           bool bWeighed = false) const;
     static void RenderObjToTexture(GO3dObj& obj, bool bWithGroups);
     /// Blurs that many times; the first pass shades only the texels given, if any, and leaves the
     /// others at the clear's zero.

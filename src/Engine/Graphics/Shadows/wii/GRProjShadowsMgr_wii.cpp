@@ -179,7 +179,7 @@ void GRProjShadowsMgrImp::RenderObjsToTexture(GRProjShadowCasterInfos& caster,
     if (mbKeepsUnchangedShadows) {
         const GRRenderStateMgr mirror = *gpRSMgrPtr;
         GXBeginCapture();
-        DrawObjsToTexture(record, request);
+        DrawObjsToTexture(record, request, true);
         digest = GXEndCapture();
         if (digest && record.mbHasDigest && *digest == record.mDigest &&
             GXHoldsCopy(record.mpuiTexData)) {
@@ -202,7 +202,7 @@ void GRProjShadowsMgrImp::RenderObjsToTexture(GRProjShadowCasterInfos& caster,
 }
 
 void GRProjShadowsMgrImp::DrawObjsToTexture(GRRenderedShadowInfos& record,
-                                            const DrawRequest& request) const
+                                            const DrawRequest& request, bool bWeighed) const
 {
     const u32 uiDim = record.muiRenderTexDim;
 
@@ -230,9 +230,10 @@ void GRProjShadowsMgrImp::DrawObjsToTexture(GRRenderedShadowInfos& record,
 
     // A blurred texture keeps only what its first blur makes of the casters, and that is zero
     // wherever its taps read no texel that they drew: so the clear and the copy before it need
-    // cover only the texels that the blur reads where it can give more.
+    // cover only the texels that the blur reads where it can give more. Weighed, the draws reach
+    // no pixel and measure nothing, and the whole texture's commands read all that these read.
     std::optional<BlurAreas> areas;
-    if (uiBlur > 0 && mbBoundsShadowTextures) {
+    if (uiBlur > 0 && mbBoundsShadowTextures && !bWeighed) {
         setUpCasters();
         GXBeginBounds(false);
         for (GO3dObj* pObj : request.objects)
