@@ -178,6 +178,11 @@ void GXClearDepth(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight)
     GXDeviceCall()->ClearDepth({uiLeft, uiTop, uiWidth, uiHeight});
 }
 
+void GXFillFrame(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight, GXColor color, u32 uiDepth)
+{
+    GXDeviceCall()->FillFrame({uiLeft, uiTop, uiWidth, uiHeight}, color, uiDepth);
+}
+
 void GXCopyDisp(void* pDisplayBuffer, bool bClear)
 {
     GXDeviceCall()->CopyToDisplay(pDisplayBuffer, bClear);

@@ -224,6 +224,9 @@ void GXCopyTex(void* pDestination, bool bClear);
 /// Gives a rectangle of the frame buffer the copy-clear depth, as a copy's clear would, and leaves
 /// its colour and alpha as they stand.
 void GXClearDepth(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
+/// Gives a rectangle of the frame buffer that colour, alpha and depth (0 near, 0xFFFFFF far), as
+/// a copy's clear with them would, and changes no state. A capture weighs it.
+void GXFillFrame(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight, GXColor color, u32 uiDepth);
 
 void GXSetDispCopySrc(u16 uiLeft, u16 uiTop, u16 uiWidth, u16 uiHeight);
 [[nodiscard]] float GXGetYScaleFactor(u16 uiFrameHeight, u16 uiDisplayHeight);

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum Tag_e : u8 { kTag_Commands, kTag_Draw, kTag_Copy };
+enum Tag_e : u8 { kTag_Commands, kTag_Draw, kTag_Copy, kTag_Fill };
 
 /// A second hash of the bytes, of another family than the standard library's, so that the two
 /// together make a digest of 128 bits.
@@ -191,4 +191,13 @@ void GXCapture::AddCopy(const void* pDestination, bool bClear, const GXCopyState
     for (const s32 i : {area.iLeft, area.iTop, area.iWidth, area.iHeight})
         Add(i);
     mCopiedTo.push_back(pDestination);
+}
+
+void GXCapture::AddFill(const GXRect& rect, GXColor color, u32 uiDepth)
+{
+    Add(kTag_Fill);
+    for (const s32 i : {rect.iLeft, rect.iTop, rect.iWidth, rect.iHeight})
+        Add(i);
+    Add(color);
+    Add(uiDepth);
 }

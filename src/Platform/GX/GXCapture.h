@@ -29,6 +29,7 @@ public:
     void AddDraw(const GXCommand& command, const GXState& state, const GXMesh& mesh,
                  const GXProgram& program, GXTextureCache& textures);
     void AddCopy(const void* pDestination, bool bClear, const GXCopyState& copy, bool bHasAlpha);
+    void AddFill(const GXRect& rect, GXColor color, u32 uiDepth);
 
     /// Something was carried out after all: the capture has no digest.
     void Spoil() { mbSpoiled = true; }

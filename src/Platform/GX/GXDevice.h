@@ -27,6 +27,12 @@ public:
     {
         UseFrameBuffer().ClearDepth(rect, mState.copy.uiClearDepth);
     }
+    void FillFrame(const GXRect& rect, GXColor color, u32 uiDepth)
+    {
+        if (mCapture.IsOpen())
+            return mCapture.AddFill(rect, color, uiDepth);
+        UseFrameBuffer().Clear(rect, color, uiDepth);
+    }
     /// Also ends the frame, as far as the caches go.
     void CopyToDisplay(const void* pDisplayBuffer, bool bClear);
 

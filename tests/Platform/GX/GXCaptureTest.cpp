@@ -1,4 +1,5 @@
 #include "Platform/OS/OSCache.h"
+#include "Support/PixelMatchers.h"
 #include "Support/TestGPU.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,23 @@ TEST_F(GXCaptures, DrawAndCopyNothingButChangeWithAllThatTheyRead)
     const std::optional<GXDigest> rewritten = Weigh();
     EXPECT_NE(rewritten, digest) << "the texels were rewritten in place";
     EXPECT_EQ(Weigh(), rewritten);
+}
+
+TEST_F(GXCaptures, WeighAFillWithItsRectangleColourAndDepth)
+{
+    const GXImage blank = GXReadFrameBuffer();
+    const auto weigh = [&](u16 uiLeft, GXColor color, u32 uiDepth) {
+        GXBeginCapture();
+        GXFillFrame(uiLeft, 0, 8, 8, color, uiDepth);
+        return GXEndCapture();
+    };
+    const std::optional<GXDigest> digest = weigh(0, kRed, 0x100);
+    ASSERT_TRUE(digest);
+    EXPECT_EQ(GXReadFrameBuffer(), blank) << "nothing was filled";
+    EXPECT_EQ(weigh(0, kRed, 0x100), digest);
+    EXPECT_NE(weigh(1, kRed, 0x100), digest) << "the rectangle moved";
+    EXPECT_NE(weigh(0, kBlue, 0x100), digest) << "another colour";
+    EXPECT_NE(weigh(0, kRed, 0x101), digest) << "another depth";
 }
 
 TEST_F(GXCaptures, GoBackToTheStateThatTheyBeganWith)

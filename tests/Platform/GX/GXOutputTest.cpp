@@ -210,6 +210,16 @@ TEST_F(GXOutput, ADisplayCopyWhoseSourceRunsPastTheEdgeClearsAllOfTheFrameBuffer
     }
 }
 
+/// Pixels at the corners and the middle of the rectangle (100, 50, 20, 10), and just outside each
+/// of its edges and far from it.
+struct RectanglePoint {
+    u32 uiX, uiY;
+    bool bInside;
+};
+constexpr RectanglePoint kAroundTheRectangle[] = {
+    {100, 50, true},  {119, 59, true},  {110, 55, true},  {99, 50, false},
+    {120, 59, false}, {100, 49, false}, {100, 60, false}, {5, 5, false}};
+
 TEST_F(GXOutput, AClearOfDepthLeavesColourAndAlpha)
 {
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
@@ -222,18 +232,7 @@ TEST_F(GXOutput, AClearOfDepthLeavesColourAndAlpha)
     GXClearDepth(100, 50, 20, 10);
 
     EXPECT_EQ(GXReadFrameBuffer(), drawn);
-    struct Case {
-        u32 uiX, uiY;
-        bool bInside;
-    };
-    for (const auto& [uiX, uiY, bInside] : {Case{100, 50, true},
-                                            {119, 59, true},
-                                            {110, 55, true},
-                                            {99, 50, false},
-                                            {120, 59, false},
-                                            {100, 49, false},
-                                            {100, 60, false},
-                                            {5, 5, false}}) {
+    for (const auto& [uiX, uiY, bInside] : kAroundTheRectangle) {
         EXPECT_EQ(GXReadDepth(uiX, uiY), bInside ? 0x123456u : uiDrawnDepth) << uiX << ", " << uiY;
     }
 
@@ -241,6 +240,30 @@ TEST_F(GXOutput, AClearOfDepthLeavesColourAndAlpha)
     DrawQuad({100, 50, 1, 1, -0.3f}, kRed);
     DrawQuad({0, 0, 1, 1, -0.3f}, kRed);
     EXPECT_EQ(PixelAt(100, 50), drawn.At(100, 50));
+    EXPECT_EQ(PixelAt(0, 0), kRed);
+}
+
+TEST_F(GXOutput, AFillGivesItsRectangleItsColourAlphaAndDepthAlone)
+{
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    DrawQuad({0, 0, 640, 480, -0.5f}, {200, 100, 40, 128});
+    const GXImage drawn = GXReadFrameBuffer();
+    const u32 uiDrawnDepth = GXReadDepth(5, 5);
+    // Bytes that six bits keep as they are, and a copy-clear that the fill does not take.
+    constexpr GXColor kFill = {0, 255, 255, 0};
+    GXSetCopyClear(kGreen, 0x654321);
+    GXFillFrame(100, 50, 20, 10, kFill, 0x123456);
+
+    const GXImage filled = GXReadFrameBuffer();
+    for (const auto& [uiX, uiY, bInside] : kAroundTheRectangle) {
+        EXPECT_EQ(filled.At(uiX, uiY), bInside ? kFill : drawn.At(uiX, uiY)) << uiX << ", " << uiY;
+        EXPECT_EQ(GXReadDepth(uiX, uiY), bInside ? 0x123456u : uiDrawnDepth) << uiX << ", " << uiY;
+    }
+
+    // The draws after it find the state as it was, and the depth as filled.
+    DrawQuad({100, 50, 1, 1, -0.3f}, kRed);
+    DrawQuad({0, 0, 1, 1, -0.3f}, kRed);
+    EXPECT_EQ(PixelAt(100, 50), kFill);
     EXPECT_EQ(PixelAt(0, 0), kRed);
 }
 

@@ -9,6 +9,7 @@
 
 class GO3dObj;
 class GRClippableEnv;
+struct GXBounds;
 
 /// The base of both shadow managers: how a shadow's cache is filled.
 class GRProjShadowsMgrBC {
@@ -85,6 +86,9 @@ public:
 
     /// Off, every texture is drawn anew each time; for the tests that compare the two.
     bool mbKeepsUnchangedShadows = true;
+    /// Off, a blurred texture is cleared, copied and blurred whole, not only where its casters
+    /// can reach; for the tests that compare the two.
+    bool mbBoundsShadowTextures = true;
     u32 muiShadowsDrawn = 0; ///< Textures drawn, and kept as they were, since the start.
     u32 muiShadowsKept = 0;
 
@@ -108,9 +112,14 @@ private:
         u32 uiBlurLevel;
     };
 
-    static void DrawObjsToTexture(GRRenderedShadowInfos& record, const DrawRequest& request);
+    /// Weighed in a capture, or carried out.
+    void DrawObjsToTexture(GRRenderedShadowInfos& record, const DrawRequest& request,
+                           bool bWeighed = false) const;
     static void RenderObjToTexture(GO3dObj& obj, bool bWithGroups);
-    static void BlurObjInTexture(GRRenderedShadowInfos& record, u32 uiBlurLevel);
+    /// Blurs that many times; the first pass shades only the texels given, if any, and leaves the
+    /// others at the clear's zero.
+    static void BlurObjInTexture(GRRenderedShadowInfos& record, u32 uiBlurLevel,
+                                 const GXBounds* pFirstBlurred);
 };
 
 class GRProjShadowsMgr : public GRProjShadowsMgrImp {};

@@ -26,6 +26,9 @@ constexpr u32 kFramesInFlight = 1;
 
 constexpr u32 kEdgeMeshesPerInstance = 4;
 
+/// What a clear's quad, at the last depth below the farthest, writes into the depth buffer.
+constexpr u32 kQuadDepth = 0xFFFFFE;
+
 bool WantsEffect(const GRCamera* pCam, u32 uiPostFxFlag)
 {
     return pCam->mpGOCam && (pCam->mpGOCam->mPostFXParams.uiPostFxFlags & uiPostFxFlag);
@@ -296,7 +299,35 @@ void GRGraphicsMgrImp::Clear(u32 uiClearFlags, const GXColor& color, const BURec
     const BURect screen(0.0f, 0.0f, static_cast<float>(muiScreenWidth[kScreen_Main]),
                         static_cast<float>(muiScreenHeight[kScreen_Main]));
     DrawFarthestQuad((uiClearFlags & kGRClear_Viewport) && pViewport ? *pViewport : screen, screen);
+    EndClear();
+}
 
+void GRGraphicsMgrImp::ClearAllByFill(const GXColor& color, const BURect& rect)
+{
+    GRRenderStateMgr& state = *gpRSMgrPtr;
+    state.SetColorUpdate(true);
+    state.SetAlphaUpdate(true);
+    state.SetZMode(false, GX_ALWAYS, true);
+    state.SetCullMode(GX_CULL_NONE);
+    SetUpPlainColor(color);
+
+    const u32 uiWidth = muiScreenWidth[kScreen_Main], uiHeight = muiScreenHeight[kScreen_Main];
+    state.SetViewport(0.0f, 0.0f, float(uiWidth), float(uiHeight), 0.0f, 1.0f);
+    GXSetScissor(0, 0, uiWidth, uiHeight);
+    state.SetViewMatrix(BUMatrix::Identity());
+    state.SetProjMatrix(nullptr, GX_ORTHOGRAPHIC);
+    GXSetClipMode(GX_CLIP_ENABLE);
+
+    const auto toPixels = [](float f) { return BUFloatToInt<u16>(f); };
+    GXFillFrame(toPixels(rect.x), toPixels(rect.y), toPixels(rect.w), toPixels(rect.h), color,
+                kQuadDepth);
+    state.mbCanUseFastCallDL = true;
+    EndClear();
+}
+
+void GRGraphicsMgrImp::EndClear()
+{
+    GRRenderStateMgr& state = *gpRSMgrPtr;
     state.SetColorUpdate(true);
     state.SetAlphaUpdate(false);
     state.SetCullMode(GX_CULL_BACK);

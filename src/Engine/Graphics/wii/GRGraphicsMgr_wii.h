@@ -35,6 +35,12 @@ public:
     /// Overwrites what the flags name (GRClearFlags_e). It leaves the viewport on the whole screen,
     /// with the screen's own projection.
     void Clear(u32 uiClearFlags, const GXColor& color, const BURect* pViewport = nullptr);
+    /// Clear(kGRClear_All, color, &rect) as a fill of the frame buffer's memory: the same colour,
+    /// alpha and depth in the rectangle, and the same state left, without the rectangle that the
+    /// renderer would shade.
+    void ClearAllByFill(const GXColor& color, const BURect& rect);
+    /// The state that a clear leaves behind it.
+    void EndClear();
 
     /// Null is no fog.
     void SetFog(const GRCamera* pCam);

@@ -538,3 +538,57 @@ TEST(ObjectShadowTexture, IsDrawnAnewWhenAnythingThatItIsDrawnFromChanges)
         EXPECT_EQ(cached, drawn) << pszChange;
     }
 }
+
+/// A bar, turned under a camera close above its shadow, so that its silhouette leaves more or
+/// less of the texture empty on each side and each texel covers several pixels; and frames in
+/// which it casts nothing at all. Each frame is drawn with the blurred texture bounded to what its
+/// caster reaches and drawn whole, just after a frame with the bar across, which leaves its
+/// texels where the bounded frame does not write.
+void ExpectBoundedBlurGivesTheWholePicture(u32 uiBlur)
+{
+    const DWGeometryDesc bar = {
+        .lods = {{.prims = {{.mesh = DWMesh::Box({0.9f, 0.15f, 0.2f})}}}},
+        .materials = {{"Bar", DWMaterial::Plain("Bar", 0xFFFFFFFF).Chunk()}}};
+    DW3dObjShadow blurred = kStraightDown;
+    blurred.uiFlags |= GO3dObjShadowFlags_e(uiBlur << k3dObjShadowBlurShift);
+    ShadowScene picture({.shadow = blurred, .ballGeometry = bar});
+    TestPicture::Place(picture.Camera(), {0, 1.2f, -0.3f}, {0, 0, 0});
+    GR3dObjShadowsMgr& mgr = gpGraphicsMgrPtr->m3dObjShadowsMgr;
+    mgr.mbKeepsUnchangedShadows = false;
+    const auto turn = [](float fAngle) {
+        ShadowScene::Ball().SetWorldTransform(BUMatrix::Rotation({0, 1, 0}, fAngle) *
+                                                  BUMatrix::Translation(kvBall),
+                                              true, true, false, true);
+    };
+    const auto drawWhole = [&] {
+        mgr.mbBoundsShadowTextures = false;
+        const GXImage image = picture.Draw();
+        mgr.mbBoundsShadowTextures = true;
+        return image;
+    };
+    gpAPI3dObj->MaterialSetEnable(ShadowScene::Handle(), nullptr, 0, false);
+    const GXImage unshaded = picture.Draw();
+    for (const float fAngle : {0.0f, 0.35f, 0.8f, 1.57f, -1.0f}) {
+        for (const bool bCasts : {true, false}) {
+            gpAPI3dObj->MaterialSetEnable(ShadowScene::Handle(), nullptr, 0, true);
+            turn(fAngle + 1.57f);
+            (void)drawWhole();
+            gpAPI3dObj->MaterialSetEnable(ShadowScene::Handle(), nullptr, 0, bCasts);
+            turn(fAngle);
+            const GXImage bounded = picture.Draw();
+            const GXImage whole = drawWhole();
+            EXPECT_EQ(bounded, whole) << fAngle << ' ' << bCasts;
+            EXPECT_EQ(whole == unshaded, !bCasts) << fAngle;
+        }
+    }
+}
+
+TEST(ObjectShadowTexture, BlurredOnceOnlyWhereItsCasterReachesGivesTheWholePicture)
+{
+    ExpectBoundedBlurGivesTheWholePicture(1);
+}
+
+TEST(ObjectShadowTexture, BlurredTwiceOnlyWhereItsCasterReachesGivesTheWholePicture)
+{
+    ExpectBoundedBlurGivesTheWholePicture(2);
+}

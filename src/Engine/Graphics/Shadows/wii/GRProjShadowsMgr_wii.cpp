@@ -13,6 +13,7 @@
 #include "Platform/Assert.h"
 #include "Platform/OS/OSCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -30,6 +31,49 @@ constexpr u8 kBlurWeight = 0x24; ///< Seven taps of 36/255 come to about 1.
 constexpr float kBlurOffsets[kBlurTaps][2] = {{0.0f, 0.0f},  {0.0f, -2.0f}, {1.7f, -1.0f},
                                               {1.7f, 1.0f},  {0.0f, 2.0f},  {-1.7f, 1.0f},
                                               {-1.7f, -1.0f}};
+
+/// How far outside what the casters drew the first blur can give other than zero, in its own
+/// texels: its taps reach two of them (four drawn texels) from the centre, filtering one drawn
+/// texel more, and the rest is room for the GPU's rounding.
+constexpr s32 kBlurredMargin = 4;
+/// How far outside those the drawn texels that they read can lie, in drawn texels.
+constexpr s32 kReadMargin = 6;
+
+/// A rectangle of texels, from its first row and column to past its last.
+struct TexelArea {
+    s32 iLeft = 0, iTop = 0, iRight = 0, iBottom = 0;
+
+    [[nodiscard]] bool IsEmpty() const { return iRight <= iLeft || iBottom <= iTop; }
+    [[nodiscard]] GXBounds Bounds() const
+    {
+        return IsEmpty()
+                   ? GXBounds{}
+                   : GXBounds{u32(iLeft), u32(iTop), u32(iRight - iLeft), u32(iBottom - iTop)};
+    }
+};
+
+/// Where the first blur of a texture of uiDim texels, drawn over `drawn`, can be other than zero,
+/// and the drawn texels that the blur reads there. Outside the first, every tap reads zero.
+struct BlurAreas {
+    TexelArea blurred, read;
+
+    BlurAreas(const GXBounds& drawn, u32 uiDim)
+    {
+        if (drawn.IsEmpty())
+            return;
+        const s32 iDim = s32(uiDim), iHalf = iDim / 2;
+        const s32 iRight = s32(drawn.uiLeft + drawn.uiWidth);
+        const s32 iBottom = s32(drawn.uiTop + drawn.uiHeight);
+        blurred = {std::max(s32(drawn.uiLeft) / 2 - kBlurredMargin, 0),
+                   std::max(s32(drawn.uiTop) / 2 - kBlurredMargin, 0),
+                   std::min((iRight + 1) / 2 + kBlurredMargin, iHalf),
+                   std::min((iBottom + 1) / 2 + kBlurredMargin, iHalf)};
+        read = {std::max(2 * blurred.iLeft - kReadMargin, 0),
+                std::max(2 * blurred.iTop - kReadMargin, 0),
+                std::min(2 * blurred.iRight + kReadMargin, iDim),
+                std::min(2 * blurred.iBottom + kReadMargin, iDim)};
+    }
+};
 
 constexpr u32 GetTexBytes(u32 uiDim)
 {
@@ -135,7 +179,7 @@ void GRProjShadowsMgrImp::RenderObjsToTexture(GRProjShadowCasterInfos& caster,
     if (mbKeepsUnchangedShadows) {
         const GRRenderStateMgr mirror = *gpRSMgrPtr;
         GXBeginCapture();
-        DrawObjsToTexture(record, request);
+        DrawObjsToTexture(record, request, true);
         digest = GXEndCapture();
         if (digest && record.mbHasDigest && *digest == record.mDigest &&
             GXHoldsCopy(record.mpuiTexData)) {
@@ -158,7 +202,7 @@ void GRProjShadowsMgrImp::RenderObjsToTexture(GRProjShadowCasterInfos& caster,
 }
 
 void GRProjShadowsMgrImp::DrawObjsToTexture(GRRenderedShadowInfos& record,
-                                            const DrawRequest& request)
+                                            const DrawRequest& request, bool bWeighed) const
 {
     const u32 uiDim = record.muiRenderTexDim;
 
@@ -173,23 +217,46 @@ void GRProjShadowsMgrImp::DrawObjsToTexture(GRRenderedShadowInfos& record,
 
     GRRenderStateMgr& state = *gpRSMgrPtr;
     const float fDim = static_cast<float>(uiDim);
-    const BURect area(0.0f, 0.0f, fDim, fDim);
-    gpGraphicsMgrPtr->Clear(kGRClear_All, {0, 0, 0, 0}, &area);
     const GRProjShadowCasterInfos& caster = request.caster;
     const BUMatrix proj =
         request.eProjection == GX_ORTHOGRAPHIC ? ParallelForGPU(caster.mProjMat) : caster.mProjMat;
-    state.SetViewport(0.0f, 0.0f, fDim, fDim, 0.0f, 1.0f);
-    state.SetProjMatrix(&proj, request.eProjection);
-    state.SetViewMatrix(caster.mInvViewMat);
-    state.SetZMode(false, GX_ALWAYS, false);
-    GXSetScissor(kBorder, kBorder, uiDim - 2 * kBorder, uiDim - 2 * kBorder);
+    const auto setUpCasters = [&] {
+        state.SetViewport(0.0f, 0.0f, fDim, fDim, 0.0f, 1.0f);
+        state.SetProjMatrix(&proj, request.eProjection);
+        state.SetViewMatrix(caster.mInvViewMat);
+        state.SetZMode(false, GX_ALWAYS, false);
+        GXSetScissor(kBorder, kBorder, uiDim - 2 * kBorder, uiDim - 2 * kBorder);
+    };
 
+    // A blurred texture keeps only what its first blur makes of the casters, and that is zero
+    // wherever its taps read no texel that they drew: so the clear and the copy before it need
+    // cover only the texels that the blur reads where it can give more. Weighed, the draws reach
+    // no pixel and measure nothing, and the whole texture's commands read all that these read.
+    std::optional<BlurAreas> areas;
+    if (uiBlur > 0 && mbBoundsShadowTextures && !bWeighed) {
+        setUpCasters();
+        GXBeginBounds(false);
+        for (GO3dObj* pObj : request.objects)
+            RenderObjToTexture(*pObj, request.bWithGroups);
+        areas.emplace(GXEndBounds(), uiDim);
+    }
+
+    const TexelArea whole = {0, 0, s32(uiDim), s32(uiDim)};
+    const TexelArea& cleared = areas ? areas->read : whole;
+    const BURect area(float(cleared.iLeft), float(cleared.iTop),
+                      float(cleared.iRight - cleared.iLeft), float(cleared.iBottom - cleared.iTop));
+    gpGraphicsMgrPtr->ClearAllByFill({0, 0, 0, 0}, area);
+    setUpCasters();
     for (GO3dObj* pObj : request.objects)
         RenderObjToTexture(*pObj, request.bWithGroups);
 
-    CopyFramebuffer(0, 0, uiDim, uiDim, false, record.mpuiTexData, GX_CTF_R4, true, true);
+    // The copy's clear still covers the whole texture, so the frame buffer is left as before.
+    const GXBounds copied = cleared.Bounds();
+    CopyFramebuffer(0, 0, uiDim, uiDim, false, record.mpuiTexData, GX_CTF_R4, true, true,
+                    areas ? &copied : nullptr);
     SetFullScreen();
-    BlurObjInTexture(record, uiBlur);
+    const GXBounds blurred = areas ? areas->blurred.Bounds() : GXBounds{};
+    BlurObjInTexture(record, uiBlur, areas ? &blurred : nullptr);
     SetFullScreen();
     state.SetZMode(true, GX_LEQUAL, true);
 }
@@ -206,7 +273,8 @@ void GRProjShadowsMgrImp::RenderObjToTexture(GO3dObj& obj, bool bWithGroups)
     }
 }
 
-void GRProjShadowsMgrImp::BlurObjInTexture(GRRenderedShadowInfos& record, u32 uiBlurLevel)
+void GRProjShadowsMgrImp::BlurObjInTexture(GRRenderedShadowInfos& record, u32 uiBlurLevel,
+                                           const GXBounds* pFirstBlurred)
 {
     if (uiBlurLevel == 0)
         return;
@@ -257,9 +325,22 @@ void GRProjShadowsMgrImp::BlurObjInTexture(GRRenderedShadowInfos& record, u32 ui
         state.SetTevColorCalc(GX_TEVSTAGE0, {});
         DrawScreenQuad(fDest, false);
 
+        // Outside what the first pass can blur, its taps would give the clear's zero again.
+        TexelArea shaded = {s32(kBorder), s32(kBorder), s32(uiDest - kBorder),
+                            s32(uiDest - kBorder)};
+        if (uiPass == 0 && pFirstBlurred) {
+            const GXBounds& blurred = *pFirstBlurred;
+            shaded = {std::max(shaded.iLeft, s32(blurred.uiLeft)),
+                      std::max(shaded.iTop, s32(blurred.uiTop)),
+                      std::min(shaded.iRight, s32(blurred.uiLeft + blurred.uiWidth)),
+                      std::min(shaded.iBottom, s32(blurred.uiTop + blurred.uiHeight))};
+        }
         setTaps(kBlurTaps);
-        GXSetScissor(kBorder, kBorder, uiDest - 2 * kBorder, uiDest - 2 * kBorder);
-        DrawScreenQuad(fDest, true);
+        if (!shaded.IsEmpty()) {
+            const GXBounds scissor = shaded.Bounds();
+            GXSetScissor(scissor.uiLeft, scissor.uiTop, scissor.uiWidth, scissor.uiHeight);
+            DrawScreenQuad(fDest, true);
+        }
         CopyFramebuffer(0, 0, uiDest, uiDest, false, record.mpuiTexData, GX_CTF_R4, false, false);
     }
     state.mbCanUseFastCallDL = false;
