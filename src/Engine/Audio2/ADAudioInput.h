@@ -3,6 +3,8 @@
 #include "BaseUtils/BUTimer.h"
 #include "Platform/Types.h"
 
+#include <atomic>
+
 class ADAudioHandle;
 
 /// The layout of the PCM that an input delivers: 16-bit samples, one buffer per channel.
@@ -48,7 +50,15 @@ public:
     ADAudioInput& operator=(const ADAudioInput&) = delete;
     ~ADAudioInput();
 
-    void SetAudioHandleOwner(ADAudioHandle* pHandle) { mpAudioHandleOwner = pHandle; }
+    /// The sound that it feeds; null once that sound has gone, after which it counts as ended.
+    void SetAudioHandleOwner(ADAudioHandle* pHandle)
+    {
+        mpAudioHandleOwner = pHandle;
+        if (!pHandle)
+            mbEnded = true;
+    }
+    /// Its sound has gone: the kit pulls it no more. Any thread.
+    [[nodiscard]] bool HasEnded() const { return mbEnded; }
 
     // The kit's three calls, by the playing id of the sound.
     static void AkAudioInputPluginExecuteCallback(u32 uiPlayingId, ADAudioInputBuffer& buffer);
@@ -67,4 +77,5 @@ private:
     AudioDataCallback mAudioDataCallbackFn;
     void* mpUserData;
     ADAudioHandle* mpAudioHandleOwner = nullptr;
+    std::atomic<bool> mbEnded = false;
 };

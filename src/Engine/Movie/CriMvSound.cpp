@@ -66,6 +66,17 @@ void MVCriToWwise::SetCallback(GetDataCallback pfnCallback, void* pObject)
     mpCriInternalObj = pObject;
 }
 
+u32 MVCriToWwise::GetNbSharedBlocks() const
+{
+    BUScopedLock lock(mCallbackCritical);
+    u32 uiCount = 0;
+    if (mpMultipleOutputInfos != nullptr) {
+        for (const ADAudioBuffer* p = mpMultipleOutputInfos->pFirstBuf; p != nullptr; p = p->pNext)
+            ++uiCount;
+    }
+    return uiCount;
+}
+
 ADAudioInput* MVCriToWwise::GetInput(u32 uiIndex) const
 {
     if (mpMultipleOutputInfos != nullptr) {
@@ -129,6 +140,13 @@ bool MVCriToWwise::FetchShared(s16* pLeft, s16* pRight, u32 uiFramesMax, u32 uiC
     BUAssert(uiIndex < infos.uiNbOutputs);
     const u32 uiSize = uiChannels * uiFramesMax * kSampleSize;
     const u32 uiBit = 1u << uiIndex;
+    // An output whose sound has gone is pulled no more: a block kept for it would be kept for
+    // ever, and the list would grow by a block at every pull of the others.
+    u32 uiLive = uiBit;
+    for (u32 i = 0; i < infos.uiNbOutputs; ++i) {
+        if (!infos.ppAudioInput[i]->HasEnded())
+            uiLive |= 1u << i;
+    }
     const auto copyOut = [&](const ADAudioBuffer& buffer, u32 uiBytes) {
         if (pRight == nullptr) {
             std::memcpy(pLeft, buffer.pBuffer, uiBytes);
@@ -148,7 +166,7 @@ bool MVCriToWwise::FetchShared(s16* pLeft, s16* pRight, u32 uiFramesMax, u32 uiC
         uiCopied = n / (kSampleSize * uiChannels);
         // Blocks that all have taken go to the end of the list, to be filled again.
         ADAudioBuffer* const pStart = infos.pFirstBuf;
-        while (infos.pFirstBuf->uiOutputUsedBits == 0 && infos.pFirstBuf->pNext != nullptr) {
+        while (!(infos.pFirstBuf->uiOutputUsedBits & uiLive) && infos.pFirstBuf->pNext != nullptr) {
             ADAudioBuffer* pDone = infos.pFirstBuf;
             infos.pFirstBuf = pDone->pNext;
             pDone->pNext = nullptr;
@@ -162,7 +180,7 @@ bool MVCriToWwise::FetchShared(s16* pLeft, s16* pRight, u32 uiFramesMax, u32 uiC
 
     ADAudioBuffer* pFree = nullptr;
     for (ADAudioBuffer* p = infos.pFirstBuf; p != nullptr && pFree == nullptr; p = p->pNext) {
-        if (p->uiOutputUsedBits == 0)
+        if (!(p->uiOutputUsedBits & uiLive))
             pFree = p;
     }
     if (pFree == nullptr) {
@@ -176,7 +194,7 @@ bool MVCriToWwise::FetchShared(s16* pLeft, s16* pRight, u32 uiFramesMax, u32 uiC
         pFree->pBuffer = reinterpret_cast<s16*>(pFree->pMemory.get());
         pFree->pBufferRight = reinterpret_cast<s16*>(pFree->pMemory.get() + uiSize / 2);
     }
-    pFree->uiOutputUsedBits = (1u << infos.uiNbOutputs) - 1;
+    pFree->uiOutputUsedBits = uiLive;
     u32 uiFetched = 0;
     const bool bMore = FetchSingle(pFree->pBuffer, uiChannels > 1 ? pFree->pBufferRight : nullptr,
                                    uiFramesMax, uiChannels, uiFetched);

@@ -56,6 +56,8 @@ public:
     void SetCallback(GetDataCallback pfnCallback, void* pObject);
     void ResetCallback() { SetCallback(nullptr, nullptr); }
     [[nodiscard]] ADAudioInput* GetInput(u32 uiIndex) const;
+    /// How many blocks the outputs share now; 0 with a single output.
+    [[nodiscard]] u32 GetNbSharedBlocks() const;
 
     static bool DispatchToMVCriToWwise(const AudioDataCallbackParams* pParams, u16& uiCopied);
 
@@ -75,7 +77,7 @@ private:
     std::unique_ptr<MVCriToWwiseInfos> mpOutputInfos;
     std::unique_ptr<ADAudioInput> mpAudioInput;
     std::unique_ptr<ADMultipleOutputInfos> mpMultipleOutputInfos;
-    BUCriticalSection mCallbackCritical;
+    mutable BUCriticalSection mCallbackCritical;
 };
 
 class MVMovieBC;

@@ -1,4 +1,7 @@
 #include "Engine/Movie/CriMvSound.h"
+#include "BaseUtils/Multithread/BUScopedLock.h"
+#include "Engine/Audio2/ADAudio2Mgr.h"
+#include "Engine/Audio2/ADAudioObject.h"
 #include "Support/TestEngine.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +66,39 @@ TEST(MovieSound, TwoEmittersReceiveTheSameBlocksAndTheSourceIsAskedOnce)
     }
     EXPECT_EQ(source.uiCalls, 6u) << "each block is fetched once, then copied";
     EXPECT_NE(bridge.GetInput(0), bridge.GetInput(1));
+}
+
+// An emitter whose sound stops while the movie plays on (its sound was stopped, or could not be
+// made) is pulled no more: the other one goes on block after block, and no block waits for it.
+TEST(MovieSound, AnEmitterWhoseSoundHasGoneHoldsNoBlocksBack)
+{
+    TestEngine engine;
+    CountingSource source{.uiTotal = 100'000};
+    MVCriToWwise bridge({.uiSampleRate = 48000, .uiNbChannels = 2}, 100'000, 2, false);
+    bridge.SetCallback(&CountingSource::Fill, &source);
+    for (int iBlock = 0; iBlock < 3; ++iBlock) {
+        ASSERT_EQ(Pull(bridge, 0, 256).uiCopied, 256);
+        ASSERT_EQ(Pull(bridge, 1, 256).uiCopied, 256);
+    }
+    // The second emitter's sound goes: the audio manager refuses it and lets its input go.
+    (void)Pull(bridge, 0, 256);
+    ADAudioObject* pObject = [] {
+        const BUScopedLock lock(gpAudio2MgrPtr->GetObjectsLock());
+        return new ADAudioObject(false);
+    }();
+    pObject->AddPendingEvent();
+    ASSERT_EQ(gpAudio2MgrPtr->GetNewAudioHandle(pObject, kResourceHandleInvalid, 1e18f,
+                                                kGameObjHandleInvalid, bridge.GetInput(1)),
+              kAudioHandleInvalid);
+    ASSERT_TRUE(bridge.GetInput(1)->HasEnded());
+
+    for (int iBlock = 4; iBlock < 200; ++iBlock) {
+        const Pulled first = Pull(bridge, 0, 256);
+        ASSERT_EQ(first.uiCopied, 256) << iBlock;
+        EXPECT_EQ(first.left[0], static_cast<s16>((iBlock * 256) % 997)) << iBlock;
+    }
+    EXPECT_EQ(source.uiCalls, 200u) << "each block is still fetched once";
+    EXPECT_LE(bridge.GetNbSharedBlocks(), 2u);
 }
 
 TEST(MovieSound, ATrackEndsOnItsLastSampleUnlessItLoops)
