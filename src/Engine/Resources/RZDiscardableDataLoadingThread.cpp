@@ -50,12 +50,6 @@ void HurryPackage(u32 uiPackageId, RZResDiscardablePriority_e ePriority)
         pPackage->muiLoadingPriority = eWanted;
 }
 
-/// Read and found wrong: present, so that it is not asked for again, but not loaded.
-bool HasFailedToLoad(const RZResourceDiscardable& rez)
-{
-    return rez.HasResFlag(kRZFlag_DataPresent) && !rez.HasResFlag(kRZFlag_Loaded);
-}
-
 bool ReadData(BUStream& stream, const Entry& entry)
 {
     RZResourceDiscardable& rez = *entry.pRez;
@@ -238,9 +232,7 @@ bool RZDiscardableDataLoadingThread::ProcessRes(Entry& entry)
     case kResDiscardableType_Load: return ProcessLoad(entry);
     case kResDiscardableType_Unload: return ProcessUnload(entry);
     case kResDiscardableType_Refresh: return ProcessRefresh(entry);
-    case kResDiscardableType_LoadAndRefresh:
-        // Data that could not be read has nothing to refresh, and would only fail again.
-        return ProcessLoad(entry) && (HasFailedToLoad(*entry.pRez) || ProcessRefresh(entry));
+    case kResDiscardableType_LoadAndRefresh: return ProcessLoad(entry) && ProcessRefresh(entry);
     }
     return true;
 }
