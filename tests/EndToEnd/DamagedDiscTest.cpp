@@ -310,8 +310,8 @@ TEST(DamagedDisc, ADamagedStreamedSoundIsSaidOnceNamingIt)
         {"cut in the music", [&](std::vector<u8>& b) { b.resize(Music(b) + 5000); },
          "L:/Streams2.dat: streamed sound bf95c6fd lies past the file's end", 60},
         {"a RIFF size that lies", [&](std::vector<u8>& b) { PutU32(b, Music(b) + 4, 0x7FFFFFF0); },
-         "streamed sound 0c930d4e: streamed media: the RIFF header gives a size of 2147483632 "
-         "bytes, more than the file holds",
+         "streamed sound 0c930d4e: streamed media: the RIFF size of 2147483632 bytes runs past "
+         "the end of the file",
          60},
         // The catalogue's chunk at the file's start (docs/formats/streams.md).
         {"a catalogue that runs past the file", [](std::vector<u8>& b) { PutU64(b, 8, 1 << 20); },

@@ -136,7 +136,7 @@ bool SKParseMedia(std::span<const u8> bytes, u64 uiFileSize, SKMediaInfo& info, 
     const SKWaveBytes in{bytes, bytes[3] == 'X'};
     info.bBigEndian = in.bBig;
     if (const u32 uiRiffSize = in.U32(4); u64{uiRiffSize} + kRiffHeaderSize > uiFileSize)
-        return Refuse(reason, "the RIFF header gives a size of %u bytes, more than the file holds",
+        return Refuse(reason, "the RIFF size of %u bytes runs past the end of the file",
                       uiRiffSize);
 
     bool bFormat = false;
