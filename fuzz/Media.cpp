@@ -36,7 +36,7 @@ void FuzzMedia(std::span<const u8> input)
 {
     SKMediaInfo info;
     std::string reason;
-    if (!SKParseMedia(input, info, reason)) {
+    if (!SKParseMedia(input, input.size(), info, reason)) {
         if (reason.empty())
             Fuzz::Fault("a media header is refused without a reason");
         return;

@@ -93,6 +93,29 @@ bool CheckLine(std::string_view name, std::string_view values, const char* pszFi
     return true;
 }
 
+/// The file holds lines of printable ASCII, each ending in a line feed: a damaged or cut file
+/// would pass for one that allows other values, and the user would be told that he mistyped.
+bool IsWholeText(std::string_view text, const char* pszFile)
+{
+    u32 uiLine = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool bLineEnd =
+            c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+        if (!bLineEnd && (c < 0x20 || c > 0x7E)) {
+            HostReportFailure("%s is damaged: line %u holds byte 0x%02X, which is not text",
+                              pszFile, uiLine, c);
+            return false;
+        }
+        uiLine += c == '\n' ? 1 : 0;
+    }
+    if (!text.empty() && !text.ends_with('\n')) {
+        HostReportFailure("%s is cut short: line %u does not end", pszFile, uiLine);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool GEEngineMgrBC::CheckCmdLineChoices(std::string_view text, const char* pszFile)
@@ -135,5 +158,6 @@ bool GEEngineMgrBC::CheckDiscOptionValues()
                           kChoicesPath, kMaxChoicesSize);
         return false;
     }
-    return CheckCmdLineChoices({text, static_cast<u32>(iSize)}, kChoicesPath);
+    const std::string_view choices(text, static_cast<u32>(iSize));
+    return IsWholeText(choices, kChoicesPath) && CheckCmdLineChoices(choices, kChoicesPath);
 }

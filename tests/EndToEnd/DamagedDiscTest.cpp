@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <elf.h>
 #include <fstream>
 #include <functional>
 
@@ -63,32 +65,37 @@ struct FileDamage {
     std::function<void(std::vector<u8>&)> damage; ///< None: the file is taken away.
     const char* pszSaid;
     int iFrames;
+    int iStatus = 0; ///< 1 where the damage stops the start.
 };
 
-/// Plays the sample with each damage done to its file: the run goes on to its end, and one line,
-/// the only one, says what failed and why.
+/// Plays the sample with the damage done to its file: the run goes on to its end, or stops at the
+/// start if the damage must, and one line, the only one, says what failed and why.
+void ExpectSaidOnce(const char* pszFile, const FileDamage& d, const std::string& input,
+                    std::vector<std::string> arguments)
+{
+    const DiscCopy disc;
+    const fs::path file = disc.Data(pszFile);
+    if (d.damage) {
+        std::vector<u8> bytes = ReadBytes(file);
+        d.damage(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    } else {
+        fs::remove(file);
+    }
+    arguments.insert(arguments.end(), {"--disc", disc.Path()});
+    const RunResult run = PlayWithInput(d.iFrames, input, std::move(arguments));
+    EXPECT_EQ(run.iStatus, d.iStatus) << d.pszCase << ": " << run.err;
+    EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << d.pszCase << ": " << run.err;
+    EXPECT_THAT(run.err, HasSubstr(d.pszSaid)) << d.pszCase;
+}
+
 void ExpectEachSaidOnce(const char* pszFile, std::span<const FileDamage> damages,
                         const std::string& input = "", std::vector<std::string> arguments = {})
 {
-    for (const FileDamage& d : damages) {
-        const DiscCopy disc;
-        const fs::path file = disc.Data(pszFile);
-        if (d.damage) {
-            std::vector<u8> bytes = ReadBytes(file);
-            d.damage(bytes);
-            std::ofstream(file, std::ios::binary | std::ios::trunc)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-        } else {
-            fs::remove(file);
-        }
-        std::vector<std::string> played = arguments;
-        played.insert(played.end(), {"--disc", disc.Path()});
-        const RunResult run = PlayWithInput(d.iFrames, input, std::move(played));
-        EXPECT_EQ(run.iStatus, 0) << d.pszCase << ": " << run.err;
-        EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << d.pszCase << ": " << run.err;
-        EXPECT_THAT(run.err, HasSubstr(d.pszSaid)) << d.pszCase;
-    }
+    for (const FileDamage& d : damages)
+        ExpectSaidOnce(pszFile, d, input, arguments);
 }
 
 void PutU32(std::vector<u8>& bytes, size_t uiAt, u32 uiValue)
@@ -100,6 +107,101 @@ void PutU32(std::vector<u8>& bytes, size_t uiAt, u32 uiValue)
 void Zero(std::vector<u8>& bytes, size_t uiAt, size_t uiCount)
 {
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(uiAt), uiCount, u8{0});
+}
+
+void PutU64(std::vector<u8>& bytes, size_t uiAt, u64 uiValue)
+{
+    PutU32(bytes, uiAt, static_cast<u32>(uiValue >> 32));
+    PutU32(bytes, uiAt + 4, static_cast<u32>(uiValue));
+}
+
+u64 GetU64(const std::vector<u8>& bytes, size_t uiAt)
+{
+    u64 uiValue = 0;
+    for (u32 i = 0; i < 8; ++i)
+        uiValue = uiValue << 8 | bytes[uiAt + i];
+    return uiValue;
+}
+
+/// Turns the bits of a range of a file, as a damaged sector does.
+void Scramble(std::vector<u8>& bytes, size_t uiAt, size_t uiCount)
+{
+    for (size_t i = uiAt; i < uiAt + uiCount; ++i)
+        bytes[i] ^= 0x5A;
+}
+
+// A package (docs/formats/package.md and chunks.md): chunk headers of 16 bytes, the type with bit
+// 31 set, the payload's size in the last 8. The root chunk's header comes first.
+constexpr size_t kChunkHeader = 16;
+
+/// Where the header of the first top-level chunk of this type lies.
+size_t TopChunk(const std::vector<u8>& bytes, u32 uiType)
+{
+    size_t uiAt = kChunkHeader;
+    while ((GetU64(bytes, uiAt) >> 32 & 0x7FFFFFFF) != uiType)
+        uiAt += kChunkHeader + GetU64(bytes, uiAt + 8);
+    return uiAt;
+}
+
+/// Where the header of the n-th sub-chunk of the chunk at uiParent lies.
+size_t SubChunk(const std::vector<u8>& bytes, size_t uiParent, u32 uiIndex)
+{
+    size_t uiAt = uiParent + kChunkHeader;
+    for (u32 i = 0; i < uiIndex; ++i)
+        uiAt += kChunkHeader + GetU64(bytes, uiAt + 8);
+    return uiAt;
+}
+
+// The logic module is a host shared object: its headers, read as the host lays them out.
+template <class T>
+T ElfAt(const std::vector<u8>& bytes, size_t uiAt)
+{
+    T value;
+    std::memcpy(&value, &bytes[uiAt], sizeof(value));
+    return value;
+}
+
+Elf64_Phdr ElfSegment(const std::vector<u8>& bytes, u32 uiType, u32 uiFlags = 0)
+{
+    const auto header = ElfAt<Elf64_Ehdr>(bytes, 0);
+    for (u32 i = 0; i < header.e_phnum; ++i) {
+        const auto segment = ElfAt<Elf64_Phdr>(bytes, header.e_phoff + i * sizeof(Elf64_Phdr));
+        if (segment.p_type == uiType && (segment.p_flags & uiFlags) == uiFlags)
+            return segment;
+    }
+    ADD_FAILURE() << "the module has no such segment";
+    return {};
+}
+
+Elf64_Shdr ElfSection(const std::vector<u8>& bytes, u32 uiType)
+{
+    const auto header = ElfAt<Elf64_Ehdr>(bytes, 0);
+    for (u32 i = 0; i < header.e_shnum; ++i) {
+        const auto section = ElfAt<Elf64_Shdr>(bytes, header.e_shoff + i * sizeof(Elf64_Shdr));
+        if (section.sh_type == uiType)
+            return section;
+    }
+    ADD_FAILURE() << "the module has no such section";
+    return {};
+}
+
+/// Points the relocation that fills the first constructor at the module's read-only data, which
+/// is no code: the headers stay whole, and the module's own start-up crashes as it is linked.
+void PointFirstConstructorAtData(std::vector<u8>& bytes)
+{
+    const Elf64_Shdr constructors = ElfSection(bytes, SHT_INIT_ARRAY);
+    const Elf64_Shdr relocations = ElfSection(bytes, SHT_RELA);
+    const u64 uiReadOnly = ElfSegment(bytes, PT_LOAD, PF_R).p_vaddr + 0x100;
+    for (u64 uiAt = relocations.sh_offset; uiAt < relocations.sh_offset + relocations.sh_size;
+         uiAt += sizeof(Elf64_Rela)) {
+        auto relocation = ElfAt<Elf64_Rela>(bytes, uiAt);
+        if (relocation.r_offset == constructors.sh_addr) {
+            relocation.r_addend = static_cast<Elf64_Sxword>(uiReadOnly);
+            std::memcpy(&bytes[uiAt], &relocation, sizeof(relocation));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no relocation fills the first constructor";
 }
 
 } // namespace
@@ -207,6 +309,102 @@ TEST(DamagedDisc, ADamagedStreamedSoundIsSaidOnceNamingIt)
          "streamed sound 0c930d4e: the Vorbis stream has a damaged page", 60},
         {"cut in the music", [&](std::vector<u8>& b) { b.resize(Music(b) + 5000); },
          "L:/Streams2.dat: streamed sound bf95c6fd lies past the file's end", 60},
+        {"a RIFF size that lies", [&](std::vector<u8>& b) { PutU32(b, Music(b) + 4, 0x7FFFFFF0); },
+         "streamed sound 0c930d4e: streamed media: the RIFF size of 2147483632 bytes runs past "
+         "the end of the file",
+         60},
+        // The catalogue's chunk at the file's start (docs/formats/streams.md).
+        {"a catalogue that runs past the file", [](std::vector<u8>& b) { PutU64(b, 8, 1 << 20); },
+         "L:/Streams2.dat: chunk 4600 runs past the file's end", 60},
     };
     ExpectEachSaidOnce("Streams2.dat", damages, "0 0 press a\n10 0 release a\n");
+}
+
+// A damaged logic module is refused before the host links it, by what its headers say of its own
+// layout, or named when what the headers cannot tell crashes it as it links.
+TEST(DamagedDisc, ADamagedLogicModuleIsRefusedNamingIt)
+{
+    const auto MiddleOfCode = [](const std::vector<u8>& b) {
+        const Elf64_Phdr code = ElfSegment(b, PT_LOAD, PF_X);
+        return static_cast<std::ptrdiff_t>(code.p_offset + code.p_filesz / 2);
+    };
+    const FileDamage damages[] = {
+        {"2,000 bytes cut from its code",
+         [&](std::vector<u8>& b) {
+             b.erase(b.begin() + MiddleOfCode(b), b.begin() + MiddleOfCode(b) + 2000);
+         },
+         "cannot load the logic module L:/gamelogic.rso: it is cut short", 20, 1},
+        {"cut in half", [](std::vector<u8>& b) { b.resize(b.size() / 2); },
+         "cannot load the logic module L:/gamelogic.rso: it is cut short", 20, 1},
+        {"a zeroed dynamic segment",
+         [](std::vector<u8>& b) {
+             const Elf64_Phdr dynamic = ElfSegment(b, PT_DYNAMIC);
+             Zero(b, dynamic.p_offset, dynamic.p_filesz);
+         },
+         "cannot load the logic module L:/gamelogic.rso: its dynamic section is damaged", 20, 1},
+        {"a relocation into its read-only data",
+         [](std::vector<u8>& b) {
+             const Elf64_Shdr relocations = ElfSection(b, SHT_RELA);
+             auto relocation = ElfAt<Elf64_Rela>(b, relocations.sh_offset);
+             relocation.r_offset = ElfSegment(b, PT_LOAD, PF_R).p_vaddr + 0x100;
+             std::memcpy(&b[relocations.sh_offset], &relocation, sizeof(relocation));
+         },
+         "cannot load the logic module L:/gamelogic.rso: its relocations are damaged", 20, 1},
+        {"a hash bucket past its symbols",
+         [](std::vector<u8>& b) {
+             // After four words and one word of the filter (docs: the GNU hash table's layout).
+             const Elf64_Shdr hash = ElfSection(b, SHT_GNU_HASH);
+             const u32 uiFilterWords = ElfAt<u32>(b, hash.sh_offset + 8);
+             const u32 uiBucket = 0xFFFFFF;
+             std::memcpy(&b[hash.sh_offset + 16 + 8 * uiFilterWords], &uiBucket, 4);
+         },
+         "cannot load the logic module L:/gamelogic.rso: its symbol hash table is damaged", 20, 1},
+        {"a constructor that points at data", PointFirstConstructorAtData,
+         "cannot load the logic module L:/gamelogic.rso: linking it crashed with SIGSEGV", 20, 1},
+    };
+    ExpectEachSaidOnce("gamelogic.rso", damages);
+}
+
+// Damaged package data, and the disc's list of option values, each said once, by the name of the
+// file on the disc: a compressed twin's, not the one that the engine asked for.
+TEST(DamagedDisc, ADamagedPackageOrOptionsFileIsSaidOnceNamingTheFileOnTheDisc)
+{
+    const struct {
+        const char* pszFile;
+        FileDamage damage;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        // Sectors of second-stage data, read after the load; the second holds several textures.
+        {"Courtyard.pkz",
+         {"a damaged sector in the middle",
+          [](std::vector<u8>& b) { Scramble(b, b.size() / 2, 4096); },
+          "L:/Courtyard.pkz: its compressed sector", 30}},
+        {"Courtyard.pkz",
+         {"a damaged sector that several resources share",
+          [](std::vector<u8>& b) { Scramble(b, b.size() * 7 / 10, 4096); },
+          "L:/Courtyard.pkz: its compressed sector", 30}},
+        {"Effects.pkz",
+         {"a damaged sector", [](std::vector<u8>& b) { Scramble(b, b.size() * 3 / 10, 4096); },
+          "L:/Effects.pkz: its compressed sector", 30},
+         {"-Scene", "effects"}},
+        // The third resource's second-stage chunk, its header gone.
+        {"Main.pak",
+         {"a zeroed second-stage header",
+          [](std::vector<u8>& b) { Zero(b, SubChunk(b, TopChunk(b, 38), 2), 2 * kChunkHeader); },
+          "L:/Main.pak: there is no second-stage chunk at offset", 30}},
+        {"Main.pak",
+         {"its packages info of another type",
+          [](std::vector<u8>& b) { PutU32(b, TopChunk(b, 56), 0x80000000 | 0x1234); },
+          "cannot load package 3: the disc does not list it (L:/Main.pak lists no packages)", 30,
+          1}},
+        {"Options.txt",
+         {"cut in a value", [](std::vector<u8>& b) { b.resize(20); },
+          "L:/Options.txt is cut short: line 1 does not end", 20, 1},
+         {"-Scene", "effects"}},
+        {"Options.txt",
+         {"a zeroed range", [](std::vector<u8>& b) { Zero(b, 10, 4); },
+          "L:/Options.txt is damaged: line 1 holds byte 0x00, which is not text", 20, 1}},
+    };
+    for (const auto& [pszFile, damage, arguments] : cases)
+        ExpectSaidOnce(pszFile, damage, "0 0 press a\n10 0 release a\n", arguments);
 }

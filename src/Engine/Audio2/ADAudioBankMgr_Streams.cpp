@@ -37,6 +37,13 @@ u64 WaveBinaryAbsOffset(const ADStreamFileOffset& file)
            file.uiPaddingSize;
 }
 
+/// A chunk that passes the file's end fails the file, as a sub-chunk that passes its parent does.
+bool IsWithinFile(const LDChunk& chunk, const BUStream& stream)
+{
+    return chunk.mChunk.uiSize <= chunk.Remaining(stream) ||
+           BUFail("chunk %u runs past the file's end", chunk.mChunk.uiType);
+}
+
 } // namespace
 
 u32 ADStreamingSamplesParsingThread::MainThreadEntryFn()
@@ -105,7 +112,8 @@ bool ADAudioBankMgr::ParseStreamingSamples(const char* pszStreamsDatPath, u32 ui
     LDChunk top;
     LDChunk languages;
     LDChunk header;
-    bool bOk = top.Read(*pStream) && top.RequireSub(languages, *pStream);
+    bool bOk =
+        top.Read(*pStream) && IsWithinFile(top, *pStream) && top.RequireSub(languages, *pStream);
     if (bOk && uiDLCIdx == kMainStreams)
         bOk = LoadLanguageMap(languages, *pStream);
     bOk = bOk && top.RequireSub(header, *pStream) &&

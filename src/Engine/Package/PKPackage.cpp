@@ -80,6 +80,15 @@ const char* PKPackageBC::GetName() const
     return pInfo ? pInfo->zName : "";
 }
 
+std::string PKPackageBC::GetFileName() const
+{
+    std::string name = GetName();
+    const std::string_view read = mpLoadingStream->GetFilePath();
+    if (read.ends_with(".pkz") && name.ends_with(".pak"))
+        name.replace(name.size() - 4, 4, ".pkz");
+    return name;
+}
+
 std::span<const u16> PKPackageBC::GetDependencies() const
 {
     const PKPackageInfo* pInfo = GetPackageInfo();

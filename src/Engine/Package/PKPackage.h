@@ -10,6 +10,8 @@
 #include "Engine/Package/PKPackageInfo.h"
 #include "Engine/Package/PKStringTable.h"
 
+#include <string>
+
 class BUStream;
 class GLPostedMessage;
 class GOGameObj;
@@ -64,6 +66,10 @@ public:
     [[nodiscard]] u32 GetID() const { return muiPackageID; }
     [[nodiscard]] const PKPackageInfo* GetPackageInfo() const;
     [[nodiscard]] const char* GetName() const;
+    /// The file that the package's stream has open, by its name on the disc: the compressed
+    /// twin's, when that is what the disc holds. The package's own name while no file is open.
+    /// The thread that holds the stream.
+    [[nodiscard]] std::string GetFileName() const;
     [[nodiscard]] std::span<const u16> GetDependencies() const;
     /// The bytes of a package read from memory, its second-stage data included; empty for one
     /// read from a file.

@@ -6,6 +6,8 @@
 #include "Platform/Assert.h"
 #include "Platform/Host/HostExit.h"
 
+#include <vector>
+
 namespace {
 
 constexpr u32 kEnvHashBuckets = 109;
@@ -35,7 +37,8 @@ PKPackage* PKPackageMgrBC::LoadPackage(u32 uiPackageID, GameObjHandle hNotifyHan
     if (!pInfo) {
         // The request fails as a load fails, so that its requester does not wait for ever.
         if (uiPackageID < kMaxPackages && !mUnlistedRequests.test(uiPackageID)) {
-            HostReportFailure("cannot load package %u: the disc does not list it", uiPackageID);
+            HostReportFailure("cannot load package %u: the disc does not list it (%s)", uiPackageID,
+                              DescribeListings().c_str());
             mUnlistedRequests.set(uiPackageID);
         }
         return nullptr;
@@ -56,6 +59,22 @@ PKPackage* PKPackageMgrBC::LoadPackage(u32 uiPackageID, GameObjHandle hNotifyHan
     mpPackageArray[uiPackageID] = pPackage;
     mPackageLoadQueue.Append(pPackage);
     return pPackage;
+}
+
+std::string PKPackageMgrBC::DescribeListings() const
+{
+    std::vector<const char*> names;
+    for (u32 uiID = 0; uiID < kMaxPackages; ++uiID) {
+        if (mListingPackages.test(uiID) && mpPackagesInfo[uiID])
+            names.push_back(mpPackagesInfo[uiID]->zName);
+    }
+    // The main package is where a disc lists its packages; without a list, that is what is wrong.
+    if (names.empty())
+        return std::string(mpPackagesInfo[kPackageID_Main]->zName) + " lists no packages";
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text.append(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ").append(names[i]);
+    return text + (names.size() == 1 ? " does not list it" : " do not list it");
 }
 
 void PKPackageMgrBC::AppendToList(PKPackage* pPackage)

@@ -10,6 +10,7 @@
 #include "Engine/Package/PKPackageInfo.h"
 
 #include <bitset>
+#include <string>
 
 class GOGameObj;
 
@@ -123,7 +124,11 @@ private:
     bool StoreInfo(u32 uiPackageID, PKPackageInfo info);
     PKPackageInfo* NewInfo();
 
+    /// Which packages' lists were read, for the answer to a package that none of them names.
+    [[nodiscard]] std::string DescribeListings() const;
+
     std::bitset<kMaxPackages> mUnlistedRequests;
+    std::bitset<kMaxPackages> mListingPackages; ///< Those whose packages info was read.
     PKPackage* mpPackageArray[kMaxPackages] = {};
     PKPackageInfo* mpPackagesInfo[kMaxPackages] = {};
     PKPackageInfo mEmbeddedPackageInfo;

@@ -95,6 +95,7 @@ void PKPackageMgrBC::CreateBuiltInInfos()
 
 bool PKPackageMgrBC::LoadChunk(LDChunk& chunk, BUStream& stream, PKPackage* pPackage)
 {
+    mListingPackages.set(pPackage->GetID());
     if (chunk.mChunk.uiVers >= kCountedInfoVersion) {
         u32 uiCount = 0;
         if (!PKReadEntryCount(chunk, stream, uiCount))

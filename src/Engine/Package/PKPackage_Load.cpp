@@ -224,10 +224,7 @@ void PKPackageBC::ReportFailure()
     const char* pszReason = BUHasFailure() ? BUTakeFailure() : "it could not be read";
 
     // The reason names the file that was read, which may be the compressed twin.
-    std::string name = GetName();
-    const std::string_view read = mpLoadingStream->GetFilePath();
-    if (read.ends_with(".pkz") && name.ends_with(".pak"))
-        name.replace(name.size() - 4, 4, ".pkz");
+    const std::string name = GetFileName();
 
     // The game may go on without the package, but the run has failed; the engine cannot run
     // without its two own packages.

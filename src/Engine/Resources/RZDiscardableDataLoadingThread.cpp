@@ -2,6 +2,7 @@
 
 #include "API/APIMessages.h"
 #include "BaseUtils/BUAssert.h"
+#include "BaseUtils/BUCRC.h"
 #include "BaseUtils/BUTimer.h"
 #include "BaseUtils/Stream/BUMemStream.h"
 #include "Engine/Audio2/ADAudioBankMgr.h"
@@ -15,7 +16,10 @@
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Platform/Host/HostExit.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -57,7 +61,8 @@ bool ReadData(BUStream& stream, const Entry& entry)
     LDChunk chunk;
     LDChunk unread;
     if (stream.SetPos(entry.uiDataOffset, BUStream::kFromStart) != entry.uiDataOffset ||
-        !chunk.Read(stream) || !chunk.RequireSub(unread, stream))
+        !chunk.Read(stream) || chunk.mChunk.uiType != kCMChunkType_Gen_PostLoadData ||
+        !chunk.RequireSub(unread, stream))
         return BUFail("there is no second-stage chunk at offset %" PRIu64, entry.uiDataOffset);
 
     const BUScopedHeap heap(siRezLibChunkSetup[rez.muiType].eHeap);
@@ -67,16 +72,25 @@ bool ReadData(BUStream& stream, const Entry& entry)
     return BUFail("the second-stage data of resource %08X cannot be read", rez.muiCRC);
 }
 
+} // namespace
+
 /// The data counts as present, so that it is not asked for again until it has been released.
-void ReportFailure(RZResourceDiscardable& rez, const char* pszFile)
+void RZDiscardableDataLoadingThread::ReportFailure(RZResourceDiscardable& rez,
+                                                   const std::string& file)
 {
-    HostWarn("%s: %s", pszFile, BUTakeFailure());
+    // A damaged sector fails every resource whose data it holds: the fault is said once.
+    char szLine[kMaxLineSize];
+    std::snprintf(szLine, sizeof(szLine), "%s: %s", file.c_str(), BUTakeFailure());
+    const u32 uiCRC = BUCRCGenerate(szLine);
+    const auto said = std::span(muiSaidCRCs).first(std::min(muiSaidCount, kSaidMemory));
+    if (std::ranges::find(said, uiCRC) == said.end()) {
+        HostWarn("%s", szLine);
+        muiSaidCRCs[muiSaidCount++ % kSaidMemory] = uiCRC;
+    }
     rez.AddResFlags(kRZFlag_DataPresent);
     ResourceHandle hResource = rez.GetHandle();
     gpResourceMgrPtr->SendMessage(kMessage_ResourceLoadFailed, &hResource);
 }
-
-} // namespace
 
 RZDiscardableDataLoadingThread::RZDiscardableDataLoadingThread()
     : mUpdatePostPonedRezArray(kListCapacity, kListGrowth, true),
@@ -254,8 +268,9 @@ bool RZDiscardableDataLoadingThread::ProcessLoad(Entry& entry)
     const bool bOpen = OpenPackageStream(*pPackage, entry.uiPriority);
     STIOStream& stream = *pPackage->mpLoadingStream;
     if (!bOpen || (rez.MustLoad() && !LoadDiscardableData(stream, entry))) {
+        const std::string file = pPackage->GetFileName();
         stream.Close(); // A failure would stick to it, and spoil the next read.
-        ReportFailure(rez, pPackage->GetName());
+        ReportFailure(rez, file);
     }
     ReleasePackage(pPackage);
     return true;
@@ -308,8 +323,9 @@ bool RZDiscardableDataLoadingThread::ProcessRefresh(Entry& entry)
         BUTakeFailure(); // It is tried again.
         stream.Close();
     } else if (stream.Fail() || BUHasFailure()) {
+        const std::string file = pPackage->GetFileName();
         stream.Close();
-        ReportFailure(rez, pPackage->GetName());
+        ReportFailure(rez, file);
     }
     ReleasePackage(pPackage);
     return bOpen;

@@ -6,6 +6,8 @@
 #include "Engine/Resources/RZLoadingManager.h"
 #include "Engine/Resources/RZPackageRez.h"
 
+#include <string>
+
 class PKPackage;
 
 /// Says that a thread's load walk has ended, so that all its requests have been made.
@@ -99,6 +101,9 @@ private:
     void TakeBatch(RZResDiscardablePriority_e ePriority);
     bool ProcessBatchEntry(Entry& entry, RZResDiscardablePriority_e ePriority);
 
+    /// Says once why a resource's data could not be read from `file`, and tells the logic.
+    void ReportFailure(RZResourceDiscardable& rez, const std::string& file);
+
     // One item. False means: try again later.
     bool ProcessRes(Entry& entry);
     bool ProcessLoad(Entry& entry);
@@ -131,4 +136,10 @@ private:
 
     BUList<RZLoadingManager> mLoadingManagersNonBlocking;
     BUCriticalSection mCSLoadingManagerNonBlocking;
+
+    // The CRCs of the last lines that this thread said, so that none is said twice.
+    static constexpr u32 kSaidMemory = 32;
+    static constexpr u32 kMaxLineSize = 512;
+    u32 muiSaidCRCs[kSaidMemory] = {};
+    u32 muiSaidCount = 0;
 };

@@ -51,7 +51,7 @@ bool ReadModule(BUHeapArray<u8>& image)
 
 bool LinkModule(std::span<const u8> image, GLGetLogicFn& pfnGetLogic)
 {
-    const RSOLinkResult result = RSOLink(image, "GLStartModule");
+    const RSOLinkResult result = RSOLink(image, "GLStartModule", kModulePath);
     if (!result.pStart)
         return BUFail("%s", result.pszError);
 

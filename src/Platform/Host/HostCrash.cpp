@@ -31,6 +31,13 @@ struct NotedModule {
 };
 NotedModule sModule;
 
+/// The module that the host's linker links now, if any.
+struct LinkedModule {
+    const char* pszName = nullptr;
+    const char* pszHostPath = nullptr;
+};
+LinkedModule sLinking;
+
 /// The handlers that were there before, which a sanitizer's build has: they get a fault of the
 /// engine's own after the line is written, and report it in their own way.
 struct sigaction sPrevious[std::size(kFaults)];
@@ -115,6 +122,9 @@ void AddPlace(Line& line, const void* pCode)
     }
     if (info.dli_fbase == sModule.pBase) {
         line.Add(sModule.szName);
+    } else if (sLinking.pszName && info.dli_fname &&
+               std::strcmp(info.dli_fname, sLinking.pszHostPath) == 0) {
+        line.Add(sLinking.pszName);
     } else {
         const char* pszSlash = info.dli_fname ? std::strrchr(info.dli_fname, '/') : nullptr;
         line.Add(pszSlash ? pszSlash + 1 : (info.dli_fname ? info.dli_fname : "?"));
@@ -141,6 +151,16 @@ void AddContext(Line& line)
     }
 }
 
+/// " with SIGSEGV at address 0x8 in ld-linux-x86-64.so.2+0xdf24".
+void AddFault(Line& line, int iSignal, const siginfo_t* pInfo, const void* pCode)
+{
+    line.Add(" with ").Add(SignalName(iSignal));
+    if (iSignal == SIGSEGV || iSignal == SIGBUS)
+        line.Add(" at address ").Hex(reinterpret_cast<uintptr_t>(pInfo->si_addr));
+    line.Add(" in ");
+    AddPlace(line, pCode);
+}
+
 void OnFault(int iSignal, siginfo_t* pInfo, void* pContext)
 {
     const auto* pUser = static_cast<const ucontext_t*>(pContext);
@@ -148,16 +168,20 @@ void OnFault(int iSignal, siginfo_t* pInfo, void* pContext)
 
     Line line;
     line.Add("tarrow: ");
+    if (sLinking.pszName) {
+        // The linker's own state is half made, so nothing may look at it after this line, and a
+        // sanitizer's report of it would only add a fault of its own.
+        line.Add("cannot load the logic module ").Add(sLinking.pszName).Add(": linking it crashed");
+        AddFault(line, iSignal, pInfo, pCode);
+        line.Write();
+        _exit(kHostExit_Failure);
+    }
     const bool bInModule = IsInModule(pCode);
     if (bInModule)
         line.Add("the logic module ").Add(sModule.szName).Add(" crashed");
     else
         line.Add("the engine crashed");
-    line.Add(" with ").Add(SignalName(iSignal));
-    if (iSignal == SIGSEGV || iSignal == SIGBUS)
-        line.Add(" at address ").Hex(reinterpret_cast<uintptr_t>(pInfo->si_addr));
-    line.Add(" in ");
-    AddPlace(line, pCode);
+    AddFault(line, iSignal, pInfo, pCode);
     AddContext(line);
     line.Write();
 
@@ -203,6 +227,11 @@ std::string DescribeException()
 {
     Line line;
     line.Add("tarrow: ");
+    if (sLinking.pszName) {
+        line.Add("cannot load the logic module ").Add(sLinking.pszName).Add(": linking it threw ");
+        line.Add(DescribeException().c_str()).Add(", which nothing caught").Write();
+        _exit(kHostExit_Failure);
+    }
     if (gHostLogicContext.pszClass)
         line.Add("the logic module ").Add(sModule.szName[0] ? sModule.szName : "?");
     else
@@ -262,4 +291,14 @@ void HostNoteLogicModule(const char* pszName, const void* pAnyCode)
         return;
     std::strncpy(sModule.szName, pszName, sizeof(sModule.szName) - 1);
     sModule.pBase = info.dli_fbase;
+}
+
+HostScopedModuleLink::HostScopedModuleLink(const char* pszName, const char* pszHostPath)
+{
+    sLinking = {pszName, pszHostPath};
+}
+
+HostScopedModuleLink::~HostScopedModuleLink()
+{
+    sLinking = {};
 }

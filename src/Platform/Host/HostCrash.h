@@ -59,3 +59,16 @@ private:
 /// Names the module that a crash in `pAnyCode`'s object is reported under, as "L:/gamelogic.rso".
 /// The text is copied; a name too long is cut.
 void HostNoteLogicModule(const char* pszName, const void* pAnyCode);
+
+/// While it lives, a fault or an exception that nothing catches is reported as the failure to load
+/// the module that it names, since the host's linker and the module's static constructors run now:
+/// "cannot load the logic module L:/gamelogic.rso: linking it crashed with SIGSEGV ...", status 1.
+/// `pszHostPath` is the path under which the host's linker knows the module. Both texts must
+/// outlive it. Main thread, one at a time.
+class HostScopedModuleLink {
+public:
+    HostScopedModuleLink(const char* pszName, const char* pszHostPath);
+    ~HostScopedModuleLink();
+    HostScopedModuleLink(const HostScopedModuleLink&) = delete;
+    HostScopedModuleLink& operator=(const HostScopedModuleLink&) = delete;
+};

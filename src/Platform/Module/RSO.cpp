@@ -1,6 +1,9 @@
 #include "Platform/Module/RSO.h"
 
+#include "Platform/Module/RSOImageCheck.h"
+
 #include "Platform/Assert.h"
+#include "Platform/Host/HostCrash.h"
 #include "Platform/OS/OSHostCall.h"
 
 #include <cerrno>
@@ -8,7 +11,6 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <elf.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,28 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-/// The host's linker maps segments without asking whether the file has them, and would crash.
-const char* FindFlaw(std::span<const u8> image)
-{
-    Elf64_Ehdr header;
-    if (image.size() < sizeof(header) || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0)
-        return "it is not a shared object";
-    std::memcpy(&header, image.data(), sizeof(header));
-
-    const auto isInside = [&](u64 uiOffset, u64 uiSize) {
-        return uiOffset <= image.size() && uiSize <= image.size() - uiOffset;
-    };
-    if (!isInside(header.e_phoff, header.e_phnum * sizeof(Elf64_Phdr)))
-        return "it is cut short";
-    for (size_t i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        std::memcpy(&segment, &image[header.e_phoff + i * sizeof(segment)], sizeof(segment));
-        if (!isInside(segment.p_offset, segment.p_filesz))
-            return "it is cut short";
-    }
-    return nullptr;
-}
 
 bool WriteAll(int iFile, std::span<const u8> bytes)
 {
@@ -81,11 +61,12 @@ const char* GetLinkError(const std::string& path)
 
 } // namespace
 
-RSOLinkResult RSOLink(std::span<const u8> image, const char* pszStartFunction)
+RSOLinkResult RSOLink(std::span<const u8> image, const char* pszStartFunction, const char* pszName)
 {
     const OSPlatformCall call;
     BUAssert(pszStartFunction);
-    if (const char* pszFlaw = FindFlaw(image))
+    // The host's linker trusts the file's headers, and would crash on damaged ones.
+    if (const char* pszFlaw = RSOFindImageFlaw(image))
         return {.pszError = pszFlaw};
 
     // The file stays open: the linker knows a module by its path, which must not be used again.
@@ -94,6 +75,7 @@ RSOLinkResult RSOLink(std::span<const u8> image, const char* pszStartFunction)
         return {.pszError = std::strerror(errno)};
 
     const std::string path = "/proc/self/fd/" + std::to_string(iFile);
+    const HostScopedModuleLink linking(pszName, path.c_str());
     void* pModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* pStart = pModule ? dlsym(pModule, pszStartFunction) : nullptr;
     return {pStart, pStart ? nullptr : GetLinkError(path)};

@@ -13,5 +13,7 @@ struct RSOLinkResult {
 };
 
 /// Links a module from its file's bytes, which the caller may then free, and runs its static
-/// constructors. All its imports must resolve now. A module is never unlinked.
-[[nodiscard]] RSOLinkResult RSOLink(std::span<const u8> image, const char* pszStartFunction);
+/// constructors. All its imports must resolve now. A module is never unlinked. A crash while it
+/// links ends the program with a line that names the module by `pszName`, as "L:/gamelogic.rso".
+[[nodiscard]] RSOLinkResult RSOLink(std::span<const u8> image, const char* pszStartFunction,
+                                    const char* pszName);

@@ -64,7 +64,7 @@ AKRESULT Refuse(AKRESULT eResult, std::string reason)
 /// Checks that media decodes: its header, and its first frames.
 bool CheckMedia(std::span<const u8> bytes, SKMediaInfo& info, std::string& reason)
 {
-    if (!SKParseMedia(bytes, info, reason))
+    if (!SKParseMedia(bytes, bytes.size(), info, reason))
         return false;
     if (u64{info.uiDataOffset} + info.uiDataSize > bytes.size()) {
         reason = "the data chunk runs past the end of the file";

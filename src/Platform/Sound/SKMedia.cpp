@@ -30,6 +30,7 @@ enum SKWaveSubFormat_e : u16 {
     kSKSubFormat_Vorbis = 0x6771,
 };
 
+constexpr u32 kRiffHeaderSize = 8; ///< The mark and the size, which the size leaves out.
 constexpr u32 kMinFormatSize = 20;
 constexpr u32 kExtensibleFormatSize = 40;
 constexpr u32 kCueRecordSize = 24;
@@ -126,7 +127,7 @@ void ParseLabels(const SKWaveBytes& in, size_t at, u32 uiSize, SKMediaInfo& info
 
 } // namespace
 
-bool SKParseMedia(std::span<const u8> bytes, SKMediaInfo& info, std::string& reason)
+bool SKParseMedia(std::span<const u8> bytes, u64 uiFileSize, SKMediaInfo& info, std::string& reason)
 {
     info = {};
     if (bytes.size() <= 12 || std::memcmp(bytes.data(), "RIF", 3) != 0 ||
@@ -134,6 +135,9 @@ bool SKParseMedia(std::span<const u8> bytes, SKMediaInfo& info, std::string& rea
         return Refuse(reason, "not a RIFF WAVE file");
     const SKWaveBytes in{bytes, bytes[3] == 'X'};
     info.bBigEndian = in.bBig;
+    if (const u32 uiRiffSize = in.U32(4); u64{uiRiffSize} + kRiffHeaderSize > uiFileSize)
+        return Refuse(reason, "the RIFF size of %u bytes runs past the end of the file",
+                      uiRiffSize);
 
     bool bFormat = false;
     u32 uiFactFrames = 0;

@@ -41,8 +41,10 @@ struct SKMediaInfo {
 };
 
 /// Reads a media header from the file's first bytes; the data chunk's payload may lie beyond
-/// them. False with the reason when the header is bad or lies partly beyond the bytes given.
-[[nodiscard]] bool SKParseMedia(std::span<const u8> bytes, SKMediaInfo& info, std::string& reason);
+/// them. `uiFileSize` is the whole file's, which the size in its RIFF header may not pass. False
+/// with the reason when the header is bad or lies partly beyond the bytes given.
+[[nodiscard]] bool SKParseMedia(std::span<const u8> bytes, u64 uiFileSize, SKMediaInfo& info,
+                                std::string& reason);
 
 /// Where a decoder's bytes come from: the data chunk's payload, which may arrive in pieces.
 class SKByteSource {

@@ -112,7 +112,8 @@ void SKStream::Completed(const AkAsyncIOTransferInfo& transfer, AKRESULT eResult
 void SKStream::ReadHeader(Buffer& buffer)
 {
     std::string reason;
-    if (!SKParseMedia({buffer.bytes.data(), buffer.uiSize}, mInfo, reason)) {
+    if (!SKParseMedia({buffer.bytes.data(), buffer.uiSize}, static_cast<u64>(mDesc.iFileSize),
+                      mInfo, reason)) {
         Fail("streamed media: " + reason);
         return;
     }
