@@ -68,7 +68,7 @@ struct ADOcclusionCalcInfos {
 
 /// The link from a game object to one of its emitters, kept in the object's component chain.
 struct ADAudioObjectByBone {
-    BU_POOLED(ADAudioObjectByBone, 16, 128, 32, kMemoryHeap_Main);
+    BU_POOLED(ADAudioObjectByBone, 4, 128, 32, kMemoryHeap_Main);
 
     BoneID uiBoneIndex;
     ADAudioObject* pAudioObj;

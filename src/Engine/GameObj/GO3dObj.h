@@ -5,7 +5,7 @@
 /// A game object that is drawn: a rigid prop, or a figure whose mesh follows its bones.
 class GO3dObj final : public GO3dObjImp {
 public:
-    BU_POOLED(GO3dObj, 16, 256, 64, kMemoryHeap_Main);
+    BU_POOLED(GO3dObj, 32, 256, 16, kMemoryHeap_Main);
 
     GO3dObj() = default;
     ~GO3dObj() override;

@@ -30,7 +30,7 @@ struct ShadowLODInfo {
 /// while the object casts; main thread only.
 class GO3dObjShadow final : public GRClippableBox {
 public:
-    BU_POOLED(GO3dObjShadow, 16, 64, 64, kMemoryHeap_Main);
+    BU_POOLED(GO3dObjShadow, 8, 16, 16, kMemoryHeap_Main);
 
     static constexpr u32 kCamSlots = GRCachedProjShadowCasterInfosBC::kCamSlots;
 

@@ -35,7 +35,7 @@ class RZRefResourceArrayRef;
 /// in GOGameObjClasses.cpp.
 class GOGameObj : public BUDoubleListNode<GOGameObj> {
 public:
-    BU_POOLED(GOGameObj, 16, 256, 64, kMemoryHeap_Main);
+    BU_POOLED(GOGameObj, 16, 512, 64, kMemoryHeap_Main);
     static constexpr GameObjectTypes_e kType = kGameObjectType_Any; ///< What a look-up asks for.
     static constexpr u32 kNoCRC = 0xFFFFFFFF;
     static constexpr u32 kAlwaysPausable = 0xFFFFFFFF;

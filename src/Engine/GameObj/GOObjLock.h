@@ -7,7 +7,7 @@ class GOGameObj;
 
 /// The lock of one game object. It exists only while somebody holds it or waits for it.
 struct GOCriticalSectionRef {
-    BU_POOLED(GOCriticalSectionRef, 8, 16, 16, kMemoryHeap_Main);
+    BU_POOLED(GOCriticalSectionRef, 16, 11, 5, kMemoryHeap_Main);
 
     BUCriticalSection mCriticalSection{"GOCSRef"};
     int miRefCount = 0; ///< Guarded by the spin lock of the object's components.
