@@ -83,12 +83,11 @@ void* GLAPIPhysic::ConstraintCreateCone(GameObjHandle hObj0, const BXMatrix3& ax
     PSRigidBody* pBody0 = GLAPIResolveBody(hObj0, nullptr);
     PSRigidBody* pBody1 = GLAPIResolveBody(hObj1, nullptr);
     BUMatrix frame0, frame1;
-    if (!pBody0 || !MakeFrame(&axes0, &vPivot0, frame0))
+    if (!pBody0 || !MakeFrame(&axes0, &vPivot0, frame0) || !MakeFrame(&axes1, &vPivot1, frame1))
         return nullptr;
+    // Without a second body, frame 1 is a frame of the world, which the cone is fixed to.
     if (!pBody1)
-        return AddJoint(new PSConstraintCone(pBody0, frame0), bNoCollision);
-    if (!MakeFrame(&axes1, &vPivot1, frame1))
-        return nullptr;
+        pBody1 = &gpPhysicMgrPtr->mEnvPhysic;
     return AddJoint(new PSConstraintCone(pBody0, pBody1, frame0, frame1), bNoCollision);
 }
 

@@ -203,7 +203,7 @@ TEST(PhysicTable, JointsHoldUntilTheyAreRemovedAndAreHarmlessAfterwards)
     void* pPoint = API().ConstraintCreatePointToPoint(bob.GetHandle(), kvAxisY,
                                                       kGameObjHandleInvalid, nullptr, false);
     void* pCone = API().ConstraintCreateCone(lamp.GetHandle(), kUpright, kvAxisY,
-                                             kGameObjHandleInvalid, kUpright, kvZero, false);
+                                             kGameObjHandleInvalid, kUpright, {5, 1, 0}, false);
     void* pHinge = API().ConstraintCreateHinge(door.GetHandle(), kUpright, kvAxisX,
                                                kGameObjHandleInvalid, nullptr, nullptr, false);
     API().ConstraintHingeSetLimit(pHinge, -0.5f, 0.5f);
@@ -224,6 +224,23 @@ TEST(PhysicTable, JointsHoldUntilTheyAreRemovedAndAreHarmlessAfterwards)
     bob->Wake();
     world.Step(30);
     EXPECT_LT(bob.Position().y, -1.0f);
+}
+
+TEST(PhysicTable, AConeToTheWorldMeetsTheWorldFrameGivenForItsFarEnd)
+{
+    // The far end's frame is 2 m along x and turned a quarter about z; the body's frame sits at its
+    // centre, so the joint carries it there and turns it until the first axes lie within the cone.
+    TestPhysics world;
+    auto& ball = world.AddBall(kvZero);
+    SwitchGravityOff(ball);
+    const BUMatrix3 turned(kvAxisY, -kvAxisX, kvAxisZ);
+    void* pCone =
+        API().ConstraintCreateCone(ball.GetHandle(), kUpright, kvZero, kGameObjHandleInvalid,
+                                   ToBXMatrix(turned), {2, 0, 0}, false);
+    API().ConstraintConeSetLimit(pCone, 0.1f, 0.1f, 0.1f);
+    world.Step(120);
+    EXPECT_THAT(ball.Position(), IsNear({2, 0, 0}, 0.01f));
+    EXPECT_GT(Dot(ball->mTransform.Right(), kvAxisY), std::cos(0.15f));
 }
 
 TEST(PhysicTable, NumbersARagdollsLimbsAfterTheBodysOwnPrimitives)
