@@ -47,6 +47,8 @@ TEST(Newcomer, AWrongValueOfAnOptionIsSaidInOneLineOfTheSameWords)
         {{"--frames", "123456789012345678901234567890"},
          "--frames: 123456789012345678901234567890 is not a whole number from 1 to 4294967295"},
         {{"--net-port", "65536"}, "--net-port: 65536 is not a whole number from 1 to 65535"},
+        {{"--lobby", "127.0.0.1:99999"}, "--lobby: 99999 is not a whole number from 1 to 65535"},
+        {{"--lobby", "127.0.0.1:0"}, "--lobby: 0 is not a whole number from 1 to 65535"},
         {{"--disc-latency", "-1"}, "--disc-latency: -1 is not a whole number from 0 to 4294967295"},
         {{"--language", "xx"},
          "--language: xx is not en, ja, de, fr, es, it, nl, zh-hans, zh-hant or ko"},
@@ -106,7 +108,14 @@ TEST(Newcomer, PlacesThatCannotBeUsedAreSaidAtTheStartWithTheHostsReason)
 
 TEST(Newcomer, AnOptionWithoutItsValueIsSaidInTheEnginesWords)
 {
-    const RunResult run = Tarrow({"--headless", "--frames"}).Wait();
-    EXPECT_EQ(run.iStatus, 2);
-    EXPECT_EQ(run.err, "tarrow: --frames needs a value (N) (see --help)\n");
+    // The value's name is the one that the readme and --help give the option.
+    const struct {
+        std::string option;
+        std::string value;
+    } cases[] = {{"--frames", "N"}, {"--language", "L"}, {"--tv-format", "F"}};
+    for (const auto& [option, value] : cases) {
+        const RunResult run = Tarrow({"--headless", option}).Wait();
+        EXPECT_EQ(run.iStatus, 2) << option;
+        EXPECT_EQ(run.err, "tarrow: " + option + " needs a value (" + value + ") (see --help)\n");
+    }
 }

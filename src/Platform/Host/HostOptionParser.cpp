@@ -32,8 +32,8 @@ std::string GetDefaultStorageDir()
 }
 
 template <class Enum>
-void AddChoice(CLI::App& app, const char* pszName, Enum& eValue, const Choices<Enum>& choices,
-               const char* pszHelp)
+void AddChoice(CLI::App& app, const char* pszName, const char* pszValueName, Enum& eValue,
+               const Choices<Enum>& choices, const char* pszHelp)
 {
     const auto choose = [&eValue, choices](const std::string& chosen) {
         for (const auto& [name, eChoice] : choices) {
@@ -52,12 +52,14 @@ void AddChoice(CLI::App& app, const char* pszName, Enum& eValue, const Choices<E
             return chosen + " is not " + names;
         },
         "");
-    app.add_option_function<std::string>(pszName, choose, pszHelp)->check(oneOfThem)->type_name("");
+    app.add_option_function<std::string>(pszName, choose, pszHelp)
+        ->check(oneOfThem)
+        ->type_name(pszValueName);
 }
 
 void AddConsoleSettings(CLI::App& app, HostOptions& options)
 {
-    AddChoice(app, "--language", options.eLanguage,
+    AddChoice(app, "--language", "L", options.eLanguage,
               {{"en", kSCLanguage_English},
                {"ja", kSCLanguage_Japanese},
                {"de", kSCLanguage_German},
@@ -70,7 +72,7 @@ void AddConsoleSettings(CLI::App& app, HostOptions& options)
                {"ko", kSCLanguage_Korean}},
               "The console's language (default: en)");
     app.add_flag("--widescreen", options.bWidescreen, "The television is 16:9");
-    AddChoice(app, "--tv-format", options.eTVFormat,
+    AddChoice(app, "--tv-format", "F", options.eTVFormat,
               {{"ntsc", kHostTVFormat_NTSC},
                {"pal", kHostTVFormat_PAL},
                {"mpal", kHostTVFormat_MPAL},
@@ -112,7 +114,7 @@ void AddLobbyOption(CLI::App& app, HostOptions& options)
             if (port.empty() || port.size() > 5 ||
                 port.find_first_not_of("0123456789") != port.npos || std::stoul(port) == 0 ||
                 std::stoul(port) > 65535)
-                return port + " is not a port";
+                return port + " is not a whole number from 1 to 65535";
             return std::string();
         },
         "");
