@@ -123,7 +123,7 @@ private:
     void OnDone(Task& task);
     void OnFailed(Task& task);
     static void DefaultPump(Task& task);
-    void Notify(const Task& task) const;
+    void Notify(NetMatchMakingTaskNotification_MsgData note) const;
     [[nodiscard]] Task* FindTask(NWMatchmakingTask_e eType);
 
     NWTaskStatus_e StartAdvertise(Task& task);
