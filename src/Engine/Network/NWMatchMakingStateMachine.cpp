@@ -837,8 +837,9 @@ void NWMatchMakingStateMachineBC::OnLost(const zrReference<zrConnection>& connec
     if (connection == mpJoinGroupConnection) {
         mManager.mPeerToPeer.SendToSessionManager(kMessage_NetMatchMakingGroupLost, nullptr);
         DropJoinConnection();
-        return;
     }
+    // Of two hosts that hand-shook with each other, one's join link is also the other's member
+    // link: lost, it leaves both places.
     if (const s32 iSlot = FindMember(connection.get()); iSlot >= 0)
         RemoveMember(u32(iSlot));
 }

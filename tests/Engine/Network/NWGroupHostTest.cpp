@@ -269,3 +269,25 @@ TEST_F(GroupHost, AnAcceptedCommitmentHoldsForLaterRoundsAndARefusalDropsTheMemb
     EXPECT_EQ(machine.mAdvertisedMMSession.m_numPlayers, 1u);
     EXPECT_EQ(Time(kNWMatchmakingTask_WaitForCommitment).first, kNWTaskStatus_Failed);
 }
+
+TEST_F(GroupHost, ALostLinkThatIsBothTheJoinAndAMemberLeavesBothPlaces)
+{
+    // The other console joined our group over the link on which we join its own.
+    ASSERT_EQ(Time(kNWMatchmakingTask_ConnectToGroup, 0).first, kNWTaskStatus_Done);
+    NWMatchMakingStateMachineBC& machine = Machine();
+    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
+              kNWTaskStatus_Ready);
+    machine.mAdvertisedMMSession.m_maxPlayers = 8;
+    machine.mAdvertisedMMSession.m_numPlayers = 1;
+    machine.muiRandomSeed = 100;
+    SendHandshake(200);
+    ASSERT_EQ(heard.types, std::vector<u16>{40});
+    ASSERT_EQ(machine.mpConnectionToHostGroup[0], machine.mpJoinGroupConnection);
+
+    EXPECT_EQ(Time(kNWMatchmakingTask_DisconnectFromGroup).first, kNWTaskStatus_Done);
+    ASSERT_TRUE(net->FramesUntil([] { return !Machine().mpJoinGroupConnection; }, 200));
+    EXPECT_EQ(net->manager->Count(kMessage_NetMatchMakingGroupLost), 1u);
+    EXPECT_FALSE(machine.mpConnectionToHostGroup[0]);
+    EXPECT_EQ(machine.mpuiConnectionToHostGroupFlags[0], 0u);
+    EXPECT_EQ(machine.mAdvertisedMMSession.m_numPlayers, 1u);
+}
