@@ -128,7 +128,11 @@ bool NWMatchMakingStateMachineBC::IsTaskQueued(NWMatchmakingTask_e eType) const
 
 NWTaskStatus_e NWMatchMakingStateMachineBC::StartTask(NWMatchmakingTask_e eType, u32 uiParameter)
 {
-    if (IsTaskQueued(eType))
+    // A cancelled task only waits to be taken off the queue: it runs no more, and a new one of
+    // its type is queued behind it.
+    if (std::ranges::any_of(mMatchMakingTasks, [eType](const Task& task) {
+            return task.mTaskDescription == eType && task.mTaskStatus != kNWTaskStatus_Cancelled;
+        }))
         return kNWTaskStatus_Pending;
     if (!mManager.mConnectionStateMachine.IsNetworkStarted())
         return kNWTaskStatus_Failed;

@@ -79,7 +79,8 @@ public:
     void Terminate();
     void Update(float fDeltaT);
 
-    /// Pending when a task of that type is queued already, Failed when not connected, else Ready.
+    /// Pending when a task of that type is queued already (a cancelled one does not count), Failed
+    /// when not connected, else Ready.
     NWTaskStatus_e StartTask(NWMatchmakingTask_e eType, u32 uiParameter = kNoParameter);
     void CancelTask(NWMatchmakingTask_e eType);
     /// Grows the room for found sessions; while a search runs the change waits for its end.
