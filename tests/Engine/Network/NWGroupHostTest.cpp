@@ -102,6 +102,20 @@ protected:
         net->FramesUntil([&] { return !heard.types.empty(); }, 200);
     }
 
+    /// We join the other console's group, and it joins ours over the same link.
+    void AcceptOtherAsMember()
+    {
+        ASSERT_EQ(Time(kNWMatchmakingTask_ConnectToGroup, 0).first, kNWTaskStatus_Done);
+        NWMatchMakingStateMachineBC& machine = Machine();
+        ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
+                  kNWTaskStatus_Ready);
+        machine.mAdvertisedMMSession.m_maxPlayers = 8;
+        machine.mAdvertisedMMSession.m_numPlayers = 1;
+        machine.muiRandomSeed = 100;
+        SendHandshake(200);
+        ASSERT_EQ(heard.types, std::vector<u16>{40});
+    }
+
     TempDir dir;
     std::optional<LobbyProcess> lobby;
     std::optional<NetEngine> net;
@@ -233,15 +247,8 @@ TEST_F(GroupHost, AProbeRoundWhoseAnswersAreLostEndsAfterFifteenSeconds)
 
 TEST_F(GroupHost, AnAcceptedCommitmentHoldsForLaterRoundsAndARefusalDropsTheMember)
 {
-    ASSERT_EQ(Time(kNWMatchmakingTask_ConnectToGroup, 0).first, kNWTaskStatus_Done);
+    ASSERT_NO_FATAL_FAILURE(AcceptOtherAsMember());
     NWMatchMakingStateMachineBC& machine = Machine();
-    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
-              kNWTaskStatus_Ready);
-    machine.mAdvertisedMMSession.m_maxPlayers = 8;
-    machine.mAdvertisedMMSession.m_numPlayers = 1;
-    machine.muiRandomSeed = 100;
-    SendHandshake(200);
-    ASSERT_EQ(heard.types, std::vector<u16>{40});
     const auto Answer = [&](u16 uiType) {
         const auto link =
             other.getConnectionStore().find(*zrNetImpl::getInstance().getLocalCommonAddr());
@@ -272,16 +279,8 @@ TEST_F(GroupHost, AnAcceptedCommitmentHoldsForLaterRoundsAndARefusalDropsTheMemb
 
 TEST_F(GroupHost, ALostLinkThatIsBothTheJoinAndAMemberLeavesBothPlaces)
 {
-    // The other console joined our group over the link on which we join its own.
-    ASSERT_EQ(Time(kNWMatchmakingTask_ConnectToGroup, 0).first, kNWTaskStatus_Done);
+    ASSERT_NO_FATAL_FAILURE(AcceptOtherAsMember());
     NWMatchMakingStateMachineBC& machine = Machine();
-    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
-              kNWTaskStatus_Ready);
-    machine.mAdvertisedMMSession.m_maxPlayers = 8;
-    machine.mAdvertisedMMSession.m_numPlayers = 1;
-    machine.muiRandomSeed = 100;
-    SendHandshake(200);
-    ASSERT_EQ(heard.types, std::vector<u16>{40});
     ASSERT_EQ(machine.mpConnectionToHostGroup[0], machine.mpJoinGroupConnection);
 
     EXPECT_EQ(Time(kNWMatchmakingTask_DisconnectFromGroup).first, kNWTaskStatus_Done);
