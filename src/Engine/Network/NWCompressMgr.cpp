@@ -312,12 +312,21 @@ bool NWCompressMgr::ReadFieldFromBuffer(void* pValue, const CompressibleFieldDes
                              d.uiType == kCompressibleField_RangedVector2 ||
                              d.uiType == kCompressibleField_RangedVector3;
         const bool bOk = ReadFloats(afValues, uiCount, d, bRanged, in);
-        std::memcpy(pBytes, afValues, uiCount * 4);
+        if (bOk)
+            std::memcpy(pBytes, afValues, uiCount * 4);
         return bOk;
     }
-    case kCompressibleField_String:
-        return d.stringDesc.uiLength == 0 ||
-               in.readString(reinterpret_cast<char*>(pBytes), d.stringDesc.uiLength);
+    case kCompressibleField_String: {
+        if (d.stringDesc.uiLength == 0)
+            return true;
+        std::vector<char> text(d.stringDesc.uiLength);
+        const bool bOk = in.readString(text.data(), d.stringDesc.uiLength);
+        if (bOk)
+            std::memcpy(pBytes, text.data(), std::strlen(text.data()) + 1);
+        else if (!std::memchr(pBytes, 0, d.stringDesc.uiLength))
+            pBytes[d.stringDesc.uiLength - 1] = 0;
+        return bOk;
+    }
     case kCompressibleField_Binary: {
         u32 uiSent = 0;
         return d.binaryDesc.uiSize == 0 || in.readBlob(pBytes, d.binaryDesc.uiSize, uiSent);
@@ -327,14 +336,21 @@ bool NWCompressMgr::ReadFieldFromBuffer(void* pValue, const CompressibleFieldDes
             return true;
         std::vector<u8> wire(2 * size_t(d.stringDesc.uiLength));
         u32 uiSent = 0;
-        const bool bOk = in.readBlob(wire.data(), u32(wire.size()), uiSent);
+        if (!in.readBlob(wire.data(), u32(wire.size()), uiSent)) {
+            bool bEnded = false;
+            for (u32 i = 0; i < d.stringDesc.uiLength && !bEnded; ++i)
+                bEnded = Load<u16>(pBytes + 2 * i) == 0;
+            if (!bEnded)
+                Store<u16>(pBytes + 2 * (d.stringDesc.uiLength - 1), 0);
+            return false;
+        }
         const u32 uiChars = std::min(uiSent, u32(wire.size())) / 2;
-        for (u32 i = 0; bOk && i < uiChars; ++i)
+        for (u32 i = 0; i < uiChars; ++i)
             Store<u16>(pBytes + 2 * i, u16(wire[2 * i] << 8 | wire[2 * i + 1]));
         // As with narrow strings, the last character of the field is always the end, whatever
         // the sender filled it with.
         Store<u16>(pBytes + 2 * (d.stringDesc.uiLength - 1), 0);
-        return bOk;
+        return true;
     }
     case kCompressibleField_Orientation:
     case kCompressibleField_RangedOrientation:
@@ -350,14 +366,16 @@ bool NWCompressMgr::ReadFieldFromBuffer(void* pValue, const CompressibleFieldDes
         const bool bOk = ranged(2009, 2050, date.uiYear) && ranged(0, 12, date.uiMonth) &&
                          ranged(0, 31, date.uiDay) && ranged(0, 24, date.uiHour) &&
                          ranged(0, 60, date.uiMinute) && ranged(0, 60, date.uiSecond);
-        Store(pBytes, date);
+        if (bOk)
+            Store(pBytes, date);
         return bOk;
     }
     case kCompressibleField_Duration: {
         auto duration = Load<CompressibleFieldDuration>(pBytes);
         const bool bOk = ranged(0, 838, duration.uiHours) && ranged(0, 60, duration.uiMinutes) &&
                          ranged(0, 60, duration.uiSeconds);
-        Store(pBytes, duration);
+        if (bOk)
+            Store(pBytes, duration);
         return bOk;
     }
     case kCompressibleField_Count: break;

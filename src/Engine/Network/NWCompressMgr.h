@@ -23,8 +23,9 @@ public:
     /// `pValue` points at the field in its block.
     static bool WriteFieldToBuffer(const void* pValue, const CompressibleFieldDesc* pDesc,
                                    zrBitBuffer* pBuffer);
-    /// The kit's result of the field's last read; a string, narrow or wide, always comes back
-    /// terminated within its field.
+    /// The kit's result of the field's last read. A value that does not read whole leaves the
+    /// field as it was, except that a string, narrow or wide, always comes back terminated
+    /// within its field.
     static bool ReadFieldFromBuffer(void* pValue, const CompressibleFieldDesc* pDesc,
                                     zrBitBuffer* pBuffer);
     static bool WriteOrientationToBuffer(const BUMatrix3* pMatrix,

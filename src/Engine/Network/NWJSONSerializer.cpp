@@ -102,21 +102,38 @@ bool NWJSONSerializer::Begin(Kind eKind, char cOpen)
     return true;
 }
 
+bool NWJSONSerializer::ValuePlaceFree()
+{
+    // A value without a key goes first at the root or into an array: anywhere else (into an
+    // object, or after the root's one value) the text would no longer be JSON.
+    const bool bAtRoot = m_depth == 0 && m_rootType == Kind::None && m_bufferIndex == 0;
+    if (bAtRoot || (m_depth > 0 && m_stack[m_depth - 1].eKind == Kind::Array))
+        return true;
+    zrLog::write(kChannel, "Error: Cannot write value outside a JSON Array");
+    return false;
+}
+
+// An element of an array follows ", " unless it is the first. The separator goes out before the
+// depth is checked, so a container refused there leaves it.
+bool NWJSONSerializer::BeginContainer(Kind eKind, char cOpen)
+{
+    const bool bInArray = m_depth > 0 && m_stack[m_depth - 1].eKind == Kind::Array;
+    const u32 uiSeparator = bInArray ? SeparatorDue() : 0;
+    if (!Fits((eKind == Kind::Array ? 3 : 2) + uiSeparator))
+        return false;
+    if (uiSeparator > 0)
+        Put(", ", 2);
+    return Begin(eKind, cOpen);
+}
+
 bool NWJSONSerializer::writeBeginObject()
 {
-    return Fits(2) && Begin(Kind::Object, '{');
+    return ValuePlaceFree() && BeginContainer(Kind::Object, '{');
 }
 
 bool NWJSONSerializer::writeBeginArray()
 {
-    const bool bInArray = m_depth > 0 && m_stack[m_depth - 1].eKind == Kind::Array;
-    const u32 uiSeparator = bInArray ? SeparatorDue() : 0;
-    if (!Fits(3 + uiSeparator))
-        return false;
-    // The separator goes out before the depth is checked, so a refused array leaves it.
-    if (uiSeparator > 0)
-        Put(", ", 2);
-    return Begin(Kind::Array, '[');
+    return ValuePlaceFree() && BeginContainer(Kind::Array, '[');
 }
 
 bool NWJSONSerializer::writeBeginObject(const char* szKey)
@@ -124,7 +141,7 @@ bool NWJSONSerializer::writeBeginObject(const char* szKey)
     if (!InObject() || !Fits(zrJSONUtility::escapeString(szKey) + 7))
         return false;
     PutKey(szKey);
-    return writeBeginObject();
+    return BeginContainer(Kind::Object, '{');
 }
 
 bool NWJSONSerializer::writeBeginArray(const char* szKey)
@@ -132,7 +149,7 @@ bool NWJSONSerializer::writeBeginArray(const char* szKey)
     if (!InObject() || !Fits(zrJSONUtility::escapeString(szKey) + 7))
         return false;
     PutKey(szKey);
-    return writeBeginArray();
+    return BeginContainer(Kind::Array, '[');
 }
 
 bool NWJSONSerializer::End(Kind eKind, char cClose, const char* szError)
@@ -175,12 +192,9 @@ bool NWJSONSerializer::Keyed(const char* szKey, const char* szValue, Text eText)
 
 bool NWJSONSerializer::Unkeyed(Kind eKind, const char* szValue, Text eText)
 {
-    const bool bAtRoot = m_depth == 0 && m_rootType == Kind::None && m_bufferIndex == 0;
-    const bool bInArray = m_depth > 0 && m_stack[m_depth - 1].eKind == Kind::Array;
-    if (!bAtRoot && !bInArray) {
-        zrLog::write(kChannel, "Error: Cannot write value outside a JSON Array");
+    if (!ValuePlaceFree())
         return false;
-    }
+    const bool bAtRoot = m_depth == 0;
     const u32 uiSeparator = SeparatorDue();
     if (!Fits(ValueLength(szValue, eText) + uiSeparator + 1))
         return false;

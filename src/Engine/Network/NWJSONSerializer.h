@@ -50,6 +50,8 @@ private:
     enum class Text : u8 { Raw, Quoted, Escaped };
 
     bool Fits(u32 uiBytes);
+    [[nodiscard]] bool ValuePlaceFree();
+    bool BeginContainer(Kind eKind, char cOpen);
     bool Begin(Kind eKind, char cOpen);
     bool End(Kind eKind, char cClose, const char* szError);
     bool Keyed(const char* szKey, const char* szValue, Text eText);

@@ -128,7 +128,11 @@ bool NWMatchMakingStateMachineBC::IsTaskQueued(NWMatchmakingTask_e eType) const
 
 NWTaskStatus_e NWMatchMakingStateMachineBC::StartTask(NWMatchmakingTask_e eType, u32 uiParameter)
 {
-    if (IsTaskQueued(eType))
+    // A cancelled task only waits to be taken off the queue: it runs no more, and a new one of
+    // its type is queued behind it.
+    if (std::ranges::any_of(mMatchMakingTasks, [eType](const Task& task) {
+            return task.mTaskDescription == eType && task.mTaskStatus != kNWTaskStatus_Cancelled;
+        }))
         return kNWTaskStatus_Pending;
     if (!mManager.mConnectionStateMachine.IsNetworkStarted())
         return kNWTaskStatus_Failed;
@@ -178,7 +182,11 @@ void NWMatchMakingStateMachineBC::Update(float)
         mpQOSProber->pump();
     SetMaxNbGroups(muiRequestedMaxNbSessions);
 
-    for (auto it = mMatchMakingTasks.begin(); it != mMatchMakingTasks.end();) {
+    // Only the tasks queued when the walk begins take a step: one that the logic starts while
+    // hearing of another's end waits for the next frame, so that a task retried each time it
+    // fails at once cannot hold the frame for ever.
+    auto it = mMatchMakingTasks.begin();
+    for (size_t uiLeft = mMatchMakingTasks.size(); uiLeft > 0; --uiLeft) {
         Task& task = *it;
         if (task.mTaskStatus == kNWTaskStatus_Ready)
             Start(task);
@@ -189,21 +197,24 @@ void NWMatchMakingStateMachineBC::Update(float)
         if (task.mTaskStatus == kNWTaskStatus_Failed)
             OnFailed(task);
         const NWTaskStatus_e eStatus = task.mTaskStatus;
-        if (eStatus == kNWTaskStatus_Done || eStatus == kNWTaskStatus_Failed)
-            Notify(task);
-        if (eStatus == kNWTaskStatus_Done || eStatus == kNWTaskStatus_Failed ||
-            eStatus == kNWTaskStatus_Cancelled)
-            it = mMatchMakingTasks.erase(it);
-        else
+        if (eStatus != kNWTaskStatus_Done && eStatus != kNWTaskStatus_Failed &&
+            eStatus != kNWTaskStatus_Cancelled) {
             ++it;
+            continue;
+        }
+        const NetMatchMakingTaskNotification_MsgData note{task.mTaskDescription, eStatus,
+                                                          task.muiPostTaskData};
+        // Gone before the logic hears of it: a task of the same type that it starts in answer
+        // is queued, not taken for this one.
+        it = mMatchMakingTasks.erase(it);
+        if (eStatus != kNWTaskStatus_Cancelled)
+            Notify(note);
     }
 }
 
-void NWMatchMakingStateMachineBC::Notify(const Task& task) const
+void NWMatchMakingStateMachineBC::Notify(NetMatchMakingTaskNotification_MsgData note) const
 {
-    NetMatchMakingTaskNotification_MsgData data{task.mTaskDescription, task.mTaskStatus,
-                                                task.muiPostTaskData};
-    mManager.mPeerToPeer.SendToSessionManager(kMessage_NetMatchMakingTaskNotification, &data);
+    mManager.mPeerToPeer.SendToSessionManager(kMessage_NetMatchMakingTaskNotification, &note);
 }
 
 void NWMatchMakingStateMachineBC::DefaultPump(Task& task)
@@ -830,8 +841,9 @@ void NWMatchMakingStateMachineBC::OnLost(const zrReference<zrConnection>& connec
     if (connection == mpJoinGroupConnection) {
         mManager.mPeerToPeer.SendToSessionManager(kMessage_NetMatchMakingGroupLost, nullptr);
         DropJoinConnection();
-        return;
     }
+    // Of two hosts that hand-shook with each other, one's join link is also the other's member
+    // link: lost, it leaves both places.
     if (const s32 iSlot = FindMember(connection.get()); iSlot >= 0)
         RemoveMember(u32(iSlot));
 }

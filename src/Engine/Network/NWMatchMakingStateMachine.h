@@ -79,7 +79,8 @@ public:
     void Terminate();
     void Update(float fDeltaT);
 
-    /// Pending when a task of that type is queued already, Failed when not connected, else Ready.
+    /// Pending when a task of that type is queued already (a cancelled one does not count), Failed
+    /// when not connected, else Ready.
     NWTaskStatus_e StartTask(NWMatchmakingTask_e eType, u32 uiParameter = kNoParameter);
     void CancelTask(NWMatchmakingTask_e eType);
     /// Grows the room for found sessions; while a search runs the change waits for its end.
@@ -123,7 +124,7 @@ private:
     void OnDone(Task& task);
     void OnFailed(Task& task);
     static void DefaultPump(Task& task);
-    void Notify(const Task& task) const;
+    void Notify(NetMatchMakingTaskNotification_MsgData note) const;
     [[nodiscard]] Task* FindTask(NWMatchmakingTask_e eType);
 
     NWTaskStatus_e StartAdvertise(Task& task);

@@ -127,3 +127,43 @@ TEST(MatchMakingQuery, IsItsVersion)
     EXPECT_EQ(std::vector<u8>(out.getData().begin(), out.getData().end()),
               (std::vector<u8>{1, 2, 3, 4}));
 }
+
+TEST(GameInfo, AFieldCutShortOnTheWireKeepsItsOldValue)
+{
+    struct Case {
+        CompressibleFieldType eType;
+        u32 uiParameter; ///< a string's capacity
+        u32 uiBitsSent;  ///< of the field's value: past its first part, short of its end
+    };
+    const Case cases[] = {{kCompressibleField_Vector2, 0, 40},
+                          {kCompressibleField_Vector3, 0, 72},
+                          {kCompressibleField_String, 6, 16},
+                          {kCompressibleField_Date, 0, 16},
+                          {kCompressibleField_Duration, 0, 16}};
+    for (const Case& c : cases) {
+        CompressibleFieldDesc field{};
+        field.uiType = c.eType;
+        field.stringDesc.uiLength = c.uiParameter;
+        const auto layout = NWGameInfoLayout::Make({&field, 1}, 1);
+        const u32 uiSize = layout->uiSize;
+        NWGameInfo sent(layout);
+        std::vector<u8> value(uiSize, 0x21); // every part of the value is in range
+        value[uiSize - 1] = 0;               // a string ends within its field
+        sent.SetGameInfo(value.data());
+        zrBitBuffer out;
+        sent.serializeInfo(out);
+        // The typed bit, the versions, the flags and the mode, then part of the value.
+        const u32 uiBits = 1 + 16 + 16 + 8 + 8 + c.uiBitsSent;
+        ASSERT_LT(uiBits, out.getSizeInBits()) << c.eType;
+        zrBitBuffer in(out.getData().first(uiBits / 8));
+
+        NWGameInfo got(layout);
+        std::vector<u8> old(uiSize, 0x33);
+        old[uiSize - 1] = 0;
+        got.SetGameInfo(old.data());
+        EXPECT_FALSE(got.deserializeInfo(in)) << c.eType;
+        std::vector<u8> after(uiSize);
+        got.GetGameInfo(after.data());
+        EXPECT_EQ(after, old) << c.eType;
+    }
+}

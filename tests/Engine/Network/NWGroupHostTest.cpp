@@ -102,6 +102,20 @@ protected:
         net->FramesUntil([&] { return !heard.types.empty(); }, 200);
     }
 
+    /// We join the other console's group, and it joins ours over the same link.
+    void AcceptOtherAsMember()
+    {
+        ASSERT_EQ(Time(kNWMatchmakingTask_ConnectToGroup, 0).first, kNWTaskStatus_Done);
+        NWMatchMakingStateMachineBC& machine = Machine();
+        ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
+                  kNWTaskStatus_Ready);
+        machine.mAdvertisedMMSession.m_maxPlayers = 8;
+        machine.mAdvertisedMMSession.m_numPlayers = 1;
+        machine.muiRandomSeed = 100;
+        SendHandshake(200);
+        ASSERT_EQ(heard.types, std::vector<u16>{40});
+    }
+
     TempDir dir;
     std::optional<LobbyProcess> lobby;
     std::optional<NetEngine> net;
@@ -233,15 +247,8 @@ TEST_F(GroupHost, AProbeRoundWhoseAnswersAreLostEndsAfterFifteenSeconds)
 
 TEST_F(GroupHost, AnAcceptedCommitmentHoldsForLaterRoundsAndARefusalDropsTheMember)
 {
-    ASSERT_EQ(Time(kNWMatchmakingTask_ConnectToGroup, 0).first, kNWTaskStatus_Done);
+    ASSERT_NO_FATAL_FAILURE(AcceptOtherAsMember());
     NWMatchMakingStateMachineBC& machine = Machine();
-    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_ListenForIncoming),
-              kNWTaskStatus_Ready);
-    machine.mAdvertisedMMSession.m_maxPlayers = 8;
-    machine.mAdvertisedMMSession.m_numPlayers = 1;
-    machine.muiRandomSeed = 100;
-    SendHandshake(200);
-    ASSERT_EQ(heard.types, std::vector<u16>{40});
     const auto Answer = [&](u16 uiType) {
         const auto link =
             other.getConnectionStore().find(*zrNetImpl::getInstance().getLocalCommonAddr());
@@ -268,4 +275,18 @@ TEST_F(GroupHost, AnAcceptedCommitmentHoldsForLaterRoundsAndARefusalDropsTheMemb
     ASSERT_TRUE(net->FramesUntil([&] { return !machine.mpConnectionToHostGroup[0]; }, 200));
     EXPECT_EQ(machine.mAdvertisedMMSession.m_numPlayers, 1u);
     EXPECT_EQ(Time(kNWMatchmakingTask_WaitForCommitment).first, kNWTaskStatus_Failed);
+}
+
+TEST_F(GroupHost, ALostLinkThatIsBothTheJoinAndAMemberLeavesBothPlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(AcceptOtherAsMember());
+    NWMatchMakingStateMachineBC& machine = Machine();
+    ASSERT_EQ(machine.mpConnectionToHostGroup[0], machine.mpJoinGroupConnection);
+
+    EXPECT_EQ(Time(kNWMatchmakingTask_DisconnectFromGroup).first, kNWTaskStatus_Done);
+    ASSERT_TRUE(net->FramesUntil([] { return !Machine().mpJoinGroupConnection; }, 200));
+    EXPECT_EQ(net->manager->Count(kMessage_NetMatchMakingGroupLost), 1u);
+    EXPECT_FALSE(machine.mpConnectionToHostGroup[0]);
+    EXPECT_EQ(machine.mpuiConnectionToHostGroupFlags[0], 0u);
+    EXPECT_EQ(machine.mAdvertisedMMSession.m_numPlayers, 1u);
 }

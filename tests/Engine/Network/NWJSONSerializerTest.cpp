@@ -51,7 +51,7 @@ TEST(JSONSerializer, RefusesMisuseAndWritesNothing)
     // A 33rd object fails and leaves the text; a 33rd array in a full array leaves its separator.
     Writer deep;
     for (u32 i = 0; i < NWJSONSerializer::kMaxDepth; ++i)
-        ASSERT_TRUE(deep.json.writeBeginObject());
+        ASSERT_TRUE(deep.json.writeBeginArray());
     const std::string before = deep.Text();
     EXPECT_FALSE(deep.json.writeBeginObject());
     EXPECT_EQ(deep.Text(), before);
@@ -75,4 +75,39 @@ TEST(JSONSerializer, KeepsRoomForTheZeroByte)
     Writer none;
     none.json.setBuffer(nullptr, 0);
     EXPECT_FALSE(none.json.writeBeginObject());
+}
+
+TEST(JSONSerializer, EveryContainerItWritesLeavesTheTextJSON)
+{
+    // A container without a key is a value like any other: into an array after ", ", never into
+    // an object or after the root's one value.
+    struct Case {
+        const char* szName;
+        void (*build)(NWJSONSerializer&);
+        bool bLastWrites;
+        const char* szText;
+    };
+    const Case cases[] = {
+        {"objects in an array",
+         [](NWJSONSerializer& j) { j.writeBeginArray(), j.writeBeginObject(), j.writeEndObject(); },
+         true, "[{}, {"},
+        {"an object after a number",
+         [](NWJSONSerializer& j) { j.writeBeginArray(), j.writeInt32(1); }, true, "[1, {"},
+        {"an object in an object",
+         [](NWJSONSerializer& j) { j.writeBeginObject(), j.writeInt32("a", 1); }, false,
+         "{\"a\": 1"},
+        {"a second root", [](NWJSONSerializer& j) { j.writeBeginObject(), j.writeEndObject(); },
+         false, "{}"},
+        {"an object after a root value", [](NWJSONSerializer& j) { j.writeUInt32(7); }, false, "7"},
+    };
+    for (const Case& c : cases) {
+        Writer w;
+        c.build(w.json);
+        EXPECT_EQ(w.json.writeBeginObject(), c.bLastWrites) << c.szName;
+        EXPECT_EQ(w.Text(), c.szText) << c.szName;
+    }
+    Writer object;
+    object.json.writeBeginObject();
+    EXPECT_FALSE(object.json.writeBeginArray());
+    EXPECT_EQ(object.Text(), "{");
 }

@@ -204,3 +204,48 @@ TEST(MatchMaking, StoppingWithTheNetworkRemovesTheAdvertisedSessionAndEnds)
     EXPECT_TRUE(Ended(*host.manager, kNWMatchmakingTask_RemoveAdvertisedSession).has_value());
     EXPECT_FALSE(gpNetworkMgrPtr->mMatchMakingStateMachine.mbActiveAdvertisedSession);
 }
+
+TEST(MatchMaking, ATaskStartedAgainWhenItsEndIsHeardIsQueuedAndRunsInTheNextFrame)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "files");
+    LobbyProcess lobby(dir.Path() / "events.jsonl", dir.Path() / "files");
+    NetEngine net(lobby.Port());
+    ASSERT_TRUE(net.Connect());
+    // The logic retries a task that cannot start each time it hears that it failed.
+    std::vector<NWTaskStatus_e> answers;
+    net.manager->Configure().onMessage = [&](u32 uiMessage, const void*) {
+        if (uiMessage == kMessage_NetMatchMakingTaskNotification && answers.size() < 3)
+            answers.push_back(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_Idle));
+    };
+    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_Idle), kNWTaskStatus_Ready);
+    for (u32 uiFrame = 1; uiFrame <= 4; ++uiFrame) {
+        net.Frame();
+        EXPECT_EQ(net.manager->Count(kMessage_NetMatchMakingTaskNotification), uiFrame);
+    }
+    EXPECT_EQ(answers, std::vector<NWTaskStatus_e>(3, kNWTaskStatus_Ready));
+    EXPECT_EQ(Ended(*net.manager, kNWMatchmakingTask_Idle)->taskStatus, kNWTaskStatus_Failed);
+}
+
+TEST(MatchMaking, ATaskStartedRightAfterItsTypeWasCancelledIsQueued)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "files");
+    LobbyProcess lobby(dir.Path() / "events.jsonl", dir.Path() / "files");
+    NetEngine net(lobby.Port());
+    ASSERT_TRUE(net.Connect());
+    ASSERT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_WaitForSessionCreation),
+              kNWTaskStatus_Ready);
+    net.Frame();
+    gpAPINetwork->MatchMakingCancelTask(kNWMatchmakingTask_WaitForSessionCreation);
+    EXPECT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_WaitForSessionCreation),
+              kNWTaskStatus_Ready);
+    EXPECT_EQ(gpAPINetwork->MatchMakingStartTask(kNWMatchmakingTask_WaitForSessionCreation),
+              kNWTaskStatus_Pending); // one task of a type at a time
+    net.Frame();
+    // The cancelled one left without a word; the new one runs, and ends when cancelled in turn.
+    EXPECT_EQ(net.manager->Count(kMessage_NetMatchMakingTaskNotification), 0u);
+    ASSERT_EQ(gpNetworkMgrPtr->mMatchMakingStateMachine.mMatchMakingTasks.size(), 1u);
+    EXPECT_EQ(gpNetworkMgrPtr->mMatchMakingStateMachine.mMatchMakingTasks.front().mTaskStatus,
+              kNWTaskStatus_Pending);
+}
