@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 /// A glowing square before a camera that asks for every effect that draws here.
@@ -31,10 +33,41 @@ DWDisc GlowDisc()
     return disc;
 }
 
+/// One picture for every benchmark here: the engine boots once in a process.
+TestPicture& GlowPicture()
+{
+    static TestPicture& picture = *new TestPicture(GlowDisc());
+    return picture;
+}
+
+double ProcessMilliseconds()
+{
+    timespec time = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+/// The effects' passes over and over, waiting for the GPU each time. The renderer's threads work
+/// for the process, not for the thread that times the loop, so their CPU is counted apart.
+void RenderEffects(benchmark::State& state, GRCamera& cam)
+{
+    GRRenderPostEffects& effectsDriver = gpGraphicsMgrPtr->mRenderPostEffects;
+    const u64 uiReadBacks = GXGetCounters().uiReadBacks;
+    const double fStart = ProcessMilliseconds();
+    for (auto _ : state) {
+        effectsDriver.RenderPostEffects(&cam);
+        GXDrawDone();
+    }
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter(ProcessMilliseconds() - fStart, benchmark::Counter::kAvgIterations);
+    if (GXGetCounters().uiReadBacks != uiReadBacks)
+        state.SkipWithError("the effects read something back");
+}
+
 /// Bloom, depth of field, film grain and a halo over a whole screen, and the GPU's time for them.
 void Chain(benchmark::State& state)
 {
-    static TestPicture& picture = *new TestPicture(GlowDisc());
+    TestPicture& picture = GlowPicture();
     picture.RunFrames();
     GOPostFX_Params& effects = picture.Camera().mPostFXParams;
     effects.Bloom = {.fThreshold = 0.5f, .fFactor = 1.0f};
@@ -50,17 +83,22 @@ void Chain(benchmark::State& state)
         {.bCastHalo = true, .vHaloColor = {1, 0.5f, 0}});
     picture.RunFrames();
 
-    GRCamera& cam = TestPicture::RenderCamOf(picture.Camera());
-    GRRenderPostEffects& effectsDriver = gpGraphicsMgrPtr->mRenderPostEffects;
-    const u64 uiReadBacks = GXGetCounters().uiReadBacks;
-    for (auto _ : state) {
-        effectsDriver.RenderPostEffects(&cam);
-        GXDrawDone();
-    }
-    if (GXGetCounters().uiReadBacks != uiReadBacks)
-        state.SkipWithError("the effects read something back");
+    RenderEffects(state, TestPicture::RenderCamOf(picture.Camera()));
     effects.pGrainTex = nullptr;
 }
 BENCHMARK(Chain)->Name("Post/Chain")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Bloom alone, without depth of field, over a whole screen, as the courtyard's camera asks.
+void Bloom(benchmark::State& state)
+{
+    TestPicture& picture = GlowPicture();
+    picture.RunFrames();
+    GOPostFX_Params& effects = picture.Camera().mPostFXParams;
+    effects.Bloom = {.fThreshold = 0.5f, .fFactor = 1.0f};
+    effects.uiPostFxFlags = kPostFxFlag_Bloom;
+    picture.RunFrames();
+    RenderEffects(state, TestPicture::RenderCamOf(picture.Camera()));
+}
+BENCHMARK(Bloom)->Name("Post/Bloom")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

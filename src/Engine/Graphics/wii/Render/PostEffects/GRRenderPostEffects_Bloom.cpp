@@ -80,7 +80,10 @@ bool GRRenderPostEffects::RenderBloomAndDOF(GRCamera* pCam, bool bMirror)
     GXSetTevKColor(GX_KCOLOR1, {0x20, 0x20, 0x20, 0xFF});
     SetWeightedTaps(kHalfBlurKonst);
     DrawQuad(Width(half), Height(half));
-    CopyArea(kBuffer_Half, Width(half), Height(half), false, half.texFormat, false, false);
+    // Only the depth of field reads the softened picture as a texture; bloom halves it again from
+    // the frame buffer, where it still lies.
+    if (bDOF)
+        CopyArea(kBuffer_Half, Width(half), Height(half), false, half.texFormat, false, false);
 
     if (bBloom) {
         // What is brighter than the threshold, at a quarter of the size. The picture was drawn at
@@ -142,9 +145,10 @@ bool GRRenderPostEffects::RenderBloomAndDOF(GRCamera* pCam, bool bMirror)
 
     // The composite.
     state.SetTexture(&mBuffers[kBuffer_Frame].texObj, GX_TEXMAP0, true);
-    if (bDOF)
+    if (bDOF) {
         state.SetTexture(&factor, GX_TEXMAP1, true);
-    state.SetTexture(&half.texObj, GX_TEXMAP2, true);
+        state.SetTexture(&half.texObj, GX_TEXMAP2, true);
+    }
     if (bBloom)
         state.SetTexture(&quarter.texObj, GX_TEXMAP3, true);
     SetPlainCoords(4);
