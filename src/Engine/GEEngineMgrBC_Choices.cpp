@@ -1,6 +1,5 @@
 #include "Engine/GEEngineMgrBC.h"
 
-#include "BaseUtils/BUFailure.h"
 #include "Platform/Disc/DVD.h"
 #include "Platform/Host/HostExit.h"
 
@@ -71,23 +70,61 @@ bool CheckValue(const char* pszName, std::string_view values, u32 uiOption)
     return false;
 }
 
-/// Whether the command line gives the option only with one of the values, each time it gives it.
-bool CheckLine(std::string_view name, std::string_view values, const char* pszFile, u32 uiLine)
+/// Whether a line of the file is an option followed by its values; if not, says which line.
+bool IsOptionLine(std::string_view line, const char* pszFile, u32 uiLine)
 {
-    if (values.find_first_not_of(' ') == values.npos)
-        return BUFail("%s, line %u: -%.*s has no values", pszFile, uiLine,
-                      static_cast<int>(name.size()), name.data());
-    if (name.size() >= GEEngineMgrBC::kCmdLineArgumentSize)
-        return BUFail("%s, line %u: the option's name is too long", pszFile, uiLine);
+    if (line.size() < 2 || line[0] != '-' || line[1] == ' ') {
+        HostReportFailure("%s, line %u: a line names an option, such as -Name, then its values",
+                          pszFile, uiLine);
+        return false;
+    }
+    const size_t uiNameEnd = std::min(line.find(' '), line.size());
+    const std::string_view name = line.substr(1, uiNameEnd - 1);
+    if (line.find_first_not_of(' ', uiNameEnd) == line.npos) {
+        HostReportFailure("%s, line %u: -%.*s has no values", pszFile, uiLine,
+                          static_cast<int>(name.size()), name.data());
+        return false;
+    }
+    if (name.size() >= GEEngineMgrBC::kCmdLineArgumentSize) {
+        HostReportFailure("%s, line %u: the option's name is too long", pszFile, uiLine);
+        return false;
+    }
+    return true;
+}
 
+/// Whether the command line gives the line's option only with one of its values, each time it
+/// gives it. The line is one that IsOptionLine passed.
+bool CheckLine(std::string_view line)
+{
+    const size_t uiNameEnd = std::min(line.find(' '), line.size());
     char szName[GEEngineMgrBC::kCmdLineArgumentSize] = {};
-    name.copy(szName, name.size());
+    line.substr(1, uiNameEnd - 1).copy(szName, sizeof(szName) - 1);
+    const std::string_view values = line.substr(uiNameEnd);
     // The logic reads the first, but a second one that is wrong is a mistake all the same.
     char szArgument[GEEngineMgrBC::kCmdLineArgumentSize] = {};
     for (u32 i = 1; i < GEEngineMgrBC::GetCmdLineArgumentCount(); ++i) {
         GEEngineMgrBC::GetCmdLineArgument(i, szArgument);
         if (szArgument[0] == '-' && strcasecmp(szArgument + 1, szName) == 0 &&
             !CheckValue(szName, values, i))
+            return false;
+    }
+    return true;
+}
+
+/// Calls visit(line, number) for each line that is not empty, without its line end, until one
+/// returns false; returns whether none did.
+template <class Visit>
+bool EachLine(std::string_view text, Visit visit)
+{
+    u32 uiLine = 0;
+    while (!text.empty()) {
+        const size_t uiEnd = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, uiEnd);
+        text.remove_prefix(std::min(uiEnd + 1, text.size()));
+        ++uiLine;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (!line.empty() && !visit(line, uiLine))
             return false;
     }
     return true;
@@ -120,29 +157,11 @@ bool IsWholeText(std::string_view text, const char* pszFile)
 
 bool GEEngineMgrBC::CheckCmdLineChoices(std::string_view text, const char* pszFile)
 {
-    u32 uiLine = 0;
-    while (!text.empty()) {
-        const size_t uiEnd = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, uiEnd);
-        text.remove_prefix(std::min(uiEnd + 1, text.size()));
-        ++uiLine;
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        if (line.empty())
-            continue;
-        if (line.size() < 2 || line[0] != '-' || line[1] == ' ') {
-            HostReportFailure("%s, line %u: a line names an option, such as -Name, then its values",
-                              pszFile, uiLine);
-            return false;
-        }
-        const size_t uiNameEnd = std::min(line.find(' '), line.size());
-        if (!CheckLine(line.substr(1, uiNameEnd - 1), line.substr(uiNameEnd), pszFile, uiLine)) {
-            if (BUHasFailure())
-                HostReportFailure("%s", BUTakeFailure());
-            return false;
-        }
-    }
-    return true;
+    // The whole file first: a damaged line further down must not let an earlier one refuse a
+    // right value as wrong usage.
+    return EachLine(text, [pszFile](std::string_view line,
+                                    u32 uiLine) { return IsOptionLine(line, pszFile, uiLine); }) &&
+           EachLine(text, [](std::string_view line, u32) { return CheckLine(line); });
 }
 
 bool GEEngineMgrBC::CheckDiscOptionValues()

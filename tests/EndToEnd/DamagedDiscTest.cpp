@@ -359,6 +359,14 @@ TEST(DamagedDisc, ADamagedLogicModuleIsRefusedNamingIt)
              std::memcpy(&b[hash.sh_offset + 16 + 8 * uiFilterWords], &uiBucket, 4);
          },
          "cannot load the logic module L:/gamelogic.rso: its symbol hash table is damaged", 20, 1},
+        // The linker quotes the damaged name of a library that the module needs; its bytes are
+        // shown, not sent to the terminal.
+        {"a control byte in a needed library's name",
+         [](std::vector<u8>& b) {
+             const std::string_view name = "libstdc++.so.6";
+             *std::ranges::search(b, name).begin() = 0x1B;
+         },
+         "cannot load the logic module L:/gamelogic.rso: \\x1Bibstdc++.so.6: cannot open", 20, 1},
         {"a constructor that points at data", PointFirstConstructorAtData,
          "cannot load the logic module L:/gamelogic.rso: linking it crashed with SIGSEGV", 20, 1},
     };
@@ -400,6 +408,12 @@ TEST(DamagedDisc, ADamagedPackageOrOptionsFileIsSaidOnceNamingTheFileOnTheDisc)
         {"Options.txt",
          {"cut in a value", [](std::vector<u8>& b) { b.resize(20); },
           "L:/Options.txt is cut short: line 1 does not end", 20, 1},
+         {"-Scene", "effects"}},
+        // A line feed for a letter of a value splits its line: the list is damaged, not the
+        // value given.
+        {"Options.txt",
+         {"a line feed in a value", [](std::vector<u8>& b) { b[20] = '\n'; },
+          "L:/Options.txt, line 2: a line names an option, such as -Name, then its values", 20, 1},
          {"-Scene", "effects"}},
         {"Options.txt",
          {"a zeroed range", [](std::vector<u8>& b) { Zero(b, 10, 4); },

@@ -151,6 +151,10 @@ TEST(Engine, ADiscsListOfOptionValuesIsCheckedLineByLine)
         {"-Scene yard\nScene yard\n", false,
          "tarrow: F, line 2: a line names an option, such as -Name, then its values\n"},
         {"-Speed  \n", false, "tarrow: F, line 1: -Speed has no values\n"},
+        // A later line that is no option line fails the file, though an earlier one refuses.
+        {"-Scene attic\nyard\n", false,
+         "tarrow: F, line 2: a line names an option, such as -Name, then its values\n"},
+        {"-Scene attic\n-Speed\n", false, "tarrow: F, line 2: -Speed has no values\n"},
     };
     for (const auto& [pszText, bPasses, pszSaid] : cases) {
         testing::internal::CaptureStderr();

@@ -7,6 +7,7 @@
 #include "Platform/OS/OSHostCall.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
@@ -49,13 +50,33 @@ std::string Demangle(const std::string& message)
            message.substr(start + symbol.size());
 }
 
+/// The message as printable text: it may quote names from a damaged file, whose bytes must not
+/// reach the terminal as they are.
+std::string Printable(std::string_view text)
+{
+    std::string printable;
+    for (const char c : text) {
+        const auto uc = static_cast<unsigned char>(c);
+        if (uc >= 0x20 && uc <= 0x7E) {
+            printable += c;
+            continue;
+        }
+        char szEscape[5];
+        std::snprintf(szEscape, sizeof(szEscape), "\\x%02X", uc);
+        printable += szEscape;
+    }
+    return printable;
+}
+
 /// The linker's message, without the made-up path with which it begins. Valid until the next link.
 const char* GetLinkError(const std::string& path)
 {
     static std::string sError;
-    const std::string_view error = dlerror();
+    const char* pszError = dlerror();
+    const std::string_view error = pszError ? pszError : "the linker gave no reason";
     const std::string prefix = path + ": ";
-    sError = Demangle(std::string(error.starts_with(prefix) ? error.substr(prefix.size()) : error));
+    sError = Printable(
+        Demangle(std::string(error.starts_with(prefix) ? error.substr(prefix.size()) : error)));
     return sError.c_str();
 }
 
