@@ -71,6 +71,7 @@ constexpr u32 kConnectionStep_Connected = 7;
 constexpr u32 kMode_Online = 0;
 constexpr u32 kMode_AdHoc = 1;
 constexpr u32 kDirectJoinGameType = 1;
+constexpr u32 kMaxGroups = 4; ///< sessions that a find asks for
 constexpr u32 kAnalyticsCategory = 1;
 constexpr u32 kNetworkStatus_Error = 2;
 constexpr u32 kNetworkStatus_NotRunning = 3;
@@ -218,6 +219,7 @@ private:
         Connecting,
         Hosting,
         Searching,
+        Retrying, ///< after a join that came to nothing, the next courtyard found
         Joining,
         Playing,
         Left,
@@ -265,6 +267,7 @@ private:
     u32 muiServerTime = 0;   ///< The lobby's clock when asked, seconds since 1970 UTC; 0 unknown.
     u32 muiServerTimeAt = 0; ///< This console's clock when the lobby's came, in the same units.
     u32 muiCratesDown = 0;
+    u32 muiTried = 0;               ///< Courtyards of the last find whose join came to nothing.
     void* mpOtherConsole = nullptr; ///< The other console as the network names it.
     GameObjHandle mhBall = kGameObjHandleInvalid;
     GameObjHandle mhPuppet = kGameObjHandleInvalid;
@@ -337,6 +340,10 @@ void Match::Play(float fDelta)
             Found();
         else if ((mfRetry -= fDelta) <= 0.0f)
             Search();
+        break;
+    case Step::Retrying:
+        if ((mfRetry -= fDelta) <= 0.0f)
+            Found();
         break;
     case Step::Left:
         if (gpAPINetwork->SessionIsNotConnected() && (mfRetry -= fDelta) <= 0.0f)
@@ -477,6 +484,7 @@ void Match::AskLobby()
 void Match::Search()
 {
     meStep = Step::Searching;
+    muiTried = 0;
     mfRetry = 1.0f;
     if (mbLan) {
         if (gpAPINetwork->DiscoveryGetState() != kDiscovery_Idle)
@@ -487,13 +495,16 @@ void Match::Search()
             (void)gpAPINetwork->DiscoveryFindLANGames();
         return;
     }
-    gpAPINetwork->MatchMakingSetMaxNbGroups(4);
+    gpAPINetwork->MatchMakingSetMaxNbGroups(kMaxGroups);
     (void)gpAPINetwork->MatchMakingStartTaskEx(kNWMatchmakingTask_FindSessionsByGameType,
                                                kDirectJoinGameType);
     mfRetry = 1e9f; // until the search has ended
 }
 
-/// Picks the first courtyard with room among the games found, and joins it.
+/// Picks a courtyard with room among the games found, and joins it: the first, or after joins that
+/// came to nothing the next one in the same find, which lists each session once (a find tells
+/// nothing else that would set a courtyard apart from a copy of it). Once all have failed, it
+/// searches again.
 void Match::Found()
 {
     const u32 uiCount = gpAPINetwork->DiscoveryGetGameCount();
@@ -507,14 +518,23 @@ void Match::Found()
         gpAPINetwork->DiscoveryStop();
         return Join(0);
     }
-    for (u32 i = 0; i < uiCount; ++i) {
+    std::array<u32, kMaxGroups> auiRoom{};
+    u32 uiRoom = 0;
+    for (u32 i = 0; i < uiCount && uiRoom < kMaxGroups; ++i) {
         u32 uiType = 0, uiMax = 0, uiPlayers = 0;
         char szName[33] = {};
-        if (!gpAPINetwork->MatchMakingGetGroupInfo(i, &uiType, &uiMax, &uiPlayers, szName))
-            continue;
-        if (uiType != kDirectJoinGameType || std::strcmp(szName, "courtyard") != 0 ||
-            uiPlayers >= uiMax)
-            continue;
+        if (gpAPINetwork->MatchMakingGetGroupInfo(i, &uiType, &uiMax, &uiPlayers, szName) &&
+            uiType == kDirectJoinGameType && std::strcmp(szName, "courtyard") == 0 &&
+            uiPlayers < uiMax)
+            auiRoom[uiRoom++] = i;
+    }
+    if (muiTried > 0 && muiTried >= uiRoom)
+        return Search();
+    if (uiRoom > 0) {
+        const u32 i = auiRoom[muiTried];
+        u32 uiType = 0, uiMax = 0, uiPlayers = 0;
+        char szName[33] = {};
+        (void)gpAPINetwork->MatchMakingGetGroupInfo(i, &uiType, &uiMax, &uiPlayers, szName);
         std::printf("Found the courtyard through the lobby, with %u of %u players.\n", uiPlayers,
                     uiMax);
         std::fflush(stdout);
@@ -527,8 +547,13 @@ void Match::Found()
 
 void Match::Join(u32 uiIndex)
 {
-    if (gpAPINetwork->SessionJoin(uiIndex))
+    if (gpAPINetwork->SessionJoin(uiIndex)) {
         meStep = Step::Joining;
+    } else if (!mbLan) {
+        ++muiTried;
+        meStep = Step::Retrying;
+        mfRetry = 0.5f;
+    }
 }
 
 u32 Match::HandleMessage(u32 uiMessage, void* pData)
@@ -589,7 +614,16 @@ u32 Match::HandleMessage(u32 uiMessage, void* pData)
             Record("session_start");
         }
         return 1;
-    case kMessage_NetSessionEnded: Record("session_end"); return 1;
+    case kMessage_NetSessionEnded:
+        Record("session_end");
+        // A join that ends unanswered (the host unreachable or silent) is tried elsewhere.
+        if (meStep == Step::Joining) {
+            ++muiTried;
+            Say("The courtyard did not answer; trying another.");
+            meStep = mbLan ? Step::Searching : Step::Retrying;
+            mfRetry = 0.5f;
+        }
+        return 1;
     case kMessage_NetLostConnection: Say("The online services cannot be reached."); return 1;
     case kMessage_NetNetworkData: Heard(*static_cast<const NWNetworkData*>(pData)); return 1;
     case kMessage_NetReplicasCreated:

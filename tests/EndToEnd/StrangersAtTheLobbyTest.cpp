@@ -1,6 +1,6 @@
 // The sample's online pair, and a console alone, at a lobby where a stranger who has read how the
-// lobby works tries to keep them from playing: by squatting the finds, by taking every link, and
-// by claiming a console's id.
+// lobby works tries to keep them from playing: by squatting the finds, by copying the host's
+// session, by taking every link, and by claiming a console's id.
 
 #include "EndToEnd/Tarrow.h"
 #include "LobbyProcess.h"
@@ -82,14 +82,15 @@ public:
 
     /// Runs the pair, the guest started once the lobby lists the host's game and `beforeGuest`
     /// has run; true when the guest joined. `meanwhile` runs now and then throughout.
-    bool Play(const std::function<void()>& beforeGuest, const std::function<void()>& meanwhile)
+    bool Play(const std::function<void()>& beforeGuest, const std::function<void()>& meanwhile,
+              int iHostFrames = 560, int iGuestFrames = 520)
     {
-        host = Start("host", "-Host");
+        host = Start("host", "-Host", iHostFrames);
         if (!Prints(*host, "The lobby lists the courtyard.", meanwhile))
             return false;
         if (beforeGuest)
             beforeGuest();
-        guest = Start("guest", "-Join", 520);
+        guest = Start("guest", "-Join", iGuestFrames);
         return Prints(*guest, "Joined the host's game", meanwhile);
     }
 
@@ -117,7 +118,61 @@ zrByteBuffer Squat(u64 uiId, u16 uiPort)
     return body;
 }
 
+/// A find of every session of the sample's version: each one's id, address record and record.
+struct Found {
+    u64 uiId;
+    std::vector<u8> address, record;
+};
+std::vector<Found> Find(RawLink& link)
+{
+    zrByteBuffer ask;
+    ask.writeUInt32(kSampleMatchMakingVersion);
+    ask.writeUInt32(64);
+    zrByteBuffer answer;
+    EXPECT_EQ(link.Ask(kFindSessions, ask, &answer), kResultOk);
+    std::vector<Found> found(answer.readUInt32());
+    for (Found& session : found) {
+        session.uiId = answer.readUInt64();
+        const std::span<const u8> address = answer.readBlob();
+        session.address.assign(address.begin(), address.end());
+        const std::span<const u8> record = answer.readBlob();
+        session.record.assign(record.begin(), record.end());
+    }
+    EXPECT_TRUE(answer.ok());
+    return found;
+}
+
 } // namespace
+
+// A signed-in stranger copies the host's session four times under ids of its own, each at a port
+// of its own address where nothing answers, and has the lobby list its copies first: the guest
+// tries a copy, hears nothing, tries the next, and joins the host.
+TEST_F(StrangersAtTheLobby, AGuestJoinsTheHostPastCopiesOfItsSessionThatLeadNowhere)
+{
+    Pair pair;
+    RawLink copier(pair.LobbyPort(), kLoopback);
+    ASSERT_TRUE(copier.IsOpen());
+    ASSERT_NO_FATAL_FAILURE(copier.SignIn(0xC0B1));
+    const bool bJoined = pair.Play(
+        [&] {
+            const std::vector<Found> found = Find(copier);
+            ASSERT_EQ(found.size(), 1u);
+            for (u16 uiPort = 9; uiPort <= 12; ++uiPort) {
+                zrByteBuffer copy;
+                copy.writeUInt32(kSampleMatchMakingVersion);
+                copy.writeUInt64(0xC0B1'0000 + uiPort);
+                copy.writeBlob(zrCommonAddr(kLoopback, uiPort).toRecord());
+                copy.writeBlob(found[0].record);
+                ASSERT_EQ(copier.Ask(kCreateSession, copy), kResultOk) << uiPort;
+            }
+        },
+        [&] { copier.Pump(); }, 800, 760);
+    ASSERT_TRUE(pair.guest);
+    EXPECT_TRUE(bJoined) << pair.guest->Out();
+    EXPECT_THAT(pair.guest->Out(), testing::HasSubstr("did not answer; trying another"));
+    EXPECT_EQ(pair.guest->Wait().iStatus, 0);
+    EXPECT_EQ(pair.host->Wait().iStatus, 0);
+}
 
 // A signed-in stranger advertises as many sessions as one console may, under the ids that come
 // first, before the guest asks: the guest's find of four still lists the host, and it joins.

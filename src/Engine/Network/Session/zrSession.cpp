@@ -249,6 +249,7 @@ void zrSession::onHostConnected()
     if (m_sessionJoinRequest)
         (void)m_hostConnection->send(m_sessionJoinRequest, true);
     m_joinAskedMs = zrNetImpl::nowMs();
+    m_joinGiveUpMs = m_joinAskedMs + kJoinGiveUpMs;
 }
 
 void zrSession::onJoinRequest(const zrReceivedMessage& message)
@@ -538,10 +539,20 @@ void zrSession::update()
     const auto expired = [&](const auto& entry) { return s32(uiNow - entry.uiDeadlineMs) >= 0; };
     std::erase_if(m_namedNewcomers, expired);
     std::erase_if(m_heldAnnouncements, expired);
-    if (m_status == ZR_SESSION_CONNECTED_TO_HOST && m_sessionJoinRequest &&
-        IsDue(uiNow, m_joinAskedMs + kJoinAskAgainMs)) {
-        (void)m_hostConnection->send(m_sessionJoinRequest, true);
-        m_joinAskedMs = uiNow;
+    if (m_status == ZR_SESSION_CONNECTED_TO_HOST && m_sessionJoinRequest) {
+        // A host that connects but never answers would hold the joiner for ever: it fails as a
+        // host that cannot be reached does.
+        if (IsDue(uiNow, m_joinGiveUpMs)) {
+            m_sessionJoinRequest.release();
+            setStatus(ZR_SESSION_CONNECTING_TO_HOST_FAILED);
+            tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
+            cleanup();
+            return;
+        }
+        if (IsDue(uiNow, m_joinAskedMs + kJoinAskAgainMs)) {
+            (void)m_hostConnection->send(m_sessionJoinRequest, true);
+            m_joinAskedMs = uiNow;
+        }
     }
     announceAgain(uiNow);
     // A newcomer that never makes the session whole would hold every later join back: on the host

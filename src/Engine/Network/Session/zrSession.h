@@ -128,6 +128,10 @@ public:
     /// A joiner whose host has not answered its request by then asks again: a host whose queue
     /// was full dropped it without a word.
     static constexpr u32 kJoinAskAgainMs = 2'000;
+    /// A joiner that has had no answer this long after its first request gives up, as when the
+    /// host cannot be reached at all: time enough for the host to let go of a newcomer ahead of
+    /// it that never finishes, and then to answer.
+    static constexpr u32 kJoinGiveUpMs = 2 * kJoinTimeoutMs;
     /// Join requests that one IPv4 address, whatever its ports, may have waiting at the host: half
     /// the queue, so that a console which asks from many connections holds back only itself.
     static constexpr u32 kMaxRequestsPerAddress = kMaxPeers / 2;
@@ -255,6 +259,7 @@ private:
     zrSecurityKey m_gameSecKey;
     u32 m_joinDeadlineMs = 0; ///< when the host lets go of `m_joiningPeer`
     u32 m_joinAskedMs = 0;    ///< when the joiner last sent its join request
+    u32 m_joinGiveUpMs = 0;   ///< when the joiner stops waiting for the host's answer
     /// On the host: the IPv4 addresses of the latest admissions, with the number of each; the next
     /// request served is the oldest of the address admitted least long ago.
     struct Admission {

@@ -3,6 +3,7 @@
 
 #include "SessionConsoles.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -115,6 +116,34 @@ TEST_F(SessionConsoles, AGuestWhoseRequestIsDroppedAsksAgain)
     EXPECT_EQ(guest.session->getStatus(), ZR_SESSION_CONNECTED_TO_HOST);
     EXPECT_TRUE(RunUntil([&] { return AllReady() && host.session->getNumPeers() == 2; }, 60));
     host.net.getConnectionStore().unregisterDispatchInterceptor(&dropped);
+}
+
+// A host that takes a guest's connection but never answers its requests: the guest asks again
+// every little while, then gives up as on a host it cannot reach, and its session ends.
+TEST_F(SessionConsoles, AGuestWhoseRequestsAreNeverAnsweredGivesUp)
+{
+    ASSERT_TRUE(FormSession(1));
+    TestConsole& host = *consoles[0];
+    Holdup mute;
+    mute.takes = [](const zrReceivedMessage& message) {
+        return message.getMessage()->getType() == ZR_SESSION_MSG_JOIN_REQUEST;
+    };
+    mute.Install(host);
+    TestConsole& guest = Add();
+    ASSERT_TRUE(guest.session->Join(host.Game()));
+    const auto ended = [&] {
+        return std::ranges::count(guest.SessionMessages(), u32(kNWMsg_SessionEnded)) > 0;
+    };
+    const int iGiveUp = int(float(zrSession::kJoinGiveUpMs) / 1000.0f * kFramesPerSecond);
+    ASSERT_TRUE(
+        RunUntil([&] { return guest.session->getStatus() == ZR_SESSION_CONNECTED_TO_HOST; }, 60));
+    Run(iGiveUp - 30);
+    EXPECT_FALSE(ended());
+    EXPECT_EQ(mute.taken.size(), zrSession::kJoinGiveUpMs / zrSession::kJoinAskAgainMs);
+    EXPECT_TRUE(RunUntil(ended, 60));
+    EXPECT_EQ(guest.session->getStatus(), ZR_SESSION_NOT_CONNECTED);
+    EXPECT_EQ(host.session->getNumPeers(), 1u);
+    host.net.getConnectionStore().unregisterDispatchInterceptor(&mute);
 }
 
 // Strangers on nine addresses of their own announce themselves to a member, one word each, after
