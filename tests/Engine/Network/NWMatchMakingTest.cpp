@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -46,6 +48,7 @@ NWTaskStatus_e RunTask(NetEngine& net, NWMatchmakingTask_e eTask, u32 uiParamete
 }
 
 constexpr u32 kJoiners = 5;
+constexpr u32 kProbeTries = 5; ///< probes a member sends at most, a second apart
 
 } // namespace
 
@@ -80,10 +83,18 @@ TEST(MatchMakingMember, JoinsTheGroupOfTheHostThatStartedIt)
     EXPECT_EQ(uiType, 2u);
     EXPECT_EQ(uiMax, 8u);
 
-    ASSERT_EQ(RunTask(net, kNWMatchmakingTask_QOSProbeSessions), kNWTaskStatus_Done);
-    const auto probed = net.manager->Of(kMessage_NetMatchMakingQOSResults);
-    ASSERT_EQ(probed.size(), 1u);
-    const auto result = SessionManager::As<NWMMQOSResult>(probed[0]);
+    // The host answers a few probes a second from one address, and every member here shares
+    // the loopback address: a member whose probe went unanswered probes again a second later,
+    // as a game would.
+    NWMMQOSResult result{};
+    for (u32 uiTry = 0; uiTry < kProbeTries && !result.bSuccess; ++uiTry) {
+        if (uiTry > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_EQ(RunTask(net, kNWMatchmakingTask_QOSProbeSessions), kNWTaskStatus_Done);
+        const auto probed = net.manager->Of(kMessage_NetMatchMakingQOSResults);
+        ASSERT_EQ(probed.size(), uiTry + 1);
+        result = SessionManager::As<NWMMQOSResult>(probed.back());
+    }
     EXPECT_TRUE(result.bSuccess);
     EXPECT_GE(result.uiNbPlayers, 1u);
 
