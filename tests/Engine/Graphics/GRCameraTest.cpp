@@ -45,6 +45,7 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
         BURect view;
         BUVector3 vPoint;
         std::optional<BUVector2> vPixel;
+        float fNear = 1;
     } kCases[] = {
         {"plain", 0, {0, 0, 1, 1}, {1, 0, 10}, {{320 + kUnit, 240}}},
         {"beyond", 0, {0, 0, 1, 1}, {0, 0, 20.1f}, {}},
@@ -56,6 +57,8 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
         // The quarter zoomed into is 8 by 6 from the axis, at every depth.
         {"zoomed parallel, near", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 5}, {{160, 360}}},
         {"zoomed parallel, far", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 15}, {{160, 360}}},
+        // A parallel view's width does not depend on where its near plane lies.
+        {"near plane at 1/4", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 5}, {{160, 360}}, .25f},
     };
     TestPicture picture;
     GOCamera& camera = picture.Camera();
@@ -67,6 +70,7 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.pszName);
         camera.muiCamFlags = test.uiFlags;
+        camera.mfNear = test.fNear;
         camera.mViewRect = test.view;
         camera.SetAspectRatio(4.0f / 3.0f * test.view.w / test.view.h);
         picture.RunFrames();

@@ -87,9 +87,12 @@ BUMatrix GRCameraBC::BuildPerspectiveProjection() const
 /// Makes the game camera's zoom rectangle fill the view.
 void GRCameraBC::ApplyZoom(bool bParallel)
 {
-    BURect rect;
-    GRGraphicsMgrBase::GetScreenZoomRectFromProj(mpGOCam->mZoomRect, mProjMatrix, mfNear, rect);
+    // A perspective view is measured where it meets the near plane; a parallel one is as wide at
+    // every depth, so it is measured at unit depth, where the projection gives its own size.
     const float fScaleDistance = bParallel ? 1.0f : mfNear;
+    BURect rect;
+    GRGraphicsMgrBase::GetScreenZoomRectFromProj(mpGOCam->mZoomRect, mProjMatrix, fScaleDistance,
+                                                 rect);
     mProjMatrix.m[0][0] = 2.0f * fScaleDistance / rect.w;
     mProjMatrix.m[1][1] = 2.0f * fScaleDistance / rect.h;
 
