@@ -126,6 +126,34 @@ TEST(RenderCamera, CullsJustWhatItWouldNotDraw)
     }
 }
 
+TEST(RenderCamera, AWideParallelViewKeepsWhatLiesAtItsSides)
+{
+    // 2,000 wide on a screen of 640 pixels: x = 600 is drawn at pixel 512, a unit is 0.32 pixels.
+    TestPicture picture;
+    GOCamera& camera = picture.Camera();
+    camera.muiCamFlags = kCamFlag_Parallel;
+    camera.mfParallelViewWidth = 2000;
+    camera.mfParallelViewHeight = 1500;
+    camera.mfFar = 100;
+    std::vector<GRFoliage> spheres(4);
+    const BUVector3 vCentres[] = {{100, 0, 50}, {600, 0, 50}, {0, -700, 50}, {1100, 0, 50}};
+    for (u32 i = 0; i < spheres.size(); ++i) {
+        spheres[i].Register(GRClipObjType_Foliage);
+        spheres[i].SetBoundingVolume({vCentres[i], 1});
+    }
+    picture.RunFrames(2);
+
+    const auto visible = gpClippingMgrPtr->GetVisibleClippableObjs(
+        GRClipObjType_Foliage, TestPicture::RenderCamOf(camera).muiClipCamHandle);
+    for (u32 i = 0; i < spheres.size(); ++i) {
+        const bool bDrawn = DrawDot(camera, vCentres[i], 5).has_value();
+        const bool bListed = std::ranges::count(visible, &spheres[i], &GRObjClipResult::pObj) != 0;
+        EXPECT_EQ(bListed, bDrawn) << vCentres[i].x << ' ' << vCentres[i].y;
+        EXPECT_EQ(bDrawn, i < 3) << vCentres[i].x << ' ' << vCentres[i].y;
+        spheres[i].Unregister();
+    }
+}
+
 TEST(RenderCamera, ListsADistortingThingOnce)
 {
     TestPicture picture;

@@ -59,9 +59,15 @@ bool GRCameraBC::UpdateBaseCamera()
     if (source.muiCamFlags & kCamFlag_Zoomed)
         ApplyZoom(bParallel);
 
-    if (bParallel)
-        SetOrtho(mViewRect, mfNear, mfFar);
-    else
+    if (bParallel) {
+        // The planes lie half the screen rectangle's size in pixels from the axis: loose, and
+        // harmless, for a view narrower than that in world units. A wider view would lose its
+        // sides, so its own size is taken then.
+        BURect clip = mViewRect;
+        clip.w = BUMax(clip.w, source.mfParallelViewWidth);
+        clip.h = BUMax(clip.h, source.mfParallelViewHeight);
+        SetOrtho(clip, mfNear, mfFar);
+    } else
         SetPerspective(mfFOV, mfAspectRatio, mfNear, mfFar);
     return true;
 }
