@@ -45,6 +45,7 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
         BURect view;
         BUVector3 vPoint;
         std::optional<BUVector2> vPixel;
+        float fNear = 1;
     } kCases[] = {
         {"plain", 0, {0, 0, 1, 1}, {1, 0, 10}, {{320 + kUnit, 240}}},
         {"beyond", 0, {0, 0, 1, 1}, {0, 0, 20.1f}, {}},
@@ -56,6 +57,8 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
         // The quarter zoomed into is 8 by 6 from the axis, at every depth.
         {"zoomed parallel, near", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 5}, {{160, 360}}},
         {"zoomed parallel, far", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 15}, {{160, 360}}},
+        // A parallel view's width does not depend on where its near plane lies.
+        {"near plane at 1/4", kParallelZoomed, {0, 0, 1, 1}, {2, 1.5f, 5}, {{160, 360}}, .25f},
     };
     TestPicture picture;
     GOCamera& camera = picture.Camera();
@@ -67,6 +70,7 @@ TEST(RenderCamera, DrawsAPointWhereGeometryPutsIt)
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.pszName);
         camera.muiCamFlags = test.uiFlags;
+        camera.mfNear = test.fNear;
         camera.mViewRect = test.view;
         camera.SetAspectRatio(4.0f / 3.0f * test.view.w / test.view.h);
         picture.RunFrames();
@@ -119,6 +123,34 @@ TEST(RenderCamera, CullsJustWhatItWouldNotDraw)
         }
         EXPECT_GE(uiDrawn, 5u) << uiFlags;
         EXPECT_LE(visible.size(), uiDrawn + 2) << "only those on the very edge may differ";
+    }
+}
+
+TEST(RenderCamera, AWideParallelViewKeepsWhatLiesAtItsSides)
+{
+    // 2,000 wide on a screen of 640 pixels: x = 600 is drawn at pixel 512, a unit is 0.32 pixels.
+    TestPicture picture;
+    GOCamera& camera = picture.Camera();
+    camera.muiCamFlags = kCamFlag_Parallel;
+    camera.mfParallelViewWidth = 2000;
+    camera.mfParallelViewHeight = 1500;
+    camera.mfFar = 100;
+    std::vector<GRFoliage> spheres(4);
+    const BUVector3 vCentres[] = {{100, 0, 50}, {600, 0, 50}, {0, -700, 50}, {1100, 0, 50}};
+    for (u32 i = 0; i < spheres.size(); ++i) {
+        spheres[i].Register(GRClipObjType_Foliage);
+        spheres[i].SetBoundingVolume({vCentres[i], 1});
+    }
+    picture.RunFrames(2);
+
+    const auto visible = gpClippingMgrPtr->GetVisibleClippableObjs(
+        GRClipObjType_Foliage, TestPicture::RenderCamOf(camera).muiClipCamHandle);
+    for (u32 i = 0; i < spheres.size(); ++i) {
+        const bool bDrawn = DrawDot(camera, vCentres[i], 5).has_value();
+        const bool bListed = std::ranges::count(visible, &spheres[i], &GRObjClipResult::pObj) != 0;
+        EXPECT_EQ(bListed, bDrawn) << vCentres[i].x << ' ' << vCentres[i].y;
+        EXPECT_EQ(bDrawn, i < 3) << vCentres[i].x << ' ' << vCentres[i].y;
+        spheres[i].Unregister();
     }
 }
 

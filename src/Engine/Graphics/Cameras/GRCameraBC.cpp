@@ -59,9 +59,15 @@ bool GRCameraBC::UpdateBaseCamera()
     if (source.muiCamFlags & kCamFlag_Zoomed)
         ApplyZoom(bParallel);
 
-    if (bParallel)
-        SetOrtho(mViewRect, mfNear, mfFar);
-    else
+    if (bParallel) {
+        // The planes lie half the screen rectangle's size in pixels from the axis: loose, and
+        // harmless, for a view narrower than that in world units. A wider view would lose its
+        // sides, so its own size is taken then.
+        BURect clip = mViewRect;
+        clip.w = BUMax(clip.w, source.mfParallelViewWidth);
+        clip.h = BUMax(clip.h, source.mfParallelViewHeight);
+        SetOrtho(clip, mfNear, mfFar);
+    } else
         SetPerspective(mfFOV, mfAspectRatio, mfNear, mfFar);
     return true;
 }
@@ -87,9 +93,12 @@ BUMatrix GRCameraBC::BuildPerspectiveProjection() const
 /// Makes the game camera's zoom rectangle fill the view.
 void GRCameraBC::ApplyZoom(bool bParallel)
 {
-    BURect rect;
-    GRGraphicsMgrBase::GetScreenZoomRectFromProj(mpGOCam->mZoomRect, mProjMatrix, mfNear, rect);
+    // A perspective view is measured where it meets the near plane; a parallel one is as wide at
+    // every depth, so it is measured at unit depth, where the projection gives its own size.
     const float fScaleDistance = bParallel ? 1.0f : mfNear;
+    BURect rect;
+    GRGraphicsMgrBase::GetScreenZoomRectFromProj(mpGOCam->mZoomRect, mProjMatrix, fScaleDistance,
+                                                 rect);
     mProjMatrix.m[0][0] = 2.0f * fScaleDistance / rect.w;
     mProjMatrix.m[1][1] = 2.0f * fScaleDistance / rect.h;
 
