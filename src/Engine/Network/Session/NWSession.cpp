@@ -160,7 +160,8 @@ void NWSession::Init()
 
 bool NWSession::Join(zrReference<NWGameInfo> gameInfo)
 {
-    if (!gameInfo)
+    // A session under way is left as it is: its game, its key and the logic's queued messages.
+    if (!gameInfo || !readyToConnect())
         return false;
     zrSecurityKeyMap& keys = getNet().getSocketRouter().getKeyMap();
     const bool bRegistered = keys.registerKey(gameInfo->m_secID, gameInfo->m_secKey);

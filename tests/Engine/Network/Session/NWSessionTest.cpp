@@ -61,6 +61,41 @@ TEST_F(SessionConsoles, AHostAloneIsReadyAndAJoinerIsAcceptedConnectedThenReady)
     EXPECT_EQ(host.net.getSocketRouter().getKeyMap().find(mGameID), nullptr);
 }
 
+// The logic may ask to host or join again while a session runs: the call is refused and the
+// running session keeps its game, the logic's queued messages and no key of the other game.
+TEST_F(SessionConsoles, AJoinWhileInASessionIsRefusedAndChangesNothing)
+{
+    TestConsole& host = Add();
+    ASSERT_TRUE(host.session->Join(host.Game()));
+    ASSERT_TRUE(RunUntil([&] { return AllReady(); }));
+    const NWGameInfo* pHostGame = host.session->GetGameInfo().get();
+    TestConsole& guest = Add();
+    ASSERT_TRUE(guest.session->Join(host.Game()));
+    CompressibleFieldDesc field{};
+    field.uiType = kCompressibleField_UInt32;
+    const u32 uiValue = 5;
+    guest.session->Send(77, &field, 1, &uiValue, true); // held until the guest is ready
+
+    zrReference<NWGameInfo> other = guest.Game();
+    other->m_secID = {{9, 9, 9, 9, 9, 9, 9, 9}};
+    EXPECT_FALSE(guest.session->Join(other));
+    EXPECT_FALSE(host.session->Join(host.Game()));
+    EXPECT_EQ(guest.session->GetNbBufferedMessages(), 1u);
+    EXPECT_EQ(host.session->GetGameInfo().get(), pHostGame);
+    EXPECT_EQ(guest.net.getSocketRouter().getKeyMap().find(other->m_secID), nullptr);
+
+    ASSERT_TRUE(RunUntil([&] { return AllReady() && host.session->getNumPeers() == 2; }));
+    host.session->Leave();
+    guest.session->Leave();
+    ASSERT_TRUE(RunUntil([&] {
+        return host.session->getStatus() == ZR_SESSION_NOT_CONNECTED &&
+               guest.session->getStatus() == ZR_SESSION_NOT_CONNECTED;
+    }));
+    // Nobody can link to either console under the game's key once the session has ended.
+    EXPECT_EQ(host.net.getSocketRouter().getKeyMap().find(mGameID), nullptr);
+    EXPECT_EQ(guest.net.getSocketRouter().getKeyMap().find(mGameID), nullptr);
+}
+
 TEST_F(SessionConsoles, AJoinBeyondThePlayerLimitIsRefused)
 {
     for (const u32 uiLimit : {8u, 4u}) {
