@@ -606,7 +606,15 @@ u32 Match::HandleMessage(u32 uiMessage, void* pData)
     }
     case kMessage_NetJoinRefused:
         Say("The host refused to let this console join.");
-        meStep = Step::Off;
+        // Through the lobby anyone can list a copy of a courtyard that refuses every guest: the
+        // next one of the find is tried as after a join that went unanswered.
+        if (mbLan) {
+            meStep = Step::Off;
+        } else {
+            ++muiTried;
+            meStep = Step::Retrying;
+            mfRetry = 0.5f;
+        }
         return 1;
     case kMessage_NetSessionReady:
         if (!mbHost && !mbStarted) {

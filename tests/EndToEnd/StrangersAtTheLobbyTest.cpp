@@ -4,9 +4,13 @@
 
 #include "EndToEnd/Tarrow.h"
 #include "LobbyProcess.h"
+#include "Platform/Online/zrBitBuffer.h"
 #include "Platform/Online/zrByteBuffer.h"
 #include "Platform/Online/zrCommonAddr.h"
+#include "Platform/Online/zrConnection.h"
 #include "Platform/Online/zrLobbyProtocol.h"
+#include "Platform/Online/zrMessage.h"
+#include "Platform/Online/zrNetImpl.h"
 #include "RawLink.h"
 #include "Support/FreePort.h"
 #include "Support/TestBytes.h"
@@ -142,7 +146,131 @@ std::vector<Found> Find(RawLink& link)
     return found;
 }
 
+/// A stranger's console on a port of its own that takes the connection of anyone who holds the
+/// key of a session found at the lobby, and answers every join request with `answer`.
+class FalseHost : zrDispatchInterceptor {
+public:
+    FalseHost(const Found& session, std::vector<u8> answer) : mAnswer(std::move(answer))
+    {
+        zrNetStartParams params;
+        params.m_gamePort = FreePort();
+        params.m_bindAddress = kLoopback;
+        EXPECT_TRUE(mNet.start(params));
+        mNet.pump();
+        // The record: session id, host address, game type, most and current players, then the
+        // engine's blob, which begins with the key.
+        zrByteBuffer record(session.record);
+        const u64 uiRecordId = record.readUInt64();
+        (void)record.readBlob();
+        for (int i = 0; i < 3; ++i)
+            (void)record.readUInt32();
+        zrByteBuffer engine(record.readBlob());
+        const std::span<const u8> keyBytes = engine.readBlob(16);
+        EXPECT_TRUE(engine.ok() && keyBytes.size() == 16);
+        zrSecurityKey key;
+        std::ranges::copy(keyBytes, key.m_bytes.begin());
+        // A guest joins under the id of the session that it found, or that its record names.
+        for (const u64 uiId : {session.uiId, uiRecordId, kCopyId})
+            (void)mNet.getSocketRouter().getKeyMap().registerKey(zrSecurityID::fromSessionId(uiId),
+                                                                 key);
+        mNet.getConnectionStore().registerDispatchInterceptor(this);
+    }
+    ~FalseHost() override
+    {
+        mNet.getConnectionStore().unregisterDispatchInterceptor(this);
+        mNet.stop();
+    }
+    FalseHost(const FalseHost&) = delete;
+    FalseHost& operator=(const FalseHost&) = delete;
+
+    static constexpr u64 kCopyId = 0xC0B1'0001;
+    /// The copy of the host's session that leads here.
+    [[nodiscard]] zrByteBuffer Copy(const Found& session) const
+    {
+        zrByteBuffer copy;
+        copy.writeUInt32(kSampleMatchMakingVersion);
+        copy.writeUInt64(kCopyId);
+        copy.writeBlob(mNet.getLocalCommonAddr()->toRecord());
+        copy.writeBlob(session.record);
+        return copy;
+    }
+    void Pump()
+    {
+        (void)mNet.receiveAll();
+        mNet.dispatchAll();
+        (void)mNet.sendAll();
+    }
+    [[nodiscard]] u32 Answered() const { return muiAnswered; }
+
+private:
+    bool accept(const zrReceivedMessage& message) override
+    {
+        if (message.getMessage()->getType() != kJoinRequest)
+            return false;
+        ++muiAnswered;
+        (void)message.getConnection()->send(
+            zrReference<zrMessage>(new zrMessage(kJoinReply, mAnswer.data(), u32(mAnswer.size()))),
+            true);
+        return true;
+    }
+
+    static constexpr u16 kJoinRequest = 10, kJoinReply = 11;
+    zrNetImpl mNet;
+    std::vector<u8> mAnswer;
+    u32 muiAnswered = 0;
+};
+
 } // namespace
+
+// A stranger lists a copy of the host's session that leads to a console of its own, which refuses
+// every guest, or answers with a reply that does not read; the lobby lists the copy first. The
+// guest is turned away there, or hears nothing it can read, tries the next courtyard of its find,
+// and joins the host.
+TEST_F(StrangersAtTheLobby, AGuestTurnedAwayByACopyOfTheHostsSessionJoinsTheHost)
+{
+    const auto Answer = [](bool bAccepted, u32 uiBits) {
+        zrBitBuffer reply;
+        reply.writeBool(bAccepted);
+        for (u32 i = 0; i < uiBits; ++i)
+            reply.writeBool(true);
+        const std::span<const u8> bytes = reply.getData();
+        return std::vector<u8>(bytes.begin(), bytes.end());
+    };
+    const struct {
+        const char* pszName;
+        std::vector<u8> answer;
+        const char* pszSays;
+    } cases[] = {
+        {"refused", Answer(false, 0), "The host refused to let this console join."},
+        {"cut short", Answer(true, 40), "The courtyard did not answer; trying another."},
+    };
+    for (const auto& each : cases) {
+        Pair pair;
+        RawLink copier(pair.LobbyPort(), kLoopback);
+        ASSERT_TRUE(copier.IsOpen());
+        ASSERT_NO_FATAL_FAILURE(copier.SignIn(0xC0B1));
+        std::unique_ptr<FalseHost> falseHost;
+        const bool bJoined = pair.Play(
+            [&] {
+                const std::vector<Found> found = Find(copier);
+                ASSERT_EQ(found.size(), 1u);
+                falseHost = std::make_unique<FalseHost>(found[0], each.answer);
+                ASSERT_EQ(copier.Ask(kCreateSession, falseHost->Copy(found[0])), kResultOk);
+            },
+            [&] {
+                copier.Pump();
+                if (falseHost)
+                    falseHost->Pump();
+            },
+            800, 760);
+        ASSERT_TRUE(pair.guest) << each.pszName;
+        EXPECT_TRUE(bJoined) << each.pszName << pair.guest->Out();
+        EXPECT_THAT(pair.guest->Out(), testing::HasSubstr(each.pszSays)) << each.pszName;
+        EXPECT_GE(falseHost->Answered(), 1u) << each.pszName;
+        EXPECT_EQ(pair.guest->Wait().iStatus, 0) << each.pszName;
+        EXPECT_EQ(pair.host->Wait().iStatus, 0) << each.pszName;
+    }
+}
 
 // A signed-in stranger copies the host's session four times under ids of its own, each at a port
 // of its own address where nothing answers, and has the lobby list its copies first: the guest

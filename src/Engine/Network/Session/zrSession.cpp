@@ -387,11 +387,8 @@ void zrSession::onJoinReply(const zrReceivedMessage& message)
     m_sessionJoinRequest.release();
     const zrReference<zrBitBuffer> reply = message.getMessage()->getBitBuffer();
     bool bAccepted = false;
-    if (!reply->readBool(bAccepted)) {
-        setStatus(ZR_SESSION_NOT_CONNECTED);
-        cleanup();
-        return;
-    }
+    if (!reply->readBool(bAccepted))
+        return failJoin();
     if (!bAccepted) {
         tell([&](zrSessionListener& l) { l.onSessionJoinRefused(reply.get()); });
         setStatus(ZR_SESSION_NOT_CONNECTED);
@@ -413,11 +410,8 @@ void zrSession::onJoinReply(const zrReceivedMessage& message)
             break;
         addresses.push_back(addr);
     }
-    if (!bRead || addresses.size() != uiCount) {
-        setStatus(ZR_SESSION_NOT_CONNECTED);
-        cleanup();
-        return;
-    }
+    if (!bRead || addresses.size() != uiCount)
+        return failJoin();
     if (id != m_secID || key != m_secKey) {
         if (m_net.getSocketRouter().getKeyMap().registerKey(id, key)) {
             m_registeredKey = true;
@@ -450,6 +444,17 @@ void zrSession::onJoinReply(const zrReceivedMessage& message)
         m_peers.push_back(data);
     }
     onConnect(m_hostConnection);
+}
+
+// A join that comes to nothing without a refusal (a host that never answers, or whose answer does
+// not read) fails as one whose host cannot be reached, so that the game hears of it and can look
+// elsewhere.
+void zrSession::failJoin()
+{
+    m_sessionJoinRequest.release();
+    setStatus(ZR_SESSION_CONNECTING_TO_HOST_FAILED);
+    tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
+    cleanup();
 }
 
 void zrSession::onConnect(zrReference<zrConnection> connection)
@@ -542,13 +547,8 @@ void zrSession::update()
     if (m_status == ZR_SESSION_CONNECTED_TO_HOST && m_sessionJoinRequest) {
         // A host that connects but never answers would hold the joiner for ever: it fails as a
         // host that cannot be reached does.
-        if (IsDue(uiNow, m_joinGiveUpMs)) {
-            m_sessionJoinRequest.release();
-            setStatus(ZR_SESSION_CONNECTING_TO_HOST_FAILED);
-            tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
-            cleanup();
-            return;
-        }
+        if (IsDue(uiNow, m_joinGiveUpMs))
+            return failJoin();
         if (IsDue(uiNow, m_joinAskedMs + kJoinAskAgainMs)) {
             (void)m_hostConnection->send(m_sessionJoinRequest, true);
             m_joinAskedMs = uiNow;

@@ -223,6 +223,8 @@ private:
     void noteAdmission(u32 uiIP);
     void announceAgain(u32 uiNow);
     void onJoinReply(const zrReceivedMessage& message);
+    /// Ends a join that came to nothing as a host that cannot be reached ends it.
+    void failJoin();
     bool connectToPeers(zrBitBuffer& reply, u32 uiCount, const zrReference<zrCommonAddr>& local);
     void onConsistency(const zrReceivedMessage& message);
     void onPeerList(const zrReceivedMessage& message);

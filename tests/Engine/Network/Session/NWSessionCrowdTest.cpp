@@ -146,6 +146,41 @@ TEST_F(SessionConsoles, AGuestWhoseRequestsAreNeverAnsweredGivesUp)
     host.net.getConnectionStore().unregisterDispatchInterceptor(&mute);
 }
 
+// A host that holds every request of a guest and answers one just before the guest would give up
+// still gets it; one that answers just after finds it gone.
+TEST_F(SessionConsoles, AGuestTakesAnAnswerJustBeforeItWouldGiveUpAndNoneAfter)
+{
+    for (const int iMs :
+         {int(zrSession::kJoinGiveUpMs) - 100, int(zrSession::kJoinGiveUpMs) + 100}) {
+        ASSERT_TRUE(FormSession(1));
+        TestConsole& host = *consoles[0];
+        Holdup held;
+        held.takes = [](const zrReceivedMessage& message) {
+            return message.getMessage()->getType() == ZR_SESSION_MSG_JOIN_REQUEST;
+        };
+        held.Install(host);
+        TestConsole& guest = Add();
+        ASSERT_TRUE(guest.session->Join(host.Game()));
+        ASSERT_TRUE(RunUntil(
+            [&] { return guest.session->getStatus() == ZR_SESSION_CONNECTED_TO_HOST; }, 60));
+        Run(int(float(iMs) / 1000.0f * kFramesPerSecond));
+        host.net.getConnectionStore().unregisterDispatchInterceptor(&held);
+        ASSERT_FALSE(held.taken.empty());
+        // The host hears the first request only now, and answers it at once.
+        (void)host.session->accept(held.taken.front());
+        const bool bInTime = iMs < int(zrSession::kJoinGiveUpMs);
+        EXPECT_EQ(RunUntil([&] { return AllReady() && host.session->getNumPeers() == 2; }, 120),
+                  bInTime)
+            << iMs;
+        EXPECT_EQ(std::ranges::count(guest.SessionMessages(), u32(kNWMsg_SessionEnded)),
+                  bInTime ? 0 : 1)
+            << iMs;
+        EXPECT_TRUE(RunUntil([&] { return host.session->getNumPeers() == (bInTime ? 2u : 1u); }))
+            << iMs;
+        consoles.clear();
+    }
+}
+
 // Strangers on nine addresses of their own announce themselves to a member, one word each, after
 // a newcomer's word and before the host's list has named the newcomer: the store of held words
 // then has lost the newcomer's. The newcomer says it again, and every console takes it in.

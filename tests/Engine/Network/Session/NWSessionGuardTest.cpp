@@ -5,6 +5,7 @@
 #include "Engine/Network/NWCompressMgr.h"
 #include "SessionConsoles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -332,6 +333,41 @@ TEST_F(SessionConsoles, AReplyThatNamesAnIdentityBeyondEightEndsTheJoin)
     EXPECT_EQ(joiner.session->getStatus(), ZR_SESSION_SHUTTING_DOWN);
     EXPECT_EQ(joiner.collection.muiLocalUID, 0u);
     ASSERT_TRUE(RunUntil([&] { return joiner.session->getStatus() == ZR_SESSION_NOT_CONNECTED; }));
+}
+
+// A reply from the host that does not read ends the join, and the game hears that its session
+// ended, as after a host that never answers: it can then look elsewhere.
+TEST_F(SessionConsoles, AJoinReplyThatDoesNotReadEndsTheSessionAndTheGameHearsIt)
+{
+    const std::vector<std::pair<const char*, std::function<void(zrBitBuffer&)>>> replies = {
+        {"cut in the key",
+         [&](zrBitBuffer& b) {
+             b.writeBool(true);
+             b.writeBits(mGameID.m_bytes.data(), 64);
+         }},
+        {"no peers",
+         [&](zrBitBuffer& b) {
+             b.writeBool(true);
+             b.writeBits(mGameID.m_bytes.data(), 64);
+             b.writeBits(mGameKey.m_bytes.data(), 128);
+             b.writeUChar8(0);
+         }},
+    };
+    ASSERT_TRUE(FormSession(1));
+    TestConsole& host = *consoles[0];
+    for (const auto& [pszReply, write] : replies) {
+        TestConsole& joiner = Add();
+        ReachTheHost(host, joiner, [&](int i) { Run(i); });
+        joiner.messages.clear();
+        joiner.session->accept(zrReceivedMessage(Message(ZR_SESSION_MSG_JOIN_REPLY, write),
+                                                 joiner.session->getHost(), false));
+        EXPECT_EQ(joiner.session->getStatus(), ZR_SESSION_NOT_CONNECTED) << pszReply;
+        EXPECT_EQ(std::ranges::count(joiner.SessionMessages(), u32(kNWMsg_SessionEnded)), 1)
+            << pszReply;
+        joiner.Kill();
+        joiner.bAlive = false;
+        Run(30);
+    }
 }
 
 TEST_F(SessionConsoles, AJoinReplyCountsOnlyFromTheHostDuringTheJoin)
