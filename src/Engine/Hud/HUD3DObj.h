@@ -62,8 +62,8 @@ public:
     u32 muiPriority = 0;
     HUD3DObjHandle mhThis;
     Screens_e mScreen = kScreen_Count; ///< Of the list that holds it.
-    BUVector2 mvHitTestPosition;
-    BUVector2 mvHitTestViewportSize;
+    BUVector2 mvHitTestPosition{0.0f, 0.0f};
+    BUVector2 mvHitTestViewportSize{0.0f, 0.0f};
     GLParamBlockArray* mpParamBlocks = nullptr; ///< One reference held.
     HUD3DObjElementInfo* mpElemInfos = nullptr; ///< Owned.
     u32 muiElemInfoCount = 0;

@@ -27,6 +27,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <new>
+
 namespace {
 
 constexpr u32 kPackage = 2;
@@ -300,6 +303,31 @@ TEST_F(HUDPackage, AHierarchyGivesItsCameraItsLightsAndOnlyTheObjectsThatCanBeDr
     // Nothing to draw without a geometry, nor with an opacity of 0.
     EXPECT_THAT(std::vector(objects, objects + uiObjects),
                 testing::ElementsAre(Find("Stage"), Find("Prop")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDPackage, ANewHUD3DObjectStartsEmptyWhateverItsMemoryHeld)
+{
+    ASSERT_TRUE(Load());
+    alignas(HUD3DObj) std::byte storage[sizeof(HUD3DObj)];
+    std::memset(storage, 0xAB, sizeof storage);
+    auto* pObj = new (storage) HUD3DObj(0x00020005);
+    EXPECT_EQ(pObj->mhRootGameObj, kGameObjHandleInvalid);
+    EXPECT_EQ(pObj->muiFlags, 0u);
+    EXPECT_EQ(pObj->muiRenderCamMask, 0u);
+    EXPECT_EQ(pObj->muiCRC, 0xFFFFFFFFu);
+    EXPECT_EQ(pObj->muiPriority, 0u);
+    EXPECT_EQ(pObj->mhThis, 0x00020005u);
+    EXPECT_EQ(pObj->mScreen, kScreen_Count);
+    EXPECT_EQ(pObj->mvHitTestViewportSize, BUVector2(0.0f, 0.0f));
+    EXPECT_EQ(pObj->mpParamBlocks, nullptr);
+    EXPECT_EQ(pObj->muiElemInfoCount, 0u);
+    EXPECT_EQ(pObj->GetNext(), nullptr);
+    EXPECT_EQ(pObj->GetPrev(), nullptr);
+    pObj->~HUD3DObj();
 }
 
 } // namespace

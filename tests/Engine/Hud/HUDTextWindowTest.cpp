@@ -7,6 +7,7 @@
 #include "Engine/Hud/HUDWindow.h"
 #include "Engine/Resources/RZFont.h"
 #include "Engine/Resources/RZTextStyle.h"
+#include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
 #include "Support/TestResource.h"
 
@@ -157,6 +158,23 @@ TEST_F(TextWindow, EveryPageDrawsAllItsGlyphs)
     EXPECT_THAT(image.At(175, 140), IsRGB(255, 255, 255)); // Page 6.
     EXPECT_THAT(image.At(207, 140), IsRGB(255, 255, 255)); // Page 0, just after it.
     EXPECT_THAT(image.At(239, 140), IsRGB(0, 0, 0));
+}
+
+TEST_F(TextWindow, MoreGlyphsOrBoxesThanOneListHoldsAreAllDrawn)
+{
+    // A list of the ring holds a little less than 6552 glyphs or 10920 boxes.
+    for (const auto& [uiCode, uiCount] : {std::pair{u'A', 6600u}, {u'Z', 11000u}}) {
+        const std::u16string text(uiCount, uiCode);
+        HUDTextWindow& window = MakeText("plain", text.c_str());
+        window.mfScaleX = window.mfScaleY = 1.0f / 32.0f;
+        (void)picture.Draw();
+        const u64 uiBefore = GXGetCounters().uiDraws;
+        const GXImage image = picture.Draw();
+        const u64 uiDraws = GXGetCounters().uiDraws - uiBefore;
+        EXPECT_EQ(uiDraws, 2u) << uiCount;
+        EXPECT_GT(image.At(160, 120).r, 200u) << uiCount;
+        gpHUDMgrPtr->DestroyWin(window.mpHudWindow, true);
+    }
 }
 
 TEST_F(TextWindow, ADrawFollowsEveryChangeOfItsTextAndPlace)

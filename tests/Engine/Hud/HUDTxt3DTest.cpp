@@ -71,7 +71,8 @@ struct Text3D {
     std::vector<Mesh> meshes;
     u32 uiShadows = 0, uiDiffuse = 0;
 
-    Text3D(TextRectangle& rect, const char16_t* pText, float fOffsetY = 0.0f)
+    Text3D(TextRectangle& rect, const char16_t* pText, float fOffsetY = 0.0f,
+           const u8* pSourceList = nullptr)
     {
         Text3DInfo* pInfo = nullptr;
         HUDTxtMgr::SetFormatedTextInfo(pInfo, pText);
@@ -83,7 +84,7 @@ struct Text3D {
         std::vector<s32> formats(kMax);
         u32 uiTotal = 0;
         const u32 uiCount = HUDTxtMgr::GenerateText3D(
-            rect.iFormat, rect.vertices.Span().data(), nullptr, rect.material, rect.rect, pInfo,
+            rect.iFormat, rect.vertices.Span().data(), pSourceList, rect.material, rect.rect, pInfo,
             {buffers.data(), counts.data(), lists.data(), sizes.data(), textures.data(),
              formats.data()},
             uiShadows, uiDiffuse, uiTotal, 1.0f);
@@ -245,6 +246,23 @@ TEST_F(Text3DTest, AGlyphWhollyBelowTheRectangleDrawsNothing)
         EXPECT_EQ(reader.Color(k) & 0xFF, 0u) << k;
         EXPECT_THAT(reader.Position(k), IsNear(kvOrigin, 1e-5f)) << k;
     }
+}
+
+TEST_F(Text3DTest, EveryVertexTakesTheMatrixOfTheRectanglesFirstListedVertex)
+{
+    TextRectangle matrices(font.style, kSourceFormat | kVtxFormat_MatrixIndex);
+    // Each source vertex's record in the mesh's list: its matrix byte, then three indices. The
+    // first listed vertex is the rectangle's bottom right, not its origin.
+    const u8 source[] = {0x00, 0x82, 0,    4, 0x11, 0, 0,    0, 0x22, 1,
+                         1,    1,    0x33, 2, 2,    2, 0x44, 3, 3,    3};
+    for (u16 k = 0; k < 4; ++k)
+        matrices.rect.uiIdxOffsets[k] = static_cast<u16>(4 + 4 * k);
+    const Text3D text(matrices, u"A", 0.0f, source);
+    ASSERT_EQ(text.meshes.size(), 1u);
+    const std::vector<u8>& list = text.meshes[0].list;
+    ASSERT_GE(list.size(), 4u + 4 * 4);
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_EQ(list[4 + 4 * i], 0x11) << i;
 }
 
 TEST_F(Text3DTest, NothingIsMadeWithoutATextOrAFont)

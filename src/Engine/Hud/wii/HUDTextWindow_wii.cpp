@@ -27,6 +27,8 @@ namespace {
 constexpr float kMinDrawnSize = 0.5f;
 /// A no-op that puts the vertices on a word, the draw command and its vertex count.
 constexpr u32 kDrawCommandSize = 4;
+/// What a display list of the ring begins with.
+constexpr u32 kListPadding = 4;
 constexpr u32 kMaxGlyphsPerList = 6552;
 constexpr u32 kMaxBoxesPerList = 10920;
 constexpr u32 kGlyphVertexSize = 2 * sizeof(float) + sizeof(u32) + 2 * sizeof(float);
@@ -59,7 +61,15 @@ void GlyphTexCoords(const RZFontChar& glyph, BUVector2 (&uv)[4])
 /// One display list of quads at a time, sent and given back when full or finished.
 class QuadList {
 public:
-    QuadList(u32 uiVertexSize, u32 uiMaxQuads) : muiVertexSize(uiVertexSize), muiMax(uiMaxQuads) {}
+    /// At most `uiMaxQuads` a list, and no more than the ring lends room for with the command and
+    /// the list's padding.
+    QuadList(u32 uiVertexSize, u32 uiMaxQuads)
+        : muiVertexSize(uiVertexSize),
+          muiMax(
+              BUMin(uiMaxQuads, (GRDynBufferMgr::kMaxAllocSize - kListPadding - kDrawCommandSize) /
+                                    (4 * uiVertexSize)))
+    {
+    }
     ~QuadList() { Flush(); }
 
     /// Opens a list for that many quads; false if there is no room in the ring.

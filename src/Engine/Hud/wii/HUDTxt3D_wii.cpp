@@ -81,9 +81,10 @@ bool ExtractInfos(const CMMaterialText3DDataWii& rect, s32 iFormat, const u8* pV
             std::copy_n(pVertex + kVtxPositionSize, 3, out.normal);
         if (iFormat & kVtxFormat_SkinMask)
             std::copy_n(pVertex + uiStride - kVtxSkinSize, kVtxSkinSize, out.skin);
-        if (iFormat & kVtxFormat_MatrixIndex)
-            out.uiMatrixIndex = pDL[rect.uiIdxOffsets[k]];
     }
+    // The matrix is that of the rectangle's first listed vertex, whichever corner it is.
+    if (iFormat & kVtxFormat_MatrixIndex)
+        out.uiMatrixIndex = pDL[rect.uiIdxOffsets[0]];
     return true;
 }
 
