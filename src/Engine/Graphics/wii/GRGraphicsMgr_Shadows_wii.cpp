@@ -11,6 +11,7 @@
 #include "Engine/GameObj/GOLight.h"
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/Cameras/GRCameraMgr.h"
+#include "Engine/Graphics/Clipping/GRClipCam.h"
 #include "Engine/Graphics/Environment/GROctree.h"
 #include "Engine/Graphics/GRLightsMgr.h"
 #include "Engine/Memory/MMWorkBuffer.h"
@@ -46,6 +47,14 @@ GRLightShadowCasterInfos& CasterInfosOf(GOLight& light)
     if (!light.mpShadowCasterInfos)
         light.mpShadowCasterInfos = BUMakeOwned<GRLightShadowCasterInfos>();
     return *light.mpShadowCasterInfos;
+}
+
+/// Whether the clip camera saw the light in this frame's pass. Cameras that share a render mask
+/// are told apart only by the bit that the pass keeps for each of them.
+bool IsSeenBy(const GOLight& light, const GRClipCam* pClipCam)
+{
+    const GRClipEntrySphereObj* pEntry = light.GetClippingEntry();
+    return pClipCam && pEntry && (pEntry->uiSeenByClipCams & (1u << pClipCam->muiIdx));
 }
 
 /// In memory that lasts until the next flip.
@@ -196,12 +205,12 @@ void GRGraphicsMgrImp::RenderLightShadows(const GRMainCamera& cam, u32 uiSlot)
     GRLightShadowsMgr& lights = mLightShadowsMgr;
     lights.BeginReceiverFrame();
     const BUVector3& vEye = cam.mViewMatrix.Trans();
+    const GRClipCam* pClipCam = mClipMgr.GetClipCam(cam.muiClipCamHandle);
     for (GOLight* pLight :
          std::span(lights.mppCurFrameCastingLights, lights.muiCurFrameCastingLightCount)) {
         GOLight& light = *pLight;
         const float fDistance = Distance(vEye, light.GetWorldPos());
-        if (!light.IsVisibleByClipMask(cam.muiRenderMask) ||
-            fDistance > light.mfLightShadowCamClipDist)
+        if (!IsSeenBy(light, pClipCam) || fDistance > light.mfLightShadowCamClipDist)
             continue;
         GRLightShadowCasterInfos& caster = CasterInfosOf(light);
         caster.mfShadowOpacity[uiSlot] *=

@@ -8,6 +8,7 @@
 #include "DiscWriter/DWScenery.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/GameObj/GOLight.h"
+#include "Engine/Graphics/Cameras/GRCameraMgr.h"
 #include "Engine/Graphics/GRGraphicsMgr.h"
 #include "Platform/GX/GXInspect.h"
 #include "Support/TestPicture.h"
@@ -116,4 +117,29 @@ TEST(LightShadow, OnlyALightInTheWorldIsListedToCastAndItIsListedOnce)
     EXPECT_EQ(timesListed(), 1);
     pSpot->SetLightFlag(kLightFlag_CastLightShadow, false);
     EXPECT_EQ(timesListed(), 0);
+}
+
+TEST(LightShadow, IsLaidOnlyInTheViewsThatSeeTheLight)
+{
+    TestPicture picture(MakeDisc());
+    ASSERT_TRUE(picture.LoadPackage(kLevel));
+    picture.Place(picture.Camera(), {0, 3, -8}, {0, 0, 0});
+    // Far from the light and looking away from it, this view sees nothing at all.
+    GOCamera& away = picture.AddCamera();
+    away.mViewRect = {0.5f, 0.5f, 0.5f, 0.5f};
+    away.mfFar = 5;
+    picture.Place(away, {0, 3, -300}, {0, 3, -400});
+    gpCameraMgrPtr->SetRenderCam(&away, 1);
+    picture.RunFrames(5);
+
+    // A mask that no light shares, and the main view's own: the view draws the same either way.
+    std::vector<u64> draws;
+    for (const u32 uiMask : {0x100u, 0xFFu}) {
+        away.muiRenderCamMask = uiMask;
+        picture.RunFrames(2);
+        const u64 uiBefore = GXGetCounters().uiDraws;
+        picture.RunFrames();
+        draws.push_back(GXGetCounters().uiDraws - uiBefore);
+    }
+    EXPECT_EQ(draws[0], draws[1]);
 }
