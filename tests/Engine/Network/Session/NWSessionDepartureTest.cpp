@@ -1,0 +1,64 @@
+// Consoles leave a session while a guest is still joining it: the guest either goes on with those
+// who stay or gives its join up, and is never left waiting on one who has gone.
+
+#include "SessionConsoles.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFramesPerSecond = 1000 / 16; // the fixture's frames are 16 ms
+
+bool HasLiveLinkTo(TestConsole& from, const TestConsole& to)
+{
+    const zrReference<zrConnection> link =
+        from.net.getConnectionStore().find(*to.net.getLocalCommonAddr());
+    return link && (link->getStatus() == ZR_CONNECTED || link->getStatus() == ZR_CONNECTING);
+}
+
+} // namespace
+
+// The host names a member to the guest just as that member leaves: as the guest is accepted, or
+// once its link to the member is up. The guest links to it while its session is shutting down. Once
+// the member's session has ended the link goes too, and the guest makes the session whole with the
+// two that stay, well before the host would let it go.
+TEST_F(SessionConsoles, AGuestGoesOnWithoutAMemberThatLeavesWhileItJoins)
+{
+    for (const bool bLinkUp : {false, true}) {
+        consoles.clear();
+        ASSERT_TRUE(FormSession(3));
+        TestConsole& host = *consoles[0];
+        TestConsole& member = *consoles[1];
+        TestConsole& leaver = *consoles[2];
+        TestConsole& guest = Add();
+        ASSERT_TRUE(guest.session->Join(host.Game()));
+        ASSERT_TRUE(RunUntil([&] {
+            const zrReference<zrConnection> link =
+                guest.net.getConnectionStore().find(*leaver.net.getLocalCommonAddr());
+            return link && link->getStatus() == (bLinkUp ? ZR_CONNECTED : ZR_CONNECTING);
+        }));
+        leaver.session->Leave();
+
+        const int iBefore = zrSession::kJoinTimeoutMs / 1000 * kFramesPerSecond / 2;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                return leaver.session->getStatus() == ZR_SESSION_NOT_CONNECTED &&
+                       guest.session->getStatus() == ZR_SESSION_READY &&
+                       host.session->getStatus() == ZR_SESSION_READY &&
+                       member.session->getStatus() == ZR_SESSION_READY &&
+                       guest.session->getNumPeers() == 3 && host.session->getNumPeers() == 3 &&
+                       member.session->getNumPeers() == 3;
+            },
+            iBefore))
+            << bLinkUp << ": guest " << int(guest.session->getStatus()) << " with "
+            << guest.session->getNumPeers() << " peers";
+        // Nothing is left of the link on either side, and nobody disagrees long enough to fail.
+        Run(30 * kFramesPerSecond);
+        EXPECT_FALSE(HasLiveLinkTo(leaver, guest)) << bLinkUp;
+        EXPECT_FALSE(HasLiveLinkTo(guest, leaver)) << bLinkUp;
+        EXPECT_EQ(guest.session->getStatus(), ZR_SESSION_READY) << bLinkUp;
+        EXPECT_EQ(guest.session->getHost(), guest.session->getConnection(0)) << bLinkUp;
+        for (const auto& pConsole : consoles)
+            EXPECT_TRUE(pConsole->errors.empty()) << bLinkUp << ": " << pConsole->errors.front();
+    }
+}
