@@ -137,6 +137,10 @@ void zrSession::setStatus(zrSessionStatus eStatus)
     const zrSessionStatus eOld = m_status;
     tell([&](zrSessionListener& l) { l.onSessionStatusChange(eOld, eStatus); });
     m_status = eStatus;
+    if (eStatus == ZR_SESSION_READY)
+        m_bIn = true;
+    else if (eStatus == ZR_SESSION_NOT_CONNECTED)
+        m_bIn = false;
 }
 
 void zrSession::setRole(zrSessionRole eRole)
@@ -509,6 +513,16 @@ void zrSession::onConnectFailed(zrReference<zrConnection> connection)
 
 void zrSession::onDisconnect(zrReference<zrConnection> connection)
 {
+    // A joiner whose host goes before the joiner is in has nobody left to count it in, and no
+    // heir to follow: it has never learnt who may take over. Its join fails as when a connection to
+    // a member cannot be made.
+    if (connection == m_hostConnection && m_role == ZR_SESSION_PEER && !m_bIn &&
+        (m_status == ZR_SESSION_CONNECTING_TO_PEERS || m_status == ZR_SESSION_NOT_READY)) {
+        setStatus(ZR_SESSION_CONNECTING_TO_PEERS_FAILED);
+        tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
+        cleanup();
+        return;
+    }
     if (connection == m_hostConnection && m_status == ZR_SESSION_CONNECTED_TO_HOST)
         tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
     u32 uiIndex;

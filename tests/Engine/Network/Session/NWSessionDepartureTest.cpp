@@ -62,3 +62,51 @@ TEST_F(SessionConsoles, AGuestGoesOnWithoutAMemberThatLeavesWhileItJoins)
             EXPECT_TRUE(pConsole->errors.empty()) << bLinkUp << ": " << pConsole->errors.front();
     }
 }
+// The host leaves while the guest is still joining, at each step of the join once it has been
+// accepted. The guest has never been in the session, so no host of its choosing follows: it gives
+// its join up as a failed connect, while the member takes over; the guest can then join the new
+// host.
+TEST_F(SessionConsoles, AGuestWhoseHostLeavesBeforeItIsInGivesUpAndCanJoinTheHeir)
+{
+    struct Row {
+        zrSessionStatus eMoment;
+        std::vector<u32> told; ///< what the guest's logic hears, its failed join ending it
+    };
+    const Row rows[] = {
+        {ZR_SESSION_CONNECTING_TO_PEERS,
+         {kNWMsg_JoinAccepted, kNWMsg_SessionNotReady, kNWMsg_SessionEnded}},
+        {ZR_SESSION_NOT_READY,
+         {kNWMsg_JoinAccepted, kNWMsg_SessionNotReady, kNWMsg_ConnectedToPeers,
+          kNWMsg_SessionNotReady, kNWMsg_SessionEnded}},
+    };
+    for (const auto& [eMoment, told] : rows) {
+        consoles.clear();
+        ASSERT_TRUE(FormSession(2));
+        TestConsole& host = *consoles[0];
+        TestConsole& heir = *consoles[1];
+        TestConsole& guest = Add();
+        ASSERT_TRUE(guest.session->Join(host.Game()));
+        ASSERT_TRUE(RunUntil([&] { return guest.session->getStatus() == eMoment; }, 600));
+        host.session->Leave();
+
+        ASSERT_TRUE(RunUntil([&] {
+            return guest.session->getStatus() == ZR_SESSION_NOT_CONNECTED &&
+                   heir.session->IsHost() && heir.session->getStatus() == ZR_SESSION_READY &&
+                   heir.session->getNumPeers() == 1;
+        })) << int(eMoment)
+            << ": guest " << int(guest.session->getStatus()) << " with "
+            << guest.session->getNumPeers() << " peers, its host one of them "
+            << guest.session->isPeer(guest.session->getHost().get());
+        EXPECT_EQ(guest.SessionMessages(), told) << int(eMoment);
+        EXPECT_TRUE(guest.errors.empty()) << int(eMoment);
+
+        ASSERT_TRUE(guest.session->Join(heir.Game()));
+        ASSERT_TRUE(RunUntil([&] {
+            return guest.session->getStatus() == ZR_SESSION_READY &&
+                   heir.session->getStatus() == ZR_SESSION_READY &&
+                   guest.session->getNumPeers() == 2 && heir.session->getNumPeers() == 2;
+        })) << int(eMoment);
+        EXPECT_EQ(guest.session->getHost(), guest.session->getConnection(0));
+        EXPECT_EQ(*guest.session->getHost()->getAddress(), *heir.net.getLocalCommonAddr());
+    }
+}
