@@ -526,6 +526,18 @@ void zrSession::onDisconnect(zrReference<zrConnection> connection)
     if (connection == m_hostConnection && m_status == ZR_SESSION_CONNECTED_TO_HOST)
         tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
     u32 uiIndex;
+    if (m_status == ZR_SESSION_CONNECTING_TO_PEERS && getPeerIndex(connection.get(), uiIndex)) {
+        // A member gone while this joiner still links to the others is no longer waited for:
+        // without an entry of its own yet, the joiner has nothing to rehash or tell, and its join
+        // completes once the other links are up.
+        m_peers.erase(m_peers.begin() + uiIndex);
+        std::erase(m_pendingConnections, connection);
+        connection->unregisterListener(this);
+        tell([&](zrSessionListener& l) { l.onSessionDisconnect(connection); });
+        if (m_status == ZR_SESSION_CONNECTING_TO_PEERS)
+            onConnect(m_hostConnection);
+        return;
+    }
     if (m_status != ZR_SESSION_SHUTTING_DOWN && getPeerIndex(connection.get(), uiIndex)) {
         setStatus(ZR_SESSION_NOT_READY);
         m_peers.erase(m_peers.begin() + uiIndex);

@@ -56,7 +56,7 @@ TEST_F(SessionConsoles, AGuestGoesOnWithoutAMemberThatLeavesWhileItJoins)
         Run(30 * kFramesPerSecond);
         EXPECT_FALSE(HasLiveLinkTo(leaver, guest)) << bLinkUp;
         EXPECT_FALSE(HasLiveLinkTo(guest, leaver)) << bLinkUp;
-        EXPECT_EQ(guest.session->getStatus(), ZR_SESSION_READY) << bLinkUp;
+        EXPECT_EQ(int(guest.session->getStatus()), int(ZR_SESSION_READY)) << bLinkUp;
         EXPECT_EQ(guest.session->getHost(), guest.session->getConnection(0)) << bLinkUp;
         for (const auto& pConsole : consoles)
             EXPECT_TRUE(pConsole->errors.empty()) << bLinkUp << ": " << pConsole->errors.front();
@@ -109,4 +109,44 @@ TEST_F(SessionConsoles, AGuestWhoseHostLeavesBeforeItIsInGivesUpAndCanJoinTheHei
         EXPECT_EQ(guest.session->getHost(), guest.session->getConnection(0));
         EXPECT_EQ(*guest.session->getHost()->getAddress(), *heir.net.getLocalCommonAddr());
     }
+}
+
+// A member whose link to the guest is up goes while the guest still waits for its link to another
+// member (that one is busy for a while): the guest stops waiting for the one that has gone, and
+// makes the session whole with the others once the last link is up.
+TEST_F(SessionConsoles, AGuestStillLinkingToMembersStopsWaitingForOneThatHasGone)
+{
+    ASSERT_TRUE(FormSession(3));
+    TestConsole& host = *consoles[0];
+    TestConsole& busy = *consoles[1];
+    TestConsole& leaver = *consoles[2];
+    TestConsole& guest = Add();
+    ASSERT_TRUE(guest.session->Join(host.Game()));
+    ASSERT_TRUE(
+        RunUntil([&] { return guest.session->getStatus() == ZR_SESSION_CONNECTING_TO_PEERS; }));
+    busy.bAlive = false;
+    ASSERT_TRUE(RunUntil([&] {
+        const zrReference<zrConnection> link =
+            guest.net.getConnectionStore().find(*leaver.net.getLocalCommonAddr());
+        return link && link->getStatus() == ZR_CONNECTED;
+    }));
+    leaver.session->Leave();
+    ASSERT_TRUE(RunUntil([&] { return !HasLiveLinkTo(guest, leaver); }, 3 * kFramesPerSecond));
+    EXPECT_EQ(int(guest.session->getStatus()), int(ZR_SESSION_CONNECTING_TO_PEERS));
+    busy.bAlive = true;
+
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            return std::ranges::all_of(consoles, [&](const auto& p) {
+                return p.get() == &leaver || (p->session->getStatus() == ZR_SESSION_READY &&
+                                              p->session->getNumPeers() == 3);
+            });
+        },
+        zrSession::kJoinTimeoutMs / 1000 * kFramesPerSecond / 2))
+        << "guest " << int(guest.session->getStatus()) << " with " << guest.session->getNumPeers()
+        << " peers";
+    EXPECT_EQ(guest.session->getConnection(guest.session->getLocalPeerIndex()),
+              guest.session->getLocalConnection());
+    for (const auto& pConsole : consoles)
+        EXPECT_TRUE(pConsole->errors.empty()) << pConsole->errors.front();
 }
