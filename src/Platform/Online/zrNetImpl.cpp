@@ -806,6 +806,14 @@ void zrNetImpl::dispatchAll()
                 break;
         }
     }
+    // A live link that nothing here holds, under an id this console no longer accepts, belongs to
+    // a session that has ended since the other console linked to it: it ends too, or the other
+    // console would wait on it for ever.
+    for (const zrReference<zrConnection>& connection : mStore.mConnections) {
+        if (connection->getRefCount() == 1 && !connection->mbLocal &&
+            connection->meStatus == ZR_CONNECTED && !mRouter.getKeyMap().find(connection->mID))
+            disconnect(*connection);
+    }
     // A finished connection that nobody holds any more leaves the store.
     std::erase_if(mStore.mConnections, [](const zrReference<zrConnection>& c) {
         return c->getRefCount() == 1 &&

@@ -137,6 +137,10 @@ void zrSession::setStatus(zrSessionStatus eStatus)
     const zrSessionStatus eOld = m_status;
     tell([&](zrSessionListener& l) { l.onSessionStatusChange(eOld, eStatus); });
     m_status = eStatus;
+    if (eStatus == ZR_SESSION_READY)
+        m_bIn = true;
+    else if (eStatus == ZR_SESSION_NOT_CONNECTED)
+        m_bIn = false;
 }
 
 void zrSession::setRole(zrSessionRole eRole)
@@ -514,9 +518,31 @@ void zrSession::onConnectFailed(zrReference<zrConnection> connection)
 
 void zrSession::onDisconnect(zrReference<zrConnection> connection)
 {
+    // A joiner whose host goes before the joiner is in has nobody left to count it in, and no
+    // heir to follow: it has never learnt who may take over. Its join fails as when a connection to
+    // a member cannot be made.
+    if (connection == m_hostConnection && m_role == ZR_SESSION_PEER && !m_bIn &&
+        (m_status == ZR_SESSION_CONNECTING_TO_PEERS || m_status == ZR_SESSION_NOT_READY)) {
+        setStatus(ZR_SESSION_CONNECTING_TO_PEERS_FAILED);
+        tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
+        cleanup();
+        return;
+    }
     if (connection == m_hostConnection && m_status == ZR_SESSION_CONNECTED_TO_HOST)
         tell([](zrSessionListener& l) { l.onSessionConnectFail(); });
     u32 uiIndex;
+    if (m_status == ZR_SESSION_CONNECTING_TO_PEERS && getPeerIndex(connection.get(), uiIndex)) {
+        // A member gone while this joiner still links to the others is no longer waited for:
+        // without an entry of its own yet, the joiner has nothing to rehash or tell, and its join
+        // completes once the other links are up.
+        m_peers.erase(m_peers.begin() + uiIndex);
+        std::erase(m_pendingConnections, connection);
+        connection->unregisterListener(this);
+        tell([&](zrSessionListener& l) { l.onSessionDisconnect(connection); });
+        if (m_status == ZR_SESSION_CONNECTING_TO_PEERS)
+            onConnect(m_hostConnection);
+        return;
+    }
     if (m_status != ZR_SESSION_SHUTTING_DOWN && getPeerIndex(connection.get(), uiIndex)) {
         setStatus(ZR_SESSION_NOT_READY);
         m_peers.erase(m_peers.begin() + uiIndex);

@@ -257,6 +257,8 @@ private:
     zrSecurityKey m_secKey;
     zrReference<zrMessage> m_sessionJoinRequest;
     bool m_registeredKey = false;
+    /// This console has been READY since its join: every member has counted it in.
+    bool m_bIn = false;
     zrSecurityID m_gameSecID;
     zrSecurityKey m_gameSecKey;
     u32 m_joinDeadlineMs = 0; ///< when the host lets go of `m_joiningPeer`
