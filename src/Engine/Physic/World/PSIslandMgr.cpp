@@ -172,10 +172,11 @@ void PSIslandMgr::FetchPairManifolds(PSCollidable& collidable)
             continue;
 
         // A static body that is awake may be moving, and no island would wake what lies on it.
+        // The other's state is read again: a static body just woken by this one wakes it back.
         const bool bStatic = collidable.IsStatic(), bOtherStatic = other.IsStatic();
         if (bStatic && !bSleeping)
             other.SetActivationState(kPSActivationState_Active, true);
-        if (bOtherStatic && otherState != kPSActivationState_Sleeping)
+        if (bOtherStatic && other.GetActivationState() != kPSActivationState_Sleeping)
             collidable.SetActivationState(kPSActivationState_Active, true);
         if (!bStatic || !bOtherStatic) {
             const u16 uiTag = collidable.muiIslandTag;

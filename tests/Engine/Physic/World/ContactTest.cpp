@@ -121,6 +121,21 @@ TEST(Islands, AStaticBodyThatIsAwakeWakesWhatLiesOnIt)
     EXPECT_TRUE(box->IsAwake());
 }
 
+TEST(Islands, AStaticBodyWokenByAnotherWakesItBack)
+{
+    TestPhysics world;
+    const TestPhysicObj& moving = world.AddBox({0, 5, 0}, BUVector3(0.5f), 0.0f);
+    const TestPhysicObj& resting = world.AddBox({0.5f, 5, 0}, BUVector3(0.5f), 0.0f);
+    world.Step();
+    ASSERT_TRUE(moving->IsSleeping() && resting->IsSleeping());
+    moving->Wake();
+    moving->mfInactiveTime = 0.5f;
+    world.Step();
+    // Woken, the resting one touches an awake static body in turn, which restarts its rest.
+    EXPECT_TRUE(resting->IsAwake());
+    EXPECT_FLOAT_EQ(moving->mfInactiveTime, TestPhysics::kfStep);
+}
+
 TEST(KeyPhysics, AThinWallStopsAFastBallUnlessItsOwnerObjects)
 {
     DWCollisionMap map;
