@@ -211,6 +211,11 @@ bool STIOStream::AddAsyncRead(u8* pDest, u32 uiSize, u64 uiOffset)
 
         STIOBuffer* pBuffer = nullptr;
         while (GetBufferWithOffsetOrLessUsed(pBuffer, uiOffset)) {
+            // A read into caller memory moves its buffer on block by block, so the buffer that
+            // was to hold the offset may show a later block once the read has ended.
+            pBuffer->waitOperation.Wait();
+            if (!pBuffer->Holds(mpFile, uiOffset) && pBuffer->uiLastError == STIOError_Success)
+                continue;
             const u32 uiCopied = CopyFromBuffer(*pBuffer, uiOffset, pDest, uiSize);
             if (uiCopied == 0 || uiCopied == uiSize)
                 return uiCopied != 0;

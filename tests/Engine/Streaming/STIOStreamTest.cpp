@@ -124,6 +124,25 @@ TEST_F(Streaming, ASecondAsynchronousReadGoesOnBesideTheFirstAndChainsIntoOneTas
     EXPECT_FALSE(stream.Fail());
 }
 
+TEST_F(Streaming, ReadsAgainARangeThatAPendingReadIntoCallerMemoryHasPassed)
+{
+    // A looping reader asks for the start of its range while the chain that reads to the end of
+    // the range is still on its way; that chain's buffer moves on to a later block meanwhile.
+    for (const char* pszPath : {kPlain, kPacked}) {
+        STIOStream stream(kMedium, 2);
+        ASSERT_TRUE(stream.OpenStream(pszPath, kR, true));
+        std::vector<u8> chain(40'000), again(100);
+        constexpr u64 kStart = 60'000;
+        ASSERT_EQ(stream.ReadAsync(chain.data(), 20'000, kStart, true), 20'000u);
+        ASSERT_EQ(stream.ReadAsync(&chain[20'000], 20'000, kStart + 20'000, false), 20'000u);
+        EXPECT_EQ(stream.ReadAsync(again.data(), 100, kStart, false), 100u) << pszPath;
+        WaitForRead(stream);
+        EXPECT_FALSE(stream.Fail()) << pszPath;
+        EXPECT_TRUE(Matches(chain, kStart)) << pszPath;
+        EXPECT_TRUE(Matches(again, kStart)) << pszPath;
+    }
+}
+
 TEST_F(Streaming, ServesReadsByPriorityThenInOrder)
 {
     const STIOStream::Priorities_e priorities[] = {
