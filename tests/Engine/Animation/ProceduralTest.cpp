@@ -250,6 +250,27 @@ TEST_F(Procedural, AConeLimitsTheAxisToItsHalfSpansEachWay)
     }
 }
 
+TEST_F(Procedural, AnAimedBoneLeansTheWayItsTargetLiesOnEitherSideOfTheCone)
+{
+    // A round cone of 0.2 rad about Y and a free twist: the knee's Z axis aims at a target raised
+    // 0.5 rad above its rest plane, so the cone holds it at 0.2 rad above, whichever way it turns.
+    const RZConstraint joint{{2, CMConstraint::kType_Cone, BUQuaternion::Identity()},
+                             {.cone = {0.4f, 0.4f, kfPi}}};
+    ANConstraint constraint;
+    constraint.muiConstraintFlag = ANConstraint::kFlag_Cone;
+    constraint.mCone.Init(Handler(), joint, 2, false);
+    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
+    for (const BUVector3& vHeading : {kvAxisZ, kvAxisX, -kvAxisX, -kvAxisZ}) {
+        ANProcTargetInfo target(Handler(), 2, ANProcedural::GetChainPose(Handler()), kBoneIDNone);
+        target.SetTarget(vKnee + (vHeading * std::cos(0.5f) + kvAxisY * std::sin(0.5f)) * 2.0f);
+        ANConstraintUpdate update;
+        constraint.ComputeRotation(Handler(), target, update, true);
+        EXPECT_THAT(update.vWantedAt,
+                    IsNear(vHeading * std::cos(0.2f) + kvAxisY * std::sin(0.2f), 1e-4f))
+            << vHeading.x << " " << vHeading.z;
+    }
+}
+
 TEST_F(Procedural, ATwistLimitHoldsForTargetsBehindTheBone)
 {
     // Swings wide enough to leave the twist alone; a twist of 1.0 rad about Y.
