@@ -422,6 +422,33 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     logic.onMessage = nullptr;
 }
 
+TEST_F(Procedural, ABonePlacedInTheWorldStaysThereWhenItsParentTurnsAfterwards)
+{
+    AnimCueProcUser record;
+    record.uiAnimCueFlags = kAnimCueFlag_PostPhysic;
+    const BUVector3 vKneeAt{0.0f, 0.0f, 5.0f};
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) -> u32 {
+        if (name != "fig" || uiMessage != kAnimMsg_ProcUser)
+            return 0;
+        auto& msg = *static_cast<AnimCueProcUser_MsgData*>(pData);
+        BoneID bones[] = {3};
+        API().AnimProcUserInit(msg, bones, 1);
+        BUVector3 vPos = vKneeAt;
+        API().AnimProcUserSetWorldMat(msg, 2, nullptr, &vPos);
+        // The hip turns after the knee was placed: the knee keeps its place and its axes.
+        BXMatrix3 axes =
+            ToBXMatrix(BUMatrix3::Rotation(BUQuaternion::FromAxisAngle(kvAxisZ, 1.0f)));
+        API().AnimProcUserSetLocalMat(msg, 1, &axes, nullptr);
+        API().AnimProcUserTerminate(msg, true);
+        return 0;
+    };
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(2);
+    EXPECT_THAT(BoneWorld(Fig(), 2).Trans(), IsNear(vKneeAt, 1e-3f));
+    EXPECT_THAT(BoneWorld(Fig(), 3).Trans(), IsNear(vKneeAt + kvAxisX, 1e-3f));
+    logic.onMessage = nullptr;
+}
+
 TEST_F(Procedural, TheTableKeepsTheFirstBoneAtItsPoseAndUndoesAScaledParentFully)
 {
     AnimCueProcUser record;
