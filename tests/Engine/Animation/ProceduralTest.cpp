@@ -9,7 +9,10 @@
 #include "Engine/Animation/Procedural/ANProceduralInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralUser.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
+#include "Engine/Physic/Bodies/PSSoftBody.h"
+#include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
 #include "Engine/Resources/RZHierarchy.h"
+#include "PoseFixture.h"
 #include "Support/MathMatchers.h"
 
 #include <cmath>
@@ -605,6 +608,32 @@ TEST_F(Procedural, InertiaLetsTheLegLagBehindAMoveAndSettleAgain)
     engine->RunFrames(120);
     EXPECT_LT(AngleBetween(BoneWorld(Fig(), 2).Trans() - BoneWorld(Fig(), 1).Trans(), kvAxisX),
               0.05f);
+}
+
+TEST_F(Procedural, InertiaHoldsABoneThatTheAnimationLeavesOutWhereItStoodAtPlay)
+{
+    InertiaChain chain;
+    ASSERT_TRUE(PlayProc("look", &chain.record));
+    auto& inertia = *static_cast<ANProceduralInertia*>(Slot("look"));
+    PSSoftBody& body = *SBSoftBodyMgr::sHandles.GetObj(inertia.mpInertiaObjects[0].mhSoftBody);
+
+    // This frame's pose has the pelvis, the hip and the foot, but not the knee.
+    TestPose in(kLegBones);
+    TestPose out(kLegBones);
+    for (const u32 uiBone : {0u, 1u, 3u}) {
+        CMTransforms trs = CMTransforms::Identity();
+        trs.trans = uiBone ? kvAxisX : kvZero;
+        in.Set(uiBone, trs);
+    }
+    ANProcUpdate update{.uiFlags = kANProcUpdate_InPostPhysic,
+                        .fDeltaT = 0.02f,
+                        .fAnimWeight = 1.0f,
+                        .pLeftBuffer = &in.buffer,
+                        .pAnimBuffer = &out.buffer};
+    ASSERT_TRUE(inertia.UpdateProc(Handler(), update));
+    // The knee's particle is where the knee stood, so nothing pulls it; the shin keeps its length.
+    EXPECT_THAT(body.mSpringParticlesArray[1].vForceAccumulated, IsNear(kvZero, 1e-6f));
+    EXPECT_NEAR(body.mLinkArray[1].mfRestLengthSq, 1.0f, 1e-5f);
 }
 
 TEST_F(Procedural, InertiaRefusesChainsThatDoNotFit)
