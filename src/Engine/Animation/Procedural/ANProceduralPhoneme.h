@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIAudio2Types.h"
 #include "Engine/Animation/ANBoneKF.h"
 #include "Engine/Animation/AnimType/ANProcedural.h"
 
@@ -32,7 +33,7 @@ public:
     u32 muiPreviousKeysSize = 0;
     u32 muiPreviousMorphsCRC = 0;
     const u32* mpPreviousMorphsCRC = nullptr;
-    AudioHandle mhPreviousSound = 0xFFFFFFFF;
+    AudioHandle mhPreviousSound = kAudioHandleInvalid;
     u32 muiNbMorphs = 0;
     std::vector<u8> mpMorphMap;          ///< Per driven morph, the object's; 255 for none.
     std::vector<ANMorphKF> mpCurMorphKF; ///< Per driven morph, its present key.
