@@ -84,6 +84,26 @@ TEST_F(Phoneme, TheLinesKeysMoveTheMorphsOfTheSameNames)
     EXPECT_NEAR(pose->pfMorphs[1], 0.5f, 1e-6f);
 }
 
+TEST_F(Phoneme, ANewLineWhoseKeysLandWhereTheLastOnesWereIsReadAfresh)
+{
+    ANProceduralPhoneme mouth;
+    TestPose pose(kBones, 2);
+    ASSERT_TRUE(Update(mouth, pose));
+    ASSERT_GT(mouth.muiOffsetChange, 0u);
+
+    // The next line drives only the open mouth, and its shorter keys reuse the last line's bytes.
+    const u8* pLastKeys = mLine.data();
+    mCRCs = {DWNameCRC("MouthOpen")};
+    const DWBytes keys = DWKeyframes({{.fTime = 0.0f, .morphs = {{0, 0.7f, 0.7f, 1}}}});
+    Speak(keys.Span());
+    ASSERT_EQ(mLine.data(), pLastKeys);
+    TestPose next(kBones, 2);
+    ASSERT_TRUE(Update(mouth, next));
+    EXPECT_EQ(mouth.mpMorphMap, (std::vector<u8>{0}));
+    EXPECT_NEAR(next->pfMorphs[0], 0.7f, 1e-6f) << "open";
+    EXPECT_EQ(next->pfMorphs[1], kfMorphNotSet) << "wide, which this line does not drive";
+}
+
 TEST_F(Phoneme, KeysThatDoNotHoldTogetherMoveNoMouth)
 {
     ANProceduralPhoneme mouth;

@@ -9,7 +9,10 @@
 #include "Engine/Animation/Procedural/ANProceduralInertia.h"
 #include "Engine/Animation/Procedural/ANProceduralUser.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
+#include "Engine/Physic/Bodies/PSSoftBody.h"
+#include "Engine/Physic/SoftBody/SBSoftBodyMgr.h"
 #include "Engine/Resources/RZHierarchy.h"
+#include "PoseFixture.h"
 #include "Support/MathMatchers.h"
 
 #include <cmath>
@@ -250,6 +253,27 @@ TEST_F(Procedural, AConeLimitsTheAxisToItsHalfSpansEachWay)
     }
 }
 
+TEST_F(Procedural, AnAimedBoneLeansTheWayItsTargetLiesOnEitherSideOfTheCone)
+{
+    // A round cone of 0.2 rad about Y and a free twist: the knee's Z axis aims at a target raised
+    // 0.5 rad above its rest plane, so the cone holds it at 0.2 rad above, whichever way it turns.
+    const RZConstraint joint{{2, CMConstraint::kType_Cone, BUQuaternion::Identity()},
+                             {.cone = {0.4f, 0.4f, kfPi}}};
+    ANConstraint constraint;
+    constraint.muiConstraintFlag = ANConstraint::kFlag_Cone;
+    constraint.mCone.Init(Handler(), joint, 2, false);
+    const BUVector3 vKnee = BoneWorld(Fig(), 2).Trans();
+    for (const BUVector3& vHeading : {kvAxisZ, kvAxisX, -kvAxisX, -kvAxisZ}) {
+        ANProcTargetInfo target(Handler(), 2, ANProcedural::GetChainPose(Handler()), kBoneIDNone);
+        target.SetTarget(vKnee + (vHeading * std::cos(0.5f) + kvAxisY * std::sin(0.5f)) * 2.0f);
+        ANConstraintUpdate update;
+        constraint.ComputeRotation(Handler(), target, update, true);
+        EXPECT_THAT(update.vWantedAt,
+                    IsNear(vHeading * std::cos(0.2f) + kvAxisY * std::sin(0.2f), 1e-4f))
+            << vHeading.x << " " << vHeading.z;
+    }
+}
+
 TEST_F(Procedural, ATwistLimitHoldsForTargetsBehindTheBone)
 {
     // Swings wide enough to leave the twist alone; a twist of 1.0 rad about Y.
@@ -398,6 +422,33 @@ TEST_F(Procedural, TheLogicSetsBonesThroughTheTableOfItsMessage)
     BoneID bones[] = {1};
     API().AnimProcUserInit(stale, bones, 1);
     EXPECT_EQ(static_cast<ANProceduralUser*>(Slot("look"))->mpUserData, nullptr);
+    logic.onMessage = nullptr;
+}
+
+TEST_F(Procedural, ABonePlacedInTheWorldStaysThereWhenItsParentTurnsAfterwards)
+{
+    AnimCueProcUser record;
+    record.uiAnimCueFlags = kAnimCueFlag_PostPhysic;
+    const BUVector3 vKneeAt{0.0f, 0.0f, 5.0f};
+    logic.onMessage = [&](const std::string& name, u32 uiMessage, void* pData) -> u32 {
+        if (name != "fig" || uiMessage != kAnimMsg_ProcUser)
+            return 0;
+        auto& msg = *static_cast<AnimCueProcUser_MsgData*>(pData);
+        BoneID bones[] = {3};
+        API().AnimProcUserInit(msg, bones, 1);
+        BUVector3 vPos = vKneeAt;
+        API().AnimProcUserSetWorldMat(msg, 2, nullptr, &vPos);
+        // The hip turns after the knee was placed: the knee keeps its place and its axes.
+        BXMatrix3 axes =
+            ToBXMatrix(BUMatrix3::Rotation(BUQuaternion::FromAxisAngle(kvAxisZ, 1.0f)));
+        API().AnimProcUserSetLocalMat(msg, 1, &axes, nullptr);
+        API().AnimProcUserTerminate(msg, true);
+        return 0;
+    };
+    ASSERT_TRUE(PlayProc("look", &record));
+    engine->RunFrames(2);
+    EXPECT_THAT(BoneWorld(Fig(), 2).Trans(), IsNear(vKneeAt, 1e-3f));
+    EXPECT_THAT(BoneWorld(Fig(), 3).Trans(), IsNear(vKneeAt + kvAxisX, 1e-3f));
     logic.onMessage = nullptr;
 }
 
@@ -557,6 +608,32 @@ TEST_F(Procedural, InertiaLetsTheLegLagBehindAMoveAndSettleAgain)
     engine->RunFrames(120);
     EXPECT_LT(AngleBetween(BoneWorld(Fig(), 2).Trans() - BoneWorld(Fig(), 1).Trans(), kvAxisX),
               0.05f);
+}
+
+TEST_F(Procedural, InertiaHoldsABoneThatTheAnimationLeavesOutWhereItStoodAtPlay)
+{
+    InertiaChain chain;
+    ASSERT_TRUE(PlayProc("look", &chain.record));
+    auto& inertia = *static_cast<ANProceduralInertia*>(Slot("look"));
+    PSSoftBody& body = *SBSoftBodyMgr::sHandles.GetObj(inertia.mpInertiaObjects[0].mhSoftBody);
+
+    // This frame's pose has the pelvis, the hip and the foot, but not the knee.
+    TestPose in(kLegBones);
+    TestPose out(kLegBones);
+    for (const u32 uiBone : {0u, 1u, 3u}) {
+        CMTransforms trs = CMTransforms::Identity();
+        trs.trans = uiBone ? kvAxisX : kvZero;
+        in.Set(uiBone, trs);
+    }
+    ANProcUpdate update{.uiFlags = kANProcUpdate_InPostPhysic,
+                        .fDeltaT = 0.02f,
+                        .fAnimWeight = 1.0f,
+                        .pLeftBuffer = &in.buffer,
+                        .pAnimBuffer = &out.buffer};
+    ASSERT_TRUE(inertia.UpdateProc(Handler(), update));
+    // The knee's particle is where the knee stood, so nothing pulls it; the shin keeps its length.
+    EXPECT_THAT(body.mSpringParticlesArray[1].vForceAccumulated, IsNear(kvZero, 1e-6f));
+    EXPECT_NEAR(body.mLinkArray[1].mfRestLengthSq, 1.0f, 1e-5f);
 }
 
 TEST_F(Procedural, InertiaRefusesChainsThatDoNotFit)

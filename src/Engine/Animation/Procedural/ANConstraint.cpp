@@ -160,9 +160,10 @@ void ANConstraintCone::ComputeCone(const BUMatrix& model, ANConstraintUpdate& up
     const BUVector3 vAxis = Row(model, muiAxis);
     const BUVector3 vZ = Row(model, 2);
     const BUVector3 vAcross = NormalizedOr(ProjectOnPlane(update.vWantedConeAxis, vAxis), vZ, 0.0f);
-    float fPhi = SafeAcos(Dot(vAcross, vZ));
-    if (Dot(Cross(Cross(vAcross, vZ), vAcross), vZ) >= 0.0f)
-        fPhi += kfPi;
+    // The edge point at π ± θ lies on the side of the axis toward which the wanted axis leans;
+    // θ alone cannot tell the two sides apart, the turn from Z to it about the axis can.
+    const float fTheta = SafeAcos(Dot(vAcross, vZ));
+    const float fPhi = Dot(Cross(vAcross, vZ), vAxis) >= 0.0f ? kfPi + fTheta : kfPi - fTheta;
     BUVector3 vPoint;
     GetPointForAngle(fPhi, vPoint, 1.0f);
     update.vWantedConeAxis =

@@ -91,7 +91,17 @@ void ANProceduralInertia::PlayProc(ANAnimationHandler& handler, AnimCueParams* p
         MakeSpringSystem(handler, record, c, pPose);
         uiAllBones += uiBones;
     }
-    mpOriginalPositionObjSpace.assign(uiAllBones, kvZero);
+    // A bone that the animation leaves out keeps where it was at play, both as the point its
+    // particle is pulled to and as the end of its links.
+    mpOriginalPositionObjSpace.clear();
+    mpOriginalPositionObjSpace.reserve(uiAllBones);
+    for (const ANInertiaObjects& chain : mpInertiaObjects)
+        for (const BoneID uiBone : chain.mpBonesID) {
+            BUMatrix objSpace = frames[uiBone].mWorldMat;
+            if (pPose)
+                ANUtils::ComputeObjSpaceMatrix(handler, *pPose, uiBone, &objSpace);
+            mpOriginalPositionObjSpace.push_back(objSpace.Trans());
+        }
     mbAnimatedThisFrame = false;
 }
 

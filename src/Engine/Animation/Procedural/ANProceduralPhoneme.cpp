@@ -42,7 +42,16 @@ void ANProceduralPhoneme::PlayProc(ANAnimationHandler& handler, AnimCueParams* p
     mpPreviousMorphData = nullptr;
 }
 
-void ANProceduralPhoneme::SetUp(ANAnimationHandler& handler, const CMPhonemeMorphData& data)
+bool ANProceduralPhoneme::IsSetUpFor(const CMPhonemeMorphData& data, AudioHandle hSound) const
+{
+    return &data == mpPreviousMorphData && data.pMorphData == mpPreviousKeys &&
+           data.uiMorphDataSize == muiPreviousKeysSize &&
+           data.uiNbMorphsCRC == muiPreviousMorphsCRC &&
+           data.pListOfMorphsCRC == mpPreviousMorphsCRC && hSound == mhPreviousSound;
+}
+
+void ANProceduralPhoneme::SetUp(ANAnimationHandler& handler, const CMPhonemeMorphData& data,
+                                AudioHandle hSound)
 {
     muiNbMorphs = std::min(data.uiNbMorphsCRC, kMaxMorphs);
     mpMorphMap.assign(muiNbMorphs, kNoMorph);
@@ -58,6 +67,10 @@ void ANProceduralPhoneme::SetUp(ANAnimationHandler& handler, const CMPhonemeMorp
     mbDataReadable = ANJobsKF::Validate({data.pMorphData, data.uiMorphDataSize}) == nullptr;
     mpPreviousMorphData = &data;
     mpPreviousKeys = data.pMorphData;
+    muiPreviousKeysSize = data.uiMorphDataSize;
+    muiPreviousMorphsCRC = data.uiNbMorphsCRC;
+    mpPreviousMorphsCRC = data.pListOfMorphsCRC;
+    mhPreviousSound = hSound;
     muiOffsetChange = 0;
     mfLastRatio = 0.0f;
 }
@@ -70,8 +83,8 @@ bool ANProceduralPhoneme::UpdateProc(ANAnimationHandler& handler, ANProcUpdate& 
         mpPreviousMorphData = nullptr;
         return false;
     }
-    if (pData != mpPreviousMorphData || pData->pMorphData != mpPreviousKeys)
-        SetUp(handler, *pData);
+    if (!IsSetUpFor(*pData, hSound))
+        SetUp(handler, *pData, hSound);
     if (!mbDataReadable)
         return false;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "API/APIAudio2Types.h"
 #include "Engine/Animation/ANBoneKF.h"
 #include "Engine/Animation/AnimType/ANProcedural.h"
 
@@ -26,8 +27,13 @@ public:
     bool UpdateProc(ANAnimationHandler& handler, ANProcUpdate& update) override;
 
     const CMPhonemeMorphData* mpPreviousMorphData = nullptr; ///< Not owned; null for none.
-    /// The keys that data pointed at: an emitter keeps one record for every line it plays.
+    /// What that data said, and the sound it came with: an emitter keeps one record for every
+    /// line it plays, and a new line's keys may land where the last one's were.
     const u8* mpPreviousKeys = nullptr;
+    u32 muiPreviousKeysSize = 0;
+    u32 muiPreviousMorphsCRC = 0;
+    const u32* mpPreviousMorphsCRC = nullptr;
+    AudioHandle mhPreviousSound = kAudioHandleInvalid;
     u32 muiNbMorphs = 0;
     std::vector<u8> mpMorphMap;          ///< Per driven morph, the object's; 255 for none.
     std::vector<ANMorphKF> mpCurMorphKF; ///< Per driven morph, its present key.
@@ -36,5 +42,6 @@ public:
     bool mbDataReadable = false;         ///< Whether the present line's keys hold together.
 
 private:
-    void SetUp(ANAnimationHandler& handler, const CMPhonemeMorphData& data);
+    void SetUp(ANAnimationHandler& handler, const CMPhonemeMorphData& data, AudioHandle hSound);
+    [[nodiscard]] bool IsSetUpFor(const CMPhonemeMorphData& data, AudioHandle hSound) const;
 };

@@ -304,9 +304,12 @@ bool ANProceduralUser::UserSetWorldMat(BoneID uiBone, const BXMatrix3* pAxes, co
 {
     if (Entry(uiBone))
         (void)GetWorldMat(uiBone);
-    return Set(uiBone, UserBone::kStale_World,
-               (kAllStale & ~UserBone::kStale_World) | UserBone::kSetByUser, &UserBone::matWorld,
-               pAxes, pPos);
+    if (!Set(uiBone, UserBone::kStale_World,
+             (kAllStale & ~UserBone::kStale_World) | UserBone::kSetByUser, &UserBone::matWorld,
+             pAxes, pPos))
+        return false;
+    KeepObjSpaceWithWorld(mpUserData->mpBones[uiBone]);
+    return true;
 }
 
 bool ANProceduralUser::UserSetWorldMat(BoneID uiBone, const BUMatrix& mat)
@@ -315,9 +318,18 @@ bool ANProceduralUser::UserSetWorldMat(BoneID uiBone, const BUMatrix& mat)
     if (!pBone)
         return false;
     pBone->matWorld = mat;
-    return Set(uiBone, UserBone::kStale_World,
-               (kAllStale & ~UserBone::kStale_World) | UserBone::kSetByUser, &UserBone::matWorld,
-               nullptr, nullptr);
+    (void)Set(uiBone, UserBone::kStale_World,
+              (kAllStale & ~UserBone::kStale_World) | UserBone::kSetByUser, &UserBone::matWorld,
+              nullptr, nullptr);
+    KeepObjSpaceWithWorld(*pBone);
+    return true;
+}
+
+void ANProceduralUser::KeepObjSpaceWithWorld(ANProcUserBone& bone)
+{
+    // Once an ancestor moves, the bone counts as placed in the object, from this matrix: it
+    // stays where the logic put it instead of going back to where it was before.
+    bone.matObjSpace = bone.matWorld * ANProcObjectWorld(*mpAnimHandler).InvertedAffine();
 }
 
 bool ANProceduralUser::UserGetLocalMat(BoneID uiBone, BUMatrix& out)

@@ -95,6 +95,7 @@ private:
     const BUMatrix& GetWorldMat(BoneID uiBone);
     const BUMatrix& GetWorldInvMat(BoneID uiBone);
     void SetDirtyChildren(BoneID uiBone);
+    void KeepObjSpaceWithWorld(ANProcUserBone& bone);
     bool Set(BoneID uiBone, ANProcUserBone::Flags_e uiFresh, ANProcUserBone::Flags_e uiMark,
              BUMatrix ANProcUserBone::*pMat, const BXMatrix3* pAxes, const BUVector3* pPos);
     void Terminate(bool bApply);
