@@ -61,8 +61,9 @@ void CacheBuild(benchmark::State& state)
 }
 BENCHMARK(CacheBuild)->Name("Shadow/CacheBuild")->Unit(benchmark::kMillisecond);
 
-/// A bar that casts a shadow softened once, over a plain floor.
-DWDisc BarDisc()
+/// A bar that casts a shadow softened once, over a plain floor, its texture that many sizes below
+/// the largest.
+DWDisc BarDisc(u32 uiSizesDown = 0)
 {
     DWDisc disc;
     DWPackage& package = disc.AddPackage({kLevel, "Level"});
@@ -72,10 +73,12 @@ DWDisc BarDisc()
     package.Add(DWEnvironment("Floor", {scenery.Chunk()}));
     package.Add(DWGeometry("Bar", DWMesh::Box({0.9f, 0.15f, 0.2f}),
                            {"Bar", DWMaterial::Plain("Bar", 0xFFFFFFFF).Chunk()}));
-    const DW3dObjShadow shadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
-                                             GO3dObjShadowFlags_e(1u << k3dObjShadowBlurShift),
-                                  .fEnvFadeDistance = 9,
-                                  .fEnvClipDistance = 10};
+    DW3dObjShadow shadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
+                                       GO3dObjShadowFlags_e(1u << k3dObjShadowBlurShift),
+                            .fEnvFadeDistance = 9,
+                            .fEnvClipDistance = 10};
+    for (u32 i = 0; i < uiSizesDown; ++i)
+        shadow.pfTexLOD[i] = 0.0f;
     package.Add(DWGameObj{
         .name = "Bar", .local = BUMatrix::Translation({0, 3, 0}), .chunks = {shadow.Chunk()}}
                     .Resource(DW3dObj{.geometry = "Bar"}));
@@ -89,11 +92,10 @@ double ProcessMilliseconds()
     return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
 }
 
-/// A whole frame of a bar that turns a little each time, so that its shadow's texture, at the
-/// largest size and softened once, is drawn anew in every frame, and the GPU's time for it.
-void TextureFrame(benchmark::State& state)
+/// A whole frame of a bar that turns a little each time, so that its shadow's texture, softened
+/// once, is drawn anew in every frame, and the GPU's time for it.
+void TurningBarFrames(benchmark::State& state, TestPicture& picture)
 {
-    static TestPicture& picture = *new TestPicture(BarDisc());
     if (!picture.LoadPackage(kLevel))
         return state.SkipWithError("the floor did not load");
     picture.RunFrames(5);
@@ -121,6 +123,23 @@ void TextureFrame(benchmark::State& state)
     if (mgr.muiShadowsDrawn - uiDrawn < state.iterations())
         state.SkipWithError("the shadow was not drawn anew in every frame");
 }
+/// At the largest size, 480 texels softened to 240.
+void TextureFrame(benchmark::State& state)
+{
+    static TestPicture& picture = *new TestPicture(BarDisc());
+    TurningBarFrames(state, picture);
+}
 BENCHMARK(TextureFrame)->Name("Shadow/TextureFrame")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// Two sizes down, 128 texels softened to 64, as the physics and effects scenes draw theirs.
+void SmallerTextureFrame(benchmark::State& state)
+{
+    static TestPicture& picture = *new TestPicture(BarDisc(2));
+    TurningBarFrames(state, picture);
+}
+BENCHMARK(SmallerTextureFrame)
+    ->Name("Shadow/SmallerTextureFrame")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

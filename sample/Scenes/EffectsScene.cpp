@@ -72,6 +72,7 @@ void AddFlame(DWPackage& package)
 
 void AddEffectsScene(DWPackage& package)
 {
+    const SmallerShadowTextures smallerShadows(2);
     AddStage(package, "EffectsStage", "Flagstones", 30.0f);
     AddFountain(package, {2.6f, 0.1f, -1.0f});
     AddGrass(package);

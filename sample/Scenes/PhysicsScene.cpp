@@ -175,6 +175,7 @@ void AddLurker(DWPackage& package, const BUVector3& vPlace)
 
 void AddPhysicsScene(DWPackage& package)
 {
+    const SmallerShadowTextures smallerShadows(2);
     // A wall far back, with an occluder within it, and a plinth whose edges are inked.
     constexpr BUVector3 kWall = {8.0f, 2.5f, 16.0f}, kWallHalfSize = {4.5f, 2.5f, 0.15f};
     AddStage(package, "PhysicsStage", "Flagstones", 30.0f,

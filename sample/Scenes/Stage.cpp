@@ -159,11 +159,30 @@ DWGeomMaterial VertexColoured(const std::string& name)
     return {name, material.Chunk()};
 }
 
+namespace {
+
+u32 suiShadowSizesDown = 0;
+
+} // namespace
+
 DWChunk CastsShadow()
 {
     // Drawn from the silhouette, softened once.
-    return DW3dObjShadow{.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
-                                    k3dObjShadowFlag_OrientLight |
-                                    GO3dObjShadowFlags_e(1u << k3dObjShadowBlurShift)}
-        .Chunk();
+    DW3dObjShadow shadow = {.uiFlags = k3dObjShadowFlag_Casts | k3dObjShadowFlag_Rendered |
+                                       k3dObjShadowFlag_OrientLight |
+                                       GO3dObjShadowFlags_e(1u << k3dObjShadowBlurShift)};
+    // A size whose distance is 0 is left only to a caster at the camera itself.
+    for (u32 i = 0; i < suiShadowSizesDown; ++i)
+        shadow.pfTexLOD[i] = 0.0f;
+    return shadow.Chunk();
+}
+
+SmallerShadowTextures::SmallerShadowTextures(u32 uiSizesDown) : muiPrevious(suiShadowSizesDown)
+{
+    suiShadowSizesDown = uiSizesDown;
+}
+
+SmallerShadowTextures::~SmallerShadowTextures()
+{
+    suiShadowSizesDown = muiPrevious;
 }

@@ -69,3 +69,20 @@ void AddModel(DWPackage& package, const DWResource& texture, const DWMesh& mesh)
 
 /// That an object casts a soft shadow away from the sun.
 [[nodiscard]] DWChunk CastsShadow();
+
+/// While one lives, the shadows that CastsShadow makes skip the largest texture sizes: one size
+/// down, 256 texels square, softened to 128, in place of 480 softened to 240; two sizes down, 128
+/// softened to 64. Farther off the smaller sizes take over as usual. For a scene whose camera
+/// stands among many small casters that move: a small caster's largest texture holds several
+/// times more texels than its shadow covers pixels on the screen, and each is drawn again in
+/// every frame that the caster moves.
+class SmallerShadowTextures {
+public:
+    explicit SmallerShadowTextures(u32 uiSizesDown);
+    ~SmallerShadowTextures();
+    SmallerShadowTextures(const SmallerShadowTextures&) = delete;
+    SmallerShadowTextures& operator=(const SmallerShadowTextures&) = delete;
+
+private:
+    u32 muiPrevious;
+};
