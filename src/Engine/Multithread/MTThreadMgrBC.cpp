@@ -34,7 +34,8 @@ void ReleaseDependents(MTJob& job)
 
 } // namespace
 
-MTThreadMgrBC::MTThreadMgrBC() : mppGroupDependentsJobs(kMaxParkedJobs)
+MTThreadMgrBC::MTThreadMgrBC()
+    : mppGroupDependentsJobs(kMaxParkedJobs), mpuiParkedJobGroups(kMaxParkedJobs)
 {
     for (int iPriority = 0; iPriority < MTJob::kPriorityCount; ++iPriority) {
         MTJobCuePrioritySet& set = mPoppableJobCueSets[iPriority];
@@ -77,6 +78,7 @@ void MTThreadMgrBC::ParkOnOpenGroups(MTJob* pJob)
         return;
     if (muiGroupDependentJobsCount == kMaxParkedJobs)
         HostFatal("more than %u jobs wait for dependency groups", kMaxParkedJobs);
+    mpuiParkedJobGroups[muiGroupDependentJobsCount] = static_cast<u16>(uiOpenGroups);
     mppGroupDependentsJobs[muiGroupDependentJobsCount++] = pJob;
     // The dependency count must not carry into the flags above it.
     const int iOpenCount = std::popcount(uiOpenGroups);
@@ -229,17 +231,24 @@ void MTThreadMgrBC::GroupProcessed(u32 uiGroup)
         released[i]->DecrementDependencyCount();
 }
 
-/// Lists the parked jobs that waited for the group, and drops those that wait for no other.
+/// Lists the parked jobs that counted the group, and drops those that count no other.
 u32 MTThreadMgrBC::UnparkJobs(u32 uiGroup, MTJob** ppReleased)
 {
+    // A group that opened after a job was pushed is in its mask but not in its count: releasing
+    // the job for it would run the job early, and its count would later drop below zero.
     u32 uiReleased = 0;
     const u32 uiParked = std::exchange(muiGroupDependentJobsCount, 0);
     for (u32 i = 0; i < uiParked; ++i) {
         MTJob* pJob = mppGroupDependentsJobs[i];
-        if (pJob->muiDependencyGroupMask & (1u << uiGroup))
+        u16 uiGroups = mpuiParkedJobGroups[i];
+        if (uiGroups & (1u << uiGroup)) {
             ppReleased[uiReleased++] = pJob;
-        if (pJob->muiDependencyGroupMask & muiDependencyGroupsMask)
+            uiGroups &= static_cast<u16>(~(1u << uiGroup));
+        }
+        if (uiGroups != 0) {
+            mpuiParkedJobGroups[muiGroupDependentJobsCount] = uiGroups;
             mppGroupDependentsJobs[muiGroupDependentJobsCount++] = pJob;
+        }
     }
     return uiReleased;
 }

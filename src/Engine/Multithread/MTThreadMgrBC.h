@@ -73,6 +73,9 @@ private:
     u32 muiDependencyOwnedGroupsMask = 0; ///< Groups still being pushed.
     volatile int miDependencyGroupCounts[MTJob::kGroupCount] = {};
     BUHeapArray<MTJob*> mppGroupDependentsJobs; ///< Parked until their groups close.
+    /// Beside each parked job, the groups that its count still holds: those of its mask that were
+    /// open when it was pushed and have not closed since. A group opened later is not among them.
+    BUHeapArray<u16> mpuiParkedJobGroups;
     u32 muiGroupDependentJobsCount = 0;
 
     BUSpinLock mStateLock;

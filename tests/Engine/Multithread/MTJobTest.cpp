@@ -101,6 +101,18 @@ TEST_F(Jobs, WaitUntilEveryOpenGroupOfTheirMaskHasClosed)
     }
 }
 
+TEST_F(Jobs, AGroupThatOpensAfterAJobWasPushedDoesNotReleaseIt)
+{
+    for (int iFrame = 0; iFrame < 2; ++iFrame) {
+        mMgr.EnableMultipleDependencyGroupPush(1 << 5);
+        Push('b', {.uiWaitsFor = 1 << 4 | 1 << 5}); // Waits for group 5 only: 4 is not open.
+        mMgr.EnableMultipleDependencyGroupPush(1 << 4);
+        Push('a', {.uiGroup = 4});
+        Push('c', {.iPriority = 3, .uiGroup = 5});
+        EXPECT_EQ(RunAll(), "acb") << iFrame;
+    }
+}
+
 TEST_F(Jobs, ASelfDeletingJobStillFreesItsDependentsGroupAndCounter)
 {
     volatile int iCounter = 1;
