@@ -5,6 +5,7 @@
 
 #include <span>
 
+class BUCriticalSection;
 class BUStream;
 class LDChunk;
 class RZRefResourceArray;
@@ -107,6 +108,9 @@ public:
 
     [[nodiscard]] s32 GetLoadCount() const { return miLoadCount; }
     [[nodiscard]] s32 GetCircularLoadCount() const { return miCircularLoadCount; }
+
+    /// Every walk holds it, so a holder sees counts that no walk is changing. Recursive.
+    [[nodiscard]] static BUCriticalSection& GetWalkLock();
 
     /// The last id that each thread has given to a load walk, finished or not.
     static inline s32 spiLastLoadReqId[kRefRequestableThreads_Count] = {};

@@ -73,6 +73,11 @@ bool LoadsWhatItUses(const RZRefResource& ref)
 
 } // namespace
 
+BUCriticalSection& RZRefResourceArray::GetWalkLock()
+{
+    return sStackCS;
+}
+
 bool RZRefResourceArray::StackPush(RZRefResource& arrayRef, bool bLoadOp)
 {
     sStackCS.Enter();

@@ -20,13 +20,24 @@ namespace {
 constexpr u32 kWorkBufferSize = 32768;
 constexpr u32 kMaxBatchSize = 1024;
 
+/// The delete queue asks for this once nothing loads the resource, but a load may have come
+/// between its asking and now. Its names then stay resolved, for that load's walk back.
+void UnresolveUnlessWanted(RZResource& rez)
+{
+    const BUScopedLock lock(RZRefResourceArray::GetWalkLock());
+    if (rez.GetResRefArray()->GetLoadCount() == 0)
+        rez.UnresolveCRC();
+    else
+        rez.AddResFlags(kRZFlag_Resolved); // The queue asks again once it is unused.
+}
+
 void Serve(RZRefResourceRequestEntry& entry)
 {
     RZRefResource& ref = entry.refRes;
     switch (entry.requestOp) {
     case kRefResReq_Load: ref.GetArray()->RequestLoadImmediate(ref, entry.uiPriority); break;
     case kRefResReq_Unload: ref.GetArray()->RequestUnloadImmediate(ref); break;
-    case kRefResReq_Unresolve: ref.pResource->UnresolveCRC(); break;
+    case kRefResReq_Unresolve: UnresolveUnlessWanted(*ref.pResource); break;
     }
 
     if (ref.IsHolder())

@@ -180,4 +180,56 @@ TEST(ResourceMgr, ASoundBankKnowsThePackageThatMadeIt)
     gpResourceMgrPtr->AddResToDelete(pBank);
 }
 
+TEST(ResourceMgr, ALoadThatComesWhileTheQueueUnresolvesKeepsItsNamesAndLetsGoOfThem)
+{
+    // Something still holds each user after its package has gone, and asks for it again just
+    // after the delete queue has found it unwanted: at once, or through the request thread ahead
+    // of the queue's own request.
+    DWDisc disc;
+    DWPackage& users = disc.AddPackage({2, "Users"});
+    DWPackage& used = disc.AddPackage({3, "Used"});
+    for (const char* pszCase : {"now", "queued"}) {
+        DWResource user = Blob(std::string("user-") + pszCase);
+        user.references = {{kCMResourceType_BinaryData, std::string("used-") + pszCase}};
+        users.Add(user);
+        used.Add(Blob(std::string("used-") + pszCase));
+    }
+    TestEngine engine(disc);
+    ASSERT_TRUE(engine.LoadPackage(3) && engine.LoadPackage(2));
+
+    const auto user = [](const char* pszCase) {
+        return FindResource<RZBinaryData>(std::string("user-") + pszCase);
+    };
+    RZBinaryData* pUsers[] = {user("now"), user("queued")};
+    for (RZBinaryData* pUser : pUsers) {
+        pUser->Get();
+        Acquire(pUser);
+    }
+    engine.RunFrames(kSettleFrames);
+    ASSERT_TRUE(engine.UnloadPackage(2));
+
+    for (const char* pszCase : {"now", "queued"}) {
+        const bool bImmediate = pszCase == std::string("now");
+        RZBinaryData* pUser = pUsers[bImmediate ? 0 : 1];
+        RZBinaryData* pUsed = FindResource<RZBinaryData>(std::string("used-") + pszCase);
+        Release(pUser);
+        if (!bImmediate)
+            gpResourceMgrPtr->AcquireDiscardableData(pUser, kResDiscardablePriority_Medium, false);
+        ASSERT_TRUE(pUser->HasResFlag(kRZFlag_Resolved)) << pszCase;
+        gpResourceMgrPtr->Update(0.0f); // The queue asks for the unresolve.
+        if (bImmediate)
+            Acquire(pUser);
+        engine.RunFrames(kSettleFrames);
+        EXPECT_EQ(TextOf(pUsed), std::string("used-") + pszCase);
+
+        Release(pUser);
+        pUser->Release();
+        engine.RunFrames(kSettleFrames);
+        EXPECT_EQ(pUsed->GetResRefArray()->GetLoadCount(), 0) << pszCase;
+        EXPECT_EQ(TextOf(pUsed), "") << pszCase;
+        EXPECT_EQ(pUsed->miRefCount, 1) << pszCase;
+    }
+    EXPECT_EQ(gpResourceMgrPtr->GetNbResToDelete(), 0u);
+}
+
 } // namespace
