@@ -87,12 +87,15 @@ bool PSCollisionWorldBC::RemoveConstraint(PSConstraint* pJoint)
 
 void PSCollisionWorldBC::DeleteConstraintsOf(PSRigidBody* pBody)
 {
-    // Backwards, so that the joint which fills a gap has had its turn.
-    for (u32 i = mConstraints.GetCount(); i-- > 0;) {
+    // Forwards, staying on the index that the last joint has just filled: the order left behind
+    // is the one from which the island builder's sort starts.
+    for (u32 i = 0; i < mConstraints.GetCount();) {
         PSConstraint* pJoint = mConstraints[i];
         if (pJoint->mpBody0 == pBody || pJoint->mpBody1 == pBody) {
             RemoveConstraint(pJoint);
             delete pJoint;
+        } else {
+            ++i;
         }
     }
 }

@@ -131,4 +131,25 @@ TEST(Joints, AHingeHoldsABodyThatCannotTurn)
     EXPECT_THAT(block.Position(), IsNear(kvZero, 1e-3f));
 }
 
+TEST(Joints, ADestroyedBodyTakesItsJointsAndLeavesTheOthersInWalkOrder)
+{
+    TestPhysics world;
+    TestPhysicObj& doomed = world.AddBall(kvZero);
+    const TestPhysicObj& kept = world.AddBall({3, 0, 0});
+    PSRigidBody* pKept = kept.GetPhysic();
+    const auto& joints = gpPhysicMgrPtr->mCollisionWorld.mConstraints;
+    ASSERT_TRUE(joints.IsEmpty());
+    world.AddJoint<PSConstraintPointToPoint>(doomed.GetPhysic(), pKept, kvZero, kvZero);
+    world.AddJoint<PSConstraintPointToPoint>(pKept, doomed.GetPhysic(), kvZero, kvZero);
+    const auto& c = world.AddJoint<PSConstraintPointToPoint>(pKept, kvZero);
+    const auto& d = world.AddJoint<PSConstraintPointToPoint>(pKept, kvAxisX);
+    doomed.DestroyBody();
+
+    // From the front, each gap filled by the last: [a b c d] -> [d b c] -> [d c].
+    ASSERT_EQ(joints.GetCount(), 2u);
+    EXPECT_EQ(joints[0], &d);
+    EXPECT_EQ(joints[1], &c);
+    EXPECT_EQ(pKept->mConstraintReferences.GetCount(), 2u);
+}
+
 } // namespace
