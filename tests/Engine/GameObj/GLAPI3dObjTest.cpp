@@ -349,6 +349,21 @@ TEST_F(Obj3dTable, TintsWithClampedBytesAndSwitchesMaterialsOffAndOver)
     EXPECT_EQ(API().MaterialGetName(h, nullptr, 3), nullptr);
 }
 
+TEST_F(Obj3dTable, AMaterialWithOnlyARimLightIsOpaqueForASwap)
+{
+    // Its one stored stage is the rim light's, which blends; it has no ordinary stage.
+    DWMaterial rim = DWMaterial::Plain("rim", kOpaqueGreen);
+    rim.uiFlags |= kMaterialFlag_RimLight;
+    rim.stages = {{.eBlend = kCMStageBlend_Add}};
+    Add(DWGeometry("pair", {.lods = {{{{.mesh = Square(), .materials = {0}},
+                                       {.mesh = Square().Move({3, 0, 0}), .materials = {1}}}}},
+                            .materials = {Paint("red", kOpaqueRed), {"rim", rim.Chunk()}}}));
+    Add({.name = "a", .local = Place(0)}, {.geometry = "pair"});
+    Start();
+    API().MaterialSwap(Handle("a"), nullptr, 0, 1);
+    EXPECT_EQ(Obj("a").GetMaterialInfo(0, 0)->uiOverrideGeom, 1u);
+}
+
 TEST_F(Obj3dTable, ABadSlotIndexOrResourceGivesTheNeutralValue)
 {
     AddSkeleton();

@@ -101,7 +101,12 @@ public:
     void RequestSubResourcesUnload(bool bImmediateProcess);
     [[nodiscard]] bool IsAllResPreloaded() const;
 
-    [[nodiscard]] bool IsOpaque() const { return mpStages[0].uiBlend == kCMStageBlend_Replace; }
+    /// A material of no ordinary stage is opaque; the rim light's stage, stored after them, is not
+    /// one of them.
+    [[nodiscard]] bool IsOpaque() const
+    {
+        return muiNbStages == 0 || mpStages[0].uiBlend == kCMStageBlend_Replace;
+    }
     [[nodiscard]] bool IsDistortion() const;
     [[nodiscard]] bool HasEmissiveMap() const { return muiFlags & kMaterialFlag_EmissiveMap; }
     [[nodiscard]] bool HasRimLighting() const { return muiFlags & kMaterialFlag_RimLight; }
