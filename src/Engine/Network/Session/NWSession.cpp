@@ -535,6 +535,9 @@ void NWSession::onSessionJoinAccepted(zrBitBuffer* pReply)
 void NWSession::onSessionJoinRefused(zrBitBuffer*)
 {
     Notify(NWLogicManager::Session, kNWMsg_JoinRefused);
+    // A refused join ends without the shutdown steps, so the game's key is given back here: the
+    // console would otherwise go on accepting links under a game it never joined.
+    SessionTerminated();
 }
 
 void NWSession::onSessionConnectFail()

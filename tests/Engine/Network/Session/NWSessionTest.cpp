@@ -115,6 +115,13 @@ TEST_F(SessionConsoles, AJoinBeyondThePlayerLimitIsRefused)
         ASSERT_TRUE(
             RunUntil([&] { return extra.session->getStatus() == ZR_SESSION_NOT_CONNECTED; }));
         EXPECT_EQ(extra.SessionMessages(), (std::vector<u32>{kNWMsg_JoinRefused})) << uiLimit;
+        // Turned away twice, the console keeps no key of the game it asked to join.
+        EXPECT_EQ(extra.session->GetGameInfo().get(), nullptr) << uiLimit;
+        EXPECT_EQ(extra.net.getSocketRouter().getKeyMap().find(mGameID), nullptr) << uiLimit;
+        ASSERT_TRUE(extra.session->Join(consoles[0]->Game()));
+        ASSERT_TRUE(
+            RunUntil([&] { return extra.session->getStatus() == ZR_SESSION_NOT_CONNECTED; }));
+        EXPECT_EQ(extra.net.getSocketRouter().getKeyMap().find(mGameID), nullptr) << uiLimit;
         Run(30);
         EXPECT_EQ(consoles[0]->session->getNumPeers(), uiLimit);
         EXPECT_TRUE(AllReady() || extra.session->getStatus() == ZR_SESSION_NOT_CONNECTED);
