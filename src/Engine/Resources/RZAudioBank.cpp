@@ -163,8 +163,9 @@ bool RZAudioBankBase::LoadData(LDChunk& sub, BUStream& stream)
     mpBankDataAligned = nullptr;
     if (eResult != AK_Success)
         return BUFail("the sound kit refuses the bank: %s", AK::SoundEngine::GetLastError());
-    mbCounted = true;
-    AtomicIncrement(&msiGlobalLoadedCount);
+    // A bank counts once, however many images its chunk carries: Unload takes one count back.
+    if (!std::exchange(mbCounted, true))
+        AtomicIncrement(&msiGlobalLoadedCount);
     return true;
 }
 

@@ -1,10 +1,14 @@
 #include "BaseUtils/BUCRC.h"
+#include "DiscWriter/DWChunk.h"
 #include "DiscWriter/DWDisc.h"
+#include "DiscWriter/DWSoundBank.h"
 #include "DiscWriter/DWSoundResources.h"
+#include "Engine/Resources/RZAudioBank.h"
 #include "Engine/Resources/RZAudioEvent.h"
 #include "Engine/Resources/RZAudioSample.h"
 #include "Engine/Resources/RZResourceMgr.h"
 #include "Support/TestEngine.h"
+#include "Support/TestResource.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +148,33 @@ TEST(SoundEvent, ACutsceneEventHoldsNoSamplesAndAnotherHoldsThoseThatExist)
     EXPECT_EQ(pShot->GetSamples()[1], nullptr);
     EXPECT_TRUE(pShot->Is3D());
     pShot->Release();
+}
+
+TEST(SoundBank, ABankCountsOnceAsLoadedHoweverManyImagesItsChunkCarries)
+{
+    TestEngine engine;
+    DWSoundBank kitBank;
+    kitBank.uiID = kRZNoCRC;
+    const std::vector<u8> image = DWWriteSoundBank(kitBank);
+    // A version-7 header by hand: Doppler CRC, reverb, threshold, period, distance factor, data
+    // size and no events.
+    const DWBytes header = DWBytes()
+                               .U32(0xFFFFFFFF)
+                               .F32(1.0f)
+                               .F32(1.0f)
+                               .F32(0.25f)
+                               .F32(1.0f)
+                               .U32(static_cast<u32>(image.size()))
+                               .U32(0);
+    const DWChunk bank(kCMChunkType_WwiseSoundBank,
+                       {DWChunk(kCMChunkType_WwiseSoundBankHeader, header).Version(7),
+                        DWChunk(kCMChunkType_WwiseSoundBankData, image),
+                        DWChunk(kCMChunkType_WwiseSoundBankData, image)});
+    const int iBefore = RZAudioBankBase::GetGlobalLoadedCount();
+    {
+        const TestResource<RZAudioBank> loaded(bank);
+        ASSERT_TRUE(loaded.Ok());
+        EXPECT_EQ(RZAudioBankBase::GetGlobalLoadedCount(), iBefore + 1);
+    }
+    EXPECT_EQ(RZAudioBankBase::GetGlobalLoadedCount(), iBefore);
 }
