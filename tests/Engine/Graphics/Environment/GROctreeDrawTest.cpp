@@ -373,3 +373,15 @@ TEST(EnvironmentProjection, GivesTheTrianglesThatFaceItWithTheirPlaceInTheBox)
     EXPECT_TRUE(project(0, 100, kMaterialFlag_NoFog).empty());
     EXPECT_TRUE(project(0, 100, kAnyMaterial, 0).empty());
 }
+
+TEST(EnvironmentDrawing, ARimLightShowsOnASurfaceStoredWhereItStands)
+{
+    DWMaterial material = DWMaterial::Plain("Rim", 0x404040FF);
+    material.uiFlags |= kMaterialFlag_RimLight;
+    material.stages.push_back({.texture = "Blue", .eBlend = kCMStageBlend_Add});
+    DWScenery scenery;
+    AddMaterial(scenery, material);
+    scenery.meshes = {{Square(kvAhead), "Rim"}};
+    TestScenery picture(scenery, {DWPlainTexture("Blue", {0, 0, 255, 255})});
+    EXPECT_THAT(picture.See(kvAhead), LooksLike(64, 64, 255));
+}

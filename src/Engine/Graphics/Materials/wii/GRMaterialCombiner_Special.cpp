@@ -263,7 +263,7 @@ void GRMaterialCombiner::SetupRimLightStage()
         return;
     const GRMaterialStage& rim = mMaterial.mpStages[mMaterial.muiNbStages];
     GRTexture* pTexture = GetTexture(rim.pTextureRez);
-    if (!pTexture || !mParams.pMatWorld)
+    if (!pTexture)
         return;
 
     const ANMaterialAnimResult* pAnim = mParams.pAnimRes;
@@ -278,7 +278,9 @@ void GRMaterialCombiner::SetupRimLightStage()
 
     // The normal in view space, looked up in a sphere map.
     const float kSphere[3][4] = {{0.5f, 0, 0, 0.5f}, {0, -0.5f, 0, 0.5f}, {0, 0, 0, 1}};
-    BUMatrix normalView = *mParams.pMatWorld * gpRSMgrPtr->mViewMat;
+    // A mesh without a world matrix is stored where it stands.
+    BUMatrix normalView =
+        mParams.pMatWorld ? *mParams.pMatWorld * gpRSMgrPtr->mViewMat : gpRSMgrPtr->mViewMat;
     normalView.Trans() = kvZero;
     gpRSMgrPtr->LoadTexMtxImm(ForGPU(normalView).m, kRimViewMatrix, GX_MTX3x4);
     const Inputs sphere = {AddCoord2(GX_TG_NRM, kRimViewMatrix, true, LoadPostMatrix(kSphere)),
