@@ -78,8 +78,14 @@ BUVector3 PSColSweptSphere::GetSupportVertexWithoutMargin(const BUVector3& vDir)
 void PSColSweptSphere::CalculateInertiaTensor(BUMatrix3& tensor, float fMass,
                                               const BUVector3& vOffset) const
 {
-    const BUVector3 vHalfDims = kvAxisY * mfLen + (mAttrib.mfRadius + kCollisionMargin);
-    tensor = GetShiftedInertia(GetSolidBoxMoments(vHalfDims, fMass), fMass, vOffset);
+    // A capsule's twelfth is the single-precision 0.08333333, a little under 1/12.
+    constexpr float kfTwelfth = 0.08333333f;
+
+    const BUVector3 vFull = (kvAxisY * mfLen + (mAttrib.mfRadius + kCollisionMargin)) * 2.0f;
+    const BUVector3 vSqr = Mul(vFull, vFull);
+    const BUVector3 vMoments =
+        BUVector3(vSqr.y + vSqr.z, vSqr.x + vSqr.z, vSqr.x + vSqr.y) * (fMass * kfTwelfth);
+    tensor = GetShiftedInertia(vMoments, fMass, vOffset);
 }
 
 u32 PSColSweptSphere::CheckEnvColRB(PSEnvMapColTri* pTri, float fThreshold,

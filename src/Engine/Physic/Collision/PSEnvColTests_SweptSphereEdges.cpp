@@ -90,10 +90,15 @@ private:
         return kEnvCol_Finished;
     }
 
-    /// A contact at both ends of a stretch of the edge, or one in the middle of a short one.
-    PSEnvColResult_e TouchAlong(float fDepth, const BUVector3& vNormal, float fFrom, float fTo)
+    /// A contact at both ends of a stretch of the edge, or one in the middle of a short one. A
+    /// rounded edge keeps the two for a stretch of exactly the contact spacing; a flat edge merges
+    /// them.
+    PSEnvColResult_e TouchAlong(float fDepth, const BUVector3& vNormal, float fFrom, float fTo,
+                                bool bMergeAtSpacing)
     {
-        if (SqrLength(mEdge.vVector * (fTo - fFrom)) <= BUSqr(mWork.f2ContactThreshold)) {
+        const float fSqrStretch = SqrLength(mEdge.vVector * (fTo - fFrom));
+        const float fSqrSpacing = BUSqr(mWork.f2ContactThreshold);
+        if (fSqrStretch < fSqrSpacing || (bMergeAtSpacing && fSqrStretch == fSqrSpacing)) {
             Touch(fDepth, vNormal, 0.5f * (fFrom + fTo));
         } else {
             Touch(fDepth, vNormal, fFrom);
@@ -194,7 +199,7 @@ PSEnvColResult_e CapsuleEdgeTest::TestSweptSphereEdgeCollisionParallel()
         return LeaveToCorner(fFrom);
     if (mWork.fDistFromPlane < 0.0f)
         return kEnvCol_Clear;
-    return TouchAlong(fDepth, NormalizedOr(vToAxis, mvUp), fFrom, fTo);
+    return TouchAlong(fDepth, NormalizedOr(vToAxis, mvUp), fFrom, fTo, false);
 }
 
 PSEnvColResult_e CapsuleEdgeTest::TestSweptSphereEdgeInteriorCollision()
@@ -295,7 +300,7 @@ PSEnvColResult_e CapsuleEdgeTest::RestLevelSection(const Section& section)
         return kEnvCol_Nothing;
     if (IsClear(fDepth))
         return kEnvCol_Clear;
-    return TouchAlong(fDepth, mvUp, BUSaturate(fFrom), BUSaturate(fTo));
+    return TouchAlong(fDepth, mvUp, BUSaturate(fFrom), BUSaturate(fTo), true);
 }
 
 PSEnvColResult_e CapsuleEdgeTest::RestUprightSection(const Section& section)

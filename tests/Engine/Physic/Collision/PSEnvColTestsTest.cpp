@@ -317,6 +317,28 @@ TEST(ShapeOnTriangle, CapsuleMeetsFaceEdgeAndCorner)
     });
 }
 
+TEST(ShapeOnTriangle, ACapsuleAlongAnEdgeSpanningExactlyTheSpacingKeepsTwoOnlyOnARoundedEdge)
+{
+    // Edge 0 runs 4 along z, the capsule's axis 0.25 along it: exactly half its radius, in sums
+    // that are exact in binary. A rounded edge merges only a shorter stretch; a flat one merges
+    // this one too.
+    const Triangle rounded = MakeTriangle(kvZero, {0, 0, 4}, {4, 0, 0});
+    const Triangle flat = MakeTriangle(kvZero, {0, 0, 4}, {4, 0, 0}, kEnvColTriFlag_EdgeInterior0);
+    const struct {
+        const Triangle& tri;
+        float fOutside;
+        std::vector<float> alongZ;
+    } kCases[] = {{rounded, 0.3f, {1.875f, 2.125f}}, {flat, 0.2f, {2.0f}}};
+    for (const auto& test : kCases) {
+        PSColTestContactInfo out[kMaxEnvContacts];
+        const u32 uiCount = TestSweptSphereStaticColWithEnv(
+            {{-test.fOutside, 0.3f, 2}, {0, 0, 0.125f}, 0.5f, &test.tri, kfThreshold}, out);
+        ASSERT_EQ(uiCount, test.alongZ.size()) << test.fOutside;
+        for (u32 i = 0; i < uiCount; ++i)
+            EXPECT_THAT(out[i].vContactPoint, IsNear(BUVector3(0, 0, test.alongZ[i])));
+    }
+}
+
 TEST(ShapeOnTriangle, CubeMeetsFaceEdgeAndCorner)
 {
     const float fHalfDiagonal = std::sqrt(0.5f);

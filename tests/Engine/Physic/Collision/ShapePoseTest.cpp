@@ -114,6 +114,19 @@ TEST(ShapeInertia, FollowsTheBoxFormulaWithItsExceptions)
                 IsNear(BUMatrix3{{54, -6, -9}, {-6, 45, -18}, {-9, -18, 30}}));
 }
 
+TEST(ShapeInertia, ACapsuleTakesItsTwelfthAsTheSinglePrecisionConstant)
+{
+    // Full box 2 × 6 × 2 and mass 1: 40 and 8 times 0.08333333f, which lies two bits under
+    // 40 / 12 and one under 8 / 12 as floats.
+    BUMatrix3 tensor;
+    TestShape(DWShape::Capsule(0.96f, 2.0f))
+        .Get<PSColSweptSphere>()
+        ->CalculateInertiaTensor(tensor, 1.0f, kvZero);
+    EXPECT_EQ(tensor[0].x, 3.33333302f);
+    EXPECT_EQ(tensor[1].y, 0.666666627f);
+    EXPECT_EQ(tensor[2].z, 3.33333302f);
+}
+
 TEST(ObjColPrim, CarriesItsShapeThroughLocalBoneAndObjectSpace)
 {
     const BUFrame frames[2] = {{.mWorldMat = BUMatrix::Identity()},
