@@ -21,9 +21,7 @@ void AnnounceGainedTypes()
 
 bool Claim(PSEnvMapColTri& tri, u32 uiSearch)
 {
-    const bool bNew = tri.mPrim.GetCount() != uiSearch;
-    tri.mPrim.SetCount(uiSearch);
-    return bNew;
+    return tri.mPrim.Claim(uiSearch);
 }
 
 template <class Element>

@@ -142,9 +142,17 @@ private:
     /// The leaf's primitives and instances, if it has any.
     bool TestShapes(const RayLeaf& leaf, const PSOctreeNode& node, const PSRayIntersectIn& in,
                     PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact) const;
+    /// `uiReportSearch` is the mark of a ray that reports every triangle it crosses, taken once for
+    /// the whole ray: a triangle lies in every leaf that it passes through, and is told of once.
     bool CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
                                   PSRayIntersectOut& out, float& fMaxK, PSEnvRayContact& contact,
-                                  bool bWithRadius) const;
+                                  bool bWithRadius, u32 uiReportSearch) const;
+
+    /// A mark for a ray that reports every triangle it crosses; 0 for any other ray.
+    u32 BeginReportSearch(const PSRayIntersectIn& in)
+    {
+        return in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles ? BeginSearch() : 0;
+    }
 
     BUCRCTable<> mColMatCRCTable;
     PSOctree mOctree;

@@ -74,9 +74,11 @@ bool PSCollisionMapBC::CheckRayIntersectionNoRadius(const PSRayIntersectIn& in,
                 segment.uiStill == 0
             ? &segment
             : nullptr;
+    const u32 uiReportSearch = BeginReportSearch(in);
     const auto Hits = [&](const PSOctreeNode& node) {
-        if (in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles)
-            return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false);
+        if (uiReportSearch != 0)
+            return CheckRayIntersectionLeaf(mLeaves[node.uiIndex], in, out, fMaxK, contact, false,
+                                            uiReportSearch);
         return CheckThinRayIntersectionLeaf(node, in, pSegment, out, fMaxK, contact);
     };
     // Eight records at most, 64 bytes, so they lie on the lines of the first and the last.
@@ -100,11 +102,12 @@ bool PSCollisionMapBC::CheckRayIntersectionWithRadius(const PSRayIntersectIn& in
     FindIntersectingNodes(mOctree, in, leaves);
 
     PSEnvRayContact contact;
+    const u32 uiReportSearch = BeginReportSearch(in);
     bool bHit = false;
     for (const PSNodeDistancePair& pair : leaves) {
         if (CheckCollisionBetweenCapsuleAndNode(pair.pNode->box, in, fMaxK)) {
             const Leaf& leaf = mLeaves[pair.pNode->uiIndex];
-            bHit |= CheckRayIntersectionLeaf(leaf, in, out, fMaxK, contact, true);
+            bHit |= CheckRayIntersectionLeaf(leaf, in, out, fMaxK, contact, true, uiReportSearch);
         }
         if (fMaxK == 0.0f)
             break;
@@ -186,7 +189,8 @@ bool PSCollisionMapBC::TestShapes(const RayLeaf& leaf, const PSOctreeNode& node,
 
 bool PSCollisionMapBC::CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayIntersectIn& in,
                                                 PSRayIntersectOut& out, float& fMaxK,
-                                                PSEnvRayContact& contact, bool bWithRadius) const
+                                                PSEnvRayContact& contact, bool bWithRadius,
+                                                u32 uiReportSearch) const
 {
     bool bHit = false;
     if (in.uiIntersectFlag & kIntersectFlag_ReportAllTriangles) {
@@ -194,8 +198,9 @@ bool PSCollisionMapBC::CheckRayIntersectionLeaf(const Leaf& leaf, const PSRayInt
         if (hOwner == kGameObjHandleInvalid)
             return false;
         for (PSEnvMapColTri* pTri : leaf.triangles) {
-            bHit |= PSRequestUtils::ReportTriangleHit(hOwner, *pTri, in, out, fMaxK, contact,
-                                                      bWithRadius);
+            if (pTri->mPrim.Claim(uiReportSearch))
+                bHit |= PSRequestUtils::ReportTriangleHit(hOwner, *pTri, in, out, fMaxK, contact,
+                                                          bWithRadius);
         }
         return bHit;
     }

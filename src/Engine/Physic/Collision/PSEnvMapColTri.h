@@ -41,6 +41,14 @@ struct PSEnvColTriangleData {
                                              (uiBitField & ((1u << kCountShift) - 1)));
     }
 
+    /// Marks the triangle for a search, and tells whether that search meets it for the first time.
+    bool Claim(u32 uiSearch)
+    {
+        const bool bNew = GetCount() != uiSearch;
+        SetCount(uiSearch);
+        return bNew;
+    }
+
     [[nodiscard]] static constexpr u32 Next(u32 uiCorner)
     {
         return uiCorner == 2 ? 0 : uiCorner + 1;

@@ -153,4 +153,37 @@ TEST(DelayedRay, AnswersTheObjectWhoseLogicAskedForIt)
     EXPECT_THAT(fractions, ElementsAre(0.25f));
 }
 
+TEST(RayReports, ATriangleAcrossManyLeavesIsReportedOnceForEachRay)
+{
+    // One large floor over hills that split the octree finely: the floor lies in many leaves, and
+    // a slanting ray passes through several of them before and after it crosses the floor.
+    DWCollisionMap map;
+    const DWTriangle floor{BUVector3{-20, 0, -20}, BUVector3{-20, 0, 40}, BUVector3{40, 0, -20}};
+    map.AddTriangles({&floor, 1});
+    std::vector<DWTriangle> hills = Hills(24);
+    for (DWTriangle& tri : hills) {
+        for (BUVector3& vCorner : tri)
+            vCorner.y -= 10.0f;
+    }
+    map.AddTriangles(hills);
+    TestMaps engine({map.Chunk()});
+
+    RayOwner owner;
+    std::vector<float> fractions;
+    owner.OnTriangle = [&](const PSRayIntersectionOut& hit) { fractions.push_back(hit.fK); };
+    for (const float fRadius : {0.0f, 0.2f}) {
+        SCOPED_TRACE(fRadius);
+        fractions.clear();
+        PSRayIntersectIn in = EnvRay({-9, 5, -9.5f}, {18, -5.2f, 18.3f}, fRadius);
+        in.uiIntersectFlag = kIntersectFlag_ReportAllTriangles;
+        in.hRaycastOwner = owner.GetHandle();
+        PSRayIntersectOut out;
+        EXPECT_EQ(gpRaycastMgrPtr->TestRayIntersection(in, out),
+                  kRayIntersectResult_CollisionWithEnv);
+        // The floor is met where the ray, or its sphere, comes down to it.
+        ASSERT_EQ(fractions.size(), 1u);
+        EXPECT_NEAR(fractions[0], (5.0f - fRadius) / 5.2f, 1e-5f);
+    }
+}
+
 } // namespace
