@@ -19,6 +19,9 @@ namespace {
 constexpr float kfParticleWeightUnit = 1.0f / 65535.0f;
 constexpr float kfNormalScale = 64.0f;
 
+/// Surface normals that sum to less than this cancel out: what is left has no reliable direction.
+constexpr float kfMinParticleNormalSqrLength = 1e-8f;
+
 BUVector3 Mirrored(const BUVector3& v, const BUVector3& vAxis)
 {
     return NormalizedOr(vAxis * (2.0f * Dot(v, vAxis)) - v, vAxis);
@@ -101,7 +104,8 @@ void SBMesh::ComputePatches(std::span<Patch> patches)
         BUVector3 vSum = kvZero;
         for (const u16 uiSurface : std::span(stored.pSurfacesIndex, stored.uiSurfaceCount))
             vSum += patches[uiSurface].vNormal;
-        mSpringParticlesArray[i].vNormal = NormalizedOr(vSum, kvAxisY);
+        mSpringParticlesArray[i].vNormal =
+            NormalizedOr(vSum, kvAxisY, kfMinParticleNormalSqrLength);
     }
 
     for (u32 i = 0; i < patches.size(); ++i) {

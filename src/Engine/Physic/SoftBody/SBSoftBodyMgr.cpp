@@ -75,13 +75,17 @@ void SBSoftBodyMgr::RemoveAllSpringSystemsOfGO(const GOGameObj* pObj)
     if (mSpringSystemHandles.IsEmpty())
         return;
 
+    // From the front, as the list is stepped: the last entry moves into the place of one that is
+    // destroyed and is looked at next, so the survivors keep the order that the list gives them.
     const BUScopedLock lock(gpPhysicMgrPtr->mBroadPhaseCS);
-    for (u32 i = mSpringSystemHandles.GetCount(); i-- > 0;) {
+    for (u32 i = 0; i < mSpringSystemHandles.GetCount();) {
         PSSoftBody* pSoftBody = sHandles.GetObj(mSpringSystemHandles[i]);
         BUAssert(pSoftBody); // A listed handle is freed only as it leaves the list.
-        if (pSoftBody->GetOwner() == pObj)
+        if (pSoftBody->GetOwner() == pObj) {
             DestroySpringSystem(mSpringSystemHandles[i]);
-        else
+        } else {
             pSoftBody->RemoveAnchorsOf(pObj);
+            ++i;
+        }
     }
 }

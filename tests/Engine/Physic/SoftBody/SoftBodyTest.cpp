@@ -227,6 +227,24 @@ TEST_F(SoftBody, AQuickOneSitsOnItsAnchorsAndDiesWithItsOwner)
     EXPECT_EQ(api.SpringSysGetCollisionMargin(h), -1.0f);
 }
 
+TEST_F(SoftBody, AnOwnerThatDiesLeavesTheOtherSystemsInTheirTurn)
+{
+    TestPhysicObj& owner = world.AddBall({0, 5, 0});
+    std::vector<SoftBodyHandle> ropes;
+    for (int i = 0; i < 4; ++i)
+        ropes.push_back(Rope({kvZero, kvAxisX}));
+    Body(ropes[0]).SetOwner(&owner);
+    Body(ropes[1]).SetOwner(&owner);
+    api.ParticleAddChild(ropes[2], {.uiObjUID = owner.GetHandle()});
+    world.RemoveAll();
+
+    // From the front: the last takes the first's place, then the third takes the second's.
+    const auto handles = gpSoftBodyMgrPtr->GetHandles();
+    EXPECT_EQ(std::vector(handles.begin(), handles.end()),
+              (std::vector<SoftBodyHandle>{ropes[3], ropes[2]}));
+    EXPECT_EQ(Body(ropes[2]).mAnchors.GetCount(), 0u);
+}
+
 TEST_F(SoftBody, SurvivesChangesOfMassAndCount)
 {
     const SoftBodyHandle h = Rope({kvZero, {0, -2, 0}, kSBRopeFlag_PinStart, 1});

@@ -70,6 +70,29 @@ TEST(SoftMesh, RefusesDataThatIsCutShortOrPointsAstray)
     EXPECT_FALSE(Make(roof.Bytes(), 2));
 }
 
+TEST(SoftMesh, AParticleBetweenFacesThatCancelOutPointsUp)
+{
+    // Particle 0 joins an upward face to one that is turned over and tilted by the lift of its
+    // far corner, so their normals sum to about (0, 0, lift).
+    TestPhysics world;
+    const struct {
+        float fLift;
+        BUVector3 vNormal;
+    } kCases[] = {
+        {0.0f, kvAxisY}, {1e-5f, kvAxisY}, {0.1f, Normalized(BUVector3{0, 0.005f, 0.0995f})}};
+    for (const auto& [fLift, vNormal] : kCases) {
+        const DWSoftMesh fold{.particles = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 0, 1}}, {{0, fLift, 1}}},
+                              .triangles = {{0, 1, 2}, {0, 3, 1}},
+                              .vertices = {{0}}};
+        const auto pMesh = Make(fold.Bytes(), 1);
+        ASSERT_TRUE(pMesh);
+        u8 vertex[16];
+        pMesh->SetupDynMesh(BUMatrix::Identity(), vertex);
+        EXPECT_LT(Distance(pMesh->mSpringParticlesArray[0].vNormal, vNormal), 1e-3f) << fLift;
+        EXPECT_EQ(static_cast<s8>(vertex[13]), static_cast<s8>(vNormal.y * 64.0f)) << fLift;
+    }
+}
+
 TEST(SoftMesh, IsDrawnHangingFromItsObject)
 {
     constexpr float kfDepth = 20.0f;
