@@ -83,6 +83,12 @@ public:
     // Instances: they show their source's geometries, pose and materials in a place of their own.
 
     [[nodiscard]] bool IsInstance() const { return GetSource() != nullptr; }
+    /// An instance has no animation of its own: its source's poses it, cutscenes included.
+    [[nodiscard]] bool IsPosedByCutscene() const
+    {
+        const GO3dObjBC* pSource = GetSource();
+        return (pSource ? *pSource : *this).IsPlayingCutscene();
+    }
     [[nodiscard]] GO3dObjSourceInfo& GetSourceInfo() { return mInfo; }
     [[nodiscard]] const GO3dObjSourceInfo& GetInstanceInfo() const { return *mpInstanceInfo; }
 

@@ -12,6 +12,7 @@
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANUpdateNode.h"
 #include "Engine/Audio2/ADAudioObject.h"
+#include "Engine/Physic/Bodies/PSRigidBodyGO.h"
 #include "Engine/Resources/RZCutScene.h"
 #include "Engine/Resources/RZHAnim.h"
 #include "Platform/Disc/DVDControl.h"
@@ -241,6 +242,33 @@ TEST_F(Cutscene, PlaysItsActorToTheEndThenLetsGoOfEverything)
     EXPECT_EQ(ChunksRequested(), 0u);
     EXPECT_EQ(Mgr().Find(hHandle), nullptr);
     EXPECT_EQ(Table().GetSpeed(hHandle), 1.0f) << "a stale handle names nothing";
+}
+
+TEST_F(Cutscene, AnInstanceOfAnActorIsLeftOutOfTheKeyTestWhileItsSourcePlays)
+{
+    // The instance takes its source's pose, so the scene moves its body's key primitive too.
+    logic.AddObject(
+        level,
+        DWGameObj{.name = "twin", .chunks = {DWBody{.prims = {{DWShape::Box({1, 1, 1})}}}.Chunk()}}
+            .Resource(DW3dObj{.instanceOf = "fig"}));
+    StartScene();
+    const auto& twin = *static_cast<GO3dObjBC*>(gpGameObjMgrPtr->FindObj(logic.Find("twin")));
+    ASSERT_TRUE(twin.IsInstance());
+    PSRigidBodyGO& body = *twin.GetPhysic();
+    body.muiKeyCollisionPrimitiveID = 0;
+    body.Wake();
+    const auto inCutscene = [&] { return (body.muiEntityFlags & kEntityFlag_InCutscene) != 0; };
+    engine->RunFrames(2);
+    EXPECT_FALSE(inCutscene());
+
+    Begin();
+    engine->RunFrames(30);
+    ASSERT_TRUE(Fig().IsPlayingCutscene());
+    EXPECT_TRUE(twin.IsPosedByCutscene());
+    EXPECT_TRUE(inCutscene());
+    ASSERT_TRUE(RunToTheEnd());
+    engine->RunFrames(2);
+    EXPECT_FALSE(inCutscene());
 }
 
 TEST_F(Cutscene, EndSkipAndStopWhilePausedEachEndWithTheSameTwoMessagesAndNothingHeld)

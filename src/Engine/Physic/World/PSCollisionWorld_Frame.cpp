@@ -3,6 +3,7 @@
 #include "Engine/Physic/World/PSCollisionWorld.h"
 
 #include "Engine/GEEngineMgr.h"
+#include "Engine/GameObj/GO3dObjBC.h"
 #include "Engine/Memory/MMWorkBuffer.h"
 #include "Engine/Physic/Bodies/PSSoftBody.h"
 #include "Engine/Physic/BroadPhase/PSBroadPhaseMgr.h"
@@ -45,12 +46,19 @@ bool TakesPart(const Collidable& collidable)
     return bEligible && !bSkipped;
 }
 
+bool IsPosedByCutscene(const GOGameObj& obj)
+{
+    return obj.mGameObjType == kGameObjectType_3dObj
+               ? static_cast<const GO3dObjBC&>(obj).IsPosedByCutscene()
+               : obj.IsPlayingCutscene();
+}
+
 /// A cutscene may take its actors through walls, and puts them back in the frame after it.
 template <class Collidable>
 bool TrackCutscene(Collidable& collidable)
 {
     const bool bWasPlaying = collidable.muiEntityFlags & kEntityFlag_InCutscene;
-    const bool bPlaying = collidable.mpOwner && collidable.mpOwner->IsPlayingCutscene();
+    const bool bPlaying = collidable.mpOwner && IsPosedByCutscene(*collidable.mpOwner);
     if (bPlaying)
         collidable.AddEntityFlags(kEntityFlag_InCutscene);
     else if (bWasPlaying)
@@ -214,7 +222,7 @@ void PSCollisionWorldBC::PrepareSoftBodies()
             continue;
 
         const GOGameObj* pOwner = pSoftBody->mpOwner;
-        if (pOwner && !IsRunning(*pOwner) && !pOwner->IsPlayingCutscene())
+        if (pOwner && !IsRunning(*pOwner) && !IsPosedByCutscene(*pOwner))
             pSoftBody->ResetCollisions();
         else if (pSoftBody->IsQuick())
             mSoftBodyQuickArrays.Append(pSoftBody);
