@@ -36,4 +36,6 @@ function(tarrow_add_logic_module name)
     add_library(${name} MODULE ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ..)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX .rso CXX_VISIBILITY_PRESET hidden)
+    # The OS calls that the executable exports are declared, not inlined, in a module.
+    target_compile_definitions(${name} PRIVATE TARROW_LOGIC_MODULE)
 endfunction()

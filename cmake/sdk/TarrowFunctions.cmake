@@ -9,6 +9,8 @@ function(tarrow_logic_module name)
     add_library(${name} MODULE ${ARGN})
     target_link_libraries(${name} PRIVATE Tarrow::API)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX .rso CXX_VISIBILITY_PRESET hidden)
+    # The OS calls that the executable exports are declared, not inlined, in a module.
+    target_compile_definitions(${name} PRIVATE TARROW_LOGIC_MODULE)
     if(TARGET tarrow-exports)
         add_dependencies(${name} tarrow-exports)
     endif()

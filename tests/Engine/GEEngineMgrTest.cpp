@@ -5,11 +5,13 @@
 #include "DiscWriter/DWDisc.h"
 #include "DiscWriter/DWGameObj.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
+#include "Engine/wii/GEWriteGatherPipe.h"
 #include "Platform/OS/OSReset.h"
 #include "Support/TestEngine.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
+#include <optional>
 
 TEST(Engine, AnswersQuestionsAboutItsCommandLine)
 {
@@ -114,6 +116,14 @@ TEST(Engine, PowerWaitsUntilTheLogicAllowsIt)
         std::abort();
     };
     EXPECT_EXIT(PressPower(), testing::ExitedWithCode(0), "still on");
+}
+
+TEST(Engine, EndingGivesBackTheWriteGatherPipe)
+{
+    std::optional<TestEngine> engine(std::in_place);
+    ASSERT_NE(gpGEWGP, nullptr);
+    engine.reset();
+    EXPECT_EQ(gpGEWGP, nullptr);
 }
 
 TEST(Engine, TheSystemClockIsTheLocalTime)

@@ -90,6 +90,7 @@ GEEngineMgrImp::GEEngineMgrImp()
 
 GEEngineMgrImp::~GEEngineMgrImp()
 {
+    delete std::exchange(gpGEWGP, nullptr);
     guiNANDFileMgrBuf.Destroy();
 }
 

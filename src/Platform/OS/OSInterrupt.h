@@ -25,6 +25,11 @@ inline void OSSwitchPoint()
         OSAttend();
 }
 
+#ifdef TARROW_LOGIC_MODULE
+// A logic module has no processor state of its own: it calls the executable's copies of these.
+[[nodiscard]] bool OSDisableInterrupts();
+void OSRestoreInterrupts(bool bEnabled);
+#else
 /// Returns the state to hand to OSRestoreInterrupts. Each thread has a state of its own.
 [[nodiscard]] inline bool OSDisableInterrupts()
 {
@@ -38,6 +43,7 @@ inline void OSRestoreInterrupts(bool bEnabled)
     gOSProcessor.bInterruptsEnabled = bEnabled;
     OSSwitchPoint();
 }
+#endif
 
 /// Masks interrupts for its lifetime: nothing else runs unless this thread waits.
 class OSInterruptLock {

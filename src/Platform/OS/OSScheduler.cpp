@@ -9,6 +9,20 @@
 constinit OSThread OSKernel::gMainThread = {.szName = "Main", .eState = OSThread::kState_Ready};
 constinit OSProcessor gOSProcessor = {&OSKernel::gMainThread, true, false};
 
+namespace {
+
+/// A logic module calls these through the executable's exports, so besides the copies inlined
+/// everywhere they need bodies of their own.
+struct ModuleCalls {
+    bool (*pfnDisableInterrupts)();
+    void (*pfnRestoreInterrupts)(bool);
+    void* (*pfnGetThreadSpecific)(int);
+};
+[[gnu::used]] constexpr ModuleCalls kModuleCalls = {&OSDisableInterrupts, &OSRestoreInterrupts,
+                                                    &OSGetThreadSpecific};
+
+} // namespace
+
 namespace OSKernel {
 namespace {
 

@@ -68,10 +68,15 @@ void OSWakeupThread(OSThreadQueue* pQueue);
 constexpr int kOSThreadSpecificCount = 2;
 inline constinit thread_local void* gpOSThreadSpecific[kOSThreadSpecificCount] = {};
 
+#ifdef TARROW_LOGIC_MODULE
+// A logic module's own copy of the slots would be empty: it calls the executable's.
+[[nodiscard]] void* OSGetThreadSpecific(int iSlot);
+#else
 [[nodiscard]] inline void* OSGetThreadSpecific(int iSlot)
 {
     return gpOSThreadSpecific[iSlot];
 }
+#endif
 
 inline void OSSetThreadSpecific(int iSlot, void* pValue)
 {

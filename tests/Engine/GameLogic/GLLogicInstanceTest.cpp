@@ -6,6 +6,9 @@
 #include "Engine/GameLogic/GLLogicMgr.h"
 #include "Engine/GameObj/GOGameObjMgr.h"
 #include "Engine/Memory/MMMemoryMgr.h"
+#include "Platform/OS/OSInterrupt.h"
+#include "Platform/OS/OSThread.h"
+#include "Support/LogicModule/LogicListener.h"
 #include "Support/LogicRig.h"
 
 using LogicLife = LogicRig;
@@ -179,4 +182,18 @@ TEST_F(LogicUpdate, StepsFollowTimeScalesPausesAndUpdateFrequency)
     engine->RunFrames(2);
     EXPECT_EQ(steps["Tester"].size(), 5u);
     EXPECT_EQ(steps["a"].size(), 2u);
+}
+
+TEST_F(LogicLife, TheModuleCallsTheEnginesOwnOSCalls)
+{
+    logic.AddObject(level, "a");
+    Start();
+    LoadLevel();
+    void* pModuleThreadData = nullptr;
+    const u32 uiAnswer = gpAPILogic->SendMessage(logic.Find("a"), nullptr, kProbe_CallOSFromModule,
+                                                 &pModuleThreadData);
+    EXPECT_EQ(uiAnswer, 1u);
+    EXPECT_TRUE(gOSProcessor.bInterruptsEnabled);
+    EXPECT_EQ(pModuleThreadData, OSGetThreadSpecific(1));
+    EXPECT_NE(pModuleThreadData, nullptr);
 }

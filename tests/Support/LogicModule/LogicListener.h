@@ -27,5 +27,12 @@ enum MachineMessages_e : u32 {
     kMachine_SetSelfAsModule,
 };
 
+/// What the class Probe does itself rather than pass on to the test.
+enum ProbeMessages_e : u32 {
+    /// Masks interrupts twice from the module, and answers 1 if the second call found them
+    /// masked. Payload: a void* that receives the module's thread-specific slot 1.
+    kProbe_CallOSFromModule = 2000,
+};
+
 /// Ground and Air lie in Alive; Walk and Run lie in Ground.
 enum MachineStates_e : u32 { kAlive, kGround, kWalk, kRun, kAir, kBlink, kMachineStateCount };

@@ -1,5 +1,7 @@
 #include "Logic/LogicClass.h"
 #include "LogicModule/LogicListener.h"
+#include "Platform/OS/OSInterrupt.h"
+#include "Platform/OS/OSThread.h"
 
 namespace {
 
@@ -21,10 +23,22 @@ public:
 
     u32 HandleMessage(u32 uiMessage, void* pData) override
     {
+        if (uiMessage == kProbe_CallOSFromModule)
+            return CallOS(*static_cast<void**>(pData));
         return gpLogicListener->OnMessage(uiMessage, pData);
     }
 
 private:
+    static u32 CallOS(void*& pThreadData)
+    {
+        const bool bWasEnabled = OSDisableInterrupts();
+        const bool bStillEnabled = OSDisableInterrupts();
+        OSRestoreInterrupts(bStillEnabled);
+        OSRestoreInterrupts(bWasEnabled);
+        pThreadData = OSGetThreadSpecific(1);
+        return bWasEnabled && !bStillEnabled;
+    }
+
     void Enter(u32) { gpLogicListener->OnStep("Enter"); }
     void Exit(u32) { gpLogicListener->OnStep("Exit"); }
     void Update(float fDeltaT) { gpLogicListener->OnUpdate(fDeltaT); }
