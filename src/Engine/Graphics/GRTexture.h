@@ -76,8 +76,9 @@ private:
     struct Image {
         u32 uiOffset;
         GXTexFmt format;
-        u8 uiLevelCount;
+        u8 uiLevelCount; ///< Those that are sampled.
         bool bRepeats;
+        bool bMipMapped; ///< What the GPU is told, which may be more than is sampled.
     };
 
     [[nodiscard]] Image GetMainImage() const;

@@ -118,6 +118,38 @@ TEST(Texture, IsRefusedUnlessItsTexelsCoverItsHeader)
     EXPECT_FALSE(engine.LoadPackage(2));
 }
 
+TEST(Texture, SamplesOnlyTheTopOfASecondImageButTellsTheGPUWhatItHolds)
+{
+    // Two levels of RGB565, 8 by 8 and 4 by 4, then a second image of one level.
+    const struct {
+        u32 uiSecondImageFlag;
+        bool bMipMapped;
+    } kCases[] = {{0x4, true}, {0x1, false}, {0x80, false}};
+    DWDisc disc;
+    for (const auto& test : kCases) {
+        const DWTextureHeader header = {.uiWidth = 8,
+                                        .uiHeight = 8,
+                                        .uiTextureFormat = 1,
+                                        .uiNumberMipMap = 2,
+                                        .uiFlags = 0x40 | test.uiSecondImageFlag};
+        disc.Main().Add(DWTextureResource(std::to_string(test.uiSecondImageFlag), header,
+                                          DWBytes().Zeros(128 + 32), DWBytes().Zeros(256)));
+    }
+    TestEngine engine(disc);
+
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.uiSecondImageFlag);
+        const GRTexture* pTexture =
+            Load(engine, std::to_string(test.uiSecondImageFlag)).GetTexture();
+        ASSERT_TRUE(pTexture);
+        const GXTexObj& second = pTexture->mppTexObjs[1][kTextureAdressing_Clamp];
+        EXPECT_EQ(second.pTexels, static_cast<const u8*>(pTexture->mpvTextureData) + 128 + 32);
+        EXPECT_EQ(second.bMipMap, test.bMipMapped);
+        EXPECT_EQ(second.minFilter, GX_LINEAR);
+        EXPECT_EQ(second.uiMaxLod, 0);
+    }
+}
+
 TEST(TextureCamera, IsDrawnFirstAndItsPictureShowsInTheMainView)
 {
     DWDisc disc;

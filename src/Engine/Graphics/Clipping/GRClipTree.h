@@ -6,6 +6,9 @@
 #include "BaseUtils/Containers/BUOwned.h"
 #include "Engine/Graphics/Clipping/GRClipTreeNode.h"
 
+#include <span>
+#include <utility>
+
 class GRClipCam;
 struct GRClipCamWorkData;
 struct GRPrecalcClipCam;
@@ -43,6 +46,11 @@ public:
     static void AddNodeToProcessObjOutOfNode(GRClipTreeNode* pNode);
     static void AddNodeForFullUpdate(GRClipTreeNode* pNode);
     static void RemoveNodeFromFullUpdateList(GRClipTreeNode* pNode);
+    /// The nodes waiting for a full update, in the order they will have it; null where one left.
+    [[nodiscard]] static std::span<GRClipTreeNode* const> GetFullUpdateQueue()
+    {
+        return std::as_const(sFullUpdateNodeArray).Span();
+    }
 
     /// Notes the 3D objects that choose their own shadow cascades. This console has no cascades.
     void AddObjShadowCascadeOverride(GameObjHandle hObj);

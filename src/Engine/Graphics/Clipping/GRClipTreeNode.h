@@ -141,6 +141,8 @@ private:
     int TrySplitChild(u32 uiSide, bool bBySide, u32 uiSplitDepth);
     int MergeSmallChildren();
     void MergeFrom(GRClipTreeNode& source);
+    void MoveEntriesToChildren();
+    template <class Entry>
     void MoveEntriesToChild(u32 uiSide);
     void TakeList(GRClipList_e eList, GRClipListHead& entries);
 

@@ -21,12 +21,8 @@ int GRClipTreeNode::FullUpdate(u32 uiFrame)
     int iAdded = muiObjCount >= kSplitThreshold ? TrySplit(0) : 0;
     if (iAdded == 0)
         iAdded = -MergeSmallChildren();
-    if (iAdded == 0) {
-        for (const u32 uiSide : {0, 1}) {
-            if (mpChildren[uiSide])
-                MoveEntriesToChild(uiSide);
-        }
-    }
+    if (iAdded == 0)
+        MoveEntriesToChildren();
 
     muiLastFullUpdateFrameCount = uiFrame;
     UpdateChildLastFullUpdateFrameCount();
@@ -128,19 +124,29 @@ void GRClipTreeNode::MergeFrom(GRClipTreeNode& source)
     SetStaticBoxesDirty();
 }
 
+void GRClipTreeNode::MoveEntriesToChildren()
+{
+    // Class by class, the lower half before the upper, which is the order in which children that
+    // reach the threshold join the queue.
+    GRForDynamicClipClasses([this]<class Entry> {
+        for (const u32 uiSide : {0, 1}) {
+            if (mpChildren[uiSide])
+                MoveEntriesToChild<Entry>(uiSide);
+        }
+    });
+}
+
+template <class Entry>
 void GRClipTreeNode::MoveEntriesToChild(u32 uiSide)
 {
     GRClipTreeNode& child = *mpChildren[uiSide];
-    const bool bBySide = HasBothChildren();
-    GRForDynamicClipClasses([&]<class Entry> {
-        SplitListOutput moved;
-        SplitObjsFromList<Entry>(uiSide, bBySide, child.mRegion, moved);
-        for (const Entry& entry : GRClipListHead::Range<Entry>(moved.entryList))
-            child.GrowListBox(entry, 0.0f);
+    SplitListOutput moved;
+    SplitObjsFromList<Entry>(uiSide, HasBothChildren(), child.mRegion, moved);
+    for (const Entry& entry : GRClipListHead::Range<Entry>(moved.entryList))
+        child.GrowListBox(entry, 0.0f);
 
-        child.TakeList(Entry::kList, moved.entryList);
-        child.muiObjCount += moved.uiEntryCount;
-        muiObjCount -= moved.uiEntryCount;
-        child.IncreaseFullUpdatePriority(moved.uiEntryCount);
-    });
+    child.TakeList(Entry::kList, moved.entryList);
+    child.muiObjCount += moved.uiEntryCount;
+    muiObjCount -= moved.uiEntryCount;
+    child.IncreaseFullUpdatePriority(moved.uiEntryCount);
 }

@@ -96,8 +96,8 @@ void GRTextureImp::Unload()
 
 GRTextureImp::Image GRTextureImp::GetMainImage() const
 {
-    return {0, GetGXTextureFormat(), BUMax<u8>(mTexHeader.ui8NumberMipMap, 1),
-            mTexHeader.CanRepeat()};
+    const u8 uiLevelCount = BUMax<u8>(mTexHeader.ui8NumberMipMap, 1);
+    return {0, GetGXTextureFormat(), uiLevelCount, mTexHeader.CanRepeat(), uiLevelCount > 1};
 }
 
 bool GRTextureImp::GetSecondImage(Image& out) const
@@ -105,13 +105,14 @@ bool GRTextureImp::GetSecondImage(Image& out) const
     const Image main = GetMainImage();
     const u32 uiOffset = mTexHeader.uiFirstTextureSize;
     if (mTexHeader.uiTextureFormat == kCMWiiTextureFormat_CMPR_A)
-        out = {uiOffset, GX_TF_I8, main.uiLevelCount, main.bRepeats};
+        out = {uiOffset, GX_TF_I8, main.uiLevelCount, main.bRepeats, main.bMipMapped};
     else if (mTexHeader.uiFlags & kCMWiiTextureFlag_SecondSameFormat)
-        out = {uiOffset, main.format, 1, false};
+        // Sampled at its top level only, though described as mipmapped as the main image is.
+        out = {uiOffset, main.format, 1, false, main.bMipMapped};
     else if (mTexHeader.uiFlags & kCMWiiTextureFlag_SecondIA8)
-        out = {uiOffset, GX_TF_IA8, 1, main.bRepeats};
+        out = {uiOffset, GX_TF_IA8, 1, main.bRepeats, false};
     else if (mTexHeader.uiFlags & kCMWiiTextureFlag_SecondRGBA8)
-        out = {uiOffset, GX_TF_RGBA8, 1, false};
+        out = {uiOffset, GX_TF_RGBA8, 1, false, false};
     else
         return false;
     return true;
@@ -142,7 +143,7 @@ void GRTextureImp::InitTexObjs(u32 uiImage, const Image& image)
     const auto init = [&](TextureAdressings_e eAddressing, GXTexWrapMode wrap) {
         GXTexObj* pTexObj = &mppTexObjs[uiImage][eAddressing];
         GXInitTexObj(pTexObj, static_cast<u8*>(mpvTextureData) + image.uiOffset, mTexHeader.uiWidth,
-                     mTexHeader.uiHeight, image.format, wrap, wrap, bMipMap);
+                     mTexHeader.uiHeight, image.format, wrap, wrap, image.bMipMapped);
         GXInitTexObjLOD(pTexObj, bMipMap ? GX_LIN_MIP_LIN : GX_LINEAR, GX_LINEAR, 0.0f,
                         static_cast<float>(image.uiLevelCount - 1), 0.0f, false,
                         anisotropy != GX_ANISO_1, anisotropy);
@@ -195,6 +196,6 @@ void GRTextureImp::SetNativeTexture(void* pvTextureData, u32 uiSrcDataSize, u32 
 void GRTextureImp::SetRenderTargetSize(u32 uiWidth, u32 uiHeight)
 {
     SetSize(uiWidth, uiHeight);
-    InitTexObjs(kMainImage, {0, GetGXTextureFormat(), 1, mTexHeader.CanRepeat()});
+    InitTexObjs(kMainImage, {0, GetGXTextureFormat(), 1, mTexHeader.CanRepeat(), false});
     muiFlags |= kGRTextureFlag_Changed;
 }

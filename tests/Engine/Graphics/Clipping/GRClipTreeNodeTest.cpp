@@ -124,6 +124,28 @@ TEST_F(ClipNodeTest, AnEntryOnTheSplitPlaneGoesDownIntoALoneLowerHalf)
     EXPECT_EQ(shared.pParentNode, &upper);
 }
 
+TEST_F(ClipNodeTest, PushedDownEntriesQueueTheHalvesClassByClass)
+{
+    // Each half is too full to merge and one change short of a full update. The first class of
+    // entries to go down, the spheres, reaches only the upper half; the sphere objects the lower.
+    GRClipTreeNode* pHalves[] = {&AddChild(0), &AddChild(1)};
+    for (GRClipTreeNode* pHalf : pHalves) {
+        for (int i = 0; i < 15; ++i)
+            AddSphere(*pHalf, {pHalf->GetBaseBox().mOrigin, 1});
+        pHalf->miFullUpdatePriority = GRClipTreeNode::kFullUpdateThreshold - 1;
+    }
+    GRClipEntrySphere sphere;
+    sphere.boundingVolume = {{10, 0, 0}, 1};
+    root.InsertEntry(sphere);
+    AddSphere(root, {{-10, 0, 0}, 1});
+
+    EXPECT_EQ(root.FullUpdate(gpEngineMgrPtr->GetFrameCount()), 0);
+    EXPECT_EQ(sphere.pParentNode, pHalves[1]);
+    const auto queue = GRClipTreeBC::GetFullUpdateQueue();
+    EXPECT_EQ(std::vector(queue.begin(), queue.end()),
+              (std::vector<GRClipTreeNode*>{pHalves[1], pHalves[0]}));
+}
+
 TEST(ClipTreeBroadPhase, OnlyARenderCameraListsItsHiddenNodes)
 {
     TestEngine engine;
