@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 
 namespace {
 
@@ -548,6 +549,40 @@ TEST_F(Obj3dTable, ALightMaskGoesDownOneGenerationWhenTheQueryAsks)
     API().SetLightEffectMask(kGameObjHandleLastFound, &query, 0x10);
     for (const auto& [name, uiMask] : {std::pair("a", 0x10u), {"b", 0x10u}, {"c", 0xFFFFFFFFu}})
         EXPECT_EQ(API().GetLightEffectMask(Handle(name), nullptr), uiMask) << name;
+}
+
+TEST_F(Obj3dTable, ColourKeysOutOfRangeChangeNothingButTheQueryStillWalksOn)
+{
+    Add({.name = "a", .local = Place(0)}, {.geometry = "square"});
+    Add({.name = "b", .local = Place(3)}, {.geometry = "square"});
+    Start();
+    ColorKeyIndicesArray keys;
+    Obj("a").m3dObjComponents.SetComponentValue(k3dObjComponent_ColorKeyIndices, &keys);
+
+    // Where a walk over every match that starts after "a" leaves its query.
+    GetObjParams walked;
+    walked.pLast = Handle("a");
+    for (GOGameObj* pObj = &Obj("a");
+         (pObj =
+              gpGameObjMgrPtr->GetObj(kGameObjHandleGetAll, &walked, pObj, kGameObjectType_3dObj));)
+        ;
+    const std::pair<const char*, std::function<void(GetObjParams&)>> calls[] = {
+        {"mask 16",
+         [](GetObjParams& q) { API().SetColorKeyIndex(kGameObjHandleGetAll, &q, 16, 2.0f); }},
+        {"no array",
+         [](GetObjParams& q) { API().SetColorKeyIndices(kGameObjHandleGetAll, &q, nullptr); }},
+        {"mask 3",
+         [](GetObjParams& q) { API().SetColorKeyIndex(kGameObjHandleGetAll, &q, 3, 2.0f); }},
+    };
+    for (const auto& [name, Call] : calls) {
+        GetObjParams query;
+        query.pLast = Handle("a");
+        Call(query);
+        EXPECT_EQ(query.pLast, walked.pLast) << name;
+    }
+    EXPECT_EQ(std::count(std::begin(keys.mfIndicesArray), std::end(keys.mfIndicesArray), 0.0f), 15);
+    EXPECT_EQ(API().GetColorKeyIndex(Handle("a"), nullptr, 3), 2.0f);
+    Obj("a").m3dObjComponents.RemoveComponent(k3dObjComponent_ColorKeyIndices);
 }
 
 TEST_F(Obj3dTable, IsDrawnWhereItsOwnWorldTransformPutsItAndBoundedWhereItIs)

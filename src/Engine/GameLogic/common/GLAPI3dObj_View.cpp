@@ -303,10 +303,10 @@ void GLAPI3dObj::RemoveLightEffectMask(GameObjHandle hObj, GetObjParams* pParams
 void GLAPI3dObj::SetColorKeyIndex(GameObjHandle hObj, GetObjParams* pParams, u32 uiMaskIndex,
                                   float fValue)
 {
-    if (uiMaskIndex >= ColorKeyIndicesArray::kCount)
-        return;
+    // A mask that no object has still walks the matches, so the query ends where any walk does.
     GLAPIForEachObj<GO3dObj>(hObj, pParams, [&](GO3dObj& obj) {
-        if (ColorKeyIndicesArray* pKeys = GetColorKeys(obj))
+        ColorKeyIndicesArray* pKeys = GetColorKeys(obj);
+        if (pKeys && uiMaskIndex < ColorKeyIndicesArray::kCount)
             pKeys->mfIndicesArray[uiMaskIndex] = fValue;
     });
 }
@@ -321,10 +321,9 @@ float GLAPI3dObj::GetColorKeyIndex(GameObjHandle hObj, GetObjParams* pParams, u3
 
 void GLAPI3dObj::SetColorKeyIndices(GameObjHandle hObj, GetObjParams* pParams, float* pIndices)
 {
-    if (!pIndices)
-        return;
     GLAPIForEachObj<GO3dObj>(hObj, pParams, [&](GO3dObj& obj) {
-        if (ColorKeyIndicesArray* pKeys = GetColorKeys(obj))
+        ColorKeyIndicesArray* pKeys = GetColorKeys(obj);
+        if (pKeys && pIndices)
             std::copy_n(pIndices, ColorKeyIndicesArray::kCount, pKeys->mfIndicesArray);
     });
 }
