@@ -42,7 +42,11 @@ void GRReflectionMgr::RegisterOctreeReflectionPlane(const GROctree* pOctree)
 void GRReflectionMgr::UnregisterReflectionPlane(const GROctree* pOctree)
 {
     for (const BUOwned<GRReflectionPlane>& pPlane : pOctree->mppReflectionPlane) {
-        if (mReflectionPlaneList.Remove(pPlane.Get()))
+        if (mReflectionPlaneList.Remove(pPlane.Get())) {
+            // It would still name the plane after it, which may belong to an environment that
+            // goes before this one comes back.
+            pPlane->SetNext(nullptr);
             pPlane->Free();
+        }
     }
 }

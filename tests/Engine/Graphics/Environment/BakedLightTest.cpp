@@ -7,6 +7,7 @@
 #include "Engine/Graphics/Cameras/GRCamera.h"
 #include "Engine/Graphics/GRLightGridsMgr.h"
 #include "Engine/Graphics/GRLightsMgr.h"
+#include "Engine/Graphics/GRReflectionMgr.h"
 #include "Engine/Graphics/GRReflectionPlane.h"
 #include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/ProbeSet/GRProbeSet.h"
@@ -345,4 +346,26 @@ TEST(ReflectionPlanes, AreListedWhileTheirEnvironmentIsLoaded)
     EXPECT_EQ(texel(511), 0);
     EXPECT_EQ(texel(512), 255);
     EXPECT_EQ(texel(1023), 255);
+}
+
+TEST(ReflectionPlanes, LeaveTheListWithoutALinkToThePlanesAfterThem)
+{
+    DWScenery scenery = Primaries();
+    scenery.reflectionPlanes = {{"Low", {{{0, 2, 0}, {1, 2, 0}, {1, 2, 1}, {0, 2, 1}}}},
+                                {"High", {{{0, 3, 0}, {1, 3, 0}, {1, 3, 1}, {0, 3, 1}}}}};
+    const TestScenery picture(scenery);
+    const GROctree& octree = TestScenery::Octree();
+
+    // Another environment's mirror, listed before this one's.
+    GRReflectionPlane other;
+    GRReflectionMgr manager;
+    manager.mReflectionPlaneList.PushFront(&other);
+    manager.RegisterOctreeReflectionPlane(&octree);
+    manager.UnregisterReflectionPlane(&octree);
+
+    EXPECT_EQ(manager.mReflectionPlaneList.GetHead(), &other);
+    EXPECT_EQ(other.GetNext(), nullptr);
+    for (const BUOwned<GRReflectionPlane>& pPlane : octree.mppReflectionPlane)
+        EXPECT_EQ(pPlane->GetNext(), nullptr) << "it would name a plane that it no longer sees";
+    manager.mReflectionPlaneList.Remove(&other);
 }
