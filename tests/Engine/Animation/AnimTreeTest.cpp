@@ -4,6 +4,8 @@
 #include "AnimRig.h"
 #include "Engine/Animation/ANAnimationMgr.h"
 #include "Engine/Animation/AnimType/ANAnimationKFAdd.h"
+#include "Engine/Animation/Jobs/ANJobsBlend.h"
+#include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Animation/TreeStruct/ANAnimCue.h"
 #include "Engine/Animation/TreeStruct/ANBlender.h"
 #include "Engine/Resources/RZAnimTree.h"
@@ -408,3 +410,48 @@ TEST_F(Pair, NotUpdatingWhatTheBlendValueLeavesOutChangesNothingInThePose)
         EXPECT_EQ(timeOf(c.pszLeftOut), fLeftOut) << c.fValue << ": it is not updated";
     }
 }
+
+namespace {
+
+class JobMarks : public AnimRig {
+protected:
+    JobMarks()
+    {
+        AddAnim("walk", 1.0f, 1.0f);
+        AddFigure({"root", "", 0x1, 1.0f, {{"main", "walkCue"}}});
+    }
+};
+
+// Whatever a node's job is, once it has been handed in the node says so, and keeps its type.
+TEST_F(JobMarks, AReadOrABlendWithNothingToDoCountsAsRun)
+{
+    StartFigure();
+    ANAnimationHandler& handler = *Fig().GetAnimHandler();
+    ANAnimBuffer& pose = *handler.GetActiveTree()->GetBuffer(handler);
+    ANAnimationKF slot;
+    AnimCueParams params;
+    params.hAnimCueHandle = Res("walk");
+    ASSERT_TRUE(slot.FillBuffer(handler, pose, params, nullptr, 0));
+    for (const float fTime : {0.5f, 2.0f}) { // Keys to read, and none left.
+        ANUpdateNode node{};
+        node.muiUpdateState = kANUpdateState_updateNow;
+        node.mfAnimWeight = node.mfMoveWeight = 1.0f;
+        node.mpBuffer = &pose;
+        node.mfPreviousTime = 0.4f;
+        node.mfCurrentTime = fTime;
+        node.mfDeltaT = fTime - 0.4f;
+        node.muiJobInfo = kANJobType_Anim | kANJobIndex_None;
+        slot.CreateJobs(handler, node, pose);
+        EXPECT_EQ(node.muiJobInfo, kANJobType_Anim | kANJobIndex_Done) << fTime;
+    }
+
+    ANUpdateNode blender{};
+    blender.muiJobInfo = kANJobType_Blend | kANJobIndex_None;
+    ANJobBlendBuffers job;
+    job.pLeftBuffer = job.pResultBuffer = &pose;
+    ASSERT_TRUE(ANJobsMgrBC::IsNullBlendJob(blender, job));
+    ANJobsMgrBC::PushJobBlend(blender, job);
+    EXPECT_EQ(blender.muiJobInfo, kANJobType_Blend | kANJobIndex_Done);
+}
+
+} // namespace

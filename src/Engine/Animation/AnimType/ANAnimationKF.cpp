@@ -423,7 +423,7 @@ bool ANAnimationKF::CreateJobs(ANAnimationHandler& handler, ANUpdateNode& node,
         ANJobReadKF_IN in;
         const ANJobReadKStates_e eState = JobReadKFInit(handler, node, node.mfCurrentTime, in);
         if (eState == kANJobReadKState_NoJobNeeded) {
-            ANJobsMgrBC::PushJobReadKF(nullptr, out, eState);
+            ANJobsMgrBC::PushJobReadKF(node, nullptr, out, eState);
             break;
         }
         const bool bNow = eState >= kANJobReadKState_BufferSplit_ExecuteImmediately &&
@@ -433,7 +433,7 @@ bool ANAnimationKF::CreateJobs(ANAnimationHandler& handler, ANUpdateNode& node,
         else
             node.muiUpdateState = kANUpdateState_updateDelay;
 
-        const ANJobReadKStates_e eResult = ANJobsMgrBC::PushJobReadKF(&in, out, eState);
+        const ANJobReadKStates_e eResult = ANJobsMgrBC::PushJobReadKF(node, &in, out, eState);
         if (eResult == kANJobReadKState_NoJobNeeded || eResult == kANJobReadKState_Pending)
             break;
         if (eResult == kANJobReadKState_ChangeBuffer && !mAnimData.ChangeBuffer(handler, pAnim))

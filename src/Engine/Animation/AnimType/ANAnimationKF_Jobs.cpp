@@ -6,10 +6,11 @@
 #include "Engine/Animation/Jobs/ANJobsMgr.h"
 #include "Engine/Resources/RZHAnim.h"
 
-ANJobReadKStates_e ANJobsMgrBC::PushJobReadKF(const ANJobReadKF_IN* pIn, ANJobReadKF_OUT& out,
-                                              ANJobReadKStates_e eState)
+ANJobReadKStates_e ANJobsMgrBC::PushJobReadKF(ANUpdateNode& node, const ANJobReadKF_IN* pIn,
+                                              ANJobReadKF_OUT& out, ANJobReadKStates_e eState)
 {
     ANJobsKF::JobReadKF(pIn, out);
+    node.SetJobIndex(kANJobIndex_Done);
     return out.pAnimKF->JobReadKFTerminate(out, eState);
 }
 

@@ -40,9 +40,9 @@ public:
     static bool FillJobSendMsg(ANAnimationHandler& handler, const ANUpdateNode& node,
                                RZHAnim* pAnim, ANJobReadKF_SendMsg& job);
     /// A read of keys; the slot ends it, and says what it needs next. Without input it only
-    /// evaluates the states.
-    static ANJobReadKStates_e PushJobReadKF(const ANJobReadKF_IN* pIn, ANJobReadKF_OUT& out,
-                                            ANJobReadKStates_e eState);
+    /// evaluates the states. Either way the node's job counts as run.
+    static ANJobReadKStates_e PushJobReadKF(ANUpdateNode& node, const ANJobReadKF_IN* pIn,
+                                            ANJobReadKF_OUT& out, ANJobReadKStates_e eState);
     /// The root motion of one step of a keyframe node, handed to the handler.
     static void PushJobMoveByAnim(ANAnimationHandler& handler, ANUpdateNode& node,
                                   ANAnimationKF* pSlot, ANAnimBuffer* pBuffer);
