@@ -152,6 +152,12 @@ STIOErrors_e STFile::WriteInternal(const STIOBuffer& source)
 
 STIOErrors_e STFile::DecompressBuffer(const STIOBuffer& source, u8* pDest, u32& uiSize)
 {
+    // A plain file's bytes are already what the reader wants.
+    if (!mbIsCompressed) {
+        uiSize = std::min(uiSize, source.uiDataSize);
+        STStreamMgr::MemCopy(pDest, source.pBuffer, uiSize);
+        return STIOError_Success;
+    }
     const u32 uiSector = mCompression.GetCompSectorIndex(source.uiFilePos);
     mCompression.mpDecompBuffer = pDest;
     const bool bInflated = STStreamMgr::DecompressSector(

@@ -46,7 +46,8 @@ public:
 
     STIOErrors_e WriteInternal(const STIOBuffer& source);
 
-    /// Inflates the sector in a lent disc buffer, and gives the size that it yielded.
+    /// Inflates the sector in a lent disc buffer, and gives the size that it yielded. A plain
+    /// file's buffer is copied: at most `uiSize` bytes, which becomes the number copied.
     STIOErrors_e DecompressBuffer(const STIOBuffer& source, u8* pDest, u32& uiSize);
 
     STFile* mpNextFile = nullptr;

@@ -1,5 +1,6 @@
 #include "BaseUtils/BUFailure.h"
 #include "Engine/Multithread/MTThreadMgr.h"
+#include "Engine/Streaming/STFile.h"
 #include "Engine/Streaming/STStreamMgr.h"
 #include "Engine/Streaming/StreamingFixture.h"
 
@@ -230,6 +231,30 @@ TEST_F(Streaming, SaysWhyAFileDidNotOpen)
     EXPECT_TRUE(stream.OpenStream("L:\\Cut.pak", kR | BUStream::kIgnoreCompression, true));
     EXPECT_EQ(static_cast<u32>(stream.ReadInt32()), BUCompressHeader::kMagicNumber);
     EXPECT_EQ(CountOpenFiles(), 1u);
+}
+
+TEST(StreamFile, PassesAPlainFilesBufferThroughInflatingAsACopy)
+{
+    TestEngine engine;
+    STFile file("L:/Plain.pak", kSTWorker_Disc);
+    STIOBuffer source;
+    source.Allocate(kSTBlockSize);
+    for (u32 i = 0; i < 100; ++i)
+        source.pBuffer[i] = static_cast<u8>(i + 1);
+    source.uiDataSize = 60;
+
+    struct Case {
+        u32 uiRoom;
+        u32 uiCopied;
+    };
+    for (const Case c : {Case{80, 60}, Case{40, 40}}) {
+        std::vector<u8> dest(100, 0);
+        u32 uiSize = c.uiRoom;
+        EXPECT_EQ(file.DecompressBuffer(source, dest.data(), uiSize), STIOError_Success);
+        EXPECT_EQ(uiSize, c.uiCopied);
+        EXPECT_EQ(dest[c.uiCopied - 1], c.uiCopied) << c.uiRoom;
+        EXPECT_EQ(dest[c.uiCopied], 0) << "nothing past what was copied";
+    }
 }
 
 TEST_F(Streaming, FailsAtADamagedSectorHoweverItIsRead)
