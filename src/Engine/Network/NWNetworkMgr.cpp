@@ -154,9 +154,7 @@ bool NWNetworkMgrBC::Init()
     mGameInfoLayout = NWGameInfoLayout::Make(mGameInfoFieldDesc, muiGLNetworkVersion);
     const bool bStarted =
         !mUDSThread.mbJoined ||
-        mUDSThread.StartThread(kUdsThreadPriority,
-                               kUdsThreadStackSize + BUThreadBC::msuiThreadExtraStackSize,
-                               "UDSThread");
+        mUDSThread.StartThread(kUdsThreadPriority, kUdsThreadStackSize, "UDSThread");
     return bStarted || BUFail("its socket thread could not be started");
 }
 

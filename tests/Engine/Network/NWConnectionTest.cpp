@@ -1,6 +1,7 @@
 #include "NetworkRig.h"
 
 #include "Engine/Memory/MMMemoryMgr.h"
+#include "Platform/OS/OSKernel.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -406,4 +407,15 @@ TEST(NetworkManager, MakesTheSessionsRecordsOfItsOwnClasses)
     EXPECT_TRUE(
         dynamic_cast<NWSessionData*>(zrSessionDataFactoryImpl::getInstance().create().get()));
     EXPECT_TRUE(dynamic_cast<NWPlayer*>(zrPlayerFactoryImpl::getInstance().create().get()));
+}
+
+TEST(NetworkManager, StartsItsSocketThreadWithTheEnginesExtraStackAddedOnce)
+{
+    const NetEngine net(0);
+    const NWUdsThread& thread = gpNetworkMgrPtr->mUDSThread;
+    ASSERT_NE(thread.mThread, nullptr);
+    ASSERT_NE(BUThreadBC::msuiThreadExtraStackSize, 0u);
+    EXPECT_STREQ(thread.mThread->szName, "UDSThread");
+    EXPECT_EQ(thread.mThread->iPriority, 17);
+    EXPECT_EQ(thread.muiThreadStackSize, 32768u + BUThreadBC::msuiThreadExtraStackSize);
 }
