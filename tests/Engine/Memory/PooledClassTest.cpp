@@ -1,5 +1,6 @@
 #include "MemoryFixture.h"
 
+#include "BaseUtils/Containers/BUMTHash.h"
 #include "Engine/Audio2/ADAudioObject.h"
 #include "Engine/Audio2/ADStreamFileOffset.h"
 #include "Engine/GameLogic/GLLogicInstance.h"
@@ -9,6 +10,7 @@
 #include "Engine/GameObj/GOEmitter.h"
 #include "Engine/GameObj/GOGameObj.h"
 #include "Engine/GameObj/GOObjLock.h"
+#include "Engine/Graphics/Materials/GRMaterial.h"
 #include "Engine/Graphics/ProbeSet/GRProbeSetRequest.h"
 #include "Engine/Hud/HUDWindow.h"
 #include "Engine/Physic/Bodies/PSRigidBodyGO.h"
@@ -78,6 +80,15 @@ TEST_F(PooledClass, StartsAndGrowsByTheBudgetedCounts)
         EXPECT_TRUE(std::ranges::all_of(slots, [&](void* p) { return IsAligned(p, row.uiAlign); }))
             << row.pszClass;
     }
+}
+
+TEST_F(PooledClass, TheMaterialTableHasItsFirstEntriesBeforeAnyMaterial)
+{
+    using Entry = BUMTHashEntry<u64, GRMaterial*, 2048>;
+    GRMaterial::StaticInitRegistry();
+    EXPECT_EQ(Entry::sPool.GetNbElementsAllocated(), 2048u);
+    EXPECT_EQ(Entry::sPool.GetNbUsed(), 0u);
+    GRMaterial::StaticRelease();
 }
 
 } // namespace

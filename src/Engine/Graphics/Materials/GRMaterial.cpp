@@ -51,6 +51,8 @@ void GRMaterialBC::SetTextStyle(RZTextStyle* pStyle)
 
 void GRMaterial::StaticInitRegistry()
 {
+    // Materials are shared from the first package load on, which should find its entries ready.
+    Registry::PreAllocatePool();
     spRegistry = new Registry(kRegistryBuckets);
 }
 
