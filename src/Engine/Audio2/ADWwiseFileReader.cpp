@@ -394,9 +394,8 @@ bool ADWwiseFileReader::ProcessStreamingFileFirstRead(ADWwiseStreamingFileHandle
     CMExtraHeader header{};
     if (!ReadExtraHeader(extra, stream, header))
         return BUFail("the extra header of streamed sound %08x is cut short", file.uiCRC);
-    // Another open of the same sound may have filed it already.
-    if (gpAudioBankMgrPtr->GetExtraHeaderInfos(header.uiFileCRC))
-        return true;
+    // Each open file keeps a record of its own, even when another open of the same sound or a
+    // bank filed one already: its close must not take subtitles from a sound still playing.
     if (!gpAudioBankMgrPtr->LoadExtraHeaderInfos(header, stream, kAnyPackage))
         return false;
     handle.uiLoadedExtraHeaderCRC = header.uiFileCRC;

@@ -373,3 +373,27 @@ TEST(FileReader, ItsOwnThreadRunsStreamedReadsUntilItIsEnded)
     kit.mReader.Close(file);
     EXPECT_EQ(kit.mReader.Term(), AK_Success);
 }
+
+TEST(FileReader, TwoPlayersOfOneLineEachKeepItsSubtitleUntilItCloses)
+{
+    TestKit kit;
+    AkFileDesc first = kit.Open(kFrenchLine);
+    kit.Read(first, 0, 1024);
+    kit.Frame();
+    AkFileDesc second = kit.Open(kFrenchLine);
+    kit.Read(second, 0, 1024);
+    kit.Frame();
+    ASSERT_EQ(kit.mCompleted.size(), 2u);
+
+    // The first player ends while the second still speaks the line.
+    kit.mReader.Close(first);
+    const ADExtraHeaderInfos* pInfos = gpAudioBankMgrPtr->GetExtraHeaderInfos(kFrenchLine);
+    ASSERT_NE(pInfos, nullptr);
+    const ADLocalizedStringEntries* pSubtitle =
+        gpAudioBankMgrPtr->GetSubtitle(pInfos->hLocalizedStringHandle);
+    ASSERT_NE(pSubtitle, nullptr);
+    EXPECT_EQ(std::u16string(pSubtitle->pStrings), u"Bonjour");
+
+    kit.mReader.Close(second);
+    EXPECT_EQ(gpAudioBankMgrPtr->GetExtraHeaderInfos(kFrenchLine), nullptr);
+}
