@@ -58,7 +58,7 @@ PSGJKPair::Exit_e PSGJKPair::ApproachOrigin(const PSGJKClosesPointInput& input)
     vAxis = kvAxisY;
     float fSqrDistance = kfUnknownDistanceSq;
     mSimplexSolver.Reset();
-    for (muiCurrentIter = 0; muiCurrentIter <= kMaxIterations; ++muiCurrentIter) {
+    for (muiCurrentIter = 0;; ++muiCurrentIter) {
         // Hulls and capsules take a short direction for none, which would pass for a separation.
         const BUVector3 vDir = Normalized(vAxis);
         const BUVector3 vPoint0 = GetCoreSupport(*mpPrim0, input.mTransform0, -vDir);
@@ -83,10 +83,12 @@ PSGJKPair::Exit_e PSGJKPair::ApproachOrigin(const PSGJKClosesPointInput& input)
             return kExit_AtOrigin;
         if (fPrevious - fSqrDistance <= kfFloatEpsilon * fPrevious)
             return kExit_Stalled;
+        // Tested before the count advances, so the search makes kMaxIterations + 2 passes.
+        if (muiCurrentIter > kMaxIterations)
+            return kExit_None;
         if (mSimplexSolver.IsFull())
             return kExit_FullSimplex;
     }
-    return kExit_None;
 }
 
 PSGJKPair::Contact PSGJKPair::GetContactFromDistance()

@@ -258,6 +258,69 @@ TEST(ShapePair, AnExpansionThatCannotStartFallsBackToTheGuessWithNoDepth)
     }
 }
 
+/// A core whose support points come from a list, whatever the direction, so that a search can be
+/// led anywhere.
+class ListedCore final : public PSConvexPrim {
+public:
+    explicit ListedCore(std::vector<BUVector3> points)
+        : PSConvexPrim(kCMColPrimType_ConvexHull), mPoints(std::move(points))
+    {
+    }
+
+    float GetMargin() const override { return 0.0f; }
+    BUVector3 GetSupportVertexWithoutMargin(const BUVector3&) const override
+    {
+        return mPoints[BUMin<size_t>(muiNext++, mPoints.size() - 1)];
+    }
+    void CalculateAabb(const BUMatrix&, BUVector3&, BUVector3&) override {}
+    void GetOabb(BUBox&) override {}
+    void PrecalcData(const BUFrame*, const BUMatrix*, const BUMatrix&, bool) override {}
+    u32 CheckCollisionRB(PSShape*, PSCheckColPrimVsPrim&) override { return 0; }
+    u32 CheckEnvColRB(PSEnvMapColTri*, float, PSColTestContactInfo*) override { return 0; }
+    bool TestColPrimRayIntersection(const PSRayIntersectIn&, PSRayIntersectOut&, float&) override
+    {
+        return false;
+    }
+    bool TestColPrimSphereCast(const PSSphereCastIn&, PSSphereCastOut*) override { return false; }
+
+private:
+    std::vector<BUVector3> mPoints;
+    mutable size_t muiNext = 0;
+};
+
+TEST(ShapePair, TheDistanceSearchStopsAfterItsLastPassWithoutACode)
+{
+    // Points on one line that close in by 1% a pass: the simplex keeps only the newest, nothing
+    // repeats and nothing stalls, so only the pass limit ends the search. Passes are counted from
+    // 0, and the count is tested before it advances: pass 1,001 is the last.
+    constexpr u32 kLastPass = 1001;
+    for (const bool bLastPassRepeats : {false, true}) {
+        std::vector<BUVector3> points{{1e6f, -1.0f, 0.0f}};
+        while (points.size() < kLastPass + 2)
+            points.push_back(points.back() * 0.99f);
+        if (bLastPassRepeats)
+            points[kLastPass] = points[kLastPass - 1];
+        ListedCore core(points);
+        const ListedCore origin({kvZero});
+        PSGJKPair pair(&core, &origin);
+
+        const bool bContact = pair.GetClosestPoints({1e13f, BUMatrix(true), BUMatrix(true)}, {});
+        EXPECT_EQ(pair.muiCurrentIter, kLastPass) << bLastPassRepeats;
+        if (bLastPassRepeats) {
+            // The last pass runs: it sees the repeat, and the distance stands as a contact.
+            EXPECT_TRUE(bContact);
+            EXPECT_EQ(pair.miDegenerateSimplex, PSGJKPair::kExit_RepeatedPoint);
+            EXPECT_EQ(pair.miLastUsedMethod, PSGJKPair::kMethod_Distance);
+            EXPECT_FLOAT_EQ(pair.mfCachedSeparatingDistance, Length(points[kLastPass - 1]));
+        } else {
+            // No code and no distance; the penetration solver finds the list apart.
+            EXPECT_FALSE(bContact);
+            EXPECT_EQ(pair.miDegenerateSimplex, PSGJKPair::kExit_None);
+            EXPECT_EQ(pair.miLastUsedMethod, PSGJKPair::kMethod_None);
+        }
+    }
+}
+
 TEST(ShapePair, AHullFindsTheAnalyticDepthByDistanceAndByPenetration)
 {
     TestRandom random;
