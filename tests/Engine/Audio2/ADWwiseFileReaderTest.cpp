@@ -124,6 +124,15 @@ bool Holds(const TestKit::Completion& done, const std::vector<u8>& wave)
            std::equal(done.pData, done.pData + done.uiSize, wave.begin() + done.uiPosition);
 }
 
+/// The subtitle filed for a streamed sound, or nothing when none is filed.
+std::u16string SubtitleOf(u32 uiSoundCRC)
+{
+    const ADExtraHeaderInfos* pInfos = gpAudioBankMgrPtr->GetExtraHeaderInfos(uiSoundCRC);
+    const ADLocalizedStringEntries* pSubtitle =
+        pInfos ? gpAudioBankMgrPtr->GetSubtitle(pInfos->hLocalizedStringHandle) : nullptr;
+    return pSubtitle ? pSubtitle->pStrings : u"";
+}
+
 } // namespace
 
 TEST(FileReader, SixStreamsTogetherGiveExactlyTheirSamples)
@@ -245,12 +254,7 @@ TEST(FileReader, TheLanguageChangesUnderAPlayingStream)
     kit.Frame();
     ASSERT_EQ(kit.mCompleted.size(), 2u);
     // The French line's first read filed its subtitle.
-    const ADExtraHeaderInfos* pInfos = gpAudioBankMgrPtr->GetExtraHeaderInfos(kFrenchLine);
-    ASSERT_NE(pInfos, nullptr);
-    const ADLocalizedStringEntries* pSubtitle =
-        gpAudioBankMgrPtr->GetSubtitle(pInfos->hLocalizedStringHandle);
-    ASSERT_NE(pSubtitle, nullptr);
-    EXPECT_EQ(std::u16string(pSubtitle->pStrings), u"Bonjour");
+    EXPECT_EQ(SubtitleOf(kFrenchLine), u"Bonjour");
 
     // In English the music goes on from where it was; the French line is no longer on the disc.
     gpEngineMgrPtr->SetActiveLanguage(kLanguage_EnglishUS, false);
@@ -387,12 +391,7 @@ TEST(FileReader, TwoPlayersOfOneLineEachKeepItsSubtitleUntilItCloses)
 
     // The first player ends while the second still speaks the line.
     kit.mReader.Close(first);
-    const ADExtraHeaderInfos* pInfos = gpAudioBankMgrPtr->GetExtraHeaderInfos(kFrenchLine);
-    ASSERT_NE(pInfos, nullptr);
-    const ADLocalizedStringEntries* pSubtitle =
-        gpAudioBankMgrPtr->GetSubtitle(pInfos->hLocalizedStringHandle);
-    ASSERT_NE(pSubtitle, nullptr);
-    EXPECT_EQ(std::u16string(pSubtitle->pStrings), u"Bonjour");
+    EXPECT_EQ(SubtitleOf(kFrenchLine), u"Bonjour");
 
     kit.mReader.Close(second);
     EXPECT_EQ(gpAudioBankMgrPtr->GetExtraHeaderInfos(kFrenchLine), nullptr);
